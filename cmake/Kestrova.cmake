@@ -1,0 +1,76 @@
+# Build helpers shared by every folder.
+#
+# Layers are static libraries whose sources are every .cpp below the folder.
+# They are always linked whole: run-time classes and format handlers register
+# themselves from static objects, which a plain static link would drop.
+
+function(kestrova_whole_archive out)
+  set(items)
+  foreach(lib ${ARGN})
+    list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
+# kestrova_add_layer(<name> [DEPS <layer>...] [LIBS <other libraries>...])
+function(kestrova_add_layer name)
+  cmake_parse_arguments(L "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${empty} "// no sources yet\n")
+    set(srcs ${empty})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  kestrova_whole_archive(deps ${L_DEPS})
+  target_link_libraries(${name} PUBLIC ${deps} ${L_LIBS}
+                        fmt::fmt OpenMP::OpenMP_CXX Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY KESTROVA_LAYERS ${name})
+endfunction()
+
+# kestrova_add_test_program(<folder under tests/> LAYERS <layer>... [LABELS ...])
+# One GoogleTest program per folder, every .cpp in it.
+function(kestrova_add_test_program folder)
+  cmake_parse_arguments(T "" "" "LAYERS;LABELS;LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" exe "test_${folder}")
+  add_executable(${exe} ${srcs})
+  kestrova_whole_archive(layers ${T_LAYERS})
+  target_link_libraries(${exe} PRIVATE ${layers} ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${exe} PRIVATE
+    KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${folder};${T_LABELS}")
+endfunction()
+
+# kestrova_add_fuzzer(<name> <source> LAYERS <layer>...)
+# With clang the target is a libFuzzer program; with any compiler a replay
+# program runs the stored corpus through the same entry point as a test.
+function(kestrova_add_fuzzer name source)
+  cmake_parse_arguments(F "" "" "LAYERS" ${ARGN})
+  kestrova_whole_archive(layers ${F_LAYERS})
+  set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  add_executable(replay_${name} ${source} ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp)
+  target_link_libraries(replay_${name} PRIVATE ${layers})
+  add_test(NAME fuzz_replay_${name} COMMAND replay_${name} ${corpus})
+  set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS "fuzz")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(fuzz_${name} ${source})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE ${layers})
+  endif()
+endfunction()
+
+# kestrova_add_bench(<name> <source>... LAYERS <layer>...)
+function(kestrova_add_bench name)
+  cmake_parse_arguments(B "" "" "LAYERS" ${ARGN})
+  add_executable(bench_${name} ${B_UNPARSED_ARGUMENTS})
+  kestrova_whole_archive(layers ${B_LAYERS})
+  target_link_libraries(bench_${name} PRIVATE ${layers} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

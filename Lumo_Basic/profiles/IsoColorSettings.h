@@ -1,0 +1,51 @@
+#pragma once
+// Iso-colour display settings and the table of iso modes.
+//
+// Both are process-wide. The renderer fills the mode table at start-up,
+// before the "settings" section is read, because the section stores the
+// per-mode values under the modes' names.
+
+#include <map>
+#include <string>
+
+// Limits and ramp direction of one iso mode.
+struct SIsoModeEntry {
+    double minValue = 0.0; // lower colour limit
+    double maxValue = 0.0; // upper colour limit
+    bool topDown = false;  // reversed colour ramp
+    bool operator==(const SIsoModeEntry&) const = default;
+};
+
+struct IsoColorSettings {
+    // Highest mode number a restored current mode may have.
+    static constexpr int kMaxIsoMode = 34;
+
+    int isoMode = 0;      // current iso mode, 0 = no iso colouring ("line_mode")
+    int colorLimit = 2;   // colour for values above the limit
+    int gradient = 0;     // continuous or stepwise graduation
+    int colorMap = 0;
+    int signFilter = 2;   // which radii are shown: concave, convex or both ("show_convex")
+    int placement = 3;    // edge of the legend
+    int colorLevels = 10; // number of colour steps
+    std::map<int, SIsoModeEntry> perMode;
+
+    // Mode 0 means the current mode. 0.0 / false when the mode resolves to 0 or has no entry.
+    double GetMinValue(int mode = 0) const;
+    double GetMaxValue(int mode = 0) const;
+    bool GetTopDown(int mode = 0) const;
+    // The entry of a mode, created with zero values when absent.
+    SIsoModeEntry& GetEntry(int mode);
+
+private:
+    const SIsoModeEntry* Find(int mode) const;
+};
+
+struct SIsoMode {
+    std::string name; // narrow; the key of the mode's values in the settings file
+};
+
+// Iso modes by mode number, in mode order.
+using IsoModeTable = std::map<int, SIsoMode>;
+
+IsoColorSettings& GetIsoColorSettings();
+IsoModeTable& GetIsoModeTable();

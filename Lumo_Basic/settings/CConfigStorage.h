@@ -1,0 +1,180 @@
+#pragma once
+// A named profile list: the user's named variants of one kind of settings
+// (colour setups, mass-distribution profiles, export profiles, view setups,
+// tool-dimension profiles), each kind held in one process-wide list.
+//
+// The list keeps its entries in order, exactly one of them current, names
+// unique (exact comparison), and a modified flag that decides whether the
+// list's settings section must be written. Used on the UI thread only.
+//
+// The record type T derives from SConfigProfile and provides:
+//   - a default constructor: the entry made for an empty list;
+//   - static constexpr uint32_t kNewEntryNameId: the string-table id of the
+//     name a new entry is proposed under;
+//   - bool operator==(const T&) const: whether an edit changed anything;
+//   - void ReadNode(const CArchiveNode&) and void WriteNode(CArchiveNode&) const:
+//     the record's keys in its node of the section file (profile blocks only).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Lumo_Basic/settings/SConfigProfile.h"
+#include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Basic/util/IdCounter.h"
+#include "Lumo_Basic/util/UniqueName.h"
+
+class CArchiveNode;
+
+template <class T>
+class CConfigStorage {
+public:
+    size_t GetCount() const { return m_entries.size(); }
+    bool IsEmpty() const { return m_entries.empty(); }
+    T& operator[](size_t index) { return m_entries[index]; }
+    const T& operator[](size_t index) const { return m_entries[index]; }
+    const std::vector<T>& GetEntries() const { return m_entries; }
+
+    bool IsModified() const { return m_modified; }
+    // Pages that edit an entry in place mark the list with this.
+    void SetModified(bool modified = true) { m_modified = modified; }
+
+    // Index of the current entry. An empty list first gets one default entry;
+    // a list without a current entry makes entry 0 current. Neither repair
+    // touches the modified flag.
+    int GetCurrentIndex()
+    {
+        if (m_entries.empty()) {
+            m_entries.emplace_back();
+            m_entries.back().current = true;
+        }
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].current)
+                return static_cast<int>(i);
+        m_entries.front().current = true;
+        return 0;
+    }
+
+    T& GetCurrent() { return m_entries[static_cast<size_t>(GetCurrentIndex())]; }
+
+    // Makes the entry the only current one. False when the index is out of
+    // range or the entry is current already.
+    bool SetCurrent(int index)
+    {
+        const auto i = static_cast<size_t>(index);
+        if (index < 0 || i >= m_entries.size() || m_entries[i].current)
+            return false;
+        for (T& e : m_entries)
+            e.current = false;
+        m_entries[i].current = true;
+        m_modified = true;
+        return true;
+    }
+
+    // Appends a new default entry (source -1, or any negative index) or a copy
+    // of the entry at source, under a unique name; the new entry is not current
+    // and is an ordinary entry (identifier 1). False when source is not below
+    // the count.
+    bool Add(int source)
+    {
+        if (source >= static_cast<int>(m_entries.size()))
+            return false;
+        std::string proposed;
+        if (source < 0) {
+            m_entries.emplace_back();
+            proposed = LoadResourceString(T::kNewEntryNameId);
+        } else {
+            T copy = m_entries[static_cast<size_t>(source)];
+            copy.id = DrawGlobalId();
+            proposed = FormatText(LoadResourceString(30083), copy.name);
+            m_entries.push_back(std::move(copy));
+        }
+        // The new entry already takes part in the comparison under the name it
+        // came with.
+        const std::string name = UniqueName(proposed);
+        T& added = m_entries.back();
+        added.current = false;
+        added.name = name;
+        added.identifier = 1;
+        m_modified = true;
+        return true;
+    }
+
+    bool AddCopyById(int32_t id) { return Add(IndexOfId(id)); }
+
+    // Removes the entry; never the current one. False when the index is out of
+    // range or names the current entry.
+    bool RemoveAt(int index)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= m_entries.size() || index == GetCurrentIndex())
+            return false;
+        m_entries.erase(m_entries.begin() + index);
+        m_modified = true;
+        return true;
+    }
+
+    bool RemoveById(int32_t id) { return RemoveAt(IndexOfId(id)); }
+
+    // Overwrites the entry, header included, with the changed copy. False when
+    // the index is out of range or nothing changed.
+    bool Update(int index, const T& changed)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
+            return false;
+        T& entry = m_entries[static_cast<size_t>(index)];
+        if (entry == changed)
+            return false;
+        entry = changed;
+        m_modified = true;
+        return true;
+    }
+
+    bool UpdateById(int32_t id, const T& changed)
+    {
+        const int index = IndexOfId(id);
+        return index >= 0 && Update(index, changed);
+    }
+
+    // The entry with that id, or null.
+    T* GetById(int32_t id)
+    {
+        const int index = IndexOfId(id);
+        return index < 0 ? nullptr : &m_entries[static_cast<size_t>(index)];
+    }
+    const T* GetById(int32_t id) const { return const_cast<CConfigStorage*>(this)->GetById(id); }
+
+    bool ContainsId(int32_t id) const { return IndexOfId(id) >= 0; }
+
+    int IndexOfId(int32_t id) const
+    {
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].id == id)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    int IndexOfName(const std::string& name) const
+    {
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // The name itself when no entry has exactly that name, else the first
+    // "name (n)" that no entry has.
+    std::string UniqueName(const std::string& proposed) const
+    {
+        return MakeUniqueName(proposed, [this](const std::string& n) { return IndexOfName(n) >= 0; });
+    }
+
+    // Profile blocks of the section file (CConfigStorageBlocks.h).
+    void ReadProfiles(const CArchiveNode& root);
+    bool WriteProfiles(CArchiveNode& root);
+
+private:
+    std::vector<T> m_entries;
+    bool m_modified = false;
+};

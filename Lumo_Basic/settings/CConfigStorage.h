@@ -20,13 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Basic/settings/SConfigProfile.h"
 #include "Lumo_Basic/strings/StringTable.h"
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Basic/util/IdCounter.h"
 #include "Lumo_Basic/util/UniqueName.h"
-
-class CArchiveNode;
 
 template <class T>
 class CConfigStorage {
@@ -170,9 +169,47 @@ public:
         return MakeUniqueName(proposed, [this](const std::string& n) { return IndexOfName(n) >= 0; });
     }
 
-    // Profile blocks of the section file (CConfigStorageBlocks.h).
-    void ReadProfiles(const CArchiveNode& root);
-    bool WriteProfiles(CArchiveNode& root);
+    // Merges the profile block of a section file into the list: the child
+    // "profiles" holds one node per entry, named by the entry's name; an entry
+    // of that name takes the node's values in place (keeping its id and
+    // position), a new name is appended as a new entry. Entries not in the
+    // file stay. Then the entry at "current" becomes current (entry 0 when the
+    // index is out of range) and the modified flag is cleared.
+    void ReadProfiles(const CArchiveNode& root)
+    {
+        if (const CArchiveNode* profiles = root.GetChild("profiles")) {
+            for (const auto& [name, node] : profiles->m_children) {
+                int index = IndexOfName(name);
+                if (index < 0) {
+                    Add(-1);
+                    index = static_cast<int>(m_entries.size()) - 1;
+                }
+                T& entry = m_entries[static_cast<size_t>(index)];
+                entry.ReadNode(node);
+                entry.name = name;
+            }
+        }
+        int current = root.GetInt("current", 0);
+        if (current < 0 || static_cast<size_t>(current) >= m_entries.size())
+            current = 0;
+        // Only an out-of-range index falls back to entry 0: an entry that is
+        // current already stays current.
+        SetCurrent(current);
+        m_modified = false;
+    }
+
+    // Fills the root with the list's profile block and "current". False, and
+    // nothing added, when the list is unchanged since it was read or written.
+    bool WriteProfiles(CArchiveNode& root)
+    {
+        if (!m_modified)
+            return false;
+        CArchiveNode& profiles = root.AddChild("profiles");
+        for (const T& entry : m_entries)
+            entry.WriteNode(profiles.AddChild(entry.name));
+        root.SetInt("current", GetCurrentIndex());
+        return true;
+    }
 
 private:
     std::vector<T> m_entries;

@@ -16,6 +16,8 @@ struct STestProfile : SConfigProfile {
     {
         return name == o.name && identifier == o.identifier && value == o.value;
     }
+    void ReadNode(const CArchiveNode& node) { value = node.GetInt("value", value); }
+    void WriteNode(CArchiveNode& node) const { node.SetInt("value", value); }
 };
 
 // A record whose constructor gives the same name as its new-entry text, like
@@ -170,4 +172,76 @@ TEST_F(ConfigStorageTest, UpdateAndLookupById)
     EXPECT_EQ(list.GetById(-777), nullptr);
     EXPECT_EQ(list.IndexOfId(copy.id), 1);
     EXPECT_EQ(list.IndexOfId(-777), -1);
+}
+
+TEST_F(ConfigStorageTest, BlockMergesIntoDefaults)
+{
+    MakeABC();
+    list[1].value = 1;
+    const int32_t idB = list[1].id;
+
+    CArchiveNode root;
+    CArchiveNode& profiles = root.AddChild("profiles");
+    profiles.AddChild("Z").SetInt("value", 26);
+    profiles.AddChild("B").SetInt("value", 2);
+    profiles.AddChild("D");   // no keys: a new entry's values
+    root.SetInt("current", 4);
+    list.SetModified(true);
+    list.ReadProfiles(root);
+
+    // B is overwritten in place; new names follow in name order.
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "B", "C", "D", "Z"}));
+    EXPECT_EQ(list[1].id, idB);
+    EXPECT_EQ(list[1].value, 2);
+    EXPECT_EQ(list[4].value, 26);
+    EXPECT_EQ(list[3].identifier, 1);
+    EXPECT_EQ(list.GetCurrentIndex(), 4);
+    EXPECT_FALSE(list.IsModified());
+}
+
+TEST_F(ConfigStorageTest, BlockCurrentOutOfRangeTakesFirst)
+{
+    for (int current : {99, -3}) {
+        list = CConfigStorage<STestProfile>();
+        MakeABC();
+        ASSERT_TRUE(list.SetCurrent(2));
+        CArchiveNode root;
+        root.SetInt("current", current);
+        list.ReadProfiles(root);
+        EXPECT_EQ(list.GetCurrentIndex(), 0) << current;
+        EXPECT_FALSE(list[2].current);
+    }
+}
+
+TEST_F(ConfigStorageTest, BlockCurrentOfTheEntryAlreadyCurrentStays)
+{
+    MakeABC();
+    ASSERT_TRUE(list.SetCurrent(1));
+    CArchiveNode root;
+    root.SetInt("current", 1);
+    list.ReadProfiles(root);
+    EXPECT_EQ(list.GetCurrentIndex(), 1);
+}
+
+TEST_F(ConfigStorageTest, BlockWriterWritesOnlyWhenModifiedAndRoundTrips)
+{
+    MakeABC();
+    CArchiveNode untouched;
+    EXPECT_FALSE(list.WriteProfiles(untouched));
+    EXPECT_TRUE(untouched.IsEmpty());
+
+    list[2].value = 33;
+    ASSERT_TRUE(list.SetCurrent(2));
+    CArchiveNode root;
+    ASSERT_TRUE(list.WriteProfiles(root));
+    EXPECT_EQ(root.GetInt("current", -1), 2);
+    const CArchiveNode* profiles = root.GetChild("profiles");
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_EQ(profiles->m_children.size(), 3u);
+
+    CConfigStorage<STestProfile> again;
+    again.ReadProfiles(root);
+    EXPECT_EQ(Names(again), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(again[2].value, 33);
+    EXPECT_EQ(again.GetCurrentIndex(), 2);
 }

@@ -59,7 +59,7 @@ TEST(UILanguage, NamesListsAndRefusal)
         EXPECT_STREQ(GetUILanguageName(code), expected[code]) << code;
     EXPECT_STREQ(GetUILanguageName(-1), kSystemDefaultLocale);
 
-    EXPECT_EQ(BuildLanguageList({"fr-FR", "en-US"}), std::string("fr-FR\0en-US\0\0", 14));
+    EXPECT_EQ(BuildLanguageList({"fr-FR", "en-US"}), std::string("fr-FR\0en-US\0\0", 13));
     EXPECT_EQ(BuildLanguageList({}), std::string("\0", 1));
 
     ASSERT_TRUE(SetPreferredUILanguages(BuildLanguageList({"fr-FR", "en-US", kSystemDefaultLocale})));

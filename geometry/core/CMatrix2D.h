@@ -1,0 +1,253 @@
+#pragma once
+// Row-major grid of cells with a stored column count: the control points of
+// curves (one row) and surfaces (rows and columns are the two parameter
+// directions), weight grids and dense matrices.
+//
+// Cell (c, r) is elements[r * columns + c]. The row count is never stored:
+// it is the cell count divided by the column count, a column count of 0
+// dividing as 1, so a grid without columns and cells has no rows.
+//
+// The line operations (a "line" is a column for direction 0 and a row for
+// direction 1) are written once for every cell type, because the surface
+// code needs them for weight grids and patch nets as well as point grids.
+// An index or block outside the grid throws std::out_of_range instead of
+// touching memory outside the cells.
+
+#include "geometry/core/CVertex.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+class CTransform;
+
+template <class T>
+class CMatrix2D {
+public:
+    std::uint32_t columns = 0;
+    std::vector<T> elements;
+
+    CMatrix2D() = default;
+    CMatrix2D(std::uint32_t c, std::uint32_t r) : columns(c), elements(std::size_t(c) * r, T{}) {}
+    CMatrix2D(const CMatrix2D&) = default;
+    CMatrix2D(CMatrix2D&&) noexcept = default;
+    CMatrix2D& operator=(const CMatrix2D&) = default;
+    CMatrix2D& operator=(CMatrix2D&&) noexcept = default;
+
+    std::uint32_t GetColumns() const { return columns; }
+    std::uint32_t GetRows() const
+    {
+        return static_cast<std::uint32_t>(elements.size() / (columns == 0 ? 1 : columns));
+    }
+    std::size_t GetSize() const { return elements.size(); }
+    bool IsEmpty() const { return elements.empty(); }
+
+    T& operator()(std::uint32_t c, std::uint32_t r) { return elements.at(Index(c, r)); }
+    const T& operator()(std::uint32_t c, std::uint32_t r) const { return elements.at(Index(c, r)); }
+
+    // New column and row counts; cells keep their (column, row) position,
+    // new cells are zero. The old cells stay until the new vector is complete.
+    void Resize(std::uint32_t C, std::uint32_t R)
+    {
+        const std::uint32_t oldC = columns;
+        const std::uint32_t oldR = GetRows();
+        if (C == oldC && R == oldR) return;
+        std::vector<T> cells(std::size_t(C) * R, T{});
+        const std::uint32_t keepC = std::min(C, oldC);
+        const std::uint32_t keepR = std::min(R, oldR);
+        for (std::uint32_t r = 0; r < keepR; ++r)
+            for (std::uint32_t c = 0; c < keepC; ++c) cells[std::size_t(r) * C + c] = elements[Index(c, r)];
+        elements = std::move(cells);
+        columns = C;
+    }
+
+    void Fill(const T& value) { std::fill(elements.begin(), elements.end(), value); }
+
+    void SwapRows(std::uint32_t i, std::uint32_t j)
+    {
+        const std::uint32_t R = GetRows();
+        if (i >= R || j >= R) throw std::out_of_range("CMatrix2D::SwapRows: row outside the grid");
+        if (i == j) return;
+        std::swap_ranges(elements.begin() + std::size_t(i) * columns, elements.begin() + std::size_t(i + 1) * columns,
+                         elements.begin() + std::size_t(j) * columns);
+    }
+
+    // Pastes the source with its cell (c, r) at (c0 + c, r0 + r).
+    void SetBlock(std::uint32_t c0, std::uint32_t r0, const CMatrix2D& src)
+    {
+        const std::uint32_t SC = src.columns, SR = src.GetRows();
+        if (SC == 0 || SR == 0) return;
+        if (std::uint64_t(c0) + SC > columns || std::uint64_t(r0) + SR > GetRows())
+            throw std::out_of_range("CMatrix2D::SetBlock: block outside the grid");
+        for (std::uint32_t r = 0; r < SR; ++r)
+            for (std::uint32_t c = 0; c < SC; ++c) elements[Index(c0 + c, r0 + r)] = src.elements[src.Index(c, r)];
+    }
+
+    // Copies the overlapping block of the source into the top-left corner.
+    void CopyOverlap(const CMatrix2D& src)
+    {
+        const std::uint32_t m = std::min(columns, src.columns);
+        const std::uint32_t k = std::min(GetRows(), src.GetRows());
+        for (std::uint32_t r = 0; r < k; ++r)
+            for (std::uint32_t c = 0; c < m; ++c) elements[Index(c, r)] = src.elements[src.Index(c, r)];
+    }
+
+    // Inserts count columns (direction 0) or rows (direction 1) at pos. The
+    // new line pos + j is filled, from the old grid, with:
+    //   fill  columns               rows
+    //   1     column pos - 1        row pos
+    //   2     column pos            row pos - 1
+    //   3     column pos-count+j    row pos + j
+    //   4     column pos + j        row pos - count + j
+    //   else  the given value       the given value
+    // Codes 1/2 and 3/4 name opposite neighbours for columns and rows; the
+    // knot insertion of surfaces and the curve point edits rely on that.
+    void Insert(std::uint32_t pos, int direction, std::uint32_t count, int fill, const T& value)
+    {
+        if (count == 0 || (direction != 0 && direction != 1)) return;
+        const std::uint32_t C = columns, R = GetRows();
+        const std::uint32_t lines = direction == 0 ? C : R;
+        if (pos > lines) throw std::out_of_range("CMatrix2D::Insert: position outside the grid");
+        auto source = [&](std::uint32_t j) -> std::int64_t {
+            const std::int64_t p = pos, n = count;
+            switch (fill) {
+            case 1: return direction == 0 ? p - 1 : p;
+            case 2: return direction == 0 ? p : p - 1;
+            case 3: return direction == 0 ? p - n + j : p + j;
+            case 4: return direction == 0 ? p + j : p - n + j;
+            default: return -1;
+            }
+        };
+        const bool copies = fill >= 1 && fill <= 4;
+        if (copies) {
+            for (std::uint32_t j = 0; j < count; ++j) {
+                const std::int64_t s = source(j);
+                if (s < 0 || s >= lines)
+                    throw std::out_of_range("CMatrix2D::Insert: fill line outside the grid");
+            }
+        }
+        if (direction == 0) {
+            const std::uint32_t NC = C + count;
+            std::vector<T> cells(std::size_t(NC) * R);
+            for (std::uint32_t r = 0; r < R; ++r) {
+                T* row = cells.data() + std::size_t(r) * NC;
+                for (std::uint32_t c = 0; c < C; ++c) row[c < pos ? c : c + count] = elements[Index(c, r)];
+                for (std::uint32_t j = 0; j < count; ++j)
+                    row[pos + j] = copies ? elements[Index(static_cast<std::uint32_t>(source(j)), r)] : value;
+            }
+            elements = std::move(cells);
+            columns = NC;
+        } else {
+            const std::uint32_t NR = R + count;
+            std::vector<T> cells(std::size_t(C) * NR);
+            for (std::uint32_t r = 0; r < R; ++r)
+                for (std::uint32_t c = 0; c < C; ++c)
+                    cells[std::size_t(r < pos ? r : r + count) * C + c] = elements[Index(c, r)];
+            for (std::uint32_t j = 0; j < count; ++j)
+                for (std::uint32_t c = 0; c < C; ++c)
+                    cells[std::size_t(pos + j) * C + c] =
+                        copies ? elements[Index(c, static_cast<std::uint32_t>(source(j)))] : value;
+            elements = std::move(cells);
+        }
+    }
+
+    // Removes count columns (direction 0) or rows (direction 1) starting at pos.
+    void Remove(std::uint32_t pos, int direction, std::uint32_t count)
+    {
+        if (count == 0 || (direction != 0 && direction != 1)) return;
+        const std::uint32_t C = columns, R = GetRows();
+        const std::uint32_t lines = direction == 0 ? C : R;
+        if (std::uint64_t(pos) + count > lines) throw std::out_of_range("CMatrix2D::Remove: lines outside the grid");
+        if (direction == 0) {
+            for (std::uint32_t r = 0; r < R; ++r)
+                for (std::uint32_t c = pos + count; c < C; ++c) elements[Index(c - count, r)] = elements[Index(c, r)];
+            Resize(C - count, R);
+        } else {
+            for (std::uint32_t r = pos + count; r < R; ++r)
+                for (std::uint32_t c = 0; c < C; ++c) elements[Index(c, r - count)] = elements[Index(c, r)];
+            Resize(C, R - count);
+        }
+    }
+
+    // Line dst + i receives a copy of line src + i; overlapping ranges are
+    // copied in the safe order. The grid size does not change.
+    void MoveLines(std::uint32_t dst, std::uint32_t src, int direction, std::uint32_t count)
+    {
+        if (dst == src || count == 0 || (direction != 0 && direction != 1)) return;
+        const std::uint32_t C = columns, R = GetRows();
+        const std::uint32_t lines = direction == 0 ? C : R;
+        if (std::uint64_t(dst) + count > lines || std::uint64_t(src) + count > lines)
+            throw std::out_of_range("CMatrix2D::MoveLines: lines outside the grid");
+        auto copyLine = [&](std::uint32_t to, std::uint32_t from) {
+            if (direction == 0)
+                for (std::uint32_t r = 0; r < R; ++r) elements[Index(to, r)] = elements[Index(from, r)];
+            else
+                for (std::uint32_t c = 0; c < C; ++c) elements[Index(c, to)] = elements[Index(c, from)];
+        };
+        if (src < dst)
+            for (std::uint32_t i = count; i-- > 0;) copyLine(dst + i, src + i);
+        else
+            for (std::uint32_t i = 0; i < count; ++i) copyLine(dst + i, src + i);
+    }
+
+    // Keeps only the C x R block whose top-left cell is (c0, r0).
+    void Crop(std::uint32_t c0, std::uint32_t r0, std::uint32_t C, std::uint32_t R)
+    {
+        if (std::uint64_t(c0) + C > columns || std::uint64_t(r0) + R > GetRows())
+            throw std::out_of_range("CMatrix2D::Crop: block outside the grid");
+        std::vector<T> cells(std::size_t(C) * R);
+        for (std::uint32_t r = 0; r < R; ++r)
+            for (std::uint32_t c = 0; c < C; ++c) cells[std::size_t(r) * C + c] = elements[Index(c0 + c, r0 + r)];
+        elements = std::move(cells);
+        columns = C;
+    }
+
+    // Direction 0 reverses the cells of every row, direction 1 the order of the rows.
+    void Reverse(int direction)
+    {
+        const std::uint32_t C = columns, R = GetRows();
+        if (direction == 0) {
+            for (std::uint32_t r = 0; r < R; ++r)
+                std::reverse(elements.begin() + std::size_t(r) * C, elements.begin() + std::size_t(r + 1) * C);
+        } else if (direction == 1) {
+            for (std::uint32_t i = 0; i < R / 2; ++i) SwapRows(i, R - 1 - i);
+        }
+    }
+
+    // --- point grids only -----------------------------------------------------
+    // True when every row starts and ends at the same point within tol.
+    bool AreRowsClosed(double tol) const;
+    // Closed test of row 0 alone; false for rows of at most 2 points.
+    bool IsFirstRowClosed(double tol) const;
+    // The points of row 0.
+    std::vector<T> FirstRow() const;
+    // Maps every point.
+    void Transform(const CTransform& t);
+    // Bytes the flat record needs; written only when buffer is given and size suffices.
+    std::size_t SaveFlat(std::size_t size, void* buffer) const;
+    // Reads a flat record; returns the bytes used, or 0 (nothing changed)
+    // when the buffer is short or the header is inconsistent.
+    std::size_t LoadFlat(std::size_t size, const void* buffer);
+
+private:
+    std::size_t Index(std::uint32_t c, std::uint32_t r) const { return std::size_t(r) * columns + c; }
+};
+
+template <>
+bool CMatrix2D<CVertex>::AreRowsClosed(double tol) const;
+template <>
+bool CMatrix2D<CVertex>::IsFirstRowClosed(double tol) const;
+template <>
+std::vector<CVertex> CMatrix2D<CVertex>::FirstRow() const;
+template <>
+void CMatrix2D<CVertex>::Transform(const CTransform& t);
+template <>
+std::size_t CMatrix2D<CVertex>::SaveFlat(std::size_t size, void* buffer) const;
+template <>
+std::size_t CMatrix2D<CVertex>::LoadFlat(std::size_t size, const void* buffer);
+
+extern template class CMatrix2D<CVertex>;
+extern template class CMatrix2D<double>;

@@ -1,6 +1,7 @@
 #include "Lumo_Basic/log/Output.h"
 
 #include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/strings/StringTable.h"
 
 #include <atomic>
 #include <cstdio>
@@ -10,7 +11,6 @@ namespace {
 
 // Set on the UI thread at start-up and read from any thread.
 std::atomic<OutputCallback> g_outputCallback{nullptr};
-std::atomic<ResourceStringLoader> g_resourceLoader{nullptr};
 
 } // namespace
 
@@ -41,11 +41,7 @@ void WriteOutputFormatted(const std::string& format, const std::string& argument
 
 void WriteOutputResource(unsigned id)
 {
-    std::string text;
-    if (id != 0)
-        if (ResourceStringLoader loader = g_resourceLoader.load())
-            text = loader(id);
-    WriteOutput(OUTPUT_PROJECT, text);
+    WriteOutput(OUTPUT_PROJECT, id != 0 ? LoadResourceString(id) : std::string());
 }
 
 void SetOutputCallback(OutputCallback callback)
@@ -56,9 +52,4 @@ void SetOutputCallback(OutputCallback callback)
 OutputCallback GetOutputCallback()
 {
     return g_outputCallback.load();
-}
-
-void SetOutputResourceLoader(ResourceStringLoader loader)
-{
-    g_resourceLoader.store(loader);
 }

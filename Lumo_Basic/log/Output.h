@@ -16,15 +16,10 @@ void WriteOutput(OutputChannel channel, const std::string& text);
 // is written as it stands and reported in the log.
 void WriteOutputFormatted(const std::string& format, const std::string& argument);
 
-// Writes the string-table text of `id` to channel 13; id 0 or a missing
-// string gives an empty line.
+// Writes the string-table text of `id` (current UI language) to channel 13;
+// id 0 or a missing string gives an empty line.
 void WriteOutputResource(unsigned id);
 
 // Replaces the output callback; null empties it. Set at start-up.
 void SetOutputCallback(OutputCallback callback);
 OutputCallback GetOutputCallback();
-
-// How WriteOutputResource finds its texts: the owner of the string table
-// installs its loader at start-up. Without one every id reads as empty.
-using ResourceStringLoader = std::string (*)(unsigned id);
-void SetOutputResourceLoader(ResourceStringLoader loader);

@@ -4,6 +4,7 @@
 
 #include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/events/PostOutputEvent.h"
+#include "Lumo_Basic/strings/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,6 @@ protected:
     void TearDown() override
     {
         SetOutputCallback(nullptr);
-        SetOutputResourceLoader(nullptr);
     }
 };
 
@@ -53,15 +53,15 @@ TEST_F(Output, LinesGoToTheCallbackWithTheirChannel)
                            {13, ""}}));
 }
 
-TEST_F(Output, ResourceLinesComeFromTheInstalledLoader)
+TEST_F(Output, ResourceLinesComeFromTheStringTable)
 {
-    WriteOutputResource(31020); // no loader: an empty line
-    SetOutputResourceLoader([](unsigned id) { return id == 31020 ? std::string("Analyzing file") : std::string(); });
-    WriteOutputResource(31020);
-    WriteOutputResource(1);
+    constexpr std::uint32_t id = 3'999'000'001u; // far from the program's ids
+    WriteOutputResource(id);                     // missing: an empty line
+    const SStringEntry text[] = {{id, "Analyzing file"}};
+    CStringTable::Instance().Register("en-US", text);
+    WriteOutputResource(id);
     WriteOutputResource(0);
-    EXPECT_EQ(g_lines, (std::vector<std::pair<int, std::string>>{
-                           {13, ""}, {13, "Analyzing file"}, {13, ""}, {13, ""}}));
+    EXPECT_EQ(g_lines, (std::vector<std::pair<int, std::string>>{{13, ""}, {13, "Analyzing file"}, {13, ""}}));
 }
 
 TEST_F(Output, AFormatThatDoesNotFitOneStringIsWrittenAsItStands)

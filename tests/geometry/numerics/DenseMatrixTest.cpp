@@ -97,8 +97,9 @@ TEST(DenseMatrix, JacobiRotations)
     EXPECT_NEAR(El(a, 0, 0) + El(a, 1, 1) + El(a, 2, 2), trace, 1e-12);
     for (uint32_t r = 0; r < 3; ++r)
         for (uint32_t c = 0; c < 3; ++c) {
-            if (r != c)
+            if (r != c) {
                 EXPECT_NEAR(El(a, r, c), 0.0, 1e-12);
+            }
         }
 
     // The zero matrix and a 1 x 1 matrix have nothing to rotate; neither may

@@ -1,0 +1,66 @@
+#pragma once
+// Pieces shared by the binary and the text form of the tree archive.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// First two words of a binary archive (little-endian on disk).
+inline constexpr std::uint32_t kArchiveMagic = 0x0020A1E4;
+inline constexpr std::uint32_t kArchiveVersion = 0x00010000;
+
+// Deepest nesting of nodes, arrays and node arrays that either form reads or
+// writes. Readers recurse, so a hostile file must not choose the stack depth;
+// writers refuse the same trees so that nothing saved becomes unreadable.
+inline constexpr int kArchiveMaxDepth = 256;
+
+// Diagnostics the archive sends to the debugger output. Silent until a sink
+// is installed (the log installs one at start-up).
+using ArchiveDebugOutputFn = void (*)(std::string_view text);
+void SetArchiveDebugOutput(ArchiveDebugOutputFn fn);
+void ArchiveDebugOutput(std::string_view text);
+
+// Throwers for the archive's error kinds; line is the caller's __LINE__.
+[[noreturn]] void ThrowArchiveUnexpectedEnd(int line);  // kind 1, with its debugger line
+[[noreturn]] void ThrowArchiveInvalidType(int line);    // kind 1, with its debugger line
+[[noreturn]] void ThrowArchiveInvalidContent(int line); // kind 1
+[[noreturn]] void ThrowArchiveIOError(int line);        // kind 2
+[[noreturn]] void ThrowArchiveEncodeError(int line);    // kind 3
+
+// Collects the bytes of a file form. With a file it writes through in large
+// chunks (a write failure is kind 2); without one it keeps everything in Buffer().
+class CArchiveOutput {
+public:
+    explicit CArchiveOutput(std::FILE* file = nullptr) : m_file(file) { m_buf.reserve(m_file ? kChunk + 4096 : 4096); }
+
+    void Put(char c)
+    {
+        m_buf.push_back(c);
+        if (m_buf.size() >= kChunk)
+            Drain();
+    }
+    void Put(std::string_view s)
+    {
+        m_buf.append(s);
+        if (m_buf.size() >= kChunk)
+            Drain();
+    }
+    void Put(const void* data, std::size_t n) { Put(std::string_view(static_cast<const char*>(data), n)); }
+
+    // Writes what is buffered to the file (no-op without a file).
+    void Flush();
+    std::string& Buffer() { return m_buf; }
+
+private:
+    void Drain()
+    {
+        if (m_file)
+            Flush();
+    }
+
+    static constexpr std::size_t kChunk = 1 << 20;
+    std::FILE* m_file;
+    std::string m_buf;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The product of the calibration plan that a selection identity names.
+
+struct SSelectionIdent;
+class CWalzprodukt;
+
+// Kind 27 the first product, 28 the plan's current product, 29 and 30 the
+// product at the identity's first index; null for any other kind, without
+// document or plan, or for an index outside the product list. Takes and
+// releases the document's plan lock.
+CWalzprodukt* GetSelectedPlanItem(const SSelectionIdent& ident);
+
+// Geometry is out of reach here: the geometry layer installs the operation
+// that finds an entity by UID and toggles its selected flag, answering whether
+// the flag changed (false when no entity has the UID).
+using GeoSelectionToggle = bool (*)(unsigned long long uid);
+void SetGeoSelectionToggle(GeoSelectionToggle toggle);

@@ -1,6 +1,7 @@
 #include "Lumo_Basic/profiles/GlobalSettingsIO.h"
 
 #include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 
 #include <cstring>
@@ -155,4 +156,40 @@ void WritePrintSettingsNode(CArchiveNode& root, const PrintMargins& m)
     root.SetInt("margin-top", m.top);
     root.SetInt("margin-right", m.right);
     root.SetInt("margin-bottom", m.bottom);
+}
+
+bool ReadGlobalSettingsFile(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return false;
+    CArchiveNode root;
+    CArchive2(file).Load(root);
+    ReadGlobalSettingsNode(root, GetGlobalSettings(), GetIsoColorSettings(), GetIsoModeTable());
+    return true;
+}
+
+void SaveGlobalSettingsFile(const std::filesystem::path& file)
+{
+    CArchiveNode root;
+    WriteGlobalSettingsNode(root, GetGlobalSettings(), GetIsoColorSettings(), GetIsoModeTable());
+    CArchive2(file).Save(root, CArchive2::modeText);
+}
+
+bool ReadPrintSettingsFile(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return false;
+    CArchiveNode root;
+    CArchive2(file).Load(root);
+    ReadPrintSettingsNode(root, GetPrintMargins());
+    return true;
+}
+
+void SavePrintSettingsFile(const std::filesystem::path& file)
+{
+    CArchiveNode root;
+    WritePrintSettingsNode(root, GetPrintMargins());
+    CArchive2(file).Save(root, CArchive2::modeText);
 }

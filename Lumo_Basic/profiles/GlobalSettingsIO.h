@@ -7,6 +7,8 @@
 
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 
+#include <filesystem>
+
 class CArchiveNode;
 struct GlobalSettings;
 struct PrintMargins;
@@ -27,3 +29,12 @@ void WriteGlobalSettingsNode(CArchiveNode& root, const GlobalSettings& settings,
 
 void ReadPrintSettingsNode(const CArchiveNode& root, PrintMargins& margins);
 void WritePrintSettingsNode(CArchiveNode& root, const PrintMargins& margins);
+
+// File level, for the section readers and writers of the settings folder.
+// The readers return false, changing nothing, when the file does not exist;
+// readers and writers throw CArchive2Exception for a damaged or unwritable
+// file. Writers always write the whole section in the text form.
+bool ReadGlobalSettingsFile(const std::filesystem::path& file);
+void SaveGlobalSettingsFile(const std::filesystem::path& file);
+bool ReadPrintSettingsFile(const std::filesystem::path& file);
+void SavePrintSettingsFile(const std::filesystem::path& file);

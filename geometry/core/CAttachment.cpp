@@ -1,0 +1,3 @@
+#include "geometry/core/CAttachment.h"
+
+CAttachment::~CAttachment() = default;

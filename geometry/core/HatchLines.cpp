@@ -1,0 +1,429 @@
+#include "geometry/core/HatchLines.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+KS_IMPLEMENT_DYNAMIC(CKantenArray, CObject)
+
+namespace {
+
+// Deeper trees gain nothing on real outlines; the limits keep a pathological
+// one (many long edges through one spot, each split shaving off one edge)
+// from recursing and copying without bound.
+constexpr int kMaxTreeDepth = 48;
+constexpr std::size_t kRecordBudgetPerEdge = 32;
+// A ray that keeps finding crossings this often is not getting anywhere.
+constexpr int kMaxInsideSteps = 100000;
+// More lines than this is no hatch but a fill; refuse rather than run for hours.
+constexpr double kMaxHatchLines = 1e6;
+
+double Cross2(const CVertex& a, const CVertex& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+double Dot2(const CVertex& a, const CVertex& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+bool RangesOverlap(double a0, double a1, double b0, double b1)
+{
+    return std::max(std::min(a0, a1), std::min(b0, b1)) <= std::min(std::max(a0, a1), std::max(b0, b1));
+}
+
+bool BoxesOverlap(const CVertex& a0, const CVertex& a1, const CVertex& b0, const CVertex& b1)
+{
+    return RangesOverlap(a0.x, a1.x, b0.x, b1.x) && RangesOverlap(a0.y, a1.y, b0.y, b1.y);
+}
+
+// X lies between the two ends of the edge (on its line, as used).
+bool Between(const CVertex& x, const CKante& e)
+{
+    return Dot2(e.edgeStart - x, e.edgeEnd - x) <= 0.0;
+}
+
+// The point of the whole segment k where its coordinate on axis equals v.
+CVertex CutPoint(const CKante& k, int axis, double v)
+{
+    const int o = 1 - axis;
+    CVertex s;
+    s[axis] = v;
+    s[o] = k.edgeStart[o] + (k.edgeEnd[o] - k.edgeStart[o]) * (v - k.edgeStart[axis]) /
+                                (k.edgeEnd[axis] - k.edgeStart[axis]);
+    s.z = 0.0;
+    return s;
+}
+
+bool AscendingNaNLast(double a, double b)
+{
+    if (std::isnan(a))
+        return false;
+    if (std::isnan(b))
+        return true;
+    return a < b;
+}
+
+double UpperMedian(std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    const std::size_t m = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + m, values.end(), AscendingNaNLast);
+    return values[m];
+}
+
+struct SideSizes {
+    std::size_t lower = 0, upper = 0;
+    std::size_t Larger() const { return std::max(lower, upper); }
+    std::size_t Sum() const { return lower + upper; }
+};
+
+SideSizes CountSides(const std::vector<uint8_t>& classes)
+{
+    SideSizes s;
+    for (uint8_t c : classes) {
+        if (c != 1)
+            ++s.lower;
+        if (c != 0)
+            ++s.upper;
+    }
+    return s;
+}
+
+EdgeTreeNode* BuildNode(EdgeTreeNode* node, CKantenArray* edges, int depth, std::size_t& budget)
+{
+    const std::size_t m = edges->GetSize();
+    if (m == 0 || depth >= kMaxTreeDepth || budget < m) {
+        node->edges = edges;
+        return node;
+    }
+    double xs = 0.0, ys = 0.0;
+    edges->MedianSplitValues(xs, ys);
+    std::vector<uint8_t> cx = edges->ClassifyAgainstPlane(0, xs);
+    std::vector<uint8_t> cy = edges->ClassifyAgainstPlane(1, ys);
+    const SideSizes sx = CountSides(cx), sy = CountSides(cy);
+    const bool useY = sy.Larger() < sx.Larger() || (sy.Larger() == sx.Larger() && sy.Sum() < sx.Sum());
+    const SideSizes& chosen = useY ? sy : sx;
+    if (chosen.Larger() >= m) {
+        node->edges = edges;
+        return node;
+    }
+    budget -= std::min(budget, chosen.Sum());
+    node->axis = useY ? 1 : 0;
+    node->split = useY ? ys : xs;
+    std::unique_ptr<CKantenArray> lower(new CKantenArray), upper(new CKantenArray);
+    lower->Reserve(chosen.lower);
+    upper->Reserve(chosen.upper);
+    edges->SplitByPlane(node->axis, node->split, useY ? cy : cx, *lower, *upper);
+    delete edges;
+    node->lower = new EdgeTreeNode;
+    BuildNode(node->lower, lower.release(), depth + 1, budget);
+    node->upper = new EdgeTreeNode;
+    BuildNode(node->upper, upper.release(), depth + 1, budget);
+    return node;
+}
+
+template <class Leaf, class Combine>
+auto Descend(const EdgeTreeNode* node, const CKante& q, Leaf&& leaf, Combine&& combine) -> decltype(leaf(node, q))
+{
+    if (node->edges || !node->lower || !node->upper)
+        return leaf(node, q);
+    const int a = node->axis;
+    const double v = node->split;
+    const double q0 = q.partStart[a], q1 = q.partEnd[a];
+    if ((q0 < v && v < q1) || (q1 < v && v < q0)) {
+        const CVertex s = CutPoint(q, a, v);
+        CKante first = q, second = q;
+        first.partEnd = s;
+        second.partStart = s;
+        const bool forward = q.edgeEnd[a] - q.edgeStart[a] > 0.0;
+        const EdgeTreeNode* near = forward ? node->lower : node->upper;
+        const EdgeTreeNode* far = forward ? node->upper : node->lower;
+        return combine(Descend(near, first, leaf, combine), [&] { return Descend(far, second, leaf, combine); });
+    }
+    if (q0 >= v && q1 >= v)
+        return Descend(node->upper, q, leaf, combine);
+    return Descend(node->lower, q, leaf, combine);
+}
+
+double LeafFirstCrossing(const EdgeTreeNode* leaf, const CKante& q)
+{
+    double best = 2.0;
+    if (!leaf->edges)
+        return best;
+    const CVektor dq = q.edgeEnd - q.edgeStart;
+    for (std::size_t i = 0; i < leaf->edges->GetSize(); ++i) {
+        const CKante& e = (*leaf->edges)[i];
+        if (!BoxesOverlap(q.partStart, q.partEnd, e.partStart, e.partEnd))
+            continue;
+        const CVektor de = e.edgeEnd - e.edgeStart;
+        if (Cross2(de, q.partStart - e.edgeStart) * Cross2(de, q.partEnd - e.edgeStart) > 0.0)
+            continue;
+        if (Cross2(dq, e.edgeStart - q.edgeStart) * Cross2(dq, e.edgeEnd - q.edgeStart) > 0.0)
+            continue;
+        const double den = Cross2(dq, de);
+        double t;
+        if (std::fabs(den) > 1e-15)
+            t = Cross2(de, q.edgeStart - e.edgeStart) / den;
+        else
+            t = Between(q.edgeStart, e) || Between(q.edgeEnd, e) ? 1.0 : 2.0;
+        if (t < best)
+            best = t;
+    }
+    return best;
+}
+
+int LeafAnyCrossing(const EdgeTreeNode* leaf, const CKante& q)
+{
+    if (!leaf->edges)
+        return 0;
+    const CVektor dq = q.edgeEnd - q.edgeStart;
+    for (std::size_t i = 0; i < leaf->edges->GetSize(); ++i) {
+        const CKante& e = (*leaf->edges)[i];
+        if (!BoxesOverlap(q.edgeStart, q.edgeEnd, e.edgeStart, e.edgeEnd))
+            continue;
+        const CVektor de = e.edgeEnd - e.edgeStart;
+        if (Cross2(de, q.edgeStart - e.edgeStart) * Cross2(de, q.edgeEnd - e.edgeStart) > 0.0)
+            continue;
+        if (Cross2(dq, e.edgeStart - q.edgeStart) * Cross2(dq, e.edgeEnd - q.edgeStart) > 0.0)
+            continue;
+        const double den = Cross2(dq, de);
+        if (std::fabs(den) > 1e-15) {
+            if (Cross2(de, q.edgeStart - e.edgeStart) / den < 1.5)
+                return 1;
+        } else if (Between(q.edgeStart, e) || Between(q.edgeEnd, e)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+struct TreeDeleter {
+    void operator()(EdgeTreeNode* t) const { DeleteEdgeTree(t); }
+};
+
+} // namespace
+
+const CKante& CKantenArray::GetAt(std::size_t i) const
+{
+    if (i >= m_edges.size())
+        throw std::invalid_argument("CKantenArray: index outside the array");
+    return m_edges[i];
+}
+
+void CKantenArray::SetAt(std::size_t i, const CKante& k)
+{
+    if (i >= m_edges.size())
+        throw std::invalid_argument("CKantenArray: index outside the array");
+    m_edges[i] = k;
+}
+
+void CKantenArray::MedianSplitValues(double& x, double& y) const
+{
+    std::vector<double> xs, ys;
+    xs.reserve(2 * m_edges.size());
+    ys.reserve(2 * m_edges.size());
+    for (const CKante& k : m_edges) {
+        xs.push_back(k.partStart.x);
+        xs.push_back(k.partEnd.x);
+        ys.push_back(k.partStart.y);
+        ys.push_back(k.partEnd.y);
+    }
+    x = UpperMedian(xs);
+    y = UpperMedian(ys);
+}
+
+std::vector<uint8_t> CKantenArray::ClassifyAgainstPlane(int axis, double v) const
+{
+    std::vector<uint8_t> classes;
+    classes.reserve(m_edges.size());
+    for (const CKante& k : m_edges) {
+        const double c0 = k.partStart[axis], c1 = k.partEnd[axis];
+        uint8_t c;
+        if (c0 < v)
+            c = c1 <= v ? 0 : 2;
+        else if (c0 > v)
+            c = c1 >= v ? 1 : 2;
+        else
+            c = c1 < v ? 0 : (c1 > v ? 1 : 2);
+        classes.push_back(c);
+    }
+    return classes;
+}
+
+void CKantenArray::SplitByPlane(int axis, double v, const std::vector<uint8_t>& classes, CKantenArray& lower,
+                                CKantenArray& upper) const
+{
+    const std::size_t n = std::min(classes.size(), m_edges.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const CKante& k = m_edges[i];
+        if (classes[i] == 0) {
+            lower.Add(k);
+        } else if (classes[i] == 1) {
+            upper.Add(k);
+        } else if (k.partStart[axis] == v && k.partEnd[axis] == v) {
+            lower.Add(k);
+            upper.Add(k);
+        } else {
+            const CVertex s = CutPoint(k, axis, v);
+            CKante first = k, second = k;
+            first.partEnd = s;
+            second.partStart = s;
+            if (k.edgeEnd[axis] - k.edgeStart[axis] > 0.0) {
+                lower.Add(first);
+                upper.Add(second);
+            } else {
+                upper.Add(first);
+                lower.Add(second);
+            }
+        }
+    }
+}
+
+EdgeTreeNode* BuildEdgeTree(const CVertex* points, std::size_t count)
+{
+    std::unique_ptr<CKantenArray> edges(new CKantenArray);
+    if (count >= 2) {
+        edges->Reserve(count - 1);
+        for (std::size_t i = 0; i + 1 < count; ++i)
+            edges->Add(CKante(points[i], points[i + 1]));
+    }
+    std::unique_ptr<EdgeTreeNode, TreeDeleter> root(new EdgeTreeNode);
+    BuildEdgeTreeNode(root.get(), edges.release());
+    return root.release();
+}
+
+EdgeTreeNode* BuildEdgeTreeNode(EdgeTreeNode* node, CKantenArray* edges)
+{
+    std::size_t budget = kRecordBudgetPerEdge * edges->GetSize() + 1024;
+    return BuildNode(node, edges, 0, budget);
+}
+
+void DeleteEdgeTree(EdgeTreeNode* tree)
+{
+    if (!tree)
+        return;
+    DeleteEdgeTree(tree->lower);
+    DeleteEdgeTree(tree->upper);
+    delete tree->edges;
+    delete tree;
+}
+
+double EdgeTreeFirstCrossing(const EdgeTreeNode* tree, const CKante& query)
+{
+    if (!tree)
+        return 2.0;
+    // The near side of a split is searched first; the far side only when the
+    // near side has no crossing.
+    return Descend(tree, query, LeafFirstCrossing, [](double nearResult, auto farSide) {
+        return nearResult <= 1.5 ? nearResult : farSide();
+    });
+}
+
+int EdgeTreeAnyCrossing(const EdgeTreeNode* tree, const CKante& query)
+{
+    if (!tree)
+        return 0;
+    return Descend(tree, query, LeafAnyCrossing,
+                   [](int nearResult, auto farSide) { return nearResult ? 1 : farSide(); });
+}
+
+int EdgeTreeInsideTest(const EdgeTreeNode* tree, const CVertex& p, const CVertex& k, const CVertex& lowerCorner)
+{
+    // Escape through the nearest side of the box.
+    CVertex target(k.x + 1.0, p.y, p.z);
+    double dist = std::fabs(p.x - k.x);
+    const auto consider = [&](const CVertex& t, double d) {
+        if (d < dist) {
+            dist = d;
+            target = t;
+        }
+    };
+    consider(CVertex(lowerCorner.x - 1.0, p.y, p.z), std::fabs(p.x - lowerCorner.x));
+    consider(CVertex(p.x, k.y + 1.0, p.z), std::fabs(p.y - k.y));
+    consider(CVertex(p.x, lowerCorner.y - 1.0, p.z), std::fabs(p.y - lowerCorner.y));
+
+    int count = 0;
+    CVertex s = target;
+    for (int step = 0; step < kMaxInsideSteps; ++step) {
+        const double t = EdgeTreeFirstCrossing(tree, CKante(s, p));
+        if (t > 1.5)
+            return count % 2 ? 1 : -1;
+        if (t >= 1.0)
+            return 0;
+        s = LerpPoint(s, p, t + 1e-9);
+        ++count;
+    }
+    return 0;
+}
+
+std::vector<CVertex> HatchContourPoints(const CVertex* points, std::size_t count, const CVertex& reference,
+                                        double angle, double spacing)
+{
+    std::vector<CVertex> result;
+    if (count == 0 || !(spacing > 0.0) || !std::isfinite(angle))
+        return result;
+    CVektor d(std::cos(angle), std::sin(angle), 0.0);
+    if (std::fabs(d.x) < 1e-12)
+        d.x = 0.0;
+    if (std::fabs(d.y) < 1e-12)
+        d.y = 0.0;
+    const CVektor n(-d.y, d.x, 0.0);
+
+    double xmin = DBL_MAX, xmax = -DBL_MAX, ymin = DBL_MAX, ymax = -DBL_MAX;
+    for (std::size_t i = 0; i < count; ++i) {
+        xmin = std::min(xmin, points[i].x);
+        xmax = std::max(xmax, points[i].x);
+        ymin = std::min(ymin, points[i].y);
+        ymax = std::max(ymax, points[i].y);
+    }
+    const CVertex corners[4] = {{xmin, ymin, 0}, {xmax, ymin, 0}, {xmax, ymax, 0}, {xmin, ymax, 0}};
+    double loN = DBL_MAX, hiN = -DBL_MAX, loD = DBL_MAX, hiD = -DBL_MAX;
+    for (const CVertex& c : corners) {
+        loN = std::min(loN, Dot2(c, n));
+        hiN = std::max(hiN, Dot2(c, n));
+        loD = std::min(loD, Dot2(c, d));
+        hiD = std::max(hiD, Dot2(c, d));
+    }
+    const double rn = Dot2(reference, n), rd = Dot2(reference, d);
+    const double first = std::ceil((loN - rn) / spacing);
+    const double last = std::ceil((hiN - rn) / spacing);
+    if (!std::isfinite(first) || !std::isfinite(last) || !std::isfinite(loD) || !std::isfinite(hiD) ||
+        last - first > kMaxHatchLines || std::fabs(first) > 0x1p53 || std::fabs(last) > 0x1p53)
+        return result;
+    const int64_t i0 = static_cast<int64_t>(first), i1 = static_cast<int64_t>(last);
+
+    std::unique_ptr<EdgeTreeNode, TreeDeleter> tree(BuildEdgeTree(points, count));
+    const CVertex upperCorner(xmax, ymax, 0.0), lowerCorner(xmin, ymin, 0.0);
+    const int maxSteps = static_cast<int>(std::min<std::size_t>(count, 1u << 28)) * 2 + 16;
+    for (int64_t i = i0; i < i1; ++i) {
+        const double off = static_cast<double>(i) * spacing;
+        const CVertex base = reference + off * n;
+        const CVertex l0 = base + (loD - rd - 1.0) * d;
+        const CVertex l1 = base + (hiD - rd + 1.0) * d;
+        CVertex c = l0, y;
+        bool inside = false;
+        for (int step = 0; step < maxSteps; ++step) {
+            const CKante q(c, l1);
+            if (EdgeTreeAnyCrossing(tree.get(), q) == 0 &&
+                EdgeTreeInsideTest(tree.get(), c, upperCorner, lowerCorner) != 0)
+                break;
+            const double t = EdgeTreeFirstCrossing(tree.get(), q);
+            if (t > 1.5)
+                break;
+            const CVertex x = LerpPoint(c, l1, t);
+            if (inside) {
+                result.push_back(y);
+                result.push_back(x);
+            }
+            inside = !inside;
+            y = x;
+            c = x + 0.001 * d;
+        }
+    }
+    return result;
+}

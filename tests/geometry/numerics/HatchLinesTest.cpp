@@ -1,0 +1,188 @@
+#include "geometry/core/HatchLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const std::vector<CVertex> kSquare{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+
+struct TreeDeleter {
+    void operator()(EdgeTreeNode* t) const { DeleteEdgeTree(t); }
+};
+using Tree = std::unique_ptr<EdgeTreeNode, TreeDeleter>;
+
+Tree MakeTree(const std::vector<CVertex>& pts)
+{
+    return Tree(BuildEdgeTree(pts.data(), pts.size()));
+}
+
+std::vector<CVertex> Hatch(const std::vector<CVertex>& pts, CVertex r, double angle, double s)
+{
+    return HatchContourPoints(pts.data(), pts.size(), r, angle, s);
+}
+
+// Horizontal segments (x0, y)-(x1, y), in order.
+struct Seg {
+    double x0, x1, y;
+};
+
+void ExpectHorizontal(const std::vector<CVertex>& out, const std::vector<Seg>& want)
+{
+    ASSERT_EQ(out.size(), 2 * want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(out[2 * i].x, want[i].x0, 1e-9) << i;
+        EXPECT_NEAR(out[2 * i + 1].x, want[i].x1, 1e-9) << i;
+        EXPECT_NEAR(out[2 * i].y, want[i].y, 1e-9) << i;
+        EXPECT_NEAR(out[2 * i + 1].y, want[i].y, 1e-9) << i;
+    }
+}
+
+} // namespace
+
+TEST(EdgeTree, Queries)
+{
+    const Tree tree = MakeTree(kSquare);
+    EXPECT_NEAR(EdgeTreeFirstCrossing(tree.get(), CKante({-1, 5, 0}, {11, 5, 0})), 1.0 / 12.0, 1e-15);
+    EXPECT_EQ(EdgeTreeFirstCrossing(tree.get(), CKante({-1, 15, 0}, {11, 15, 0})), 2.0);
+    EXPECT_EQ(EdgeTreeAnyCrossing(tree.get(), CKante({-1, 5, 0}, {11, 5, 0})), 1);
+    EXPECT_EQ(EdgeTreeAnyCrossing(tree.get(), CKante({2, 2, 0}, {8, 8, 0})), 0);
+    // Along an edge: the overlap answers 1 once the query starts on the edge.
+    EXPECT_EQ(EdgeTreeFirstCrossing(tree.get(), CKante({0.001, 0, 0}, {9, 0, 0})), 1.0);
+
+    const CVertex k(10, 10, 0);
+    EXPECT_EQ(EdgeTreeInsideTest(tree.get(), {5, 5, 0}, k), 1);
+    EXPECT_EQ(EdgeTreeInsideTest(tree.get(), {15, 5, 0}, k), -1);
+    EXPECT_EQ(EdgeTreeInsideTest(tree.get(), {10, 5, 0}, k), 0);
+    EXPECT_EQ(EdgeTreeInsideTest(tree.get(), {0.5, 5, 0}, k), 1);
+
+    // An outline around the origin: escaping towards x = -1 would start
+    // inside it; the box's own lower corner keeps the count right.
+    std::vector<CVertex> centred;
+    for (const CVertex& p : kSquare)
+        centred.push_back(p - CVertex(5, 5, 0));
+    const Tree c = MakeTree(centred);
+    EXPECT_EQ(EdgeTreeInsideTest(c.get(), {0.5, 0.5, 0}, {5, 5, 0}, {-5, -5, 0}), 1);
+    EXPECT_EQ(EdgeTreeInsideTest(c.get(), {-5.5, 0.5, 0}, {5, 5, 0}, {-5, -5, 0}), -1);
+}
+
+TEST(EdgeTree, SplitsAndClassifies)
+{
+    CKantenArray a;
+    a.Add(CKante({0, 0, 0}, {4, 0, 0}));   // below/at 2 then above: straddles x = 2
+    a.Add(CKante({2, 0, 0}, {2, 3, 0}));   // on the line x = 2
+    a.Add(CKante({2, 1, 0}, {1, 1, 0}));   // starts on it, goes lower
+    a.Add(CKante({3, 1, 0}, {2, 1, 0}));   // ends on it from above
+    a.Add(CKante({4, 4, 0}, {0, 0, 0}));   // straddles, running towards lower x
+    EXPECT_EQ(a.ClassifyAgainstPlane(0, 2.0), (std::vector<uint8_t>{2, 2, 0, 1, 2}));
+    double x = 0, y = 0;
+    a.MedianSplitValues(x, y);
+    EXPECT_EQ(x, 2.0);
+    EXPECT_EQ(y, 1.0);
+
+    CKantenArray lower, upper;
+    a.SplitByPlane(0, 2.0, a.ClassifyAgainstPlane(0, 2.0), lower, upper);
+    ASSERT_EQ(lower.GetSize(), 4u);
+    ASSERT_EQ(upper.GetSize(), 4u);
+    EXPECT_EQ(lower[0].partEnd, CVertex(2, 0, 0));
+    EXPECT_EQ(upper[0].partStart, CVertex(2, 0, 0));
+    EXPECT_EQ(upper[0].edgeStart, CVertex(0, 0, 0)) << "the whole edge is kept";
+    // The edge towards lower x gives its first piece to the upper side.
+    EXPECT_EQ(upper[3].partStart, CVertex(4, 4, 0));
+    EXPECT_EQ(upper[3].partEnd, CVertex(2, 2, 0));
+    EXPECT_EQ(lower[3].partStart, CVertex(2, 2, 0));
+
+    EXPECT_THROW(a.SetAt(5, CKante()), std::invalid_argument);
+}
+
+TEST(HatchContour, Square)
+{
+    std::vector<Seg> want;
+    for (int y = 0; y < 10; ++y)
+        want.push_back({0, 10, double(y)});
+    ExpectHorizontal(Hatch(kSquare, {0, 0, 0}, 0.0, 1.0), want);
+    // A reference point far along the hatch direction changes nothing.
+    ExpectHorizontal(Hatch(kSquare, {1000, 0, 0}, 0.0, 1.0), want);
+
+    for (Seg& s : want)
+        s.y += 0.5;
+    ExpectHorizontal(Hatch(kSquare, {0, 0.5, 0}, 0.0, 1.0), want);
+
+    // At 90 degrees the lines are exactly vertical: x = 10, 9, .., 1.
+    const std::vector<CVertex> v = Hatch(kSquare, {0, 0, 7}, M_PI / 2, 1.0);
+    ASSERT_EQ(v.size(), 20u);
+    for (std::size_t i = 0; i < v.size(); i += 2) {
+        EXPECT_EQ(v[i].x, v[i + 1].x);
+        EXPECT_NEAR(v[i].x, 10.0 - double(i / 2), 1e-12);
+        EXPECT_NEAR(v[i].y, 0.0, 1e-9);
+        EXPECT_NEAR(v[i + 1].y, 10.0, 1e-9);
+        EXPECT_EQ(v[i].z, 7.0) << "points take the reference point's z";
+    }
+}
+
+TEST(HatchContour, SquareWithAHole)
+{
+    // The hole (4..6 by 4..6) hangs on the outline by a doubled bridge at
+    // y = 5, which no hatch line meets.
+    const std::vector<CVertex> keyhole{{0, 5, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 5, 0},
+                                       {4, 5, 0}, {4, 6, 0}, {6, 6, 0}, {6, 4, 0},  {4, 4, 0},  {4, 5, 0},
+                                       {0, 5, 0}};
+    std::vector<Seg> want;
+    for (int i = 0; i < 10; ++i) {
+        const double y = i + 0.5;
+        if (y > 4 && y < 6) {
+            want.push_back({0, 4, y});
+            want.push_back({6, 10, y});
+        } else {
+            want.push_back({0, 10, y});
+        }
+    }
+    ExpectHorizontal(Hatch(keyhole, {0, 0.5, 0}, 0.0, 1.0), want);
+}
+
+TEST(HatchContour, ManyEdgesGoThroughTheTree)
+{
+    // A 400-gon: the tree splits, and every chord must still end on the
+    // outline and cover the circle's width at its height.
+    std::vector<CVertex> circle;
+    const int n = 400;
+    for (int i = 0; i <= n; ++i) {
+        const double a = 2 * M_PI * (i % n) / n;
+        circle.emplace_back(50 + 20 * std::cos(a), 30 + 20 * std::sin(a), 0);
+    }
+    const Tree tree = MakeTree(circle);
+    EXPECT_EQ(tree->edges, nullptr) << "the root is split";
+
+    const double angle = 0.3;
+    const std::vector<CVertex> out = Hatch(circle, {0, 0, 0}, angle, 0.7);
+    ASSERT_EQ(out.size() % 2, 0u);
+    EXPECT_GT(out.size(), 100u);
+    const CVertex centre(50, 30, 0);
+    const CVektor n2(-std::sin(angle), std::cos(angle), 0);
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+        const double h = Dot(out[i] - centre, n2);
+        const double halfChord = std::sqrt(20.0 * 20.0 - h * h);
+        EXPECT_NEAR(Distance(out[i], out[i + 1]), 2 * halfChord, 0.01);
+        EXPECT_NEAR(Distance(out[i], centre), 20.0, 0.01);
+        EXPECT_NEAR(Distance(out[i + 1], centre), 20.0, 0.01);
+    }
+}
+
+TEST(HatchContour, DegenerateInputGivesNoLines)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(Hatch({}, {0, 0, 0}, 0.0, 1.0).empty());
+    EXPECT_TRUE(Hatch({{1, 1, 0}}, {0, 0, 0}, 0.0, 1.0).empty());
+    EXPECT_TRUE(Hatch(kSquare, {0, 0, 0}, 0.0, 0.0).empty());
+    EXPECT_TRUE(Hatch(kSquare, {0, 0, 0}, 0.0, -1.0).empty());
+    EXPECT_TRUE(Hatch(kSquare, {0, 0, 0}, nan, 1.0).empty());
+    EXPECT_TRUE(Hatch(kSquare, {0, 0, 0}, 0.0, 1e-300).empty()) << "no run of 1e301 lines";
+    EXPECT_TRUE(Hatch({{0, 0, 0}, {nan, 1, 0}, {1, 1, 0}, {0, 0, 0}}, {0, 0, 0}, 0.0, 0.25).size() % 2 == 0);
+    // Coordinates so large that the 0.001 step past a crossing vanishes.
+    const std::vector<CVertex> huge{{1e17, 1e17, 0}, {1e17 + 1e3, 1e17, 0}, {1e17 + 1e3, 1e17 + 1e3, 0},
+                                    {1e17, 1e17 + 1e3, 0}, {1e17, 1e17, 0}};
+    EXPECT_EQ(Hatch(huge, {1e17, 1e17, 0}, 0.0, 100.0).size() % 2, 0u);
+}

@@ -1,6 +1,7 @@
 #include "Lumo_Basic/serialize/ArchiveFormCommon.h"
 
 #include "Lumo_Basic/exception/CArchive2Exception.h"
+#include "Lumo_Basic/log/Log.h"
 
 #include <atomic>
 
@@ -17,6 +18,8 @@ void ArchiveDebugOutput(std::string_view text)
 {
     if (ArchiveDebugOutputFn fn = g_debugOutput.load())
         fn(text);
+    else
+        WriteDebugOutput(std::string(text));
 }
 
 void ThrowArchiveUnexpectedEnd(int line)

@@ -16,8 +16,8 @@ inline constexpr std::uint32_t kArchiveVersion = 0x00010000;
 // writers refuse the same trees so that nothing saved becomes unreadable.
 inline constexpr int kArchiveMaxDepth = 256;
 
-// Diagnostics the archive sends to the debugger output. Silent until a sink
-// is installed (the log installs one at start-up).
+// Diagnostics the archive sends to the debugger output: the log at level D,
+// or the sink installed here instead (tests watch the lines this way).
 using ArchiveDebugOutputFn = void (*)(std::string_view text);
 void SetArchiveDebugOutput(ArchiveDebugOutputFn fn);
 void ArchiveDebugOutput(std::string_view text);

@@ -5,6 +5,8 @@
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Basic/serialize/CArchiveTextForm.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -134,7 +136,7 @@ void CArchive2::Save(const CArchiveNode& node, int mode)
 
     // The temporary file lives beside the target so that the final rename
     // stays within one file system and is atomic.
-    std::string tempPath = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tempPath = (dir / fmt::format(".{}.XXXXXX", target.filename().string())).string();
     const int fd = ::mkstemp(tempPath.data());
     if (fd < 0)
         ThrowArchiveIOError(__LINE__);

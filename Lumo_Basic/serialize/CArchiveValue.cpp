@@ -141,6 +141,36 @@ CArchiveValue CArchiveValue::Time(std::int64_t secondsSince1970)
     return r;
 }
 
+CArchiveValue CArchiveValue::Array()
+{
+    return Array(CArchiveValueArray());
+}
+
+CArchiveValue CArchiveValue::Raw()
+{
+    return Raw(CByteArray());
+}
+
+CArchiveValue CArchiveValue::NodeArray()
+{
+    return NodeArray(CArchiveNodeArray());
+}
+
+CArchiveValueArray& CArchiveValue::SetArray()
+{
+    return SetArray(CArchiveValueArray());
+}
+
+CByteArray& CArchiveValue::SetRaw()
+{
+    return SetRaw(CByteArray());
+}
+
+CArchiveNodeArray& CArchiveValue::SetNodeArray()
+{
+    return SetNodeArray(CArchiveNodeArray());
+}
+
 CArchiveValue CArchiveValue::Array(CArchiveValueArray elements)
 {
     CArchiveValue r;

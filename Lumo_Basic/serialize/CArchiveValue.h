@@ -58,9 +58,13 @@ public:
     static CArchiveValue String(std::string_view v) { return CArchiveValue(v); }
     static CArchiveValue Dword(std::uint32_t v);
     static CArchiveValue Time(std::int64_t secondsSince1970);
-    static CArchiveValue Array(CArchiveValueArray elements = {});
-    static CArchiveValue Raw(CByteArray bytes = {});
-    static CArchiveValue NodeArray(CArchiveNodeArray nodes = {});
+    // (Overloads rather than default arguments: CArchiveNode is incomplete here.)
+    static CArchiveValue Array();
+    static CArchiveValue Array(CArchiveValueArray elements);
+    static CArchiveValue Raw();
+    static CArchiveValue Raw(CByteArray bytes);
+    static CArchiveValue NodeArray();
+    static CArchiveValue NodeArray(CArchiveNodeArray nodes);
     // Values referring to storage owned elsewhere (owns false); copies share it.
     static CArchiveValue ArrayRef(CArchiveValueArray* elements);
     static CArchiveValue RawRef(CByteArray* bytes);
@@ -92,9 +96,12 @@ public:
     void SetDword(std::uint32_t v);
     void SetTime(std::int64_t v);
     // Takes ownership of new storage and answers it for filling.
-    CArchiveValueArray& SetArray(CArchiveValueArray elements = {});
-    CByteArray& SetRaw(CByteArray bytes = {});
-    CArchiveNodeArray& SetNodeArray(CArchiveNodeArray nodes = {});
+    CArchiveValueArray& SetArray();
+    CArchiveValueArray& SetArray(CArchiveValueArray elements);
+    CByteArray& SetRaw();
+    CByteArray& SetRaw(CByteArray bytes);
+    CArchiveNodeArray& SetNodeArray();
+    CArchiveNodeArray& SetNodeArray(CArchiveNodeArray nodes);
 
 private:
     union Payload {

@@ -1,0 +1,3 @@
+#include "geometry/core/CVektorArray.h"
+
+KS_IMPLEMENT_DYNCREATE(CVektorArray, CObject)

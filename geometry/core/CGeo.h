@@ -20,6 +20,7 @@
 #include "geometry/core/Line3D.h"
 #include "platform/RuntimeClass.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -86,6 +87,41 @@ public:
     CTrirep* GetTrirep() const;
     // The wireframe of the first wireframe attachment, or null.
     CWireframe* GetWireframe() const;
+
+    // ---- copies, collections and transforms ------------------------------------
+    // A copy chosen by the entity's kind (vertex, edge, plane, circle, conic,
+    // chains, meshes, surfaces, composites, groups, multi-instances, proxies),
+    // owned by the caller; null for a kind without a copy. The flags are
+    // passed on to nested copies and change nothing.
+    CGeo* Clone(int flags = 0) const;
+    // A new group holding borrowed pointers to every entity of the tree that
+    // satisfies the predicate (in search order), or null when none does. The
+    // caller empties it (DetachMembers) before deleting it.
+    CGroupArray* CollectIf(GeoPredicate pred);
+    // CollectIf for the entities whose class is or derives from the class;
+    // null when the tree holds none.
+    CGroupArray* CollectByClass(const CRuntimeClass* cls);
+    // This entity's UID when it is selected; otherwise, for a group, those of
+    // its selected members found recursively in member order.
+    std::vector<UID> GetSelectedUIDs() const;
+
+    // Each builds one transform and applies it through Transform.
+    // Scaling about the origin; (1, 1, 1) still calls Transform.
+    void Scale(const CVertex& factors);
+    // Nothing when |v|^2 < 1e-24.
+    void Translate(const CVektor& v);
+    // About the axis through the origin; nothing when |angle| < 1e-12.
+    void Rotate(const CVektor& axis, double angle);
+    void RotateAboutYAxis(double angle);
+    // Reflection at the plane (point and unit normal).
+    void Mirror(const CPlane& plane);
+    // Orthogonal projection onto the plane (point and unit normal).
+    void ProjectOntoPlane(const CPlane& plane);
+    // Rows x, y, z (each normalised): into the frame of the three axes.
+    void ToLocalFrame(const CVektor& x, const CVektor& y, const CVektor& z);
+    // The segment along the direction through the origin that covers the
+    // entity's polylines, widened by the margin at both ends.
+    std::array<CVertex, 2> ExtentAlongDirection(const CVektor& direction, double margin) const;
 
     // ---- virtual operations ----------------------------------------------------
     virtual void Serialize(CObjectArchive& ar);
@@ -269,3 +305,12 @@ protected:
 private:
     void Register();
 };
+
+// The group that directly holds the entity somewhere below root (root
+// itself included), with the member's position in *position when given;
+// null when root is no group or the entity is not below it.
+CGroupArray* FindOwnerGroup(const CGeo* entity, CGeo* root, int* position = nullptr);
+
+// True for a non-null entity whose type code is above 2 (a curve or more,
+// not a point): picks the member curves of composite curves.
+bool HasTypeAboveVertex(const CGeo* entity);

@@ -1,0 +1,16 @@
+#include "geometry/core/CGeoVertex.h"
+
+#include "geometry/core/CTransform.h"
+
+KS_IMPLEMENT_DYNCREATE(CGeoVertex, CGeo)
+
+void CGeoVertex::Transform(const CTransform& t)
+{
+    DeleteWireframe();
+    TransformPoint(static_cast<CVertex&>(*this), t);
+}
+
+BoundingBox CGeoVertex::GetBoundingBox() const
+{
+    return BoundingBox(x, x, y, y, z, z);
+}

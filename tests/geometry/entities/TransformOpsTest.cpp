@@ -1,0 +1,166 @@
+#include "geometry/core/CEdge.h"
+#include "geometry/core/CGeoVertex.h"
+#include "geometry/core/CTransform.h"
+#include "geometry/core/CWireframeAttachment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void ExpectNear(const CVertex& a, const CVertex& b, double eps = 1e-9)
+{
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// Counts the Transform calls that reach an entity.
+class CountingEdge : public CEdge {
+public:
+    using CEdge::CEdge;
+    void Transform(const CTransform& t) override
+    {
+        ++calls;
+        last = t;
+        CEdge::Transform(t);
+    }
+    int calls = 0;
+    CTransform last;
+};
+
+using Factory = std::function<CGeo*()>;
+
+std::vector<Factory> SampleEntities()
+{
+    return {
+        [] { return new CGeoVertex(1.5, -2, 0.25); },
+        [] { return new CEdge(CVertex(1, 2, 3), CVertex(-4, 0.5, 2)); },
+    };
+}
+
+std::vector<CVertex> Samples(const CGeo& g)
+{
+    std::vector<CVertex> pts;
+    for (double t : {0.0, 0.3, 0.5, 1.0})
+        pts.push_back(g.PointAt(t));
+    pts.push_back(g.GetStartPoint());
+    pts.push_back(g.GetEndPoint());
+    return pts;
+}
+
+// Applies the operation to every sample entity and compares its points with
+// the reference transform applied to the points taken before.
+void CheckAgainstPoints(const std::function<void(CGeo&)>& op, const CTransform& reference)
+{
+    for (const Factory& make : SampleEntities()) {
+        std::unique_ptr<CGeo> g(make());
+        std::vector<CVertex> before = Samples(*g);
+        op(*g);
+        std::vector<CVertex> after = Samples(*g);
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            TransformPoint(before[i], reference);
+            ExpectNear(after[i], before[i]);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(GeoTransformOpsTest, EveryKindMovesLikeItsSamplePoints)
+{
+    CTransform scale;
+    scale.Scale(2, -1, 0.5);
+    CheckAgainstPoints([](CGeo& g) { g.Scale(CVertex(2, -1, 0.5)); }, scale);
+
+    CTransform move;
+    move.Translate(CVektor(1, 2, 3));
+    CheckAgainstPoints([](CGeo& g) { g.Translate(CVektor(1, 2, 3)); }, move);
+
+    CTransform turn;
+    turn.RotateAboutAxis(CVektor(1, 1, 0), 0.7);
+    CheckAgainstPoints([](CGeo& g) { g.Rotate(CVektor(1, 1, 0), 0.7); }, turn);
+
+    CTransform turnY;
+    turnY.RotateAboutAxis(kAxisY, -1.2);
+    CheckAgainstPoints([](CGeo& g) { g.RotateAboutYAxis(-1.2); }, turnY);
+}
+
+TEST(GeoTransformOpsTest, MirrorAtPlanes)
+{
+    // y -> -y, as the product geometry is mirrored.
+    CGeoVertex v(1, 2, 3);
+    v.Mirror(CPlane(kOrigin, kAxisY));
+    ExpectNear(v.GetPoint(), CVertex(1, -2, 3));
+
+    // An oblique plane off the origin: the mirror image of a point is the
+    // point reflected through its foot on the plane.
+    const CPlane plane(CVertex(1, 1, 1), Normalized(CVektor(1, 2, 2)));
+    CEdge e(CVertex(3, -1, 2), CVertex(0, 0, 0));
+    const CEdge original(e);
+    e.Mirror(plane);
+    for (const auto& [p, q] : {std::pair{original.start, e.start}, std::pair{original.end, e.end}}) {
+        const double d = Dot(p - plane.point, plane.normal);
+        ExpectNear(q, p - 2.0 * d * plane.normal);
+    }
+    // Mirroring twice gives the original back.
+    e.Mirror(plane);
+    ExpectNear(e.start, original.start);
+    ExpectNear(e.end, original.end);
+}
+
+TEST(GeoTransformOpsTest, ProjectionOntoPlanes)
+{
+    const CPlane plane(CVertex(0, 0, 2), kAxisZ);
+    CEdge e(CVertex(1, 2, 7), CVertex(-3, 4, -5));
+    e.ProjectOntoPlane(plane);
+    EXPECT_EQ(e.start, CVertex(1, 2, 2));
+    EXPECT_EQ(e.end, CVertex(-3, 4, 2));
+
+    // Oblique plane: every point lands on the plane along its normal.
+    const CPlane oblique(CVertex(1, -1, 3), Normalized(CVektor(2, -1, 2)));
+    CGeoVertex v(4, 5, 6);
+    v.ProjectOntoPlane(oblique);
+    EXPECT_NEAR(Dot(v.GetPoint() - oblique.point, oblique.normal), 0.0, 1e-12);
+    EXPECT_NEAR(Cross(v.GetPoint() - CVertex(4, 5, 6), oblique.normal).Length(), 0.0, 1e-12);
+
+    // A zero normal leaves only the (zero) translation: nothing moves.
+    CGeoVertex w(4, 5, 6);
+    w.ProjectOntoPlane(CPlane(CVertex(1, 2, 3), kZeroVector));
+    EXPECT_EQ(w.GetPoint(), CVertex(4, 5, 6));
+}
+
+TEST(GeoTransformOpsTest, LocalFrameRowsAreNormalised)
+{
+    CGeoVertex v(1, 2, 3);
+    // Rows y, z, x (scaled): the point's coordinates in that frame.
+    v.ToLocalFrame(CVektor(0, 5, 0), CVektor(0, 0, 2), CVektor(3, 0, 0));
+    ExpectNear(v.GetPoint(), CVertex(2, 3, 1));
+}
+
+TEST(GeoTransformOpsTest, SkippedAndUnskippedCalls)
+{
+    CountingEdge e(CVertex(0, 0, 0), CVertex(1, 0, 0));
+    e.AddAttachment(new CWireframeAttachment());
+
+    e.Translate(CVektor(1e-13, 0, 0));
+    e.Rotate(kAxisZ, 1e-13);
+    e.RotateAboutYAxis(-1e-13);
+    EXPECT_EQ(e.calls, 0);
+    EXPECT_NE(e.GetAttachment<CWireframeAttachment>(), nullptr);
+
+    // Scaling by one still reaches Transform, which drops the wireframe.
+    e.Scale(CVertex(1, 1, 1));
+    EXPECT_EQ(e.calls, 1);
+    EXPECT_TRUE(e.last.IsIdentity());
+    EXPECT_EQ(e.GetAttachment<CWireframeAttachment>(), nullptr);
+
+    e.Mirror(CPlane(kOrigin, kZeroVector));
+    e.ProjectOntoPlane(CPlane(kOrigin, kAxisZ));
+    e.ToLocalFrame(kAxisX, kAxisY, kAxisZ);
+    EXPECT_EQ(e.calls, 4);
+}

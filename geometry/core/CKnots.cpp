@@ -1,6 +1,7 @@
 #include "geometry/core/CKnots.h"
 
 #include "geometry/core/FlatRecordIO.h"
+#include "platform/CObjectArchive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,14 @@ namespace {
 bool KnotLess(double a, double b)
 {
     return a < b || (!std::isnan(a) && std::isnan(b));
+}
+
+// The counts describe a knot vector of that order (the empty vector aside).
+bool CountsConsistent(int order, std::int32_t spans, std::int32_t count)
+{
+    if (spans < 0 || count < 0) return false;
+    const std::int64_t expected = order > 0 ? 2 * std::int64_t(order) + spans - 1 : std::int64_t(spans) + 1;
+    return count == expected || (count == 0 && spans == 0);
 }
 
 }  // namespace
@@ -651,10 +660,7 @@ std::size_t CKnots::LoadFlat(std::size_t size, const void* buffer)
     const std::uint8_t k = p[1];
     const std::int32_t s = flatio::GetI32(p + 2);
     const std::int32_t c = flatio::GetI32(p + 6);
-    if (u > 1 || s < 0 || c < 0) return 0;
-    // The counts must describe a knot vector of that order (the empty vector aside).
-    const std::int64_t expected = k > 0 ? 2 * std::int64_t(k) + s - 1 : std::int64_t(s) + 1;
-    if (c != expected && !(c == 0 && s == 0)) return 0;
+    if (u > 1 || !CountsConsistent(k, s, c)) return 0;
 
     std::vector<double> read;
     std::size_t used = kKnotsHeader;
@@ -675,4 +681,30 @@ std::size_t CKnots::LoadFlat(std::size_t size, const void* buffer)
     count = c;
     values = std::move(read);
     return used;
+}
+
+void CKnots::Serialize(CObjectArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<std::uint8_t>(uniform ? 1 : 0) << order << spans << count;
+        if (!uniform)
+            for (int j = 0; j < count; ++j) ar << GetKnot(j);
+        return;
+    }
+    std::uint8_t u = 0, k = 0;
+    std::int32_t s = 0, c = 0;
+    ar >> u >> k >> s >> c;
+    if (u > 1 || !CountsConsistent(k, s, c)) throw CObjectArchiveException("knot vector: inconsistent counts");
+    std::vector<double> read;
+    if (!u) {
+        if (static_cast<std::size_t>(c) > ar.Remaining() / 8)
+            throw CObjectArchiveException("knot vector: more knots than data left");
+        read.resize(static_cast<std::size_t>(c));
+        for (double& v : read) ar >> v;
+    }
+    uniform = u != 0;
+    order = k;
+    spans = s;
+    count = c;
+    values = std::move(read);
 }

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+class CObjectArchive;
+
 class CKnots : public CObject {
     KS_DECLARE_DYNCREATE(CKnots)
 
@@ -113,6 +115,9 @@ public:
     // Reads a flat record; returns the bytes used, or 0 (nothing changed) when
     // the buffer is short or the record is inconsistent.
     std::size_t LoadFlat(std::size_t size, const void* buffer);
+    // Object-archive form: uniform, order, spans, count, then the knots in
+    // explicit form. Loading refuses inconsistent counts (CObjectArchiveException).
+    virtual void Serialize(CObjectArchive& ar);
 
 private:
     int BoundaryKnotIndex(int i) const { return order > 0 ? order - 1 + i : i; }

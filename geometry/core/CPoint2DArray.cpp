@@ -1,6 +1,7 @@
 #include "geometry/core/CPoint2DArray.h"
 
 #include "geometry/core/CVertexArray.h"
+#include "platform/CObjectArchive.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -172,6 +173,22 @@ void CPoint2DArray::SimplifyAreaProfile()
     }
 
     for (CPoint2D& p : m_points) p.y = std::copysign(pi * p.y * p.y, p.y);
+}
+
+void CPoint2DArray::Serialize(CObjectArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<std::int32_t>(m_points.size()) << std::int32_t(1);
+        for (const CPoint2D& p : m_points) ar << p.x << p.y;
+        return;
+    }
+    std::int32_t n = 0, one = 0;
+    ar >> n >> one;
+    if (n < 0 || static_cast<std::size_t>(n) > ar.Remaining() / 16)
+        throw CObjectArchiveException("2D point curve: point count does not fit the data left");
+    std::vector<CPoint2D> read(static_cast<std::size_t>(n));
+    for (CPoint2D& p : read) ar >> p.x >> p.y;
+    m_points = std::move(read);
 }
 
 // --- polygon clipping ------------------------------------------------------------

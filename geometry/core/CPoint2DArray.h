@@ -15,6 +15,8 @@
 
 class CVertexArray;
 
+class CObjectArchive;
+
 class CPoint2DArray : public CObject {
     KS_DECLARE_DYNCREATE(CPoint2DArray)
 
@@ -25,6 +27,10 @@ public:
     CPoint2DArray& operator=(const CPoint2DArray&) = default;
     CPoint2DArray& operator=(CPoint2DArray&&) noexcept = default;
     ~CPoint2DArray() override = default;
+
+    // Object-archive form; loading throws CObjectArchiveException on damaged
+    // data and never allocates more than the data left can fill.
+    virtual void Serialize(CObjectArchive& ar);
 
     explicit CPoint2DArray(std::vector<CPoint2D> points) : m_points(std::move(points)) {}
     CPoint2DArray(std::initializer_list<CPoint2D> points) : m_points(points) {}

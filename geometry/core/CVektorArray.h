@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
+class CObjectArchive;
+
 class CVektorArray : public CObject {
     KS_DECLARE_DYNCREATE(CVektorArray)
 
@@ -18,6 +20,10 @@ public:
     CVektorArray& operator=(const CVektorArray&) = default;
     CVektorArray& operator=(CVektorArray&&) noexcept = default;
     ~CVektorArray() override = default;
+
+    // Object-archive form; loading throws CObjectArchiveException on damaged
+    // data and never allocates more than the data left can fill.
+    virtual void Serialize(CObjectArchive& ar);
 
     explicit CVektorArray(std::size_t n) : m_vectors(n) {}
     CVektorArray(std::initializer_list<CVektor> v) : m_vectors(v) {}

@@ -1,7 +1,10 @@
 #include "geometry/core/CVertexArray.h"
 
+#include "geometry/core/AxisLineChords.h"
 #include "geometry/core/CPoint2DArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/core/ProfileSimplification.h"
+#include "platform/CObjectArchive.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -184,4 +187,36 @@ int CVertexArray::AddUniquePoint(const CVertex& p, double tol)
 BoundingBox CVertexArray::GetBoundingBox() const
 {
     return BoundingBox::FromPoints(m_points);
+}
+
+void CVertexArray::Serialize(CObjectArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const std::int32_t n = static_cast<std::int32_t>(m_points.size());
+        ar << n << static_cast<std::uint32_t>((static_cast<std::uint32_t>(n) + 1) / 2);
+        for (const CVertex& p : m_points) ar << p.x << p.y << p.z;
+        return;
+    }
+    std::uint32_t n = 0, skipped = 0;
+    ar >> n >> skipped;
+    // A count beyond the data left is refused before anything is allocated.
+    if (n > ar.Remaining() / 24) throw CObjectArchiveException("point list: more points than data left");
+    std::vector<CVertex> read(n);
+    for (CVertex& p : read) ar >> p.x >> p.y >> p.z;
+    m_points = std::move(read);
+}
+
+void CVertexArray::SimplifyAreaPreserving()
+{
+    ::SimplifyAreaPreserving(m_points);
+}
+
+void CVertexArray::ToRadiusDistribution()
+{
+    ::ToRadiusDistribution(m_points);
+}
+
+int CVertexArray::AxisLineCrossings(AxisCode axis, double value, std::vector<double>& out) const
+{
+    return ::AxisLineCrossings(m_points, axis, value, out);
 }

@@ -20,6 +20,8 @@
 class CPoint2DArray;
 class CVertexMatrix;
 
+class CObjectArchive;
+
 class CVertexArray : public CObject {
     KS_DECLARE_DYNCREATE(CVertexArray)
 
@@ -30,6 +32,10 @@ public:
     CVertexArray& operator=(const CVertexArray&) = default;
     CVertexArray& operator=(CVertexArray&&) noexcept = default;
     ~CVertexArray() override = default;
+
+    // Object-archive form; loading throws CObjectArchiveException on damaged
+    // data and never allocates more than the data left can fill.
+    virtual void Serialize(CObjectArchive& ar);
 
     // n points at the origin.
     explicit CVertexArray(std::size_t n) : m_points(n) {}
@@ -113,6 +119,14 @@ public:
     // Convex chain of the points first .. last (negative: the list's ends);
     // side 2 keeps left turns, any other side right turns. Null below 2 points.
     CVertexArray* ConvexChain(int side, int first, int last) const;
+
+    // --- profiles and regions (the algorithms live with their own code) -------
+    // Thins an (x, area) profile keeping the area over every piece.
+    void SimplifyAreaPreserving();
+    // Replaces an (x, area) profile by (radius level, length) points.
+    void ToRadiusDistribution();
+    // Crossings of this loop with the axis-parallel line; returns their number.
+    int AxisLineCrossings(AxisCode axis, double value, std::vector<double>& out) const;
 
 private:
     std::size_t Checked(int i) const;

@@ -1,11 +1,14 @@
 #include "geometry/core/CVertexMatrix.h"
 
+#include "geometry/core/AxisLineChords.h"
 #include "geometry/core/CKnots.h"
 #include "geometry/core/CTransform.h"
+#include "platform/CObjectArchive.h"
 
 #include <cfloat>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 KS_IMPLEMENT_DYNCREATE(CVertexMatrix, CObject)
 
@@ -114,4 +117,69 @@ std::array<CVertex, 2> CVertexMatrix::ExtentAlongDirection(const CVektor& dir, d
         }
     }
     return {(lo - margin) * u, (hi + margin) * u};
+}
+
+// Rows are stored as archive objects: a class tag before each row's own
+// form. The first row names the class (new-class tag, schema, name), the
+// following rows refer back to it.
+namespace {
+constexpr std::uint16_t kNewClassTag = 0xFFFF;
+constexpr std::uint16_t kClassRefTag = 0x8001;
+constexpr std::uint16_t kRowSchema = 0;
+constexpr char kRowClass[] = "CVertexArray";
+// Smallest stored row: class reference and an empty point list.
+constexpr std::size_t kMinRowBytes = 2 + 8;
+}  // namespace
+
+void CVertexMatrix::Serialize(CObjectArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(m_rows.size());
+        bool classWritten = false;
+        for (CVertexArray& row : m_rows) {
+            if (!classWritten) {
+                const std::string name = kRowClass;
+                ar << kNewClassTag << kRowSchema << static_cast<std::uint16_t>(name.size());
+                ar.Write(name.data(), name.size());
+                classWritten = true;
+            } else {
+                ar << kClassRefTag;
+            }
+            row.Serialize(ar);
+        }
+        return;
+    }
+    const std::uint32_t n = ar.ReadCount(kMinRowBytes);
+    std::vector<CVertexArray> read;
+    read.reserve(n);
+    bool classSeen = false;
+    for (std::uint32_t r = 0; r < n; ++r) {
+        std::uint16_t tag = 0;
+        ar >> tag;
+        if (tag == kNewClassTag && !classSeen) {
+            std::uint16_t schema = 0, length = 0;
+            ar >> schema >> length;
+            if (length != sizeof kRowClass - 1) throw CObjectArchiveException("point matrix: row of another class");
+            std::string name(length, '\0');
+            ar.Read(name.data(), length);
+            if (name != kRowClass || schema != kRowSchema)
+                throw CObjectArchiveException("point matrix: row of another class");
+            classSeen = true;
+        } else if (tag != kClassRefTag || !classSeen) {
+            throw CObjectArchiveException("point matrix: damaged row tag");
+        }
+        CVertexArray row;
+        row.Serialize(ar);
+        read.push_back(std::move(row));
+    }
+    // Loaded rows follow the rows the matrix already holds.
+    for (CVertexArray& row : read) m_rows.push_back(std::move(row));
+}
+
+int CVertexMatrix::AxisLineChords(AxisCode axis, double value, std::vector<double>& out) const
+{
+    std::vector<std::vector<CVertex>> loops;
+    loops.reserve(m_rows.size());
+    for (const CVertexArray& row : m_rows) loops.push_back(row.Points());
+    return ::AxisLineChords(loops.data(), loops.size(), axis, value, out);
 }

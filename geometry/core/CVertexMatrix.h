@@ -17,6 +17,8 @@
 class CKnots;
 class CTransform;
 
+class CObjectArchive;
+
 class CVertexMatrix : public CObject {
     KS_DECLARE_DYNCREATE(CVertexMatrix)
 
@@ -27,6 +29,10 @@ public:
     CVertexMatrix& operator=(const CVertexMatrix&) = default;
     CVertexMatrix& operator=(CVertexMatrix&&) noexcept = default;
     ~CVertexMatrix() override = default;
+
+    // Object-archive form; loading throws CObjectArchiveException on damaged
+    // data and never allocates more than the data left can fill.
+    virtual void Serialize(CObjectArchive& ar);
 
     CVertexMatrix(std::initializer_list<CVertexArray> rows) : m_rows(rows) {}
 
@@ -76,6 +82,9 @@ public:
     // The segment on the line through the origin along dir (normalised)
     // covering the projections of all points, widened by margin at both ends.
     std::array<CVertex, 2> ExtentAlongDirection(const CVektor& dir, double margin) const;
+    // Chords of the line through the region of row 0 minus the other rows;
+    // throws std::out_of_range without rows. Returns the number of values.
+    int AxisLineChords(AxisCode axis, double value, std::vector<double>& out) const;
 
 private:
     void Remap(const CKnots& from, const CKnots& to, int axis);

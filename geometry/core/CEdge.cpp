@@ -1,6 +1,7 @@
 #include "geometry/core/CEdge.h"
 
 #include "geometry/core/CTransform.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <algorithm>
 #include <atomic>
@@ -212,4 +213,25 @@ double CEdge::MatchCost(const CGeo* curve) const
     // Negative costs count as a perfect match; so does the undefined cost of
     // a line without extent in XY (no direction to compare).
     return cost > 0.0 ? cost : 0.0;
+}
+
+CVertexArray* CEdge::ToPolyline(int count, double, double maxLength) const
+{
+    // More points than this are no polyline for display or export; the cap
+    // also keeps a tiny max length from asking for unbounded memory.
+    constexpr double kMaxSteps = 1 << 20;
+    int n = std::max(count, 1);
+    if (maxLength > 0.0 && maxLength < 1000.0) {
+        const double steps = std::min(GetLength() / maxLength, kMaxSteps);
+        if (steps >= 0.0)
+            n = std::max(n, static_cast<int>(steps) + 1);
+    }
+    n = std::min(n, static_cast<int>(kMaxSteps));
+    auto* out = new CVertexArray();
+    out->Reserve(static_cast<std::size_t>(n) + 1);
+    out->Add(start);
+    for (int i = 1; i < n; ++i)
+        out->Add(LerpPoint(start, end, static_cast<double>(i) / n));
+    out->Add(end);
+    return out;
 }

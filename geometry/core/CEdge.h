@@ -66,6 +66,10 @@ public:
     // Dissimilarity of direction and length against another line (or the
     // circle's own measure); never negative.
     double MatchCost(const CGeo* curve) const override;
+    // n + 1 evenly spaced points, n = count (at least 1) and at least one
+    // step per max length when that is below 1000. The tolerance plays no
+    // part for lines.
+    CVertexArray* ToPolyline(int count, double tolerance, double maxLength) const override;
 };
 
 // The NURBS form of a line entity (an order 2 curve from its start to its

@@ -7,7 +7,9 @@
 
 #include "geometry/core/CGeo.h"
 
+#include "geometry/core/CConic.h"
 #include "geometry/core/CEdge.h"
+#include "geometry/core/CGeoPlane.h"
 #include "geometry/core/CGeoVertex.h"
 
 namespace {
@@ -27,6 +29,10 @@ CGeo* CGeo::Clone(int /*flags*/) const
         return CopyAs<CGeoVertex>(*this);
     if (IsEdge())
         return CopyAs<CEdge>(*this);
+    if (IsPlane())
+        return CopyAs<CGeoPlane>(*this);
+    if (IsConic())
+        return CopyAs<CConic>(*this);
     return nullptr;
 }
 

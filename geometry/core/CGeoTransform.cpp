@@ -4,8 +4,10 @@
 #include "geometry/core/CGeo.h"
 
 #include "geometry/core/CTransform.h"
+#include "geometry/core/CVertexMatrix.h"
 
 #include <cmath>
+#include <memory>
 
 void CGeo::Scale(const CVertex& factors)
 {
@@ -69,4 +71,12 @@ void CGeo::ToLocalFrame(const CVektor& x, const CVektor& y, const CVektor& z)
         for (int j = 0; j < 3; ++j)
             t(i, j) = rows[i][j];
     Transform(t);
+}
+
+std::array<CVertex, 2> CGeo::ExtentAlongDirection(const CVektor& direction, double margin) const
+{
+    std::unique_ptr<CVertexMatrix> polylines(ToPolylineSet(0, 0.1, 1000));
+    if (!polylines)
+        return CVertexMatrix().ExtentAlongDirection(direction, margin);
+    return polylines->ExtentAlongDirection(direction, margin);
 }

@@ -1,10 +1,13 @@
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CTransform.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/CWireframeAttachment.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -163,4 +166,34 @@ TEST(GeoTransformOpsTest, SkippedAndUnskippedCalls)
     e.ProjectOntoPlane(CPlane(kOrigin, kAxisZ));
     e.ToLocalFrame(kAxisX, kAxisY, kAxisZ);
     EXPECT_EQ(e.calls, 4);
+}
+
+namespace {
+
+// A curve whose polyline set is two fixed rows.
+class TwoRows : public CGeo {
+public:
+    CVertexMatrix* ToPolylineSet(int, double, double) const override
+    {
+        auto* m = new CVertexMatrix();
+        m->Add(CVertexArray{CVertex(1, 0, 0), CVertex(3, 5, 0)});
+        m->Add(CVertexArray{CVertex(-2, 1, 7)});
+        return m;
+    }
+};
+
+}  // namespace
+
+TEST(GeoTransformOpsTest, ExtentAlongDirection)
+{
+    const TwoRows g;
+    const auto seg = g.ExtentAlongDirection(CVektor(2, 0, 0), 0.5);
+    ExpectNear(seg[0], CVertex(-2.5, 0, 0));
+    ExpectNear(seg[1], CVertex(3.5, 0, 0));
+
+    // No polylines: the empty point set's answer.
+    const CGeo none;
+    const auto empty = none.ExtentAlongDirection(kAxisX, 1.0);
+    EXPECT_EQ(empty[0].x, DBL_MAX - 1.0);
+    EXPECT_EQ(empty[1].x, -DBL_MAX + 1.0);
 }

@@ -1,5 +1,6 @@
 #include "geometry/core/AxisLineChords.h"
 
+#include "geometry/core/CVertexArray.h"
 #include "geometry/core/IntersectIntervalLists.h"
 
 #include <algorithm>
@@ -76,19 +77,14 @@ int AxisLineCrossings(const std::vector<CVertex>& loop, AxisCode axis, double va
     else
         return 0;
     if (loop.size() >= 2 && Distance3(loop.front(), loop.back()) >= 1e-6) {
-        // Lists of two points or fewer cannot be closed.
-        if (loop.size() <= 2)
+        // The ends are made one point on a copy, as every closed loop of the
+        // kernel is closed; a list too short to close stays open and has no
+        // inside.
+        CVertexArray closed(loop);
+        closed.CloseEndGap(GapCoincident);
+        if (closed.EndGap() >= 1e-6)
             return 0;
-        // Ends made one point; an axis-parallel first segment stays so.
-        std::vector<CVertex> closed(loop);
-        CVertex e = closed.back();
-        if (closed[0].x == closed[1].x)
-            e.x = closed[0].x;
-        if (closed[0].y == closed[1].y)
-            e.y = closed[0].y;
-        closed.front() = e;
-        closed.back() = e;
-        return AxisLineCrossings(closed, axis, value, out);
+        return AxisLineCrossings(closed.Points(), axis, value, out);
     }
 
     bool shifted = false;

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CTransform;
+struct CPlane;
 
 template <class T>
 class CMatrix2D {
@@ -232,6 +233,26 @@ public:
     // when the buffer is short or the header is inconsistent.
     std::size_t LoadFlat(std::size_t size, const void* buffer);
 
+    // --- dense matrices (double; DenseMatrix.h has the algorithms) ----------
+    // a[r][c] is cell (c, r). The square matrices have n = columns rows.
+    void SetColumn(std::uint32_t c, const std::vector<T>& x);
+    void ZeroSmall(double tol);
+    void MirrorLowerToUpper();
+    // (column, row) of the largest element below the diagonal.
+    std::pair<std::uint32_t, std::uint32_t> MaxOffDiagonal() const;
+    std::vector<T> DiagonalAboveTol(double tol) const;
+    double JacobiRotate(double tol);
+    // m receives the eliminated augmented matrix [this | b].
+    bool GaussEliminate(CMatrix2D& m, const std::vector<T>& b) const;
+    // Solves this eliminated augmented matrix into x; consumes its last column.
+    void BackSubstitute(std::vector<T>& x);
+    // One unit eigenvector per eigenvalue, as columns.
+    CMatrix2D Eigenvectors(const std::vector<T>& lambda) const;
+
+    // --- point grids only -----------------------------------------------------
+    // Least-squares plane of all points of the grid.
+    CPlane BestFitPlane() const;
+
 private:
     std::size_t Index(std::uint32_t c, std::uint32_t r) const { return std::size_t(r) * columns + c; }
 };
@@ -248,6 +269,28 @@ template <>
 std::size_t CMatrix2D<CVertex>::SaveFlat(std::size_t size, void* buffer) const;
 template <>
 std::size_t CMatrix2D<CVertex>::LoadFlat(std::size_t size, const void* buffer);
+
+template <>
+CPlane CMatrix2D<CVertex>::BestFitPlane() const;
+
+template <>
+void CMatrix2D<double>::SetColumn(std::uint32_t c, const std::vector<double>& x);
+template <>
+void CMatrix2D<double>::ZeroSmall(double tol);
+template <>
+void CMatrix2D<double>::MirrorLowerToUpper();
+template <>
+std::pair<std::uint32_t, std::uint32_t> CMatrix2D<double>::MaxOffDiagonal() const;
+template <>
+std::vector<double> CMatrix2D<double>::DiagonalAboveTol(double tol) const;
+template <>
+double CMatrix2D<double>::JacobiRotate(double tol);
+template <>
+bool CMatrix2D<double>::GaussEliminate(CMatrix2D<double>& m, const std::vector<double>& b) const;
+template <>
+void CMatrix2D<double>::BackSubstitute(std::vector<double>& x);
+template <>
+CMatrix2D<double> CMatrix2D<double>::Eigenvectors(const std::vector<double>& lambda) const;
 
 extern template class CMatrix2D<CVertex>;
 extern template class CMatrix2D<double>;

@@ -11,6 +11,7 @@
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CVertex.h"
 #include "geometry/core/EndGapFlags.h"
+#include "geometry/core/PointWelding.h"
 #include "platform/RuntimeClass.h"
 
 #include <cstddef>
@@ -19,6 +20,8 @@
 
 class CPoint2DArray;
 class CVertexMatrix;
+struct CPlane;
+struct EdgeTreeNode;
 
 class CObjectArchive;
 
@@ -119,6 +122,39 @@ public:
     // Convex chain of the points first .. last (negative: the list's ends);
     // side 2 keeps left turns, any other side right turns. Null below 2 points.
     CVertexArray* ConvexChain(int side, int first, int last) const;
+
+    // --- point matching and welding (PointMatching.cpp) -------------------
+    // One entry per point, ascending by key: modes 0..6 as CVertex::SortKey
+    // (direction for mode 6 only), mode 7 the projection on the list's own
+    // unit box diagonal. Equal keys keep their index order.
+    std::vector<KeyIndexPair> SortedKeys(int mode, const CVektor& direction = kZeroVector) const;
+    // out[i] = index in other of the point nearest to point i (3D). Returns
+    // the index i with the smallest such distance (the first on ties); -1
+    // and out unchanged when this list is empty; -1 and every entry -1 when
+    // other is empty (there is no point to name).
+    int MatchNearestPoints(const CVertexArray& other, std::vector<int>& out) const;
+    // The same by a strided search of other: exact only where the nearest
+    // point lies within stride - 1 places of the best sample, which holds for
+    // lines sampled densely and in order.
+    int MatchNearestPointsSampled(const CVertexArray& other, std::vector<int>& out) const;
+    // Welding map of the points (map[i] names the representative of point
+    // i directly); returns the number of points that are not representatives.
+    int MergeClosePoints(std::vector<int>& map, double tol) const;
+    // Drops the points that are not representatives, keeping the order of
+    // the others, and renumbers map to the new indices. Throws
+    // std::out_of_range for a map that does not fit the list and
+    // std::invalid_argument for one that names a non-representative.
+    void CompactByMap(std::vector<int>& map);
+    // Makes x values that lie within tol of each other exactly equal, then
+    // y values, so that cells line up.
+    void SnapNearlyEqualCoordinates(double tol);
+    // Least-squares plane through the centroid; coincident points (or none)
+    // give a zero normal.
+    CPlane BestFitPlane() const;
+
+    // Edge tree of the segments point i to i + 1 (caller releases it with
+    // DeleteEdgeTree).
+    EdgeTreeNode* BuildEdgeTree() const;
 
     // --- profiles and regions (the algorithms live with their own code) -------
     // Thins an (x, area) profile keeping the area over every piece.

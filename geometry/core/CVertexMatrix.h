@@ -86,6 +86,13 @@ public:
     // throws std::out_of_range without rows. Returns the number of values.
     int AxisLineChords(AxisCode axis, double value, std::vector<double>& out) const;
 
+    // The same operation under the name the wireframe code uses: direction 1
+    // for the line u = x, 2 for v = x.
+    int EvaluateAllRows(int direction, double x, std::vector<double>& out) const
+    {
+        return AxisLineChords(direction, x, out);
+    }
+
 private:
     void Remap(const CKnots& from, const CKnots& to, int axis);
 

@@ -1,5 +1,7 @@
 #include "geometry/core/HatchLines.h"
 
+#include "geometry/core/CVertexArray.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -426,4 +428,20 @@ std::vector<CVertex> HatchContourPoints(const CVertex* points, std::size_t count
         }
     }
     return result;
+}
+
+EdgeTreeNode* BuildEdgeTree(const CVertexArray& contour)
+{
+    return BuildEdgeTree(contour.Points().data(), contour.size());
+}
+
+EdgeTreeNode* CVertexArray::BuildEdgeTree() const
+{
+    return ::BuildEdgeTree(m_points.data(), m_points.size());
+}
+
+CVertexArray* HatchContour(const CVertexArray& contour, const CVertex& reference, double angle, double spacing)
+{
+    return new CVertexArray(
+        HatchContourPoints(contour.Points().data(), contour.size(), reference, angle, spacing));
 }

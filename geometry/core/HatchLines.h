@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+class CVertexArray;
+
 // One edge of the outline, or a query segment: the part inside the current
 // tree cell and the whole segment. Parameters along a query are measured on
 // the whole segment, from edgeStart (0) to edgeEnd (1).
@@ -70,6 +72,7 @@ struct EdgeTreeNode {
 // added: a closed outline repeats its first point). Release with
 // DeleteEdgeTree.
 EdgeTreeNode* BuildEdgeTree(const CVertex* points, std::size_t count);
+EdgeTreeNode* BuildEdgeTree(const CVertexArray& contour);
 // Builds node from the edges, which it takes over; splits while the larger
 // half holds fewer edges than the cell.
 EdgeTreeNode* BuildEdgeTreeNode(EdgeTreeNode* node, CKantenArray* edges);
@@ -92,3 +95,5 @@ int EdgeTreeInsideTest(const EdgeTreeNode* tree, const CVertex& p, const CVertex
 // after line.
 std::vector<CVertex> HatchContourPoints(const CVertex* points, std::size_t count, const CVertex& reference,
                                         double angle, double spacing);
+// The same as a new point list (the caller owns it); never null.
+CVertexArray* HatchContour(const CVertexArray& contour, const CVertex& reference, double angle, double spacing);

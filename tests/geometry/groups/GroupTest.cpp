@@ -1,0 +1,311 @@
+#include "TestCurves.h"
+
+#include "geometry/core/CGeoProxy.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CGroupList.h"
+#include "platform/CObjectArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace grouptest;
+
+namespace {
+
+// [a, sub [b, c], d]: a and d lines, b and c lines inside a named sub-group.
+struct Tree {
+    std::unique_ptr<CGroupArray> root = std::make_unique<CGroupArray>("root");
+    TestPolyline* a = Line(0, 0, 1, 0);
+    TestPolyline* b = Line(1, 0, 2, 0);
+    TestPolyline* c = Line(2, 0, 3, 0);
+    TestPolyline* d = Line(3, 0, 4, 0);
+    CGroupArray* sub = new CGroupArray("sub");
+    Tree()
+    {
+        sub->Add(b);
+        sub->Add(c);
+        root->Add(a);
+        root->Add(sub);
+        root->Add(d);
+    }
+};
+
+} // namespace
+
+TEST(GroupOwnership, DeletingAGroupDeletesEveryMemberOnce)
+{
+    const int before = g_live;
+    {
+        Tree t;
+        t.sub->Add(nullptr);  // null entries are skipped, never deleted
+        EXPECT_EQ(g_live, before + 4);
+    }
+    EXPECT_EQ(g_live, before);
+}
+
+TEST(GroupOwnership, DeleteSelectedAndDeleteIf)
+{
+    const int before = g_live;
+    Tree t;
+    t.a->SetSelected(true);
+    t.c->SetSelected(true);
+    t.root->DeleteSelected();
+    ASSERT_EQ(t.root->GetSize(), 2);
+    EXPECT_EQ(t.root->GetAt(0), t.sub);
+    EXPECT_EQ(t.sub->GetSize(), 1);
+    EXPECT_EQ(t.sub->GetAt(0), t.b);
+    EXPECT_EQ(g_live, before + 2);
+
+    // A matching group goes whole.
+    t.root->DeleteIf([&](const CGeo* e) { return e == t.sub; });
+    EXPECT_EQ(t.root->GetSize(), 1);
+    EXPECT_EQ(g_live, before + 1);
+}
+
+TEST(GroupOwnership, AssignmentFromOwnMemberAndSwap)
+{
+    const int before = g_live;
+    Tree t;
+    const UID bUid = t.b->GetUID();
+    // The source lies below the target: it must be copied before the
+    // target drops its members.
+    *t.root = *t.sub;
+    EXPECT_EQ(t.root->GetName(), "sub");
+    EXPECT_EQ(t.root->GetSize(), 2);  // members without a copy leave null entries
+    EXPECT_EQ(CGeo::FindByUIDGlobal(bUid), nullptr);
+    EXPECT_EQ(g_live, before);
+
+    // Swap hands members over as they are: nothing is lost or copied.
+    CGroupArray x("x"), y("y");
+    auto* p = Line(0, 0, 1, 1);
+    x.Add(p);
+    x.SetColor(0x123);
+    x.Swap(y);
+    EXPECT_EQ(x.GetName(), "y");
+    EXPECT_TRUE(x.IsEmpty());
+    ASSERT_EQ(y.GetSize(), 1);
+    EXPECT_EQ(y.GetAt(0), p);
+    EXPECT_EQ(y.GetColor(), 0x123u);
+}
+
+TEST(GroupStructure, SimplifyAddFlatRemoveNulls)
+{
+    const int before = g_live;
+    auto* empty = new CGroupArray("empty");
+    auto* inner = new CGroupArray("inner");
+    auto* a = Line(0, 0, 1, 0);
+    auto* b = Line(1, 0, 2, 0);
+    inner->Add(a);
+    inner->Add(b);
+    CGroupArray outer("outer");
+    outer.Add(empty);
+    outer.Add(inner);
+    outer.Simplify();
+    EXPECT_EQ(outer.GetName(), "inner");
+    ASSERT_EQ(outer.GetSize(), 2);
+    EXPECT_EQ(outer.GetAt(0), a);  // taken over, not copied
+    EXPECT_EQ(g_live, before + 2);
+
+    // AddFlat descends into plain groups and takes their members over.
+    CGroupArray flat;
+    auto* holder = new CGroupArray;
+    auto* nested = new CGroupArray;
+    auto* c = Line(0, 0, 0, 1);
+    nested->Add(c);
+    holder->Add(nested);
+    holder->Add(nullptr);
+    flat.AddFlat(holder);
+    ASSERT_EQ(flat.GetSize(), 1);
+    EXPECT_EQ(flat.GetAt(0), c);
+    nested->ReleaseAll();
+    holder->DetachMembers();  // deletes the emptied sub-group, keeps c
+    delete holder;
+    EXPECT_EQ(g_live, before + 3);
+
+    CGroupArray withNulls;
+    auto* sub = new CGroupArray;
+    sub->Add(nullptr);
+    sub->Add(Line(0, 0, 1, 1));
+    withNulls.Add(nullptr);
+    withNulls.Add(sub);
+    withNulls.RemoveNulls();
+    EXPECT_EQ(withNulls.GetSize(), 1);
+    EXPECT_EQ(sub->GetSize(), 1);
+    EXPECT_EQ(withNulls.CountElements(), 3);
+}
+
+TEST(GroupSearch, ByUidIdentPredicateAndPosition)
+{
+    Tree t;
+    EXPECT_EQ(t.root->FindByUID(t.c->GetUID()), t.c);
+    EXPECT_EQ(t.root->FindByUID(t.sub->GetUID()), t.sub);
+    EXPECT_EQ(t.root->FindByUID(0), nullptr);
+
+    // SetIdent passes on to the members only; the group can still match.
+    t.sub->SetIdent(7);
+    EXPECT_EQ(t.sub->GetIdent(), kGeoIdentNone);
+    EXPECT_EQ(t.root->FindByIdent(7), t.b);
+    t.root->SetIdent(0);
+    EXPECT_EQ(t.root->FindByIdent(0), t.root.get());
+
+    // Pre-order meets the container first, post-order its content.
+    auto any = [](const CGeo* e) { return e != nullptr; };
+    EXPECT_EQ(t.root->FindIf(any), t.root.get());
+    EXPECT_EQ(t.root->FindIfPostOrder(any), t.a);
+    auto inSub = [&](const CGeo* e) { return e == t.sub || e == t.c; };
+    EXPECT_EQ(t.root->FindIf(inSub), t.sub);
+    EXPECT_EQ(t.root->FindIfPostOrder(inSub), t.c);
+    EXPECT_TRUE(t.root->Contains(t.c));
+    EXPECT_FALSE(t.sub->Contains(t.a));
+
+    // [a, group [b, c]]: the second spline is b.
+    EXPECT_EQ(t.root->GetNthOfType(GT_CSEG, 1), t.b);
+    EXPECT_EQ(t.root->GetNthOfType(GT_CSEG, 3), t.d);
+    EXPECT_EQ(t.root->GetNthOfType(GT_CSEG, 4), nullptr);
+    EXPECT_EQ(t.root->GetNthOfClass(KS_RUNTIME_CLASS(CGroupArray), 0), t.sub);
+    EXPECT_EQ(t.root->FindByType(GT_GROUP), t.root.get());
+
+    EXPECT_EQ(t.root->Count(GT_GROUP), 2);
+    EXPECT_EQ(t.root->Count(GT_CSEG), 4);
+    EXPECT_EQ(t.root->Count(KS_RUNTIME_CLASS(CGeo)), 6);
+    EXPECT_EQ(t.root->CountLeaves(), 4);
+    EXPECT_EQ(t.root->CountElements(), 6);
+    CGroupArray empty;
+    EXPECT_EQ(empty.CountLeaves(), 0);
+    EXPECT_EQ(empty.CountElements(), 1);
+
+    auto isLine = [](const CGeo* e) { return e && e->GetType() == GT_CSEG; };
+    EXPECT_EQ(t.root->FindNextIf(-1, isLine), 0);
+    EXPECT_EQ(t.root->FindNextIf(0, isLine), 2);
+    EXPECT_EQ(t.root->FindNextIf(2, isLine), 3);  // end position
+    EXPECT_EQ(t.root->FindPrevIf(2, isLine), 0);
+    EXPECT_EQ(t.root->FindPrevIf(0, isLine), 3);
+}
+
+TEST(GroupRecursion, AttributesPassOnByTheirRules)
+{
+    Tree t;
+    t.root->SetVisible(0);
+    EXPECT_FALSE(t.root->IsVisible());
+    EXPECT_TRUE(t.c->IsVisible());
+    t.root->SetVisible(0x1000);
+    EXPECT_FALSE(t.sub->IsVisible());
+    EXPECT_FALSE(t.c->IsVisible());
+
+    t.root->SetColor(0x0000FF);
+    EXPECT_EQ(t.root->GetColor(), 0x0000FFu);
+    EXPECT_EQ(t.c->GetColor(), 0x0000FFu);
+    t.root->SetColor2(0x00FF00);
+    EXPECT_EQ(t.c->GetColor2(), kColorNone);
+
+    t.root->SetHighlighted(true);
+    EXPECT_FALSE(t.root->IsHighlighted());
+    EXPECT_TRUE(t.c->IsHighlighted());
+
+    t.root->SetSelected(true);
+    EXPECT_TRUE(t.root->IsSelected());
+    std::vector<CGeo*> sel;
+    t.root->GetSelected(sel);
+    EXPECT_EQ(sel, (std::vector<CGeo*>{t.a, t.b, t.c, t.d}));
+}
+
+TEST(GroupGeometry, TransformReverseEndsAndBox)
+{
+    Tree t;
+    CTransform move;
+    move.Translate(CVektor(0, 5, 0));
+    t.root->Transform(move);
+    EXPECT_EQ(t.c->GetEndPoint(), CVertex(3, 5, 0));
+    EXPECT_EQ(t.root->GetBoundingBox(), BoundingBox(0, 4, 5, 5, 0, 0));
+
+    // A group of curves starts where its first leaf starts and ends where
+    // its last leaf ends.
+    EXPECT_EQ(t.root->GetStartPoint(), CVertex(0, 5, 0));
+    EXPECT_EQ(t.root->GetEndPoint(), CVertex(4, 5, 0));
+    t.root->SetEndPoint(CVertex(9, 9, 0));
+    EXPECT_EQ(t.d->GetEndPoint(), CVertex(9, 9, 0));
+
+    t.root->Reverse();
+    EXPECT_EQ(t.root->GetAt(0), t.d);
+    EXPECT_EQ(t.sub->GetAt(0), t.c);
+    EXPECT_EQ(t.root->GetStartPoint(), CVertex(9, 9, 0));
+    EXPECT_EQ(t.root->GetEndPoint(), CVertex(0, 5, 0));
+
+    CGroupArray empty;
+    EXPECT_EQ(empty.GetStartPoint(), CVertex());
+    EXPECT_EQ(empty.GetEndPoint(), CVertex());
+    EXPECT_TRUE(empty.GetBoundingBox().IsEmpty());
+}
+
+TEST(GroupConversion, ConvertMembersAndPolylines)
+{
+    Tree t;
+    std::unique_ptr<CGroupArray> conv(t.root->ConvertMembers([](const CGeo* e) -> CGeo* {
+        return e->GetEndPoint().x > 2.5 ? new TestPolyline(*dynamic_cast<const TestPolyline*>(e)) : nullptr;
+    }));
+    EXPECT_EQ(conv->GetName(), "root");
+    ASSERT_EQ(conv->GetSize(), 2);  // the converted sub-group and d
+    EXPECT_EQ(dynamic_cast<CGroupArray*>(conv->GetAt(0))->GetSize(), 1);
+
+    std::unique_ptr<CVertexMatrix> lines(t.root->ToPolylineSet(0, 0.1, 1000));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->GetSize(), 2);  // only direct members that answer
+    CGroupArray empty;
+    EXPECT_EQ(empty.ToPolylineSet(0, 0.1, 1000), nullptr);
+
+    EXPECT_EQ(t.root->SumOver([](const CGeo* e) { return e->IsGroup() ? 0 : 1; }), 2);
+}
+
+TEST(GroupArchive, RoundTripAndHostileBytes)
+{
+    CGroupArray g("outer");
+    auto* inner = new CGroupArray("inner");
+    inner->Add(new CGroupArray("leaf"));
+    g.Add(inner);
+    g.Add(nullptr);
+    CObjectArchive out;
+    g.Serialize(out);
+
+    CObjectArchive in(out.GetBuffer().data(), out.GetBuffer().size());
+    CGroupArray back;
+    back.Serialize(in);
+    EXPECT_EQ(back.GetName(), "outer");
+    ASSERT_EQ(back.GetSize(), 2);
+    auto* backInner = dynamic_cast<CGroupArray*>(back.GetAt(0));
+    ASSERT_TRUE(backInner);
+    EXPECT_EQ(backInner->GetName(), "inner");
+    EXPECT_EQ(backInner->GetSize(), 1);
+    EXPECT_EQ(back.GetAt(1), nullptr);
+
+    // Every truncation fails cleanly and leaves the group as it was.
+    const auto& bytes = out.GetBuffer();
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        CObjectArchive cut(bytes.data(), n);
+        CGroupArray target("kept");
+        EXPECT_THROW(target.Serialize(cut), CObjectArchiveException) << n;
+        EXPECT_EQ(target.GetName(), "kept");
+    }
+
+    // A class name that is no entity is refused.
+    CObjectArchive bad;
+    bad << std::string("x");
+    bad.WriteCount(1);
+    bad << std::string("CObject");
+    CObjectArchive badIn(bad.GetBuffer().data(), bad.GetBuffer().size());
+    EXPECT_THROW(back.Serialize(badIn), CObjectArchiveException);
+}
+
+TEST(GroupList, OwnsItsEntriesAndAnswersDefaults)
+{
+    const int before = g_live;
+    {
+        CGroupList list;
+        list.GetList().push_back(Line(0, 0, 1, 1));
+        list.GetList().push_back(Line(1, 1, 2, 2));
+        EXPECT_EQ(list.GetType(), GT_GEO);
+        EXPECT_EQ(list.FindIf([](const CGeo* e) { return e && e->IsCurve(); }), nullptr);
+        EXPECT_EQ(list.CountElements(), 1);
+    }
+    EXPECT_EQ(g_live, before);
+}

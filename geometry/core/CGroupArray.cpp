@@ -37,13 +37,17 @@ CGeo* CloneEntity(const CGeo* entity, int flags)
 {
     if (!entity)
         return nullptr;
-    if (const auto* g = dynamic_cast<const CGroupArray*>(entity))
-        return g->IsComposite() ? nullptr : new CGroupArray(*g, flags);
+    // The copies of the kinds defined here; every other kind (composites
+    // included) is copied by the entity base.
+    if (!entity->IsComposite()) {
+        if (const auto* g = dynamic_cast<const CGroupArray*>(entity))
+            return new CGroupArray(*g, flags);
+    }
     if (const auto* p = dynamic_cast<const CGeoProxy*>(entity))
         return new CGeoProxy(*p);
     if (const auto* m = dynamic_cast<const CMultiInstanceGeo*>(entity))
         return new CMultiInstanceGeo(*m);
-    return nullptr;
+    return entity->Clone(flags);
 }
 
 // ---- construction and ownership ---------------------------------------------------

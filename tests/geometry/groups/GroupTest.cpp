@@ -1,6 +1,8 @@
 #include "TestCurves.h"
 
+#include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoProxy.h"
+#include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CGroupList.h"
 #include "platform/CObjectArchive.h"
@@ -308,4 +310,45 @@ TEST(GroupList, OwnsItsEntriesAndAnswersDefaults)
         EXPECT_EQ(list.CountElements(), 1);
     }
     EXPECT_EQ(g_live, before);
+}
+
+TEST(GroupCopy, ClonesMembersInOrderWithNullsForUncopyable)
+{
+    CGroupArray g("src");
+    auto* e = new CEdge(CVertex(0, 0, 0), CVertex(1, 2, 3));
+    e->SetIdent(5);
+    auto* sub = new CGroupArray("sub");
+    sub->Add(new CGeoVertex(4, 5, 6));
+    g.Add(e);
+    g.Add(Line(0, 0, 1, 1));  // no copy: leaves a null entry
+    g.Add(sub);
+    g.Add(nullptr);           // dropped by the copy
+    g.SetColor2(0x77);
+
+    CGroupArray copy(g);
+    EXPECT_EQ(copy.GetName(), "src");
+    EXPECT_NE(copy.GetUID(), g.GetUID());
+    EXPECT_EQ(copy.GetColor2(), kColorNone);
+    ASSERT_EQ(copy.GetSize(), 3);
+    auto* ce = dynamic_cast<CEdge*>(copy.GetAt(0));
+    ASSERT_TRUE(ce);
+    EXPECT_NE(ce, e);
+    EXPECT_EQ(ce->GetEndPoint(), CVertex(1, 2, 3));
+    EXPECT_EQ(ce->GetIdent(), 5);
+    EXPECT_EQ(copy.GetAt(1), nullptr);
+    auto* csub = dynamic_cast<CGroupArray*>(copy.GetAt(2));
+    ASSERT_TRUE(csub);
+    EXPECT_NE(csub, sub);
+    EXPECT_EQ(csub->GetAt(0)->GetStartPoint(), CVertex(4, 5, 6));
+    EXPECT_EQ(copy.CountElements(), 4);
+    copy.RemoveNulls();
+    EXPECT_EQ(copy.GetSize(), 2);
+
+    // Flat copies of the leaves only.
+    CGroupArray flat;
+    flat.AddFlatCopies(&g);
+    ASSERT_EQ(flat.GetSize(), 3);
+    EXPECT_TRUE(flat.GetAt(0)->IsEdge());
+    EXPECT_EQ(flat.GetAt(1), nullptr);
+    EXPECT_TRUE(flat.GetAt(2)->IsVertex());
 }

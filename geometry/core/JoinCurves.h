@@ -14,7 +14,9 @@
 // Modes: 5 joins cyclic neighbours in list order; 6 runs mode 5 and then the
 // pairwise mode with tolerance 1000; every other value (callers use 0 and 2)
 // joins the closest pair of ends anywhere, closest first, until no two ends
-// of different pieces lie within the tolerance.
+// of different pieces lie within the tolerance. Two pieces are joined with
+// the two-curve join in its mode 2 (mode 0 when chaining in mode 0, as the
+// plane sections do) and tolerance 0.001.
 
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CGroupList.h"
+#include "geometry/core/JoinCurves.h"
 #include "platform/CObjectArchive.h"
 
 #include <gtest/gtest.h>
@@ -351,4 +352,43 @@ TEST(GroupCopy, ClonesMembersInOrderWithNullsForUncopyable)
     EXPECT_TRUE(flat.GetAt(0)->IsEdge());
     EXPECT_EQ(flat.GetAt(1), nullptr);
     EXPECT_TRUE(flat.GetAt(2)->IsVertex());
+}
+
+namespace {
+
+// Stands in for the surface code: wall, bottom and top of one contour.
+void LetterContour(CGroupArray& letter, const CVertexArray& contour, const std::string& name)
+{
+    for (double z : {-0.2, -0.2, 0.2}) {
+        auto* part = new TestPolyline(contour.Points());
+        CTransform lift;
+        lift.Translate(CVektor(0, 0, z));
+        part->Transform(lift);
+        part->SetName(name);
+        letter.Add(part);
+    }
+}
+
+} // namespace
+
+TEST(GroupLetter, SolidLetterIsScaledPerContour)
+{
+    const SCurveServices saved = GetCurveServices();
+    SCurveServices s = saved;
+    s.solidContour = &LetterContour;
+    SetCurveServices(s);
+    CGroupArray x('X', 10.0);
+    CGroupArray y('Y' + 128, 1.0);  // the code counts modulo 128
+    CGroupArray none('?', 1.0);
+    SetCurveServices(saved);
+
+    ASSERT_EQ(x.GetSize(), 3);
+    EXPECT_EQ(x.GetAt(0)->GetName(), "X");
+    const BoundingBox box = x.GetAt(0)->GetBoundingBox();
+    EXPECT_NEAR(box.xmin, 0.0, 1e-12);
+    EXPECT_NEAR(box.xmax, 9.35, 1e-12);
+    EXPECT_NEAR(box.ymax, 10.0, 1e-12);
+    EXPECT_NEAR(x.GetAt(2)->GetStartPoint().z, 2.0, 1e-12);
+    EXPECT_EQ(y.GetSize(), 3);
+    EXPECT_TRUE(none.IsEmpty());
 }

@@ -1,0 +1,99 @@
+#pragma once
+// Bezier segment chain: segments of individual order (1 straight ... 15),
+// joined end to start. Segment i uses the control points from
+// segmentStart[i] to segmentStart[i + 1] inclusive, so neighbouring
+// segments share their joint point and the point count is the sum of the
+// orders plus 1. The knots (order byte 0) are the breakpoints t0 < .. < tn;
+// segment i covers [t_i, t_i+1] and is evaluated at the local parameter
+// (t - t_i) / (t_i+1 - t_i).
+
+#include "geometry/curves/COrder.h"
+#include "geometry/curves/CSpline.h"
+
+#include <vector>
+
+class CTransform;
+
+class CCseg : public CSpline {
+    KS_DECLARE_DYNCREATE(CCseg)
+
+public:
+    COrder order;
+
+    CCseg() = default;
+    CCseg(const CCseg& other);
+    CCseg& operator=(const CCseg& other);
+    ~CCseg() override = default;
+
+    // A chain from a point list and one order per segment; the points are
+    // taken from the front of the list, which must hold SumOfOrders + 1 of
+    // them. Uniform knots. Null when the list is too short.
+    static CCseg* FromPointsAndOrders(const std::vector<CVertex>& points, const COrder& orders);
+    // The same with the given knots (uniform when they hold no values). With
+    // too few points the chain gets its orders but no control points (it is
+    // then not valid).
+    static CCseg* CCsegFromKnots(const std::vector<CVertex>& points, const COrder& orders, const CKnots& knots);
+
+    // Rebuilds the segment start table from the orders.
+    void BuildSegmentIndex();
+
+    // --- operations of CGeo ------------------------------------------------
+    void Serialize(CObjectArchive& ar) override;
+    std::size_t SaveFlat(std::size_t bufferSize, unsigned char* buffer) const override;
+    std::size_t LoadFlat(const unsigned char* buffer, std::size_t bufferSize) override;
+    GeoType GetType() const override { return GT_CSEG; }
+    bool IsType(GeoType type) const override { return type == GT_SPLINE_FAMILY || type == GT_CSEG; }
+    bool IsValid() const override;
+    bool IsCseg() const override { return true; }
+    void Transform(const CTransform& t) override;
+    void Reverse() override;
+    CVertex PointAt(double t) const override;
+    CVektor DerivativeAt(double t) const override;
+    void SetStartPoint(const CVertex& p) override;
+    void SetEndPoint(const CVertex& p) override;
+    BoundingBox GetBoundingBox() const override;
+    CGeo* ToBezier(double tolerance) const override;
+    CGeo* ToNurbs() const override;
+
+    // --- operations of the spline family ---------------------------------
+    bool IsEqual(const CSpline& other, double distance) const override;
+    int GetSegmentOrder(int segment) const override;
+    int GetOrderAt(double t) const override;
+    int GetKnotCount() const override { return segmentCount + 1; }
+    CVektor SecondDerivativeAt(double t) const override;
+    void GetDerivatives(double t, int span, std::array<CVektor, 2>& out) const override;
+    void GetDerivatives(double t, std::array<CVektor, 2>& out) const override;
+    double GetMaxCurvature() const override;
+    void GetPart(double a, double b) override;
+    void ReparametrizeByLength() override;
+    void SplitAt(double t, int multiplicity) override;
+    void DumpControlPoints() const override;
+
+    // --- chain members -------------------------------------------------------
+    // First derivative at t; on a joint taken from the segment on the side
+    // of segment k (smaller k: arriving, larger k: leaving).
+    CVektor DerivativeAtSide(double t, int k) const;
+    // Raises segment i to order m without changing the shape; false when i
+    // is no segment or m is not above its order.
+    bool ElevateSegmentOrder(int segment, int m);
+    // Appends a straight segment back to the start unless the ends are
+    // closer than the tolerance.
+    void CloseWithLine(double tolerance);
+    // A straight segment from p to the start, unless p is within 1e-6 of it.
+    void PrependLineFrom(const CVertex& p);
+    // A straight segment from the end to p, unless p is within 1e-6 of it.
+    void AppendLineTo(const CVertex& p);
+
+private:
+    // Span and local parameter of t, with the span clamped to the chain.
+    int LocalParam(double t, double& u, double& h) const;
+    CVektor FirstDerivativeOn(int segment, double u, double h) const;
+    CVektor SecondDerivativeOn(int segment, double u, double h) const;
+    // Grid reading guarded against a chain whose table and points disagree.
+    bool SegmentInGrid(int segment) const;
+};
+
+// Conversion of a chain into a NURBS curve, installed by the NURBS curve
+// code; ToNurbs answers null until it is installed.
+using CsegToNurbsFn = CGeo* (*)(const CCseg&);
+void SetCsegToNurbsConverter(CsegToNurbsFn fn);

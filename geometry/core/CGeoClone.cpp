@@ -10,7 +10,12 @@
 #include "geometry/core/CConic.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoPlane.h"
+#include "geometry/core/CGeoProxy.h"
 #include "geometry/core/CGeoVertex.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMultiInstanceGeo.h"
+
+#include <memory>
 
 namespace {
 
@@ -23,7 +28,7 @@ CGeo* CopyAs(const CGeo& src)
 
 }  // namespace
 
-CGeo* CGeo::Clone(int /*flags*/) const
+CGeo* CGeo::Clone(int flags) const
 {
     if (IsVertex())
         return CopyAs<CGeoVertex>(*this);
@@ -33,6 +38,70 @@ CGeo* CGeo::Clone(int /*flags*/) const
         return CopyAs<CGeoPlane>(*this);
     if (IsConic())
         return CopyAs<CConic>(*this);
+    if (const auto* group = dynamic_cast<const CGroupArray*>(this))
+        return new CGroupArray(*group, flags);
+    if (IsMultiInstance())
+        return CopyAs<CMultiInstanceGeo>(*this);
+    if (IsProxy())
+        return CopyAs<CGeoProxy>(*this);
+    return nullptr;
+}
+
+CGroupArray* CGeo::CollectIf(GeoPredicate pred)
+{
+    if (!FindIf(pred))
+        return nullptr;
+    auto* group = new CGroupArray();
+    CollectInto(std::move(pred), group->GetMembers());
+    return group;
+}
+
+CGroupArray* CGeo::CollectByClass(const CRuntimeClass* cls)
+{
+    if (!cls || Count(cls) == 0)
+        return nullptr;
+    return CollectIf([cls](const CGeo* g) { return g && g->GetRuntimeClass()->IsDerivedFrom(cls); });
+}
+
+namespace {
+
+void AppendSelectedUIDs(const CGeo& g, std::vector<UID>& out)
+{
+    if (g.IsSelected()) {
+        out.push_back(g.GetUID());
+        return;
+    }
+    if (const auto* group = dynamic_cast<const CGroupArray*>(&g))
+        for (const CGeo* m : group->GetMembers())
+            if (m)
+                AppendSelectedUIDs(*m, out);
+}
+
+}  // namespace
+
+std::vector<UID> CGeo::GetSelectedUIDs() const
+{
+    std::vector<UID> out;
+    AppendSelectedUIDs(*this, out);
+    return out;
+}
+
+CGroupArray* FindOwnerGroup(const CGeo* entity, CGeo* root, int* position)
+{
+    auto* group = dynamic_cast<CGroupArray*>(root);
+    if (!group)
+        return nullptr;
+    const CGroupArray::MemberList& members = group->GetMembers();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        CGeo* m = members[i];
+        if (m == entity) {
+            if (position)
+                *position = static_cast<int>(i);
+            return group;
+        }
+        if (CGroupArray* found = FindOwnerGroup(entity, m, position))
+            return found;
+    }
     return nullptr;
 }
 

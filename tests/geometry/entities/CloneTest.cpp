@@ -1,5 +1,10 @@
+#include "geometry/core/CConic.h"
+#include "geometry/core/CConical.h"
 #include "geometry/core/CEdge.h"
+#include "geometry/core/CGeoPlane.h"
 #include "geometry/core/CGeoVertex.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/core/CWireframeAttachment.h"
 
 #include <gtest/gtest.h>
@@ -58,4 +63,131 @@ TEST(GeoCloneTest, HasTypeAboveVertex)
     EXPECT_FALSE(HasTypeAboveVertex(&v));
     EXPECT_FALSE(HasTypeAboveVertex(&g));
     EXPECT_TRUE(HasTypeAboveVertex(&e));
+}
+
+// ---- groups: clone, collection, selection and owner search --------------------
+
+namespace {
+
+// root: [edge e1, sub: [vertex v, edge e2, conical], plane]
+struct Tree {
+    CGroupArray root{"root"};
+    CEdge* e1 = new CEdge(CVertex(0, 0, 0), CVertex(1, 0, 0));
+    CGroupArray* sub = new CGroupArray("sub");
+    CGeoVertex* v = new CGeoVertex(1, 2, 3);
+    CEdge* e2 = new CEdge(CVertex(5, 0, 0), CVertex(6, 0, 0));
+    CConical* cone = new CConical();
+    CGeoPlane* plane = new CGeoPlane(kOrigin, kAxisZ);
+
+    Tree()
+    {
+        root.Add(e1);
+        sub->Add(v);
+        sub->Add(e2);
+        sub->Add(cone);
+        root.Add(sub);
+        root.Add(plane);
+    }
+};
+
+}  // namespace
+
+TEST(GeoCloneTest, GroupCopyHoldsNullWhereAMemberHasNoCopy)
+{
+    Tree t;
+    const std::size_t live = CGeo::CountRegistered();
+    {
+        std::unique_ptr<CGeo> c(t.root.Clone());
+        auto* g = dynamic_cast<CGroupArray*>(c.get());
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetName(), "root");
+        ASSERT_EQ(g->GetSize(), 3);
+        auto* s = dynamic_cast<CGroupArray*>(g->GetAt(1));
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(s, t.sub);
+        ASSERT_EQ(s->GetSize(), 3);
+        EXPECT_EQ(s->GetAt(2), nullptr);  // the cone
+        EXPECT_NE(dynamic_cast<CEdge*>(s->GetAt(1)), nullptr);
+        EXPECT_NE(s->GetAt(1), t.e2);
+        EXPECT_NE(dynamic_cast<CGeoPlane*>(g->GetAt(2)), nullptr);
+    }
+    EXPECT_EQ(CGeo::CountRegistered(), live);
+}
+
+TEST(GeoCloneTest, MultiInstanceCopy)
+{
+    CMultiInstanceGeo mi;
+    std::unique_ptr<CGeo> c(mi.Clone());
+    EXPECT_NE(dynamic_cast<CMultiInstanceGeo*>(c.get()), nullptr);
+}
+
+TEST(GeoCollectTest, CollectIfBorrowsMatchesInSearchOrder)
+{
+    Tree t;
+    std::unique_ptr<CGroupArray> edges(t.root.CollectIf([](const CGeo* g) { return g && g->IsEdge(); }));
+    ASSERT_TRUE(edges);
+    ASSERT_EQ(edges->GetSize(), 2);
+    EXPECT_EQ(edges->GetAt(0), t.e1);
+    EXPECT_EQ(edges->GetAt(1), t.e2);
+    EXPECT_EQ(edges->GetName(), "");
+    // Borrowed: emptied before it goes, the tree keeps its members.
+    edges->DetachMembers();
+    edges.reset();
+    EXPECT_EQ(t.sub->GetAt(1), t.e2);
+    EXPECT_EQ(t.e2->GetEndPoint(), CVertex(6, 0, 0));
+
+    EXPECT_EQ(t.root.CollectIf([](const CGeo* g) { return g && g->IsCircle(); }), nullptr);
+
+    // A leaf collects itself.
+    std::unique_ptr<CGroupArray> self(t.v->CollectIf([](const CGeo*) { return true; }));
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->GetSize(), 1);
+    self->DetachMembers();
+}
+
+TEST(GeoCollectTest, CollectByClass)
+{
+    Tree t;
+    std::unique_ptr<CGroupArray> geos(t.root.CollectByClass(KS_RUNTIME_CLASS(CEdge)));
+    ASSERT_TRUE(geos);
+    EXPECT_EQ(geos->GetSize(), 2);
+    geos->DetachMembers();
+
+    std::unique_ptr<CGroupArray> all(t.root.CollectByClass(KS_RUNTIME_CLASS(CGeo)));
+    ASSERT_TRUE(all);
+    // Groups add their members, never themselves.
+    EXPECT_EQ(all->GetSize(), 5);
+    all->DetachMembers();
+
+    EXPECT_EQ(t.root.CollectByClass(KS_RUNTIME_CLASS(CConic)), nullptr);
+    EXPECT_EQ(t.root.CollectByClass(nullptr), nullptr);
+}
+
+TEST(GeoCollectTest, SelectedUIDsStopAtASelectedGroup)
+{
+    Tree t;
+    EXPECT_TRUE(t.root.GetSelectedUIDs().empty());
+    t.e1->SetSelected(true);
+    t.e2->SetSelected(true);
+    EXPECT_EQ(t.root.GetSelectedUIDs(), (std::vector<UID>{t.e1->GetUID(), t.e2->GetUID()}));
+
+    // A selected sub-group stands for its content.
+    t.sub->CGeo::SetSelected(true);
+    EXPECT_EQ(t.root.GetSelectedUIDs(), (std::vector<UID>{t.e1->GetUID(), t.sub->GetUID()}));
+    t.root.CGeo::SetSelected(true);
+    EXPECT_EQ(t.root.GetSelectedUIDs(), (std::vector<UID>{t.root.GetUID()}));
+}
+
+TEST(GeoCollectTest, FindOwnerGroup)
+{
+    Tree t;
+    int pos = -1;
+    EXPECT_EQ(FindOwnerGroup(t.e2, &t.root, &pos), t.sub);
+    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(FindOwnerGroup(t.plane, &t.root, &pos), &t.root);
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(FindOwnerGroup(t.sub, &t.root, nullptr), &t.root);
+    const CEdge stranger;
+    EXPECT_EQ(FindOwnerGroup(&stranger, &t.root, &pos), nullptr);
+    EXPECT_EQ(FindOwnerGroup(t.e1, t.e1, &pos), nullptr);
 }

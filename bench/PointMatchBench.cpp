@@ -41,6 +41,20 @@ void BM_MatchNearestPoints(benchmark::State& state)
     state.SetComplexityN(static_cast<int64_t>(other.size()));
 }
 
+// As many query points as samples: the scan of a key window alone would
+// grow with the square of the count here.
+void BM_MatchNearestPointsDense(benchmark::State& state)
+{
+    const CVertexArray other = SurfaceSamples(static_cast<int>(state.range(0)));
+    CVertexArray queries = other;
+    for (CVertex& p : queries)
+        p.z += 2.0;
+    std::vector<int> out;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queries.MatchNearestPoints(other, out));
+    state.SetComplexityN(static_cast<int64_t>(other.size()));
+}
+
 void BM_MatchNearestPointsSampled(benchmark::State& state)
 {
     const CVertexArray other = Polyline(static_cast<int>(state.range(0)));
@@ -64,5 +78,6 @@ void BM_MergeClosePoints(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MatchNearestPoints)->RangeMultiplier(2)->Range(64, 1024)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MatchNearestPointsDense)->RangeMultiplier(2)->Range(64, 512)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_MatchNearestPointsSampled)->RangeMultiplier(4)->Range(1024, 65536)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_MergeClosePoints)->RangeMultiplier(2)->Range(64, 512)->Unit(benchmark::kMillisecond)->Complexity();

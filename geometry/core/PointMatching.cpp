@@ -1,9 +1,12 @@
 // Point matching, welding, compaction and coordinate snapping of point lists.
 //
-// Matching and welding never compare all pairs: the points are sorted once by
+// Matching and welding never compare all pairs. The points are sorted once by
 // a scalar key whose difference never exceeds the distance of two points (a
-// projection on a unit direction, a distance from a fixed point), and only
-// the key window that can still hold a closer point is scanned.
+// projection on a unit direction, a distance from a fixed point); that order
+// decides between equally near points. The search itself goes through a tree
+// (matching) or a cell grid (welding), because a scan of the key window alone
+// turns into a linear search per point wherever many points project alike:
+// points off a curved sheet, a line across its box diagonal.
 
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/DenseMatrix.h"
@@ -16,6 +19,7 @@
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -51,6 +55,163 @@ int SmallestEntry(const std::vector<double>& best)
     return result;
 }
 
+
+// Nearest-point search over the distinct finite points of a list, a k-d tree
+// with small leaves. Identical points form one site that remembers the first
+// and the last of their positions in the key order, so a cloud of duplicates
+// costs one comparison, not one per copy.
+class NearestSiteTree {
+public:
+    struct Hit {
+        bool found = false;
+        double squaredDistance = kInfinity;
+        std::size_t rank = 0;
+        std::size_t position = 0;  // in the key order
+    };
+
+    NearestSiteTree(const std::vector<CVertex>& points, const std::vector<KeyIndexPair>& sorted)
+    {
+        std::vector<Site> all;
+        all.reserve(sorted.size());
+        for (std::size_t pos = 0; pos < sorted.size(); ++pos) {
+            const CVertex& p = points[static_cast<std::size_t>(sorted[pos].index)];
+            if (IsFinite(p))
+                all.push_back(Site{p, pos, pos});
+        }
+        std::sort(all.begin(), all.end(), [](const Site& a, const Site& b) {
+            if (a.p.x != b.p.x)
+                return a.p.x < b.p.x;
+            if (a.p.y != b.p.y)
+                return a.p.y < b.p.y;
+            if (a.p.z != b.p.z)
+                return a.p.z < b.p.z;
+            return a.firstPosition < b.firstPosition;
+        });
+        m_sites.reserve(all.size());
+        for (std::size_t k = 0; k < all.size();) {
+            std::size_t e = k + 1;
+            while (e < all.size() && all[e].p == all[k].p)
+                ++e;
+            m_sites.push_back(Site{all[k].p, all[k].firstPosition, all[e - 1].firstPosition});
+            k = e;
+        }
+        if (!m_sites.empty())
+            Build(0, m_sites.size());
+    }
+
+    // The nearest site to p; between equally near ones the one a scan of the
+    // key order, starting at position start, reaches first.
+    Hit Nearest(const CVertex& p, std::size_t start) const
+    {
+        Hit best;
+        // A point without finite coordinates has no finite distance to any
+        // site: nothing is nearer than nothing.
+        if (!m_nodes.empty() && IsFinite(p))
+            Search(0, p, start, best);
+        return best;
+    }
+
+private:
+    struct Site {
+        CVertex p;
+        std::size_t firstPosition;
+        std::size_t lastPosition;
+    };
+    struct Node {
+        std::size_t begin, end;  // the node's sites
+        CVertex lo, hi;          // their box
+        std::size_t lower = 0, upper = 0;
+        bool leaf = true;
+    };
+    static constexpr std::size_t kLeafSize = 8;
+
+    static bool IsFinite(const CVertex& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+    std::size_t Build(std::size_t begin, std::size_t end)
+    {
+        CVertex lo = m_sites[begin].p, hi = lo;
+        for (std::size_t k = begin + 1; k < end; ++k)
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], m_sites[k].p[a]);
+                hi[a] = std::max(hi[a], m_sites[k].p[a]);
+            }
+        const std::size_t index = m_nodes.size();
+        m_nodes.push_back(Node{begin, end, lo, hi});
+        if (end - begin <= kLeafSize)
+            return index;
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (hi[a] - lo[a] > hi[axis] - lo[axis])
+                axis = a;
+        const std::size_t mid = begin + (end - begin) / 2;
+        std::nth_element(m_sites.begin() + static_cast<std::ptrdiff_t>(begin),
+                         m_sites.begin() + static_cast<std::ptrdiff_t>(mid),
+                         m_sites.begin() + static_cast<std::ptrdiff_t>(end),
+                         [axis](const Site& a, const Site& b) { return a.p[axis] < b.p[axis]; });
+        const std::size_t lower = Build(begin, mid);
+        const std::size_t upper = Build(mid, end);
+        Node& node = m_nodes[index];
+        node.leaf = false;
+        node.lower = lower;
+        node.upper = upper;
+        return index;
+    }
+
+    // Squared distance from p to the node's box, computed in the order of
+    // SquaredDistance, so it never exceeds the computed distance of a site
+    // inside the box.
+    double BoxDistance(const Node& node, const CVertex& p) const
+    {
+        double g[3];
+        for (int a = 0; a < 3; ++a)
+            g[a] = p[a] < node.lo[a] ? node.lo[a] - p[a] : (p[a] > node.hi[a] ? p[a] - node.hi[a] : 0.0);
+        return g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+    }
+
+    // Scan rank of a site: positions start, start - 1, .. 0 come first, then
+    // start + 1, start + 2, ..; the site's best position and its rank.
+    static std::pair<std::size_t, std::size_t> Rank(const Site& s, std::size_t start)
+    {
+        if (s.firstPosition > start)
+            return {s.firstPosition, s.firstPosition};
+        if (s.lastPosition <= start)
+            return {start - s.lastPosition, s.lastPosition};
+        // Equal keys on both sides of the start: the start itself is one.
+        return {0, start};
+    }
+
+    // Boxes are skipped only when strictly farther than the best site, so
+    // an equally near site is still seen and the scan rank can decide.
+    void Search(std::size_t index, const CVertex& p, std::size_t start, Hit& best) const
+    {
+        const Node& node = m_nodes[index];
+        if (node.leaf) {
+            for (std::size_t k = node.begin; k < node.end; ++k) {
+                const double h = SquaredDistance(p, m_sites[k].p);
+                if (h < best.squaredDistance || (best.found && h == best.squaredDistance)) {
+                    const auto [rank, position] = Rank(m_sites[k], start);
+                    if (h < best.squaredDistance || rank < best.rank)
+                        best = Hit{true, h, rank, position};
+                }
+            }
+            return;
+        }
+        std::size_t nearSide = node.lower, farSide = node.upper;
+        double nearD = BoxDistance(m_nodes[nearSide], p), farD = BoxDistance(m_nodes[farSide], p);
+        if (farD < nearD) {
+            std::swap(nearSide, farSide);
+            std::swap(nearD, farD);
+        }
+        if (!(nearD > best.squaredDistance))
+            Search(nearSide, p, start, best);
+        if (!(farD > best.squaredDistance))
+            Search(farSide, p, start, best);
+    }
+
+    std::vector<Site> m_sites;
+    std::vector<Node> m_nodes;
+};
+
 } // namespace
 
 std::vector<KeyIndexPair> CVertexArray::SortedKeys(int mode, const CVektor& direction) const
@@ -79,7 +240,7 @@ int CVertexArray::MatchNearestPoints(const CVertexArray& other, std::vector<int>
     }
     const CVektor u = UnitBoxDiagonal(other);
     const std::vector<KeyIndexPair> sorted = other.SortedKeys(6, u);
-    const std::vector<CVertex>& q = other.m_points;
+    const NearestSiteTree tree(other.m_points, sorted);
 
     // NaN keys sort last and are never greater than anything: the start
     // search looks only at the numbers before them.
@@ -93,37 +254,19 @@ int CVertexArray::MatchNearestPoints(const CVertexArray& other, std::vector<int>
     for (std::size_t i = 0; i < n; ++i) {
         const CVertex& p = m_points[i];
         const double o = Dot(p, u);
-        // First of the entries 0 .. m - 2 with a key greater than o, else m - 1.
+        // The start of the scan: the first of the entries 0 .. m - 2 with a
+        // key greater than o, else m - 1. Equally near points are taken in
+        // scan order: down from the start, then up beyond it.
         const auto it = std::upper_bound(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(searchEnd), o,
                                          [](double v, const KeyIndexPair& e) { return v < e.key; });
         const std::size_t start = it == sorted.begin() + static_cast<std::ptrdiff_t>(searchEnd)
                                       ? m - 1
                                       : static_cast<std::size_t>(it - sorted.begin());
-
-        int bestIndex = 0;
-        double best2 = kInfinity;
-        double best = kInfinity;
-        auto visit = [&](const KeyIndexPair& e) {
-            const double h = SquaredDistance(p, q[static_cast<std::size_t>(e.index)]);
-            if (h < best2) {
-                best2 = h;
-                best = std::sqrt(h);
-                bestIndex = e.index;
-            }
-        };
-        // Nothing beats a distance of 0: both scans may stop there.
-        for (std::size_t k = start + 1; k-- > 0 && best2 != 0.0;) {
-            if (o - sorted[k].key > best)
-                break;
-            visit(sorted[k]);
-        }
-        for (std::size_t k = start + 1; k < m && best2 != 0.0; ++k) {
-            if (sorted[k].key - o > best)
-                break;
-            visit(sorted[k]);
-        }
-        out[i] = bestIndex;
-        bestDistance[i] = best2;
+        const NearestSiteTree::Hit hit = tree.Nearest(p, start);
+        // No finite distance at all: the first point of other, as a scan
+        // that never improves on its start value leaves it.
+        out[i] = hit.found ? sorted[hit.position].index : 0;
+        bestDistance[i] = hit.found ? hit.squaredDistance : kInfinity;
     }
     return SmallestEntry(bestDistance);
 }

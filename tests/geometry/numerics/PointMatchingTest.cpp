@@ -28,6 +28,37 @@ int BruteNearest(const CVertex& p, const CVertexArray& other)
     return best;
 }
 
+// The matching as a scan of the key window: down from the first key above
+// the point's own, then up; the first of equally near points wins.
+int ScanNearest(const CVertex& p, const CVertexArray& other)
+{
+    const BoundingBox b = other.GetBoundingBox();
+    const CVektor u = Normalized(CVektor(b.xmax - b.xmin, b.ymax - b.ymin, b.zmax - b.zmin));
+    const std::vector<KeyIndexPair> s = other.SortedKeys(6, u);
+    const int m = int(s.size());
+    const double o = Dot(p, u);
+    int q = m - 1;
+    for (int k = 0; k < m - 1; ++k)
+        if (s[k].key > o) {
+            q = k;
+            break;
+        }
+    int best = 0;
+    double bestD = std::numeric_limits<double>::infinity();
+    auto visit = [&](int k) {
+        const double h = Distance(p, other[s[k].index]);
+        if (h < bestD) {
+            bestD = h;
+            best = s[k].index;
+        }
+    };
+    for (int k = q; k >= 0 && !(o - s[k].key > bestD); --k)
+        visit(k);
+    for (int k = q + 1; k < m && !(s[k].key - o > bestD); ++k)
+        visit(k);
+    return best;
+}
+
 CVertexArray RandomCloud(std::mt19937& rng, int n, CVertex scale)
 {
     std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -116,6 +147,31 @@ TEST(PointMatching, MatchNearestPointsIsExact)
                 expectR = i;
         }
         EXPECT_EQ(r, expectR);
+    }
+}
+
+TEST(PointMatching, EquallyNearPointsFollowTheKeyScan)
+{
+    std::vector<int> out;
+    // Keys -1 (point 0) and 1 (point 1); the scan starts at the last entry.
+    CVertexArray{{0, 0, 0}}.MatchNearestPoints(CVertexArray{{-1, 0, 0}, {1, 0, 0}}, out);
+    EXPECT_EQ(out[0], 1);
+    // Keys -1 (point 1), 1 (point 0), 3: the scan starts at point 0.
+    CVertexArray{{0, 0, 0}}.MatchNearestPoints(CVertexArray{{1, 0, 0}, {-1, 0, 0}, {3, 0, 0}}, out);
+    EXPECT_EQ(out[0], 0);
+
+    // Lattice points with duplicates against lattice queries: ties everywhere.
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> c(-4, 4);
+    for (int round = 0; round < 20; ++round) {
+        CVertexArray other, queries;
+        for (int i = 0; i < 60; ++i)
+            other.Add(CVertex(c(rng), c(rng), c(rng) / 2));
+        for (int i = 0; i < 60; ++i)
+            queries.Add(CVertex(c(rng) + 0.5 * (i % 2), c(rng), c(rng) / 2));
+        queries.MatchNearestPoints(other, out);
+        for (int i = 0; i < queries.GetSize(); ++i)
+            ASSERT_EQ(out[i], ScanNearest(queries[i], other)) << round << " " << i;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CTransform;
+struct CPlane;
 
 class CCseg : public CSpline {
     KS_DECLARE_DYNCREATE(CCseg)
@@ -83,6 +84,22 @@ public:
     void PrependLineFrom(const CVertex& p);
     // A straight segment from the end to p, unless p is within 1e-6 of it.
     void AppendLineTo(const CVertex& p);
+
+    // ---- reduction, corner rounding, mirroring, plane crossings ---------------
+    // Lowers segment orders the geometry does not need and merges collinear
+    // straight segments; the shape stays.
+    void Reduce() override;
+    // Replaces the neighbourhood of t by one cubic approximating a fillet of
+    // radius R; true when it converged or nothing was needed.
+    bool RoundCornerAt(double t, double R);
+    // Parameter whose point lies at straight distance |s| from C(t0),
+    // forward for s > 0, backward for s < 0.
+    double ParamAtChordDistance(double t0, double s) const;
+    // The chain becomes its join with its own mirror image at the plane.
+    void AppendMirrored(const CPlane& plane);
+    // From the segment containing t on, the first crossing of the plane,
+    // written into t; false (t unchanged) when there is none.
+    bool FindPlaneCrossing(const CPlane& plane, double& t) const;
 
 private:
     // Span and local parameter of t, with the span clamped to the chain.

@@ -22,6 +22,8 @@
 #include <vector>
 
 class CVertexArray;
+class CCircle;
+class CComposite;
 class CVertexMatrix;
 
 class CSpline : public CGeo {
@@ -120,4 +122,16 @@ public:
 
     // Parameter value of span boundary i.
     double BoundaryParam(int i) const;
+
+    // ---- analysis and conversion ----------------------------------------------
+    // Unit direction perpendicular to the axis towards the curve's farthest
+    // point from it.
+    CVektor GetRadialDirection(const Line3D& axis) const;
+    // New circle of curvature at t (radius 1e6 where the curve is straight).
+    CCircle* OsculatingCircle(double t) const;
+    // New composite of lines and arcs within tol of the curve (XY).
+    CComposite* ToLinesAndArcs(double tol) const;
+    // Cuts the curve down to the part between the two points, through the
+    // seam of a closed curve.
+    void TrimBetweenPoints(const CVertex& q1, const CVertex& q2);
 };

@@ -1,0 +1,149 @@
+// Questions about a spline curve for particular users: plane crossings of
+// chains, the radial direction from an axis, and trimming between two
+// points across the seam of a closed curve.
+
+#include "geometry/curves/CCseg.h"
+#include "geometry/curves/CSpline.h"
+
+#include "geometry/core/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/JoinCurves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+bool CCseg::FindPlaneCrossing(const CPlane& plane, double& t) const
+{
+    if (t < GetStartParam() || t > GetEndParam())
+        return false;
+    auto side = [&](const CVertex& x) { return Dot(plane.point - x, plane.normal) > 0.0 ? 1 : -1; };
+    if (std::fabs(Dot(plane.point - PointAt(t), plane.normal)) < 1e-10)
+        return true;
+    const int n = std::min<int>(segmentCount, static_cast<int>(order.GetSize()));
+    if (static_cast<int>(segmentStart.size()) < n)
+        return false;
+    const std::uint32_t have = controlPoints.GetColumns();
+    for (int s = std::max(knots.FindSpan(t), 0); s < n; ++s) {
+        const std::uint32_t first = segmentStart[static_cast<std::size_t>(s)];
+        const int m = order[static_cast<std::size_t>(s)];
+        if (first + static_cast<std::uint32_t>(m) >= have)
+            break;
+        // A Bezier segment lies in the hull of its control points: when they
+        // all lie on one side it cannot cross.
+        const int s0 = side(controlPoints(first, 0));
+        bool straddles = false;
+        for (int j = 1; j <= m && !straddles; ++j)
+            straddles = side(controlPoints(first + static_cast<std::uint32_t>(j), 0)) * s0 < 0;
+        if (!straddles)
+            continue;
+        const double lo = knots.GetBoundary(s);
+        const double hi = knots.GetBoundary(s + 1);
+        double prev = lo;
+        for (int j = 1; j <= 19; ++j) {
+            const double ts = lo + j * (hi - lo) / 20.0;
+            if (side(PointAt(ts)) != s0) {
+                double a = prev, b = ts, mid = ts;
+                for (int k = 0; k < 25; ++k) {
+                    mid = 0.5 * (a + b);
+                    if (side(PointAt(mid)) == s0)
+                        a = mid;
+                    else
+                        b = mid;
+                }
+                t = mid;
+                return true;
+            }
+            prev = ts;
+        }
+    }
+    return false;
+}
+
+CVektor CSpline::GetRadialDirection(const Line3D& axis) const
+{
+    const CVektor& a = axis.dir;
+    double dmax = -1.0;
+    CVektor n;
+    std::unique_ptr<CVertexArray> poly(ToPolyline(2, 0.1, 1000));
+    if (poly) {
+        for (const CVertex& x : poly->Points()) {
+            const CVektor c = Cross(a, x - axis.point);
+            const double m = c.Length();
+            if (m > dmax) {
+                dmax = m;
+                n = c;
+            }
+        }
+    }
+    if (dmax > 1e-10) {
+        n = Normalized(n);
+    } else {
+        // The curve lies on the axis: any perpendicular will do; take one
+        // from the world axes.
+        const CVektor z = Cross(a, kAxisZ);
+        n = z.Length() < 1e-10 ? Normalized(Cross(a, kAxisY)) : Normalized(z);
+    }
+    return Cross(n, a);
+}
+
+namespace {
+
+// The entity clone, or a chain's own copy where the clone does not know the
+// kind.
+CGeo* CloneCurve(const CSpline& curve)
+{
+    if (CGeo* c = curve.Clone())
+        return c;
+    if (const auto* chain = dynamic_cast<const CCseg*>(&curve))
+        return new CCseg(*chain);
+    return nullptr;
+}
+
+}  // namespace
+
+void CSpline::TrimBetweenPoints(const CVertex& q1, const CVertex& q2)
+{
+    const bool closed = IsClosed(1e-6);
+    if (closed && Distance(q1, q2) < 1e-6)
+        return;
+    const double t0 = GetStartParam();
+    const double tn = GetEndParam();
+    double t1 = std::clamp(ParamOfPoint(q1), t0, tn);
+    double t2 = std::clamp(ParamOfPoint(q2), t0, tn);
+    if (t1 == t2)
+        return;
+    if (closed && t1 > t2) {
+        if (std::fabs(t2 - t0) <= 1e-12) {
+            t2 = tn;
+        } else if (std::fabs(t1 - tn) <= 1e-12) {
+            t1 = t0;
+        } else {
+            // The wanted part runs through the seam: join its two pieces.
+            std::unique_ptr<CGeo> tail(CloneCurve(*this));
+            std::unique_ptr<CGeo> head(CloneCurve(*this));
+            auto* ts = dynamic_cast<CSpline*>(tail.get());
+            auto* hs = dynamic_cast<CSpline*>(head.get());
+            if (!ts || !hs)
+                return;
+            ts->GetPart(t1, tn);
+            hs->GetPart(t0, t2);
+            std::unique_ptr<CGeo> joined(JoinTwoCurves(ts, hs, 0, 1e-6));
+            if (!joined)
+                return;
+            // A chain takes over the joined chain; other kinds (NURBS
+            // curves) stay as they are until they can adopt a join.
+            auto* self = dynamic_cast<CCseg*>(this);
+            const auto* chain = dynamic_cast<const CCseg*>(joined.get());
+            if (self && chain) {
+                static_cast<CSpline&>(*self) = *chain;
+                self->order = chain->order;
+                self->BuildSegmentIndex();
+            }
+            return;
+        }
+    }
+    if (t1 < t2)
+        GetPart(t1, t2);
+}

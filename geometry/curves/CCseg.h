@@ -101,6 +101,32 @@ public:
     // written into t; false (t unchanged) when there is none.
     bool FindPlaneCrossing(const CPlane& plane, double& t) const;
 
+    // --- joins, appends and blends --------------------------------------------
+    // Ends closer than 1e-6 coincide: no connecting segment is made there.
+    // A new chain: a straight segment from q to c's start (parameters
+    // [t0 - 1, t0]), then c; a plain copy of c when q is at its start.
+    static CCseg* FromPointAndCseg(const CVertex& q, const CCseg& c);
+    // A new chain: c, then a straight segment from its end to q (parameters
+    // [tn, tn + 1]); a plain copy of c when q is at its end.
+    static CCseg* FromCsegAndPoint(const CCseg& c, const CVertex& q);
+    // A straight segment from the end to q, unless q is at the end.
+    void AppendPoint(const CVertex& q);
+    // Appends a copy of the other chain; the joint is shared when the gap is
+    // below 1e-6 (this chain's end point stays), else a straight segment
+    // with a parameter span of 1 connects the two.
+    void Append(const CCseg& other);
+    // A new chain joining a and b at their nearest ends (b, or a, reversed on
+    // a copy where needed). Ends closer than the tolerance share one joint
+    // point: mode 0 the first curve's end, 1 the second's start, 2 their
+    // midpoint; a larger gap gets a straight segment. Modes 3 and 4 blend
+    // (Blend with the tolerance, or 0, as distance). With one chain given, a
+    // copy of it; with none, null.
+    static CCseg* FromJoin(const CCseg* a, const CCseg* b, int mode, double tolerance);
+    // A new chain: a trimmed (or extended) to the blend start, a cubic blend
+    // that reduces to a circular fillet of radius x between two lines, b
+    // trimmed (or extended) from the blend end.
+    static CCseg* Blend(const CCseg& a, const CCseg& b, double x);
+
 private:
     // Span and local parameter of t, with the span clamped to the chain.
     int LocalParam(double t, double& u, double& h) const;

@@ -2,6 +2,7 @@
 
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
 
 #include <algorithm>
 #include <atomic>
@@ -106,6 +107,11 @@ void CEdge::TrimEnd(double t)
 BoundingBox CEdge::GetBoundingBox() const
 {
     return BoundingBox::FromTwoPoints(start, end);
+}
+
+CGeo* CEdge::ToBezier(double) const
+{
+    return ToCseg();
 }
 
 CGeo* CEdge::ToNurbs() const

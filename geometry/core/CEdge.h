@@ -48,6 +48,8 @@ public:
     void TrimStart(double t) override;
     void TrimEnd(double t) override;
     BoundingBox GetBoundingBox() const override;
+    // A new straight chain from start to end with the edge's colour.
+    CGeo* ToBezier(double tolerance) const override;
     CGeo* ToNurbs() const override;
     // Projection parameter, not clamped; 0 for a segment of zero length.
     double ParamOfPoint(const CVertex& p) const override;

@@ -14,6 +14,7 @@
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CMultiInstanceGeo.h"
+#include "geometry/curves/CCseg.h"
 
 #include <memory>
 
@@ -38,6 +39,10 @@ CGeo* CGeo::Clone(int flags) const
         return CopyAs<CGeoPlane>(*this);
     if (IsConic())
         return CopyAs<CConic>(*this);
+    // Circles, power-basis and NURBS curves, meshes, patch surfaces and
+    // composites copy themselves here once their classes exist.
+    if (IsCseg())
+        return CopyAs<CCseg>(*this);
     if (const auto* group = dynamic_cast<const CGroupArray*>(this))
         return new CGroupArray(*group, flags);
     if (IsMultiInstance())

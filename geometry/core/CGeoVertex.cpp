@@ -1,6 +1,7 @@
 #include "geometry/core/CGeoVertex.h"
 
 #include "geometry/core/CTransform.h"
+#include "geometry/curves/CCseg.h"
 
 KS_IMPLEMENT_DYNCREATE(CGeoVertex, CGeo)
 
@@ -13,4 +14,9 @@ void CGeoVertex::Transform(const CTransform& t)
 BoundingBox CGeoVertex::GetBoundingBox() const
 {
     return BoundingBox(x, x, y, y, z, z);
+}
+
+CGeo* CGeoVertex::ToBezier(double) const
+{
+    return CCseg::FromPointsAndOrders({GetPoint(), GetPoint()}, COrder(1, 1));
 }

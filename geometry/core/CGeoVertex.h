@@ -32,4 +32,6 @@ public:
     void SetEndPoint(const CVertex& p) override { SetPoint(p); }
     // The degenerate box of the point.
     BoundingBox GetBoundingBox() const override;
+    // A chain of one straight segment from the point to itself.
+    CGeo* ToBezier(double tolerance) const override;
 };

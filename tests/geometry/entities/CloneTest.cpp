@@ -6,6 +6,7 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/core/CWireframeAttachment.h"
+#include "geometry/curves/CCseg.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,44 @@ TEST(GeoCollectTest, FindOwnerGroup)
     const CEdge stranger;
     EXPECT_EQ(FindOwnerGroup(&stranger, &t.root, &pos), nullptr);
     EXPECT_EQ(FindOwnerGroup(t.e1, t.e1, &pos), nullptr);
+}
+
+// ---- chain conversions -----------------------------------------------------------
+
+TEST(GeoConvertTest, ChainFormsOfPointsLinesAndChains)
+{
+    CEdge e(CVertex(1, 2, 3), CVertex(4, 5, 6));
+    e.SetColor(0x00112233u);
+    e.SetIdent(7);
+    std::unique_ptr<CGeo> b(e.ToBezier(0.01));
+    auto* chain = dynamic_cast<CCseg*>(b.get());
+    ASSERT_NE(chain, nullptr);
+    ASSERT_TRUE(chain->IsValid());
+    EXPECT_EQ(chain->segmentCount, 1);
+    EXPECT_EQ(chain->GetStartPoint(), e.start);
+    EXPECT_EQ(chain->GetEndPoint(), e.end);
+    // Only the colour word is taken over.
+    EXPECT_EQ(chain->GetColor(), 0x00112233u);
+    EXPECT_EQ(chain->GetIdent(), 0);
+
+    const CGeoVertex v(1, 1, 1);
+    std::unique_ptr<CGeo> vb(v.ToBezier(0.01));
+    auto* vc = dynamic_cast<CCseg*>(vb.get());
+    ASSERT_NE(vc, nullptr);
+    EXPECT_EQ(vc->GetStartPoint(), CVertex(1, 1, 1));
+    EXPECT_EQ(vc->GetEndPoint(), CVertex(1, 1, 1));
+
+    // A chain's chain form and clone are copies.
+    std::unique_ptr<CCseg> copy(chain->ToCseg());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), chain);
+    EXPECT_EQ(copy->controlPoints.elements, chain->controlPoints.elements);
+    std::unique_ptr<CGeo> clone(chain->Clone());
+    auto* cc = dynamic_cast<CCseg*>(clone.get());
+    ASSERT_NE(cc, nullptr);
+    EXPECT_NE(cc->GetUID(), chain->GetUID());
+    EXPECT_EQ(cc->order, chain->order);
+
+    EXPECT_EQ(CGeoPlane().ToCseg(), nullptr);
+    EXPECT_EQ(CGeo().ToCseg(), nullptr);
 }

@@ -1,9 +1,12 @@
 #include "geometry/core/CEdge.h"
+#include "geometry/core/CGeoPlane.h"
 #include "geometry/core/CGeoVertex.h"
+#include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/CWireframeAttachment.h"
+#include "geometry/curves/CCseg.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +46,25 @@ std::vector<Factory> SampleEntities()
     return {
         [] { return new CGeoVertex(1.5, -2, 0.25); },
         [] { return new CEdge(CVertex(1, 2, 3), CVertex(-4, 0.5, 2)); },
+        [] { return new CGeoPlane(CVertex(3, -1, 2), kAxisZ); },
+        []() -> CGeo* {
+            return CCseg::FromPointsAndOrders({CVertex(0, 0, 0), CVertex(1, 2, 0), CVertex(3, 2, 1), CVertex(4, 0, 0)},
+                                              COrder(1, 3));
+        },
+        []() -> CGeo* {
+            auto* g = new CGroupArray("g");
+            g->Add(new CEdge(CVertex(1, 1, 1), CVertex(2, 3, 4)));
+            return g;
+        },
     };
 }
 
 std::vector<CVertex> Samples(const CGeo& g)
 {
     std::vector<CVertex> pts;
-    for (double t : {0.0, 0.3, 0.5, 1.0})
-        pts.push_back(g.PointAt(t));
+    if (g.IsCurve() || g.IsVertex())
+        for (double t : {0.0, 0.3, 0.5, 1.0})
+            pts.push_back(g.PointAt(t));
     pts.push_back(g.GetStartPoint());
     pts.push_back(g.GetEndPoint());
     return pts;

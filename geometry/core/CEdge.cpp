@@ -2,7 +2,9 @@
 
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/curves/ConstructionPoints.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,6 +42,26 @@ bool ClipXRange(const CVertex& s, const CVertex& e, double a, double b, double& 
 void SetLineToNurbsConverter(LineToNurbsFn fn)
 {
     g_lineToNurbs.store(fn);
+}
+
+CEdge::CEdge(const CCircle& c1, const CCircle& c2)
+{
+    const double r1 = c1.GetRadius();
+    const double r2 = c2.GetRadius();
+    const CVertex m1 = c1.GetCenter();
+    // The tangent of the two circles is parallel to the tangent from the
+    // first centre to a circle about the second centre of the radius
+    // difference; moving that line sideways by r1 gives it.
+    CVertex baseEnd = c2.GetCenter();
+    if (std::fabs(r2 - r1) > 1e-12) {
+        const CCircle difference(c2.GetCenter(), r2 - r1);
+        baseEnd = TangentPointOnCircle(m1, &difference);
+    }
+    const CVektor d = baseEnd - m1;
+    const CVektor n = Normalized(CVektor(-d.y, d.x, 0.0));
+    const CVektor shift(-r1 * n.x, -r1 * n.y, 0.0);
+    start = m1 + shift;
+    end = baseEnd + shift;
 }
 
 void CEdge::Transform(const CTransform& t)
@@ -107,6 +129,20 @@ void CEdge::TrimEnd(double t)
 BoundingBox CEdge::GetBoundingBox() const
 {
     return BoundingBox::FromTwoPoints(start, end);
+}
+
+bool CEdge::IsHitByChord(const CGeo* curve) const
+{
+    if (!curve)
+        return false;
+    BoundingRect rect;
+    rect.Grow(start);
+    rect.Grow(end);
+    if (!IntersectsChord(rect, curve))
+        return false;
+    if (RayIntersectParam(Line3D(curve->GetStartPoint(), curve->GetStartTangent())) < 0.0)
+        return false;
+    return curve->RayIntersectParam(Line3D(start, end - start)) >= 0.0;
 }
 
 CGeo* CEdge::ToBezier(double) const

@@ -6,6 +6,8 @@
 
 #include "geometry/core/CGeo.h"
 
+class CCircle;
+
 class CEdge : public CGeo {
     KS_DECLARE_DYNCREATE(CEdge)
 
@@ -19,6 +21,9 @@ public:
     // CGeo copy (new UID, copyable attachments cloned) and both points.
     CEdge(const CEdge& other) = default;
     CEdge& operator=(const CEdge& other) = default;
+    // The common tangent of two circles in XY; the signs of the radii pick
+    // one of the up to four tangents. It starts on the first circle.
+    CEdge(const CCircle& c1, const CCircle& c2);
     ~CEdge() override = default;
 
     GeoType GetType() const override { return GT_EDGE; }
@@ -48,6 +53,10 @@ public:
     void TrimStart(double t) override;
     void TrimEnd(double t) override;
     BoundingBox GetBoundingBox() const override;
+    // Whether the other entity's chord and this segment cross: the chord
+    // meets the segment's XY box and each one's ray along its start
+    // direction meets the other.
+    bool IsHitByChord(const CGeo* curve) const override;
     // A new straight chain from start to end with the edge's colour.
     CGeo* ToBezier(double tolerance) const override;
     CGeo* ToNurbs() const override;

@@ -14,6 +14,7 @@
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CMultiInstanceGeo.h"
+#include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 
 #include <memory>
@@ -37,9 +38,11 @@ CGeo* CGeo::Clone(int flags) const
         return CopyAs<CEdge>(*this);
     if (IsPlane())
         return CopyAs<CGeoPlane>(*this);
+    if (IsCircle())
+        return CopyAs<CCircle>(*this);
     if (IsConic())
         return CopyAs<CConic>(*this);
-    // Circles, power-basis and NURBS curves, meshes, patch surfaces and
+    // Power-basis and NURBS curves, meshes, patch surfaces and
     // composites copy themselves here once their classes exist.
     if (IsCseg())
         return CopyAs<CCseg>(*this);

@@ -6,6 +6,7 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/core/CWireframeAttachment.h"
+#include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 
 #include <gtest/gtest.h>
@@ -231,4 +232,14 @@ TEST(GeoConvertTest, ChainFormsOfPointsLinesAndChains)
 
     EXPECT_EQ(CGeoPlane().ToCseg(), nullptr);
     EXPECT_EQ(CGeo().ToCseg(), nullptr);
+}
+
+TEST(GeoCloneTest, CircleCopy)
+{
+    const CCircle c(CVertex(1, 2, 0), -3.0);
+    std::unique_ptr<CGeo> copy(c.Clone());
+    auto* k = dynamic_cast<CCircle*>(copy.get());
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->GetCenter(), CVertex(1, 2, 0));
+    EXPECT_EQ(k->GetRadius(), -3.0);
 }

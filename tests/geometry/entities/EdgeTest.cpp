@@ -2,6 +2,7 @@
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CWireframeAttachment.h"
+#include "geometry/curves/CCircle.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,39 @@ TEST(EdgeTest, TransformMovesBothEndsAndDropsTheWireframe)
     e.AddAttachment(new CWireframeAttachment());
     e.SetStartPoint(CVertex(9, 9, 9));
     EXPECT_NE(e.GetAttachment<CWireframeAttachment>(), nullptr);
+}
+
+TEST(EdgeTest, CommonTangentOfTwoCircles)
+{
+    const CEdge equal(CCircle(CVertex(0, 0, 0), 1.0), CCircle(CVertex(10, 0, 0), 1.0));
+    ExpectNear(equal.start, CVertex(0, -1, 0), 1e-12);
+    ExpectNear(equal.end, CVertex(10, -1, 0), 1e-12);
+    EXPECT_EQ(equal.GetColor(), kColorNone);
+
+    // Radii 1 and 3, and signs picking outer and crossing tangents: each
+    // result touches both circles (distance from the centre = |r|) at right
+    // angles to the radius.
+    const double radii[][2] = {{1, 3}, {-1, -3}, {1, -3}, {-1, 3}, {2, 0.5}};
+    for (const auto& r : radii) {
+        const CCircle a(CVertex(0, 0, 0), r[0]);
+        const CCircle b(CVertex(10, 2, 0), r[1]);
+        const CEdge t(a, b);
+        EXPECT_NEAR(Distance(t.start, a.GetCenter()), std::fabs(r[0]), 1e-9) << r[0] << " " << r[1];
+        EXPECT_NEAR(Distance(t.end, b.GetCenter()), std::fabs(r[1]), 1e-9) << r[0] << " " << r[1];
+        const CVektor dir = t.end - t.start;
+        EXPECT_NEAR(Dot(dir, t.start - a.GetCenter()), 0.0, 1e-9);
+        EXPECT_NEAR(Dot(dir, t.end - b.GetCenter()), 0.0, 1e-9);
+    }
+}
+
+TEST(EdgeTest, IsHitByChord)
+{
+    const CEdge e(CVertex(0, -1, 0), CVertex(0, 3, 0));
+    const CEdge crossing(CVertex(-2, 1, 0), CVertex(2, 1, 0));
+    const CEdge apart(CVertex(1, -1, 0), CVertex(2, 3, 0));
+    const CEdge shortOfIt(CVertex(-3, 1, 0), CVertex(-1, 1, 0));
+    EXPECT_TRUE(e.IsHitByChord(&crossing));
+    EXPECT_FALSE(e.IsHitByChord(&apart));
+    EXPECT_FALSE(e.IsHitByChord(&shortOfIt));
+    EXPECT_FALSE(e.IsHitByChord(nullptr));
 }

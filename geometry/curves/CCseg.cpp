@@ -90,6 +90,14 @@ bool CCseg::IsValid() const
         if (m < 1 || m > kMaxBezierOrder)
             return false;
     }
+    // A chain's knots are its n + 1 breakpoints in ascending order; span
+    // search and cutting rely on that, whatever a stored record says.
+    if (knots.order != 0 || knots.spans != segmentCount)
+        return false;
+    for (std::size_t i = 1; i < knots.values.size(); ++i) {
+        if (!(knots.values[i - 1] <= knots.values[i]))
+            return false;
+    }
     return CSpline::IsValid();
 }
 

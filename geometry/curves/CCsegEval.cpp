@@ -148,6 +148,8 @@ void CCseg::GetPart(double a, double b)
         SplitAt(hi, 1);
     const int p = knots.NearestBoundary(lo);
     const int q = knots.NearestBoundary(hi);
+    if (q < p)
+        return;  // unsorted knots (refused by IsValid): no range to keep
     if (p > 0 || q < segmentCount) {
         const std::size_t first = segmentStart[std::size_t(p)];
         std::move(order.orders.begin() + p, order.orders.begin() + q, order.orders.begin());

@@ -588,3 +588,25 @@ TEST(CCsegStructure, BoundingBoxOfControlPoints)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CCsegBase, KindsAndCreationByName)
+{
+    std::unique_ptr<CObject> obj(CRuntimeClass::CreateObject("CCseg"));
+    auto* chain = KsDynamicDowncast<CCseg>(obj.get());
+    ASSERT_NE(chain, nullptr);
+    EXPECT_FALSE(chain->IsValid());
+    EXPECT_EQ(chain->GetName(), "Spline");
+    EXPECT_EQ(chain->GetType(), GT_CSEG);
+    EXPECT_TRUE(chain->IsType(GT_SPLINE_FAMILY));
+    EXPECT_TRUE(chain->IsType(GT_CSEG));
+    EXPECT_FALSE(chain->IsType(GT_CPOLY));
+    EXPECT_TRUE(chain->IsCurve() && chain->IsSpline() && chain->IsCseg());
+    EXPECT_TRUE(obj->IsKindOf(KS_RUNTIME_CLASS(CSpline)));
+    std::unique_ptr<CObject> bare(CRuntimeClass::CreateObject("CSpline"));
+    ASSERT_NE(KsDynamicDowncast<CSpline>(bare.get()), nullptr);
+    EXPECT_EQ(KsDynamicDowncast<CSpline>(bare.get())->GetType(), GT_GEO);
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CCircle;
 class CTransform;
 struct CPlane;
 
@@ -34,6 +35,34 @@ public:
     // too few points the chain gets its orders but no control points (it is
     // then not valid).
     static CCseg* CCsegFromKnots(const std::vector<CVertex>& points, const COrder& orders, const CKnots& knots);
+
+    // --- constructions (CCsegConstruct.cpp); new chains owned by the caller,
+    // null where the input cannot make a chain -----------------------------
+    static CCseg* FromLine(const CVertex& a, const CVertex& b);
+    static CCseg* FromLinePoints(const CVertex& a, const CVertex& b);
+    static CCseg* FromPolyline(const CVertexArray& points);
+    static CCseg* FromRectangle(double xmin, double xmax, double ymin, double ymax);
+    static CCseg* FromPointArray(const CVertex* points, int k);
+    static CCseg* FromBezierPoints(const std::vector<CVertex>& points, int k);
+    static CCseg* FromGridSegment(const CMatrix2D<CVertex>& grid, int k);
+    static CCseg* FromControlGrid(const CMatrix2D<CVertex>& grid, int n, int k);
+    static CCseg* FromControlGridAndKnots(const CMatrix2D<CVertex>& grid, int n, int k, const CKnots& knots);
+    static CCseg* FromEndTangents(const CVertex& p0, const CVertex& p3, const CVektor& t0, const CVektor& t3);
+    static CCseg* FromArc(double a, double b, double r);
+    static CCseg* FromCircle(const CCircle& circle);
+    static CCseg* FromRoundedPolyline(const CMatrix2D<CVertex>& grid, const std::vector<double>& radii);
+    static CCseg* FromFilletedPolyline(const CMatrix2D<CVertex>& grid, double r);
+    static int ArcToGrid(CMatrix2D<CVertex>& grid, double r, double a, double b);
+
+    // --- planar integrals (CCsegIntegrals.cpp) -----------------------------
+    double AreaIntegral(double a, double b) const override;
+    double AreaIntegral() const override;
+    double VolumeIntegral(double a, double b) const override;
+    double VolumeIntegral() const override;
+    double ParamAtVolume(double volume) const override;
+    double SegmentArea(int segment, double u0, double u1) const;
+    double SegmentVolume(int segment) const;
+    double SegmentVolumePart(int segment, double u0, double u1) const;
 
     // Rebuilds the segment start table from the orders.
     void BuildSegmentIndex();

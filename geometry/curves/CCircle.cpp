@@ -1,12 +1,16 @@
 #include "geometry/curves/CCircle.h"
 
 #include "geometry/core/CTransform.h"
+#include "geometry/core/CWireframeAttachment.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/curves/ConstructionPoints.h"
+#include "geometry/curves/SplineWireframeHooks.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 KS_IMPLEMENT_DYNCREATE(CCircle, CGeo)
@@ -448,6 +452,20 @@ CVertexArray* CCircle::ToPolyline(int count, double, double) const
     }
     pts.push_back(end);
     return new CVertexArray(std::move(pts));
+}
+
+void CCircle::GenWireframe()
+{
+    DeleteWireframe();
+    const std::unique_ptr<CVertexArray> poly(ToPolyline(-1, 0.01, 1000.0));
+    const SSplineWireframeHooks& hooks = SplineWireframeHooks();
+    if (poly && hooks.fromPolyline)
+        AddAttachment(hooks.fromPolyline(*poly));
+}
+
+CGeo* CCircle::ToBezier(double) const
+{
+    return CCseg::FromCircle(*this);
 }
 
 CGeo* CCircle::ToNurbs() const

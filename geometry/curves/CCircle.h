@@ -107,7 +107,12 @@ public:
     void TrimEnd(double t) override;
     void MoveStartTo(const CVertex& p) override;
     void MoveEndTo(const CVertex& p) override;
+    // Polyline of the arc as the display wireframe (through the hook the
+    // tessellation code installs).
+    void GenWireframe() override;
     BoundingBox GetBoundingBox() const override;
+    // Cubic pieces of at most 90 degrees (a CCseg); the tolerance is unused.
+    CGeo* ToBezier(double tolerance) const override;
     CGeo* ToNurbs() const override;
     // 0..1 on the arc, negative before its start and above 1 after its end.
     double ParamOfPoint(const CVertex& p) const override;

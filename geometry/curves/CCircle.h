@@ -14,6 +14,9 @@
 
 #include "geometry/core/CGeo.h"
 
+struct Line3D;
+struct QPoint;
+
 class CCircle : public CGeo {
     KS_DECLARE_DYNCREATE(CCircle)
 
@@ -49,6 +52,61 @@ public:
         return CCircle(centre, s, e, r);
     }
     static CCircle Concentric(const CCircle& K, double r) { return CCircle(K, r); }
+
+    // ---- constructions from geometric constraints ---------------------------
+    // New arcs owned by the caller. Lines are (point, unit direction); a
+    // circle argument is any entity answering GetCenter and the signed
+    // GetRadius; a fillet radius is signed like a circle's and its sign
+    // chooses the solution. Null where no finite arc exists (collinear
+    // points, a chord along the tangent); a dispatching form meeting an
+    // element that is no vertex, line or circle gives the default circle,
+    // which IsValid rejects.
+    static CCircle* FromThreePoints(const CVertex& p1, const CVertex& p2, const CVertex& p3);
+    static CCircle* FromPointTangentToPoint(const CVertex& p, const CVektor& d, const CVertex& q);
+    static CCircle* FromPointToPointTangent(const CVertex& p, const CVertex& q, const CVektor& d);
+    static CCircle* FromPointTangentToLine(const CVertex& p, const CVektor& d, const Line3D& l);
+    static CCircle* FromLineToPointTangent(const Line3D& l, const CVertex& q, const CVektor& d);
+    static CCircle* FromPointTangentToCircle(const CVertex& p, const CVektor& d, const CGeo& k);
+    static CCircle* FromPointTangentCircle(const CGeo& k, const CVertex& q, const CVektor& d);
+    static CCircle* FromPointTangentTo(const CVertex& p, const CVektor& d, const CGeo& e);
+    static CCircle* FromTargetToPointTangent(const CGeo& e, const CVertex& q, const CVektor& d);
+
+    static CCircle* FromPointPointFillet(const CVertex& p1, const CVertex& p2, double rho);
+    static CCircle* FromPointLineFillet(const CVertex& p, const Line3D& l, double rho);
+    static CCircle* FromPointCircleFillet(const CVertex& p, const CGeo& k, double rho);
+    static CCircle* FromLinePointFillet(const Line3D& l, const CVertex& q, double rho);
+    static CCircle* FromLineLineFillet(const Line3D& l1, const Line3D& l2, double rho);
+    static CCircle* FromLineCircleFillet(const Line3D& l, const CGeo& k, double rho);
+    static CCircle* FromCirclePointFillet(const CGeo& k, const CVertex& q, double rho);
+    static CCircle* FromCircleLineFillet(const CGeo& k, const Line3D& l, double rho);
+    static CCircle* FromTwoCirclesFillet(const CGeo& k1, const CGeo& k2, double rho);
+    // Fillet of corner b of a rounded polygon with b's effective radius.
+    static CCircle* FromCornerFillet(const QPoint& a, const QPoint& b, const QPoint& c);
+    static CCircle* FromPointAndTangentTo(const CVertex& p, const CGeo& e, double rho);
+    static CCircle* FromLineAndTangentTo(const Line3D& l, const CGeo& e, double rho);
+    static CCircle* FromEdgeAndTangentTo(const CGeo& g, const CGeo& e, double rho);
+    static CCircle* FromTwoLinesFillet(const CGeo& g1, const CGeo& g2, double rho);
+    static CCircle* FromCircleAndTangentTo(const CGeo& k, const CGeo& e, double rho);
+    static CCircle* FromTangentToBoth(const CGeo& e1, const CGeo& e2, double rho);
+
+    // Names other subsystems use for some of the same constructions.
+    static CCircle* FromEndPointsRadius(const CVertex& p1, const CVertex& p2, double r)
+    {
+        return FromPointPointFillet(p1, p2, r);
+    }
+    static CCircle* FromPointsEndTangent(const CVertex& start, const CVertex& end, const CVektor& tangent)
+    {
+        return FromPointToPointTangent(start, end, tangent);
+    }
+    static CCircle* FromStartTangentEnd(const CVertex& start, const CVektor& tangent, const CVertex& end)
+    {
+        return FromPointTangentToPoint(start, tangent, end);
+    }
+    static CCircle* FromTangentToPointTangent(const CGeo& e, const CVertex& q, const CVektor& d)
+    {
+        return FromTargetToPointTangent(e, q, d);
+    }
+    static CCircle* FilletBetween(const CGeo& a, const CGeo& b, double r) { return FromTangentToBoth(a, b, r); }
 
     // --- own queries and edits ----------------------------------------------
     // Signed swept angle from start to end: +-2 pi for a full circle.

@@ -66,6 +66,40 @@ bool PieceNearChord(const CSpline& c, double g, double f, double tol)
     return true;
 }
 
+// The circle through the piece's ends and middle holds every sample within
+// tol (distances in XY: the converted curves are planar drawing contours).
+bool PieceNearCircle(const CSpline& c, double g, double f, double tol)
+{
+    std::unique_ptr<CCircle> circle(CCircle::FromThreePoints(c.PointAt(g), c.PointAt(0.5 * (g + f)), c.PointAt(f)));
+    if (!circle)
+        return false;
+    const CVertex cc = circle->GetCenter();
+    const double R = std::fabs(circle->GetRadius());
+    for (double w : kArcFractions) {
+        const CVertex x = c.PointAt(g + (f - g) * w);
+        if (!(std::fabs(std::hypot(x.x - cc.x, x.y - cc.y) - R) <= tol))
+            return false;
+    }
+    return true;
+}
+
+// A curved piece that neither its chord nor a circle through three of its
+// points follows within tol is halved until it does. Without this a tight
+// tolerance would still get members a tenth of a span long, however far
+// the curve strays from them. The depth bound keeps a tolerance of 0 (or a
+// curve of wild coordinates) from splitting without end.
+void RefinePiece(const CSpline& c, double g, double f, double tol, int depth, std::vector<double>& out)
+{
+    if (depth <= 0 || PieceNearChord(c, g, f, tol) || PieceNearCircle(c, g, f, tol))
+        return;
+    const double h = 0.5 * (g + f);
+    if (!(h > g && h < f))
+        return;
+    RefinePiece(c, g, h, tol, depth - 1, out);
+    out.push_back(h);
+    RefinePiece(c, h, f, tol, depth - 1, out);
+}
+
 }  // namespace
 
 CComposite* CSpline::ToLinesAndArcs(double tol) const
@@ -96,6 +130,19 @@ CComposite* CSpline::ToLinesAndArcs(double tol) const
     }
     v.push_back(bp.back());
 
+    {
+        constexpr int kMaxDepth = 10;
+        std::vector<double> fine;
+        fine.reserve(v.size());
+        for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+            fine.push_back(v[i]);
+            if (GetOrderAt(0.5 * (v[i] + v[i + 1])) >= 2)
+                RefinePiece(*this, v[i], v[i + 1], tol, kMaxDepth, fine);
+        }
+        fine.push_back(v.back());
+        v.swap(fine);
+    }
+
     // Merge neighbouring pieces while the merged piece still fits a line or
     // a circle within tol.
     for (bool removed = true; removed;) {
@@ -111,19 +158,7 @@ CComposite* CSpline::ToLinesAndArcs(double tol) const
             if (o1 < 2 && o2 < 2) {
                 drop = chord <= 0.001 || PieceNearChord(*this, g, f, tol);
             } else if (o1 >= 2 && o2 >= 2 && chord > 0.001) {
-                std::unique_ptr<CCircle> circle(CCircle::FromThreePoints(pg, PointAt(0.5 * (g + f)), pf));
-                if (circle) {
-                    const CVertex cc = circle->GetCenter();
-                    const double R = std::fabs(circle->GetRadius());
-                    drop = true;
-                    for (double w : kArcFractions) {
-                        const CVertex x = PointAt(g + (f - g) * w);
-                        if (std::fabs(std::hypot(x.x - cc.x, x.y - cc.y) - R) > tol) {
-                            drop = false;
-                            break;
-                        }
-                    }
-                }
+                drop = PieceNearCircle(*this, g, f, tol);
             }
             if (drop) {
                 v.erase(v.begin() + static_cast<std::ptrdiff_t>(k));

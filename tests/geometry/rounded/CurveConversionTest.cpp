@@ -102,8 +102,9 @@ TEST(SplineToArcs, ApproximationStaysWithinItsToleranceOverASetOfCurves)
                 ExpectNear(m[i - 1]->GetEndPoint(), m[i]->GetStartPoint(), 1e-9);
             for (const CGeo* g : m) {
                 ASSERT_TRUE(g->IsEdge() || g->IsCircle());
-                if (g->IsCircle())
+                if (g->IsCircle()) {
                     EXPECT_TRUE(std::isfinite(g->GetRadius()));
+                }
             }
             // The merging tests sample points, so between the samples the
             // curve may leave the band slightly.

@@ -2,8 +2,6 @@
 
 #include "geometry/core/CGeoProxy.h"
 
-#include "geometry/core/CGroupArray.h"
-
 CGeoProxy::CGeoProxy(const CGeo& target, bool owns) : m_target(target.GetUID()), m_owns(owns)
 {
     m_color = target.GetColor();
@@ -14,7 +12,8 @@ CGeoProxy::CGeoProxy(const CGeoProxy& other) : CGeo(other), m_target(other.m_tar
 {
     if (!other.m_owns)
         return;
-    if (CGeo* clone = CloneEntity(other.GetTarget(), 0)) {
+    const CGeo* target = other.GetTarget();
+    if (CGeo* clone = target ? target->Clone() : nullptr) {
         m_target = clone->GetUID();
         m_owns = true;
     }

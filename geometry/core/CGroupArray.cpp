@@ -6,8 +6,6 @@
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
-#include "geometry/core/CGeoProxy.h"
-#include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/core/JoinCurves.h"
 #include "platform/CObjectArchive.h"
 
@@ -33,23 +31,6 @@ std::vector<CGeo*> Collect(const CGeo& root, const GeoPredicate& pred)
 
 } // namespace
 
-CGeo* CloneEntity(const CGeo* entity, int flags)
-{
-    if (!entity)
-        return nullptr;
-    // The copies of the kinds defined here; every other kind (composites
-    // included) is copied by the entity base.
-    if (!entity->IsComposite()) {
-        if (const auto* g = dynamic_cast<const CGroupArray*>(entity))
-            return new CGroupArray(*g, flags);
-    }
-    if (const auto* p = dynamic_cast<const CGeoProxy*>(entity))
-        return new CGeoProxy(*p);
-    if (const auto* m = dynamic_cast<const CMultiInstanceGeo*>(entity))
-        return new CMultiInstanceGeo(*m);
-    return entity->Clone(flags);
-}
-
 // ---- construction and ownership ---------------------------------------------------
 
 CGroupArray::CGroupArray() = default;
@@ -63,7 +44,7 @@ CGroupArray::CGroupArray(const CGroupArray& other, int flags) : CGeo(other), m_n
     m_members.reserve(other.m_members.size());
     for (const CGeo* m : other.m_members)
         if (m)
-            m_members.push_back(CloneEntity(m, flags));
+            m_members.push_back(m->Clone(flags));
 }
 
 CGroupArray& CGroupArray::operator=(const CGroupArray& other)
@@ -75,7 +56,7 @@ CGroupArray& CGroupArray::operator=(const CGroupArray& other)
     MemberList copies;
     copies.reserve(other.m_members.size());
     for (const CGeo* m : other.m_members)
-        copies.push_back(m ? CloneEntity(m, 0) : nullptr);
+        copies.push_back(m ? m->Clone() : nullptr);
     std::string name = other.m_name;
     const CGeo& otherBase = other;
     if (Contains(&other)) {
@@ -174,7 +155,7 @@ void CGroupArray::AddFlatCopies(const CGeo* entity)
             return;
         }
     }
-    m_members.push_back(CloneEntity(entity, 0));
+    m_members.push_back(entity->Clone());
 }
 
 void CGroupArray::RemoveNulls()
@@ -757,7 +738,7 @@ CGeo* CGroupArray::ToBezier(double tolerance) const
 {
     return ConvertMembers([tolerance](const CGeo* e) -> CGeo* {
         CGeo* c = e->ToBezier(tolerance);
-        return c ? c : CloneEntity(e, 0);
+        return c ? c : e->Clone();
     });
 }
 
@@ -765,7 +746,7 @@ CGeo* CGroupArray::ToNurbs() const
 {
     return ConvertMembers([](const CGeo* e) -> CGeo* {
         CGeo* c = e->ToNurbs();
-        return c ? c : CloneEntity(e, 0);
+        return c ? c : e->Clone();
     });
 }
 

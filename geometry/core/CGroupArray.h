@@ -201,7 +201,3 @@ protected:
     std::string m_name;
 };
 
-// The polymorphic copy that groups, proxies and multi-instances make of
-// their members and targets: new (owned by the caller) or null for an
-// entity without a copy.
-CGeo* CloneEntity(const CGeo* entity, int flags);

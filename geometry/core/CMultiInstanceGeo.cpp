@@ -2,8 +2,6 @@
 
 #include "geometry/core/CMultiInstanceGeo.h"
 
-#include "geometry/core/CGroupArray.h"
-
 CMultiInstanceGeo::CMultiInstanceGeo(CGeo* target, std::uint64_t instanceCount, const CVektor& instanceVector,
                                      const CTransform& transform)
     : m_target(target), m_instanceCount(instanceCount), m_instanceVector(instanceVector), m_transform(transform)
@@ -11,7 +9,7 @@ CMultiInstanceGeo::CMultiInstanceGeo(CGeo* target, std::uint64_t instanceCount, 
 }
 
 CMultiInstanceGeo::CMultiInstanceGeo(const CMultiInstanceGeo& other)
-    : CGeo(other), m_target(CloneEntity(other.m_target, 0)), m_instanceCount(other.m_instanceCount),
+    : CGeo(other), m_target(other.m_target ? other.m_target->Clone() : nullptr), m_instanceCount(other.m_instanceCount),
       m_instanceVector(other.m_instanceVector), m_transform(other.m_transform)
 {
 }

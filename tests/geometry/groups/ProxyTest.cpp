@@ -77,7 +77,7 @@ TEST(Proxy, DanglingTargetAndNonOwningSearches)
     EXPECT_TRUE(proxy.GetBoundingBox().IsEmpty());
     EXPECT_EQ(proxy.GetName(), "Proxy");
     EXPECT_EQ(proxy.FindByIdent(42), nullptr);
-    std::unique_ptr<CGeo> copy(CloneEntity(&proxy, 0));
+    std::unique_ptr<CGeo> copy(proxy.Clone());
     EXPECT_EQ(dynamic_cast<CGeoProxy&>(*copy).GetTargetUID(), proxy.GetTargetUID());
 
     // An empty target gives the empty box, not infinities.
@@ -93,7 +93,7 @@ TEST(Proxy, OwningProxyCopiesAndDeletesItsTarget)
         auto* target = NamedGroupWithLine("owned");
         auto* proxy = new CGeoProxy(*target, true);
         const UID targetUid = target->GetUID();
-        std::unique_ptr<CGeo> clone(CloneEntity(proxy, 0));
+        std::unique_ptr<CGeo> clone(proxy->Clone());
         auto& copy = dynamic_cast<CGeoProxy&>(*clone);
         EXPECT_NE(copy.GetUID(), proxy->GetUID());
         EXPECT_NE(copy.GetTargetUID(), targetUid);
@@ -126,7 +126,7 @@ TEST(MultiInstance, CopyClonesTheTargetAndSearchesGoThrough)
     multi.CollectInto([](const CGeo* e) { return e != nullptr; }, all);
     EXPECT_EQ(all.size(), 1u);
 
-    std::unique_ptr<CGeo> clone(CloneEntity(&multi, 0));
+    std::unique_ptr<CGeo> clone(multi.Clone());
     auto& copy = dynamic_cast<CMultiInstanceGeo&>(*clone);
     EXPECT_EQ(copy.GetInstanceCount(), 7u);
     EXPECT_EQ(copy.GetInstanceVector(), CVektor(0.5, 0.25, 0));

@@ -2,32 +2,29 @@
 
 #include "geometry/core/CGeo.h"
 
+#include "geometry/core/CConic.h"
+#include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 
 #include <memory>
 
-namespace {
-
-// One straight segment from a to b.
-CCseg* StraightChain(const CVertex& a, const CVertex& b)
-{
-    return CCseg::FromPointsAndOrders({a, b}, COrder(1, 1));
-}
-
-}  // namespace
-
-// The chain form by kind. Circles, conics and power-basis curves need the
-// chain constructions of the curve code and have no chain form until those
-// exist; composites answer with their own override.
+// The chain form by kind. Power-basis curves have no chain form until their
+// class exists; composites answer with their own override.
 CCseg* CGeo::ToCseg() const
 {
     if (IsEdge()) {
-        CCseg* chain = StraightChain(GetStartPoint(), GetEndPoint());
+        CCseg* chain = CCseg::FromLine(GetStartPoint(), GetEndPoint());
         chain->SetColor(GetColor());
         return chain;
     }
-    if (IsCircle() || IsConic())
-        return nullptr;
+    if (IsCircle()) {
+        const auto* circle = dynamic_cast<const CCircle*>(this);
+        return circle ? CCseg::FromCircle(*circle) : nullptr;
+    }
+    if (IsConic()) {
+        const auto* conic = dynamic_cast<const CConic*>(this);
+        return conic ? CCseg::FromConic(*conic) : nullptr;
+    }
     if (IsCseg()) {
         const auto* chain = dynamic_cast<const CCseg*>(this);
         return chain ? new CCseg(*chain) : nullptr;

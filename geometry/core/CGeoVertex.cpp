@@ -18,5 +18,5 @@ BoundingBox CGeoVertex::GetBoundingBox() const
 
 CGeo* CGeoVertex::ToBezier(double) const
 {
-    return CCseg::FromPointsAndOrders({GetPoint(), GetPoint()}, COrder(1, 1));
+    return CCseg::FromLine(GetPoint(), GetPoint());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CCircle;
+class CConic;
 class CTransform;
 struct CPlane;
 
@@ -50,6 +51,10 @@ public:
     static CCseg* FromEndTangents(const CVertex& p0, const CVertex& p3, const CVektor& t0, const CVektor& t3);
     static CCseg* FromArc(double a, double b, double r);
     static CCseg* FromCircle(const CCircle& circle);
+    // The conic quarter on its parameters 0 .. pi/2 in cubic pieces, within
+    // 0.001 where 12 pieces suffice; null when the conic has no real points
+    // there.
+    static CCseg* FromConic(const CConic& conic);
     static CCseg* FromRoundedPolyline(const CMatrix2D<CVertex>& grid, const std::vector<double>& radii);
     static CCseg* FromFilletedPolyline(const CMatrix2D<CVertex>& grid, double r);
     static int ArcToGrid(CMatrix2D<CVertex>& grid, double r, double a, double b);

@@ -3,6 +3,7 @@
 
 #include "geometry/curves/CCseg.h"
 
+#include "geometry/core/CConic.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/ArcControlPoints.h"
@@ -33,6 +34,11 @@ int ArcPieceCount(double lo, double hi)
     if (!std::isfinite(n) || n > CSpline::kMaxSegments)
         return 0;
     return n < 1.0 ? 1 : static_cast<int>(n);
+}
+
+bool IsFinitePoint(const CVertex& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 CVertex CellOf(const CMatrix2D<CVertex>& grid, std::size_t i)
@@ -261,6 +267,55 @@ CCseg* CCseg::FromCircle(const CCircle& circle)
     // The parameter is the angle travelled from the start.
     chain->knots.Reparametrize(0.0, std::fabs(s));
     return chain;
+}
+
+CCseg* CCseg::FromConic(const CConic& conic)
+{
+    // The conic quarter on its parameters 0 .. pi/2, refined by splitting
+    // every cubic whose middle strays from the conic, up to 12 pieces.
+    constexpr int kMaxPieces = 12;
+    constexpr double kFitTolerance = 0.001;
+    CMatrix2D<CVertex> grid(4, 1);
+    grid.elements[0] = conic.PointAt(0.0);
+    grid.elements[3] = conic.PointAt(kHalfPi);
+    // A conic whose equation gives no real points has nothing to follow.
+    if (!IsFinitePoint(grid.elements[0]) || !IsFinitePoint(grid.elements[3]))
+        return nullptr;
+    // End tangents at the joints, one per breakpoint.
+    std::vector<CVektor> tangents;
+    tangents.reserve(kMaxPieces + 1);
+    tangents.push_back(conic.DerivativeAt(0.0));
+    tangents.push_back(conic.DerivativeAt(kHalfPi));
+    FitCubicArcTangents(grid, tangents[0], tangents[1], 0);
+    CCseg* chain = MakeChain(grid.elements, COrder(1, 3));
+    chain->knots.SetRange(0.0, kHalfPi);
+
+    for (;;) {
+        bool split = false;
+        for (int i = 0; i < chain->segmentCount; ++i) {
+            const double m = chain->knots.SpanMid(i);
+            const CVertex E = conic.PointAt(m);
+            const CVertex nearest = chain->PointAt(chain->ProjectPoint(m, E));
+            if (!(Distance(nearest, E) > kFitTolerance))
+                continue;
+            const int before = chain->segmentCount;
+            chain->SplitAt(m, 1);
+            if (chain->segmentCount == before)
+                continue;  // a span too short to split further
+            split = true;
+            const int u = chain->knots.FindSpan(m);
+            const std::uint32_t w = chain->segmentStart[std::size_t(u)];
+            chain->controlPoints.elements[w] = E;
+            tangents.insert(tangents.begin() + u, conic.DerivativeAt(m));
+            FitCubicArcTangents(chain->controlPoints, tangents[std::size_t(u) - 1], tangents[std::size_t(u)],
+                                int(w) - 3);
+            FitCubicArcTangents(chain->controlPoints, tangents[std::size_t(u)], tangents[std::size_t(u) + 1], int(w));
+            if (chain->segmentCount >= kMaxPieces)
+                return chain;
+        }
+        if (!split)
+            return chain;
+    }
 }
 
 // --- rounded and filleted polylines ------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include "geometry/curves/CCseg.h"
 
+#include "geometry/curves/ArcControlPoints.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -28,42 +30,6 @@ bool IsUsable(const CCseg& c)
 void PastePoints(CCseg& dst, std::uint32_t c0, const CCseg& src)
 {
     dst.controlPoints.SetBlock(c0, 0, src.controlPoints);
-}
-
-// Inner points of the cubic in grid columns i .. i + 3 fitted to the end
-// tangents, with the handle length of a circular arc of the same turn.
-void FitCubicToTangents(CMatrix2D<CVertex>& grid, const CVektor& tA, const CVektor& tB, std::uint32_t i)
-{
-    const CVektor dA = Normalized(tA);
-    const CVektor dB = Normalized(tB);
-    const double a = CVertex::AngleTo(dA, dB);
-    const CVertex p0 = grid(i, 0);
-    const CVertex p3 = grid(i + 3, 0);
-    double w = Distance(p0, p3) / 3.0;
-    if (a > 0.001) {
-        // The exact handle of a circular arc of angle a and radius R is
-        // (4/3) R tan(a/4) with length R a; refine towards it.
-        for (int k = 0; k < 10; ++k) {
-            CCseg trial;
-            trial.order = COrder(1, 3);
-            trial.segmentCount = 1;
-            trial.pointCount = 4;
-            trial.controlPoints.Resize(4, 1);
-            trial.controlPoints(0, 0) = p0;
-            trial.controlPoints(1, 0) = p0 + w * dA;
-            trial.controlPoints(2, 0) = p3 - w * dB;
-            trial.controlPoints(3, 0) = p3;
-            trial.ResetUniformKnots();
-            trial.BuildSegmentIndex();
-            const double next = trial.SegmentLength(0) / 3.0 * 4.0 * std::tan(a / 4.0) / a;
-            const bool done = std::fabs(next - w) < 1e-6;
-            w = next;
-            if (done)
-                break;
-        }
-    }
-    grid(i + 1, 0) = p0 + w * dA;
-    grid(i + 2, 0) = p3 - w * dB;
 }
 
 }  // namespace
@@ -256,7 +222,7 @@ CCseg* CCseg::Blend(const CCseg& a, const CCseg& b, double x)
     CMatrix2D<CVertex> cubic(4, 1);
     cubic(0, 0) = sa;
     cubic(3, 0) = sb;
-    FitCubicToTangents(cubic, pa->DerivativeAt(pa->GetEndParam()), pb->DerivativeAt(pb->GetStartParam()), 0);
+    FitCubicArcTangents(cubic, pa->DerivativeAt(pa->GetEndParam()), pb->DerivativeAt(pb->GetStartParam()), 0);
 
     auto* out = new CCseg();
     out->segmentCount = pa->segmentCount + pb->segmentCount + 1;

@@ -1,0 +1,22 @@
+#pragma once
+// The curve operations that the kernel's groups call through SCurveServices
+// (geometry/core/JoinCurves.h): the two-curve join, the chain form of
+// members, appending chains and chains through polylines. They are
+// installed once, before main, from CurveServices.cpp.
+
+class CGeo;
+
+// Two-curve join: a new curve (owned by the caller) that runs from the first
+// entity's start through the joint to the second's end, or null when the two
+// cannot be joined. Two points make a straight chain between them; a point
+// and a curve extend the curve (a chain, or a line or NURBS curve brought to
+// its chain form) by a straight segment to the point, or else give a copy of
+// the curve. Otherwise both curves are brought to their chain form
+// (ToBezier) and joined by CCseg::FromJoin with the mode and tolerance; when
+// either is rational, both are brought to NURBS form and appended. Neither
+// input changes.
+CGeo* JoinCurves(const CGeo* first, const CGeo* second, int mode, double tolerance);
+
+// Installs the curve services into the kernel. Runs before main; calling it
+// again restores them (tests that replace a hook).
+void InstallCurveServices();

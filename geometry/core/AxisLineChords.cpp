@@ -2,17 +2,13 @@
 
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/IntersectIntervalLists.h"
+#include "geometry/core/NaNOrder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace {
-
-bool AscendingNaNLast(double a, double b)
-{
-    return std::isnan(b) ? !std::isnan(a) : a < b;
-}
 
 // The next line position away from a vertex: 1e-10 further, or one step of
 // the number itself where 1e-10 is below its resolution.

@@ -1,6 +1,7 @@
 #include "geometry/core/CKnots.h"
 
 #include "geometry/core/FlatRecordIO.h"
+#include "geometry/core/NaNOrder.h"
 #include "platform/CObjectArchive.h"
 
 #include <algorithm>
@@ -10,13 +11,6 @@
 KS_IMPLEMENT_DYNCREATE(CKnots, CObject)
 
 namespace {
-
-// Total order with NaN last: knots read from a file may hold NaN, and a
-// sort with an inconsistent comparison may run outside the vector.
-bool KnotLess(double a, double b)
-{
-    return a < b || (!std::isnan(a) && std::isnan(b));
-}
 
 // The counts describe a knot vector of that order (the empty vector aside).
 bool CountsConsistent(int order, std::int32_t spans, std::int32_t count)
@@ -85,7 +79,7 @@ void CKnots::Expand()
 void CKnots::Tidy()
 {
     if (uniform) return;
-    std::sort(values.begin(), values.end(), KnotLess);
+    std::sort(values.begin(), values.end(), AscendingNaNLast);
     const int n = static_cast<int>(values.size());
     const int k = order;
     int i = 0;
@@ -277,8 +271,8 @@ int CKnots::Multiplicity(double t) const
         if (std::fabs(t) <= kTol || std::fabs(t - spans) <= kTol) return order;
         return 1;
     }
-    auto first = std::lower_bound(values.begin(), values.end(), t - kTol, KnotLess);
-    auto last = std::upper_bound(first, values.end(), t + kTol, KnotLess);
+    auto first = std::lower_bound(values.begin(), values.end(), t - kTol, AscendingNaNLast);
+    auto last = std::upper_bound(first, values.end(), t + kTol, AscendingNaNLast);
     int m = 0;
     for (auto it = first; it != last; ++it)
         if (std::fabs(*it - t) < kTol) ++m;

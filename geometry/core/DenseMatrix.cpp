@@ -1,5 +1,7 @@
 #include "geometry/core/DenseMatrix.h"
 
+#include "geometry/core/NaNOrder.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -25,15 +27,6 @@ double At(const CMatrix2D<double>& a, std::size_t r, std::size_t c)
 std::size_t SquareOrder(const CMatrix2D<double>& a)
 {
     return std::min<std::size_t>(a.columns, RowsOf(a));
-}
-
-bool AscendingNaNLast(double a, double b)
-{
-    if (std::isnan(a))
-        return false;
-    if (std::isnan(b))
-        return true;
-    return a < b;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "geometry/core/HatchLines.h"
 
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/NaNOrder.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -58,15 +59,6 @@ CVertex CutPoint(const CKante& k, int axis, double v)
                                 (k.edgeEnd[axis] - k.edgeStart[axis]);
     s.z = 0.0;
     return s;
-}
-
-bool AscendingNaNLast(double a, double b)
-{
-    if (std::isnan(a))
-        return false;
-    if (std::isnan(b))
-        return true;
-    return a < b;
 }
 
 double UpperMedian(std::vector<double>& values)

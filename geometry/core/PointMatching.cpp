@@ -25,17 +25,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Key order with the index as tie-break: equal keys may come in any order,
-// this one is reproducible.
-bool KeyThenIndex(const KeyIndexPair& a, const KeyIndexPair& b)
-{
-    if (CompareKeyIndexPairs(a, b))
-        return true;
-    if (CompareKeyIndexPairs(b, a))
-        return false;
-    return a.index < b.index;
-}
-
 // The box diagonal of the points as a unit vector (left as it is when
 // shorter than 1e-20).
 CVektor UnitBoxDiagonal(const CVertexArray& points)

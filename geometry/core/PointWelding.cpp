@@ -1,5 +1,7 @@
 #include "geometry/core/PointWelding.h"
 
+#include "geometry/core/NaNOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,16 +19,6 @@ bool IsFinite(const CVertex& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// Key order with the index as tie-break: a legal outcome of the unstable sort
-// the welding asks for, and reproducible from run to run.
-bool KeyThenIndex(const KeyIndexPair& a, const KeyIndexPair& b)
-{
-    if (CompareKeyIndexPairs(a, b))
-        return true;
-    if (CompareKeyIndexPairs(b, a))
-        return false;
-    return a.index < b.index;
-}
 
 struct Cell {
     int64_t x, y, z;
@@ -150,11 +142,16 @@ void CompressPaths(int32_t* map, std::size_t n)
 
 bool CompareKeyIndexPairs(const KeyIndexPair& a, const KeyIndexPair& b)
 {
-    if (std::isnan(a.key))
-        return false;
-    if (std::isnan(b.key))
+    return AscendingNaNLast(a.key, b.key);
+}
+
+bool KeyThenIndex(const KeyIndexPair& a, const KeyIndexPair& b)
+{
+    if (CompareKeyIndexPairs(a, b))
         return true;
-    return a.key < b.key;
+    if (CompareKeyIndexPairs(b, a))
+        return false;
+    return a.index < b.index;
 }
 
 std::vector<KeyIndexPair> SortByReferenceDistance(const std::vector<CVertex>& points)

@@ -22,6 +22,9 @@ struct KeyIndexPair {
 // True when the first key is smaller. A NaN key sorts after every number, so
 // a point with a non-finite coordinate can never upset a sort.
 bool CompareKeyIndexPairs(const KeyIndexPair& a, const KeyIndexPair& b);
+// Key order with the index as tie-break: a legal outcome of an unstable
+// sort, and reproducible from run to run.
+bool KeyThenIndex(const KeyIndexPair& a, const KeyIndexPair& b);
 
 // One pair per point, key = distance from the reference point (1, 1, 1),
 // sorted ascending. Equal keys keep their index order.

@@ -1,5 +1,7 @@
 #include "geometry/core/ProfileSimplification.h"
 
+#include "geometry/core/NaNOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,10 +61,9 @@ void ToRadiusDistribution(std::vector<CVertex>& p)
         r[i] = std::sqrt(p[i].y / M_PI);
 
     // NaN radii sort last, so a bad area cannot break the sort.
-    const auto ascending = [](double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; };
     std::vector<double> levels(r);
     levels.push_back(0.0);
-    std::sort(levels.begin(), levels.end(), ascending);
+    std::sort(levels.begin(), levels.end(), AscendingNaNLast);
     const double largest = levels.back();
     levels.pop_back();
     levels.erase(std::unique(levels.begin(), levels.end()), levels.end());

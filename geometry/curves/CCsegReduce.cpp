@@ -4,8 +4,9 @@
 
 #include "geometry/curves/CCseg.h"
 
-#include "geometry/core/Line3D.h"
 #include "geometry/core/CMatrix2D.h"
+#include "geometry/core/Line3D.h"
+#include "geometry/curves/CCsegPoints.h"
 
 #include <algorithm>
 #include <array>
@@ -17,23 +18,6 @@ namespace {
 
 // 0.01 degree: straight segments meeting at a smaller angle are one line.
 constexpr double kCollinearAngle = 0.00017453292519943296;
-
-std::vector<CVertex> PointsOf(const CCseg& c)
-{
-    std::vector<CVertex> p(static_cast<std::size_t>(std::max(c.pointCount, 0)));
-    const std::uint32_t have = c.controlPoints.GetColumns();
-    for (std::size_t j = 0; j < p.size() && j < have; ++j)
-        p[j] = c.controlPoints(static_cast<std::uint32_t>(j), 0);
-    return p;
-}
-
-void StorePoints(CCseg& c, const std::vector<CVertex>& p)
-{
-    c.pointCount = static_cast<std::int32_t>(p.size());
-    c.controlPoints.Resize(static_cast<std::uint32_t>(p.size()), 1);
-    for (std::size_t j = 0; j < p.size(); ++j)
-        c.controlPoints(static_cast<std::uint32_t>(j), 0) = p[j];
-}
 
 // Lowers the order of the segment whose points start at index s in place
 // when its higher forward differences vanish (to 1e-4 of its chord);
@@ -84,7 +68,7 @@ void CCseg::Reduce()
     const int n = std::min<int>(segmentCount, static_cast<int>(order.GetSize()));
     if (n < 1 || segmentStart.size() < static_cast<std::size_t>(n))
         return;
-    std::vector<CVertex> p = PointsOf(*this);
+    std::vector<CVertex> p = ChainControlPoints(*this);
 
     bool changed = false;
     for (int i = n - 1; i >= 0; --i) {
@@ -99,7 +83,7 @@ void CCseg::Reduce()
     }
     if (changed) {
         p.resize(static_cast<std::size_t>(order.SumOfOrders()) + 1);
-        StorePoints(*this, p);
+        SetChainControlPoints(*this, p);
         BuildSegmentIndex();
     }
 
@@ -129,7 +113,7 @@ void CCseg::Reduce()
         merged = true;
     }
     if (merged) {
-        StorePoints(*this, p);
+        SetChainControlPoints(*this, p);
         BuildSegmentIndex();
     }
 }

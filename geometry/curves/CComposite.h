@@ -22,6 +22,9 @@ public:
     // and the inner corners' arcs. Recomputes the polygon's effective radii
     // when they are out of date.
     explicit CComposite(CRoundedPolygon& polygon);
+    // CGeo copy (new UID) and copies of the members.
+    CComposite(const CComposite& other) = default;
+    CComposite& operator=(const CComposite& other) = default;
     ~CComposite() override = default;
 
     GeoType GetType() const override { return GT_COMPOSITE; }

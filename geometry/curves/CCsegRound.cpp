@@ -7,32 +7,12 @@
 #include "geometry/core/CPlane.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/ArcControlPoints.h"
+#include "geometry/curves/CCsegPoints.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
-
-namespace {
-
-std::vector<CVertex> PointsOf(const CCseg& c)
-{
-    std::vector<CVertex> p(static_cast<std::size_t>(std::max(c.pointCount, 0)));
-    const std::uint32_t have = c.controlPoints.GetColumns();
-    for (std::size_t j = 0; j < p.size() && j < have; ++j)
-        p[j] = c.controlPoints(static_cast<std::uint32_t>(j), 0);
-    return p;
-}
-
-void StorePoints(CCseg& c, const std::vector<CVertex>& p)
-{
-    c.pointCount = static_cast<std::int32_t>(p.size());
-    c.controlPoints.Resize(static_cast<std::uint32_t>(p.size()), 1);
-    for (std::size_t j = 0; j < p.size(); ++j)
-        c.controlPoints(static_cast<std::uint32_t>(j), 0) = p[j];
-}
-
-}  // namespace
 
 bool CCseg::RoundCornerAt(double t, double R)
 {
@@ -107,7 +87,7 @@ bool CCseg::RoundCornerAt(double t, double R)
     if (q <= p || q > segmentCount || segmentStart.size() < static_cast<std::size_t>(q) + 1)
         return result;
 
-    std::vector<CVertex> pts = PointsOf(*this);
+    std::vector<CVertex> pts = ChainControlPoints(*this);
     const std::size_t ip = segmentStart[static_cast<std::size_t>(p)];
     const std::size_t iq = q < segmentCount ? segmentStart[static_cast<std::size_t>(q)] : pts.size() - 1;
     if (iq <= ip || iq >= pts.size())
@@ -132,7 +112,7 @@ bool CCseg::RoundCornerAt(double t, double R)
     out.push_back(cubic(1, 0));
     out.push_back(cubic(2, 0));
     out.insert(out.end(), pts.begin() + static_cast<std::ptrdiff_t>(iq), pts.end());
-    StorePoints(*this, out);
+    SetChainControlPoints(*this, out);
     BuildSegmentIndex();
     return result;
 }

@@ -265,3 +265,28 @@ TEST(RoundedPolygon, IdsBoxAndDynamicCreation)
     EXPECT_EQ(fresh->GetCornerCount(), 0);
     EXPECT_TRUE(fresh->IsOutlineDirty());
 }
+
+TEST(Composite, KindsEndsAndCopies)
+{
+    auto p = Polygon({{0, 10, 0}, {10, 10, 2}, {20, 20, 0}});
+    const CComposite& outline = *p->GetOutline();
+    EXPECT_EQ(outline.GetType(), GT_COMPOSITE);
+    EXPECT_TRUE(outline.IsComposite());
+    EXPECT_TRUE(outline.IsGroup());
+    EXPECT_TRUE(outline.IsType(static_cast<GeoType>(20)));
+
+    // A copy owns copies of the members.
+    CComposite copy(outline);
+    ASSERT_EQ(copy.GetSize(), outline.GetSize());
+    for (int i = 0; i < copy.GetSize(); ++i) {
+        EXPECT_NE(copy.GetMembers()[i], outline.GetMembers()[i]);
+        ASSERT_NE(copy.GetMembers()[i], nullptr);
+        ExpectNear(copy.GetMembers()[i]->GetEndPoint(), outline.GetMembers()[i]->GetEndPoint(), 0.0);
+    }
+    EXPECT_DOUBLE_EQ(copy.AreaIntegral(), outline.AreaIntegral());
+    EXPECT_DOUBLE_EQ(copy.VolumeIntegral(0.0, 15.0), outline.VolumeIntegral(0.0, 15.0));
+
+    CComposite empty;
+    ExpectNear(empty.GetStartPoint(), CVertex(0, 0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(empty.AreaIntegral(), 0.0);
+}

@@ -15,6 +15,7 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/curves/CCircle.h"
+#include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"
 
 #include <memory>
@@ -42,10 +43,13 @@ CGeo* CGeo::Clone(int flags) const
         return CopyAs<CCircle>(*this);
     if (IsConic())
         return CopyAs<CConic>(*this);
-    // Power-basis and NURBS curves, meshes, patch surfaces and
-    // composites copy themselves here once their classes exist.
+    // Power-basis and NURBS curves, meshes and patch surfaces copy
+    // themselves here once their classes exist.
     if (IsCseg())
         return CopyAs<CCseg>(*this);
+    // A composite stays a composite (a curve), not a plain group.
+    if (const auto* composite = dynamic_cast<const CComposite*>(this))
+        return new CComposite(*composite);
     if (const auto* group = dynamic_cast<const CGroupArray*>(this))
         return new CGroupArray(*group, flags);
     if (IsMultiInstance())

@@ -8,6 +8,7 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/JoinCurves.h"
 #include "geometry/curves/CCircle.h"
+#include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CurveServices.h"
 #include "tests/geometry/groups/TestCurves.h"
@@ -297,4 +298,33 @@ TEST(ChainForms, ConicWithoutRealPointsHasNoChain)
     const CConic none({1, 0, 1, 0, 0, 1}, CVertex(0, 0, 0), CVertex(0, 0, 0));
     EXPECT_EQ(CCseg::FromConic(none), nullptr);
     EXPECT_EQ(none.ToCseg(), nullptr);
+}
+
+// ---- copies -----------------------------------------------------------------------------
+
+TEST(GroupCopies, CompositeStaysACompositeAlsoInsideAGroup)
+{
+    auto* composite = new CComposite();
+    composite->SetName("outline");
+    composite->Add(new CEdge(CVertex(0, 0, 0), CVertex(5, 0, 0)));
+    composite->Add(new CCircle(CVertex(5, 5, 0), 5.0, -kPi / 2, 0.0));
+    CGroupArray g("part");
+    g.Add(composite);
+
+    std::unique_ptr<CGeo> clone(composite->Clone());
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->GetType(), GT_COMPOSITE);
+    EXPECT_TRUE(clone->IsComposite() && clone->IsCurve());
+    EXPECT_EQ(clone->GetName(), "outline");
+    EXPECT_NE(clone->GetUID(), composite->GetUID());
+    EXPECT_EQ(clone->GetEndPoint(), composite->GetEndPoint());
+    const auto& members = dynamic_cast<const CComposite&>(*clone).GetMembers();
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_NE(members[0], composite->GetAt(0));
+
+    std::unique_ptr<CGeo> groupClone(g.Clone());
+    const auto* copy = dynamic_cast<const CGroupArray*>(groupClone.get());
+    ASSERT_TRUE(copy && copy->GetSize() == 1);
+    EXPECT_TRUE(copy->GetAt(0)->IsComposite());
+    EXPECT_EQ(copy->GetAt(0)->GetType(), GT_COMPOSITE);
 }

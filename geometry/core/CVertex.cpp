@@ -12,6 +12,11 @@ constexpr double kNormGuard = 1e-20;
 
 }  // namespace
 
+bool CVertex::IsFinite() const
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
 double CVertex::Length() const
 {
     return std::sqrt(x * x + y * y + z * z);

@@ -34,6 +34,8 @@ public:
     }
 
     double SquaredLength() const { return x * x + y * y + z * z; }
+    // No coordinate is infinite or NaN.
+    bool IsFinite() const;
     double Length() const;
 
     // Scales to unit length in place and returns the length before; nothing

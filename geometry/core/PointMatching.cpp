@@ -64,7 +64,7 @@ public:
         all.reserve(sorted.size());
         for (std::size_t pos = 0; pos < sorted.size(); ++pos) {
             const CVertex& p = points[static_cast<std::size_t>(sorted[pos].index)];
-            if (IsFinite(p))
+            if (p.IsFinite())
                 all.push_back(Site{p, pos, pos});
         }
         std::sort(all.begin(), all.end(), [](const Site& a, const Site& b) {
@@ -95,7 +95,7 @@ public:
         Hit best;
         // A point without finite coordinates has no finite distance to any
         // site: nothing is nearer than nothing.
-        if (!m_nodes.empty() && IsFinite(p))
+        if (!m_nodes.empty() && p.IsFinite())
             Search(0, p, start, best);
         return best;
     }
@@ -113,8 +113,6 @@ private:
         bool leaf = true;
     };
     static constexpr std::size_t kLeafSize = 8;
-
-    static bool IsFinite(const CVertex& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
     std::size_t Build(std::size_t begin, std::size_t end)
     {

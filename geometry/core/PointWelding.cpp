@@ -14,12 +14,6 @@ double ReferenceDistance(const CVertex& p)
     return p.SortKey(4, kZeroVector);
 }
 
-bool IsFinite(const CVertex& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-
 struct Cell {
     int64_t x, y, z;
     bool operator==(const Cell&) const = default;
@@ -43,7 +37,7 @@ public:
     {
         double extent = 0.0;
         for (std::size_t i = 0; i < n; ++i)
-            if (IsFinite(pts[i]))
+            if (pts[i].IsFinite())
                 extent = std::max({extent, std::fabs(pts[i].x), std::fabs(pts[i].y), std::fabs(pts[i].z)});
         // Cells at least the tolerance wide, so two points within tol lie in
         // neighbouring cells; never so small that a cell index overflows.
@@ -55,7 +49,7 @@ public:
         std::vector<uint32_t> finite;
         finite.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            if (!IsFinite(pts[i]))
+            if (!pts[i].IsFinite())
                 continue;
             m_cells[i] = CellOf(pts[i]);
             finite.push_back(static_cast<uint32_t>(i));
@@ -190,7 +184,7 @@ int MergePoints(const CVertex* pts, std::size_t n, double tol, int32_t* map)
     candidates.reserve(n / 10 + 1);
     for (std::size_t s = 0; s < n; ++s) {
         const int32_t d = sorted[s].index;
-        if (map[d] != d || !IsFinite(pts[d]))
+        if (map[d] != d || !pts[d].IsFinite())
             continue;
         const double keyD = sorted[s].key;
         grid.ForNeighbours(grid.CellOfIndex(d), [&](uint32_t fi) {

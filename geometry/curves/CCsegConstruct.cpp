@@ -36,11 +36,6 @@ int ArcPieceCount(double lo, double hi)
     return n < 1.0 ? 1 : static_cast<int>(n);
 }
 
-bool IsFinitePoint(const CVertex& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 CVertex CellOf(const CMatrix2D<CVertex>& grid, std::size_t i)
 {
     return grid.elements[i];
@@ -279,7 +274,7 @@ CCseg* CCseg::FromConic(const CConic& conic)
     grid.elements[0] = conic.PointAt(0.0);
     grid.elements[3] = conic.PointAt(kHalfPi);
     // A conic whose equation gives no real points has nothing to follow.
-    if (!IsFinitePoint(grid.elements[0]) || !IsFinitePoint(grid.elements[3]))
+    if (!grid.elements[0].IsFinite() || !grid.elements[3].IsFinite())
         return nullptr;
     // End tangents at the joints, one per breakpoint.
     std::vector<CVektor> tangents;

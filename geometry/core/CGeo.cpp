@@ -3,6 +3,7 @@
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/core/CWireframeAttachment.h"
+#include "geometry/core/VolumeBisection.h"
 
 #include <atomic>
 #include <cfloat>
@@ -280,30 +281,12 @@ double CGeo::VolumeIntegral() const { return 0.0; }
 
 double CGeo::ParamAtVolume(double volume) const
 {
-    double a = GetStartParam();
-    double b = GetEndParam();
+    // Line and arc volumes take x positions as bounds.
+    const double a = GetStartParam();
+    const double b = GetEndParam();
     const double x0 = PointAt(a).x;
-    const double x1 = PointAt(b).x;
-    // Halvings until the last interval is about 0.001 long in x. Capped so
-    // that an infinite or NaN extent cannot overflow the count: past some
-    // thousand halvings a double interval cannot shrink any further.
-    int n = 1;
-    const double span = x1 - x0;
-    if (span > 0.0) {
-        const double halvings = std::ceil(std::log2(span / 0.001));
-        if (halvings > 1.0)
-            n = halvings < 2100.0 ? static_cast<int>(halvings) : 2100;
-    }
-    double m = a;
-    for (int i = 0; i < n; ++i) {
-        m = (a + b) * 0.5;
-        const double v = VolumeIntegral(x0, PointAt(m).x);
-        if (volume > v)
-            a = m;
-        else
-            b = m;
-    }
-    return m;
+    return BisectParamAtVolume(a, b, PointAt(b).x - x0, volume,
+                               [&](double m) { return VolumeIntegral(x0, PointAt(m).x); });
 }
 
 bool CGeo::IsWeighted() const { return false; }

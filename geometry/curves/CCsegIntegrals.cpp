@@ -4,6 +4,7 @@
 
 #include "geometry/curves/CCseg.h"
 
+#include "geometry/core/VolumeBisection.h"
 #include "geometry/curves/BezierIntegrals.h"
 
 #include <algorithm>
@@ -103,23 +104,8 @@ double CCseg::VolumeIntegral(double a, double b) const
 // hands it parameters rather than the x positions the line and arc take.
 double CCseg::ParamAtVolume(double volume) const
 {
-    double a = GetStartParam();
-    double b = GetEndParam();
-    const double t0 = a;
-    const double span = PointAt(b).x - PointAt(a).x;
-    int n = 1;
-    if (span > 0.0) {
-        const double halvings = std::ceil(std::log2(span / 0.001));
-        if (halvings > 1.0)
-            n = halvings < 2100.0 ? static_cast<int>(halvings) : 2100;
-    }
-    double m = a;
-    for (int i = 0; i < n; ++i) {
-        m = (a + b) * 0.5;
-        if (volume > VolumeIntegral(t0, m))
-            a = m;
-        else
-            b = m;
-    }
-    return m;
+    const double a = GetStartParam();
+    const double b = GetEndParam();
+    return BisectParamAtVolume(a, b, PointAt(b).x - PointAt(a).x, volume,
+                               [&](double m) { return VolumeIntegral(a, m); });
 }

@@ -476,10 +476,24 @@ CGeo* CCircle::ToNurbs() const
 
 // --- planar integrals ---------------------------------------------------------------------
 
+namespace {
+
+// The arc integrals split arcs at the circle's leftmost and rightmost points, whose
+// x comes back from the trigonometry a few ulps inside the rim. asin has an infinite
+// slope there, so such a point would lose about 1e-7 of the area: put it on the rim.
+double SnapToRim(double X, double R)
+{
+    if (R - std::fabs(X) <= 1e-10 * R)
+        return std::copysign(R, X);
+    return X;
+}
+
+} // namespace
+
 double CCircle::AreaAntiderivative(double x, double half) const
 {
     const double R = std::fabs(radius);
-    const double X = std::clamp(x - center.x, -R, R);
+    const double X = SnapToRim(std::clamp(x - center.x, -R, R), R);
     const double q = R - std::fabs(X) > 1e-10 ? R * R - X * X : 0.0;
     const double w = R > 0.0 ? std::clamp(X / R, -1.0, 1.0) : 0.0;
     return (center.x + X) * center.y + half * 0.5 * (X * std::sqrt(q) + R * R * std::asin(w));
@@ -490,7 +504,7 @@ double CCircle::VolumeAntiderivative(double x, double half) const
     const double R = std::fabs(radius);
     if (!(R > 0.0))
         return 0.0;
-    const double X = std::clamp((x - center.x) / R, -1.0, 1.0);
+    const double X = SnapToRim(std::clamp((x - center.x) / R, -1.0, 1.0), 1.0);
     const double g2 = 1.0 - X * X;
     const double g = g2 > 0.0 ? std::sqrt(g2) : 0.0;
     const double k = center.y / R;

@@ -143,10 +143,8 @@ TEST(RoundedPolygon, ClosedOutlineAreaIsPolygonMinusCornerCutOffs)
             cut += r * r * (k - std::atan(k));
         }
         const double expected = area > 0.0 ? area - cut : area + cut;
-        // The area integral is positive for a clockwise contour. An arc
-        // that passes the leftmost or rightmost point of its circle
-        // integrates to about 1e-7 there (asin near 1), hence the bound.
-        EXPECT_NEAR(-outline->AreaIntegral(), expected, 1e-6);
+        // The area integral is positive for a clockwise contour.
+        EXPECT_NEAR(-outline->AreaIntegral(), expected, 1e-9);
     }
 }
 
@@ -285,6 +283,11 @@ TEST(Composite, KindsEndsAndCopies)
     }
     EXPECT_DOUBLE_EQ(copy.AreaIntegral(), outline.AreaIntegral());
     EXPECT_DOUBLE_EQ(copy.VolumeIntegral(0.0, 15.0), outline.VolumeIntegral(0.0, 15.0));
+
+    // Cloning through the entity base keeps the composite's own class.
+    std::unique_ptr<CGeo> cloned(outline.Clone());
+    ASSERT_NE(dynamic_cast<CComposite*>(cloned.get()), nullptr);
+    EXPECT_DOUBLE_EQ(cloned->AreaIntegral(), outline.AreaIntegral());
 
     CComposite empty;
     ExpectNear(empty.GetStartPoint(), CVertex(0, 0, 0), 0.0);

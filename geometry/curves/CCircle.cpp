@@ -583,3 +583,13 @@ double CCircle::VolumeIntegral(double a, double b) const
     });
     return a <= b ? sum : -sum;
 }
+
+CCircle* CCircle::NewExact(const CVertex& centre, const CVertex& s, const CVertex& e, double r)
+{
+    auto* a = new CCircle();
+    a->center = centre;
+    a->start = s;
+    a->end = e;
+    a->radius = r;
+    return a;
+}

@@ -52,6 +52,9 @@ public:
         return CCircle(centre, s, e, r);
     }
     static CCircle Concentric(const CCircle& K, double r) { return CCircle(K, r); }
+    // A new arc holding exactly these values, with no snapping of the end points:
+    // the constructions snap only where they say so. Owned by the caller.
+    static CCircle* NewExact(const CVertex& centre, const CVertex& s, const CVertex& e, double r);
 
     // ---- constructions from geometric constraints ---------------------------
     // New arcs owned by the caller. Lines are (point, unit direction); a

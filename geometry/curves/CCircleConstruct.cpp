@@ -16,17 +16,6 @@
 
 namespace {
 
-// An arc with exactly these values (no snapping): the constructions snap
-// only where they say so.
-CCircle* NewArc(const CVertex& c, const CVertex& s, const CVertex& e, double r)
-{
-    auto* a = new CCircle();
-    a->center = c;
-    a->start = s;
-    a->end = e;
-    a->radius = r;
-    return a;
-}
 
 double SignOf(double v) { return v < 0.0 ? -1.0 : 1.0; }
 
@@ -69,15 +58,14 @@ void SnapCentre(CVertex& c)
         c.y = 0.0;
 }
 
-bool IsFinite(const CVertex& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // Tangent arcs have no finite circle when the chord runs along the tangent;
 // they answer null then instead of an infinite or undefined radius.
 CCircle* MakeTangentArc(const CVertex& c, const CVertex& s, const CVertex& e, double r)
 {
-    if (!std::isfinite(r) || !IsFinite(c) || !IsFinite(s) || !IsFinite(e))
+    if (!std::isfinite(r) || !c.IsFinite() || !s.IsFinite() || !e.IsFinite())
         return nullptr;
-    return NewArc(c, s, e, r);
+    return CCircle::NewExact(c, s, e, r);
 }
 
 CVektor LeftUnit(const CVektor& d) { return Normalized(Left(d)); }
@@ -106,7 +94,7 @@ bool TangentCircleCentre(const CVertex& p, const CVektor& d, const CCircle& k, C
     const CVektor n = m >= 0.0 ? Left(t) : -Left(t);
     r = SignOf(m) * q / 2.0 / (-Dot(n, e) - l * RK);
     centre = p + std::fabs(r) * n;
-    return std::isfinite(r) && IsFinite(centre);
+    return std::isfinite(r) && centre.IsFinite();
 }
 
 }  // namespace
@@ -126,7 +114,7 @@ CCircle* CCircle::FromThreePoints(const CVertex& p1, const CVertex& p2, const CV
     const Line3D b2(CVertex(p1.x + 0.5 * x31, p1.y + 0.5 * y31, 0.5 * (p1.z + p3.z)), CVektor(-y31, x31, 0.0));
     const CVertex c = ClosestPointOfTwoLines(b1, b2, 0);
     const double R = Distance(p1, c);
-    if (!std::isfinite(R) || !IsFinite(c))
+    if (!std::isfinite(R) || !c.IsFinite())
         return nullptr;
     return new CCircle(c, turn < 0.0 ? -R : R);
 }
@@ -170,7 +158,7 @@ bool TangentLineCentre(const CVertex& p, const CVektor& d, const Line3D& l, CVer
     const double side = (p.y - l.point.y) * l.dir.x - (p.x - l.point.x) * l.dir.y;
     r = SignOf(side) * Distance(p, centre);
     foot = FootOnLine(l, centre);
-    return std::isfinite(r) && IsFinite(centre) && IsFinite(foot);
+    return std::isfinite(r) && centre.IsFinite() && foot.IsFinite();
 }
 
 }  // namespace
@@ -246,14 +234,14 @@ CCircle* CCircle::FromPointPointFillet(const CVertex& p1, const CVertex& p2, dou
     const Line3D m(LerpPoint(p1, p2, 0.5), CVektor(rho * (p2.y - p1.y), -rho * (p2.x - p1.x), 0.0));
     const CCircle about(p1, rho);
     const CVertex c = IntersectLineCircle(m, &about, 0.0);
-    return NewArc(c, p1, p2, rho);
+    return CCircle::NewExact(c, p1, p2, rho);
 }
 
 CCircle* CCircle::FromPointLineFillet(const CVertex& p, const Line3D& l, double rho)
 {
     const CCircle about(p, rho);
     const CVertex c = IntersectCircleLine(&about, Offset(l, rho), 0.0);
-    return NewArc(c, p, c - rho * Left(l.dir), rho);
+    return CCircle::NewExact(c, p, c - rho * Left(l.dir), rho);
 }
 
 CCircle* CCircle::FromPointCircleFillet(const CVertex& p, const CGeo& k, double rho)
@@ -263,7 +251,7 @@ CCircle* CCircle::FromPointCircleFillet(const CVertex& p, const CGeo& k, double 
     const CCircle shifted = CCircle::Concentric(kc, kc.radius - rho);
     const CVertex c = IntersectCircles(&about, &shifted, rho);
     const double s = SignOf(rho * (kc.radius - rho));
-    CCircle* arc = NewArc(c, p, p, rho);
+    CCircle* arc = CCircle::NewExact(c, p, p, rho);
     arc->SetEndDirection(s * (c - kc.center));
     return arc;
 }
@@ -272,14 +260,14 @@ CCircle* CCircle::FromLinePointFillet(const Line3D& l, const CVertex& q, double 
 {
     const CCircle about(q, rho);
     const CVertex c = IntersectLineCircle(Offset(l, rho), &about, 0.0);
-    return NewArc(c, FootOnLine(l, c), q, rho);
+    return CCircle::NewExact(c, FootOnLine(l, c), q, rho);
 }
 
 CCircle* CCircle::FromLineLineFillet(const Line3D& l1, const Line3D& l2, double rho)
 {
     CVertex c = ClosestPointOfTwoLines(Offset(l1, rho), Offset(l2, rho), 0);
     SnapCentre(c);
-    return NewArc(c, c - rho * Left(l1.dir), c - rho * Left(l2.dir), rho);
+    return CCircle::NewExact(c, c - rho * Left(l1.dir), c - rho * Left(l2.dir), rho);
 }
 
 CCircle* CCircle::FromLineCircleFillet(const Line3D& l, const CGeo& k, double rho)
@@ -289,7 +277,7 @@ CCircle* CCircle::FromLineCircleFillet(const Line3D& l, const CGeo& k, double rh
     const CVertex c = IntersectLineCircle(Offset(l, rho), &shifted, rho);
     const CVertex start = c - rho * Left(l.dir);
     const CVektor v = (SignOf(kc.radius - rho) * rho) * (c - kc.center);
-    CCircle* arc = NewArc(c, start, start, rho);
+    CCircle* arc = CCircle::NewExact(c, start, start, rho);
     if (!(v.Length() < 1e-10))
         arc->SetEndDirection(v);
     return arc;
@@ -302,7 +290,7 @@ CCircle* CCircle::FromCirclePointFillet(const CGeo& k, const CVertex& q, double 
     const CCircle about(q, -rho);
     const CVertex c = IntersectCircles(&shifted, &about, rho);
     const double s = SignOf(rho * (kc.radius - rho));
-    CCircle* arc = NewArc(c, q, q, rho);
+    CCircle* arc = CCircle::NewExact(c, q, q, rho);
     arc->SetStartDirection(s * (c - kc.center));
     return arc;
 }
@@ -314,7 +302,7 @@ CCircle* CCircle::FromCircleLineFillet(const CGeo& k, const Line3D& l, double rh
     const CVertex c = IntersectCircleLine(&shifted, Offset(l, rho), rho);
     const CVertex end = c - rho * Left(l.dir);
     const CVektor v = (SignOf(kc.radius - rho) * rho) * (c - kc.center);
-    CCircle* arc = NewArc(c, end, end, rho);
+    CCircle* arc = CCircle::NewExact(c, end, end, rho);
     if (!(v.Length() < 1e-10))
         arc->SetStartDirection(v);
     return arc;
@@ -329,7 +317,7 @@ CCircle* CCircle::FromTwoCirclesFillet(const CGeo& k1, const CGeo& k2, double rh
     const CVertex c = IntersectCircles(&sa, &sb, rho);
     const double s1 = SignOf(rho * (rho - a.radius));
     const double s2 = SignOf(rho * (rho - b.radius));
-    CCircle* arc = NewArc(c, c, c, rho);
+    CCircle* arc = CCircle::NewExact(c, c, c, rho);
     arc->SetStartDirection(s1 * (a.center - c));
     arc->SetEndDirection(s2 * (b.center - c));
     return arc;
@@ -348,7 +336,7 @@ CCircle* CCircle::FromCornerFillet(const QPoint& a, const QPoint& b, const QPoin
     l2.dir = u2;
     CVertex m = ClosestPointOfTwoLines(l1, l2, 0);
     SnapCentre(m);
-    return NewArc(m, m - rad * Left(u1), m - rad * Left(u2), rad);
+    return CCircle::NewExact(m, m - rad * Left(u1), m - rad * Left(u2), rad);
 }
 
 // ---- dispatching forms ----------------------------------------------------------------

@@ -12,17 +12,6 @@
 #include <cmath>
 
 namespace {
-// An arc with exactly these values (no snapping): the constructions snap
-// only where they say so.
-inline CCircle* NewArc(const CVertex& c, const CVertex& s, const CVertex& e, double r)
-{
-    auto* a = new CCircle();
-    a->center = c;
-    a->start = s;
-    a->end = e;
-    a->radius = r;
-    return a;
-}
 }  // namespace
 
 KS_IMPLEMENT_DYNCREATE(CRoundedPolygon, CGeo)
@@ -221,7 +210,7 @@ CCircle* CRoundedPolygon::GetCornerCircle(int i) const
     const double rho = m_corners[k].effectiveRadius;
     const CVektor u = Normalized(EdgeVector(i));
     const CVertex c = p + rho * CVektor(-u.y, u.x, 0.0);
-    return NewArc(c, p, p, rho);
+    return CCircle::NewExact(c, p, p, rho);
 }
 
 CComposite* CRoundedPolygon::GetOutline()

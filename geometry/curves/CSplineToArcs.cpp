@@ -12,20 +12,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-// An arc with exactly these values (no snapping): the constructions snap
-// only where they say so.
-inline CCircle* NewArc(const CVertex& c, const CVertex& s, const CVertex& e, double r)
-{
-    auto* a = new CCircle();
-    a->center = c;
-    a->start = s;
-    a->end = e;
-    a->radius = r;
-    return a;
-}
-}  // namespace
-
 CCircle* CSpline::OsculatingCircle(double t) const
 {
     const CVertex p = PointAt(t);
@@ -39,7 +25,7 @@ CCircle* CSpline::OsculatingCircle(double t) const
     d = Normalized(d);
     const CVertex c = p + R * d;
     const CVertex q(c.x + std::fabs(R), c.y, c.z);
-    CCircle* circle = NewArc(c, q, q, R);
+    CCircle* circle = CCircle::NewExact(c, q, q, R);
     const int span = knots.FindSpan(t);
     const CVektor toStart = PointAt(knots.BoundaryBelow(t, span + 1)) - c;
     const CVektor toEnd = PointAt(knots.BoundaryAbove(t, span)) - c;

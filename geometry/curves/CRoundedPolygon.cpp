@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-}  // namespace
 
 KS_IMPLEMENT_DYNCREATE(CRoundedPolygon, CGeo)
 

@@ -218,6 +218,24 @@ public:
         }
     }
 
+    // Cell (c, r) moves to (r, c): columns and rows exchange. The new grid is
+    // built aside, so the old cells go only once it is complete.
+    void Transpose()
+    {
+        const std::uint32_t C = columns, R = GetRows();
+        CMatrix2D t(R, C);
+        for (std::uint32_t r = 0; r < R; ++r)
+            for (std::uint32_t c = 0; c < C; ++c) t.elements[std::size_t(c) * R + r] = std::move(elements[Index(c, r)]);
+        Swap(t);
+    }
+
+    // Exchanges column counts and cells with the other grid.
+    void Swap(CMatrix2D& other) noexcept
+    {
+        std::swap(columns, other.columns);
+        elements.swap(other.elements);
+    }
+
     // --- point grids only -----------------------------------------------------
     // True when every row starts and ends at the same point within tol.
     bool AreRowsClosed(double tol) const;

@@ -1,0 +1,99 @@
+#pragma once
+// One polynomial tensor-product Bezier patch: a rectangular grid of control
+// points and nothing else. Patches are the cells of the patch net of a Bezier
+// surface and the unit the patch algorithms work on; they are value objects,
+// not geometry entities (no identity, attachments or colour).
+//
+// Control point P(i, j) (u index i, v index j) is net cell (i, j), element
+// j * columns + i: a row (fixed j) is a Bezier curve in u, a column (fixed i)
+// a Bezier curve in v. Local parameters (s, t) lie in [0, 1]^2, s along u.
+// The degree in u is columns - 1, in v rows - 1; evaluation accepts up to 16
+// points per direction (the limit of the Bernstein tables).
+
+#include "geometry/core/CMatrix2D.h"
+#include "geometry/core/CVertex.h"
+#include "platform/RuntimeClass.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CObjectArchive;
+
+// Side code of a patch and of a patch surface. In operations on two surfaces
+// it tells where the other one goes (after the u end, before the u start, ...).
+using PatchSide = int;
+inline constexpr PatchSide kPatchSideUMax = 1;  // last column
+inline constexpr PatchSide kPatchSideVMax = 2;  // last row
+inline constexpr PatchSide kPatchSideUMin = 4;  // first column
+inline constexpr PatchSide kPatchSideVMin = 5;  // first row
+
+// Flag word of CPatch::SideControlIndex.
+using SideIndexFlags = int;
+inline constexpr SideIndexFlags kSideIndexU = 1;       // a u side: the column is fixed
+inline constexpr SideIndexFlags kSideIndexV = 2;       // a v side: the row is fixed
+inline constexpr SideIndexFlags kSideIndexMin = 8;     // the min side (else the max side)
+inline constexpr SideIndexFlags kSideIndexInward = 16; // the line one step inside
+
+class CPatch : public CObject {
+    KS_DECLARE_DYNCREATE(CPatch)
+
+public:
+    CMatrix2D<CVertex> net;
+
+    // The empty patch: exists only between dynamic creation and loading.
+    CPatch() = default;
+    // The bilinear patch P(0,0) = p0, P(1,0) = p1, P(0,1) = p2, P(1,1) = p3.
+    CPatch(const CVertex& p0, const CVertex& p1, const CVertex& p2, const CVertex& p3);
+    // The degreeU + 1 by degreeV + 1 block of a piecewise Bezier control net
+    // whose first point is (column, row): P(i, j) = net(column + i, row + j).
+    // Neighbouring patches of a net share their boundary line. A block that
+    // does not lie inside the net throws std::out_of_range.
+    CPatch(CMatrix2D<CVertex> source, std::uint32_t column, std::uint32_t row, std::uint32_t degreeU,
+           std::uint32_t degreeV);
+    CPatch(const CPatch&) = default;
+    CPatch(CPatch&&) noexcept = default;
+    CPatch& operator=(const CPatch&) = default;
+    CPatch& operator=(CPatch&&) noexcept = default;
+    ~CPatch() override = default;
+
+    std::uint32_t GetColumns() const { return net.GetColumns(); }
+    std::uint32_t GetRows() const { return net.GetRows(); }
+    // Degrees in u and v (-1 for the empty patch).
+    int DegreeU() const { return static_cast<int>(net.GetColumns()) - 1; }
+    int DegreeV() const { return static_cast<int>(net.GetRows()) - 1; }
+    // P(i, j); an index outside the net throws std::out_of_range.
+    CVertex& Point(std::uint32_t i, std::uint32_t j) { return net.elements.at(CheckedIndex(i, j)); }
+    const CVertex& Point(std::uint32_t i, std::uint32_t j) const { return net.elements.at(CheckedIndex(i, j)); }
+
+    // Archive form: rows and columns as one byte each, then the points row by
+    // row as three doubles. A patch with more than 255 points in a direction
+    // cannot be stored and throws instead of writing a record that reads back
+    // wrong. Loading replaces the net only when the whole record was read.
+    virtual void Serialize(CObjectArchive& ar);
+    virtual void AssertValid() const {}
+    virtual void Dump() const {}
+
+    // Grid position of the k-th control point of a side (or of the line one
+    // step inside it): flags of SideIndexFlags. False, writing nothing, for
+    // k < 0; otherwise both outputs are written and the answer says whether
+    // the position lies in the net.
+    bool SideControlIndex(int flags, int k, int& column, int& row) const;
+    // Chord-length parameters (s, t, 0) of P(i, j): the share of the control
+    // polygon of row j (column i) up to the point.
+    CVertex ChordParamsOfControlPoint(std::uint32_t i, std::uint32_t j) const;
+
+    // s := 1 - s (every row reversed), t := 1 - t (row order reversed), and
+    // the exchange of s and t with the two degrees (the net transposed).
+    void ReverseU();
+    void ReverseV();
+    void SwapUV();
+
+private:
+    std::size_t CheckedIndex(std::uint32_t i, std::uint32_t j) const;
+
+public:
+    friend bool operator==(const CPatch& a, const CPatch& b)
+    {
+        return a.net.columns == b.net.columns && a.net.elements == b.net.elements;
+    }
+};

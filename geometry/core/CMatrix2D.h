@@ -236,6 +236,47 @@ public:
         elements.swap(other.elements);
     }
 
+    // Cyclic shift of the columns (direction 0) or rows (direction 1): line i
+    // moves to line (i + n) mod lines, so the last n lines come to the front.
+    // A negative n shifts backwards; a grid without lines stays as it is.
+    void Rotate(int direction, std::int64_t n)
+    {
+        if (direction != 0 && direction != 1) return;
+        const std::uint32_t C = columns, R = GetRows();
+        const std::int64_t lines = direction == 0 ? C : R;
+        if (lines == 0) return;
+        n %= lines;
+        if (n < 0) n += lines;
+        if (n == 0) return;
+        if (direction == 1) {
+            std::rotate(elements.begin(), elements.end() - std::ptrdiff_t(n) * C, elements.end());
+        } else {
+            for (std::uint32_t r = 0; r < R; ++r) {
+                auto first = elements.begin() + std::ptrdiff_t(r) * C;
+                std::rotate(first, first + (C - n), first + C);
+            }
+        }
+    }
+
+    // Seam shift of a closed grid whose first and last line are equal: old
+    // line n becomes the first and the last line, the lines keep their cyclic
+    // order and the duplicate old last line drops out. n outside
+    // [0, lines - 1] or a grid of fewer than two lines changes nothing.
+    void RotateClosed(int direction, std::int64_t n)
+    {
+        if (direction != 0 && direction != 1) return;
+        const std::uint32_t C = columns, R = GetRows();
+        const std::int64_t lines = direction == 0 ? C : R;
+        if (n <= 0 || lines < 2 || n >= lines) return;
+        const auto L = static_cast<std::uint32_t>(lines);
+        const auto k = static_cast<std::uint32_t>(n);
+        Rotate(direction, -n);
+        // The old last line (a duplicate of old line 0) sits at L - k - 1:
+        // pull old lines 0 .. k - 1 over it and close with old line n.
+        MoveLines(L - k - 1, L - k, direction, k);
+        MoveLines(L - 1, 0, direction, 1);
+    }
+
     // --- point grids only -----------------------------------------------------
     // True when every row starts and ends at the same point within tol.
     bool AreRowsClosed(double tol) const;

@@ -1,5 +1,9 @@
 #include "geometry/curves/Utf16Name.h"
 
+#include "platform/CObjectArchive.h"
+
+#include <cstdint>
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -87,4 +91,23 @@ std::string Utf16ToUtf8(const std::u16string& text)
         AppendUtf8(out, c);
     }
     return out;
+}
+
+void WriteArchiveName(CObjectArchive& ar, const std::string& name)
+{
+    const std::u16string wide = Utf8ToUtf16(name);
+    ar.WriteCount(wide.size());
+    for (char16_t c : wide)
+        ar << std::uint16_t(c);
+}
+
+std::string ReadArchiveName(CObjectArchive& ar)
+{
+    std::u16string wide(ar.ReadCount(2), u'\0');
+    for (char16_t& c : wide) {
+        std::uint16_t v = 0;
+        ar >> v;
+        c = char16_t(v);
+    }
+    return Utf16ToUtf8(wide);
 }

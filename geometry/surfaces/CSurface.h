@@ -1,0 +1,234 @@
+#pragma once
+// Base of every parametric surface (plane, Bezier patch net, NURBS).
+//
+// The base holds what all surfaces share: the parameter domain (two knot
+// vectors with the span counts nu x nv), the closed and rational flags, the
+// name, the trim loops in parameter space and the plane-section cache. It
+// has no geometry of its own: every evaluation answers a neutral value
+// (origin, zero vector, false, null, empty grid) until a subclass overrides
+// it, so any code may ask any surface anything.
+//
+// Parameters: a global (u, v) inside [boundary 0, boundary nu] x
+// [boundary 0, boundary nv] of knotsU and knotsV; span by CKnots::FindSpan,
+// local parameter by CKnots::ToLocal. Derivatives are always taken with
+// respect to the global parameters. Parameter points travel as (u, v, 0).
+//
+// Derived data (mesh, wireframe, section cache) is never stored and is
+// dropped by ResetCaches whenever the geometry changes in place; Transform
+// transforms mesh and wireframe instead.
+
+#include "geometry/core/BoundingBox.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CKnots.h"
+#include "geometry/core/CMatrix2D.h"
+#include "geometry/core/CVertex.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/SectionLines.h"
+#include "geometry/surfaces/TrimState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CCseg;
+class CGroupArray;
+class CObjectArchive;
+class CTransform;
+class CTridesign;
+class CVertexArray;
+struct CPlane;
+struct FaceLoops;
+
+class CSurface : public CGeo {
+    KS_DECLARE_DYNCREATE(CSurface)
+
+public:
+    // Schema of the archive record (3, versionable).
+    static constexpr std::uint32_t kSchema = 0x80000003u;
+    // First document version that stores the trim state as the code itself.
+    static constexpr std::uint16_t kTrimStateAsCodeVersion = 282;
+
+    // ---- fields -------------------------------------------------------------
+    std::int32_t nu = 0;         // spans (patch columns) in u
+    std::int32_t nv = 0;         // spans (patch rows) in v
+    std::uint16_t closedU = 0;   // first and last column coincide
+    std::uint16_t closedV = 0;   // first and last row coincide
+    bool rational = false;       // the surface carries weights
+    std::string name;
+    CKnots knotsU;
+    CKnots knotsV;
+    // Loops in parameter space: row 0 the outer loop, then the holes; null =
+    // untrimmed.
+    std::unique_ptr<CVertexMatrix> trimLoops;
+    // Section polylines per cutting plane; null when none were generated.
+    std::unique_ptr<SectionLineCache> cutLineCache;
+
+    CSurface();
+    // As the default constructor; the name is taken when not empty.
+    explicit CSurface(const std::string& surfaceName);
+    // A new UID, the copyable attachments (the mesh among them, owned by the
+    // copy afterwards), the fields and a deep copy of the trim loops; no
+    // section cache.
+    CSurface(const CSurface& other);
+    // Drops this surface's derived data and loops first; self-assignment
+    // changes nothing.
+    CSurface& operator=(const CSurface& other);
+    ~CSurface() override;
+
+    // Drops the section cache, the mesh and the wireframe.
+    void ResetCaches();
+
+    // The document version the loading record maps the trim state by; set by
+    // the document reader before it loads surfaces (process-wide, defaults
+    // to the current form).
+    static void SetLoadingDocumentVersion(std::uint16_t version);
+    static std::uint16_t GetLoadingDocumentVersion();
+
+    // ---- entity operations shared by all surfaces ---------------------------
+    void Serialize(CObjectArchive& ar) override;
+    GeoType GetType() const override;
+    bool IsType(GeoType type) const override;
+    bool IsSurface() const override { return true; }
+    void DeleteTrirep() override;
+    void Transform(const CTransform& t) override;
+    bool IsWeighted() const override { return rational; }
+    void SetName(const std::string& text) override { name = text; }
+    std::string GetName() const override { return name; }
+    void GenWireframe() override;
+    void GenTrirep(const CTridesign& design) override;
+    void GenTrirepDefault() override;
+    // The mesh's box, else the wireframe's bounds, else the empty box.
+    BoundingBox GetBoundingBox() const override;
+    int CountPatches() const override { return nu * nv; }
+    int CountActiveTriangles() const override;
+    bool IsTrirepCurrent(const CTridesign& design) const override;
+    bool IsHitByChord(const CGeo* chord) const override;
+    double ChordHitParam(const CGeo* chord) const override;
+    // ReverseV, then the mesh's normals.
+    void FlipNormals() override;
+    // The parameter rectangle as the only (outer) loop.
+    void ResetTrim() override;
+    // Model-space polylines of one plane's section, or null.
+    CVertexMatrix* GetCutLines(int plane) const override;
+    // Group "Cutlines" with one chain per joined section polyline, the last
+    // plane's first.
+    CGroupArray* CollectCutLines(double tolerance) const override;
+    void ClearCutLines() override;
+
+    // ---- surface operations (neutral here) -----------------------------------
+    using CGeo::PointAt;
+
+    // Uniform knots over the span count: the domain becomes [0, nu] x [0, nv].
+    virtual void ResetKnotsU();
+    virtual void ResetKnotsV();
+    virtual int GetKnotCountU() const { return nu + 1; }
+    virtual int GetKnotCountV() const { return nv + 1; }
+    virtual int GetMaxDegreeU() const { return 0; }
+    virtual int GetMaxDegreeV() const { return 0; }
+    virtual int GetPatchDegreeU(int column, int row) const;
+    virtual int GetPatchDegreeV(int column, int row) const;
+    virtual bool IsPlanar() const { return false; }
+    virtual bool PlaneSideTest(const CPlane& plane) const;
+    // Evaluation inside the given spans, and with the spans found from (u, v).
+    virtual CVertex PointAt(double u, double v, int spanU, int spanV) const;
+    virtual CVertex PointAt(double u, double v) const;
+    // At the reference parameter (GetReferenceParam).
+    virtual CVertex GetMidPoint() const;
+    virtual CVektor GetMidNormal() const;
+    virtual CVektor DerivU(double u, double v, int spanU, int spanV) const;
+    virtual CVektor DerivU(double u, double v) const;
+    virtual CVektor GetMidDerivU() const;
+    virtual CVektor DerivV(double u, double v, int spanU, int spanV) const;
+    virtual CVektor DerivV(double u, double v) const;
+    virtual CVektor GetMidDerivV() const;
+    // out = S_u, S_v, unit normal.
+    virtual void FirstDerivsAndNormal(double u, double v, CVektor out[3]) const;
+    // out = S_u, S_uu, S_v, S_vv, S_uv.
+    virtual void SecondDerivs(double u, double v, CVektor out[5]) const;
+    // out = S_u, S_uu.
+    virtual void DerivsU2(double u, double v, int spanU, int spanV, CVektor out[2]) const;
+    virtual void DerivsU2(double u, double v, CVektor out[2]) const;
+    // out = S_v, S_vv.
+    virtual void DerivsV2(double u, double v, int spanU, int spanV, CVektor out[2]) const;
+    virtual void DerivsV2(double u, double v, CVektor out[2]) const;
+    virtual CMatrix2D<CVertex> GetControlNet() const;
+    virtual void UpdateClosedU() {}
+    virtual void UpdateClosedV() {}
+    // Moves one border onto the plane; sides 1 u max, 4 u min, 2 v max, 5 v min.
+    virtual void ProjectBorderToPlane(const CPlane& plane, int side);
+    // New group of section curves, or null.
+    virtual CGroupArray* CutWithPlane(const CPlane& plane, double tolerance) const;
+    virtual void MoveSeamU(double u);
+    virtual void MoveSeamV(double v);
+    virtual void TrimToParamRange(double u0, double v0, double u1, double v1);
+    virtual void TrimToParamRangeFromStart(double u1, double v1);
+    virtual void TrimToParamRangeToEnd(double u0, double v0);
+    virtual void SwapUV() {}
+    // New curves owned by the caller, or null. a and b are parameter points.
+    virtual CCseg* IsoCurveU(const CVertex& a, const CVertex& b) const;
+    virtual CCseg* IsoCurveV(const CVertex& a, const CVertex& b) const;
+    virtual CCseg* BoundaryCurve() const;
+    virtual CCseg* CurveBetweenUv(const CVertex& a, const CVertex& b, double tolerance) const;
+    virtual CGeo* TrimLoopCurve(int loop, double tolerance) const;
+    // A start value (u, v, 0) for projections.
+    virtual CVertex NearestPatchParam(const CVertex& point) const;
+
+    // ---- parameter domain and evaluation frame --------------------------------
+    // {u0, u1, v0, v1} as xmin, xmax, ymin, ymax; each pair ascending.
+    BoundingRect GetParamRange() const;
+    // Value of span boundary i in u (i in 0..nu) and in v.
+    double SpanBoundaryU(int i) const;
+    double SpanBoundaryV(int i) const;
+    // End of the v range read straight from knotsV.
+    double GetKnotRangeEnd() const;
+    // First point of the last trim loop, else (u0, GetKnotRangeEnd(), 0).
+    CVertex GetReferenceParam() const;
+    CVertex PointAtUv(const CVertex& uv) const { return PointAt(uv.x, uv.y); }
+    // DerivU x DerivV scaled to length 1 (unchanged below 1e-20).
+    CVektor UnitNormal(double u, double v) const;
+    // Unit normal in the given spans; at degenerate points taken a little
+    // inside the spans.
+    CVektor NormalAt(double u, double v, int spanU, int spanV) const;
+    // Derivative along a parameter-space direction (its x, y), taken on the
+    // side the direction points to when (u, v) lies on a knot line.
+    CVektor DirectionalDerivative(double u, double v, const CVektor& direction) const;
+    CVektor DirectionalDerivativeInSpans(double u, double v, int spanU, int spanV, const CVektor& direction) const;
+    // UvBorderFlag bits of a parameter point (0 inside).
+    int BorderFlags(const CVertex& uv) const;
+    // nu x pieces + 1 points (u, v, 0) along u at v; span boundaries exact.
+    CVertexArray* UvPolylineAlongU(double v, int piecesPerSpan) const;
+    CVertexArray* UvPolylineAlongV(double u, int piecesPerSpan) const;
+    // (nu x m + 1) rows of (nv x n + 1) points: row i runs along v at u_i.
+    CVertexMatrix* UvSampleGrid(int piecesPerSpanU, int piecesPerSpanV) const;
+
+    // ---- point projection and crossings in parameter space -----------------
+    // Newton projection of a point onto the surface, at most one span per
+    // step, wrapping across closed seams. result receives the last estimate
+    // in every case; true when converged. start and result may be one object.
+    bool ProjectPoint(const CVertex& point, const CVertex& start, CVertex& result) const;
+    // Pattern search in the span cell of start; writes result only on success.
+    bool GridSearchProjection(const CVertex& point, const CVertex& start, CVertex& result) const;
+    // Damped projection used by the bending: (u, v, 0).
+    CVertex ProjectPointDamped(const CVertex& point, const CVertex& start) const;
+    // The seam point crossed by the surface path from p to q; p itself on a
+    // surface closed in neither direction.
+    CVertex SeamPointBetween(const CVertex& p, const CVertex& q) const;
+    // Snaps u and v onto nearby span boundaries; true when one changed.
+    bool SnapUvToKnotLines(CVertex& uv) const;
+    // Where the surface curve along the straight segment p-q crosses the
+    // plane: (u, v, 0); (0, 0, 1) when both ends lie on one side.
+    CVertex PlaneCrossingOnUvSegment(const CPlane& plane, const CVertex& p, const CVertex& q) const;
+
+    // ---- trim loops (defined with the trimming code) -------------------------
+    // TrimState from the loops and the parameter rectangle.
+    TrimState ClassifyTrimLoops() const;
+    bool SetOuterTrimLoop(const CVertexArray* loop);
+    bool AddTrimLoop(const CVertexArray* loop);
+    void SetTrimLoops(const CVertexMatrix* loops);
+    void NormalizeTrimLoops();
+    bool CheckTrimLoops() const;
+    void TrimByUvLoops(const FaceLoops& loops);
+    void TrimByModelLoops(const FaceLoops& loops);
+    BoundingRect GetTrimmedParamRange() const;
+    BoundingRect GetTrimmedKnotRange() const;
+};

@@ -1,0 +1,6 @@
+#include "geometry/surfaces/SectionLines.h"
+
+void ClearSectionChains(SectionLineCache& cache)
+{
+    cache.clear();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The triangle mesh and the display wireframe of a surface belong to the
+// tessellation code above the surfaces. The surface reaches them through
+// these functions, which that code installs at start-up. Until then no
+// surface has a mesh or builds one; a surface that holds a mesh the hooks
+// cannot handle treats it as stale derived data (see CSurface).
+//
+// The wireframe's bounds come from SplineWireframeHooks().bounds, which the
+// curves use too.
+
+#include "geometry/core/BoundingBox.h"
+
+class CGeo;
+class CSurface;
+class CTransform;
+class CTridesign;
+class CTrirep;
+class CWireframe;
+
+struct SSurfaceMeshHooks {
+    // Mesh operations.
+    void (*transformTrirep)(CTrirep& mesh, const CTransform& t) = nullptr;
+    BoundingBox (*trirepBounds)(const CTrirep& mesh) = nullptr;
+    int (*countActiveTriangles)(const CTrirep& mesh) = nullptr;
+    bool (*trirepHitByChord)(const CTrirep& mesh, const CGeo* chord) = nullptr;
+    double (*trirepChordHitParam)(const CTrirep& mesh, const CGeo* chord) = nullptr;
+    void (*flipTrirepNormals)(CTrirep& mesh) = nullptr;
+    // Whether the mesh was built with a design at least as fine as the one required.
+    bool (*trirepMeetsDesign)(const CTrirep& mesh, const CTridesign& required) = nullptr;
+    // Makes the surface the mesh's owner (after a copy).
+    void (*setTrirepOwner)(CTrirep& mesh, CSurface* owner) = nullptr;
+
+    // Transforms every wireframe vertex in place and marks the wireframe as
+    // not yet uploaded, so the renderer sends it again.
+    void (*transformWireframe)(CWireframe& wire, const CTransform& t) = nullptr;
+
+    // Builders: the surface's trimmed mesh for a design, the mesh with the
+    // design derived from the surface's box, and the display wireframe.
+    void (*genTrirep)(CSurface& surface, const CTridesign& design) = nullptr;
+    void (*genTrirepDefault)(CSurface& surface) = nullptr;
+    void (*genWireframe)(CSurface& surface) = nullptr;
+};
+
+// The installed hooks (all null until installed).
+SSurfaceMeshHooks& SurfaceMeshHooks();

@@ -5,6 +5,10 @@
 // degree may be 0 to 15; every evaluation routine keeps its scratch values in
 // fixed arrays of kMaxBezierOrder + 1 entries and allocates nothing.
 
+#include "geometry/core/CVertex.h"
+
+#include <cstdint>
+
 // Highest polynomial degree (segment order) the Bezier routines accept.
 inline constexpr int kMaxBezierOrder = 15;
 
@@ -14,3 +18,30 @@ double Binomial(int n, int k);
 // Writes B(i, n)(t) = C(n, i) t^i (1 - t)^(n - i) for i = 0..n into out[0..n].
 // A degree outside 0..15 writes nothing.
 void BernsteinValues(double t, int n, double* out);
+
+// Row n of the binomial table as integers, C(n, 0) .. C(n, n); null for n
+// outside 0..15. The rows live for the whole process.
+const std::int32_t* BinomialRow(int n);
+
+// R(n, i, h) = C(i, h) / C(n, h) for h = 0..i: the weights that turn the
+// power-basis coefficients a_h of a degree-n polynomial into its Bezier
+// control points, b_i = sum_{h <= i} R(n, i, h) a_h. Null unless
+// 1 <= n <= 15 and 0 <= i <= n.
+const double* PowerToBezierRow(int n, int i);
+
+// Bezier control points b[0..n] of the polynomial sum_h a[h] t^h restricted
+// to t in [0, s] (s = 1: the whole unit interval), each b_i =
+// sum_{h <= i} R(n, i, h) s^h a_h. Writes nothing for a degree outside 1..15.
+void PowerToBezier(const CVertex* a, int n, double s, CVertex* b);
+void PowerToBezier(const double* a, int n, double s, double* b);
+
+// Writes d/dt B(i, n)(t) for i = 0..n into out[0..n]; they sum to 0. Degree
+// 0 gives out[0] = 0; a degree outside 0..15 writes nothing.
+void BernsteinDerivatives(double t, int n, double* out);
+
+// b - a, component by component: the control points of a derivative are
+// such differences of neighbouring control points.
+inline CVertex ControlPointDifference(const CVertex& a, const CVertex& b)
+{
+    return CVertex(b.x - a.x, b.y - a.y, b.z - a.z);
+}

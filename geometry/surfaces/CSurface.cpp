@@ -399,9 +399,9 @@ void CSurface::MoveSeamV(double) {}
 void CSurface::TrimToParamRange(double, double, double, double) {}
 void CSurface::TrimToParamRangeFromStart(double, double) {}
 void CSurface::TrimToParamRangeToEnd(double, double) {}
-CCseg* CSurface::IsoCurveU(const CVertex&, const CVertex&) const { return nullptr; }
-CCseg* CSurface::IsoCurveV(const CVertex&, const CVertex&) const { return nullptr; }
-CCseg* CSurface::BoundaryCurve() const { return nullptr; }
-CCseg* CSurface::CurveBetweenUv(const CVertex&, const CVertex&, double) const { return nullptr; }
+CSpline* CSurface::IsoCurveU(const CVertex&, const CVertex&) const { return nullptr; }
+CSpline* CSurface::IsoCurveV(const CVertex&, const CVertex&) const { return nullptr; }
+CSpline* CSurface::BoundaryCurve() const { return nullptr; }
+CSpline* CSurface::CurveBetweenUv(const CVertex&, const CVertex&, double) const { return nullptr; }
 CGeo* CSurface::TrimLoopCurve(int, double) const { return nullptr; }
 CVertex CSurface::NearestPatchParam(const CVertex&) const { return kOrigin; }

@@ -31,6 +31,7 @@
 #include <string>
 
 class CCseg;
+class CSpline;
 class CGroupArray;
 class CObjectArchive;
 class CTransform;
@@ -165,10 +166,12 @@ public:
     virtual void TrimToParamRangeToEnd(double u0, double v0);
     virtual void SwapUV() {}
     // New curves owned by the caller, or null. a and b are parameter points.
-    virtual CCseg* IsoCurveU(const CVertex& a, const CVertex& b) const;
-    virtual CCseg* IsoCurveV(const CVertex& a, const CVertex& b) const;
-    virtual CCseg* BoundaryCurve() const;
-    virtual CCseg* CurveBetweenUv(const CVertex& a, const CVertex& b, double tolerance) const;
+    // Spline curves, since a NURBS surface hands out NURBS curves and a
+    // Bezier surface segment chains.
+    virtual CSpline* IsoCurveU(const CVertex& a, const CVertex& b) const;
+    virtual CSpline* IsoCurveV(const CVertex& a, const CVertex& b) const;
+    virtual CSpline* BoundaryCurve() const;
+    virtual CSpline* CurveBetweenUv(const CVertex& a, const CVertex& b, double tolerance) const;
     virtual CGeo* TrimLoopCurve(int loop, double tolerance) const;
     // A start value (u, v, 0) for projections.
     virtual CVertex NearestPatchParam(const CVertex& point) const;

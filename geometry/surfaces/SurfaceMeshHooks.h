@@ -27,6 +27,8 @@ struct SSurfaceMeshHooks {
     void (*flipTrirepNormals)(CTrirep& mesh) = nullptr;
     // Whether the mesh was built with a design at least as fine as the one required.
     bool (*trirepMeetsDesign)(const CTrirep& mesh, const CTridesign& required) = nullptr;
+    // Area-weighted centroid of the active triangles.
+    CVertex (*trirepCentroid)(const CTrirep& mesh) = nullptr;
     // Makes the surface the mesh's owner (after a copy).
     void (*setTrirepOwner)(CTrirep& mesh, CSurface* owner) = nullptr;
 

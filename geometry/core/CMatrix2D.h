@@ -308,6 +308,49 @@ public:
     // One unit eigenvector per eigenvalue, as columns.
     CMatrix2D Eigenvectors(const std::vector<T>& lambda) const;
 
+    // --- patch algorithms: dense matrices (double) ----------------------------
+    // Cell (c, r) := d on the diagonal (r == c), off elsewhere; any shape.
+    void SetDiagonal(double d, double off);
+    // Gauss-Jordan inverse with partial pivoting of a square matrix into out
+    // (n x n). False, out untouched, for a pivot below 1e-12 or a matrix that
+    // is not square.
+    bool Invert(CMatrix2D& out) const;
+    // this x b: b.columns columns, this.rows rows, summed over this.columns;
+    // throws std::invalid_argument when b has fewer rows than this has columns.
+    CMatrix2D Multiply(const CMatrix2D& b) const;
+    // this x p for a point grid p, the same shapes and check as Multiply.
+    CMatrix2D<CVertex> MultiplyPoints(const CMatrix2D<CVertex>& p) const;
+
+    // --- patch algorithms: point grids (CVertex) ------------------------------
+    // Resize under the name the patch fitting uses: old points kept where both
+    // indices existed, (0, 0, 0) elsewhere, nothing when the shape is unchanged.
+    void ResizeKeep(std::uint32_t C, std::uint32_t R) { Resize(C, R); }
+    // A copy of the C x R block whose first cell is (c0, r0); a block outside
+    // the grid throws std::out_of_range.
+    CMatrix2D SubGrid(std::uint32_t c0, std::uint32_t r0, std::uint32_t C, std::uint32_t R) const
+    {
+        CMatrix2D out(*this);
+        out.Crop(c0, r0, C, R);
+        return out;
+    }
+    // Writes column index (direction 0) or row index (direction 1) from the
+    // points, cells beyond them get fill; other directions write nothing. A
+    // line outside the grid throws std::out_of_range.
+    void SetLine(std::uint32_t index, int direction, const std::vector<T>& points, const T& fill);
+    // Sum over rows r of v[r] times the sum over columns c of u[c] cell (c, r);
+    // u holds columns values, v rows values.
+    T TensorSum(const double* u, const double* v) const;
+    // Net of f(cell, next cell) along direction 0 (columns - 1 columns) or 1
+    // (rows - 1 rows); other directions give columns x (rows - 1) zero cells.
+    // A grid without lines in that direction gives no cells. The hodograph
+    // nets of the patch derivatives pass the control point difference.
+    void DifferenceNet(CMatrix2D& out, int direction, T (*f)(const T&, const T&)) const;
+    // Every row replaced by the control points of the Bezier curve of degree
+    // columns - 1 through the row's points at t = 0, 1/n, .., 1 (into out).
+    // Returns the inversion's result; false, out untouched, for more than 16
+    // columns (beyond the Bernstein tables).
+    bool InterpolateRowsUniform(CMatrix2D& out) const;
+
     // --- point grids only -----------------------------------------------------
     // Least-squares plane of all points of the grid.
     CPlane BestFitPlane() const;
@@ -350,6 +393,25 @@ template <>
 void CMatrix2D<double>::BackSubstitute(std::vector<double>& x);
 template <>
 CMatrix2D<double> CMatrix2D<double>::Eigenvectors(const std::vector<double>& lambda) const;
+
+template <>
+void CMatrix2D<double>::SetDiagonal(double d, double off);
+template <>
+bool CMatrix2D<double>::Invert(CMatrix2D<double>& out) const;
+template <>
+CMatrix2D<double> CMatrix2D<double>::Multiply(const CMatrix2D<double>& b) const;
+template <>
+CMatrix2D<CVertex> CMatrix2D<double>::MultiplyPoints(const CMatrix2D<CVertex>& p) const;
+template <>
+void CMatrix2D<CVertex>::SetLine(std::uint32_t index, int direction, const std::vector<CVertex>& points,
+                                 const CVertex& fill);
+template <>
+CVertex CMatrix2D<CVertex>::TensorSum(const double* u, const double* v) const;
+template <>
+void CMatrix2D<CVertex>::DifferenceNet(CMatrix2D<CVertex>& out, int direction,
+                                       CVertex (*f)(const CVertex&, const CVertex&)) const;
+template <>
+bool CMatrix2D<CVertex>::InterpolateRowsUniform(CMatrix2D<CVertex>& out) const;
 
 extern template class CMatrix2D<CVertex>;
 extern template class CMatrix2D<double>;

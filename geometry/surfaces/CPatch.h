@@ -12,6 +12,7 @@
 
 #include "geometry/core/CMatrix2D.h"
 #include "geometry/core/CVertex.h"
+#include "geometry/surfaces/SurfaceDerivs.h"
 #include "platform/RuntimeClass.h"
 
 #include <cstddef>
@@ -87,6 +88,40 @@ public:
     void ReverseU();
     void ReverseV();
     void SwapUV();
+
+    // --- evaluation at local parameters (s, t); derivatives by s and t ------
+    // A patch without points or with more than 16 in a direction (beyond the
+    // Bernstein tables) evaluates to the origin and zero vectors. Parameters
+    // outside [0, 1] continue the polynomial. All are safe to call from
+    // several threads on one patch.
+    CVertex PointAt(double s, double t) const;
+    // Point of control row j (a Bezier curve in u) at s; the end points below
+    // 1e-6 and above 0.999999.
+    CVertex RowPointAt(std::uint32_t j, double s) const;
+    // Point of control column i (a Bezier curve in v) at t, likewise.
+    CVertex ColumnPointAt(std::uint32_t i, double t) const;
+    CVektor DerivU(double s, double t) const;
+    CVektor DerivV(double s, double t) const;
+    // Unit S_u x S_v; where it vanishes, taken 2 % of the way towards the
+    // middle, and left unnormalised when it is still shorter than 1e-20.
+    CVektor NormalAt(double s, double t) const;
+    SDerivs2 DerivsU2(double s, double t) const;
+    SDerivs2 DerivsV2(double s, double t) const;
+    SSecondDerivs SecondDerivs(double s, double t) const;
+    // Where the normal is shorter than 1e-10 all three come from 10 % of the
+    // way towards the middle.
+    SFirstDerivsNormal FirstDerivsAndNormal(double s, double t) const;
+    // (s, t, 0) of the patch point nearest the target found by a damped
+    // Newton iteration from (s0, t0), clamped to the patch.
+    CVertex ProjectPoint(const CVertex& target, double s0, double t0) const;
+
+    // --- interpolation --------------------------------------------------------
+    // Replaces every column by the Bezier curve in v through its former points
+    // at t[0] = 0, t[j] = params[j] (j = 1 .. rows - 2), t[rows - 1] = 1, or at
+    // equal steps without params; the first and the last row stay. Nothing
+    // changes for fewer than 2 or more than 16 rows, or for parameters that
+    // make the system singular.
+    void InterpolateThroughRows(const double* params = nullptr);
 
 private:
     std::size_t CheckedIndex(std::uint32_t i, std::uint32_t j) const;

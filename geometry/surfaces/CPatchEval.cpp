@@ -1,0 +1,259 @@
+// Evaluation of one patch at local parameters: points, control-line points,
+// derivatives, normals and the projection of a point. Everything here is
+// const and keeps its scratch values local (fixed arrays on the stack, the
+// difference nets on the heap), so parallel loops share patches freely.
+#include "geometry/surfaces/CPatch.h"
+
+#include "geometry/curves/Bernstein.h"
+#include "geometry/curves/BezierSegment.h"
+#include "geometry/curves/SmallNumerics.h"
+#include "geometry/surfaces/PatchMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+// Scratch sizes: more than the 16 points per direction the tables allow.
+constexpr int kValues = 18;
+constexpr int kPoints = 17;
+
+CVertex Difference(const CVertex& a, const CVertex& b) { return b - a; }
+
+// Degrees m, n of a patch that can be evaluated, or false.
+bool Degrees(const CMatrix2D<CVertex>& net, int& m, int& n)
+{
+    const std::uint32_t C = net.GetColumns(), R = net.GetRows();
+    if (C == 0 || R == 0 || C > std::uint32_t(kMaxBezierOrder) + 1 || R > std::uint32_t(kMaxBezierOrder) + 1)
+        return false;
+    m = int(C) - 1;
+    n = int(R) - 1;
+    return true;
+}
+
+// Bernstein values of degree d at x; all zero for d < 0 (an empty sum).
+void Values(double x, int d, double* b)
+{
+    std::fill(b, b + kValues, 0.0);
+    if (d >= 0) BernsteinValues(x, d, b);
+}
+
+// Sum of the net with Bernstein weights of degrees du (along the columns)
+// and dv (along the rows), scaled by f.
+CVektor WeightedSum(const CMatrix2D<CVertex>& net, double s, int du, double t, int dv, double f)
+{
+    if (net.IsEmpty()) return kZeroVector;
+    double bu[kValues], bv[kValues];
+    Values(s, du, bu);
+    Values(t, dv, bv);
+    return f * CVektor(net.TensorSum(bu, bv));
+}
+
+// The curve in u at t: a border row near the ends, else the rows blended.
+void CurveInU(const CMatrix2D<CVertex>& net, int m, int n, double t, CVertex* q)
+{
+    if (t < 1e-6 || t > 0.999999) {
+        const std::uint32_t j = t < 1e-6 ? 0 : std::uint32_t(n);
+        for (int i = 0; i <= m; ++i) q[i] = net(i, j);
+        return;
+    }
+    double bv[kValues];
+    BernsteinValues(t, n, bv);
+    for (int i = 0; i <= m; ++i) {
+        CVertex p;
+        for (int j = 0; j <= n; ++j) p += bv[j] * net(i, j);
+        q[i] = p;
+    }
+}
+
+// The curve in v at s, likewise.
+void CurveInV(const CMatrix2D<CVertex>& net, int m, int n, double s, CVertex* r)
+{
+    if (s < 1e-6 || s > 0.999999) {
+        const std::uint32_t i = s < 1e-6 ? 0 : std::uint32_t(m);
+        for (int j = 0; j <= n; ++j) r[j] = net(i, j);
+        return;
+    }
+    double bu[kValues];
+    BernsteinValues(s, m, bu);
+    for (int j = 0; j <= n; ++j) {
+        CVertex p;
+        for (int i = 0; i <= m; ++i) p += bu[i] * net(i, j);
+        r[j] = p;
+    }
+}
+
+} // namespace
+
+CVertex CPatch::PointAt(double s, double t) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return kOrigin;
+    double bu[kValues], bv[kValues];
+    BernsteinValues(s, m, bu);
+    BernsteinValues(t, n, bv);
+    return net.TensorSum(bu, bv);
+}
+
+CVertex CPatch::RowPointAt(std::uint32_t j, double s) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return kOrigin;
+    const CVertex* row = &Point(0, j);
+    if (s < 1e-6) return row[0];
+    if (s > 0.999999) return row[m];
+    return BezierPoint(row, m, s);
+}
+
+CVertex CPatch::ColumnPointAt(std::uint32_t i, double t) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return kOrigin;
+    if (t < 1e-6) return Point(i, 0);
+    if (t > 0.999999) return Point(i, std::uint32_t(n));
+    CVertex col[kPoints];
+    for (int j = 0; j <= n; ++j) col[j] = Point(i, std::uint32_t(j));
+    return BezierPoint(col, n, t);
+}
+
+CVektor CPatch::DerivU(double s, double t) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return kZeroVector;
+    CVertex q[kPoints];
+    CurveInU(net, m, n, t, q);
+    return BezierDerivative(q, m, s);
+}
+
+CVektor CPatch::DerivV(double s, double t) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return kZeroVector;
+    CVertex r[kPoints];
+    CurveInV(net, m, n, s, r);
+    return BezierDerivative(r, n, t);
+}
+
+CVektor CPatch::NormalAt(double s, double t) const
+{
+    CVektor N = Cross(DerivU(s, t), DerivV(s, t));
+    if (N.Length() < 1e-20) {
+        s += (0.5 - s) * 0.02;
+        t += (0.5 - t) * 0.02;
+        N = Cross(DerivU(s, t), DerivV(s, t));
+        if (N.Length() < 1e-20) return N;
+    }
+    return Normalized(N);
+}
+
+SDerivs2 CPatch::DerivsU2(double s, double t) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return {};
+    CMatrix2D<CVertex> du, duu;
+    net.DifferenceNet(du, 0, Difference);
+    SDerivs2 d;
+    d.d1 = WeightedSum(du, s, m - 1, t, n, m);
+    if (m >= 2) {
+        du.DifferenceNet(duu, 0, Difference);
+        d.d2 = WeightedSum(duu, s, m - 2, t, n, double(m) * (m - 1));
+    }
+    return d;
+}
+
+SDerivs2 CPatch::DerivsV2(double s, double t) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return {};
+    CMatrix2D<CVertex> dv, dvv;
+    net.DifferenceNet(dv, 1, Difference);
+    SDerivs2 d;
+    d.d1 = WeightedSum(dv, s, m, t, n - 1, n);
+    if (n >= 2) {
+        dv.DifferenceNet(dvv, 1, Difference);
+        d.d2 = WeightedSum(dvv, s, m, t, n - 2, double(n) * (n - 1));
+    }
+    return d;
+}
+
+SSecondDerivs CPatch::SecondDerivs(double s, double t) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return {};
+    const SDerivs2 u = DerivsU2(s, t), v = DerivsV2(s, t);
+    SSecondDerivs d{u.d1, u.d2, v.d1, v.d2, kZeroVector};
+    if (m >= 1 && n >= 1) {
+        CMatrix2D<CVertex> du, duv;
+        net.DifferenceNet(du, 0, Difference);
+        du.DifferenceNet(duv, 1, Difference);
+        d.suv = WeightedSum(duv, s, m - 1, t, n - 1, double(m) * n);
+    }
+    return d;
+}
+
+SFirstDerivsNormal CPatch::FirstDerivsAndNormal(double s, double t) const
+{
+    int m, n;
+    if (!Degrees(net, m, n)) return {};
+    CMatrix2D<CVertex> du, dv;
+    net.DifferenceNet(du, 0, Difference);
+    net.DifferenceNet(dv, 1, Difference);
+    SFirstDerivsNormal d;
+    d.su = WeightedSum(du, s, m - 1, t, n, m);
+    d.sv = WeightedSum(dv, s, m, t, n - 1, n);
+    d.normal = Cross(d.su, d.sv);
+    if (d.normal.Length() < 1e-10) {
+        const double s1 = 0.5 + 0.9 * (s - 0.5), t1 = 0.5 + 0.9 * (t - 0.5);
+        d.su = DerivU(s1, t1);
+        d.sv = DerivV(s1, t1);
+        d.normal = Cross(d.su, d.sv);
+    }
+    const double len = d.normal.Length();
+    if (len > 1e-20) d.normal = (1.0 / len) * d.normal;
+    return d;
+}
+
+CVertex CPatch::ProjectPoint(const CVertex& target, double s0, double t0) const
+{
+    double s = s0, t = t0, e = 1.0;
+    double s1 = s, t1 = t;
+    for (int it = 0; it < 50; ++it) {
+        const SFirstDerivsNormal d = FirstDerivsAndNormal(s, t);
+        const CVektor r = target - PointAt(s, t);
+        const CVertex step = DecomposeInBasis(d.su, d.sv, d.normal, r);
+        s1 = std::max(std::min(s + e * step.x, 1.0), 0.0);
+        t1 = std::max(std::min(t + e * step.y, 1.0), 0.0);
+        e -= 0.019;
+        if (std::fabs(s1 - s) < 1e-6 && std::fabs(t1 - t) < 1e-6) break;
+        s = s1;
+        t = t1;
+    }
+    return CVertex(s1, t1, 0.0);
+}
+
+void CPatch::InterpolateThroughRows(const double* params)
+{
+    const std::uint32_t C = net.GetColumns(), R = net.GetRows();
+    if (R < 2 || R > std::uint32_t(kMaxBezierOrder) + 1) return;
+    const std::uint32_t n = R - 1;
+    std::vector<double> t(n + 1);
+    for (std::uint32_t i = 0; i <= n; ++i) t[i] = params && i > 0 && i < n ? params[i] : double(i) / n;
+    t[0] = 0.0;
+    t[n] = 1.0;
+    CMatrix2D<double> inv;
+    if (!BernsteinCollocationMatrix(t).Invert(inv)) return;
+    CMatrix2D<CVertex> result(net);
+    std::vector<CVertex> q(n + 1);
+    for (std::uint32_t c = 0; c < C; ++c) {
+        q[0] = net(c, 0);
+        q[n] = net(c, n);
+        for (std::uint32_t j = 1; j < n; ++j) {
+            CVertex p;
+            for (std::uint32_t k = 0; k <= n; ++k) p += inv(k, j) * net(c, k);
+            q[j] = p;
+        }
+        result.SetLine(c, 0, q, CVertex());
+    }
+    net.Swap(result);
+}

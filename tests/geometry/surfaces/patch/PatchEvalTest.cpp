@@ -1,0 +1,158 @@
+#include "PatchTestUtil.h"
+
+#include "geometry/surfaces/CPatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using patchtest::ExpectNear;
+using patchtest::MakePatch;
+using patchtest::Wavy;
+
+namespace {
+
+// Central differences of the point, for checking the analytic derivatives.
+CVektor NumDerivU(const CPatch& p, double s, double t, double h = 1e-5)
+{
+    return (1.0 / (2 * h)) * (p.PointAt(s + h, t) - p.PointAt(s - h, t));
+}
+CVektor NumDerivV(const CPatch& p, double s, double t, double h = 1e-5)
+{
+    return (1.0 / (2 * h)) * (p.PointAt(s, t + h) - p.PointAt(s, t - h));
+}
+
+} // namespace
+
+TEST(PatchEval, CornersAreExactAndBilinearCentre)
+{
+    const CPatch p = Wavy(4, 3);
+    EXPECT_EQ(p.PointAt(0, 0), p.Point(0, 0));
+    EXPECT_EQ(p.PointAt(1, 0), p.Point(3, 0));
+    EXPECT_EQ(p.PointAt(0, 1), p.Point(0, 2));
+    EXPECT_EQ(p.PointAt(1, 1), p.Point(3, 2));
+
+    const CPatch rect(CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(0, 2, 0), CVertex(4, 2, 0));
+    ExpectNear(rect.PointAt(0.5, 0.5), CVertex(2, 1, 0));
+}
+
+TEST(PatchEval, RowAndColumnPointsMatchTheSurfaceOnBorders)
+{
+    const CPatch p = Wavy(5, 4);
+    for (double x : {0.0, 0.3, 0.77, 1.0}) {
+        ExpectNear(p.RowPointAt(0, x), p.PointAt(x, 0));
+        ExpectNear(p.RowPointAt(3, x), p.PointAt(x, 1));
+        ExpectNear(p.ColumnPointAt(0, x), p.PointAt(0, x));
+        ExpectNear(p.ColumnPointAt(4, x), p.PointAt(1, x));
+    }
+    // End shortcuts snap within 1e-6 of the ends.
+    EXPECT_EQ(p.RowPointAt(1, 5e-7), p.Point(0, 1));
+    EXPECT_EQ(p.ColumnPointAt(2, 0.9999995), p.Point(2, 3));
+    EXPECT_THROW(p.RowPointAt(4, 0.5), std::out_of_range);
+}
+
+TEST(PatchEval, DerivativesAgreeWithDifferences)
+{
+    for (auto [C, R] : {std::pair{4u, 4u}, std::pair{2u, 5u}, std::pair{6u, 3u}}) {
+        const CPatch p = Wavy(C, R);
+        for (double s : {0.1, 0.5, 0.83})
+            for (double t : {0.2, 0.6}) {
+                const CVektor nu = NumDerivU(p, s, t), nv = NumDerivV(p, s, t);
+                ExpectNear(p.DerivU(s, t), nu, 1e-7);
+                ExpectNear(p.DerivV(s, t), nv, 1e-7);
+                const SSecondDerivs d = p.SecondDerivs(s, t);
+                ExpectNear(d.su, nu, 1e-7);
+                ExpectNear(d.sv, nv, 1e-7);
+                const double h = 1e-4;
+                ExpectNear(d.suu, (1.0 / (2 * h)) * (p.DerivU(s + h, t) - p.DerivU(s - h, t)), 1e-6);
+                ExpectNear(d.svv, (1.0 / (2 * h)) * (p.DerivV(s, t + h) - p.DerivV(s, t - h)), 1e-6);
+                ExpectNear(d.suv, (1.0 / (2 * h)) * (p.DerivU(s, t + h) - p.DerivU(s, t - h)), 1e-6);
+                const SDerivs2 u2 = p.DerivsU2(s, t), v2 = p.DerivsV2(s, t);
+                ExpectNear(u2.d1, d.su);
+                ExpectNear(u2.d2, d.suu);
+                ExpectNear(v2.d1, d.sv);
+                ExpectNear(v2.d2, d.svv);
+            }
+    }
+}
+
+TEST(PatchEval, DerivUUsesBorderRowsNearTheEnds)
+{
+    // Row 0 and row 1 differ, so a blend at t = 5e-7 would differ from row 0
+    // by a tiny but visible amount only if the shortcut were missing; compare
+    // exactly with the derivative of row 0 itself.
+    const CPatch p = Wavy(4, 3);
+    CPatch row0 = MakePatch(4, 2, [&](int i, int) { return p.Point(i, 0); });
+    EXPECT_EQ(p.DerivU(0.4, 5e-7), row0.DerivU(0.4, 0.0));
+    CPatch rowN = MakePatch(4, 2, [&](int i, int) { return p.Point(i, 2); });
+    EXPECT_EQ(p.DerivU(0.4, 0.9999995), rowN.DerivU(0.4, 1.0));
+}
+
+TEST(PatchEval, BilinearSecondDerivatives)
+{
+    const CVertex a(0, 0, 0), b(2, 0, 1), c(0, 3, 0), d(2, 2, 5);
+    const CPatch p(a, b, c, d);
+    const SSecondDerivs s = p.SecondDerivs(0.3, 0.8);
+    EXPECT_EQ(s.suu, kZeroVector);
+    EXPECT_EQ(s.svv, kZeroVector);
+    ExpectNear(s.suv, CVektor(d - b) - CVektor(c - a));
+}
+
+TEST(PatchEval, FlatUnitNormal)
+{
+    const CPatch p(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0));
+    for (double s : {0.0, 0.5, 1.0})
+        for (double t : {0.0, 0.25, 1.0}) {
+            ExpectNear(p.NormalAt(s, t), CVektor(0, 0, 1));
+            ExpectNear(p.FirstDerivsAndNormal(s, t).normal, CVektor(0, 0, 1));
+        }
+}
+
+TEST(PatchEval, CollapsedRowTakesTheNormalInside)
+{
+    // Row 0 collapses to one point: S_u vanishes along v = 0.
+    const CPatch p = MakePatch(3, 3, [](int i, int j) {
+        if (j == 0) return CVertex(0, 0, 0);
+        return CVertex(i - 1.0, j, 0.2 * i * i);
+    });
+    const CVektor n = p.NormalAt(0.3, 0.0);
+    ExpectNear(n, Normalized(Cross(p.DerivU(0.304, 0.01), p.DerivV(0.304, 0.01))));
+    EXPECT_NEAR(n.Length(), 1.0, 1e-12);
+
+    const SFirstDerivsNormal d = p.FirstDerivsAndNormal(0.3, 0.0);
+    ExpectNear(d.su, p.DerivU(0.32, 0.05));
+    ExpectNear(d.sv, p.DerivV(0.32, 0.05));
+    ExpectNear(d.normal, Normalized(Cross(d.su, d.sv)));
+}
+
+TEST(PatchEval, ProjectPoint)
+{
+    const CPatch p = Wavy(4, 4);
+    const CVertex st = p.ProjectPoint(p.PointAt(0.25, 0.75), 0.5, 0.5);
+    EXPECT_NEAR(st.x, 0.25, 1e-6);
+    EXPECT_NEAR(st.y, 0.75, 1e-6);
+    EXPECT_EQ(st.z, 0.0);
+
+    const CPatch plane(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0));
+    const CVertex beyond = plane.ProjectPoint(CVertex(3, 0.4, 2), 0.5, 0.5);
+    EXPECT_EQ(beyond.x, 1.0);
+    EXPECT_NEAR(beyond.y, 0.4, 1e-6);
+}
+
+TEST(PatchEval, PatchesBeyondTheTablesEvaluateNeutrally)
+{
+    // 17 columns exceed the Bernstein tables; loaded patches can have them.
+    const CPatch big = Wavy(17, 2);
+    EXPECT_EQ(big.PointAt(0.5, 0.5), kOrigin);
+    EXPECT_EQ(big.DerivU(0.5, 0.5), kZeroVector);
+    EXPECT_EQ(big.SecondDerivs(0.5, 0.5).suv, kZeroVector);
+    EXPECT_EQ(big.FirstDerivsAndNormal(0.5, 0.5).normal, kZeroVector);
+    const CPatch empty;
+    EXPECT_EQ(empty.PointAt(0.5, 0.5), kOrigin);
+    EXPECT_EQ(empty.NormalAt(0.5, 0.5), kZeroVector);
+    // Degree 0 in one direction is a curve: no derivative across it.
+    const CPatch curve = Wavy(3, 1);
+    ExpectNear(curve.PointAt(0.5, 0.7), curve.RowPointAt(0, 0.5));
+    EXPECT_EQ(curve.DerivV(0.5, 0.5), kZeroVector);
+    EXPECT_EQ(curve.DerivsV2(0.5, 0.5).d1, kZeroVector);
+}

@@ -19,8 +19,6 @@ namespace {
 constexpr int kValues = 18;
 constexpr int kPoints = 17;
 
-CVertex Difference(const CVertex& a, const CVertex& b) { return b - a; }
-
 // Degrees m, n of a patch that can be evaluated, or false.
 bool Degrees(const CMatrix2D<CVertex>& net, int& m, int& n)
 {
@@ -152,11 +150,11 @@ SDerivs2 CPatch::DerivsU2(double s, double t) const
     int m, n;
     if (!Degrees(net, m, n)) return {};
     CMatrix2D<CVertex> du, duu;
-    net.DifferenceNet(du, 0, Difference);
+    net.DifferenceNet(du, 0, ControlPointDifference);
     SDerivs2 d;
     d.d1 = WeightedSum(du, s, m - 1, t, n, m);
     if (m >= 2) {
-        du.DifferenceNet(duu, 0, Difference);
+        du.DifferenceNet(duu, 0, ControlPointDifference);
         d.d2 = WeightedSum(duu, s, m - 2, t, n, double(m) * (m - 1));
     }
     return d;
@@ -167,11 +165,11 @@ SDerivs2 CPatch::DerivsV2(double s, double t) const
     int m, n;
     if (!Degrees(net, m, n)) return {};
     CMatrix2D<CVertex> dv, dvv;
-    net.DifferenceNet(dv, 1, Difference);
+    net.DifferenceNet(dv, 1, ControlPointDifference);
     SDerivs2 d;
     d.d1 = WeightedSum(dv, s, m, t, n - 1, n);
     if (n >= 2) {
-        dv.DifferenceNet(dvv, 1, Difference);
+        dv.DifferenceNet(dvv, 1, ControlPointDifference);
         d.d2 = WeightedSum(dvv, s, m, t, n - 2, double(n) * (n - 1));
     }
     return d;
@@ -185,8 +183,8 @@ SSecondDerivs CPatch::SecondDerivs(double s, double t) const
     SSecondDerivs d{u.d1, u.d2, v.d1, v.d2, kZeroVector};
     if (m >= 1 && n >= 1) {
         CMatrix2D<CVertex> du, duv;
-        net.DifferenceNet(du, 0, Difference);
-        du.DifferenceNet(duv, 1, Difference);
+        net.DifferenceNet(du, 0, ControlPointDifference);
+        du.DifferenceNet(duv, 1, ControlPointDifference);
         d.suv = WeightedSum(duv, s, m - 1, t, n - 1, double(m) * n);
     }
     return d;
@@ -197,8 +195,8 @@ SFirstDerivsNormal CPatch::FirstDerivsAndNormal(double s, double t) const
     int m, n;
     if (!Degrees(net, m, n)) return {};
     CMatrix2D<CVertex> du, dv;
-    net.DifferenceNet(du, 0, Difference);
-    net.DifferenceNet(dv, 1, Difference);
+    net.DifferenceNet(du, 0, ControlPointDifference);
+    net.DifferenceNet(dv, 1, ControlPointDifference);
     SFirstDerivsNormal d;
     d.su = WeightedSum(du, s, m - 1, t, n, m);
     d.sv = WeightedSum(dv, s, m, t, n - 1, n);

@@ -123,6 +123,17 @@ public:
     // make the system singular.
     void InterpolateThroughRows(const double* params = nullptr);
 
+    // --- degree elevation and power basis -------------------------------------
+    // Raises the degree in u (v) to degree without changing the surface; false,
+    // and nothing changes, when it already is at least that high or the patch
+    // is empty.
+    bool ElevateDegreeU(int degree);
+    bool ElevateDegreeV(int degree);
+    // Control points -> power-basis coefficients: afterwards cell (c, r) is the
+    // coefficient of s^c t^r. Patches beyond degree 15 in a direction (outside
+    // the binomial table) are left as they are.
+    void ToPowerBasis();
+
 private:
     std::size_t CheckedIndex(std::uint32_t i, std::uint32_t j) const;
 
@@ -132,3 +143,8 @@ public:
         return a.net.columns == b.net.columns && a.net.elements == b.net.elements;
     }
 };
+
+// Power-basis coefficients of a patch given over [0, du] x [0, dv] (cell
+// (c, r) the coefficient of u^c v^r) -> Bezier control points over the unit
+// square. Directions beyond degree 15 are left as they are.
+void ReparametrizePolynomialPatch(CPatch& patch, double du, double dv);

@@ -15,6 +15,7 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"
 
@@ -43,8 +44,10 @@ CGeo* CGeo::Clone(int flags) const
         return CopyAs<CCircle>(*this);
     if (IsConic())
         return CopyAs<CConic>(*this);
-    // Power-basis and NURBS curves, meshes and patch surfaces copy
-    // themselves here once their classes exist.
+    if (IsNurbsCurve())
+        return CopyAs<CCnurb>(*this);
+    // Power-basis curves, meshes and patch surfaces copy themselves here
+    // once their classes exist.
     if (IsCseg())
         return CopyAs<CCseg>(*this);
     // A composite stays a composite (a curve), not a plain group.

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -76,15 +78,17 @@ public:
                          elements.begin() + std::size_t(j) * columns);
     }
 
-    // Pastes the source with its cell (c, r) at (c0 + c, r0 + r).
-    void SetBlock(std::uint32_t c0, std::uint32_t r0, const CMatrix2D& src)
+    // Pastes the source with its cell (c, r) at (c0 + c, r0 + r); returns
+    // the source's row count (0 for an empty source, which pastes nothing).
+    std::uint32_t SetBlock(std::uint32_t c0, std::uint32_t r0, const CMatrix2D& src)
     {
         const std::uint32_t SC = src.columns, SR = src.GetRows();
-        if (SC == 0 || SR == 0) return;
+        if (SC == 0 || SR == 0) return 0;
         if (std::uint64_t(c0) + SC > columns || std::uint64_t(r0) + SR > GetRows())
             throw std::out_of_range("CMatrix2D::SetBlock: block outside the grid");
         for (std::uint32_t r = 0; r < SR; ++r)
             for (std::uint32_t c = 0; c < SC; ++c) elements[Index(c0 + c, r0 + r)] = src.elements[src.Index(c, r)];
+        return SR;
     }
 
     // Copies the overlapping block of the source into the top-left corner.
@@ -204,6 +208,60 @@ public:
             for (std::uint32_t c = 0; c < C; ++c) cells[std::size_t(r) * C + c] = elements[Index(c0 + c, r0 + r)];
         elements = std::move(cells);
         columns = C;
+    }
+
+    // Resize that gives the new cells the value instead of zero.
+    void ResizeFill(std::uint32_t C, std::uint32_t R, const T& value)
+    {
+        const std::uint32_t oldC = columns, oldR = GetRows();
+        Resize(C, R);
+        for (std::uint32_t r = 0; r < R; ++r)
+            for (std::uint32_t c = 0; c < C; ++c)
+                if (c >= oldC || r >= oldR) elements[Index(c, r)] = value;
+    }
+
+    // Removes one column; the columns right of it move one place left.
+    void RemoveColumn(std::uint32_t c) { Remove(c, 0, 1); }
+
+    // --- numeric grids (weights, parameter tables) -----------------------------
+    // Largest |cell - value|; 0 for an empty grid. A NaN cell counts as an
+    // infinite deviation, so it never passes for a constant.
+    double MaxDeviation(const T& value) const
+        requires std::is_arithmetic_v<T>
+    {
+        double m = 0.0;
+        for (const T& e : elements) {
+            const double d = static_cast<double>(e) - static_cast<double>(value);
+            const double a = d < 0.0 ? -d : d;
+            if (a != a) return std::numeric_limits<double>::infinity();
+            m = std::max(m, a);
+        }
+        return m;
+    }
+
+    // Keeps a column only when some row differs from the last kept column by
+    // more than tol; the first column is always kept. On a sorted one-row
+    // table this drops duplicates.
+    void UniqueColumns(double tol)
+        requires std::is_arithmetic_v<T>
+    {
+        const std::uint32_t C = columns, R = GetRows();
+        if (C == 0 || R == 0) return;
+        std::vector<std::uint32_t> keep{0};
+        for (std::uint32_t c = 1; c < C; ++c) {
+            bool differs = false;
+            for (std::uint32_t r = 0; r < R && !differs; ++r) {
+                const double d = static_cast<double>(elements[Index(c, r)]) -
+                                 static_cast<double>(elements[Index(keep.back(), r)]);
+                differs = d > tol || d < -tol;
+            }
+            if (differs) keep.push_back(c);
+        }
+        std::vector<T> cells(keep.size() * R);
+        for (std::uint32_t r = 0; r < R; ++r)
+            for (std::size_t j = 0; j < keep.size(); ++j) cells[r * keep.size() + j] = elements[Index(keep[j], r)];
+        elements = std::move(cells);
+        columns = static_cast<std::uint32_t>(keep.size());
     }
 
     // Direction 0 reverses the cells of every row, direction 1 the order of the rows.

@@ -1,0 +1,270 @@
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+#include "tests/geometry/nurbs/NurbsTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using namespace nurbstest;
+
+using Curve = std::unique_ptr<CCnurb>;
+constexpr double kPi = std::numbers::pi;
+
+const std::vector<CVertex> kSix{{0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {4, 3, 0}, {5, 1, 2}, {6, 0, 0}};
+
+Curve PolyCubic()
+{
+    return Curve(CCnurb::FromControlPoints(4, Row(kSix), Knots(4, {0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1})));
+}
+
+Curve RatCubic()
+{
+    return Curve(CCnurb::FromControlPoints(4, Row(kSix), Weights({1, 2, 0.5, 1.5, 3, 1}),
+                                           Knots(4, {0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1})));
+}
+
+std::vector<Curve> Samples()
+{
+    std::vector<Curve> v;
+    v.push_back(PolyCubic());
+    v.push_back(RatCubic());
+    v.push_back(Curve(CCnurb::FromArc(CVertex(1, 2, 0), 0.2, 5.5, 3.0)));
+    return v;
+}
+
+}  // namespace
+
+TEST(CCnurbEval, CubicBezierEndsAndDerivative)
+{
+    const std::vector<CVertex> p{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}};
+    Curve c(CCnurb::FromControlPoints(4, Row(p), Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})));
+    ExpectNear(c->PointAt(0), p[0]);
+    ExpectNear(c->PointAt(1), p[3]);
+    ExpectNear(c->DerivativeAt(0), 3.0 * (p[1] - p[0]));
+    ExpectNear(c->SecondDerivativeAt(0), 6.0 * (p[0] - 2.0 * p[1] + p[2]));
+}
+
+TEST(CCnurbEval, DerivativesMatchDifferences)
+{
+    for (const Curve& c : Samples()) {
+        const double a = c->GetStartParam(), b = c->GetEndParam();
+        for (double f : {0.1, 0.45, 0.8}) {
+            const double t = a + f * (b - a), h = 1e-5 * (b - a);
+            const CVektor d1 = (c->PointAt(t + h) - c->PointAt(t - h)) * (1.0 / (2 * h));
+            const CVektor d2 = (c->PointAt(t + h) - 2.0 * c->PointAt(t) + c->PointAt(t - h)) * (1.0 / (h * h));
+            ExpectNear(c->DerivativeAt(t), d1, 1e-5 * (1 + d1.Length()));
+            ExpectNear(c->SecondDerivativeAt(t), d2, 1e-3 * (1 + d2.Length()));
+            std::array<CVektor, 2> both;
+            c->GetDerivatives(t, both);
+            ExpectNear(both[0], c->DerivativeAt(t), 1e-9);
+            ExpectNear(both[1], c->SecondDerivativeAt(t), 1e-7);
+            ExpectNear(c->RationalPointAt(t), c->PointAt(t), 1e-12);
+        }
+    }
+}
+
+TEST(CCnurbKnots, SplitKeepsTheShape)
+{
+    for (const Curve& c : Samples()) {
+        const double t = c->GetStartParam() + 0.37 * (c->GetEndParam() - c->GetStartParam());
+        CCnurb s(*c);
+        s.SplitAt(t, 2);
+        EXPECT_EQ(s.pointCount, c->pointCount + 2);
+        EXPECT_EQ(s.knots.Multiplicity(t), 2);
+        EXPECT_EQ(s.segmentStart.size(), std::size_t(s.segmentCount) + 1);
+        EXPECT_TRUE(s.IsValid());
+        ExpectTraces(*c, c->GetStartParam(), c->GetEndParam(), s);
+
+        CCnurb same(*c);
+        same.SplitAt(t, c->order);
+        EXPECT_TRUE(same.IsEqual(*c, 0.0));
+    }
+}
+
+TEST(CCnurbKnots, ClampEndsOfAnOpenVector)
+{
+    Curve c(CCnurb::FromControlPoints(4, Row({{0, 0, 0}, {1, 3, 0}, {3, 3, 0}, {4, 0, 1}}),
+                                      Knots(4, {0, 1, 2, 3, 4, 5, 6, 7})));
+    EXPECT_EQ(c->GetStartParam(), 3.0);
+    EXPECT_EQ(c->GetEndParam(), 4.0);
+    CCnurb clamped(*c);
+    clamped.ClampEnds();
+    EXPECT_EQ(clamped.pointCount, 4);
+    EXPECT_EQ(clamped.knots.GetValues(), (std::vector<double>{3, 3, 3, 3, 4, 4, 4, 4}));
+    ExpectTraces(*c, 3, 4, clamped);
+}
+
+TEST(CCnurbKnots, Parts)
+{
+    Curve c = RatCubic();
+    CCnurb part(*c);
+    part.GetPart(0.2, 0.7);
+    EXPECT_DOUBLE_EQ(part.GetStartParam(), 0.2);
+    EXPECT_DOUBLE_EQ(part.GetEndParam(), 0.7);
+    EXPECT_TRUE(part.IsValid());
+    ExpectTraces(*c, 0.2, 0.7, part);
+
+    CCnurb back(*c);
+    back.GetPart(0.7, 0.2);
+    ExpectTraces(*c, 0.7, 0.2, back);
+
+    CCnurb whole(*c);
+    whole.GetPart(0, 1);
+    EXPECT_TRUE(whole.IsEqual(*c, 0.0));
+    CCnurb reversed(*c);
+    reversed.GetPart(1, 0);
+    EXPECT_EQ(reversed.pointCount, c->pointCount);
+    ExpectTraces(*c, 1, 0, reversed);
+
+    CCnurb point(*c);
+    point.SetColor(0x123456);
+    point.GetPart(0.5, 0.5);
+    EXPECT_EQ(point.order, 2);
+    EXPECT_EQ(point.pointCount, 2);
+    EXPECT_FALSE(point.IsWeighted());
+    ExpectNear(point.GetStartPoint(), c->PointAt(0.5));
+    ExpectNear(point.GetEndPoint(), c->PointAt(0.5));
+    EXPECT_EQ(point.GetColor(), 0x123456u);
+}
+
+TEST(CCnurbKnots, PartBetweenFullMultiplicityKnots)
+{
+    // A chain of two cubic pieces with a doubled... tripled inner knot: the
+    // part [0.5, 1] must still be cut although 0.5 needs no insertion.
+    Curve c(CCnurb::FromControlPoints(4, Row({{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {3, 0, 0}, {4, 1, 0}, {5, 1, 0}, {6, 0, 0}}),
+                                      Knots(4, {0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1})));
+    CCnurb part(*c);
+    part.GetPart(0.5, 1.0);
+    EXPECT_EQ(part.pointCount, 4);
+    ExpectTraces(*c, 0.5, 1.0, part);
+}
+
+TEST(CCnurbKnots, ElevateOrder)
+{
+    const std::vector<CVertex> p{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}};
+    Curve bez(CCnurb::FromControlPoints(4, Row(p), Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})));
+    CCnurb five(*bez);
+    five.ElevateOrder(5);
+    EXPECT_EQ(five.order, 5);
+    EXPECT_EQ(five.pointCount, 5);
+    ExpectTraces(*bez, 0, 1, five);
+    CCnurb same(*bez);
+    same.ElevateOrder(17);
+    EXPECT_TRUE(same.IsEqual(*bez, 0.0));
+
+    for (const Curve& c : Samples()) {
+        for (int target : {c->order + 1, c->order + 3}) {
+            CCnurb e(*c);
+            e.ElevateOrder(target);
+            ASSERT_EQ(e.order, target);
+            EXPECT_TRUE(e.IsValid());
+            EXPECT_EQ(e.pointCount, c->pointCount + (target - c->order) * c->knots.CountNonEmptySpans());
+            EXPECT_EQ(e.IsWeighted(), c->IsWeighted());
+            ExpectTraces(*c, c->GetStartParam(), c->GetEndParam(), e, 1e-9);
+        }
+    }
+}
+
+TEST(CCnurbAppend, SharedJointAndElevation)
+{
+    Curve a = PolyCubic();
+    Curve b(CCnurb::FromControlPoints(4, Row({{6, 0, 0}, {7, -1, 0}, {8, 0, 0}, {9, 2, 0}}), Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})));
+    CCnurb ab(*a);
+    ab.Append(*b);
+    EXPECT_EQ(ab.pointCount, a->pointCount + b->pointCount - 1);
+    EXPECT_EQ(ab.knots.Multiplicity(1.0), 3);
+    EXPECT_TRUE(ab.IsValid());
+    ExpectTraces(*a, 0, 1, [&] { CCnurb h(ab); h.GetPart(0, 1); return h; }());
+    ExpectTraces(*b, 0, 1, [&] { CCnurb h(ab); h.GetPart(1, 2); return h; }());
+
+    // A quadratic is raised (on a copy) before it is appended to a cubic.
+    Curve q(CCnurb::FromControlPoints(3, Row({{6, 0, 0}, {7, 1, 0}, {8, 0, 0}}), Knots(3, {0, 0, 0, 1, 1, 1})));
+    CCnurb aq(*a);
+    aq.Append(*q);
+    EXPECT_EQ(aq.order, 4);
+    EXPECT_EQ(q->order, 3);
+    ExpectNear(aq.GetEndPoint(), CVertex(8, 0, 0));
+    ExpectNear(aq.PointAt(1.5), q->PointAt(0.5));
+}
+
+TEST(CCnurbAppend, RationalArcToPolynomialCurve)
+{
+    Curve line(CCnurb::FromTwoPoints(CVertex(0, 0, 0), CVertex(1, 0, 0)));
+    Curve arc(CCnurb::FromArc(CVertex(1, 1, 0), -kPi / 2, 0.0, 1.0));
+    CCnurb joined(*line);
+    joined.Append(*arc);
+    EXPECT_TRUE(joined.IsWeighted());
+    EXPECT_EQ(joined.order, 3);
+    EXPECT_EQ(joined.weights.elements.front(), 1.0);
+    EXPECT_TRUE(joined.IsValid());
+    const double a = joined.GetStartParam(), e = joined.GetEndParam();
+    for (int i = 0; i <= 20; ++i) {
+        const double t = a + (e - a) * i / 20.0;
+        const CVertex p = joined.PointAt(t);
+        if (p.x <= 1.0 + 1e-12)
+            EXPECT_NEAR(p.y, 0.0, 1e-12);
+        else
+            EXPECT_NEAR(Distance(p, CVertex(1, 1, 0)), 1.0, 1e-12);
+    }
+}
+
+TEST(CCnurbAppend, JointWeightsKeepBothShapes)
+{
+    // b starts with weight 2 where a ends with weight 1: both parts must
+    // keep their shape.
+    Curve a(CCnurb::FromControlPoints(3, Row({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), Weights({1, 3, 1}), Knots(3, {0, 0, 0, 1, 1, 1})));
+    Curve b(CCnurb::FromControlPoints(3, Row({{2, 0, 0}, {3, -1, 0}, {4, 0, 0}}), Weights({2, 1, 4}), Knots(3, {0, 0, 0, 1, 1, 1})));
+    CCnurb ab(*a);
+    ab.Append(*b);
+    ExpectTraces(*a, 0, 1, [&] { CCnurb h(ab); h.GetPart(0, 1); return h; }(), 1e-12);
+    ExpectTraces(*b, 0, 1, [&] { CCnurb h(ab); h.GetPart(1, 2); return h; }(), 1e-12);
+}
+
+TEST(CCnurbAppend, GapIsBridgedByAStraightSpan)
+{
+    for (int k : {2, 3, 4}) {
+        std::vector<CVertex> pa, pb;
+        for (int i = 0; i < k + 1; ++i) {
+            pa.push_back(CVertex(i, (i % 2) * 0.5, 0));
+            pb.push_back(CVertex(10 + i, -(i % 2) * 0.5, 0));
+        }
+        std::vector<double> kv(std::size_t(k), 0.0);
+        kv.push_back(0.5);
+        kv.insert(kv.end(), std::size_t(k), 1.0);
+        Curve a(CCnurb::FromControlPoints(k, Row(pa), Knots(k, kv)));
+        Curve b(CCnurb::FromControlPoints(k, Row(pb), Knots(k, kv)));
+        CCnurb ab(*a);
+        ab.Append(*b);
+        ASSERT_TRUE(ab.IsValid()) << k;
+        EXPECT_EQ(ab.knots.count, ab.pointCount + ab.order);
+        const CVertex E = a->GetEndPoint(), S = b->GetStartPoint();
+        for (double f : {0.0, 0.25, 0.5, 1.0})
+            ExpectNear(ab.PointAt(1.0 + f), LerpPoint(E, S, f), 1e-12);
+        ExpectTraces(*b, 0, 1, [&] { CCnurb h(ab); h.GetPart(2, 3); return h; }());
+    }
+}
+
+TEST(CCnurbBezier, PolynomialAndRationalChains)
+{
+    Curve c = PolyCubic();
+    std::unique_ptr<CCseg> chain(dynamic_cast<CCseg*>(c->ToBezier(0.01)));
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->segmentCount, 3);
+    EXPECT_TRUE(chain->IsValid());
+    ExpectTraces(*c, 0, 1, *chain, 1e-12);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(chain->GetSegmentOrder(i), 3);
+
+    Curve quarter(CCnurb::FromArc(CVertex(), 0, kPi / 2, 10.0));
+    std::unique_ptr<CCseg> arc(dynamic_cast<CCseg*>(quarter->ToBezier(0.01)));
+    ASSERT_TRUE(arc);
+    EXPECT_GT(arc->segmentCount, 1);
+    for (int i = 0; i <= 100; ++i)
+        EXPECT_NEAR(arc->PointAt(arc->GetStartParam() + (arc->GetEndParam() - arc->GetStartParam()) * i / 100.0).Length(), 10.0, 0.02);
+}

@@ -308,7 +308,10 @@ TEST(CCsegStructure, EndPointsTransformAndCopies)
     ASSERT_NE(chain, nullptr);
     EXPECT_TRUE(chain->IsEqual(*c, 0.0));
     EXPECT_NE(chain->GetUID(), c->GetUID());
-    EXPECT_EQ(c->ToNurbs(), nullptr);
+    // The NURBS curve code installs the conversion.
+    const std::unique_ptr<CGeo> nurbs(c->ToNurbs());
+    ASSERT_NE(nurbs, nullptr);
+    EXPECT_TRUE(nurbs->IsNurbsCurve());
 
     CCseg assigned;
     assigned = *c;

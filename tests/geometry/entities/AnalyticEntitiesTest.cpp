@@ -304,7 +304,9 @@ TEST(ConicTest, CloneKeepsAllDataAndTransformChangesNothing)
     e.Transform(t);
     EXPECT_EQ(e.start, CVertex(2, 0, 0));
     EXPECT_EQ(e.coefficients, copy->coefficients);
-    EXPECT_EQ(e.ToNurbs(), nullptr);
+    const std::unique_ptr<CGeo> nurbs(e.ToNurbs());
+    ASSERT_NE(nurbs, nullptr);
+    EXPECT_TRUE(nurbs->IsRationalNurbsCurve());
 }
 
 TEST(EdgeTest, PolylineOfEvenlySpacedPoints)

@@ -1,0 +1,162 @@
+#pragma once
+// Tensor-product NURBS surface: a rectangular grid of control points (columns
+// along u, rows along v), an optional weight per point and one knot vector
+// per direction (the knotsU / knotsV of the surface base).
+//
+// Control points are stored Euclidean, never premultiplied by their weights.
+// A polynomial surface keeps an empty weight grid; weights that all agree
+// within 1e-6 are dropped, since they do not change the shape.
+//
+// Evaluation (CNurbsSurfEval.cpp) keeps at most 16 basis values per direction
+// on the stack, which is why orders stay within 1 .. 16. Knot and net edits
+// are in CNurbsSurfKnots.cpp.
+
+#include "geometry/core/CKnots.h"
+#include "geometry/core/CMatrix2D.h"
+#include "geometry/core/CVertex.h"
+#include "geometry/surfaces/CSurface.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CTransform;
+struct CPlane;
+
+class CNurbsSurf : public CSurface {
+    KS_DECLARE_DYNCREATE(CNurbsSurf)
+
+public:
+    // Schema of the archive record.
+    static constexpr std::uint32_t kSchema = 0x80000000u;
+    // Orders above this cannot be evaluated (basis scratch arrays).
+    static constexpr int kMaxOrder = CKnots::kMaxOrder;
+
+    std::uint16_t orderU = 0;
+    std::uint16_t orderV = 0;
+    // Kept for the exchange formats only; no operation of the surface sets them.
+    std::uint8_t periodicU = 0;
+    std::uint8_t periodicV = 0;
+    CMatrix2D<double> weights;         // empty, or the shape of controlPoints
+    CMatrix2D<CVertex> controlPoints;  // nu + orderU - 1 columns, nv + orderV - 1 rows
+
+    // Point and weight sum of a control line's curve (RowPointAt, ColumnPointAt).
+    struct WeightedPoint {
+        CVertex point;
+        double weight = 1.0;
+    };
+
+    CNurbsSurf();
+    CNurbsSurf(const CNurbsSurf& other);
+    // Assignment of the surface part, then orders, flags, net and weights.
+    CNurbsSurf& operator=(const CNurbsSurf& other);
+    ~CNurbsSurf() override;
+
+    // Bilinear surface: p00 -> p10 along u, p00 -> p01 along v, domain [0,1]^2.
+    CNurbsSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11,
+               const std::string& name);
+
+    // --- data model and storage ------------------------------------------------
+    // Sizes net (and weights when rational) to the invariant shape; without
+    // weights the surface becomes polynomial.
+    void ResizeNet();
+    // Takes a weight grid of the net's shape; any other shape is ignored.
+    void SetWeights(const CMatrix2D<double>& w);
+    // Drops weights that all agree within 1e-6 of the first.
+    void UpdateRationalFlag();
+    // Moves coincident neighbour points of the net apart (IGES entity 128);
+    // false when the net collapsed to a curve or a point or does not settle.
+    bool RepairCoincidentControlPoints();
+    int GetNetColumns() const { return static_cast<int>(controlPoints.GetColumns()); }
+    int GetNetRows() const { return static_cast<int>(controlPoints.GetRows()); }
+
+    GeoType GetType() const override { return rational ? GT_NURBSSURF_RATIONAL : GT_NURBSSURF; }
+    bool IsType(GeoType type) const override
+    {
+        return type == GT_SURFACE_FAMILY || type == GT_NURBSSURF || type == GT_NURBSSURF_RATIONAL;
+    }
+    bool IsNurbsSurf() const override { return true; }
+    bool IsValid() const override;
+    void Serialize(CObjectArchive& ar) override;
+
+    void UpdateClosedU() override;
+    void UpdateClosedV() override;
+    CMatrix2D<CVertex> GetControlNet() const override { return controlPoints; }
+    int GetKnotCountU() const override { return nu + 2 * orderU - 1; }
+    int GetKnotCountV() const override { return nv + 2 * orderV - 1; }
+    void ResetKnotsU() override;
+    void ResetKnotsV() override;
+    bool IsPlanar() const override;
+
+    // --- evaluation (CNurbsSurfEval.cpp) ---------------------------------------
+    CVertex PointAt(double u, double v) const override;
+    CVektor DerivU(double u, double v) const override;
+    CVektor DerivV(double u, double v) const override;
+    CVektor DerivU(double u, double v, int su, int sv) const override;
+    CVektor DerivV(double u, double v, int su, int sv) const override;
+    // {S_u, S_uu} and {S_v, S_vv}.
+    void DerivsU2(double u, double v, int su, int sv, CVektor out[2]) const override;
+    void DerivsU2(double u, double v, CVektor out[2]) const override;
+    void DerivsV2(double u, double v, int su, int sv, CVektor out[2]) const override;
+    void DerivsV2(double u, double v, CVektor out[2]) const override;
+    // {S_u, S_uu, S_v, S_vv, S_uv}.
+    void SecondDerivs(double u, double v, CVektor out[5]) const override;
+    // {S_u, S_v, unit normal}; a degenerate point moves 10 % towards its span middles.
+    void FirstDerivsAndNormal(double u, double v, CVektor out[3]) const override;
+    BoundingBox GetBoundingBox() const override;
+    bool IsHitByChord(const CGeo* curve) const override;
+    CVertex GetCentroid() const override;
+
+    CVertex PointAtPolynomial(double u, double v) const;
+    CVertex PointAtRational(double u, double v) const;
+    WeightedPoint RowPointAt(int row, double u) const;
+    WeightedPoint ColumnPointAt(int column, double v) const;
+    // Homogeneous derivatives A^(k) and W^(k), k = 0 .. n (n <= 2), in u or v
+    // inside the given spans; W stays zero for a polynomial surface.
+    void HomogeneousDerivsU(double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
+                            std::array<double, 3>& W) const;
+    void HomogeneousDerivsV(double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
+                            std::array<double, 3>& W) const;
+    // A^(k,l) and W^(k,l) for k, l = 0 .. 2, indexed [k][l].
+    void HomogeneousMixedDerivs(double u, double v, int su, int sv, std::array<std::array<CVektor, 3>, 3>& A,
+                                std::array<std::array<double, 3>, 3>& W) const;
+
+    // --- knot and net operations (CNurbsSurfKnots.cpp) -------------------------
+    void InsertKnotU(double t, int m);
+    void InsertKnotV(double t, int m);
+    // Returns the number of knots inserted (counted before inserting).
+    int InsertKnotsU(std::vector<double> values, int m);
+    int InsertKnotsV(std::vector<double> values, int m);
+    void ClampToDomain();
+    void MoveSeamU(double t) override;
+    void MoveSeamV(double t) override;
+    void TrimToParamRange(double u0, double v0, double u1, double v1) override;
+    // Side 1 last column, 4 first column, 2 last row, anything else first row.
+    void ProjectBorderToPlane(const CPlane& plane, int side) override;
+    void Transform(const CTransform& t) override;
+    void ReverseU() override;
+    void ReverseV() override;
+    void SwapUV() override;
+
+    // Knot vector of the given order whose counts agree and whose explicit
+    // values are all present.
+    static bool KnotsFitOrder(const CKnots& k, int order);
+
+private:
+    // True when orders, knots and net agree so that every span can be
+    // evaluated; inconsistent data evaluates to neutral values instead.
+    bool CanEvaluate() const;
+    // Knot insertion in one direction (0 u, 1 v) without touching derived data.
+    // True when the net, the weights and the knots of the direction agree exactly.
+    bool DirectionFits(int direction) const;
+    int InsertKnotsDir(int direction, const std::vector<double>& values, int m);
+    void ClampDirection(int direction);
+    void MoveSeam(int direction, double t);
+    void ReverseLoops(int direction, double a, double b);
+    // {first, second} derivative in u (direction 0) or v inside the spans.
+    void Derivs2(int direction, double u, double v, int su, int sv, CVektor out[2]) const;
+    void HomogeneousDerivs(int direction, double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
+                           std::array<double, 3>& W) const;
+};

@@ -1,0 +1,420 @@
+// Evaluation of NURBS surfaces: points, partial derivatives, normals, box and
+// centroid, straight from the knot vectors and the net.
+//
+// Every routine finds the spans, takes the non-zero basis values of those
+// spans and forms the tensor-product sum; rational surfaces are summed in
+// homogeneous form and divided by the weight sum only when it is not
+// vanishing (|W| > 1e-20). Scratch data lives on the stack (at most 16 basis
+// values per direction), so evaluation allocates nothing and several threads
+// may evaluate one surface at once.
+
+#include "geometry/surfaces/CNurbsSurf.h"
+
+#include "geometry/curves/Bernstein.h"
+#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/surfaces/SurfaceMeshHooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kM = CKnots::kMaxOrder;
+constexpr double kTinyWeight = 1e-20;
+
+// Read-only view of the net with the weights of a rational surface.
+struct NetView {
+    const CVertex* P = nullptr;
+    const double* w = nullptr;  // null: every weight is 1
+    std::size_t columns = 0;
+
+    const CVertex& At(int i, int j) const { return P[std::size_t(j) * columns + std::size_t(i)]; }
+    double W(int i, int j) const { return w ? w[std::size_t(j) * columns + std::size_t(i)] : 1.0; }
+};
+
+NetView MakeView(const CMatrix2D<CVertex>& net, const CMatrix2D<double>& weights, bool rational)
+{
+    NetView view;
+    view.P = net.elements.data();
+    view.columns = net.GetColumns();
+    if (rational && !weights.IsEmpty()) view.w = weights.elements.data();
+    return view;
+}
+
+// The distinct span boundaries of k within [lo, hi], ascending.
+std::vector<double> BoundariesIn(const CKnots& k, double lo, double hi)
+{
+    std::vector<double> out;
+    for (int i = 0; i <= k.spans; ++i) {
+        const double b = k.GetBoundary(i);
+        if (b < lo) continue;
+        if (b > hi) break;
+        if (out.empty() || b > out.back()) out.push_back(b);
+    }
+    return out;
+}
+
+int ClampSpan(const CKnots& k, int s) { return std::clamp(s, 0, std::max(k.spans - 1, 0)); }
+
+CVektor Divided(const CVertex& a, double w) { return std::fabs(w) > kTinyWeight ? CVektor(a * (1.0 / w)) : CVektor(a); }
+
+}  // namespace
+
+bool CNurbsSurf::CanEvaluate() const
+{
+    if (orderU < 1 || orderU > kMaxOrder || orderV < 1 || orderV > kMaxOrder) return false;
+    if (!KnotsFitOrder(knotsU, orderU) || !KnotsFitOrder(knotsV, orderV)) return false;
+    const std::int64_t C = controlPoints.GetColumns(), R = controlPoints.GetRows();
+    if (std::int64_t(knotsU.spans) + orderU - 1 > C || std::int64_t(knotsV.spans) + orderV - 1 > R) return false;
+    if (rational && !weights.IsEmpty() && (weights.GetColumns() != C || weights.GetRows() != R)) return false;
+    return true;
+}
+
+// --- points --------------------------------------------------------------------
+
+CVertex CNurbsSurf::PointAt(double u, double v) const
+{
+    return rational ? PointAtRational(u, v) : PointAtPolynomial(u, v);
+}
+
+CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
+{
+    if (!CanEvaluate()) return kOrigin;
+    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    double Nu[kM], Nv[kM];
+    knotsU.EvalBasis(u, su, Nu);
+    knotsV.EvalBasis(v, sv, Nv);
+    const NetView net = MakeView(controlPoints, weights, false);
+    CVertex S;
+    for (int j = 0; j < orderV; ++j) {
+        CVertex R;
+        for (int i = 0; i < orderU; ++i) R += Nu[i] * net.At(su + i, sv + j);
+        S += Nv[j] * R;
+    }
+    return S;
+}
+
+CVertex CNurbsSurf::PointAtRational(double u, double v) const
+{
+    if (!CanEvaluate()) return kOrigin;
+    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    double Nu[kM], Nv[kM];
+    knotsU.EvalBasis(u, su, Nu);
+    knotsV.EvalBasis(v, sv, Nv);
+    const NetView net = MakeView(controlPoints, weights, true);
+    CVertex A;
+    double W = 0.0;
+    for (int j = 0; j < orderV; ++j) {
+        CVertex R;
+        double Wj = 0.0;
+        for (int i = 0; i < orderU; ++i) {
+            const double c = net.W(su + i, sv + j) * Nu[i];
+            R += c * net.At(su + i, sv + j);
+            Wj += c;
+        }
+        A += Nv[j] * R;
+        W += Nv[j] * Wj;
+    }
+    return Divided(A, W);
+}
+
+CNurbsSurf::WeightedPoint CNurbsSurf::RowPointAt(int row, double u) const
+{
+    WeightedPoint out{kOrigin, 1.0};
+    if (!CanEvaluate() || row < 0 || row >= GetNetRows()) return out;
+    const int su = knotsU.FindSpan(u);
+    double Nu[kM];
+    knotsU.EvalBasis(u, su, Nu);
+    const NetView net = MakeView(controlPoints, weights, rational);
+    CVertex A;
+    double W = 0.0;
+    for (int i = 0; i < orderU; ++i) {
+        const double c = net.W(su + i, row) * Nu[i];
+        A += c * net.At(su + i, row);
+        W += c;
+    }
+    if (!net.w) return {A, 1.0};
+    return {Divided(A, W), W};
+}
+
+CNurbsSurf::WeightedPoint CNurbsSurf::ColumnPointAt(int column, double v) const
+{
+    WeightedPoint out{kOrigin, 1.0};
+    if (!CanEvaluate() || column < 0 || column >= GetNetColumns()) return out;
+    const int sv = knotsV.FindSpan(v);
+    double Nv[kM];
+    knotsV.EvalBasis(v, sv, Nv);
+    const NetView net = MakeView(controlPoints, weights, rational);
+    CVertex A;
+    double W = 0.0;
+    for (int j = 0; j < orderV; ++j) {
+        const double c = net.W(column, sv + j) * Nv[j];
+        A += c * net.At(column, sv + j);
+        W += c;
+    }
+    if (!net.w) return {A, 1.0};
+    return {Divided(A, W), W};
+}
+
+// --- homogeneous derivatives ----------------------------------------------------
+
+void CNurbsSurf::HomogeneousDerivs(int direction, double u, double v, int su, int sv, int n,
+                                   std::array<CVektor, 3>& A, std::array<double, 3>& W) const
+{
+    A.fill(kZeroVector);
+    W.fill(0.0);
+    if (!CanEvaluate()) return;
+    su = ClampSpan(knotsU, su);
+    sv = ClampSpan(knotsV, sv);
+    // d: the direction of differentiation, o: the other one.
+    const bool alongU = direction == 0;
+    const CKnots& kd = alongU ? knotsU : knotsV;
+    const CKnots& ko = alongU ? knotsV : knotsU;
+    const int od = alongU ? orderU : orderV, oo = alongU ? orderV : orderU;
+    const int sd = alongU ? su : sv, so = alongU ? sv : su;
+    n = std::clamp(n, 0, std::min(od - 1, 2));
+    double D[3 * kM], N[kM];
+    kd.EvalBasisDerivs(alongU ? u : v, sd, n, D);
+    ko.EvalBasis(alongU ? v : u, so, N);
+    const NetView net = MakeView(controlPoints, weights, rational);
+    for (int k = 0; k <= n; ++k) {
+        for (int b = 0; b < oo; ++b) {
+            CVertex R;
+            double Wb = 0.0;
+            for (int a = 0; a < od; ++a) {
+                const int i = alongU ? su + a : su + b, j = alongU ? sv + b : sv + a;
+                const double c = net.W(i, j) * D[k * kM + a];
+                R += c * net.At(i, j);
+                Wb += c;
+            }
+            A[k] += N[b] * R;
+            if (net.w) W[k] += N[b] * Wb;
+        }
+    }
+}
+
+void CNurbsSurf::HomogeneousDerivsU(double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
+                                    std::array<double, 3>& W) const
+{
+    HomogeneousDerivs(0, u, v, su, sv, n, A, W);
+}
+
+void CNurbsSurf::HomogeneousDerivsV(double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
+                                    std::array<double, 3>& W) const
+{
+    HomogeneousDerivs(1, u, v, su, sv, n, A, W);
+}
+
+void CNurbsSurf::HomogeneousMixedDerivs(double u, double v, int su, int sv, std::array<std::array<CVektor, 3>, 3>& A,
+                                        std::array<std::array<double, 3>, 3>& W) const
+{
+    for (auto& row : A) row.fill(kZeroVector);
+    for (auto& row : W) row.fill(0.0);
+    if (!CanEvaluate()) return;
+    su = ClampSpan(knotsU, su);
+    sv = ClampSpan(knotsV, sv);
+    const int du = std::min(orderU - 1, 2), dv = std::min(orderV - 1, 2);
+    double Du[3 * kM], Dv[3 * kM];
+    knotsU.EvalBasisDerivs(u, su, du, Du);
+    knotsV.EvalBasisDerivs(v, sv, dv, Dv);
+    const NetView net = MakeView(controlPoints, weights, rational);
+    for (int k = 0; k <= du; ++k) {
+        for (int l = 0; l <= dv; ++l) {
+            CVertex a;
+            double w = 0.0;
+            for (int j = 0; j < orderV; ++j) {
+                const double nv = Dv[l * kM + j];
+                for (int i = 0; i < orderU; ++i) {
+                    const double c = Du[k * kM + i] * nv * net.W(su + i, sv + j);
+                    a += c * net.At(su + i, sv + j);
+                    w += c;
+                }
+            }
+            A[k][l] = a;
+            if (net.w) W[k][l] = w;
+        }
+    }
+}
+
+// --- first and second derivatives ---------------------------------------------------
+
+namespace {
+
+// {S', S''} up to derivative d from the homogeneous derivatives; a rational
+// surface goes through the quotient rule, a polynomial one takes A as it is.
+void FirstAndSecond(const std::array<CVektor, 3>& A, const std::array<double, 3>& W, int d, bool isRational,
+                    CVektor out[2])
+{
+    std::array<CVektor, 3> S{};
+    for (int k = 0; k <= d; ++k) {
+        if (!isRational) {
+            S[k] = A[k];
+            continue;
+        }
+        CVektor v = A[k];
+        for (int j = 1; j <= k; ++j) v = v - Binomial(k, j) * W[j] * S[k - j];
+        S[k] = Divided(v, W[0]);
+    }
+    out[0] = d >= 1 ? S[1] : kZeroVector;
+    out[1] = d >= 2 ? S[2] : kZeroVector;
+}
+
+}  // namespace
+
+void CNurbsSurf::Derivs2(int direction, double u, double v, int su, int sv, CVektor out[2]) const
+{
+    std::array<CVektor, 3> A;
+    std::array<double, 3> W;
+    const int d = std::clamp((direction == 0 ? orderU : orderV) - 1, 0, 2);
+    HomogeneousDerivs(direction, u, v, su, sv, d, A, W);
+    FirstAndSecond(A, W, CanEvaluate() ? d : 0, rational && !weights.IsEmpty(), out);
+}
+
+void CNurbsSurf::DerivsU2(double u, double v, int su, int sv, CVektor out[2]) const
+{
+    Derivs2(0, u, v, su, sv, out);
+}
+
+void CNurbsSurf::DerivsU2(double u, double v, CVektor out[2]) const
+{
+    DerivsU2(u, v, knotsU.FindSpan(u), knotsV.FindSpan(v), out);
+}
+
+void CNurbsSurf::DerivsV2(double u, double v, int su, int sv, CVektor out[2]) const
+{
+    Derivs2(1, u, v, su, sv, out);
+}
+
+void CNurbsSurf::DerivsV2(double u, double v, CVektor out[2]) const
+{
+    DerivsV2(u, v, knotsU.FindSpan(u), knotsV.FindSpan(v), out);
+}
+
+CVektor CNurbsSurf::DerivU(double u, double v) const
+{
+    CVektor d[2];
+    DerivsU2(u, v, d);
+    return d[0];
+}
+
+CVektor CNurbsSurf::DerivV(double u, double v) const
+{
+    CVektor d[2];
+    DerivsV2(u, v, d);
+    return d[0];
+}
+
+CVektor CNurbsSurf::DerivU(double u, double v, int su, int sv) const
+{
+    CVektor d[2];
+    DerivsU2(u, v, su, sv, d);
+    return d[0];
+}
+
+CVektor CNurbsSurf::DerivV(double u, double v, int su, int sv) const
+{
+    CVektor d[2];
+    DerivsV2(u, v, su, sv, d);
+    return d[0];
+}
+
+void CNurbsSurf::SecondDerivs(double u, double v, CVektor out[5]) const
+{
+    for (int i = 0; i < 5; ++i) out[i] = kZeroVector;
+    if (!CanEvaluate()) return;
+    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    const int du = std::min(orderU - 1, 2), dv = std::min(orderV - 1, 2);
+    CVektor S[3][3] = {};
+    if (!rational || weights.IsEmpty()) {
+        double Du[3 * kM], Dv[3 * kM];
+        knotsU.EvalBasisDerivs(u, su, du, Du);
+        knotsV.EvalBasisDerivs(v, sv, dv, Dv);
+        const NetView net = MakeView(controlPoints, weights, false);
+        for (int k = 0; k <= du; ++k) {
+            CVertex T[kM];
+            for (int j = 0; j < orderV; ++j)
+                for (int i = 0; i < orderU; ++i) T[j] += Du[k * kM + i] * net.At(su + i, sv + j);
+            for (int l = 0; l <= std::min(2 - k, dv); ++l) {
+                CVertex s;
+                for (int j = 0; j < orderV; ++j) s += Dv[l * kM + j] * T[j];
+                S[k][l] = s;
+            }
+        }
+    } else {
+        std::array<std::array<CVektor, 3>, 3> A;
+        std::array<std::array<double, 3>, 3> W;
+        HomogeneousMixedDerivs(u, v, su, sv, A, W);
+        // The quotient rule runs up to total order 2 in v even where the
+        // v degree is 1: the weights still bend the surface there.
+        for (int k = 0; k <= du; ++k) {
+            for (int l = 0; l <= 2 - k; ++l) {
+                CVektor t = A[k][l];
+                for (int j = 1; j <= l; ++j) t = t - Binomial(l, j) * W[0][j] * S[k][l - j];
+                for (int i = 1; i <= k; ++i) {
+                    CVektor s = W[i][0] * S[k - i][l];
+                    for (int j = 1; j <= l; ++j) s = s + Binomial(l, j) * W[i][j] * S[k - i][l - j];
+                    t = t - Binomial(k, i) * s;
+                }
+                S[k][l] = Divided(t, W[0][0]);
+            }
+        }
+    }
+    out[0] = S[1][0];
+    out[1] = S[2][0];
+    out[2] = S[0][1];
+    out[3] = S[0][2];
+    out[4] = S[1][1];
+}
+
+void CNurbsSurf::FirstDerivsAndNormal(double u, double v, CVektor out[3]) const
+{
+    CVektor Su = DerivU(u, v), Sv = DerivV(u, v);
+    CVektor N = Cross(Su, Sv);
+    if (N.Length() < 1e-10 && CanEvaluate()) {
+        // A pole or a collapsed edge: step 10 % towards the middle of the spans.
+        const double mu = knotsU.SpanMid(knotsU.FindSpan(u));
+        const double mv = knotsV.SpanMid(knotsV.FindSpan(v));
+        u = mu + 0.9 * (u - mu);
+        v = mv + 0.9 * (v - mv);
+        Su = DerivU(u, v);
+        Sv = DerivV(u, v);
+        N = Cross(Su, Sv);
+    }
+    N.Normalize();
+    out[0] = Su;
+    out[1] = Sv;
+    out[2] = N;
+}
+
+// --- box, hit test, centroid -------------------------------------------------------
+
+BoundingBox CNurbsSurf::GetBoundingBox() const
+{
+    BoundingBox box = CSurface::GetBoundingBox();
+    if (box.xmin < box.xmax && box.ymin < box.ymax && box.zmin < box.zmax) return box;
+    // Empty or flat: widen by the surface points on the knot grid of the
+    // parameter range, which a flat mesh box may not cover.
+    const BoundingRect range = GetParamRange();
+    const std::vector<double> us = BoundariesIn(knotsU, range.xmin, range.xmax);
+    const std::vector<double> vs = BoundariesIn(knotsV, range.ymin, range.ymax);
+    for (double v : vs)
+        for (double u : us) box.Grow(PointAt(u, v));
+    return box;
+}
+
+bool CNurbsSurf::IsHitByChord(const CGeo* curve) const
+{
+    return curve && IntersectsChord(GetBoundingBox(), curve);
+}
+
+CVertex CNurbsSurf::GetCentroid() const
+{
+    if (const CTrirep* mesh = GetTrirep(); mesh && SurfaceMeshHooks().trirepCentroid)
+        return SurfaceMeshHooks().trirepCentroid(*mesh);
+    const auto& P = controlPoints.elements;
+    if (P.empty()) return kOrigin;
+    CVertex sum;
+    for (const CVertex& p : P) sum += p;
+    return sum * (1.0 / static_cast<double>(P.size()));
+}

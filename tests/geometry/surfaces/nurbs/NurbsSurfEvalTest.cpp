@@ -1,0 +1,225 @@
+// Points, derivatives, normals, box and centroid of NURBS surfaces.
+
+#include "NurbsTestUtil.h"
+
+#include "geometry/curves/Bernstein.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace nurbstest;
+
+namespace {
+
+// Cox-de Boor by its definition on the full knot vector (half-open spans).
+double BasisRef(const std::vector<double>& U, int i, int p, double t)
+{
+    if (p == 0) return U[i] <= t && t < U[i + 1] ? 1.0 : 0.0;
+    double a = 0.0, b = 0.0;
+    if (U[i + p] > U[i]) a = (t - U[i]) / (U[i + p] - U[i]) * BasisRef(U, i, p - 1, t);
+    if (U[i + p + 1] > U[i + 1]) b = (U[i + p + 1] - t) / (U[i + p + 1] - U[i + 1]) * BasisRef(U, i + 1, p - 1, t);
+    return a + b;
+}
+
+CVertex PointRef(const CNurbsSurf& s, double u, double v)
+{
+    const std::vector<double> U = s.knotsU.GetValues(), V = s.knotsV.GetValues();
+    CVertex A;
+    double W = 0.0;
+    for (int j = 0; j < s.GetNetRows(); ++j)
+        for (int i = 0; i < s.GetNetColumns(); ++i) {
+            const double w = s.rational ? s.weights(i, j) : 1.0;
+            const double c = BasisRef(U, i, s.orderU - 1, u) * BasisRef(V, j, s.orderV - 1, v) * w;
+            A += c * s.controlPoints(i, j);
+            W += c;
+        }
+    return A * (1.0 / W);
+}
+
+// Central differences of the surface in u and v.
+CVektor DiffU(const CSurface& s, double u, double v, double h = 1e-5)
+{
+    return (s.PointAt(u + h, v) - s.PointAt(u - h, v)) * (0.5 / h);
+}
+CVektor DiffV(const CSurface& s, double u, double v, double h = 1e-5)
+{
+    return (s.PointAt(u, v + h) - s.PointAt(u, v - h)) * (0.5 / h);
+}
+
+} // namespace
+
+TEST(NurbsSurfEval, BicubicBezierPatchMatchesBernsteinForm)
+{
+    const CKnots k4 = Knots(4, {0, 0, 0, 0, 1, 1, 1, 1});
+    const CNurbsSurf s = MakeSurf(4, 4, k4, k4, Wavy);
+    for (double u : {0.0, 0.2, 0.55, 1.0})
+        for (double v : {0.0, 0.4, 0.9, 1.0}) {
+            double bu[4], bv[4];
+            BernsteinValues(u, 3, bu);
+            BernsteinValues(v, 3, bv);
+            CVertex ref;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i) ref += bu[i] * bv[j] * Wavy(i, j);
+            ExpectNear(s.PointAt(u, v), ref);
+            ExpectNear(s.PointAtRational(u, v), ref);
+            ExpectNear(s.PointAtPolynomial(u, v), ref);
+        }
+}
+
+TEST(NurbsSurfEval, PointsMatchTheBasisDefinitionOnNonUniformKnots)
+{
+    for (bool weighted : {false, true}) {
+        const CNurbsSurf s = CubicQuadratic(weighted);
+        ASSERT_EQ(s.rational, weighted);
+        for (double u : {0.0, 0.3, 0.7, 1.1, 1.9})
+            for (double v : {1.0, 1.5, 2.2, 3.9}) ExpectNear(s.PointAt(u, v), PointRef(s, u, v));
+    }
+}
+
+TEST(NurbsSurfEval, DerivativesAgreeWithDifferences)
+{
+    for (bool weighted : {false, true}) {
+        const CNurbsSurf s = CubicQuadratic(weighted);
+        for (double u : {0.15, 0.8, 1.6})
+            for (double v : {1.2, 2.0, 3.3}) {
+                CVektor du[2], dv[2], sec[5], fn[3];
+                s.DerivsU2(u, v, du);
+                s.DerivsV2(u, v, dv);
+                s.SecondDerivs(u, v, sec);
+                s.FirstDerivsAndNormal(u, v, fn);
+                ExpectNear(du[0], DiffU(s, u, v), 1e-6);
+                ExpectNear(dv[0], DiffV(s, u, v), 1e-6);
+                const double h = 1e-4;
+                ExpectNear(du[1], (s.DerivU(u + h, v) - s.DerivU(u - h, v)) * (0.5 / h), 1e-5);
+                ExpectNear(dv[1], (s.DerivV(u, v + h) - s.DerivV(u, v - h)) * (0.5 / h), 1e-5);
+                const CVektor uv = (s.DerivU(u, v + h) - s.DerivU(u, v - h)) * (0.5 / h);
+                // SecondDerivs: S_u, S_uu, S_v, S_vv, S_uv.
+                ExpectNear(sec[0], du[0], 1e-9);
+                ExpectNear(sec[1], du[1], 1e-9);
+                ExpectNear(sec[2], dv[0], 1e-9);
+                ExpectNear(sec[3], dv[1], 1e-9);
+                ExpectNear(sec[4], uv, 1e-5);
+                ExpectNear(fn[0], du[0], 1e-12);
+                ExpectNear(fn[1], dv[0], 1e-12);
+                ExpectNear(fn[2], Normalized(Cross(du[0], dv[0])), 1e-12);
+                // The span-taking forms agree with the plain ones inside a span.
+                ExpectNear(s.DerivU(u, v, s.knotsU.FindSpan(u), s.knotsV.FindSpan(v)), du[0], 1e-12);
+            }
+    }
+}
+
+TEST(NurbsSurfEval, LinearDirectionHasNoPolynomialButARationalSecondDerivative)
+{
+    // Order 2 in both directions; the rational one has varying weights.
+    const CKnots k2 = Knots(2, {0, 0, 1, 2, 2});
+    const CNurbsSurf poly = MakeSurf(2, 2, k2, k2, Wavy);
+    const CNurbsSurf rat = MakeSurf(2, 2, k2, k2, Wavy, VaryingWeight);
+    ASSERT_TRUE(rat.rational);
+    CVektor d[2], sec[5];
+    poly.DerivsU2(0.4, 0.6, d);
+    ExpectNear(d[1], kZeroVector, 0.0);
+    poly.SecondDerivs(0.4, 0.6, sec);
+    ExpectNear(sec[3], kZeroVector, 0.0);
+    // The rational derivative pair stops at the degree too...
+    rat.DerivsU2(0.4, 0.6, d);
+    ExpectNear(d[0], DiffU(rat, 0.4, 0.6), 1e-6);
+    ExpectNear(d[1], kZeroVector, 0.0);
+    // ...while the full second derivatives follow the weights.
+    rat.SecondDerivs(0.4, 0.6, sec);
+    const double h = 1e-4;
+    const CVektor svv = (rat.PointAt(0.4, 0.6 + h) - 2.0 * rat.PointAt(0.4, 0.6) + rat.PointAt(0.4, 0.6 - h)) *
+                        (1.0 / (h * h));
+    EXPECT_GT(sec[3].Length(), 1e-3);
+    ExpectNear(sec[3], svv, 1e-4);
+}
+
+TEST(NurbsSurfEval, VanishingWeightSumGivesTheUndividedNumerator)
+{
+    const CKnots k2 = Knots(2, {0, 0, 1, 1});
+    CNurbsSurf s = MakeSurf(2, 2, k2, k2, [](int i, int j) { return CVertex(2.0 + i, 3.0 * j, 1.0); },
+                            [](int i, int) { return i == 0 ? 1.0 : -1.0; });
+    ASSERT_TRUE(s.rational);
+    // At u = 0.5 the weights cancel: A = 0.5 P0 - 0.5 P1 (averaged over v).
+    ExpectNear(s.PointAt(0.5, 0.5), CVertex(-0.5, 0.0, 0.0), 1e-12);
+}
+
+TEST(NurbsSurfEval, DegenerateCornerMovesInsideForTheNormal)
+{
+    // Row 0 collapsed to one point: a cone-like patch with S_u = 0 there.
+    const CKnots k3 = Knots(3, {0, 0, 0, 1, 1, 1});
+    const CNurbsSurf s = MakeSurf(3, 3, k3, k3, [](int i, int j) {
+        const double a = 0.5 * i;
+        return j == 0 ? CVertex(0, 0, 1) : CVertex(j * std::cos(a), j * std::sin(a), 1.0 - 0.5 * j);
+    });
+    CVektor out[3];
+    s.FirstDerivsAndNormal(0.0, 0.0, out);
+    EXPECT_NEAR(out[2].Length(), 1.0, 1e-12);
+    EXPECT_GT(out[0].Length(), 0.0);
+    // It is the normal of the point moved inside, close to the normals near the corner.
+    EXPECT_EQ(s.PointAt(0.0, 0.0), CVertex(0, 0, 1));
+    EXPECT_GT(Dot(out[2], s.UnitNormal(0.05, 0.05)), 0.99);
+}
+
+TEST(NurbsSurfEval, FlatSurfaceBoxAndControlPointCentroid)
+{
+    const CKnots k3 = Knots(3, {0, 0, 0, 1, 2, 2, 2});
+    // A flat, curved-in-plane surface at z = 5 whose control points bulge out
+    // beyond the surface.
+    const CNurbsSurf s = MakeSurf(3, 3, k3, k3, [](int i, int j) {
+        return CVertex(i + (i == 1 ? 0.5 : 0.0), j * j, 5.0);
+    });
+    const BoundingBox box = s.GetBoundingBox();
+    EXPECT_EQ(box.zmin, 5.0);
+    EXPECT_EQ(box.zmax, 5.0);
+    // The knot grid reaches the corners: x from 0 to 3, y from 0 to 9.
+    EXPECT_NEAR(box.xmin, 0.0, 1e-12);
+    EXPECT_NEAR(box.xmax, 3.0, 1e-12);
+    EXPECT_NEAR(box.ymax, 9.0, 1e-12);
+    CVertex mean;
+    for (const CVertex& p : s.controlPoints.elements) mean += p;
+    ExpectNear(s.GetCentroid(), mean * (1.0 / 16.0), 1e-12);
+    EXPECT_EQ(CNurbsSurf().GetCentroid(), kOrigin);
+}
+
+TEST(NurbsSurfEval, InconsistentDataEvaluatesToNeutralValues)
+{
+    CNurbsSurf s = CubicQuadratic(true);
+    CNurbsSurf wrongKnots = s;
+    wrongKnots.knotsU = Knots(4, {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5});  // more spans than columns
+    CNurbsSurf highOrder = s;
+    highOrder.orderU = 17;
+    CNurbsSurf shortWeights = s;
+    shortWeights.weights.Resize(2, 2);
+    for (const CNurbsSurf* bad : {&wrongKnots, &highOrder, &shortWeights}) {
+        EXPECT_EQ(bad->PointAt(0.5, 1.5), kOrigin);
+        CVektor sec[5];
+        bad->SecondDerivs(0.5, 1.5, sec);
+        EXPECT_EQ(sec[4], kZeroVector);
+        EXPECT_EQ(bad->RowPointAt(0, 0.5).point, kOrigin);
+    }
+    EXPECT_EQ(CNurbsSurf().PointAt(0.0, 0.0), kOrigin);
+}
+
+TEST(NurbsSurfEval, ControlLinePointsCarryTheirWeightSums)
+{
+    const CNurbsSurf s = CubicQuadratic(true);
+    // A column curve at v, weighted by its weight sum, rebuilds the surface
+    // point through the u basis: the iso curve's homogeneous control points.
+    const double u = 0.7, v = 2.2;
+    CVertex A;
+    double W = 0.0;
+    double Nu[16];
+    const int su = s.knotsU.FindSpan(u);
+    s.knotsU.EvalBasis(u, su, Nu);
+    for (int i = 0; i < s.orderU; ++i) {
+        const CNurbsSurf::WeightedPoint q = s.ColumnPointAt(su + i, v);
+        A += Nu[i] * q.weight * q.point;
+        W += Nu[i] * q.weight;
+    }
+    ExpectNear(A * (1.0 / W), s.PointAt(u, v));
+    const CNurbsSurf::WeightedPoint r = s.RowPointAt(1, 0.7);
+    EXPECT_GT(r.weight, 1.0);
+    EXPECT_EQ(CubicQuadratic(false).RowPointAt(1, 0.7).weight, 1.0);
+}

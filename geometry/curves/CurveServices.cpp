@@ -5,60 +5,54 @@
 
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/JoinCurves.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 
 #include <memory>
 
 namespace {
 
-// The chain form of a curve for a join, or null when it has none.
-std::unique_ptr<CCseg> BezierChain(const CGeo& curve)
+// The kind a join input is brought to: a point stays a point, a point's
+// partner becomes a chain only when it is a line or a polynomial NURBS
+// curve, and two curves meet as rational NURBS curves when either is one,
+// else as chains.
+void JoinTargets(GeoType ta, GeoType tb, GeoType& ra, GeoType& rb)
 {
-    std::unique_ptr<CGeo> bezier(curve.ToBezier(0.01));
-    auto* chain = dynamic_cast<CCseg*>(bezier.get());
-    if (!chain)
-        return nullptr;
-    bezier.release();
-    return std::unique_ptr<CCseg>(chain);
+    auto chainIfSimple = [](GeoType t) { return (t == GT_EDGE || t == GT_CNURB) ? GT_CSEG : t; };
+    if (ta == GT_VERTEX) {
+        ra = GT_VERTEX;
+        rb = chainIfSimple(tb);
+    } else if (tb == GT_VERTEX) {
+        rb = GT_VERTEX;
+        ra = chainIfSimple(ta);
+    } else if (ta == GT_CNURB_RATIONAL || tb == GT_CNURB_RATIONAL) {
+        ra = rb = GT_CNURB_RATIONAL;
+    } else {
+        ra = rb = GT_CSEG;
+    }
 }
 
-// A point joined to a curve: a chain (lines and polynomial NURBS curves in
-// their chain form) gets a straight segment to the point, anything else is
-// copied as it is.
+// The input itself when it already has the target kind, else a temporary
+// conversion held in 'owned' (null when the curve has no such form).
+const CGeo* Converted(const CGeo& g, GeoType target, std::unique_ptr<CGeo>& owned)
+{
+    if (g.GetType() == target)
+        return &g;
+    owned.reset(target == GT_CSEG ? g.ToBezier(0.01) : g.ToNurbs());
+    return owned.get();
+}
+
+// A point joined to a curve: a chain gets a straight segment to the point
+// unless the point lies on its end; anything else is copied as it is.
 CGeo* JoinPointAndCurve(const CVertex& q, const CGeo& curve, bool pointFirst)
 {
-    std::unique_ptr<CCseg> converted;
-    const CCseg* chain = nullptr;
-    switch (curve.GetType()) {
-    case GT_CSEG:
-        chain = dynamic_cast<const CCseg*>(&curve);
-        break;
-    case GT_EDGE:
-    case GT_CNURB:
-        converted = BezierChain(curve);
-        chain = converted.get();
-        break;
-    default:
-        break;
-    }
-    if (chain && chain->IsValid()) {
-        const CVertex end = pointFirst ? chain->GetStartPoint() : chain->GetEndPoint();
-        if (Distance(q, end) >= 1e-6)
-            return pointFirst ? CCseg::FromPointAndCseg(q, *chain) : CCseg::FromCsegAndPoint(*chain, q);
-    }
+    const CVertex end = pointFirst ? curve.GetStartPoint() : curve.GetEndPoint();
+    if (Distance(q, end) < 1e-6)
+        return curve.Clone();
+    const auto* chain = dynamic_cast<const CCseg*>(&curve);
+    if (chain && chain->IsValid())
+        return pointFirst ? CCseg::FromPointAndCseg(q, *chain) : CCseg::FromCsegAndPoint(*chain, q);
     return curve.Clone();
-}
-
-CGeo* JoinNurbs(const CGeo& first, const CGeo& second)
-{
-    const CurveAppendFunction append = GetCurveServices().appendNurbs;
-    if (!append)
-        return nullptr;
-    std::unique_ptr<CGeo> a(first.ToNurbs());
-    std::unique_ptr<CGeo> b(second.ToNurbs());
-    if (!a || !b || !append(a.get(), b.get()))
-        return nullptr;
-    return a.release();
 }
 
 CGeo* MemberToCseg(const CGeo* entity)
@@ -103,24 +97,36 @@ CGeo* JoinCurves(const CGeo* first, const CGeo* second, int mode, double toleran
 {
     if (!first || !second)
         return nullptr;
-    const bool firstIsPoint = first->GetType() == GT_VERTEX;
-    const bool secondIsPoint = second->GetType() == GT_VERTEX;
-    if (firstIsPoint && secondIsPoint)
-        return CCseg::FromLine(first->GetStartPoint(), second->GetStartPoint());
-    if (firstIsPoint)
-        return JoinPointAndCurve(first->GetStartPoint(), *second, true);
-    if (secondIsPoint)
-        return JoinPointAndCurve(second->GetStartPoint(), *first, false);
-    if (first->GetType() == GT_CNURB_RATIONAL || second->GetType() == GT_CNURB_RATIONAL)
-        return JoinNurbs(*first, *second);
-    // A curve without a chain form (or a broken one) refuses the join
-    // rather than be dropped: the join would otherwise copy the other curve
+    GeoType ra, rb;
+    JoinTargets(first->GetType(), second->GetType(), ra, rb);
+    std::unique_ptr<CGeo> ownA, ownB;
+    const CGeo* a = Converted(*first, ra, ownA);
+    const CGeo* b = Converted(*second, rb, ownB);
+    // A curve without the needed form (or a broken one) refuses the join
+    // rather than be dropped: the join would otherwise give the other curve
     // alone, and the chaining deletes both pieces.
-    const std::unique_ptr<CCseg> a = BezierChain(*first);
-    const std::unique_ptr<CCseg> b = BezierChain(*second);
-    if (!a || !b || !a->IsValid() || !b->IsValid())
+    if (!a || !b)
         return nullptr;
-    return CCseg::FromJoin(a.get(), b.get(), mode, tolerance);
+    if (ra == GT_VERTEX && rb == GT_VERTEX)
+        return CCseg::FromLine(a->GetStartPoint(), b->GetStartPoint());
+    if (ra == GT_VERTEX)
+        return JoinPointAndCurve(a->GetStartPoint(), *b, true);
+    if (rb == GT_VERTEX)
+        return JoinPointAndCurve(b->GetStartPoint(), *a, false);
+    if (ra == GT_CSEG) {
+        const auto* ca = dynamic_cast<const CCseg*>(a);
+        const auto* cb = dynamic_cast<const CCseg*>(b);
+        if (!ca || !cb || !ca->IsValid() || !cb->IsValid())
+            return nullptr;
+        return CCseg::FromJoin(ca, cb, mode, tolerance);
+    }
+    const auto* na = dynamic_cast<const CCnurb*>(a);
+    const auto* nb = dynamic_cast<const CCnurb*>(b);
+    if (!na || !nb || !na->IsConsistent() || !nb->IsConsistent())
+        return nullptr;
+    // The blend modes leave the NURBS join empty: no curve to hand back.
+    std::unique_ptr<CCnurb> joined(CCnurb::FromJoin(na, nb, mode, tolerance));
+    return joined->IsConsistent() ? joined.release() : nullptr;
 }
 
 void InstallCurveServices()

@@ -9,12 +9,12 @@ class CGeo;
 // Two-curve join: a new curve (owned by the caller) that runs from the first
 // entity's start through the joint to the second's end, or null when the two
 // cannot be joined. Two points make a straight chain between them; a point
-// and a curve extend the curve (a chain, or a line or NURBS curve brought to
-// its chain form) by a straight segment to the point, or else give a copy of
-// the curve. Otherwise both curves are brought to their chain form
-// (ToBezier) and joined by CCseg::FromJoin with the mode and tolerance; when
-// either is rational, both are brought to NURBS form and appended. Neither
-// input changes.
+// and a curve extend the curve by a straight segment to the point when the
+// curve is a chain (a line or polynomial NURBS curve is brought to its chain
+// form first), or else give a copy of the curve. Two curves are joined as
+// NURBS curves (CCnurb::FromJoin) when either is rational, otherwise as
+// chains (ToBezier, CCseg::FromJoin), with the mode and tolerance. Neither
+// input changes; the temporary conversions are deleted.
 CGeo* JoinCurves(const CGeo* first, const CGeo* second, int mode, double tolerance);
 
 // Installs the curve services into the kernel. Runs before main; calling it

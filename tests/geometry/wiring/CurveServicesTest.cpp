@@ -129,10 +129,11 @@ TEST(CurveServices, TwoCurveJoinOfPointsAndCurves)
     EXPECT_EQ(ext->GetStartPoint(), CVertex(-1, 0, 0));
     EXPECT_EQ(ext->GetEndPoint(), CVertex(10, 0, 0));
 
-    // A point after the line, at its end: a plain copy of the line.
+    // A point after the line, at its end: the line's chain, unextended.
     const CGeoVertex atEnd(CVertex(10, 1e-7, 0));
     std::unique_ptr<CGeo> copy(JoinCurves(&edge, &atEnd, 2, 0.001));
-    ASSERT_TRUE(copy && copy->IsEdge());
+    ASSERT_TRUE(copy && copy->IsCseg());
+    EXPECT_EQ(dynamic_cast<CCseg&>(*copy).segmentCount, 1);
     EXPECT_EQ(copy->GetEndPoint(), CVertex(10, 0, 0));
 
     // A point and an arc: a copy of the arc.

@@ -10,6 +10,7 @@
 // The degree in u is columns - 1, in v rows - 1; evaluation accepts up to 16
 // points per direction (the limit of the Bernstein tables).
 
+#include "geometry/core/BoundingBox.h"
 #include "geometry/core/CMatrix2D.h"
 #include "geometry/core/CVertex.h"
 #include "geometry/surfaces/SurfaceDerivs.h"
@@ -17,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 class CObjectArchive;
 
@@ -133,6 +135,23 @@ public:
     // coefficient of s^c t^r. Patches beyond degree 15 in a direction (outside
     // the binomial table) are left as they are.
     void ToPowerBasis();
+
+    // --- measures -------------------------------------------------------------
+    // For a net of power-basis coefficients: the signed volume between the
+    // patch over the parameter region u in [a, d], v between the lines through
+    // (a, b), (d, e) and through (a, c), (d, f), and the plane z = 0. Zero for
+    // |d - a| < 1e-10 and for degrees beyond 15.
+    double PowerBasisVolume(double a, double b, double c, double d, double e, double f) const;
+    // Area and area centroid of the two triangles of the corner quadrilateral;
+    // the first corner as centroid when the area is below 1e-6.
+    void CornerQuadCentroid(CVertex& centroid, double& area) const;
+    // Least and greatest z of the control points (DBL_MAX, -DBL_MAX for none).
+    std::pair<double, double> ZRange() const;
+    // Box of the control points (empty for none).
+    BoundingBox ControlBox() const;
+    // Bilinear (or lower) patch whose fourth corner lies within 1e-6 of the
+    // plane of the other three; false for any higher degree.
+    bool IsFlatBilinear() const;
 
 private:
     std::size_t CheckedIndex(std::uint32_t i, std::uint32_t j) const;

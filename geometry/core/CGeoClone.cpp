@@ -18,6 +18,7 @@
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CBezSurf.h"
 
 #include <memory>
 
@@ -50,6 +51,8 @@ CGeo* CGeo::Clone(int flags) const
     // once their classes exist.
     if (IsCseg())
         return CopyAs<CCseg>(*this);
+    if (IsBezSurf())
+        return CopyAs<CBezSurf>(*this);
     // A composite stays a composite (a curve), not a plain group.
     if (const auto* composite = dynamic_cast<const CComposite*>(this))
         return new CComposite(*composite);

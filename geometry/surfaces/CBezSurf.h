@@ -1,0 +1,137 @@
+#pragma once
+// Bezier patch-network surface: a rectangular net of non-rational
+// tensor-product Bezier patches, one patch per pair of parameter spans.
+//
+// Patch (i, j) belongs to u span i and v span j and is element j * nu + i of
+// patchNet (patchNet.columns == nu). knotsU and knotsV hold the span
+// boundaries (order 0, nu + 1 and nv + 1 values, mostly uniform 0..nu). Each
+// patch has its own orders; a surface built from one control net lets its
+// neighbouring patches share their boundary row or column of points.
+//
+// Only the net constructors throw (CGeoException, patch limit and degree
+// mismatch). Every other operation reports nothing: IsValid is the test a
+// caller runs on a surface that came from outside.
+
+#include "geometry/core/CMatrix2D.h"
+#include "geometry/surfaces/CPatch.h"
+#include "geometry/surfaces/CSurface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class COrder;
+class CKnots;
+
+class CBezSurf : public CSurface {
+    KS_DECLARE_DYNCREATE(CBezSurf)
+
+public:
+    // Archive schema (3, versionable).
+    static constexpr std::uint32_t kSchema = 0x80000003u;
+    // Most patches a surface may have (nu x nv).
+    static constexpr std::uint32_t kMaxPatches = 32768;
+
+    CMatrix2D<CPatch> patchNet;
+
+    // Empty: no patches, uniform knots.
+    CBezSurf() = default;
+    CBezSurf(const CBezSurf& other);
+    CBezSurf& operator=(const CBezSurf& other);
+    ~CBezSurf() override = default;
+
+    // From one piecewise Bezier control net (rows run along u): ordersU and
+    // ordersV hold one degree per u span and per v span. Uniform knots; loops
+    // are (u, v) trim loops or null. Throws CGeoException with text 30503
+    // when there are no patches or more than kMaxPatches, 30504 when the net
+    // is too small for the degrees (a larger net is accepted, its extra
+    // points ignored).
+    CBezSurf(const CMatrix2D<CVertex>& net, const COrder& ordersU, const COrder& ordersV, const CVertexMatrix* loops,
+             const std::string& surfaceName);
+    // The same with given span boundaries and without the checks: the caller
+    // guarantees a net large enough for the degrees and nu + 1, nv + 1
+    // boundaries.
+    CBezSurf(const CMatrix2D<CVertex>& net, const COrder& ordersU, const COrder& ordersV, const CKnots& boundariesU,
+             const CKnots& boundariesV, const CVertexMatrix* loops, const std::string& surfaceName);
+    // From a ready patch net; neighbouring patches are made to share their
+    // borders, the surface is untrimmed.
+    CBezSurf(const CMatrix2D<CPatch>& patches, const CKnots& boundariesU, const CKnots& boundariesV,
+             const std::string& surfaceName);
+
+    CPatch& Patch(int i, int j) { return patchNet(std::uint32_t(i), std::uint32_t(j)); }
+    const CPatch& Patch(int i, int j) const { return patchNet(std::uint32_t(i), std::uint32_t(j)); }
+
+    // ---- entity operations ---------------------------------------------------
+    void Serialize(CObjectArchive& ar) override;
+    GeoType GetType() const override { return GT_BEZSURF; }
+    bool IsType(GeoType type) const override { return type == GT_SURFACE_FAMILY || type == GT_BEZSURF; }
+    bool IsBezSurf() const override { return true; }
+    void Transform(const CTransform& t) override;
+
+    // ---- evaluation (spans found from (u, v), or given by the caller) --------
+    // Parameters outside the range evaluate the nearest end patch beyond
+    // [0, 1]; derivatives are by the global parameters. A surface without
+    // patches answers the origin and zero vectors.
+    using CSurface::PointAt;
+    CVertex PointAt(double u, double v, int spanU, int spanV) const override;
+    CVertex PointAt(double u, double v) const override;
+    CVektor DerivU(double u, double v, int spanU, int spanV) const override;
+    CVektor DerivU(double u, double v) const override;
+    CVektor DerivV(double u, double v, int spanU, int spanV) const override;
+    CVektor DerivV(double u, double v) const override;
+    void FirstDerivsAndNormal(double u, double v, CVektor out[3]) const override;
+    void SecondDerivs(double u, double v, CVektor out[5]) const override;
+    void DerivsU2(double u, double v, int spanU, int spanV, CVektor out[2]) const override;
+    void DerivsU2(double u, double v, CVektor out[2]) const override;
+    void DerivsV2(double u, double v, int spanU, int spanV, CVektor out[2]) const override;
+    void DerivsV2(double u, double v, CVektor out[2]) const override;
+    // The point at the first u and v boundary.
+    CVertex GetStartPoint() const override;
+
+    // ---- queries and maintenance -----------------------------------------------
+    int GetMaxDegreeU() const override;
+    int GetMaxDegreeV() const override;
+    int GetPatchDegreeU(int column, int row) const override;
+    int GetPatchDegreeV(int column, int row) const override;
+    // Sum of the v degrees of the patches of patch column i.
+    int ColumnDegreeSum(int i) const;
+    // Counts, orders 1..16 (or empty patches), matching borders, span counts
+    // and trim loops.
+    bool IsValid() const override;
+    // The shared-boundary control net of the whole surface.
+    CMatrix2D<CVertex> GetControlNet() const override;
+    void UpdateClosedU() override;
+    void UpdateClosedV() override;
+    // Global (u, v, 0) of control point (k, l) of patch (i, j): its chord
+    // parameters in the patch mapped onto the spans.
+    CVertex ControlPointParams(int i, int j, int k, int l) const;
+
+    // ---- direction changes and degrees -------------------------------------------
+    //PENDING void Reduce() override;
+    void ReverseU() override;
+    void ReverseV() override;
+    void SwapUV() override;
+    // Per patch column (row): every patch raised to the largest u (v) degree
+    // of its column (row), shared borders kept point for point.
+    void EqualizeColumnDegreesU();
+    void EqualizeRowDegreesV();
+    // Every patch raised to GetMaxDegreeU x GetMaxDegreeV.
+    void ElevateToMaxDegrees();
+    // Control row k (k < 0 counts from the end) of the first patch row as one
+    // row of points, neighbouring patches sharing one point.
+    CMatrix2D<CVertex> GetBorderRow(int k) const;
+    // Writes that row back; the patch row above follows when row k is the
+    // last control row.
+    void SetBorderRow(int k, const CMatrix2D<CVertex>& points);
+    // Control row k of a patch, k < 0 counting from the end; -1 when it has none.
+    static int ControlRowIndex(const CPatch& patch, int k);
+
+    // ---- patch matching ------------------------------------------------------
+    // Neighbouring patches meet within 1e-4 (mismatches are traced to the
+    // debug output).
+    bool CheckPatchMatch() const;
+    // Neighbouring patches share their boundary points (means where both
+    // have the same count, else the corners of the richer side).
+    void MatchPatchBoundaries();
+};
+

@@ -403,5 +403,4 @@ CSpline* CSurface::IsoCurveU(const CVertex&, const CVertex&) const { return null
 CSpline* CSurface::IsoCurveV(const CVertex&, const CVertex&) const { return nullptr; }
 CSpline* CSurface::BoundaryCurve() const { return nullptr; }
 CSpline* CSurface::CurveBetweenUv(const CVertex&, const CVertex&, double) const { return nullptr; }
-CGeo* CSurface::TrimLoopCurve(int, double) const { return nullptr; }
 CVertex CSurface::NearestPatchParam(const CVertex&) const { return kOrigin; }

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCseg;
 class CSpline;
@@ -234,4 +235,41 @@ public:
     void TrimByModelLoops(const FaceLoops& loops);
     BoundingRect GetTrimmedParamRange() const;
     BoundingRect GetTrimmedKnotRange() const;
+
+    // ---- parameter-space polylines and subdivision (UvPolylines.cpp) ----------
+    // Grid of the distinct span boundaries inside the range: u values as
+    // columns, v values as rows, points (u, v, 0).
+    CMatrix2D<CVertex> KnotGridInRange(const BoundingRect& range) const;
+    // 1 when the segment lies on a v knot line (v = boundary), 2 on a u knot
+    // line, 0 otherwise (tolerance 1e-6).
+    int KnotLineOfUvSegment(const CVertex& p, const CVertex& q) const;
+    // Inserts the crossings with the knot lines, in place.
+    void SplitUvPolylineAtKnots(CVertexArray& polyline, const CTridesign& design) const;
+    // Every segment into SegmentSubdivisionCount equal pieces, in place.
+    void RefineUvPolyline(CVertexArray& polyline, const CTridesign& design) const;
+    // Points within 1e-4 of a knot line are moved onto it, in place.
+    void SnapUvPolylineToKnotLines(CVertexArray& polyline) const;
+    // Pieces the segment needs under the design, 1 .. 30.
+    int SegmentSubdivisionCount(const CVertex& p, const CVertex& q, const CTridesign& design) const;
+    // Pieces that keep the sag of the surface curve along p-q within tol, >= 1.
+    int SagSubdivisionCount(const CVertex& p, const CVertex& q, double tolerance) const;
+    // Knot-line edge id of the segment, -1 when it lies on no knot line.
+    int KnotLineEdgeId(const CVertex& p, const CVertex& q) const;
+    // Writes the knot-line edge id of every segment of every polyline into
+    // ids from index first on (growing ids as needed) and -1 after each
+    // polyline; a segment without id gets -2, or polyline index + base when
+    // base is not -1. Returns the index after the last entry written.
+    int CollectKnotBreaks(const CVertexMatrix& loops, std::vector<int>& ids, int first, int base) const;
+    // Trim loops in patch-index parameters; both knot vectors become uniform.
+    void TrimLoopsToPatchParams();
+    // Maps the angle-linear v of loops read for a surface of revolution onto
+    // the arc parameter of the spans.
+    void MapTrimLoopsToArcParams();
+    // New 3D curve along the straight parameter segment, or null when the
+    // segment collapses to a point on the surface.
+    CCseg* FitCurveAlongUvSegment(const CVertex& p, const CVertex& q, double tolerance) const;
+    // New 3D curve along the whole parameter polyline, or null.
+    CGeo* UvPolylineToCurve(const CVertexArray& polyline, double tolerance) const;
+    // Length in space along the parameter segment, from 10 chords.
+    double UvSegmentLength(const CVertex& p, const CVertex& q) const;
 };

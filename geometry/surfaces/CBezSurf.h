@@ -126,6 +126,34 @@ public:
     // Control row k of a patch, k < 0 counting from the end; -1 when it has none.
     static int ControlRowIndex(const CPatch& patch, int k);
 
+    // ---- conversions and geometric queries ------------------------------------
+    // New copy whose patch nets hold power-basis coefficients (cell (c, r) of
+    // s^c t^r); for the writers and the volumes, not for evaluation.
+    static CBezSurf* CloneAsPowerBasis(const CBezSurf& surface);
+    // On a power-basis surface: coefficient (c, r) times (1/du)^c (1/dv)^r,
+    // so that it refers to the offsets from the span starts.
+    void ScalePowerCoefficientsToSpans();
+    // A plain copy, owned by the caller.
+    CGeo* ToBezier(double tolerance) const override;
+    // A new NURBS surface through the installed converter; null until the
+    // NURBS surface code installs it.
+    CGeo* ToNurbs() const override;
+    // The base box (mesh, wireframe); when that is flat or empty, grown by
+    // the control boxes of the patches.
+    BoundingBox GetBoundingBox() const override;
+    // The mesh's centroid, else the area-weighted corner-quad centroids.
+    CVertex GetCentroid() const override;
+    // At most one patch, flat and bilinear.
+    bool IsPlanar() const override;
+    // Corner-quad centroid of the patch nearest to the line.
+    CVertex NearestPointToLine(const Line3D& line) const override;
+    // Global parameters of the control point nearest to the point: a start
+    // value for projections.
+    CVertex NearestPatchParam(const CVertex& point) const override;
+    // True when all control points of every patch lie on one side of the
+    // plane (or on it), that is when the plane does not cut the surface.
+    bool PlaneSideTest(const CPlane& plane) const override;
+
     // ---- patch matching ------------------------------------------------------
     // Neighbouring patches meet within 1e-4 (mismatches are traced to the
     // debug output).
@@ -135,3 +163,7 @@ public:
     void MatchPatchBoundaries();
 };
 
+// Conversion of a Bezier surface into a NURBS surface, installed by the NURBS
+// surface code; ToNurbs answers null until it is installed.
+using BezSurfToNurbsFn = CGeo* (*)(const CBezSurf&);
+void SetBezSurfToNurbsConverter(BezSurfToNurbsFn fn);

@@ -2,6 +2,7 @@
 
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -24,6 +25,10 @@ std::size_t MinPayloadSize(std::uint32_t type)
         return 8;
     }
 }
+
+// Elements of an array or node array reserved before they are read; more
+// grow with the data.
+constexpr std::size_t kUpFrontElements = 1024;
 
 // Finds or inserts a map entry, in constant time when names arrive in order
 // (as every writer sends them).
@@ -246,9 +251,11 @@ void CArchiveBinaryReader::ReadPayload(CArchiveValue& v, std::uint32_t type, int
             ThrowArchiveInvalidType(__LINE__);
         if (Remaining() / MinPayloadSize(elemType) < n)
             ThrowArchiveUnexpectedEnd(__LINE__);
-        a.resize(n);
+        // Grow with what is read: nested arrays each claim the same rest of
+        // the file, so sizing every level up front would multiply it.
+        a.reserve(std::min<std::size_t>(n, kUpFrontElements));
         for (std::uint32_t i = 0; i < n; ++i)
-            ReadPayload(a[i], elemType, depth + 1);
+            ReadPayload(a.emplace_back(), elemType, depth + 1);
         break;
     }
     case AVT_DWORD:
@@ -266,9 +273,9 @@ void CArchiveBinaryReader::ReadPayload(CArchiveValue& v, std::uint32_t type, int
         CArchiveNodeArray& nodes = v.SetNodeArray();
         if (Remaining() / 8 < n) // a node is at least its two counts
             ThrowArchiveUnexpectedEnd(__LINE__);
-        nodes.resize(n);
+        nodes.reserve(std::min<std::size_t>(n, kUpFrontElements)); // as for arrays
         for (std::uint32_t i = 0; i < n; ++i)
-            ReadNode(nodes[i], depth + 1);
+            ReadNode(nodes.emplace_back(), depth + 1);
         break;
     }
     case AVT_TIME:

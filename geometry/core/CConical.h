@@ -6,6 +6,8 @@
 
 #include "geometry/core/CGeo.h"
 
+class CNurbsSurf;
+
 class CConical : public CGeo {
     KS_DECLARE_DYNCREATE(CConical)
 
@@ -28,4 +30,7 @@ public:
     // semi-angle, a rigid one keeps them.
     void Transform(const CTransform& t) override;
     double GetRadius() const override { return radius; }
+    // The cone or cylinder between heights 0 and h along the axis as a new
+    // NURBS surface of revolution named "Rotsurf", owned by the caller.
+    CNurbsSurf* ToRotSurf(double h) const;
 };

@@ -98,9 +98,7 @@ void CNurbsSurf::SetWeights(const CMatrix2D<double>& w)
 
 void CNurbsSurf::UpdateRationalFlag()
 {
-    const auto& w = weights.elements;
-    // A NaN weight counts as differing, so it never passes for a constant.
-    if (!w.empty() && std::any_of(w.begin(), w.end(), [&](double x) { return !(std::fabs(x - w.front()) < kSameTol); })) {
+    if (!weights.IsEmpty() && weights.MaxDeviation(weights.elements.front()) >= kSameTol) {
         rational = true;
         return;
     }

@@ -9,11 +9,14 @@
 //
 // Evaluation (CNurbsSurfEval.cpp) keeps at most 16 basis values per direction
 // on the stack, which is why orders stay within 1 .. 16. Knot and net edits
-// are in CNurbsSurfKnots.cpp.
+// are in CNurbsSurfKnots.cpp, curves on the surface and surfaces from
+// curves in CNurbsSurfCurves.cpp, revolutions in CNurbsSurfRevolution.cpp.
 
 #include "geometry/core/CKnots.h"
 #include "geometry/core/CMatrix2D.h"
 #include "geometry/core/CVertex.h"
+// Complete, so that the curve operations can return NURBS curves.
+#include "geometry/curves/CCnurb.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <array>
@@ -24,6 +27,19 @@
 
 class CTransform;
 struct CPlane;
+
+// Axis and sweep of a surface of revolution; angles in radians, measured
+// about the axis from the profile's radial direction r towards d x r.
+struct RevolutionAxis {
+    CVertex origin;
+    CVektor direction;  // unit vector
+    double startAngle = 0.0;
+    // The arc runs from startAngle to endAngle, also when that is smaller.
+    double endAngle = 0.0;
+    // 2: the profile runs along u and the arc along v; any other value: the
+    // arc along u and the profile along v.
+    std::int32_t layout = 1;
+};
 
 class CNurbsSurf : public CSurface {
     KS_DECLARE_DYNCREATE(CNurbsSurf)
@@ -57,6 +73,19 @@ public:
     // Bilinear surface: p00 -> p10 along u, p00 -> p01 along v, domain [0,1]^2.
     CNurbsSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11,
                const std::string& name);
+
+    // Revolution of a profile about an axis; always rational, the arc
+    // direction parameterised by the angle in radians.
+    CNurbsSurf(const CCnurb& profile, const RevolutionAxis& axis, const std::string& name);
+    // Ruled surface between two compatible curves: row 0 from a, row 1 from b.
+    CNurbsSurf(const CCnurb& a, const CCnurb& b, const std::string& name);
+    // Extrusion of a curve along a vector: row 0 the curve, row 1 moved by d.
+    CNurbsSurf(const CCnurb& curve, const CVektor& d, const std::string& name);
+    // Sphere: orders 3 x 3, u around the z axis, v from pole to pole, with a
+    // hole of about 0.001 r at each pole that keeps the rows apart.
+    CNurbsSurf(const CVertex& centre, double radius, const std::string& name);
+    // Torus about the z axis through the origin, owned by the caller.
+    static CNurbsSurf* MakeTorus(double majorRadius, double minorRadius, const std::string& name);
 
     // --- data model and storage ------------------------------------------------
     // Sizes net (and weights when rational) to the invariant shape; without
@@ -140,6 +169,14 @@ public:
     void ReverseV() override;
     void SwapUV() override;
 
+    // --- curves on the surface (CNurbsSurfCurves.cpp) ----------------------------
+    // Exact iso curves: along u at v = (a.y + b.y) / 2 from a.x to b.x
+    // (reversed when b.x < a.x), along v likewise.
+    CCnurb* IsoCurveU(const CVertex& a, const CVertex& b) const override;
+    CCnurb* IsoCurveV(const CVertex& a, const CVertex& b) const override;
+    // The closed boundary of the parameter domain, counter-clockwise in (u, v).
+    CCnurb* BoundaryCurve() const override;
+
     // Knot vector of the given order whose counts agree and whose explicit
     // values are all present.
     static bool KnotsFitOrder(const CKnots& k, int order);
@@ -155,6 +192,7 @@ private:
     void ClampDirection(int direction);
     void MoveSeam(int direction, double t);
     void ReverseLoops(int direction, double a, double b);
+    CCnurb* IsoCurve(int direction, const CVertex& a, const CVertex& b) const;
     // {first, second} derivative in u (direction 0) or v inside the spans.
     void Derivs2(int direction, double u, double v, int su, int sv, CVektor out[2]) const;
     void HomogeneousDerivs(int direction, double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,

@@ -1,6 +1,6 @@
 // Points, derivatives, normals, box and centroid of NURBS surfaces.
 
-#include "NurbsTestUtil.h"
+#include "NurbsSurfTestUtil.h"
 
 #include "geometry/curves/Bernstein.h"
 
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-using namespace nurbstest;
+using namespace nurbssurftest;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Knot insertion, clamping, seam moves, cutting, border projection,
 // transforms, reversal and exchange of the directions of NURBS surfaces.
 
-#include "NurbsTestUtil.h"
+#include "NurbsSurfTestUtil.h"
 
 #include "geometry/core/CPlane.h"
 #include "geometry/core/CTransform.h"
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <memory>
 
-using namespace nurbstest;
+using namespace nurbssurftest;
 
 namespace {
 

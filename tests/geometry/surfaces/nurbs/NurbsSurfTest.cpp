@@ -1,7 +1,7 @@
 // NURBS surface data model: construction, flags, validity, repair of
 // coincident control points and the archive record.
 
-#include "NurbsTestUtil.h"
+#include "NurbsSurfTestUtil.h"
 
 #include "geometry/core/CVertexMatrix.h"
 #include "platform/CObjectArchive.h"
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-using namespace nurbstest;
+using namespace nurbssurftest;
 
 TEST(NurbsSurf, BilinearSurfaceKindsAndPlanarity)
 {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace nurbstest {
+namespace nurbssurftest {
 
 inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-10)
 {
@@ -21,16 +21,7 @@ inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-10)
 }
 
 // Explicit knot vector of the order from all its values.
-inline CKnots Knots(int order, std::vector<double> values)
-{
-    CKnots k;
-    k.uniform = false;
-    k.order = static_cast<std::uint8_t>(order);
-    k.count = static_cast<std::int32_t>(values.size());
-    k.spans = k.count - 2 * order + 1;
-    k.values = std::move(values);
-    return k;
-}
+inline CKnots Knots(int order, std::vector<double> values) { return CCnurb::FullKnotVector(order, std::move(values)); }
 
 // Surface with P(i, j) = f(i, j) on the given knots; the net has
 // spans + order - 1 lines in each direction. Weights g(i, j) when given.
@@ -83,4 +74,4 @@ inline std::vector<CVertex> Samples(const CSurface& s, int n = 7)
     return out;
 }
 
-} // namespace nurbstest
+} // namespace nurbssurftest

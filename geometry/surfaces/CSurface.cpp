@@ -180,6 +180,11 @@ void CSurface::Serialize(CObjectArchive& ar)
     CKnots ku, kv;
     ku.Serialize(ar);
     kv.Serialize(ar);
+    // An explicit vector without knots has no boundary to read; it means the
+    // same as the empty uniform form, which every domain query can answer.
+    for (CKnots* k : {&ku, &kv})
+        if (!k->uniform && k->count == 0)
+            k->uniform = true;
     std::unique_ptr<CVertexMatrix> loops;
     if (MapStoredTrimState(storedState, GetLoadingDocumentVersion()) != TRIM_NONE) {
         loops = std::make_unique<CVertexMatrix>();

@@ -42,19 +42,6 @@ NetView MakeView(const CMatrix2D<CVertex>& net, const CMatrix2D<double>& weights
     return view;
 }
 
-// The distinct span boundaries of k within [lo, hi], ascending.
-std::vector<double> BoundariesIn(const CKnots& k, double lo, double hi)
-{
-    std::vector<double> out;
-    for (int i = 0; i <= k.spans; ++i) {
-        const double b = k.GetBoundary(i);
-        if (b < lo) continue;
-        if (b > hi) break;
-        if (out.empty() || b > out.back()) out.push_back(b);
-    }
-    return out;
-}
-
 int ClampSpan(const CKnots& k, int s) { return std::clamp(s, 0, std::max(k.spans - 1, 0)); }
 
 CVektor Divided(const CVertex& a, double w) { return std::fabs(w) > kTinyWeight ? CVektor(a * (1.0 / w)) : CVektor(a); }
@@ -394,12 +381,8 @@ BoundingBox CNurbsSurf::GetBoundingBox() const
     BoundingBox box = CSurface::GetBoundingBox();
     if (box.xmin < box.xmax && box.ymin < box.ymax && box.zmin < box.zmax) return box;
     // Empty or flat: widen by the surface points on the knot grid of the
-    // parameter range, which a flat mesh box may not cover.
-    const BoundingRect range = GetParamRange();
-    const std::vector<double> us = BoundariesIn(knotsU, range.xmin, range.xmax);
-    const std::vector<double> vs = BoundariesIn(knotsV, range.ymin, range.ymax);
-    for (double v : vs)
-        for (double u : us) box.Grow(PointAt(u, v));
+    // trimmed range, which a flat mesh box may not cover.
+    for (const CVertex& uv : KnotGridInRange(GetTrimmedKnotRange()).elements) box.Grow(PointAt(uv.x, uv.y));
     return box;
 }
 

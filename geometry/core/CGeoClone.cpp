@@ -16,6 +16,7 @@
 #include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -45,10 +46,12 @@ CGeo* CGeo::Clone(int flags) const
         return CopyAs<CCircle>(*this);
     if (IsConic())
         return CopyAs<CConic>(*this);
+    if (IsCpoly())
+        return CopyAs<CCpoly>(*this);
     if (IsNurbsCurve())
         return CopyAs<CCnurb>(*this);
-    // Power-basis curves, meshes and patch surfaces copy themselves here
-    // once their classes exist.
+    // Meshes and patch surfaces copy themselves here once their classes
+    // exist.
     if (IsCseg())
         return CopyAs<CCseg>(*this);
     if (IsBezSurf())

@@ -14,6 +14,7 @@
 
 class CCircle;
 class CConic;
+class CCpoly;
 class CTransform;
 struct CPlane;
 
@@ -55,6 +56,9 @@ public:
     // 0.001 where 12 pieces suffice; null when the conic has no real points
     // there.
     static CCseg* FromConic(const CConic& conic);
+    // The Bezier form of a power-basis curve: same orders, knots and colour
+    // word; null for a broken curve.
+    static CCseg* FromCpoly(const CCpoly& poly);
     static CCseg* FromRoundedPolyline(const CMatrix2D<CVertex>& grid, const std::vector<double>& radii);
     static CCseg* FromFilletedPolyline(const CMatrix2D<CVertex>& grid, double r);
     static int ArcToGrid(CMatrix2D<CVertex>& grid, double r, double a, double b);

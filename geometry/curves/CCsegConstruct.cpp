@@ -1,6 +1,7 @@
 // Constructions of Bezier segment chains from points, lines, rectangles,
 // arcs, circles and rounded or filleted polylines.
 
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 
 #include "geometry/core/CConic.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -183,6 +185,31 @@ CCseg* CCseg::FromEndTangents(const CVertex& p0, const CVertex& p3, const CVekto
     grid.elements[3] = p3;
     FitCubicArcTangents(grid, t0, t3, 0);
     return MakeChain(grid.elements, COrder(1, 3));
+}
+
+CCseg* CCseg::FromCpoly(const CCpoly& poly)
+{
+    if (!poly.IsValid())
+        return nullptr;
+    auto* c = new CCseg();
+    c->SetColor(poly.GetColor());
+    c->order = poly.degrees;
+    c->segmentCount = poly.segmentCount;
+    c->knots = poly.knots;
+    c->pointCount = c->order.SumOfOrders() + 1;
+    c->controlPoints.Resize(std::uint32_t(c->pointCount), 1);
+    // Each segment's Bezier points start where the previous ones ended, so
+    // its first point overwrites the previous segment's last.
+    std::size_t pos = 0;
+    for (int i = 0; i < poly.segmentCount; ++i) {
+        const std::unique_ptr<CMatrix2D<CVertex>> pts(poly.GetSegmentPoints(i));
+        const int n = c->order[std::size_t(i)];
+        PowerToBezier(n, *pts);
+        std::copy_n(pts->elements.begin(), n + 1, c->controlPoints.elements.begin() + std::ptrdiff_t(pos));
+        pos += std::size_t(n);
+    }
+    c->BuildSegmentIndex();
+    return c;
 }
 
 // --- arcs ------------------------------------------------------------------------

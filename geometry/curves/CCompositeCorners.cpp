@@ -16,6 +16,7 @@ namespace {
 
 using composite_detail::kSmallestKink;
 using composite_detail::Usable;
+using composite_detail::UsableFillet;
 
 constexpr double kRoundingKink = 0.0017453292519943296;   // 0.1 degrees
 
@@ -151,16 +152,14 @@ int CComposite::InsertFillet(int first, int last, double r)
                 r = r < 0.0 ? -limit : limit;
         }
     }
-    std::unique_ptr<CCircle> fillet = Usable(CCircle::FilletBetween(*pm, *nm, r));
+    std::unique_ptr<CCircle> fillet = UsableFillet(CCircle::FilletBetween(*pm, *nm, r));
     if (!fillet)
         return -1;
     if (!pm->IsVertex() && pm->ParamOfPoint(fillet->start) < 0.0)
-        fillet = Usable(CCircle::FromPointTangentTo(pm->GetStartPoint(), pm->GetStartTangent(), *nm));
+        fillet = UsableFillet(CCircle::FromPointTangentTo(pm->GetStartPoint(), pm->GetStartTangent(), *nm));
     if (fillet && !nm->IsVertex() && nm->ParamOfPoint(fillet->end) > 1.0)
-        fillet = Usable(CCircle::FromTangentToPointTangent(*pm, nm->GetEndPoint(), nm->GetEndTangent()));
-    // A fillet whose ends coincide would count as a full circle: a loop in
-    // the outline, not a rounded corner.
-    if (!fillet || !(fillet->GetSweepAngle() * fillet->radius > 1e-6) || Distance(fillet->start, fillet->end) < 1e-6)
+        fillet = UsableFillet(CCircle::FromTangentToPointTangent(*pm, nm->GetEndPoint(), nm->GetEndTangent()));
+    if (!fillet || !(fillet->GetSweepAngle() * fillet->radius > 1e-6))
         return -1;
 
     const CVertex fs = fillet->start;
@@ -218,7 +217,7 @@ int CComposite::SetCornerRadius(int index, double r)
             const int N = NextCurveIndex(index);
             CGeo* pm = MemberAt(P);
             CGeo* nm = MemberAt(N);
-            std::unique_ptr<CCircle> arc = Usable(CCircle::FilletBetween(*pm, *nm, r));
+            std::unique_ptr<CCircle> arc = UsableFillet(CCircle::FilletBetween(*pm, *nm, r));
             // The offset test passes when the neighbours shrink to points on
             // the way; a fillet that still reaches past their far ends would
             // turn them around. The fillet of step 4 stops at those ends.
@@ -256,7 +255,18 @@ void CComposite::RoundCorners(double r)
         const CVektor tb = B->GetStartTangent();
         std::unique_ptr<CCircle> arc;
         if (CVertex::AngleTo(ta, tb) > kRoundingKink && r * Cross(ta, tb).z > 0.0)
-            arc = Usable(CCircle::FilletBetween(*A, *B, r));
+            arc = UsableFillet(CCircle::FilletBetween(*A, *B, r));
+        // A fillet reaching past the far end of a neighbour would turn that
+        // neighbour around; such a corner stays sharp, with a marker that
+        // an offset can replace by the arc about the corner.
+        if (arc && (A->ParamOfPoint(arc->start) < -1e-9 || B->ParamOfPoint(arc->end) > 1.0 + 1e-9)) {
+            arc.reset();
+            if (b == a + 1) {
+                InsertAt(b, new CGeoVertex(A->GetEndPoint()));
+                a = b + 1;
+                continue;
+            }
+        }
         if (!arc) {
             a = b;
             continue;
@@ -269,7 +279,9 @@ void CComposite::RoundCorners(double r)
         } else {
             ReplaceMember(a + 1, arc.release());
         }
-        a = a + 1;
+        // On from the arc, whose pair with B is not rounded again: a fillet
+        // that misses B's tangent would otherwise get fillets without end.
+        a = NextCurveIndex(a + 1);
     }
     SnapVertices();
 }

@@ -24,4 +24,14 @@ inline std::unique_ptr<CCircle> Usable(CCircle* arc)
     return a;
 }
 
+// A fillet: a usable arc whose ends do not coincide. An arc with start on
+// end counts as a whole circle, which would put a loop into the outline.
+inline std::unique_ptr<CCircle> UsableFillet(CCircle* arc)
+{
+    std::unique_ptr<CCircle> a = Usable(arc);
+    if (a && !(Distance(a->start, a->end) >= 1e-6))
+        return nullptr;
+    return a;
+}
+
 } // namespace composite_detail

@@ -37,6 +37,7 @@ class CGroupArray;
 class CObjectArchive;
 class CTransform;
 class CTridesign;
+class CTrimLoopsMesh;
 class CVertexArray;
 struct CPlane;
 struct FaceLoops;
@@ -272,4 +273,26 @@ public:
     CGeo* UvPolylineToCurve(const CVertexArray& polyline, double tolerance) const;
     // Length in space along the parameter segment, from 10 chords.
     double UvSegmentLength(const CVertex& p, const CVertex& q) const;
+
+    // ---- trimming by model-space loops (TrimByModelLoops.cpp) ----------------
+    // Projects the curve (groups and composites descended into) into the
+    // classification mesh as trim edges; markOuter then makes every trim
+    // edge so far an outer boundary. Returns the parameter polylines inserted.
+    int InsertLoopCurvesIntoMesh(CTrimLoopsMesh& mesh, const CGeo* curve, bool markOuter) const;
+    // New parameter polylines of a 3D curve, cut where they cross a seam;
+    // null for a null curve.
+    CVertexMatrix* ProjectCurveToUv(const CGeo* curve) const;
+    // New list of (u, v, 0), one per point of the 3D polyline.
+    CVertexArray* ProjectPolylineToUv(const CVertexArray& polyline) const;
+    // New matrix of the polyline cut where it jumps across a seam; null when
+    // the surface is closed in neither direction.
+    CVertexMatrix* SplitUvLoopAtSeams(const CVertexArray& polyline) const;
+    // Moves a border point to the other side of the seam (directions: 1 u,
+    // 2 v, 3 both); true when it moved.
+    bool SnapToOtherSeamSide(CVertex& uv, int directions) const;
+    // Whether the surface path along the parameter segment is no longer than
+    // twice the chord in space (a jump across a seam runs the long way round).
+    bool IsShortUvSegment(const CVertex& p, const CVertex& q) const;
+    // Moves q to the other side of a seam it lies on when that makes p-q short.
+    bool MoveAcrossSeam(const CVertex& p, CVertex& q) const;
 };

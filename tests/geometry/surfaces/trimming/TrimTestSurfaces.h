@@ -93,16 +93,25 @@ public:
     TrimTestCylinder(int spansU, int spansV, double r = 1.0, double h = 1.0)
         : TrimTestSurface(spansU, spansV), m_r(r), m_h(h) { closedU = 1; }
     double K() const { return 2.0 * std::numbers::pi / nu; }
+    // The seam moves to the parameter u: the angle there becomes u = 0.
+    void MoveSeamU(double u) override
+    {
+        m_phase += K() * u;
+        ++seamMoves;
+    }
+    int seamMoves = 0;
     int GetPatchDegreeU(int, int) const override { return 3; }
     int GetPatchDegreeV(int, int) const override { return 1; }
 
 protected:
-    CVertex At(double u, double v) const override { return {m_r * std::cos(K() * u), m_r * std::sin(K() * u), m_h * v}; }
-    CVektor Du(double u, double) const override { return m_r * K() * CVektor(-std::sin(K() * u), std::cos(K() * u), 0.0); }
+    double A(double u) const { return K() * u + m_phase; }
+    CVertex At(double u, double v) const override { return {m_r * std::cos(A(u)), m_r * std::sin(A(u)), m_h * v}; }
+    CVektor Du(double u, double) const override { return m_r * K() * CVektor(-std::sin(A(u)), std::cos(A(u)), 0.0); }
     CVektor Dv(double, double) const override { return {0.0, 0.0, m_h}; }
     CVektor Duu(double u, double) const override
     {
-        return -m_r * K() * K() * CVektor(std::cos(K() * u), std::sin(K() * u), 0.0);
+        return -m_r * K() * K() * CVektor(std::cos(A(u)), std::sin(A(u)), 0.0);
     }
     double m_r, m_h;
+    double m_phase = 0.0;
 };

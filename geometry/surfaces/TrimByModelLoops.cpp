@@ -1,0 +1,383 @@
+// Trimming a surface by face loops given as 3D curves: the curves are
+// projected into the parameter space, cut where they jump across the seam of
+// a closed surface, and a classification mesh of the parameter rectangle
+// decides which side of them is the face.
+
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/curves/CSpline.h"
+#include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/FaceLoops.h"
+#include "geometry/surfaces/TrimLoopsMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double Distance2D(const CVertex& a, const CVertex& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+std::unique_ptr<CTrimLoopsMesh> ClassificationMesh(const CSurface& s, bool borderIsOuter)
+{
+    return std::make_unique<CTrimLoopsMesh>(s.GetParamRange(), s.closedU != 0, s.closedV != 0, &s.knotsU, &s.knotsV,
+                                            borderIsOuter);
+}
+
+} // namespace
+
+void CSurface::TrimByModelLoops(const FaceLoops& loops)
+{
+    if (loops.trimState == TRIM_NONE || (!loops.outerLoop && !loops.innerLoops)) return;
+    trimLoops.reset();
+    ResetCaches();
+    // Without an outer loop the rectangle border is the face's outer border.
+    const bool hasOuter = loops.outerLoop != nullptr;
+    std::unique_ptr<CTrimLoopsMesh> mesh = ClassificationMesh(*this, !hasOuter);
+    if (hasOuter) {
+        const int d = loops.outerLoop->Count(KS_RUNTIME_CLASS(CSpline));
+        int e = InsertLoopCurvesIntoMesh(*mesh, loops.outerLoop.get(), true);
+        if (e > d) {
+            // A projected curve fell apart at a seam: move the seam where no
+            // loop crosses it and project again.
+            const int direction = mesh->RegionCrossesSeam(1) ? 1 : (mesh->RegionCrossesSeam(2) ? 2 : 0);
+            double seam = 0.0;
+            if (direction && mesh->CollectBorderIntervals(direction, seam)) {
+                if (direction == 1)
+                    MoveSeamU(seam);
+                else
+                    MoveSeamV(seam);
+                mesh = ClassificationMesh(*this, false);
+                e = InsertLoopCurvesIntoMesh(*mesh, loops.outerLoop.get(), true);
+            }
+        }
+        if (mesh->ClassifyTrimRegions().first > 1) mesh->KeepLargestRegion();
+        std::unique_ptr<CVertexMatrix> border(mesh->ExtractBorderPolylines());
+        if (!border) return;
+        // The border runs with the face on its right: more rows than loop
+        // pieces, or a row turning counter-clockwise, means the face is the
+        // other side.
+        bool invert = border->GetSize() > e;
+        for (int i = 0; !invert && i < border->GetSize(); ++i) invert = (*border)[i].TotalTurning() > 0.0;
+        if (invert) mesh->InvertActiveTriangles();
+    }
+    InsertLoopCurvesIntoMesh(*mesh, loops.innerLoops.get(), false);
+    std::unique_ptr<CVertexMatrix> border(mesh->ExtractBorderPolylines());
+    if (border) SetTrimLoops(border.get());
+}
+
+int CSurface::InsertLoopCurvesIntoMesh(CTrimLoopsMesh& mesh, const CGeo* curve, bool markOuter) const
+{
+    if (!curve) return 0;
+    int count = 0;
+    if (const auto* group = dynamic_cast<const CGroupArray*>(curve)) {
+        for (const CGeo* member : group->GetMembers()) count += InsertLoopCurvesIntoMesh(mesh, member, false);
+    } else if (curve->IsCircle() || curve->IsEdge() || curve->IsType(GT_SPLINE_FAMILY)) {
+        std::unique_ptr<CVertexMatrix> rows(ProjectCurveToUv(curve));
+        if (rows) {
+            for (const CVertexArray& row : *rows) mesh.InsertBoundaryPolyline(row);
+            count = rows->GetSize();
+        }
+    }
+    if (markOuter) mesh.MarkTrimEdgesOuter();
+    return count;
+}
+
+CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
+{
+    if (!curve) return nullptr;
+    // Curves with very many segments are sampled more coarsely per segment.
+    int pieces = 5;
+    if (const auto* spline = dynamic_cast<const CSpline*>(curve)) {
+        const int segments = spline->segmentCount;
+        if (segments > 5000)
+            pieces = 1;
+        else if (segments > 4000)
+            pieces = 2;
+        else if (segments > 3000)
+            pieces = 3;
+        else if (segments > 2000)
+            pieces = 4;
+    }
+    std::unique_ptr<CVertexArray> points(curve->ToPolyline(pieces, 0.1, 1.0));
+    if (!points) return new CVertexMatrix;
+    std::unique_ptr<CVertexArray> uv(ProjectPolylineToUv(*points));
+    points.reset();
+    if (!closedU && !closedV && curve->IsClosed(1e-4) && uv->EndGap() < 1e-4) uv->CloseEndGap(GapCoincident);
+    CVertexMatrix* rows = SplitUvLoopAtSeams(*uv);
+    if (!rows) {
+        rows = new CVertexMatrix;
+        rows->Add(std::move(*uv));
+    }
+    for (CVertexArray& row : *rows) {
+        row.RemoveClosePoints(1e-6);
+        row.RemoveCollinear(1e-6);
+    }
+    if (rows->GetSize() == 1 && (*rows)[0].EndGap() < 1e-6) (*rows)[0].CloseEndGap(GapCoincident);
+    for (CVertexArray& row : *rows) SnapUvPolylineToKnotLines(row);
+    return rows;
+}
+
+CVertexArray* CSurface::ProjectPolylineToUv(const CVertexArray& polyline) const
+{
+    auto* out = new CVertexArray;
+    if (polyline.IsEmpty()) return out;
+    out->Reserve(polyline.size());
+    // Samples per span so that the grid holds about 5000 points.
+    const double a = std::max(nu, 1), b = std::max(nv, 1);
+    const int k = std::clamp(
+        static_cast<int>((std::sqrt((a + b) * (a + b) + 2.0 * a * b * 9998.0) - (a + b)) / (2.0 * a * b)), 5, 10);
+    std::unique_ptr<CVertexMatrix> grid(UvSampleGrid(k, k));
+    if (!grid) {
+        out->SetSize(polyline.size());
+        return out;
+    }
+    const CVertexArray params(*grid);
+    grid.reset();
+    CVertexArray points;
+    points.Reserve(params.size());
+    for (const CVertex& uv : params) points.Add(PointAt(uv.x, uv.y));
+    std::vector<int> nearest;
+    polyline.MatchNearestPoints(points, nearest);
+    if (nearest.empty() || nearest[0] < 0) {
+        out->SetSize(polyline.size());
+        return out;
+    }
+    CVertex c = params[nearest[0]];
+    for (int i = 0; i < polyline.GetSize(); ++i) {
+        const CVertex& p = polyline[i];
+        const int g = nearest[static_cast<std::size_t>(i)];
+        if (Distance(points[g], p) < Distance(PointAt(c.x, c.y), p)) c = params[g];
+        ProjectPoint(p, c, c);
+        SnapUvToKnotLines(c);
+        c.z = 0.0;
+        out->Add(c);
+    }
+    return out;
+}
+
+bool CSurface::SnapToOtherSeamSide(CVertex& uv, int directions) const
+{
+    if (!closedU && !closedV) return false;
+    const int flags = BorderFlags(uv);
+    if (!flags) return false;
+    bool moved = false;
+    if ((directions & 1) && closedU) {
+        if (flags & UV_BORDER_U1) {
+            uv.x = SpanBoundaryU(0);
+            moved = true;
+        } else if (flags & UV_BORDER_U0) {
+            uv.x = SpanBoundaryU(nu);
+            moved = true;
+        }
+    }
+    if ((directions & 2) && closedV) {
+        if (flags & UV_BORDER_V1) {
+            uv.y = SpanBoundaryV(0);
+            moved = true;
+        } else if (flags & UV_BORDER_V0) {
+            uv.y = GetKnotRangeEnd();
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+bool CSurface::IsShortUvSegment(const CVertex& p, const CVertex& q) const
+{
+    double length = UvSegmentLength(p, q);
+    if (length < 0.001) length = 0.0;
+    return 2.0 * Distance(PointAt(p.x, p.y), PointAt(q.x, q.y)) >= length;
+}
+
+bool CSurface::MoveAcrossSeam(const CVertex& p, CVertex& q) const
+{
+    const BoundingRect r = GetParamRange();
+    // The candidate on the other side of a seam q lies on, per direction.
+    auto candidate = [](double t, double lo, double hi, double firstSpan, double lastSpan, double& out) {
+        if (std::fabs(t - lo) < 0.001 * firstSpan) {
+            out = hi;
+            return true;
+        }
+        if (std::fabs(t - hi) < 0.001 * lastSpan) {
+            out = lo;
+            return true;
+        }
+        return false;
+    };
+    double cu = q.x, cv = q.y;
+    bool hasU = false, hasV = false;
+    if (closedU && nu > 0) {
+        hasU = candidate(q.x, r.xmin, r.xmax, SpanBoundaryU(1) - SpanBoundaryU(0),
+                         SpanBoundaryU(nu) - SpanBoundaryU(nu - 1), cu);
+        if (hasU && IsShortUvSegment(p, CVertex(cu, q.y, 0.0))) {
+            q.x = cu;
+            return true;
+        }
+    }
+    if (closedV && nv > 0) {
+        hasV = candidate(q.y, r.ymin, r.ymax, SpanBoundaryV(1) - SpanBoundaryV(0),
+                         SpanBoundaryV(nv) - SpanBoundaryV(nv - 1), cv);
+        if (hasV && IsShortUvSegment(p, CVertex(q.x, cv, 0.0))) {
+            q.y = cv;
+            return true;
+        }
+    }
+    if (closedU && closedV && (hasU || hasV) && IsShortUvSegment(p, CVertex(cu, cv, 0.0))) {
+        q.x = cu;
+        q.y = cv;
+        return true;
+    }
+    return false;
+}
+
+CVertexMatrix* CSurface::SplitUvLoopAtSeams(const CVertexArray& polyline) const
+{
+    if (!closedU && !closedV) return nullptr;
+    auto* rows = new CVertexMatrix;
+    rows->Add(polyline);
+    const BoundingRect range = GetParamRange();
+    const double mu = 0.5 * (range.xmin + range.xmax), mv = 0.5 * (range.ymin + range.ymax);
+    // Rows appended while splitting are processed too.
+    for (int r = 0; r < rows->GetSize(); ++r) {
+        std::vector<CVertex> pts = (*rows)[r].Points();
+        int n = static_cast<int>(pts.size());
+        if (n < 2) continue;
+        auto closedRow = [&] { return Distance(pts.front(), pts.back()) < 1e-6; };
+        bool cyclic = closedRow() && BorderFlags(pts.front()) == 0;
+        // Start at the segment nearest the middle in the closed directions.
+        auto fromMiddle = [&](const CVertex& p) {
+            const double du = closedU ? p.x - mu : 0.0, dv = closedV ? p.y - mv : 0.0;
+            return du * du + dv * dv;
+        };
+        int s = 0;
+        double best = fromMiddle(pts[0]) + fromMiddle(pts[1]);
+        for (int k = 1; k + 1 < n; ++k) {
+            const double d = fromMiddle(pts[static_cast<std::size_t>(k)]) + fromMiddle(pts[static_cast<std::size_t>(k) + 1]);
+            if (d < best) {
+                best = d;
+                s = k;
+            }
+        }
+        // The start segment counts as accepted; when it is itself a jump
+        // (a short remainder of an earlier split), an end on a seam border
+        // goes to the other side of the seam if that makes it short.
+        if (!IsShortUvSegment(pts[static_cast<std::size_t>(s)], pts[static_cast<std::size_t>(s) + 1])) {
+            bool fixed = false;
+            for (int end = 0; end < 2 && !fixed; ++end)
+                for (int directions : {1, 2, 3}) {
+                    CVertex moved = pts[static_cast<std::size_t>(s + end)];
+                    if (!SnapToOtherSeamSide(moved, directions)) continue;
+                    const CVertex& other = pts[static_cast<std::size_t>(s + 1 - end)];
+                    if (IsShortUvSegment(end ? other : moved, end ? moved : other)) {
+                        pts[static_cast<std::size_t>(s + end)] = moved;
+                        fixed = true;
+                        break;
+                    }
+                }
+            if (fixed) cyclic = closedRow() && BorderFlags(pts.front()) == 0;
+        }
+        int lo = s, hi = s + 1, w = s + 1, dir = 1;
+        bool split = false, turned = false;
+        auto at = [&](int i) -> CVertex& { return pts[static_cast<std::size_t>(i)]; };
+        // Inserting before index t shifts every index from t on.
+        auto insertAt = [&](int t, const CVertex& x) {
+            pts.insert(pts.begin() + t, x);
+            ++n;
+            for (int* i : {&lo, &hi, &s, &w})
+                if (*i >= t) ++*i;
+        };
+        auto turnBack = [&] {
+            turned = true;
+            dir = -1;
+            w = lo;
+        };
+        const int maxSteps = 2 * n + 8;
+        for (int step = 0; step < maxSteps; ++step) {
+            // The next point; cyclic rows wrap past their repeated closing point.
+            int qi;
+            if (dir > 0) {
+                if (w >= n - 1) {
+                    if (!cyclic) {
+                        if (turned) break;
+                        turnBack();
+                        continue;
+                    }
+                    w = 0;
+                }
+                qi = w + 1;
+            } else {
+                if (w <= 0) {
+                    if (!cyclic) break;
+                    w = n - 1;
+                }
+                qi = w - 1;
+            }
+            const CVertex p = at(w);
+            CVertex q = at(qi);
+            if (BorderFlags(q)) {
+                CVertex bestQ = q;
+                for (int directions : {1, 2, 3}) {
+                    CVertex tryQ = bestQ;
+                    if (SnapToOtherSeamSide(tryQ, directions) && Distance2D(tryQ, p) < Distance2D(bestQ, p)) bestQ = tryQ;
+                }
+                if (!(bestQ == q)) {
+                    q = bestQ;
+                    at(qi) = q;
+                    if (qi == 0 || qi == n - 1) cyclic = closedRow();
+                }
+            }
+            bool accepted = IsShortUvSegment(p, q);
+            if (!accepted && MoveAcrossSeam(p, q)) {
+                at(qi) = q;
+                accepted = true;
+            }
+            if (!accepted && BorderFlags(p) == BorderFlags(q)) {
+                CVertex x = SeamPointBetween(p, q);
+                x.z = 0.0;
+                if (IsShortUvSegment(p, x) || MoveAcrossSeam(p, x)) {
+                    // x goes between p and q; the walk continues from x.
+                    insertAt(dir > 0 ? w + 1 : w, x);
+                    qi = dir > 0 ? w + 1 : w - 1;
+                    accepted = true;
+                }
+            }
+            if (!accepted) {
+                split = true;
+                if (dir > 0) {
+                    turnBack();
+                    continue;
+                }
+                break;
+            }
+            if (dir > 0)
+                hi = qi;
+            else
+                lo = qi;
+            w = qi;
+            if (dir > 0 && (qi == s || (cyclic && s == 0 && qi == n - 1))) break;
+            // Walking backward round a cyclic row into the part accepted forward.
+            if (dir < 0 && (qi == hi || (cyclic && hi == n - 1 && qi == 0))) break;
+        }
+        if (!split) {
+            (*rows)[r].Points() = std::move(pts);
+            continue;
+        }
+        CVertexArray all(std::move(pts));
+        if (cyclic) {
+            std::unique_ptr<CVertexArray> kept(all.ExtractCyclicRange(lo, hi));
+            std::unique_ptr<CVertexArray> rest(all.ExtractCyclicRange(hi, lo));
+            (*rows)[r] = kept ? std::move(*kept) : all;
+            if (rest && rest->GetSize() >= 2) rows->Add(std::move(*rest));
+        } else {
+            const std::vector<CVertex>& v = all.Points();
+            (*rows)[r] = CVertexArray(std::vector<CVertex>(v.begin() + lo, v.begin() + hi + 1));
+            if (lo >= 1) rows->Add(CVertexArray(std::vector<CVertex>(v.begin(), v.begin() + lo + 1)));
+            if (hi + 1 < n) rows->Add(CVertexArray(std::vector<CVertex>(v.begin() + hi, v.end())));
+        }
+    }
+    rows->JoinPolylines(1e-6);
+    return rows;
+}

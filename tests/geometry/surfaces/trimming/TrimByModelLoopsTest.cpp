@@ -1,0 +1,187 @@
+#include "TrimTestSurfaces.h"
+
+#include "geometry/core/CEdge.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/FaceLoops.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Cylinder of radius 10 about z from z = 0 to 10; u in [0, 4] runs once round.
+TrimTestCylinder Cylinder() { return TrimTestCylinder(4, 1, 10.0, 10.0); }
+
+CVertex OnCylinder(double angle, double z) { return CVertex(10 * std::cos(angle), 10 * std::sin(angle), z); }
+
+// A closed curve on the cylinder round (angle a, height z) with half-widths
+// da (radians) and dz, as a chain of short lines.
+CCseg* Oval(double a, double z, double da, double dz)
+{
+    CVertexArray pts;
+    for (int i = 0; i <= 72; ++i) {
+        const double t = 2 * kPi * i / 72;
+        pts.Add(OnCylinder(a + da * std::cos(t), z + dz * std::sin(t)));
+    }
+    pts.Last() = pts[0];
+    return CCseg::FromPolyline(pts);
+}
+
+double TotalArea(const CVertexMatrix& m)
+{
+    double a = 0;
+    for (const CVertexArray& r : m) a += r.SignedAreaXY();
+    return a;
+}
+
+} // namespace
+
+TEST(TrimByModelLoops, RectangleOnAPlaneLikeSurface)
+{
+    TrimTestSheet sheet(4, 4, 10.0, 10.0);
+    FaceLoops rec;
+    rec.curveSpace = CURVES_IN_MODEL;
+    rec.trimState = TRIM_TRIMMED;
+    const CVertex a(12, 13, 0), b(31, 13, 0), c(31, 27, 0), d(12, 27, 0);
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{c, b}, std::pair{c, d}, std::pair{a, d}}) {
+        CEdge e(p, q);
+        rec.AddOuterLoopCurve(&e);
+    }
+    sheet.TrimByModelLoops(rec);
+    ASSERT_TRUE(sheet.trimLoops);
+    ASSERT_EQ(sheet.trimLoops->GetSize(), 1);
+    EXPECT_EQ(sheet.ClassifyTrimLoops(), TRIM_TRIMMED);
+    EXPECT_TRUE(sheet.CheckTrimLoops());
+    const CVertexArray& loop = (*sheet.trimLoops)[0];
+    EXPECT_EQ(loop.GetSize(), 5);
+    EXPECT_NEAR(loop.SignedAreaXY(), 1.9 * 1.4, 1e-9);
+    const BoundingRect r = sheet.GetTrimmedParamRange();
+    EXPECT_NEAR(r.xmin, 1.2, 1e-9);
+    EXPECT_NEAR(r.ymax, 2.7, 1e-9);
+
+    // Untrimmed records and records without loops change nothing.
+    TrimTestSheet other(4, 4, 10.0, 10.0);
+    rec.trimState = TRIM_NONE;
+    other.TrimByModelLoops(rec);
+    EXPECT_EQ(other.trimLoops, nullptr);
+    FaceLoops empty;
+    empty.trimState = TRIM_TRIMMED;
+    other.TrimByModelLoops(empty);
+    EXPECT_EQ(other.trimLoops, nullptr);
+}
+
+TEST(TrimByModelLoops, OnlyInnerLoopsCutHolesIntoTheRectangle)
+{
+    TrimTestSheet sheet(4, 4, 10.0, 10.0);
+    FaceLoops rec;
+    rec.trimState = TRIM_TRIMMED;
+    std::unique_ptr<CCseg> h1(CCseg::FromRectangle(5, 15, 5, 15));
+    std::unique_ptr<CCseg> h2(CCseg::FromRectangle(25, 35, 22, 30));
+    rec.AddInnerLoopCurve(h1.get());
+    rec.AddInnerLoopCurve(h2.get());
+    sheet.TrimByModelLoops(rec);
+    ASSERT_TRUE(sheet.trimLoops);
+    ASSERT_EQ(sheet.trimLoops->GetSize(), 3);
+    EXPECT_EQ(sheet.ClassifyTrimLoops(), TRIM_FULL_RECT_HOLES);
+    EXPECT_NEAR(TotalArea(*sheet.trimLoops), 16.0 - 1.0 - 0.8, 1e-9);
+    EXPECT_TRUE(sheet.CheckTrimLoops());
+}
+
+TEST(TrimByModelLoops, BandAroundACylinderWithAHole)
+{
+    TrimTestCylinder cyl = Cylinder();
+    FaceLoops rec;
+    rec.trimState = TRIM_TRIMMED;
+    CCircle bottom(CVertex(0, 0, 2), 10.0), top(CVertex(0, 0, 8), 10.0);
+    std::unique_ptr<CCseg> hole(Oval(kPi, 5, 0.3, 1));
+    rec.AddOuterLoopCurve(&bottom);
+    rec.AddInnerLoopCurve(&top);
+    rec.AddInnerLoopCurve(hole.get());
+    cyl.TrimByModelLoops(rec);
+    ASSERT_TRUE(cyl.trimLoops);
+    ASSERT_EQ(cyl.trimLoops->GetSize(), 2);
+    EXPECT_EQ(cyl.seamMoves, 0);  // the circles cover every u: no free seam
+    const CVertexArray& outer = (*cyl.trimLoops)[0];
+    EXPECT_NEAR(outer.SignedAreaXY(), 4 * 0.6, 1e-6);
+    const BoundingRect r = cyl.GetTrimmedParamRange();
+    EXPECT_NEAR(r.xmin, 0, 1e-9);
+    EXPECT_NEAR(r.xmax, 4, 1e-9);
+    EXPECT_NEAR(r.ymin, 0.2, 1e-6);
+    EXPECT_NEAR(r.ymax, 0.8, 1e-6);
+    // The hole around u = 2 (angle pi), v = 0.5: an ellipse of half-axes 0.3 / (pi / 2) and 0.1.
+    const CVertexArray& h = (*cyl.trimLoops)[1];
+    EXPECT_NEAR(h.SignedAreaXY(), -kPi * (0.3 / (kPi / 2)) * 0.1, 2e-3);
+    EXPECT_TRUE(cyl.CheckTrimLoops());
+}
+
+TEST(TrimByModelLoops, LoopAcrossTheSeamMovesTheSeam)
+{
+    TrimTestCylinder cyl = Cylinder();
+    FaceLoops rec;
+    rec.trimState = TRIM_TRIMMED;
+    const double a = kPi / 6;
+    CCircle low(CVertex(0, 0, 3), 10.0, -a, a), high(CVertex(0, 0, 7), 10.0, -a, a);
+    CEdge left(OnCylinder(-a, 3), OnCylinder(-a, 7)), right(OnCylinder(a, 3), OnCylinder(a, 7));
+    for (const CGeo* g : std::initializer_list<const CGeo*>{&low, &right, &high, &left}) rec.AddOuterLoopCurve(g);
+    cyl.TrimByModelLoops(rec);
+    EXPECT_EQ(cyl.seamMoves, 1);
+    ASSERT_TRUE(cyl.trimLoops);
+    ASSERT_EQ(cyl.trimLoops->GetSize(), 1);
+    // 60 degrees of the 360 in u (4 spans) by 0.4 in v.
+    EXPECT_NEAR((*cyl.trimLoops)[0].SignedAreaXY(), 4.0 / 6.0 * 0.4, 2e-3);
+    // Every loop point lies on the face in space.
+    for (const CVertex& uv : (*cyl.trimLoops)[0]) {
+        const CVertex p = cyl.PointAt(uv.x, uv.y);
+        EXPECT_LE(std::fabs(std::atan2(p.y, p.x)), a + 1e-6);
+    }
+}
+
+TEST(TrimByModelLoops, ProjectionAndSeamHelpers)
+{
+    TrimTestCylinder cyl = Cylinder();
+    // Points round the seam project continuously from their predecessors.
+    CVertexArray pts{OnCylinder(-0.2, 5), OnCylinder(-0.1, 5), OnCylinder(0.1, 5)};
+    std::unique_ptr<CVertexArray> uv(cyl.ProjectPolylineToUv(pts));
+    ASSERT_EQ(uv->GetSize(), 3);
+    EXPECT_NEAR((*uv)[0].x, 4 - 0.2 / (kPi / 2), 1e-6);
+    EXPECT_NEAR((*uv)[0].y, 0.5, 1e-6);
+    EXPECT_NEAR((*uv)[2].x, 0.1 / (kPi / 2), 1e-6);
+
+    // A point on u1 next to points near u0 goes to u0.
+    const CVertexArray row{CVertex(0.3, 0.5, 0), CVertex(0.1, 0.5, 0), CVertex(4, 0.5, 0)};
+    std::unique_ptr<CVertexMatrix> m(cyl.SplitUvLoopAtSeams(row));
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->GetSize(), 1);
+    EXPECT_EQ((*m)[0].Last(), CVertex(0, 0.5, 0));
+
+    // A row jumping across the seam is cut there.
+    std::unique_ptr<CVertexMatrix> cut(cyl.SplitUvLoopAtSeams(*uv));
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->GetSize(), 2);
+    for (const CVertexArray& r : *cut)
+        for (int i = 0; i + 1 < r.GetSize(); ++i) EXPECT_TRUE(cyl.IsShortUvSegment(r[i], r[i + 1]));
+
+    TrimTestSheet sheet(2, 2);
+    EXPECT_EQ(sheet.SplitUvLoopAtSeams(row), nullptr);
+
+    CVertex q(4, 0.3, 0);
+    EXPECT_TRUE(cyl.SnapToOtherSeamSide(q, 1));
+    EXPECT_EQ(q.x, 0.0);
+    EXPECT_FALSE(cyl.SnapToOtherSeamSide(q, 2));
+    CVertex inside(2, 0.3, 0);
+    EXPECT_FALSE(cyl.SnapToOtherSeamSide(inside, 3));
+
+    CVertex r(3.9995, 0.5, 0);
+    EXPECT_TRUE(cyl.MoveAcrossSeam(CVertex(0.05, 0.5, 0), r));
+    EXPECT_EQ(r.x, 0.0);
+    CVertex far(3.9995, 0.5, 0);
+    EXPECT_FALSE(cyl.MoveAcrossSeam(CVertex(3.9, 0.5, 0), far));
+    EXPECT_FALSE(cyl.IsShortUvSegment(CVertex(0.1, 0.5, 0), CVertex(3.9, 0.5, 0)));
+    EXPECT_TRUE(cyl.IsShortUvSegment(CVertex(3.9, 0.5, 0), CVertex(4, 0.5, 0)));
+}

@@ -136,6 +136,27 @@ public:
     // the binomial table) are left as they are.
     void ToPowerBasis();
 
+    // --- subdivision and degree reduction -------------------------------------
+    // One control row (a Bezier curve in u) or column (in v) becomes its part
+    // [0, t] (After) or [t, 1] (Before), reparametrised to [0, 1]; only that
+    // line changes. t == 1 (After) and t == 0 (Before) change nothing. A line
+    // outside the net throws std::out_of_range.
+    void CutRowAfter(double t, std::uint32_t row);
+    void CutRowBefore(double t, std::uint32_t row);
+    void CutColumnAfter(double t, std::uint32_t column);
+    void CutColumnBefore(double t, std::uint32_t column);
+    // The patch restricted to s (t) in [min(a, b), max(a, b)]; bounds within
+    // 1e-6 of the ends are taken as the ends.
+    void RestrictU(double a, double b);
+    void RestrictV(double a, double b);
+    // out receives the half s (t) in [0, 1/2], this patch keeps [1/2, 1].
+    void SplitUHalf(CPatch& out);
+    void SplitVHalf(CPatch& out);
+    // Lowers the degree in u as far as every row is of lower degree within
+    // 1e-8 of its squared chord, without changing the shape. The degree in v
+    // stays.
+    void ReduceDegree();
+
     // --- measures -------------------------------------------------------------
     // For a net of power-basis coefficients: the signed volume between the
     // patch over the parameter region u in [a, d], v between the lines through

@@ -55,6 +55,40 @@ const char* ScalarTypeName(std::uint32_t type)
     }
 }
 
+// The type name the text form gives a value: an array names the type of its first element.
+void AppendTypeName(const CArchiveValue& v, std::string& out, int depth)
+{
+    if (depth > kArchiveMaxDepth)
+        ThrowArchiveInvalidContent(__LINE__);
+    const CArchiveValueArray* a = v.GetArray();
+    if (!a) {
+        out += ScalarTypeName(v.GetType());
+        return;
+    }
+    out += "array<";
+    if (a->empty())
+        out += "unset";
+    else
+        AppendTypeName((*a)[0], out, depth + 1);
+    out += '>';
+}
+
+// Whether an element of an array reads back as written beside the array's first element.
+bool IsWritableArrayElement(const CArchiveValue& element, const CArchiveValue& first, int depth)
+{
+    if (const CArchiveNodeArray* nodes = element.GetNodeArray())
+        return !nodes->empty();
+    const CArchiveValueArray* a = element.GetArray();
+    if (!a)
+        return true;
+    if (a->empty())
+        return false;
+    std::string mine, theirs;
+    AppendTypeName(element, mine, depth);
+    AppendTypeName(first, theirs, depth);
+    return mine == theirs;
+}
+
 template <class Map>
 typename Map::mapped_type& FindOrInsert(Map& map, std::string&& name)
 {
@@ -132,7 +166,8 @@ bool CArchiveTextWriter::FormatTime(std::int64_t t, std::string& out)
 {
     const std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
-    if (!localtime_r(&tt, &tm))
+    // The reader takes no year before 1970.
+    if (!localtime_r(&tt, &tm) || tm.tm_year < 70)
         return false;
     int hour12 = tm.tm_hour % 12;
     if (hour12 == 0)
@@ -168,6 +203,10 @@ void CArchiveTextWriter::Indent(int n)
 
 void CArchiveTextWriter::WriteQuoted(std::string_view text)
 {
+    // A zero byte reads as the end of the file and has no escape: the text
+    // would save but not load again.
+    if (text.find('\0') != std::string_view::npos)
+        ThrowArchiveInvalidContent(__LINE__);
     m_out.Put('"');
     for (char c : text) {
         if (c == '\\' || c == '"')
@@ -258,6 +297,11 @@ void CArchiveTextWriter::WriteValueText(const CArchiveValue& v, int indent, int 
         // read back as that type: an array of mixed types would not load again.
         for (std::size_t i = 0; i < n; ++i) {
             if ((*a)[i].GetType() != (*a)[0].GetType())
+                ThrowArchiveInvalidType(__LINE__);
+            // Nor would an empty inner array or node array (its lone ";" ends
+            // the outer array), or an inner array whose elements differ in type
+            // from those of the first one.
+            if (!IsWritableArrayElement((*a)[i], (*a)[0], depth + 1))
                 ThrowArchiveInvalidType(__LINE__);
             if (i)
                 m_out.Put(", ");

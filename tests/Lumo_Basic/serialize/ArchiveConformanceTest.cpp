@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
+#include <string_view>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -128,6 +130,70 @@ TEST(ArchiveConformance, GlobalSettingsFileTextOfTheDefaults)
     const std::string tail = expected[1];
     ASSERT_GE(body.size(), tail.size());
     EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
+}
+
+// The text form has no escape for a zero byte, ends an array at a lone ";"
+// and reads every inner array with the element type of the first one; its
+// reader takes no year before 1970. A tree it could not read back is refused
+// with kind 1 instead of being saved, and the binary form still takes it.
+TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
+{
+    auto ints = [](std::initializer_list<int> v) {
+        CArchiveValueArray a;
+        for (int i : v)
+            a.push_back(CArchiveValue::Int(i));
+        return CArchiveValue::Array(std::move(a));
+    };
+    CArchiveNode one;
+    one.SetInt("a", 1);
+    std::tm tm{};
+    tm.tm_year = 69;
+    tm.tm_mon = 11;
+    tm.tm_mday = 31;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    const std::int64_t before1970 = std::mktime(&tm);
+
+    const struct {
+        const char* what;
+        std::string name;
+        CArchiveValue value;
+    } refused[] = {
+        {"zero byte in a string", "v", CArchiveValue(std::string_view("a\0b", 3))},
+        {"zero byte in a name", std::string("v\0w", 3), CArchiveValue::Int(1)},
+        {"empty first inner array", "v", CArchiveValue::Array({CArchiveValue::Array(), ints({1})})},
+        {"empty later inner array", "v", CArchiveValue::Array({ints({1}), CArchiveValue::Array()})},
+        {"empty inner node array", "v",
+         CArchiveValue::Array({CArchiveValue::NodeArray({one}), CArchiveValue::NodeArray()})},
+        {"inner arrays of two types", "v",
+         CArchiveValue::Array({ints({1}), CArchiveValue::Array({CArchiveValue::Double(1.5)})})},
+        {"time before 1970", "v", CArchiveValue::Time(before1970)},
+    };
+    for (const auto& c : refused) {
+        CArchiveNode root;
+        root.SetValue(c.name, c.value);
+        int kind = 0;
+        try {
+            CArchive2::SaveToString(root, CArchive2::modeText);
+        } catch (const CArchive2Exception& e) {
+            kind = e.GetKind();
+        }
+        EXPECT_EQ(kind, 1) << c.what;
+        CArchiveNode back;
+        LoadBytes(CArchive2::SaveToString(root, CArchive2::modeBinary), back);
+        ExpectSameTree(root, back, c.what);
+    }
+
+    // Inner arrays and node arrays that are filled load again.
+    CArchiveNode root;
+    root.SetValue("arrays", CArchiveValue::Array({ints({1, 2}), ints({3})}));
+    root.SetValue("nodeArrays", CArchiveValue::Array({CArchiveValue::NodeArray({one}),
+                                                      CArchiveValue::NodeArray({one, CArchiveNode()})}));
+    const std::string text = CArchive2::SaveToString(root, CArchive2::modeText);
+    EXPECT_NE(text.find("  arrays = array<array<int>>(1, 2;, 3;;)\r\n"), std::string::npos) << text;
+    CArchiveNode back;
+    LoadBytes(text, back);
+    ExpectSameTree(root, back);
 }
 
 // Counts in a binary file claim at most what the rest of the file could hold,

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <utility>
 
+class CCseg;
 class CObjectArchive;
 
 // Side code of a patch and of a patch surface. In operations on two surfaces
@@ -124,6 +125,33 @@ public:
     // changes for fewer than 2 or more than 16 rows, or for parameters that
     // make the system singular.
     void InterpolateThroughRows(const double* params = nullptr);
+    // Brings the net to 4 rows (zero rows inserted after row 0, or rows
+    // removed from position 1 on), sets rows 1 and 2 to the points (as many
+    // as there are columns) and interpolates the columns at 0, t1, t2, 1.
+    void FitThroughFourRows(double t1, double t2, const CVertex* row1, const CVertex* row2);
+
+    // --- patches from curves and point grids (PatchFromCurves.cpp) -----------
+    // From four single-segment boundary curves of degree 1 to 3 (borrowed):
+    // [0] v min and [1] v max, both along u; [2] u min and [3] u max, both
+    // along v. Cubic where a curve pair is of higher degree than 1; the
+    // corners come from curves 0 and 1, inner points of a bicubic patch by
+    // the parallelogram rule (no twist). A null curve contributes nothing.
+    explicit CPatch(const CCseg* const curves[4]);
+    // Corrects the four inner points of a patch of at least 4 x 4 points
+    // from cross-boundary tangent curves in the same side order (borrowed):
+    // control point k of a curve is the direction across its side at the
+    // k-th boundary point, scaled by the chord of that column (row).
+    void AddTwistFromCrossTangents(const CCseg* const curves[4]);
+    // Least-squares fit of every column of the grid (C columns, M <= 20
+    // rows) by a Bezier curve of the degree through its first and last
+    // point at uniform parameters: C columns, degree + 1 rows. The inner
+    // rows stay at the origin when the normal equations are singular (fewer
+    // rows than the degree asks). A degree beyond 15 gives the empty patch.
+    CPatch(const CMatrix2D<CVertex>& grid, std::uint32_t degree);
+    // The same with K <= 20 rows of tangent vectors (derivatives by the
+    // patch parameter at uniform parameters, at least C columns) as further
+    // conditions.
+    CPatch(const CMatrix2D<CVertex>& grid, const CMatrix2D<CVertex>& tangents, std::uint32_t degree);
 
     // --- degree elevation and power basis -------------------------------------
     // Raises the degree in u (v) to degree without changing the surface; false,

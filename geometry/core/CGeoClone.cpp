@@ -20,6 +20,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 
 #include <memory>
 
@@ -56,6 +57,8 @@ CGeo* CGeo::Clone(int flags) const
         return CopyAs<CCseg>(*this);
     if (IsBezSurf())
         return CopyAs<CBezSurf>(*this);
+    if (IsNurbsSurf())
+        return CopyAs<CNurbsSurf>(*this);
     // A composite stays a composite (a curve), not a plain group.
     if (const auto* composite = dynamic_cast<const CComposite*>(this))
         return new CComposite(*composite);

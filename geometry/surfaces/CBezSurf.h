@@ -167,3 +167,4 @@ public:
 // surface code; ToNurbs answers null until it is installed.
 using BezSurfToNurbsFn = CGeo* (*)(const CBezSurf&);
 void SetBezSurfToNurbsConverter(BezSurfToNurbsFn fn);
+BezSurfToNurbsFn GetBezSurfToNurbsConverter();

@@ -26,6 +26,11 @@ void SetBezSurfToNurbsConverter(BezSurfToNurbsFn fn)
     g_toNurbs.store(fn);
 }
 
+BezSurfToNurbsFn GetBezSurfToNurbsConverter()
+{
+    return g_toNurbs.load();
+}
+
 CBezSurf* CBezSurf::CloneAsPowerBasis(const CBezSurf& surface)
 {
     auto* copy = new CBezSurf(surface);

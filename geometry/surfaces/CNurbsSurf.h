@@ -10,7 +10,8 @@
 // Evaluation (CNurbsSurfEval.cpp) keeps at most 16 basis values per direction
 // on the stack, which is why orders stay within 1 .. 16. Knot and net edits
 // are in CNurbsSurfKnots.cpp, curves on the surface and surfaces from
-// curves in CNurbsSurfCurves.cpp, revolutions in CNurbsSurfRevolution.cpp.
+// curves in CNurbsSurfCurves.cpp, revolutions in CNurbsSurfRevolution.cpp,
+// the Bezier forms both ways in CNurbsSurfBezier.cpp.
 
 #include "geometry/core/CKnots.h"
 #include "geometry/core/CMatrix2D.h"
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+class CBezSurf;
 class CTransform;
 struct CPlane;
 
@@ -69,6 +71,11 @@ public:
     // Assignment of the surface part, then orders, flags, net and weights.
     CNurbsSurf& operator=(const CNurbsSurf& other);
     ~CNurbsSurf() override;
+
+    // Exact form of a Bezier surface: every patch raised to the largest
+    // degrees, the shared-border net, piecewise-Bezier knots on its span
+    // boundaries; the loops are taken over. An empty surface stays empty.
+    explicit CNurbsSurf(const CBezSurf& surface);
 
     // Bilinear surface: p00 -> p10 along u, p00 -> p01 along v, domain [0,1]^2.
     CNurbsSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11,
@@ -176,6 +183,18 @@ public:
     CCnurb* IsoCurveV(const CVertex& a, const CVertex& b) const override;
     // The closed boundary of the parameter domain, counter-clockwise in (u, v).
     CCnurb* BoundaryCurve() const override;
+    // From the point at a to the point at b: straight on a flat bilinear
+    // surface, an iso curve when a and b share u or v, otherwise a segment
+    // chain along the straight parameter segment.
+    CSpline* CurveBetweenUv(const CVertex& a, const CVertex& b, double tolerance) const override;
+
+    // --- Bezier form (CNurbsSurfBezier.cpp) ------------------------------------
+    // New patch surface over the non-empty spans, owned by the caller; exact
+    // for a polynomial surface. A rational one is refined (at most five
+    // passes per direction) until the polynomial net keeps within the
+    // tolerance of the surface at the knot grid points. Null when the data
+    // cannot be evaluated.
+    CGeo* ToBezier(double tolerance) const override;
 
     // Knot vector of the given order whose counts agree and whose explicit
     // values are all present.

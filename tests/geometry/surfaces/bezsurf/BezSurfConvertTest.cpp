@@ -68,10 +68,12 @@ TEST(BezSurfConvert, CopiesAndTheNurbsHook)
     ASSERT_TRUE(copy->IsBezSurf());
     EXPECT_EQ(static_cast<CBezSurf*>(copy.get())->patchNet.elements, s->patchNet.elements);
 
+    const BezSurfToNurbsFn installed = GetBezSurfToNurbsConverter();
+    SetBezSurfToNurbsConverter(nullptr);
     EXPECT_EQ(s->ToNurbs(), nullptr);
     SetBezSurfToNurbsConverter(&FakeNurbs);
     std::unique_ptr<CGeo> converted(s->ToNurbs());
-    SetBezSurfToNurbsConverter(nullptr);
+    SetBezSurfToNurbsConverter(installed);
     EXPECT_NE(converted, nullptr);
 }
 

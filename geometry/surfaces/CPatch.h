@@ -22,6 +22,7 @@
 
 class CCseg;
 class CObjectArchive;
+struct CPlane;
 
 // Side code of a patch and of a patch surface. In operations on two surfaces
 // it tells where the other one goes (after the u end, before the u start, ...).
@@ -201,6 +202,45 @@ public:
     // Bilinear (or lower) patch whose fourth corner lies within 1e-6 of the
     // plane of the other three; false for any higher degree.
     bool IsFlatBilinear() const;
+
+
+    // --- curves of the patch (PatchCurves.cpp) ----------------------------------
+    // New single-segment chains owned by the caller; null for a line of one
+    // point. Indices inside the net, parameters in [0, 1].
+    // The iso-curve u -> S(u, t) and v -> S(s, v).
+    CCseg* IsoCurveAtV(double t) const;
+    CCseg* IsoCurveAtU(double s) const;
+    // Control row j (column i) as a curve.
+    CCseg* RowCurve(std::uint32_t j) const;
+    CCseg* ColumnCurve(std::uint32_t i) const;
+    // Row j (column i) := the control points of the curve from the start of
+    // its first segment on, as many as the row (column) has.
+    void SetRowFromCurve(std::uint32_t j, const CCseg& curve);
+    void SetColumnFromCurve(std::uint32_t i, const CCseg& curve);
+    // The curve whose control points are where the control rows cross the plane.
+    CCseg* RowCrossingCurve(const CPlane& plane) const;
+
+    // --- plane and neighbour operations (PatchPlaneOps.cpp) ----------------------
+    // Every row (side 1, 4) or column (side 2, 5) ends on the plane at that
+    // side: cut where it crosses it, else extended along its end tangent.
+    void ProjectBorderToPlane(const CPlane& plane, PatchSide side);
+    // New linear patch (owned by the caller) from the side's control points
+    // to their projections along the direction onto the plane; null for an
+    // unknown side.
+    CPatch* ExtrudeSideToPlane(const CPlane& plane, const CVektor& direction, PatchSide side) const;
+    // Parameter in [0, 1] where row j (column i) meets the plane; the end
+    // nearer to it when the row does not cross it.
+    double RowPlaneCrossing(std::uint32_t j, const CPlane& plane) const;
+    double ColumnPlaneCrossing(std::uint32_t i, const CPlane& plane) const;
+    // Cuts every row (column) where it meets the neighbour's boundary column
+    // (row): side 1 (2) keeps the part before it, 4 (5) the part after it.
+    void ConnectU(const CPatch& neighbour, PatchSide side);
+    void ConnectV(const CPatch& neighbour, PatchSide side);
+    // Fills this patch's rows (columns) with the transition between left and
+    // right and cuts them back: (a, b) the cut parameters in left and right
+    // (the latter shifted by one) at the first row, (c, d) at the last.
+    void BuildTransitionRows(const double params[4], CPatch& left, CPatch& right);
+    void BuildTransitionColumns(const double params[4], CPatch& left, CPatch& right);
 
 private:
     std::size_t CheckedIndex(std::uint32_t i, std::uint32_t j) const;

@@ -107,7 +107,8 @@ public:
     CVertex ControlPointParams(int i, int j, int k, int l) const;
 
     // ---- direction changes and degrees -------------------------------------------
-    //PENDING void Reduce() override;
+    // CPatch::ReduceDegree on every patch.
+    void Reduce() override;
     void ReverseU() override;
     void ReverseV() override;
     void SwapUV() override;
@@ -154,6 +155,53 @@ public:
     // plane (or on it), that is when the plane does not cut the surface.
     bool PlaneSideTest(const CPlane& plane) const override;
 
+    // ---- cutting, splitting and extending ---------------------------------------
+    // Splits the patch column (row) containing the parameter so that it becomes
+    // a span boundary; nothing when it already is one (1e-12). The shape and
+    // the parameter values stay, so trim loops keep their meaning.
+    void SplitAtU(double u);
+    void SplitAtV(double v);
+    // Cuts the surface down to the spans covering [u0, u1] x [v0, v1] after
+    // splitting there; the parameter values of what remains are unchanged.
+    void TrimToParamRange(double u0, double v0, double u1, double v1) override;
+    void TrimToParamRangeFromStart(double u1, double v1) override;
+    void TrimToParamRangeToEnd(double u0, double v0) override;
+    // A trimmed surface is cut down to the box of its loops.
+    void ShrinkToTrim() override;
+    // A closed surface's range starts at the parameter; the loops follow.
+    void MoveSeamU(double u) override;
+    void MoveSeamV(double v) override;
+    // The parts of one transition section the insertion reads: (u, v, 0)
+    // points of the section and of its trim line.
+    struct STransitionTrim {
+        CVertex param;
+        CVertex lineStart;
+        CVertex lineEnd;
+    };
+    // Inserts a patch column (row) bridging the trim lines of a fillet: one
+    // record per patch-row (column) boundary, at least nv + 1 (nu + 1);
+    // fewer throw std::out_of_range. Any record type with param, lineStart
+    // and lineEnd will do (the blend sections of the fillet surfaces).
+    template <class Section>
+    void InsertTransitionColumn(const std::vector<Section>& sections)
+    {
+        InsertTransitionColumn(ToTransitionTrims(sections));
+    }
+    template <class Section>
+    void InsertTransitionRow(const std::vector<Section>& sections)
+    {
+        InsertTransitionRow(ToTransitionTrims(sections));
+    }
+    void InsertTransitionColumn(const std::vector<STransitionTrim>& sections);
+    void InsertTransitionRow(const std::vector<STransitionTrim>& sections);
+    // Every control row (side 1, 4) or column (2, 5) of the border patches
+    // ends on the plane. Derived data is kept: callers rebuild it.
+    void ProjectBorderToPlane(const CPlane& plane, int side) override;
+    // Adds a patch column (side 1, 4) or row (2, 5, any other value as 5) of
+    // linear patches from the border along the direction to the plane, one
+    // parameter unit wide. Derived data is kept.
+    void ExtendSideToPlane(const CPlane& plane, const CVektor& direction, int side);
+
     // ---- patch matching ------------------------------------------------------
     // Neighbouring patches meet within 1e-4 (mismatches are traced to the
     // debug output).
@@ -161,6 +209,17 @@ public:
     // Neighbouring patches share their boundary points (means where both
     // have the same count, else the corners of the richer side).
     void MatchPatchBoundaries();
+
+private:
+    template <class Section>
+    static std::vector<STransitionTrim> ToTransitionTrims(const std::vector<Section>& sections)
+    {
+        std::vector<STransitionTrim> trims;
+        trims.reserve(sections.size());
+        for (const Section& s : sections)
+            trims.push_back(STransitionTrim{s.param, s.lineStart, s.lineEnd});
+        return trims;
+    }
 };
 
 // Conversion of a Bezier surface into a NURBS surface, installed by the NURBS

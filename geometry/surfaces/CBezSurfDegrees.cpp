@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+void CBezSurf::Reduce()
+{
+    for (CPatch& patch : patchNet.elements)
+        patch.ReduceDegree();
+}
+
 // ---- degrees -------------------------------------------------------------------------
 
 void CBezSurf::EqualizeColumnDegreesU()

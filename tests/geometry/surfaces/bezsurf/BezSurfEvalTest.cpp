@@ -226,3 +226,15 @@ TEST(BezSurfDegrees, EqualizeKeepsSharedRowsIdentical)
     }
     ExpectNear(m->PointAt(0.4, 0.6), before, 1e-12);
 }
+
+TEST(BezSurfDegrees, ReduceLowersElevatedPatches)
+{
+    CBezSurf s(WavyNet(3, 2), Orders({1, 1}), Orders({1}), nullptr, "r");
+    const CVertex p = s.PointAt(1.3, 0.4);
+    for (CPatch& patch : s.patchNet.elements)
+        patch.ElevateDegreeU(3);
+    s.Reduce();
+    for (const CPatch& patch : s.patchNet.elements)
+        EXPECT_EQ(patch.DegreeU(), 1);
+    ExpectNear(s.PointAt(1.3, 0.4), p, 1e-12);
+}

@@ -127,6 +127,19 @@ public:
     // Control row k of a patch, k < 0 counting from the end; -1 when it has none.
     static int ControlRowIndex(const CPatch& patch, int k);
 
+    // ---- joining surfaces (BezSurfJoin.cpp) -------------------------------------
+    // Appends copies of the other surface's patches at a side (1 after the u
+    // end, 4 before the u start, 2 after the v end, 5 and any other value
+    // before the v start) when the borders meet within the tolerance at
+    // every span boundary along them. The joined direction gets uniform
+    // knots, the surface is untrimmed afterwards. False, nothing changed, for
+    // a null or unfitting surface.
+    bool AppendSurface(const CBezSurf* other, int side, double tolerance);
+    // Makes the u joints of the first patch row tangent-continuous: its
+    // patches are raised to degree 3 in v and control rows 0 to 3 are
+    // straightened across every joint between patches of degree 2 or more.
+    void SmoothRowJointsG1();
+
     // ---- conversions and geometric queries ------------------------------------
     // New copy whose patch nets hold power-basis coefficients (cell (c, r) of
     // s^c t^r); for the writers and the volumes, not for evaluation.

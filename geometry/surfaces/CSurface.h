@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCseg;
@@ -223,6 +224,26 @@ public:
     // Where the surface curve along the straight segment p-q crosses the
     // plane: (u, v, 0); (0, 0, 1) when both ends lie on one side.
     CVertex PlaneCrossingOnUvSegment(const CPlane& plane, const CVertex& p, const CVertex& q) const;
+
+    // ---- iso quantities (IsoQuantities.cpp) ----------------------------------
+    // Raw iso value (a, b) of the mode at (u, v); (0, 0) for modes without a
+    // surface quantity.
+    std::pair<double, double> EvalIsoQuantity(int mode, double u, double v) const;
+    // Frame e1, e2, e3 the curvatures and draft angles are measured in: the
+    // world axes, or for the roll-body idents 6 and 10 a frame turned about
+    // Z towards the point from the centre of the body's profile circle.
+    void IsoFrameAt(double u, double v, CVektor e[3]) const;
+    // A mode, a mesh with vertices that holds another mode, and an ident the
+    // iso display accepts (IsIsoIdentAllowed).
+    bool CanShowIsoValues(int mode) const;
+    // Fills the mesh's iso texture for the mode and records the mode in it.
+    void ComputeIsoValues(int mode);
+    // The 32 x 32 displayed values of patch (column, row) for the mode.
+    void FillIsoPatch(int column, int row, int mode, float* tile) const;
+    // Every patch whose entry of layers (nu x nv) is >= 0, in parallel; each
+    // finished tile goes to sink(context, layer, tile) on a worker thread.
+    using IsoTileSink = void (*)(void* context, int layer, const float* tile);
+    void FillIsoTiles(int mode, const std::vector<int>& layers, IsoTileSink sink, void* context) const;
 
     // ---- trim loops (defined with the trimming code) -------------------------
     // TrimState from the loops and the parameter rectangle.

@@ -61,6 +61,33 @@ bool CBezSurf::AppendSurface(const CBezSurf* other, int side, double tolerance)
     return true;
 }
 
+bool CBezSurf::ConnectTo(const CBezSurf* other, int side)
+{
+    if (!other) return false;
+    // Cutting against itself would read patches while they are being cut.
+    std::unique_ptr<CBezSurf> selfCopy;
+    if (other == this) {
+        selfCopy = std::make_unique<CBezSurf>(*this);
+        other = selfCopy.get();
+    }
+    const bool alongU = side == kPatchSideUMax || side == kPatchSideUMin;
+    if (alongU ? other->nv != nv : other->nu != nu) return false;
+    if (nu < 1 || nv < 1 || other->nu < 1 || other->nv < 1) return false;
+    if (side == kPatchSideUMax) {
+        for (int j = 0; j < nv; ++j) Patch(nu - 1, j).ConnectU(other->Patch(0, j), kPatchSideUMax);
+    } else if (side == kPatchSideUMin) {
+        for (int j = 0; j < nv; ++j) Patch(0, j).ConnectU(other->Patch(other->nu - 1, j), kPatchSideUMin);
+    } else if (side == kPatchSideVMax) {
+        for (int i = 0; i < nu; ++i) Patch(i, nv - 1).ConnectV(other->Patch(i, 0), kPatchSideVMax);
+    } else {
+        for (int i = 0; i < nu; ++i) Patch(i, 0).ConnectV(other->Patch(i, other->nv - 1), kPatchSideVMin);
+    }
+    if (!AppendSurface(other, side, 0.5)) return false;
+    trimLoops.reset();
+    ResetCaches();
+    return true;
+}
+
 void CBezSurf::SmoothRowJointsG1()
 {
     if (nu < 1 || nv < 1) return;

@@ -135,6 +135,13 @@ public:
     // knots, the surface is untrimmed afterwards. False, nothing changed, for
     // a null or unfitting surface.
     bool AppendSurface(const CBezSurf* other, int side, double tolerance);
+    // Cuts this surface's border patches where they meet the other surface,
+    // then appends it with tolerance 0.5. Side 1: the last patch column is
+    // cut against other's first, side 5 (and any value but 1, 2, 4): the
+    // first patch row against other's last; sides 4 and 2 pair the first
+    // column (last row) with other's last column (first row) likewise. The
+    // cuts stay when the append fails; false for a null or unfitting surface.
+    bool ConnectTo(const CBezSurf* other, int side);
     // Makes the u joints of the first patch row tangent-continuous: its
     // patches are raised to degree 3 in v and control rows 0 to 3 are
     // straightened across every joint between patches of degree 2 or more.

@@ -21,7 +21,13 @@ void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-9)
 }
 
 // A sheet of nu x nv bicubic patches over [x0, x0 + nu] x [y0, y0 + nv], cut
-// from one gently curved surface, so that neighbouring sheets meet.
+// from one saddle surface: the Bezier form reproduces a bilinear height
+// exactly, so sheets with other offsets lie on the same surface.
+CVertex Saddle(double x, double y)
+{
+    return CVertex(x, y, 0.3 * x * y - 0.1 * x + 0.2 * y);
+}
+
 std::unique_ptr<CBezSurf> Sheet(int nu, int nv, double x0, const char* name = "S", double y0 = 0.0)
 {
     const std::uint32_t C = std::uint32_t(3 * nu + 1), R = std::uint32_t(3 * nv + 1);
@@ -29,7 +35,7 @@ std::unique_ptr<CBezSurf> Sheet(int nu, int nv, double x0, const char* name = "S
     for (std::uint32_t r = 0; r < R; ++r)
         for (std::uint32_t c = 0; c < C; ++c) {
             const double x = x0 + c / 3.0, y = y0 + r / 3.0;
-            net(c, r) = CVertex(x, y, 0.1 * x * x - 0.05 * y * x);
+            net(c, r) = Saddle(x, y);
         }
     return std::make_unique<CBezSurf>(net, COrder(std::size_t(nu), 3), COrder(std::size_t(nv), 3), nullptr, name);
 }
@@ -111,6 +117,35 @@ TEST(BezSurfJoin, AppendToItself)
     EXPECT_EQ(a->nu, 2);
     EXPECT_EQ(a->Patch(0, 0), first);
     EXPECT_EQ(a->Patch(1, 0), first);
+}
+
+TEST(BezSurfJoin, ConnectCutsTheOverlapAndAppends)
+{
+    // Both sheets are cut from one surface; the other overlaps half a patch.
+    auto a = Sheet(2, 1, 0.0), b = Sheet(2, 1, 1.5);
+    ASSERT_TRUE(a->ConnectTo(b.get(), kPatchSideUMax));
+    EXPECT_EQ(a->nu, 4);
+    EXPECT_TRUE(a->CheckPatchMatch());
+    for (double v : {0.0, 0.4, 1.0}) {
+        const CVertex joint = a->PointAt(2.0, v);
+        EXPECT_NEAR(joint.x, 1.5, 1e-9) << v;
+        ExpectNear(joint, b->PointAt(0.0, v));
+        // The cut patch now spans x in [1, 1.5] of the same saddle.
+        ExpectNear(a->PointAt(1.25, v), Saddle(1.125, v));
+    }
+    // The first patch is untouched, the cut one ends where b starts.
+    ExpectNear(a->PointAt(0.5, 0.5), Sheet(2, 1, 0.0)->PointAt(0.5, 0.5));
+
+    // Side 5: this surface's first patch row is cut where b's last row lies.
+    auto c = Sheet(2, 2, 0.0), below = Sheet(2, 1, 0.0, "B", -0.5);
+    ASSERT_TRUE(c->ConnectTo(below.get(), kPatchSideVMin));
+    EXPECT_EQ(c->nv, 3);
+    EXPECT_TRUE(c->CheckPatchMatch());
+    EXPECT_NEAR(c->PointAt(0.7, 1.0).y, 0.5, 1e-9);
+    EXPECT_NEAR(c->PointAt(0.7, 2.0).y, 1.0, 1e-9);
+
+    EXPECT_FALSE(c->ConnectTo(nullptr, kPatchSideVMin));
+    EXPECT_FALSE(c->ConnectTo(Sheet(1, 1, 0.0).get(), kPatchSideVMin));
 }
 
 TEST(BezSurfJoin, SmoothRowJointsMovesTheCubicNeighbourOntoTheStraightPatchLine)

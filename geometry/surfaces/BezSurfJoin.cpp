@@ -14,17 +14,22 @@ CVertex ProjectOntoLine(const CVertex& p, const CVertex& q, const CVektor& d)
     return q + Dot(p - q, d) * d;
 }
 
+// Joining a surface to itself would read patches while they change: it is
+// joined to a copy instead (other then points at the copy).
+std::unique_ptr<CBezSurf> CopyIfSelf(const CBezSurf* self, const CBezSurf*& other)
+{
+    if (other != self) return nullptr;
+    auto copy = std::make_unique<CBezSurf>(*self);
+    other = copy.get();
+    return copy;
+}
+
 }  // namespace
 
 bool CBezSurf::AppendSurface(const CBezSurf* other, int side, double tolerance)
 {
     if (!other) return false;
-    // Appending a surface to itself reads the patches it is inserting into.
-    std::unique_ptr<CBezSurf> selfCopy;
-    if (other == this) {
-        selfCopy = std::make_unique<CBezSurf>(*this);
-        other = selfCopy.get();
-    }
+    const std::unique_ptr<CBezSurf> selfCopy = CopyIfSelf(this, other);
     const bool alongU = side == kPatchSideUMax || side == kPatchSideUMin;
     if (alongU) {
         if (other->nv != nv) return false;
@@ -64,12 +69,7 @@ bool CBezSurf::AppendSurface(const CBezSurf* other, int side, double tolerance)
 bool CBezSurf::ConnectTo(const CBezSurf* other, int side)
 {
     if (!other) return false;
-    // Cutting against itself would read patches while they are being cut.
-    std::unique_ptr<CBezSurf> selfCopy;
-    if (other == this) {
-        selfCopy = std::make_unique<CBezSurf>(*this);
-        other = selfCopy.get();
-    }
+    const std::unique_ptr<CBezSurf> selfCopy = CopyIfSelf(this, other);
     const bool alongU = side == kPatchSideUMax || side == kPatchSideUMin;
     if (alongU ? other->nv != nv : other->nu != nu) return false;
     if (nu < 1 || nv < 1 || other->nu < 1 || other->nv < 1) return false;

@@ -226,8 +226,11 @@ public:
     // --- numeric grids (weights, parameter tables) -----------------------------
     // Largest |cell - value|; 0 for an empty grid. A NaN cell counts as an
     // infinite deviation, so it never passes for a constant.
-    double MaxDeviation(const T& value) const
-        requires std::is_arithmetic_v<T>
+    // (Member templates: an explicit instantiation for point grids must not
+    // reach these numeric members, and not every compiler skips them otherwise.)
+    template <class U = T>
+        requires std::is_arithmetic_v<U>
+    double MaxDeviation(const U& value) const
     {
         double m = 0.0;
         for (const T& e : elements) {
@@ -242,8 +245,9 @@ public:
     // Keeps a column only when some row differs from the last kept column by
     // more than tol; the first column is always kept. On a sorted one-row
     // table this drops duplicates.
+    template <class U = T>
+        requires std::is_arithmetic_v<U>
     void UniqueColumns(double tol)
-        requires std::is_arithmetic_v<T>
     {
         const std::uint32_t C = columns, R = GetRows();
         if (C == 0 || R == 0) return;

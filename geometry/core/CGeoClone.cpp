@@ -21,6 +21,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CPlaneSurf.h"
 
 #include <memory>
 
@@ -51,14 +52,15 @@ CGeo* CGeo::Clone(int flags) const
         return CopyAs<CCpoly>(*this);
     if (IsNurbsCurve())
         return CopyAs<CCnurb>(*this);
-    // Meshes and patch surfaces copy themselves here once their classes
-    // exist.
+    // Meshes copy themselves here once their class exists.
     if (IsCseg())
         return CopyAs<CCseg>(*this);
     if (IsBezSurf())
         return CopyAs<CBezSurf>(*this);
     if (IsNurbsSurf())
         return CopyAs<CNurbsSurf>(*this);
+    if (IsPlaneSurf())
+        return CopyAs<CPlaneSurf>(*this);
     // A composite stays a composite (a curve), not a plain group.
     if (const auto* composite = dynamic_cast<const CComposite*>(this))
         return new CComposite(*composite);

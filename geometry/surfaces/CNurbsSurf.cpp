@@ -3,6 +3,7 @@
 
 #include "geometry/surfaces/CNurbsSurf.h"
 
+#include "geometry/surfaces/FaceLoops.h"
 #include "platform/CObjectArchive.h"
 
 #include <algorithm>
@@ -72,6 +73,30 @@ CNurbsSurf::CNurbsSurf(const CVertex& p00, const CVertex& p10, const CVertex& p0
     controlPoints(1, 1) = p11;
     ResetKnotsU();
     ResetKnotsV();
+}
+
+CNurbsSurf::CNurbsSurf(std::uint16_t ou, std::uint16_t ov, const CKnots& ku, const CKnots& kv,
+                       const CMatrix2D<CVertex>& net, const FaceLoops& loops, const std::string& surfaceName)
+{
+    controlPoints = net;
+    orderU = ou;
+    orderV = ov;
+    nu = int(net.GetColumns()) - ou + 1;
+    nv = int(net.GetRows()) - ov + 1;
+    name = surfaceName;
+    knotsU = ku;
+    knotsV = kv;
+    // Trimming projects onto the surface: data that cannot be evaluated
+    // would only give loops in the wrong place.
+    if (CanEvaluate() && nu == knotsU.spans && nv == knotsV.spans) {
+        if (loops.curveSpace == CURVES_IN_UV)
+            TrimByUvLoops(loops);
+        else if (loops.curveSpace == CURVES_IN_MODEL)
+            TrimByModelLoops(loops);
+    }
+    name = surfaceName;
+    UpdateClosedU();
+    UpdateClosedV();
 }
 
 // --- net, weights and flags --------------------------------------------------------------

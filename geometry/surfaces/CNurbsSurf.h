@@ -27,6 +27,7 @@
 #include <vector>
 
 class CBezSurf;
+struct FaceLoops;
 class CTransform;
 struct CPlane;
 
@@ -76,6 +77,13 @@ public:
     // degrees, the shared-border net, piecewise-Bezier knots on its span
     // boundaries; the loops are taken over. An empty surface stays empty.
     explicit CNurbsSurf(const CBezSurf& surface);
+
+    // From B-spline data as the readers deliver it: polynomial (weights come
+    // later through SetWeights), the knots taken as given, trimmed by the
+    // face's loops by their curve space. A net that does not fit the orders
+    // and knots is left untrimmed.
+    CNurbsSurf(std::uint16_t orderU, std::uint16_t orderV, const CKnots& knotsU, const CKnots& knotsV,
+               const CMatrix2D<CVertex>& net, const FaceLoops& loops, const std::string& name);
 
     // Bilinear surface: p00 -> p10 along u, p00 -> p01 along v, domain [0,1]^2.
     CNurbsSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11,

@@ -1,5 +1,6 @@
 // Bezier forms of NURBS surfaces both ways, the curve between two parameter
-// points and copies through the entity base.
+// points, surfaces from trimmed B-spline data and copies through the entity
+// base.
 
 #include "NurbsSurfTestUtil.h"
 
@@ -8,6 +9,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/COrder.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/FaceLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +207,52 @@ TEST(NurbsSurfClone, ACloneIsAnIndependentNurbsSurface)
     EXPECT_EQ(copy.name, "N");
     EXPECT_EQ(copy.weights.elements, s.weights.elements);
     ExpectSameSurface(copy, s, 0.0);
+}
+
+TEST(NurbsSurfFromBSplineData, TrimsByTheCurveSpaceOfTheLoops)
+{
+    // A flat quadratic net over [0, 4] x [0, 3] in the plane z = 0: x = u, y = v.
+    const CKnots ku = Knots(3, {0, 0, 0, 1, 2, 4, 4, 4}), kv = Knots(3, {0, 0, 0, 3, 3, 3});
+    const CNurbsSurf flat = MakeSurf(3, 3, ku, kv, [](int, int) { return kOrigin; });
+    CMatrix2D<CVertex> net(std::uint32_t(flat.GetNetColumns()), std::uint32_t(flat.GetNetRows()));
+    // Greville abscissae make the parameterisation the identity.
+    const double gu[] = {0, 0.5, 1.5, 3, 4}, gv[] = {0, 1.5, 3};
+    for (std::uint32_t j = 0; j < net.GetRows(); ++j)
+        for (std::uint32_t i = 0; i < net.GetColumns(); ++i) net(i, j) = CVertex(gu[i], gv[j], 0);
+
+    // One closed chain, as the readers deliver a parameter-space loop.
+    auto square = [](FaceLoops& loops, double a, double b) {
+        const CVertexArray p{{a, a, 0}, {b, a, 0}, {b, b, 0}, {a, b, 0}, {a, a, 0}};
+        const std::unique_ptr<CCseg> chain(CCseg::FromPolyline(p));
+        loops.AddOuterLoopCurve(chain.get());
+    };
+    for (const std::int32_t space : {CURVES_IN_UV, CURVES_IN_MODEL, CURVES_UNDECIDED}) {
+        FaceLoops loops;
+        square(loops, 0.5, 2.5);
+        loops.curveSpace = space;
+        loops.trimState = TRIM_TRIMMED;
+        const CNurbsSurf s(3, 3, ku, kv, net, loops, "D");
+        EXPECT_EQ(s.name, "D");
+        EXPECT_EQ(s.nu, 3);
+        EXPECT_EQ(s.nv, 1);
+        EXPECT_FALSE(s.rational);
+        ExpectNear(s.PointAt(1.7, 2.2), CVertex(1.7, 2.2, 0), 1e-12);
+        if (space == CURVES_UNDECIDED) {
+            EXPECT_FALSE(s.trimLoops);
+            continue;
+        }
+        ASSERT_TRUE(s.trimLoops) << space;
+        EXPECT_EQ(s.ClassifyTrimLoops(), TRIM_TRIMMED);
+        const BoundingBox box = s.trimLoops->GetBoundingBox();
+        EXPECT_NEAR(box.xmin, 0.5, 1e-6);
+        EXPECT_NEAR(box.ymax, 2.5, 1e-6);
+    }
+
+    // A net too small for the orders and knots stays untrimmed and inert.
+    FaceLoops loops;
+    square(loops, 0.5, 2.5);
+    loops.curveSpace = CURVES_IN_MODEL;
+    const CNurbsSurf bad(3, 3, ku, kv, CMatrix2D<CVertex>(2, 2), loops, "X");
+    EXPECT_FALSE(bad.trimLoops);
+    ExpectNear(bad.PointAt(1, 1), kOrigin, 0.0);
 }

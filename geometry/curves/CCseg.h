@@ -123,6 +123,18 @@ public:
     // A straight segment from the end to p, unless p is within 1e-6 of it.
     void AppendLineTo(const CVertex& p);
 
+    // ---- bending onto a cylinder (CCsegBend.cpp) ----------------------------------
+    // Wraps the chain onto the cylinder of radius r (axis along a, arc
+    // length along b), in pieces of at most 20 degrees.
+    void Bend(double radius, AxisCode a, AxisCode b) override;
+    // Splits segments at their middle until none spans more than maxAngle
+    // of the cylinder along b, or until there are more than 2000.
+    void SubdivideForBending(double radius, double maxAngle, AxisCode b);
+    // Raises the segments that vary along b to cubic, wraps every control
+    // point and corrects the inner ones towards the wrapped curve at the
+    // thirds of each segment.
+    void BendSegments(double radius, AxisCode a, AxisCode b);
+
     // ---- reduction, corner rounding, mirroring, plane crossings ---------------
     // Lowers segment orders the geometry does not need and merges collinear
     // straight segments; the shape stays.

@@ -222,6 +222,21 @@ public:
     // parameter unit wide. Derived data is kept.
     void ExtendSideToPlane(const CPlane& plane, const CVektor& direction, int side);
 
+    // ---- bending onto a cylinder (SurfaceBend.cpp) ------------------------------
+    // Wraps the surface and its trim loops onto the cylinder of radius r
+    // (axis along a, arc length along b); drops the derived data.
+    void Bend(double radius, AxisCode a, AxisCode b) override;
+    // Splits patch columns and rows until none spans more than maxAngle of
+    // the cylinder along b, or until there are more than kMaxBendPieces.
+    void SubdivideForBending(double radius, double maxAngle, AxisCode b);
+    // Patches of lower degree that vary along b become cubic in that direction.
+    void ElevateDegreesForBending(AxisCode b);
+    // BendPatch on every patch, in parallel.
+    void BendPatches(double radius, AxisCode a, AxisCode b);
+    // Every loop point moves to where the bent surface holds the wrapped
+    // image of its point on the unbent surface.
+    void BendTrimLoops(const CBezSurf& unbent, double radius, AxisCode a, AxisCode b);
+
     // ---- patch matching ------------------------------------------------------
     // Neighbouring patches meet within 1e-4 (mismatches are traced to the
     // debug output).

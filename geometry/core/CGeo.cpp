@@ -4,6 +4,7 @@
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/core/CWireframeAttachment.h"
 #include "geometry/core/VolumeBisection.h"
+#include "geometry/curves/DrawDefaults.h"
 
 #include <atomic>
 #include <cfloat>
@@ -259,7 +260,8 @@ void CGeo::SetColor2(std::uint32_t color) { m_color2 = color; }
 
 CDrawAttachment* CGeo::SetLineStyle(int lineType)
 {
-    CDrawAttachment* draw = GetOrCreateAttachment<CDrawAttachment>();
+    // A new attachment starts from the renderer's drawing defaults.
+    CDrawAttachment* draw = GetOrCreateDrawAttachment(*this);
     draw->m_nLineType = lineType;
     return draw;
 }

@@ -48,13 +48,13 @@ CGeo* CGeo::Clone(int flags) const
         return CopyAs<CCircle>(*this);
     if (IsConic())
         return CopyAs<CConic>(*this);
+    if (IsCseg())
+        return CopyAs<CCseg>(*this);
     if (IsCpoly())
         return CopyAs<CCpoly>(*this);
     if (IsNurbsCurve())
         return CopyAs<CCnurb>(*this);
     // Meshes copy themselves here once their class exists.
-    if (IsCseg())
-        return CopyAs<CCseg>(*this);
     if (IsBezSurf())
         return CopyAs<CBezSurf>(*this);
     if (IsNurbsSurf())

@@ -4,12 +4,12 @@
 
 #include "geometry/core/CConic.h"
 #include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 
 #include <memory>
 
-// The chain form by kind. Power-basis curves have no chain form until their
-// class exists; composites answer with their own override.
+// The chain form by kind; composites answer with their own override.
 CCseg* CGeo::ToCseg() const
 {
     if (IsEdge()) {
@@ -29,8 +29,10 @@ CCseg* CGeo::ToCseg() const
         const auto* chain = dynamic_cast<const CCseg*>(this);
         return chain ? new CCseg(*chain) : nullptr;
     }
-    if (IsCpoly())
-        return nullptr;
+    if (IsCpoly()) {
+        const auto* poly = dynamic_cast<const CCpoly*>(this);
+        return poly ? CCseg::FromCpoly(*poly) : nullptr;
+    }
     if (IsNurbsCurve()) {
         // Only the curve data of the Bezier form is taken over.
         std::unique_ptr<CGeo> bezier(ToBezier(0.01));

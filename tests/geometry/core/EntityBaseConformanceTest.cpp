@@ -2,15 +2,27 @@
 // conversions chosen by kind, draw styles from the drawing defaults, colour
 // words and the transform pieces the renderer and importers build on.
 
+#include "geometry/core/CConic.h"
 #include "geometry/core/CDrawAttachment.h"
+#include "geometry/core/CEdge.h"
 #include "geometry/core/CGeo.h"
+#include "geometry/core/CGeoPlane.h"
+#include "geometry/core/CGeoProxy.h"
+#include "geometry/core/CGeoVertex.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
-#include "geometry/core/CGroupArray.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/DrawDefaults.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CPlaneSurf.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -152,7 +165,7 @@ TEST(EntityBaseConformance, ToNurbsCurveOnlyForCurveCodes)
     }
 }
 
-TEST(EntityBaseConformance, ChainFormOfAPowerBasisCurve)
+TEST(EntityBaseConformance, ChainFormsOfPowerBasisAndNurbsCurves)
 {
     COrder degrees;
     degrees.orders = {2, 3};
@@ -177,6 +190,19 @@ TEST(EntityBaseConformance, ChainFormOfAPowerBasisCurve)
         const double f = i / 10.0;
         ExpectNear(chain->PointAt(s0 + f * (s1 - s0)), poly->PointAt(t0 + f * (t1 - t0)), 1e-12);
     }
+
+    // A NURBS curve goes through its Bezier form; the chain keeps its shape
+    // and has a working segment index.
+    std::unique_ptr<CCnurb> nurbs(CCnurb::FromCseg(*chain));
+    ASSERT_NE(nurbs, nullptr);
+    std::unique_ptr<CCseg> back(nurbs->ToCseg());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsValid());
+    const double u0 = back->GetStartParam(), u1 = back->GetEndParam();
+    for (int i = 0; i <= 10; ++i) {
+        const double f = i / 10.0;
+        ExpectNear(back->PointAt(u0 + f * (u1 - u0)), poly->PointAt(t0 + f * (t1 - t0)), 1e-9);
+    }
 }
 
 TEST(EntityBaseConformance, CloneAsksTheChainKindBeforeTheOtherSplines)
@@ -188,6 +214,58 @@ TEST(EntityBaseConformance, CloneAsksTheChainKindBeforeTheOtherSplines)
     EXPECT_TRUE(copy->IsCseg());
     EXPECT_NE(copy->GetUID(), chain.GetUID());
     ExpectNear(copy->GetEndPoint(), CVertex(2, 1, 0));
+}
+
+TEST(EntityBaseConformance, EveryCloneableKindCopiesTheAttributesButColor2)
+{
+    const CEdge proxyTarget(CVertex(0, 0, 0), CVertex(1, 1, 1));
+    struct Kind {
+        const char* name;
+        std::function<CGeo*()> make;
+    };
+    const Kind kinds[] = {
+        {"vertex", [] { return new CGeoVertex(1, 2, 3); }},
+        {"edge", [] { return new CEdge(CVertex(1, 2, 3), CVertex(4, 5, 6)); }},
+        {"plane", [] { return new CGeoPlane(CVertex(1, 2, 3), CVektor(0, 0, 1)); }},
+        {"circle", [] { return new CCircle(CVertex(1, 2, 3), 4.0, 0.0, 1.0); }},
+        {"conic", [] { return new CConic(); }},
+        {"chain", [] { return CCseg::FromLine(CVertex(0, 0, 0), CVertex(3, 0, 0)); }},
+        {"power basis", [] { return new CCpoly(); }},
+        {"nurbs curve", [] { return new CCnurb(); }},
+        {"bezier surface", [] { return new CBezSurf(); }},
+        {"nurbs surface", [] { return new CNurbsSurf(); }},
+        {"plane surface", [] { return new CPlaneSurf(); }},
+        {"composite", [] { return new CComposite(); }},
+        {"group", [] { return new CGroupArray("g"); }},
+        {"multi-instance", [] { return new CMultiInstanceGeo(); }},
+        {"proxy", [&] { return new CGeoProxy(proxyTarget, false); }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<CGeo> src(k.make());
+        ASSERT_NE(src, nullptr);
+        // The fields themselves: groups would pass the setters on.
+        src->CGeo::SetSelected(true);
+        src->CGeo::SetHighlighted(true);
+        src->CGeo::SetIdent(5);
+        src->CGeo::SetColor(0x01000018u);
+        src->CGeo::SetColor2(0x00123456u);
+        src->CGeo::SetVisible(0);
+        src->SetIdentIndex(3);
+
+        std::unique_ptr<CGeo> copy(src->Clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(typeid(*copy), typeid(*src));
+        EXPECT_NE(copy->GetUID(), src->GetUID());
+        EXPECT_EQ(CGeo::FindByUIDGlobal(copy->GetUID()), copy.get());
+        EXPECT_TRUE(copy->IsSelected());
+        EXPECT_TRUE(copy->IsHighlighted());
+        EXPECT_EQ(copy->GetIdent(), 5);
+        EXPECT_EQ(copy->GetIdentIndex(), 3);
+        EXPECT_EQ(copy->GetColor(), 0x01000018u);
+        EXPECT_EQ(copy->GetColor2(), kColorNone);
+        EXPECT_FALSE(copy->IsVisible());
+    }
 }
 
 TEST(EntityBaseConformance, LineStyleStartsFromTheDrawingDefaults)

@@ -31,8 +31,10 @@ double CCseg::SegmentVolumePart(int s, double u0, double u1) const
 {
     if (!SegmentInGrid(s))
         return 0.0;
-    // A piece within 1e-6 of the whole segment counts as the whole one.
-    if (std::fabs(u0) < 1e-6 && u1 > 0.999999)
+    // A piece within 1e-6 of the whole segment counts as the whole one. An
+    // end beyond the segment (a bound past the chain's end) is no such piece:
+    // the continued polynomial is integrated there, as the area does.
+    if (std::fabs(u0) < 1e-6 && u1 > 0.999999 && u1 < 1.000001)
         return SegmentVolume(s);
     if (!(u1 > u0))
         return 0.0;

@@ -291,6 +291,18 @@ public:
         Swap(t);
     }
 
+    // Calls f on every cell, row by row (rows outer, columns inner).
+    template <class F>
+    void ForEach(F f)
+    {
+        for (T& cell : elements) f(cell);
+    }
+    template <class F>
+    void ForEach(F f) const
+    {
+        for (const T& cell : elements) f(cell);
+    }
+
     // Exchanges column counts and cells with the other grid.
     void Swap(CMatrix2D& other) noexcept
     {

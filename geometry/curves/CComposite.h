@@ -65,7 +65,8 @@ public:
     // ---- kind --------------------------------------------------------------------
     GeoType GetType() const override { return GT_COMPOSITE; }
     bool IsComposite() const override { return true; }
-    bool IsCurve() const override { return true; }
+    // A composite is a group of curves, not a curve of its own: the kind
+    // queries keep it out of the single-curve paths.
 
     // The composite's own words only: members keep theirs.
     void SetColor(std::uint32_t color) override;

@@ -138,9 +138,11 @@ GeoType CSurface::GetType() const
     return GT_GEO;
 }
 
+// The patch-surface family code belongs to the concrete patch surfaces,
+// which answer it themselves; the bare base is not one of them.
 bool CSurface::IsType(GeoType type) const
 {
-    return type == GetType() || type == GT_SURFACE_FAMILY;
+    return type == GetType();
 }
 
 // ---- archive -------------------------------------------------------------------

@@ -315,7 +315,8 @@ TEST(GroupCopies, CompositeStaysACompositeAlsoInsideAGroup)
     std::unique_ptr<CGeo> clone(composite->Clone());
     ASSERT_TRUE(clone);
     EXPECT_EQ(clone->GetType(), GT_COMPOSITE);
-    EXPECT_TRUE(clone->IsComposite() && clone->IsCurve());
+    EXPECT_TRUE(clone->IsComposite());
+    EXPECT_FALSE(clone->IsCurve());
     EXPECT_EQ(clone->GetName(), "outline");
     EXPECT_NE(clone->GetUID(), composite->GetUID());
     EXPECT_EQ(clone->GetEndPoint(), composite->GetEndPoint());

@@ -71,7 +71,8 @@ TEST(CSurfaceBase, DefaultSurfaceIsEmptyAndNeutral)
     EXPECT_EQ(s.BoundaryCurve(), nullptr);
     EXPECT_EQ(s.ClassifyTrimLoops(), TRIM_NONE);
     EXPECT_TRUE(s.IsSurface());
-    EXPECT_TRUE(s.IsType(GT_SURFACE_FAMILY));
+    // The family code is answered by the concrete patch surfaces only.
+    EXPECT_FALSE(s.IsType(GT_SURFACE_FAMILY));
 
     auto created = std::unique_ptr<CObject>(CRuntimeClass::CreateObject("CSurface"));
     EXPECT_NE(KsDynamicDowncast<CSurface>(created.get()), nullptr);

@@ -494,7 +494,10 @@ double CCircle::AreaAntiderivative(double x, double half) const
 {
     const double R = std::fabs(radius);
     const double X = SnapToRim(std::clamp(x - center.x, -R, R), R);
-    const double q = R - std::fabs(X) > 1e-10 ? R * R - X * X : 0.0;
+    // No cut-off near the rim: the root term cancels the steep asin term
+    // there, so dropping it alone (for radii below 1, between the snap above
+    // and 1e-10) lost some 1e-5 R^2 of area.
+    const double q = std::max(R * R - X * X, 0.0);
     const double w = R > 0.0 ? std::clamp(X / R, -1.0, 1.0) : 0.0;
     return (center.x + X) * center.y + half * 0.5 * (X * std::sqrt(q) + R * R * std::asin(w));
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class BlendSectionList;
 class COrder;
 class CKnots;
 
@@ -146,6 +147,13 @@ public:
     // patches are raised to degree 3 in v and control rows 0 to 3 are
     // straightened across every joint between patches of degree 2 or more.
     void SmoothRowJointsG1();
+
+    // ---- tangent and fillet surfaces (TangentSurfaces.cpp, FilletSurfaces.cpp)
+    // The tangent surface "Fillet" between this body and the plane x = 0: one
+    // patch per pair of neighbouring sections (at least two), in one patch
+    // column. Every section ends holding its solved contact. Null for fewer
+    // than two sections. The caller owns the surface.
+    CBezSurf* MakePlaneFilletSurface(BlendSectionList& sections) const;
 
     // ---- conversions and geometric queries ------------------------------------
     // New copy whose patch nets hold power-basis coefficients (cell (c, r) of

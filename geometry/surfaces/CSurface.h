@@ -40,6 +40,7 @@ class CTransform;
 class CTridesign;
 class CTrimLoopsMesh;
 class CVertexArray;
+struct BlendSection;
 struct CPlane;
 struct FaceLoops;
 
@@ -294,6 +295,17 @@ public:
     CGeo* UvPolylineToCurve(const CVertexArray& polyline, double tolerance) const;
     // Length in space along the parameter segment, from 10 chords.
     double UvSegmentLength(const CVertex& p, const CVertex& q) const;
+
+    // ---- rolling-ball blends (TangentSurfaces.cpp, FilletSurfaces.cpp) -------
+    // The ball of the section's radius touching this surface and the plane
+    // x = 0: searches the contact along the section, writes the arc from
+    // the surface contact to the plane contact as pieceCount pieces of the
+    // section's order (points resized to pieceCount x order + 1), stores the
+    // contact and the piece angle in the section and returns the contact
+    // (u, v, 0). A search that does not settle keeps the section's param.
+    CVertex PlaneFilletArc(BlendSection& s, std::vector<CVertex>& points) const;
+    // The same search; 11 points on the true arc (the section is not changed).
+    void PlaneFilletPolyline(const BlendSection& s, std::vector<CVertex>& points) const;
 
     // ---- trimming by model-space loops (TrimByModelLoops.cpp) ----------------
     // Projects the curve (groups and composites descended into) into the

@@ -119,6 +119,10 @@ public:
     int CurvatureSubdivisions(double a, double b, double tolerance) const;
     // Length of segment i.
     double SegmentLength(int segment) const;
+    // Parameter whose point lies at chord distance |d| from PointAt(t),
+    // searched forward for d > 0 and backward for d < 0: steps of a tenth
+    // of the current span until the chord reaches |d|, then bisection.
+    double ParamAtDistance(double t, double d) const;
 
     // Parameter value of span boundary i.
     double BoundaryParam(int i) const;

@@ -61,6 +61,52 @@ bool CCseg::FindPlaneCrossing(const CPlane& plane, double& t) const
     return false;
 }
 
+double CSpline::ParamAtDistance(double t0, double s) const
+{
+    const CVertex p0 = PointAt(t0);
+    const double sigma = std::signbit(s) ? -1.0 : 1.0;
+    const double D = std::fabs(s);
+    double lo = t0;
+    double hi = t0;
+    if (D > 0.0) {
+        // Walk out in tenths of the current span until the chord reaches D.
+        // A chain that never gets that far from t0 (all points equal) ends
+        // the walk after a bounded number of steps at the farthest trial.
+        constexpr int kMaxSteps = 100000;
+        double t = t0;
+        bool found = false;
+        for (int step = 0; step < kMaxSteps; ++step) {
+            const int span = knots.FindSpan(t);
+            double w = knots.GetBoundary(span + 1) - knots.GetBoundary(span);
+            if (!(w > 0.0))
+                w = 1.0;
+            const double trial = t + 0.1 * sigma * w;
+            if (D > Distance(PointAt(trial), p0)) {
+                t = trial;
+                continue;
+            }
+            lo = t;
+            hi = trial;
+            found = true;
+            break;
+        }
+        if (!found)
+            return t;
+    }
+    double mid = lo;
+    do {
+        mid = 0.5 * (lo + hi);
+        const double d = Distance(PointAt(mid), p0);
+        if (D > d)
+            lo = mid;
+        else if (d > D)
+            hi = mid;
+        else
+            lo = hi = mid;
+    } while (std::fabs(hi - lo) > 1e-6);
+    return mid;
+}
+
 CVektor CSpline::GetRadialDirection(const Line3D& axis) const
 {
     const CVektor& a = axis.dir;

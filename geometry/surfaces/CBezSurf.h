@@ -23,6 +23,9 @@
 class BlendSectionList;
 class COrder;
 class CKnots;
+class CCseg;
+class CVertexArray;
+struct RevolutionAxis;
 
 class CBezSurf : public CSurface {
     KS_DECLARE_DYNCREATE(CBezSurf)
@@ -58,6 +61,44 @@ public:
     // borders, the surface is untrimmed.
     CBezSurf(const CMatrix2D<CPatch>& patches, const CKnots& boundariesU, const CKnots& boundariesV,
              const std::string& surfaceName);
+
+    // ---- elementary shapes and sweeps (CBezSurfShapes.cpp) ---------------------
+    // None checks its input: degenerate input gives degenerate patches.
+    // Triangle: the bilinear patch p1, p2, p3, p2 + p3 - p1, trimmed to the
+    // (u, v) triangle (0, 0), (1, 0), (0, 1).
+    CBezSurf(const CVertex& p1, const CVertex& p2, const CVertex& p3, const std::string& surfaceName);
+    // Parallelogram p, p + a, p + b, p + a + b.
+    CBezSurf(const CVertex& p, const CVektor& a, const CVektor& b, const std::string& surfaceName);
+    // The width x height rectangle centred at c, parallel to the XY plane.
+    static CBezSurf* CBezSurfRect(const CVertex& centre, double width, double height,
+                                  const std::string& surfaceName);
+    // One flat patch over the polygon's bounding rectangle in its best-fit
+    // plane, trimmed by the polygon; u and v are lengths in the plane from
+    // the rectangle's corner.
+    CBezSurf(const CVertexArray& polygon, const std::string& surfaceName);
+    // One patch per chain segment, swept along d; uniform knots.
+    CBezSurf(const CCseg& curve, const CVektor& d, const std::string& surfaceName);
+    // The curve's start and end points swept along d (one bilinear patch).
+    CBezSurf(const CGeo& curve, const CVektor& d, const std::string& surfaceName);
+    // Ruled between two chains, one patch per segment pair (the extra
+    // segments of the longer chain are dropped); u knots from c1.
+    CBezSurf(const CCseg& c1, const CCseg& c2, const std::string& surfaceName);
+    // The profile swept about the axis; the rings are polynomial cubic arcs
+    // (at most 90 degrees a patch) scaled to each point's radius, so the
+    // surface is exact along the profile and approximate around the axis.
+    // With layout 1 the u parameter is the angle. An angle range that would
+    // need more patches than a surface may have gives an empty surface.
+    CBezSurf(const CCseg& profile, const RevolutionAxis& axis, const std::string& surfaceName);
+    // Sphere of the radius about the origin, axis Z; both poles are left
+    // open by a cap of about 0.001 rad.
+    static CBezSurf* CBezSurfRound(double radius, const std::string& surfaceName);
+
+    // ---- transition (TransitionSurface.cpp) -----------------------------------
+    // The surface that bridges the v-max border of a to the v-min border of
+    // b, patch column i to patch column i, leaving a and entering b in the
+    // directions of their control columns; one patch row, uniform knots.
+    // Neither surface changes.
+    CBezSurf(const CBezSurf& a, const CBezSurf& b, const std::string& surfaceName);
 
     CPatch& Patch(int i, int j) { return patchNet(std::uint32_t(i), std::uint32_t(j)); }
     const CPatch& Patch(int i, int j) const { return patchNet(std::uint32_t(i), std::uint32_t(j)); }
@@ -254,6 +295,9 @@ public:
     void MatchPatchBoundaries();
 
 private:
+    // One patch, uniform knots, untrimmed.
+    void SetSinglePatch(const CPatch& patch);
+
     template <class Section>
     static std::vector<STransitionTrim> ToTransitionTrims(const std::vector<Section>& sections)
     {

@@ -40,6 +40,8 @@ class CCseg;
 class CGroupArray;
 class CVertexArray;
 class CVertexMatrix;
+class CSurface;
+struct RevolutionAxis;
 
 // Search predicate over entities; taken by value by the search operations.
 using GeoPredicate = std::function<bool(const CGeo*)>;
@@ -119,6 +121,11 @@ public:
     void ProjectOntoPlane(const CPlane& plane);
     // Rows x, y, z (each normalised): into the frame of the three axes.
     void ToLocalFrame(const CVektor& x, const CVektor& y, const CVektor& z);
+    // Surface builders (defined with the surfaces): the curve swept about
+    // the axis, or along the vector; new surfaces owned by the caller, null
+    // for curve kinds without a surface of that sweep.
+    static CSurface* MakeRevolutionSurf(const CGeo* curve, const RevolutionAxis& axis, const std::string& name);
+    static CSurface* MakeExtrusionSurf(const CGeo* curve, const CVektor& vector, const std::string& name);
     // The segment along the direction through the origin that covers the
     // entity's polylines, widened by the margin at both ends.
     std::array<CVertex, 2> ExtentAlongDirection(const CVektor& direction, double margin) const;

@@ -226,6 +226,12 @@ public:
     // plane: (u, v, 0); (0, 0, 1) when both ends lie on one side.
     CVertex PlaneCrossingOnUvSegment(const CPlane& plane, const CVertex& p, const CVertex& q) const;
 
+    // ---- surface builders (SurfaceBuilders.cpp) ------------------------------
+    // For a plane of one bilinear patch spanned along d1 (u) and d2 (v): all
+    // four borders onto planes just beyond the outer loop's extent along the
+    // two directions (10 %, at most 1), then trimmed by the loops.
+    void BoundPlaneToLoops(const FaceLoops& loops, const CVektor& d1, const CVektor& d2);
+
     // ---- iso quantities (IsoQuantities.cpp) ----------------------------------
     // Raw iso value (a, b) of the mode at (u, v); (0, 0) for modes without a
     // surface quantity.

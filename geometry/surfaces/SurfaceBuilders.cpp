@@ -1,0 +1,137 @@
+// Surface builders of the CAD readers: bounding elementary and swept
+// surfaces to a face's loops, and the revolution and extrusion dispatch by
+// curve kind.
+
+#include "geometry/surfaces/SurfaceBuilders.h"
+
+#include "geometry/core/CConical.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CPlane.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/SmallNumerics.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/FaceLoops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Heights along the unit direction d of the ends of the outer loop's extent.
+std::array<CVertex, 2> OuterLoopExtent(const FaceLoops& loops, const CVektor& d)
+{
+    return loops.outerLoop->ExtentAlongDirection(d, 0.0);
+}
+
+// The margin beyond a loop extent of the given length: 10 %, at most 1.
+double CappedMargin(double length)
+{
+    return std::min(0.1 * length, 1.0);
+}
+
+} // namespace
+
+void TrimByFaceLoops(CSurface& surface, const FaceLoops& loops)
+{
+    if (loops.curveSpace == CURVES_IN_UV)
+        surface.TrimByUvLoops(loops);
+    else if (loops.curveSpace == CURVES_IN_MODEL)
+        surface.TrimByModelLoops(loops);
+}
+
+CSurface* BoundSurfaceToLoops(const CSurface& surface, const CVektor& direction, const FaceLoops& loops)
+{
+    // Without an outer loop there is no extent to bound to.
+    if (!loops.outerLoop)
+        return nullptr;
+    const CVektor d = Normalized(direction);
+    const auto [A, B] = OuterLoopExtent(loops, d);
+    const double g = CappedMargin(Dot(B, d) - Dot(A, d));
+    std::unique_ptr<CGeo> copy(surface.Clone());
+    auto* bounded = dynamic_cast<CSurface*>(copy.get());
+    if (!bounded)
+        return nullptr;
+    bounded->ProjectBorderToPlane(CPlane(A - g * d, d), 5);
+    bounded->ProjectBorderToPlane(CPlane(B + g * d, d), 2);
+    bounded->ResetCaches();
+    TrimByFaceLoops(*bounded, loops);
+    copy.release();
+    return bounded;
+}
+
+void CSurface::BoundPlaneToLoops(const FaceLoops& loops, const CVektor& d1, const CVektor& d2)
+{
+    if (!loops.outerLoop)
+        return;
+    const CVektor e1 = Normalized(d1), e2 = Normalized(d2);
+    const auto [A1, B1] = OuterLoopExtent(loops, e1);
+    const auto [A2, B2] = OuterLoopExtent(loops, e2);
+    const double g1 = CappedMargin(Distance(A1, B1));
+    const double g2 = CappedMargin(Distance(A2, B2));
+    ProjectBorderToPlane(CPlane(A1 - g1 * e1, e1), 4);
+    ProjectBorderToPlane(CPlane(B1 + g1 * e1, e1), 1);
+    ProjectBorderToPlane(CPlane(A2 - g2 * e2, e2), 5);
+    ProjectBorderToPlane(CPlane(B2 + g2 * e2, e2), 2);
+    ResetCaches();
+    TrimByFaceLoops(*this, loops);
+}
+
+CNurbsSurf* CConical::BoundToLoops(const FaceLoops& loops) const
+{
+    if (!loops.outerLoop)
+        return nullptr;
+    const CVektor& a = axis;
+    const double r = GetRadius();
+    const auto [A, B] = loops.outerLoop->ExtentAlongDirection(a, 0.0);
+    const double hA = Dot(a, A), hB = Dot(a, B);
+    double m = 0.1 * (hB - hA);
+    double n = -m;
+    const double ta = std::tan(semiAngle);
+    if (ta != 0.0) {
+        // Axial offset from the origin where the radius shrinks to 0.001:
+        // the bounding planes stop there instead of passing the apex.
+        const double f = Dot(a, origin);
+        const double c = (0.001 - r) / ta;
+        m = std::max(m, f - hB + c);
+        n = std::max(n, f - hA + c);
+    }
+    std::unique_ptr<CNurbsSurf> surface(ToRotSurf(100.0));
+    if (!surface)
+        return nullptr;
+    surface->ProjectBorderToPlane(CPlane(A + n * a, a), 5);
+    surface->ProjectBorderToPlane(CPlane(B + m * a, a), 2);
+    surface->ResetCaches();
+    TrimByFaceLoops(*surface, loops);
+    return surface.release();
+}
+
+CSurface* CGeo::MakeRevolutionSurf(const CGeo* curve, const RevolutionAxis& axis, const std::string& name)
+{
+    if (!curve)
+        return nullptr;
+    std::unique_ptr<CGeo> temporary;
+    if (curve->IsEdge())
+        temporary.reset(CCnurb::FromLineEntity(*curve));
+    else if (curve->IsCircle())
+        temporary.reset(curve->ToNurbs());  // a circle answers its NURBS form here
+    else if (curve->IsComposite())
+        temporary.reset(curve->ToNurbsCurve());
+    else if (!curve->IsNurbsCurve())
+        return nullptr;  //PENDING chains: the revolved Bezier surface
+    const auto* profile = dynamic_cast<const CCnurb*>(temporary ? temporary.get() : curve);
+    if (!profile)
+        return nullptr;
+    return new CNurbsSurf(*profile, axis, name);
+}
+
+CSurface* CGeo::MakeExtrusionSurf(const CGeo* curve, const CVektor& vector, const std::string& name)
+{
+    if (!curve)
+        return nullptr;
+    if (curve->IsNurbsCurve())
+        if (const auto* c = dynamic_cast<const CCnurb*>(curve))
+            return new CNurbsSurf(*c, vector, name);
+    return nullptr;  //PENDING lines and chains: the extruded Bezier surfaces
+}

@@ -1,0 +1,136 @@
+#include "geometry/surfaces/SurfaceBuilders.h"
+
+#include "geometry/core/CConical.h"
+#include "geometry/core/CGeoVertex.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/curves/SmallNumerics.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/FaceLoops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// An outer loop through the points (closed), in model space unless told.
+void AddPolygon(FaceLoops& loops, std::initializer_list<CVertex> corners, int space = CURVES_UNDECIDED)
+{
+    const std::vector<CVertex> p(corners);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        std::unique_ptr<CCseg> edge(CCseg::FromLine(p[i], p[(i + 1) % p.size()]));
+        loops.AddOuterLoopCurve(edge.get());
+    }
+    loops.curveSpace = space;
+}
+
+double VStart(const CSurface& s) { return s.GetParamRange().ymin; }
+double VEnd(const CSurface& s) { return s.GetParamRange().ymax; }
+
+}  // namespace
+
+TEST(SurfaceBuilders, ExtrusionIsBoundedToTheLoopsWithCappedMargin)
+{
+    const std::unique_ptr<CCnurb> base(CCnurb::FromTwoPoints(CVertex(0, 0, 0), CVertex(10, 0, 0)));
+    const CNurbsSurf extrusion(*base, CVektor(0, 0, 50), "Intersurf1");
+    struct Case {
+        double top;
+        double low, high;
+    };
+    for (const Case& c : {Case{200, -1, 201}, Case{5, -0.5, 5.5}}) {
+        FaceLoops loops;
+        AddPolygon(loops, {CVertex(1, 0, 0), CVertex(9, 0, 0), CVertex(9, 0, c.top), CVertex(1, 0, c.top)});
+        std::unique_ptr<CSurface> s(BoundSurfaceToLoops(extrusion, CVektor(0, 0, 7), loops));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->GetName(), "Intersurf1");
+        for (double u : {0.0, 0.4, 1.0}) {
+            EXPECT_NEAR(s->PointAt(u, VStart(*s)).z, c.low, 1e-9);
+            EXPECT_NEAR(s->PointAt(u, VEnd(*s)).z, c.high, 1e-9);
+        }
+        EXPECT_NEAR(extrusion.PointAt(0.0, VEnd(extrusion)).z, 50.0, 1e-12);  // the input stays
+    }
+    FaceLoops empty;
+    EXPECT_EQ(BoundSurfaceToLoops(extrusion, CVektor(0, 0, 1), empty), nullptr);
+}
+
+TEST(SurfaceBuilders, ConeStopsBeforeItsApexAndCylinderGetsTenPercent)
+{
+    // Radius 10 at the origin, 45 degrees: the apex lies at z = -10.
+    const CConical cone(kOrigin, kAxisZ, 10.0, kPi / 4, kAxisX);
+    FaceLoops loops;
+    AddPolygon(loops, {CVertex(0.5, 0, -9.5), CVertex(10, 0, 0), CVertex(0, 10, 0)});
+    std::unique_ptr<CNurbsSurf> s(cone.BoundToLoops(loops));
+    ASSERT_TRUE(s);
+    const CVertex low = s->PointAt(1.0, VStart(*s));
+    EXPECT_NEAR(low.z, -9.999, 1e-9);
+    EXPECT_NEAR(std::hypot(low.x, low.y), 0.001, 1e-9);
+    EXPECT_NEAR(s->PointAt(1.0, VEnd(*s)).z, 0.95, 1e-9);
+
+    const CConical cylinder(CVertex(0, 0, 5), kAxisZ, 3.0, 0.0, kAxisX);
+    FaceLoops side;
+    AddPolygon(side, {CVertex(3, 0, 0), CVertex(3, 0, 50), CVertex(0, 3, 50)});
+    std::unique_ptr<CNurbsSurf> c(cylinder.BoundToLoops(side));
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(c->PointAt(2.0, VStart(*c)).z, -5.0, 1e-9);
+    EXPECT_NEAR(c->PointAt(2.0, VEnd(*c)).z, 55.0, 1e-9);
+
+    FaceLoops none;
+    EXPECT_EQ(cylinder.BoundToLoops(none), nullptr);
+}
+
+TEST(SurfaceBuilders, PlaneBoundOnAllFourSides)
+{
+    CNurbsSurf plane(CVertex(0, 0, 0), CVertex(100, 0, 0), CVertex(0, 100, 0), CVertex(100, 100, 0), "plane");
+    FaceLoops loops;
+    AddPolygon(loops, {CVertex(10, 30, 0), CVertex(20, 30, 0), CVertex(20, 35, 0), CVertex(10, 35, 0)});
+    plane.BoundPlaneToLoops(loops, CVektor(2, 0, 0), CVektor(0, 3, 0));
+    EXPECT_NEAR(Distance(plane.PointAt(0, 0), CVertex(9, 29.5, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(Distance(plane.PointAt(1, 1), CVertex(21, 35.5, 0)), 0.0, 1e-9);
+}
+
+TEST(SurfaceBuilders, ModelSpaceLoopsTrimTheBoundedSurface)
+{
+    CNurbsSurf plane(CVertex(0, 0, 0), CVertex(100, 0, 0), CVertex(0, 100, 0), CVertex(100, 100, 0), "plane");
+    FaceLoops loops;
+    AddPolygon(loops, {CVertex(10, 30, 0), CVertex(20, 30, 0), CVertex(20, 35, 0), CVertex(10, 35, 0)},
+               CURVES_IN_MODEL);
+    loops.trimState = 8;
+    plane.BoundPlaneToLoops(loops, kAxisX, kAxisY);
+    ASSERT_TRUE(plane.trimLoops);
+    ASSERT_GE(plane.trimLoops->GetSize(), 1);
+    for (const CVertex& uv : (*plane.trimLoops)[0]) {
+        const CVertex p = plane.PointAt(uv.x, uv.y);
+        EXPECT_TRUE(p.x > 9.99 && p.x < 20.01 && p.y > 29.99 && p.y < 35.01) << p.x << " " << p.y;
+    }
+}
+
+TEST(SurfaceBuilders, RevolutionAndExtrusionByCurveKind)
+{
+    const RevolutionAxis axis{kOrigin, kAxisZ, 0.0, 2 * kPi, 1};
+    std::unique_ptr<CCseg> line(CCseg::FromLine(CVertex(5, 0, 0), CVertex(5, 0, 3)));
+    const std::unique_ptr<CCnurb> nurbs(CCnurb::FromTwoPoints(CVertex(5, 0, 0), CVertex(5, 0, 3)));
+    const CCircle circle(CVertex(20, 0, 0), 2.0, 0.0, 2 * kPi);
+    const CGeoVertex point(CVertex(1, 2, 3));
+
+    for (const CGeo* curve : {static_cast<const CGeo*>(nurbs.get()), static_cast<const CGeo*>(&circle)}) {
+        std::unique_ptr<CSurface> s(CGeo::MakeRevolutionSurf(curve, axis, "rev"));
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->IsNurbsSurf());
+        EXPECT_EQ(s->GetName(), "rev");
+        const CVertex p = s->PointAt(1.0, 0.5 * (VStart(*s) + VEnd(*s)));
+        EXPECT_GT(std::hypot(p.x, p.y), 4.9);
+    }
+    EXPECT_EQ(CGeo::MakeRevolutionSurf(&point, axis, "rev"), nullptr);
+    EXPECT_EQ(CGeo::MakeRevolutionSurf(nullptr, axis, "rev"), nullptr);
+
+    std::unique_ptr<CSurface> e(CGeo::MakeExtrusionSurf(nurbs.get(), CVektor(0, 7, 0), "ext"));
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->IsNurbsSurf());
+    EXPECT_NEAR(Distance(e->PointAt(e->GetParamRange().xmax, VEnd(*e)), CVertex(5, 7, 3)), 0.0, 1e-12);
+    EXPECT_EQ(CGeo::MakeExtrusionSurf(&circle, CVektor(0, 7, 0), "ext"), nullptr);
+}

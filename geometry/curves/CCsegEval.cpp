@@ -183,19 +183,28 @@ bool CCseg::ElevateSegmentOrder(int segment, int m)
     return true;
 }
 
+namespace {
+
+// Appends a straight segment of parameter length 1 from the chain's end to p.
+void AppendStraightSegment(CCseg& chain, const CVertex& p)
+{
+    const double end = chain.GetEndParam();
+    chain.order.orders.push_back(1);
+    chain.controlPoints.Insert(chain.controlPoints.columns, 0, 1, 0, p);
+    chain.pointCount += 1;
+    chain.segmentCount += 1;
+    chain.knots.InsertKnot(end + 1.0, 1);
+    chain.BuildSegmentIndex();
+}
+
+} // namespace
+
 void CCseg::CloseWithLine(double tolerance)
 {
     const CVertex start = GetStartPoint();
-    const double d = Distance(start, GetEndPoint());
-    if (tolerance > d)
+    if (tolerance > Distance(start, GetEndPoint()))
         return;
-    const double end = GetEndParam();
-    order.orders.push_back(1);
-    controlPoints.Insert(controlPoints.columns, 0, 1, 0, start);
-    pointCount += 1;
-    segmentCount += 1;
-    knots.InsertKnot(end + 1.0, 1);
-    BuildSegmentIndex();
+    AppendStraightSegment(*this, start);
 }
 
 void CCseg::PrependLineFrom(const CVertex& p)
@@ -215,13 +224,7 @@ void CCseg::AppendLineTo(const CVertex& p)
 {
     if (Distance(p, GetEndPoint()) < 1e-6)
         return;
-    const double end = GetEndParam();
-    order.orders.push_back(1);
-    controlPoints.Insert(controlPoints.columns, 0, 1, 0, p);
-    pointCount += 1;
-    segmentCount += 1;
-    knots.InsertKnot(end + 1.0, 1);
-    BuildSegmentIndex();
+    AppendStraightSegment(*this, p);
 }
 
 void CCseg::SetStartPoint(const CVertex& p)

@@ -8,7 +8,10 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CPlane.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/curves/CompatibleCurves.h"
 #include "geometry/curves/SmallNumerics.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/FaceLoops.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -118,8 +122,10 @@ CSurface* CGeo::MakeRevolutionSurf(const CGeo* curve, const RevolutionAxis& axis
         temporary.reset(curve->ToNurbs());  // a circle answers its NURBS form here
     else if (curve->IsComposite())
         temporary.reset(curve->ToNurbsCurve());
+    else if (curve->IsCseg())
+        return new CBezSurf(static_cast<const CCseg&>(*curve), axis, name);
     else if (!curve->IsNurbsCurve())
-        return nullptr;  //PENDING chains: the revolved Bezier surface
+        return nullptr;
     const auto* profile = dynamic_cast<const CCnurb*>(temporary ? temporary.get() : curve);
     if (!profile)
         return nullptr;
@@ -130,8 +136,47 @@ CSurface* CGeo::MakeExtrusionSurf(const CGeo* curve, const CVektor& vector, cons
 {
     if (!curve)
         return nullptr;
+    if (curve->IsEdge())
+        return new CBezSurf(*curve, vector, name);
+    if (curve->IsCseg())
+        return new CBezSurf(static_cast<const CCseg&>(*curve), vector, name);
     if (curve->IsNurbsCurve())
         if (const auto* c = dynamic_cast<const CCnurb*>(curve))
             return new CNurbsSurf(*c, vector, name);
-    return nullptr;  //PENDING lines and chains: the extruded Bezier surfaces
+    return nullptr;
+}
+
+CSurface* MakeRuledSurf(const CGeo* c1, const CGeo* c2, const std::string& name)
+{
+    if (!c1 || !c2)
+        return nullptr;
+    std::vector<CGeo*> list{c1->Clone(), c2->Clone()};
+    try {
+        MakeCurvesCompatible(list);
+    } catch (...) {
+        for (CGeo* g : list)
+            delete g;
+        throw;
+    }
+    std::unique_ptr<CGeo> first(list[0]), second(list[1]);
+    if (!first || !second)
+        return nullptr;
+    if (first->IsCseg() && second->IsCseg())
+        return new CBezSurf(static_cast<const CCseg&>(*first), static_cast<const CCseg&>(*second), name);
+    const auto* n1 = dynamic_cast<const CCnurb*>(first.get());
+    const auto* n2 = dynamic_cast<const CCnurb*>(second.get());
+    if (n1 && n2)
+        return new CNurbsSurf(*n1, *n2, name);
+    return nullptr;
+}
+
+CBezSurf* JoinBezSurfsWithTransition(const CBezSurf& a, const CBezSurf& b)
+{
+    auto joined = std::make_unique<CBezSurf>(a);
+    {
+        const CBezSurf transition(a, b, "Intersurf2");
+        joined->AppendSurface(&transition, 2, 0.5);
+    }
+    joined->AppendSurface(&b, 2, 0.5);
+    return joined.release();
 }

@@ -7,6 +7,10 @@
 // CGeo::MakeExtrusionSurf, the cone and cylinder one CConical::BoundToLoops,
 // the plane one CSurface::BoundPlaneToLoops.
 
+#include <string>
+
+class CBezSurf;
+class CGeo;
 class CSurface;
 class CVektor;
 struct FaceLoops;
@@ -21,3 +25,13 @@ CSurface* BoundSurfaceToLoops(const CSurface& surface, const CVektor& direction,
 // Trims the surface by the record's loops as their curve space says: curves
 // in parameter space or in model space; any other space leaves it untrimmed.
 void TrimByFaceLoops(CSurface& surface, const FaceLoops& loops);
+
+// Ruled surface between copies of two curves made compatible first: a
+// Bezier surface for two chains, a NURBS surface for two NURBS curves, null
+// for anything else. New surface owned by the caller.
+CSurface* MakeRuledSurf(const CGeo* c1, const CGeo* c2, const std::string& name);
+
+// A copy of a, then the transition surface "Intersurf2" from a's v-max
+// border to b's v-min border, then b, joined along v (borders within 0.5).
+// A part whose border does not fit is left out. Owned by the caller.
+CBezSurf* JoinBezSurfsWithTransition(const CBezSurf& a, const CBezSurf& b);

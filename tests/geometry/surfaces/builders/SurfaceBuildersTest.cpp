@@ -6,6 +6,7 @@
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/SmallNumerics.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
 
@@ -133,4 +134,42 @@ TEST(SurfaceBuilders, RevolutionAndExtrusionByCurveKind)
     EXPECT_TRUE(e->IsNurbsSurf());
     EXPECT_NEAR(Distance(e->PointAt(e->GetParamRange().xmax, VEnd(*e)), CVertex(5, 7, 3)), 0.0, 1e-12);
     EXPECT_EQ(CGeo::MakeExtrusionSurf(&circle, CVektor(0, 7, 0), "ext"), nullptr);
+}
+
+TEST(SurfaceBuilders, ChainsAndLinesBecomeBezierSurfaces)
+{
+    const RevolutionAxis axis{kOrigin, kAxisZ, 0.0, kPi, 1};
+    std::unique_ptr<CCseg> line(CCseg::FromLine(CVertex(5, 0, 0), CVertex(5, 0, 3)));
+    std::unique_ptr<CCseg> other(CCseg::FromLine(CVertex(8, 1, 0), CVertex(8, 1, 3)));
+    const std::unique_ptr<CCnurb> nurbs(CCnurb::FromTwoPoints(CVertex(8, 1, 0), CVertex(8, 1, 3)));
+
+    std::unique_ptr<CSurface> rev(CGeo::MakeRevolutionSurf(line.get(), axis, "rev"));
+    ASSERT_TRUE(rev);
+    EXPECT_TRUE(rev->IsBezSurf());
+    std::unique_ptr<CSurface> ext(CGeo::MakeExtrusionSurf(line.get(), CVektor(0, 7, 0), "ext"));
+    ASSERT_TRUE(ext);
+    EXPECT_TRUE(ext->IsBezSurf());
+    EXPECT_NEAR(Distance(ext->PointAt(ext->GetParamRange().xmax, VEnd(*ext)), CVertex(5, 7, 3)), 0.0, 1e-12);
+
+    std::unique_ptr<CSurface> ruled(MakeRuledSurf(line.get(), other.get(), "ruled"));
+    ASSERT_TRUE(ruled);
+    EXPECT_TRUE(ruled->IsBezSurf());
+    std::unique_ptr<CSurface> mixed(MakeRuledSurf(line.get(), nurbs.get(), "ruled"));
+    ASSERT_TRUE(mixed);
+    EXPECT_TRUE(mixed->IsNurbsSurf());
+    EXPECT_EQ(MakeRuledSurf(line.get(), nullptr, "ruled"), nullptr);
+    EXPECT_NEAR(Distance(line->GetEndPoint(), CVertex(5, 0, 3)), 0.0, 0.0);  // inputs untouched
+}
+
+TEST(SurfaceBuilders, TransitionJoinsTwoBodiesAlongV)
+{
+    const CBezSurf a(CVertex(0, 0, 0), CVektor(10, 0, 0), CVektor(0, 5, 0), "a");
+    const CBezSurf b(CVertex(0, 8, 0), CVektor(10, 0, 0), CVektor(0, 5, 0), "b");
+    std::unique_ptr<CBezSurf> joined(JoinBezSurfsWithTransition(a, b));
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->nu, 1);
+    EXPECT_EQ(joined->nv, 3);
+    EXPECT_NEAR(Distance(joined->PointAt(0, 0), CVertex(0, 0, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(Distance(joined->PointAt(1, 3), CVertex(10, 13, 0)), 0.0, 1e-9);
+    EXPECT_EQ(b.nv, 1);
 }

@@ -208,6 +208,9 @@ public:
     // A new NURBS surface through the installed converter; null until the
     // NURBS surface code installs it.
     CGeo* ToNurbs() const override;
+    // Section lines of a plane family traced into the cache
+    // (SurfaceSectionLines.cpp).
+    void GenCutLines(const SectionParams& params) override;
     // The base box (mesh, wireframe); when that is flat or empty, grown by
     // the control boxes of the patches.
     BoundingBox GetBoundingBox() const override;

@@ -152,6 +152,9 @@ public:
     BoundingBox GetBoundingBox() const override;
     bool IsHitByChord(const CGeo* curve) const override;
     CVertex GetCentroid() const override;
+    // Traces its Bezier form and keeps a copy of that cache
+    // (SurfaceSectionLines.cpp).
+    void GenCutLines(const SectionParams& params) override;
 
     CVertex PointAtPolynomial(double u, double v) const;
     CVertex PointAtRational(double u, double v) const;

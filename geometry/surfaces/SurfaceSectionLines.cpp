@@ -1,0 +1,322 @@
+#include "geometry/surfaces/SurfaceSectionLines.h"
+
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTransform.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/core/JoinCurves.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/UvPolylinesDesign.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::atomic<SectionChainClipFunction> g_clipper{nullptr};
+
+SectionPoint ToSectionPoint(const SectionNode& n)
+{
+    SectionPoint p;
+    p.values[0] = n.u;
+    p.values[1] = n.v;
+    p.values[2] = n.w;
+    p.values[3] = n.tangent[0];
+    p.values[4] = n.tangent[1];
+    p.values[5] = n.tangent[2];
+    return p;
+}
+
+// ---- parameter-space clipping --------------------------------------------------------
+
+// Parameters along a-b where the segment crosses a loop edge, ascending,
+// strictly inside (0, 1).
+void EdgeCrossings(const CVertex& a, const CVertex& b, const CVertexMatrix& loops,
+                   const std::vector<BoundingRect>& boxes, std::vector<double>& out)
+{
+    out.clear();
+    const double minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
+    const double minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+    const double rx = b.x - a.x, ry = b.y - a.y;
+    for (int l = 0; l < loops.GetSize(); ++l) {
+        const BoundingRect& box = boxes[std::size_t(l)];
+        if (box.IsEmpty() || box.xmax < minX || box.xmin > maxX || box.ymax < minY || box.ymin > maxY)
+            continue;
+        const CVertexArray& loop = loops[l];
+        for (int i = 0; i + 1 < loop.GetSize(); ++i) {
+            const CVertex& p = loop[i];
+            const CVertex& q = loop[i + 1];
+            const double sx = q.x - p.x, sy = q.y - p.y;
+            const double den = rx * sy - ry * sx;
+            if (den == 0.0)
+                continue;
+            const double t = ((p.x - a.x) * sy - (p.y - a.y) * sx) / den;
+            const double u = ((p.x - a.x) * ry - (p.y - a.y) * rx) / den;
+            if (t > 0.0 && t < 1.0 && u >= 0.0 && u < 1.0)
+                out.push_back(t);
+        }
+    }
+    std::sort(out.begin(), out.end());
+}
+
+// Even-odd test over all loops (outer loop and holes); loops count as closed.
+bool InsideLoops(const CVertex& p, const CVertexMatrix& loops)
+{
+    bool inside = false;
+    for (const CVertexArray& loop : loops.Rows()) {
+        const int n = loop.GetSize();
+        if (n < 2)
+            continue;
+        for (int i = 0, j = n - 1; i < n; j = i++) {
+            const CVertex& a = loop[i];
+            const CVertex& b = loop[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+SectionNode Interpolated(const SectionNode& a, const SectionNode& b, double t)
+{
+    SectionNode n = a;
+    n.u = a.u + t * (b.u - a.u);
+    n.v = a.v + t * (b.v - a.v);
+    for (int k = 0; k < 3; ++k)
+        n.tangent[k] = a.tangent[k] + t * (b.tangent[k] - a.tangent[k]);
+    n.index = -1;
+    return n;
+}
+
+// ---- tracing of a Bezier surface ---------------------------------------------------------
+
+bool IsIdentityFrame(const SectionParams& params, const CVektor& x)
+{
+    return x.x == 1.0 && params.upDirection.y == 1.0 && params.cutDirection.z == 1.0;
+}
+
+void ShiftPatchesZ(CBezSurf& surface, double dz)
+{
+    for (CPatch& patch : surface.patchNet.elements)
+        for (CVertex& p : patch.net.elements)
+            p.z += dz;
+}
+
+// The chains of one plane of the turned copy (the plane is z = 0).
+void TracePlane(const CBezSurf& copy, const BoundingRect& active, double h, SectionChainList& chains)
+{
+    bool bottomFree = true;
+    for (int B = 0; B < copy.nv; ++B) {
+        const double C = copy.SpanBoundaryV(B), D = copy.SpanBoundaryV(B + 1);
+        if (D <= active.ymin)
+            continue;
+        if (C >= active.ymax)
+            break;
+        bool leftFree = true;
+        for (int k = 0; k < copy.nu; ++k) {
+            const double F = copy.SpanBoundaryU(k), G = copy.SpanBoundaryU(k + 1);
+            if (G <= active.xmin)
+                continue;
+            if (F >= active.xmax)
+                break;
+            const CPatch& patch = copy.Patch(k, B);
+            const auto [zlo, zhi] = patch.ZRange();
+            if (zlo <= h && zhi > h) {
+                TracePatchSection(patch, leftFree, bottomFree, F, C, G, D, h, chains);
+                leftFree = false;
+            }
+        }
+        bottomFree = leftFree;
+    }
+}
+
+// Registers the cache size with the groups: the geometry layer is linked
+// whole, so this runs before main.
+struct SectionServicesRegistrar {
+    SectionServicesRegistrar()
+    {
+        SCurveServices s = GetCurveServices();
+        s.cutLineCount = &CutLineCacheSize;
+        SetCurveServices(s);
+    }
+};
+const SectionServicesRegistrar g_sectionServices;
+
+} // namespace
+
+SectionPlaneLines* ChainListToSectionLines(const SectionChainList& chains)
+{
+    if (chains.chains.empty())
+        return nullptr;
+    auto lines = std::make_unique<SectionPlaneLines>();
+    for (const SectionChain& chain : chains.chains) {
+        if (chain.empty())
+            continue;
+        auto polyline = std::make_unique<SectionPolyline>();
+        polyline->reserve(chain.size());
+        for (const SectionNode& n : chain)
+            polyline->push_back(ToSectionPoint(n));
+        lines->polylines.push_back(std::move(polyline));
+    }
+    return lines.release();
+}
+
+SectionPlaneLines* CopySectionLines(const SectionPlaneLines& lines)
+{
+    auto copy = std::make_unique<SectionPlaneLines>();
+    for (const auto& polyline : lines.polylines)
+        if (polyline)
+            copy->polylines.push_back(std::make_unique<SectionPolyline>(*polyline));
+    return copy.release();
+}
+
+CVertexArray* SectionLineToPoints(const SectionPolyline& polyline)
+{
+    auto points = std::make_unique<CVertexArray>();
+    points->Reserve(polyline.size());
+    for (const SectionPoint& p : polyline)
+        points->Add(CVertex(p.values[0], p.values[1], p.values[2]));
+    points->RemoveClosePoints(1e-6);
+    return points.release();
+}
+
+SectionPlaneLines* ClipSectionChainsToLoops(const SectionChainList& chains, const CVertexMatrix& loops)
+{
+    std::vector<BoundingRect> boxes;
+    boxes.reserve(loops.size());
+    for (const CVertexArray& loop : loops.Rows())
+        boxes.push_back(ComputePointsBoundingRect(loop.Points()));
+
+    auto lines = std::make_unique<SectionPlaneLines>();
+    std::unique_ptr<SectionPolyline> open;
+    auto flush = [&] {
+        if (open && open->size() > 1)
+            lines->polylines.push_back(std::move(open));
+        open.reset();
+    };
+    std::vector<double> cuts;
+    for (const SectionChain& chain : chains.chains) {
+        if (chain.size() < 2)
+            continue;
+        for (auto it = chain.begin(), next = std::next(it); next != chain.end(); it = next++) {
+            const CVertex a(it->u, it->v, 0.0), b(next->u, next->v, 0.0);
+            EdgeCrossings(a, b, loops, boxes, cuts);
+            cuts.insert(cuts.begin(), 0.0);
+            cuts.push_back(1.0);
+            for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+                const double t0 = cuts[k], t1 = cuts[k + 1];
+                if (!(t1 > t0))
+                    continue;
+                const double tm = 0.5 * (t0 + t1);
+                if (!InsideLoops(CVertex(a.x + tm * (b.x - a.x), a.y + tm * (b.y - a.y), 0.0), loops)) {
+                    flush();
+                    continue;
+                }
+                if (!open) {
+                    open = std::make_unique<SectionPolyline>();
+                    open->push_back(ToSectionPoint(t0 == 0.0 ? *it : Interpolated(*it, *next, t0)));
+                }
+                open->push_back(ToSectionPoint(t1 == 1.0 ? *next : Interpolated(*it, *next, t1)));
+            }
+        }
+        flush();
+    }
+    if (lines->polylines.empty())
+        return nullptr;
+    return lines.release();
+}
+
+void SetSectionChainClipper(SectionChainClipFunction fn) { g_clipper.store(fn); }
+SectionChainClipFunction GetSectionChainClipper() { return g_clipper.load(); }
+
+int CutLineCacheSize(const CGeo* entity)
+{
+    const auto* surface = dynamic_cast<const CSurface*>(entity);
+    if (!surface || !surface->cutLineCache)
+        return 0;
+    return int(surface->cutLineCache->size());
+}
+
+// ---- CBezSurf ------------------------------------------------------------------------------
+
+void CBezSurf::GenCutLines(const SectionParams& params)
+{
+    if (!IsVisible() || params.planeCount < 1)
+        return;
+    ClearCutLines();
+    cutLineCache = std::make_unique<SectionLineCache>(std::size_t(params.planeCount));
+
+    // A private copy in the section frame; its derived data is not needed.
+    CBezSurf copy(*this);
+    copy.ResetCaches();
+    if (params.planeCount > 2)
+        copy.ShrinkToTrim();
+    const CVektor xAxis = params.FrameX();
+    if (!IsIdentityFrame(params, xAxis))
+        copy.ToLocalFrame(xAxis, params.FrameY(), params.FrameZ());
+
+    const BoundingBox box = copy.GetBoundingBox();
+    if (box.IsEmpty() || params.firstPlane > box.zmax || box.zmin >= params.lastPlane + 1e-6)
+        return;
+    const double zmin = box.zmin, zmax = box.zmax;
+    const double h = std::max(zmax - zmin, 0.001) * 1e-9;
+
+    // Trimmed surfaces keep only what runs through the trimmed region: the
+    // mesh knows it when the tessellation is installed, else the loops do.
+    const TrimState state = ClassifyTrimLoops();
+    const bool trimmed = state != TRIM_NONE && state != TRIM_FULL_RECT;
+    const CTrirep* mesh = nullptr;
+    if (trimmed) {
+        DeleteTrirep();
+        GenTrirep(CTridesign(0.1, 1000.0, 1.5882496193148399, 1, 0x3100));
+        mesh = GetTrirep();
+    }
+    const SectionChainClipFunction clipper = GetSectionChainClipper();
+
+    const BoundingRect active = copy.GetTrimmedKnotRange();
+    double previous = 0.0;
+    for (int i = 0; i < params.planeCount; ++i) {
+        const double w = params.PlanePosition(i);
+        if (!(zmin < w && w < zmax))
+            continue;
+        ShiftPatchesZ(copy, previous - w);
+        SectionChainList chains;
+        TracePlane(copy, active, h, chains);
+        SectionPlaneLines* lines = nullptr;
+        if (!trimmed)
+            lines = ChainListToSectionLines(chains);
+        else if (mesh && clipper)
+            lines = clipper(*mesh, chains);
+        else if (copy.trimLoops)
+            lines = ClipSectionChainsToLoops(chains, *copy.trimLoops);
+        else
+            lines = ChainListToSectionLines(chains);
+        (*cutLineCache)[std::size_t(i)].reset(lines);
+        chains.Delete();
+        previous = w;
+    }
+}
+
+// ---- CNurbsSurf ----------------------------------------------------------------------------
+
+void CNurbsSurf::GenCutLines(const SectionParams& params)
+{
+    if (!IsVisible())
+        return;
+    ClearCutLines();
+    std::unique_ptr<CGeo> converted(ToBezier(0.01));
+    auto* bezier = dynamic_cast<CBezSurf*>(converted.get());
+    if (!bezier)
+        return;
+    bezier->GenCutLines(params);
+    if (!bezier->cutLineCache)
+        return;
+    cutLineCache = std::make_unique<SectionLineCache>(bezier->cutLineCache->size());
+    for (std::size_t i = 0; i < bezier->cutLineCache->size(); ++i)
+        if (const SectionPlaneLines* lines = (*bezier->cutLineCache)[i].get())
+            (*cutLineCache)[i].reset(CopySectionLines(*lines));
+}

@@ -1,0 +1,346 @@
+// Section lines of Bezier surfaces cut by families of parallel planes,
+// checked against section areas in closed form.
+
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTransform.h"
+#include "geometry/surfaces/SurfaceSectionLines.h"
+#include "tests/geometry/surfaces/sections/SectionTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace sections_test;
+
+// n planes at the cell centres of [a, b] along the direction.
+SectionParams Planes(double a, double b, int n, const CVektor& cut = CVektor(1, 0, 0),
+                     const CVektor& up = CVektor(0, 0, 1))
+{
+    SectionParams p;
+    p.rangeStart = a;
+    p.rangeEnd = b;
+    p.planeCount = n;
+    p.firstPlane = p.PlanePosition(1) - (b - a) / n;
+    p.lastPlane = a + (n - 0.5) * (b - a) / n;
+    p.cutDirection = cut;
+    p.upDirection = up;
+    return p;
+}
+
+bool IsClosed(const CVertexArray& line) { return line.GetSize() > 2 && Distance(line.First(), line.Last()) < 1e-6; }
+
+// Sum of the areas of the closed polylines of a plane, the larger loops
+// counted positive and the holes negative (the loops of one plane are nested
+// at most once here).
+double SectionArea(const CVertexMatrix& lines, double& largest)
+{
+    std::vector<double> areas;
+    for (const CVertexArray& line : lines.Rows()) {
+        EXPECT_TRUE(IsClosed(line));
+        areas.push_back(AreaInYZ(line));
+    }
+    std::sort(areas.rbegin(), areas.rend());
+    largest = areas.empty() ? 0.0 : areas.front();
+    double total = 0.0;
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        total += i == 0 ? areas[i] : -areas[i];
+    return total;
+}
+
+// The polyline chords cut off at most sag 0.1 along the rim; the bound
+// allows that along the whole perimeter.
+double AreaTolerance(double radius) { return 2.0 * M_PI * radius * 0.1; }
+
+void ExpectSectionsMatch(CBezSurf& body, const SectionParams& params, const std::function<double(double)>& position,
+                         const std::function<double(double)>& exactArea, const std::function<double(double)>& outerRadius,
+                         std::size_t loops)
+{
+    body.GenCutLines(params);
+    ASSERT_TRUE(body.cutLineCache);
+    ASSERT_EQ(body.cutLineCache->size(), std::size_t(params.planeCount));
+    for (int i = 0; i < params.planeCount; ++i) {
+        const double w = params.PlanePosition(i);
+        std::unique_ptr<CVertexMatrix> lines(body.GetCutLines(i));
+        ASSERT_TRUE(lines) << "plane " << i;
+        ASSERT_EQ(lines->size(), loops) << "plane " << i;
+        for (const CVertexArray& line : lines->Rows())
+            for (const CVertex& p : line)
+                EXPECT_NEAR(position(p.x), w, 1e-6);
+        double largest = 0.0;
+        const double area = SectionArea(*lines, largest);
+        EXPECT_NEAR(area, exactArea(w), AreaTolerance(outerRadius(w))) << "plane " << i << " at " << w;
+        // And far better than the tolerance where the refinement works.
+        EXPECT_NEAR(area / exactArea(w), 1.0, 2e-3) << "plane " << i;
+    }
+}
+
+TEST(SurfaceSectionLines, CylinderSectionsHaveTheCircleArea)
+{
+    auto body = Cylinder(50.0, 0.0, 200.0);
+    const double Ac = CubicCircleArea();
+    EXPECT_NEAR(Ac, M_PI, 2e-3);
+    ExpectSectionsMatch(
+        *body, Planes(0, 200, 9), [](double x) { return x; }, [&](double) { return 2500.0 * Ac; },
+        [](double) { return 50.0; }, 1);
+}
+
+TEST(SurfaceSectionLines, SpheroidSectionsAndPoles)
+{
+    const double R = 50.0, Ac = CubicCircleArea();
+    auto radius = [R](double x) {
+        const double v = (x + R) / (2 * R);
+        return 4 * R * v * (1 - v);
+    };
+    auto body = Spheroid(R);
+    ExpectSectionsMatch(
+        *body, Planes(-R, R, 12), [](double x) { return x; },
+        [&](double x) { return radius(x) * radius(x) * Ac; }, radius, 1);
+
+    // Planes through the poles (the box ends) and beyond give no entry.
+    SectionParams poles = Planes(-R, R, 2);
+    poles.firstPlane = -R;
+    poles.lastPlane = R;
+    body->GenCutLines(poles);
+    ASSERT_TRUE(body->cutLineCache);
+    EXPECT_FALSE((*body->cutLineCache)[0]);
+    EXPECT_FALSE((*body->cutLineCache)[1]);
+    EXPECT_FALSE(body->GetCutLines(0));
+
+    SectionParams beyond = Planes(R + 1, R + 10, 4);
+    body->GenCutLines(beyond);
+    ASSERT_TRUE(body->cutLineCache);
+    for (const auto& entry : *body->cutLineCache)
+        EXPECT_FALSE(entry);
+
+    // Just inside a pole the section is a tiny closed loop.
+    SectionParams nearPole = Planes(-R, R, 1);
+    nearPole.firstPlane = -R + 0.01;
+    body->GenCutLines(nearPole);
+    std::unique_ptr<CVertexMatrix> lines(body->GetCutLines(0));
+    ASSERT_TRUE(lines);
+    double largest = 0.0;
+    EXPECT_NEAR(SectionArea(*lines, largest), radius(-R + 0.01) * radius(-R + 0.01) * Ac, 1e-3);
+}
+
+TEST(SurfaceSectionLines, RingSectionsAreAnnuli)
+{
+    const double Rc = 60.0, a = 20.0, Ac = CubicCircleArea();
+    auto body = Ring(Rc, a);
+    // Radii of the tube profile where its x equals w: one on the outer and
+    // one on the inner half of the cubic circle, found by bisection per arc.
+    auto radii = [&](double w, double& outer, double& inner) {
+        const auto c = CirclePoints();
+        std::vector<double> found;
+        for (int arc = 0; arc < 4; ++arc) {
+            const auto* p = &c[std::size_t(3 * arc)];
+            auto at = [&](double t, int k) {
+                const double s = 1 - t;
+                const double b[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+                double r = 0;
+                for (int i = 0; i < 4; ++i)
+                    r += b[i] * (k == 0 ? p[i].first : p[i].second);
+                return r;
+            };
+            double lo = 0, hi = 1;
+            const double flo = a * at(lo, 0) - w, fhi = a * at(hi, 0) - w;
+            if (flo * fhi > 0)
+                continue;
+            for (int it = 0; it < 100; ++it) {
+                const double mid = 0.5 * (lo + hi);
+                ((a * at(mid, 0) - w) * flo > 0 ? lo : hi) = mid;
+            }
+            found.push_back(Rc + a * at(lo, 1));
+        }
+        outer = *std::max_element(found.begin(), found.end());
+        inner = *std::min_element(found.begin(), found.end());
+    };
+    ExpectSectionsMatch(
+        *body, Planes(-a, a, 8), [](double x) { return x; },
+        [&](double w) {
+            double ro, ri;
+            radii(w, ro, ri);
+            return (ro * ro - ri * ri) * Ac;
+        },
+        [&](double w) {
+            double ro, ri;
+            radii(w, ro, ri);
+            return ro + ri;
+        },
+        2);
+}
+
+TEST(SurfaceSectionLines, TurnedFrameCutsAlongTheDirection)
+{
+    // The spheroid with its axis turned into (1, 1, 0), cut along an
+    // unnormalised direction: the same areas at the same positions.
+    const double R = 40.0, Ac = CubicCircleArea();
+    auto body = Spheroid(R);
+    CTransform turn;
+    turn.SetRotation(CVektor(0, 0, 1), M_PI / 4);
+    body->Transform(turn);
+    auto radius = [R](double x) {
+        const double v = (x + R) / (2 * R);
+        return 4 * R * v * (1 - v);
+    };
+    const SectionParams params = Planes(-R, R, 6, CVektor(3, 3, 0), CVektor(0, 0, 1));
+    body->GenCutLines(params);
+    for (int i = 0; i < params.planeCount; ++i) {
+        const double w = params.PlanePosition(i);
+        std::unique_ptr<CVertexMatrix> lines(body->GetCutLines(i));
+        ASSERT_TRUE(lines);
+        ASSERT_EQ(lines->size(), 1u);
+        const CVertexArray& line = (*lines)[0];
+        EXPECT_TRUE(IsClosed(line));
+        // Area in the plane: the points' coordinates across the axis.
+        CVertexArray flat;
+        const CVektor across = Normalized(CVektor(-1, 1, 0));
+        for (const CVertex& p : line) {
+            EXPECT_NEAR((p.x + p.y) / std::sqrt(2.0), w, 1e-6);
+            flat.Add(CVertex(Dot(p, across), p.z, 0));
+        }
+        EXPECT_NEAR(std::fabs(flat.SignedAreaXY()) / (radius(w) * radius(w) * Ac), 1.0, 2e-3);
+    }
+}
+
+TEST(SurfaceSectionLines, DefaultFrameCutsPlanesOfConstantX)
+{
+    SectionParams p;
+    p.SetDefaults();
+    EXPECT_EQ(p.planeCount, 2048);
+    EXPECT_FALSE(p.shiftPlanes);
+    // X -> z', Z -> y', Y -> x'.
+    EXPECT_EQ(p.FrameX(), CVertex(0, 1, 0));
+    EXPECT_EQ(p.FrameY(), CVertex(0, 0, 1));
+    EXPECT_EQ(p.FrameZ(), CVertex(1, 0, 0));
+
+    p.planeCount = 4;
+    p.rangeStart = 0;
+    p.rangeEnd = 8;
+    p.firstPlane = -1;
+    p.lastPlane = 9;
+    EXPECT_EQ(p.PlanePosition(0), -1);
+    EXPECT_EQ(p.PlanePosition(1), 3);
+    EXPECT_EQ(p.PlanePosition(2), 5);
+    EXPECT_EQ(p.PlanePosition(3), 9);
+    p.shiftPlanes = true;
+    EXPECT_DOUBLE_EQ(p.PlanePosition(1), 3 - 0.0001234567);
+    p.planeCount = 1;
+    EXPECT_DOUBLE_EQ(p.PlanePosition(0), -1 - 0.0001234567);
+}
+
+TEST(SurfaceSectionLines, CacheLifecycleAndGroupCollection)
+{
+    auto body = Cylinder(10.0, 0.0, 40.0);
+    // Invisible surfaces and empty plane families keep no cache.
+    body->SetVisible(0);
+    body->GenCutLines(Planes(0, 40, 4));
+    EXPECT_FALSE(body->cutLineCache);
+    body->SetVisible(1);
+    body->GenCutLines(Planes(0, 40, 0));
+    EXPECT_FALSE(body->cutLineCache);
+
+    body->GenCutLines(Planes(0, 40, 4));
+    EXPECT_EQ(CutLineCacheSize(body.get()), 4);
+    EXPECT_FALSE(body->GetCutLines(-1));
+    EXPECT_FALSE(body->GetCutLines(4));
+
+    std::unique_ptr<CGroupArray> own(body->CollectCutLines(1e-6));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->GetName(), "Cutlines");
+    EXPECT_EQ(own->GetSize(), 4);
+
+    // A group finds the plane count through the installed cache size.
+    CGroupArray group("part");
+    group.Add(body.release());
+    std::unique_ptr<CGroupArray> collected(group.CollectCutLines(1e-6));
+    EXPECT_EQ(collected->GetSize(), 4);
+
+    // Any change of the geometry drops the cache.
+    CTransform shift;
+    shift.Translate(CVektor(1, 0, 0));
+    group.Transform(shift);
+    std::unique_ptr<CGroupArray> none(group.CollectCutLines(1e-6));
+    EXPECT_EQ(none->GetSize(), 0);
+}
+
+TEST(SurfaceSectionLines, GroupSectionsRunInParallel)
+{
+    CGroupArray group("part");
+    for (int k = 0; k < 4; ++k)
+        group.Add(Cylinder(10.0 + k, 0.0, 40.0).release());
+    const SectionParams params = Planes(0, 40, 5);
+    EXPECT_EQ(group.GenCutLinesMT(params), 0);
+    for (int plane = 0; plane < params.planeCount; ++plane) {
+        std::unique_ptr<CVertexMatrix> lines(group.GetCutLines(plane));
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(lines->size(), 4u);
+    }
+}
+
+TEST(SurfaceSectionLines, TrimLoopsClipTheSections)
+{
+    // Half of the cylinder: u in [0, 2] of [0, 4]; the sections are half
+    // circles ending on the trim line.
+    auto body = Cylinder(10.0, 0.0, 40.0);
+    CVertexArray outer{CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(2, 1, 0), CVertex(0, 1, 0), CVertex(0, 0, 0)};
+    body->SetOuterTrimLoop(&outer);
+    const SectionParams params = Planes(0, 40, 3);
+    body->GenCutLines(params);
+    ASSERT_TRUE(body->cutLineCache);
+    for (int i = 0; i < params.planeCount; ++i) {
+        const SectionPlaneLines* entry = (*body->cutLineCache)[std::size_t(i)].get();
+        ASSERT_TRUE(entry);
+        ASSERT_EQ(entry->polylines.size(), 1u);
+        const SectionPolyline& line = *entry->polylines.front();
+        for (const SectionPoint& p : line)
+            EXPECT_LE(p.values[0], 2.0 + 1e-12);
+        std::unique_ptr<CVertexArray> uv(SectionLineToPoints(line));
+        EXPECT_NEAR(std::min(uv->First().x, uv->Last().x), 0.0, 1e-9);
+        EXPECT_NEAR(std::max(uv->First().x, uv->Last().x), 2.0, 1e-9);
+        std::unique_ptr<CVertexMatrix> space(body->GetCutLines(i));
+        // The upper half circle (y from 10 to -10 over z >= 0).
+        for (const CVertex& p : (*space)[0])
+            EXPECT_GE(p.z, -1e-9);
+    }
+}
+
+TEST(SurfaceSectionLines, ChainConversionsKeepSixValues)
+{
+    SectionChainList chains;
+    EXPECT_EQ(ChainListToSectionLines(chains), nullptr);
+    chains.chains.emplace_back();
+    chains.chains.emplace_back();
+    SectionNode n;
+    n.u = 1;
+    n.v = 2;
+    n.tangent[0] = 3;
+    n.tangent[1] = 4;
+    chains.chains.back().push_back(n);
+    n.u = 1 + 1e-7;
+    chains.chains.back().push_back(n);
+    n.u = 2;
+    chains.chains.back().push_back(n);
+    std::unique_ptr<SectionPlaneLines> lines(ChainListToSectionLines(chains));
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->polylines.size(), 1u);
+    const SectionPoint& p = lines->polylines[0]->front();
+    EXPECT_EQ(p.values[0], 1);
+    EXPECT_EQ(p.values[1], 2);
+    EXPECT_EQ(p.values[3], 3);
+    EXPECT_EQ(p.values[4], 4);
+    std::unique_ptr<CVertexArray> points(SectionLineToPoints(*lines->polylines[0]));
+    // The point within 1e-6 of its predecessor is dropped.
+    ASSERT_EQ(points->GetSize(), 2);
+    EXPECT_EQ(points->Last(), CVertex(2, 2, 0));
+
+    lines->polylines.push_back(nullptr);
+    std::unique_ptr<SectionPlaneLines> copy(CopySectionLines(*lines));
+    ASSERT_EQ(copy->polylines.size(), 1u);
+    EXPECT_EQ(copy->polylines[0]->size(), 3u);
+}
+
+} // namespace

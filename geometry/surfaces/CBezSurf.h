@@ -211,6 +211,8 @@ public:
     // Section lines of a plane family traced into the cache
     // (SurfaceSectionLines.cpp).
     void GenCutLines(const SectionParams& params) override;
+    // The section curves with one plane, chained within the tolerance.
+    CGroupArray* CutWithPlane(const CPlane& plane, double tolerance) const override;
     // The base box (mesh, wireframe); when that is flat or empty, grown by
     // the control boxes of the patches.
     BoundingBox GetBoundingBox() const override;

@@ -5,8 +5,11 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/JoinCurves.h"
+#include "geometry/core/Line3D.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/PatchCurves.h"
 #include "geometry/surfaces/UvPolylinesDesign.h"
 
 #include <algorithm>
@@ -319,4 +322,136 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     for (std::size_t i = 0; i < bezier->cutLineCache->size(); ++i)
         if (const SectionPlaneLines* lines = (*bezier->cutLineCache)[i].get())
             (*cutLineCache)[i].reset(CopySectionLines(*lines));
+}
+
+// ---- one plane, 3D curves directly ----------------------------------------------------------
+
+namespace {
+
+// Halvings of one patch beyond this separate nothing a double can tell; they
+// only guard against a plane that touches a patch along a whole line.
+constexpr int kMaxCutDepth = 40;
+
+double SignedDistance(const CPlane& plane, const CVertex& p) { return Dot(p - plane.point, plane.normal); }
+
+// Some control line (rows when alongU) changes sign twice between
+// consecutive control distances.
+bool LineCrossesTwice(const CPatch& patch, const CPlane& plane, bool alongU)
+{
+    const std::uint32_t lines = alongU ? patch.GetRows() : patch.GetColumns();
+    const std::uint32_t count = alongU ? patch.GetColumns() : patch.GetRows();
+    for (std::uint32_t l = 0; l < lines; ++l) {
+        int changes = 0;
+        for (std::uint32_t k = 0; k + 1 < count; ++k) {
+            const CVertex& a = alongU ? patch.Point(k, l) : patch.Point(l, k);
+            const CVertex& b = alongU ? patch.Point(k + 1, l) : patch.Point(l, k + 1);
+            if (SignedDistance(plane, a) * SignedDistance(plane, b) < 0.0)
+                ++changes;
+        }
+        if (changes >= 2)
+            return true;
+    }
+    return false;
+}
+
+void CutPatchWithPlane(CPatch patch, const CPlane& plane, CGroupArray& group, int depth)
+{
+    if (patch.net.IsEmpty())
+        return;
+    const std::uint32_t C = patch.GetColumns(), R = patch.GetRows();
+    double dmin = HUGE_VAL, dmax = -HUGE_VAL;
+    for (CVertex& p : patch.net.elements) {
+        double d = SignedDistance(plane, p);
+        // A control point on the plane counts as just below it.
+        if (std::fabs(d) < 1e-9) {
+            p = p - (d + 1e-9) * plane.normal;
+            d = -1e-9;
+        }
+        dmin = std::min(dmin, d);
+        dmax = std::max(dmax, d);
+    }
+    if (!(dmin * dmax < 0.0))
+        return;
+    const bool mayDivide = depth < kMaxCutDepth;
+    if (mayDivide && LineCrossesTwice(patch, plane, true)) {
+        CPatch first;
+        patch.SplitUHalf(first);
+        CutPatchWithPlane(std::move(first), plane, group, depth + 1);
+        CutPatchWithPlane(std::move(patch), plane, group, depth + 1);
+        return;
+    }
+    if (mayDivide && LineCrossesTwice(patch, plane, false)) {
+        CPatch first;
+        patch.SplitVHalf(first);
+        CutPatchWithPlane(std::move(first), plane, group, depth + 1);
+        CutPatchWithPlane(std::move(patch), plane, group, depth + 1);
+        return;
+    }
+    const double d00 = SignedDistance(plane, patch.Point(0, 0));
+    const double d01 = SignedDistance(plane, patch.Point(0, R - 1));
+    const double d10 = SignedDistance(plane, patch.Point(C - 1, 0));
+    const double d11 = SignedDistance(plane, patch.Point(C - 1, R - 1));
+    if ((d00 >= 0 && d01 >= 0 && d10 >= 0 && d11 >= 0) || (d00 <= 0 && d01 <= 0 && d10 <= 0 && d11 <= 0))
+        return;
+    if (mayDivide && d00 * d01 < 0 && d11 * d00 > 0 && d10 * d01 > 0) {
+        // Saddle: the quarters lower-left, lower-right, upper-left, upper-right.
+        CPatch lower;
+        patch.SplitVHalf(lower);
+        CPatch lowerLeft, upperLeft;
+        lower.SplitUHalf(lowerLeft);
+        patch.SplitUHalf(upperLeft);
+        CutPatchWithPlane(std::move(lowerLeft), plane, group, depth + 1);
+        CutPatchWithPlane(std::move(lower), plane, group, depth + 1);
+        CutPatchWithPlane(std::move(upperLeft), plane, group, depth + 1);
+        CutPatchWithPlane(std::move(patch), plane, group, depth + 1);
+        return;
+    }
+    std::vector<CVertex> crossings;
+    if (d00 * d01 < 0)
+        crossings.emplace_back(0.0, patch.ColumnPlaneCrossing(0, plane), 0.0);
+    if (d10 * d00 < 0)
+        crossings.emplace_back(patch.RowPlaneCrossing(0, plane), 0.0, 0.0);
+    if (d11 * d01 < 0)
+        crossings.emplace_back(patch.RowPlaneCrossing(R - 1, plane), 1.0, 0.0);
+    if (d11 * d10 < 0)
+        crossings.emplace_back(1.0, patch.ColumnPlaneCrossing(C - 1, plane), 0.0);
+    if (crossings.size() < 2)
+        return;
+    const CVertex a = crossings[0], b = crossings[1];
+    std::unique_ptr<CCseg> curve(PatchPlaneSectionCurve(patch, plane, a, b));
+    if (!curve)
+        return;
+    const CVektor N = patch.NormalAt(a.x, a.y);
+    const bool reversed = Dot(curve->GetStartTangent(), Cross(N, plane.normal)) < 0.0;
+    if (reversed)
+        curve->Reverse();
+    if (curve->segmentCount < 4 &&
+        SignedDistance(plane, curve->PointAt(0.5 * (curve->GetStartParam() + curve->GetEndParam()))) > 0.001) {
+        // The single segment bulges off the plane: two halves through the
+        // middle crossing fit better.
+        const CVertex mid = 0.5 * (a + b);
+        std::unique_ptr<CCseg> first(PatchPlaneSectionCurve(patch, plane, a, mid));
+        std::unique_ptr<CCseg> second(PatchPlaneSectionCurve(patch, plane, mid, b));
+        if (first && second) {
+            first->Append(*second);
+            // The halves run as the whole did.
+            if (reversed)
+                first->Reverse();
+            curve = std::move(first);
+        }
+    }
+    group.Add(curve.release());
+    group.JoinCurves(0, 1e-6);
+}
+
+} // namespace
+
+CGroupArray* CBezSurf::CutWithPlane(const CPlane& plane, double tolerance) const
+{
+    auto group = std::make_unique<CGroupArray>(name);
+    for (const CPatch& patch : patchNet.elements)
+        CutPatchWithPlane(patch, plane, *group, 0);
+    group->JoinCurves(0, tolerance);
+    group->Reduce();
+    return group.release();
 }

@@ -3,6 +3,8 @@
 
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTransform.h"
+#include "geometry/core/Line3D.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/SurfaceSectionLines.h"
 #include "tests/geometry/surfaces/sections/SectionTestBodies.h"
 
@@ -341,6 +343,83 @@ TEST(SurfaceSectionLines, ChainConversionsKeepSixValues)
     std::unique_ptr<SectionPlaneLines> copy(CopySectionLines(*lines));
     ASSERT_EQ(copy->polylines.size(), 1u);
     EXPECT_EQ(copy->polylines[0]->size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sections_test;
+
+TEST(SurfaceSectionLines, NurbsSurfaceCopiesItsBezierSections)
+{
+    auto bezier = Spheroid(30.0);
+    CNurbsSurf nurbs(*bezier);
+    SectionParams params = Planes(-30, 30, 5);
+    // The last plane beyond the body leaves a null entry in both.
+    params.lastPlane = 40;
+    nurbs.GenCutLines(params);
+    bezier->GenCutLines(params);
+    ASSERT_TRUE(nurbs.cutLineCache);
+    ASSERT_EQ(nurbs.cutLineCache->size(), bezier->cutLineCache->size());
+    for (std::size_t i = 0; i < nurbs.cutLineCache->size(); ++i)
+        EXPECT_EQ(bool((*nurbs.cutLineCache)[i]), bool((*bezier->cutLineCache)[i])) << i;
+    EXPECT_FALSE((*nurbs.cutLineCache)[4]);
+    std::unique_ptr<CVertexMatrix> a(nurbs.GetCutLines(2)), b(bezier->GetCutLines(2));
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->size(), 1u);
+    double la = 0, lb = 0;
+    EXPECT_NEAR(SectionArea(*a, la), SectionArea(*b, lb), 1e-6 * lb);
+
+    // A hidden NURBS surface keeps no sections.
+    nurbs.SetVisible(0);
+    nurbs.ClearCutLines();
+    nurbs.GenCutLines(params);
+    EXPECT_FALSE(nurbs.cutLineCache);
+}
+
+TEST(SurfaceSectionLines, CutWithPlaneGivesTheClosedSectionCurve)
+{
+    auto body = Cylinder(50.0, 0.0, 200.0);
+    body->SetName("roll");
+    std::unique_ptr<CGroupArray> cut(body->CutWithPlane(CPlane(CVertex(70, 0, 0), CVektor(1, 0, 0)), 1e-3));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->GetName(), "roll");
+    ASSERT_EQ(cut->GetSize(), 1);
+    const CGeo* curve = cut->GetAt(0);
+    EXPECT_LT(Distance(curve->GetStartPoint(), curve->GetEndPoint()), 1e-3);
+    const double t0 = curve->GetStartParam(), t1 = curve->GetEndParam();
+    for (int k = 0; k <= 40; ++k) {
+        const CVertex p = curve->PointAt(t0 + (t1 - t0) * k / 40.0);
+        EXPECT_NEAR(p.x, 70.0, 1e-6);
+        EXPECT_NEAR(std::hypot(p.y, p.z), 50.0, 0.05);
+    }
+
+    // A plane that misses the body, and one through a whole control row
+    // (which counts as just below the plane: nothing above it, no curve).
+    std::unique_ptr<CGroupArray> miss(body->CutWithPlane(CPlane(CVertex(300, 0, 0), CVektor(1, 0, 0)), 1e-3));
+    EXPECT_EQ(miss->GetSize(), 0);
+    std::unique_ptr<CGroupArray> end(body->CutWithPlane(CPlane(CVertex(200, 0, 0), CVektor(1, 0, 0)), 1e-3));
+    EXPECT_EQ(end->GetSize(), 0);
+}
+
+TEST(SurfaceSectionLines, CutWithPlaneSplitsSaddlesAndDoubleCrossings)
+{
+    // The ring cut through its axis' perpendicular middle plane: two circles.
+    auto ring = Ring(60.0, 20.0);
+    std::unique_ptr<CGroupArray> cut(ring->CutWithPlane(CPlane(CVertex(5, 0, 0), CVektor(1, 0, 0)), 1e-3));
+    ASSERT_EQ(cut->GetSize(), 2);
+    // Cut along the axis (plane z = 0): the tube's two cross-sections, each
+    // of the ring's two sides one closed curve.
+    std::unique_ptr<CGroupArray> along(ring->CutWithPlane(CPlane(CVertex(0, 0, 0), CVektor(0, 0, 1)), 1e-3));
+    ASSERT_EQ(along->GetSize(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const CGeo* c = along->GetAt(i);
+        EXPECT_LT(Distance(c->GetStartPoint(), c->GetEndPoint()), 1e-3);
+        const CVertex p = c->PointAt(0.5 * (c->GetStartParam() + c->GetEndParam()));
+        EXPECT_NEAR(p.z, 0.0, 1e-6);
+        EXPECT_NEAR(std::hypot(p.x, std::fabs(p.y) - 60.0), 20.0, 0.05);
+    }
 }
 
 } // namespace

@@ -64,6 +64,11 @@ CNurbsSurf::CNurbsSurf(const CVertex& p00, const CVertex& p10, const CVertex& p0
                        const std::string& surfaceName)
     : CSurface(surfaceName)
 {
+    SetBilinear(p00, p10, p01, p11);
+}
+
+void CNurbsSurf::SetBilinear(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11)
+{
     orderU = orderV = 2;
     nu = nv = 1;
     controlPoints = CMatrix2D<CVertex>(2, 2);

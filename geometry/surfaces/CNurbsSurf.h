@@ -89,6 +89,13 @@ public:
     CNurbsSurf(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11,
                const std::string& name);
 
+    // Bounded plane of a planar face: a unit bilinear patch in the plane's
+    // frame, stretched to the extent of the face loops and trimmed by them.
+    CNurbsSurf(const CPlane& plane, const FaceLoops& loops);
+
+    // Makes this the polynomial bilinear patch through the four corners.
+    void SetBilinear(const CVertex& p00, const CVertex& p10, const CVertex& p01, const CVertex& p11);
+
     // Revolution of a profile about an axis; always rational, the arc
     // direction parameterised by the angle in radians.
     CNurbsSurf(const CCnurb& profile, const RevolutionAxis& axis, const std::string& name);

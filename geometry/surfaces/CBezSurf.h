@@ -13,6 +13,7 @@
 // caller runs on a surface that came from outside.
 
 #include "geometry/core/CMatrix2D.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CPatch.h"
 #include "geometry/surfaces/CSurface.h"
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 class BlendSectionList;
+class CGroupArray;
 class COrder;
 class CKnots;
 class CCseg;
@@ -195,6 +197,37 @@ public:
     // column. Every section ends holding its solved contact. Null for fewer
     // than two sections. The caller owns the surface.
     CBezSurf* MakePlaneFilletSurface(BlendSectionList& sections) const;
+    // One 4 x 4 patch of the fillet against the tool profile (see
+    // ProfileFilletSection) through the arcs of s0, s1 and the sections at
+    // 1/3 and 2/3 between them; s0 and s1 are updated. A section without a
+    // solution leaves its row at the origin.
+    void MakeProfileFilletPatch(CPatch& out, double a, double b, BlendSection& s0, BlendSection& s1) const;
+    // The fillet surface "Fillet" against the tool profile, one patch per
+    // pair of neighbouring sections in one patch column; null for fewer
+    // than two sections. The caller owns it.
+    CBezSurf* MakeProfileFilletSurface(double a, double b, BlendSectionList& sections) const;
+
+    // ---- curves on the surface (BezSurfCurves.cpp); new, owned by the caller
+    // The exact curve along the v span boundary i (i < 0 counts as 0; i >= nv
+    // is the v end, built from the last control rows) over patch columns
+    // 0 .. k - 1.
+    CCseg* KnotLineCurveU(int i, int k) const;
+    // The same along the u span boundary i over patch rows j0 .. j1 - 1.
+    CCseg* KnotLineCurveV(int i, int j0, int j1) const;
+    // Group named after the surface with the interior patch boundaries:
+    // the u boundaries 1 .. nu - 1, then the v boundaries 1 .. nv - 1.
+    CGroupArray* InteriorKnotLineCurves() const;
+    // Exact iso curves from a to b at the mean other parameter, running from
+    // a to b with exactly the surface points at both ends; null when a and b
+    // do not differ by 1e-6 along the curve.
+    CCseg* IsoCurveU(const CVertex& a, const CVertex& b) const override;
+    CCseg* IsoCurveV(const CVertex& a, const CVertex& b) const override;
+    // The closed border of the parameter rectangle, counter-clockwise in
+    // parameter space.
+    CCseg* BoundaryCurve() const override;
+    // A straight line on a planar surface, an iso curve along an iso
+    // segment, else the fitted curve along the parameter segment.
+    CSpline* CurveBetweenUv(const CVertex& a, const CVertex& b, double tolerance) const override;
 
     // ---- conversions and geometric queries ------------------------------------
     // New copy whose patch nets hold power-basis coefficients (cell (c, r) of

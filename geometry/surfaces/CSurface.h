@@ -312,6 +312,23 @@ public:
     CVertex PlaneFilletArc(BlendSection& s, std::vector<CVertex>& points) const;
     // The same search; 11 points on the true arc (the section is not changed).
     void PlaneFilletPolyline(const BlendSection& s, std::vector<CVertex>& points) const;
+    // The ball of the section's radius touching this surface and the tool
+    // profile (x = 0 up to y = a - b, the quarter circle of radius b, y = a
+    // from x = b on): the cubic arc from the body contact P to the tool
+    // contact T in points (4 points), contact and turn angle stored in the
+    // section. A section starting on x = 0 (below 0.001) takes the corner
+    // fallback. False, nothing changed, when no ball position is found.
+    bool ProfileFilletSection(double a, double b, BlendSection& s, std::vector<CVertex>& points) const;
+    // For a section on x = 0: the segment of a small rounded corner at the
+    // end of the body curve from the u boundary below the crossing with the
+    // plane y = a - b.
+    void ProfileFilletCornerFallback(double a, double b, BlendSection& s, std::vector<CVertex>& points) const;
+
+    // ---- curves along parameter polylines (BezSurfCurves.cpp) ----------------
+    // One piece per run of the polyline: iso curves where u or v stays
+    // constant, fitted cubic chains elsewhere, appended into one chain; null
+    // when no piece was made.
+    CCseg* CurveFromUvPolyline(const CVertexArray& polyline, double tolerance) const;
 
     // ---- trimming by model-space loops (TrimByModelLoops.cpp) ----------------
     // Projects the curve (groups and composites descended into) into the

@@ -3,6 +3,7 @@
 #include "geometry/surfaces/BlendSearch.h"
 
 #include "geometry/surfaces/BlendSection.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <cmath>
@@ -55,4 +56,14 @@ bool RefineBlendBracket(const std::function<double(const CVertex&)>& f, const CS
         }
     }
     return false;
+}
+
+CBezSurf* NewFilletSurface(const CMatrix2D<CPatch>& patches)
+{
+    auto* fillet = new CBezSurf(patches, CKnots(), CKnots(), "Fillet");
+    fillet->ResetKnotsU();
+    fillet->ResetKnotsV();
+    fillet->UpdateClosedU();
+    fillet->UpdateClosedV();
+    return fillet;
 }

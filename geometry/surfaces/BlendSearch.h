@@ -8,8 +8,12 @@
 
 #include <functional>
 
+class CBezSurf;
+class CPatch;
 class CSurface;
 struct BlendSection;
+template <class T>
+class CMatrix2D;
 
 // A bracket of parameter points and their values.
 struct SBlendBracket {
@@ -30,3 +34,7 @@ CVertex ClampToParamRanges(const CSurface& surface, const CVertex& uv);
 // bracket then holds the last state.
 bool RefineBlendBracket(const std::function<double(const CVertex&)>& f, const CSurface& surface,
                         const CVektor& step, SBlendBracket& b, bool stopOnEqual, CVertex& contact);
+
+// The blend surface "Fillet" of a one-column patch net: shared borders,
+// uniform knots, closed flags updated. The caller owns it.
+CBezSurf* NewFilletSurface(const CMatrix2D<CPatch>& patches);

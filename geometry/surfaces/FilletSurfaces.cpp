@@ -158,12 +158,7 @@ CBezSurf* CBezSurf::MakeProfileFilletSurface(double a, double b, BlendSectionLis
         if (patch.GetColumns() < 2 || patch.GetRows() < 2) break;
         patches.elements.push_back(std::move(patch));
     }
-    auto* fillet = new CBezSurf(patches, CKnots(), CKnots(), "Fillet");
-    fillet->ResetKnotsU();
-    fillet->ResetKnotsV();
-    fillet->UpdateClosedU();
-    fillet->UpdateClosedV();
-    return fillet;
+    return NewFilletSurface(patches);
 }
 
 double FindProfileFilletEnd(const CSurface& base, double a, double b, BlendSectionList& sections)

@@ -191,10 +191,5 @@ CBezSurf* CBezSurf::MakePlaneFilletSurface(BlendSectionList& sections) const
         const int size = int(mid.axis == 1 ? basePatch.GetRows() : basePatch.GetColumns());
         patches(0, std::uint32_t(i)) = MakeTangentPatch(*this, sections[i], sections[i + 1], size - 1, 0.001);
     }
-    auto* fillet = new CBezSurf(patches, CKnots(), CKnots(), "Fillet");
-    fillet->ResetKnotsU();
-    fillet->ResetKnotsV();
-    fillet->UpdateClosedU();
-    fillet->UpdateClosedV();
-    return fillet;
+    return NewFilletSurface(patches);
 }

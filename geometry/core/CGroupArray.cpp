@@ -8,8 +8,13 @@
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/JoinCurves.h"
 #include "platform/CObjectArchive.h"
+#include "Lumo_Basic/log/Progress.h"
+
+#include <fmt/printf.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <exception>
 #include <cfloat>
 #include <memory>
 #include <utility>
@@ -888,17 +893,41 @@ CGroupArray* CGroupArray::SectionByPlane(int plane, double tolerance) const
 
 int CGroupArray::GenCutLinesMT(const SectionParams& params)
 {
-    const std::vector<CGeo*> surfaces = Collect(*this, [](const CGeo* e) { return e && e->IsSurface(); });
+    const std::vector<CGeo*> surfaces =
+        Collect(*this, [](const CGeo* e) { return e && e->IsType(GT_SURFACE_FAMILY); });
     const std::vector<CGeo*> meshes = Collect(*this, [](const CGeo* e) { return e && e->IsTrirep(); });
     if (surfaces.empty() && meshes.empty())
         return 2;
-    const long n = static_cast<long>(surfaces.size());
+    ReportProgressText(PROGRESS_DESCRIPTION, fmt::sprintf("Preparing geometry: %s", GetName()));
+    if (surfaces.empty()) {
+        // Only the first mesh of the tree is cut; it runs its planes in parallel itself.
+        meshes.front()->GenCutLinesMT(params);
+        return 0;
+    }
+
+    const int n = static_cast<int>(surfaces.size());
+    ReportProgress(PROGRESS_RANGE, n);
+    const int step = std::max(1, n / 100);
+    int counter = 0; // written by thread 0 only
+    std::exception_ptr failure;
 #pragma omp parallel for schedule(dynamic, 1)
-    for (long i = 0; i < n; ++i)
-        surfaces[static_cast<std::size_t>(i)]->GenCutLines(params);
-    // A mesh cuts its planes in parallel on its own.
-    for (CGeo* mesh : meshes)
-        mesh->GenCutLinesMT(params);
+    for (int e = 0; e < n; ++e) {
+        try {
+            surfaces[static_cast<std::size_t>(e)]->GenCutLines(params);
+        } catch (...) {
+#pragma omp critical(GenCutLinesMTFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
+        // Progress reaches the dialog from the calling thread only.
+        if (omp_get_thread_num() == 0 && e + 1 >= std::min(counter + step, n)) {
+            counter = e + 1;
+            ReportProgressText(PROGRESS_TEXT3, fmt::sprintf("Processing surface: %d / %d", counter, n));
+            ReportProgress(PROGRESS_POS, counter);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "geometry/core/Line3D.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/SurfaceSectionLines.h"
+#include "Lumo_Basic/log/Progress.h"
 #include "tests/geometry/surfaces/sections/SectionTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -275,7 +279,30 @@ TEST(SurfaceSectionLines, GroupSectionsRunInParallel)
     for (int k = 0; k < 4; ++k)
         group.Add(Cylinder(10.0 + k, 0.0, 40.0).release());
     const SectionParams params = Planes(0, 40, 5);
+
+    std::vector<std::string> texts;
+    std::vector<std::pair<ProgressMsg, int>> values;
+    const ProgressTextCallback oldText = SetProgressTextCallback([&](ProgressMsg code, const std::string& t) {
+        texts.push_back(std::to_string(code) + ":" + t);
+        return true;
+    });
+    const ProgressValueCallback oldValue = SetProgressValueCallback([&](ProgressMsg code, int v) {
+        values.emplace_back(code, v);
+        return true;
+    });
     EXPECT_EQ(group.GenCutLinesMT(params), 0);
+    SetProgressTextCallback(oldText);
+    SetProgressValueCallback(oldValue);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts.front(), "8:Preparing geometry: part");
+    // Only the calling thread reports, so the last count is the last surface it cut.
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values.front(), std::make_pair(PROGRESS_RANGE, 4));
+    EXPECT_EQ(values.back().first, PROGRESS_POS);
+    const int last = values.back().second;
+    EXPECT_TRUE(last >= 1 && last <= 4);
+    EXPECT_EQ(texts.back(), "9:Processing surface: " + std::to_string(last) + " / 4");
+
     for (int plane = 0; plane < params.planeCount; ++plane) {
         std::unique_ptr<CVertexMatrix> lines(group.GetCutLines(plane));
         ASSERT_TRUE(lines);

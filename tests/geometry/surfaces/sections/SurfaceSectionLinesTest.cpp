@@ -293,15 +293,19 @@ TEST(SurfaceSectionLines, GroupSectionsRunInParallel)
     EXPECT_EQ(group.GenCutLinesMT(params), 0);
     SetProgressTextCallback(oldText);
     SetProgressValueCallback(oldValue);
-    ASSERT_GE(texts.size(), 2u);
+    ASSERT_GE(texts.size(), 1u);
     EXPECT_EQ(texts.front(), "8:Preparing geometry: part");
-    // Only the calling thread reports, so the last count is the last surface it cut.
-    ASSERT_GE(values.size(), 2u);
+    ASSERT_GE(values.size(), 1u);
     EXPECT_EQ(values.front(), std::make_pair(PROGRESS_RANGE, 4));
-    EXPECT_EQ(values.back().first, PROGRESS_POS);
-    const int last = values.back().second;
-    EXPECT_TRUE(last >= 1 && last <= 4);
-    EXPECT_EQ(texts.back(), "9:Processing surface: " + std::to_string(last) + " / 4");
+    // Only the calling thread reports, after each surface it cut (possibly none
+    // when the other threads took them all): counts rise and match the texts.
+    ASSERT_EQ(texts.size(), values.size());
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].first, PROGRESS_POS);
+        EXPECT_TRUE(values[i].second > values[i - 1].second || i == 1);
+        EXPECT_TRUE(values[i].second >= 1 && values[i].second <= 4);
+        EXPECT_EQ(texts[i], "9:Processing surface: " + std::to_string(values[i].second) + " / 4");
+    }
 
     for (int plane = 0; plane < params.planeCount; ++plane) {
         std::unique_ptr<CVertexMatrix> lines(group.GetCutLines(plane));

@@ -1,4 +1,5 @@
 #include "geometry/curves/CCseg.h"
+#include "tests/geometry/rounded/ChainTestUtil.h"
 
 #include "geometry/core/CPlane.h"
 #include "geometry/core/JoinCurves.h"
@@ -11,23 +12,7 @@
 
 namespace {
 
-using Chain = std::unique_ptr<CCseg>;
-
-Chain Make(const std::vector<CVertex>& pts, const std::vector<std::uint8_t>& orders)
-{
-    COrder o;
-    o.orders = orders;
-    Chain c(CCseg::FromPointsAndOrders(pts, o));
-    EXPECT_TRUE(c);
-    return c;
-}
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using namespace chain_test;
 
 // The reduced chain passes through the same points: compare the two
 // curves at many parameters of the original (the reduced chain keeps the

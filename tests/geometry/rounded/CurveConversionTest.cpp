@@ -1,4 +1,5 @@
 #include "geometry/curves/CCseg.h"
+#include "tests/geometry/rounded/ChainTestUtil.h"
 
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CPlane.h"
@@ -15,23 +16,7 @@
 
 namespace {
 
-using Chain = std::unique_ptr<CCseg>;
-
-Chain Make(const std::vector<CVertex>& pts, const std::vector<std::uint8_t>& orders)
-{
-    COrder o;
-    o.orders = orders;
-    Chain c(CCseg::FromPointsAndOrders(pts, o));
-    EXPECT_TRUE(c);
-    return c;
-}
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using namespace chain_test;
 
 // XY distance of p from a member: from the segment of an edge, from the
 // arc of a circle member (its nearer end beyond the arc's range).

@@ -295,6 +295,10 @@ void CSpline::Serialize(CObjectArchive& ar)
     double skipped = 0.0;
     std::int16_t closed = 0;
     ar >> segs >> pts;
+    // The segment count sizes the subclasses' segment tables; no valid
+    // spline has more than kMaxSegments.
+    if (segs < 0 || segs > kMaxSegments)
+        throw CObjectArchiveException("spline segment count out of range");
     ar >> skipped >> skipped >> closed;
     ar >> m_color;
     std::u16string wide(ar.ReadCount(2), u'\0');
@@ -305,6 +309,10 @@ void CSpline::Serialize(CObjectArchive& ar)
     }
     CKnots k;
     k.Serialize(ar);
+    // An explicit vector without knots has no parameter range to read; it
+    // means the same as the empty uniform form, as for surfaces.
+    if (!k.uniform && k.count == 0)
+        k.uniform = true;
     // The point count decides an allocation: it must fit the bytes that follow.
     if (pts < 0 || std::size_t(pts) > ar.Remaining() / 24)
         throw CObjectArchiveException("spline point count exceeds the archive");

@@ -316,6 +316,10 @@ void CNurbsSurf::Serialize(CObjectArchive& ar)
     // into the bytes that are left before anything is allocated.
     const std::int64_t C = std::max<std::int64_t>(std::int64_t(nu) + ou - 1, 0);
     const std::int64_t R = std::max<std::int64_t>(std::int64_t(nv) + ov - 1, 0);
+    // Spans need points in both directions; without that check a record with
+    // an empty net could claim any number of spans for the queries to walk.
+    if ((C == 0 || R == 0) && (nu > 0 || nv > 0))
+        throw CObjectArchiveException("NURBS surface: spans without control points");
     const std::int64_t bytesPerPoint = 24 + (rational ? 8 : 0);
     if (C > 0 && R > 0 && (C * R > std::int64_t(ar.Remaining()) / bytesPerPoint))
         throw CObjectArchiveException("NURBS surface: control net larger than the record");

@@ -1,0 +1,64 @@
+// Fuzz entry point of the NURBS surface and planar surface records. The
+// first byte picks the class (bit 0) and the document version the record is
+// read with (bits 1-2). Whatever loads must answer its cheap queries without
+// harm; a surface that calls itself valid must also evaluate.
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CPlaneSurf.h"
+#include "platform/CObjectArchive.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CSurface> MakeSurface(std::uint8_t selector)
+{
+    if (selector & 1)
+        return std::make_unique<CPlaneSurf>();
+    return std::make_unique<CNurbsSurf>();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::uint16_t versions[4] = {279, 281, 282, 0xFFFF};
+    CSurface::SetLoadingDocumentVersion(versions[(data[0] >> 1) & 3]);
+    std::unique_ptr<CSurface> surface = MakeSurface(data[0]);
+    try {
+        CObjectArchive ar(data + 1, size - 1);
+        surface->Serialize(ar);
+    } catch (const CObjectArchiveException&) {
+        return 0;
+    }
+    const bool valid = surface->IsValid();
+    (void)surface->GetBoundingBox();
+    (void)surface->GetParamRange();
+    if (valid) {
+        const BoundingRect r = surface->GetParamRange();
+        for (double f : {-0.5, 0.0, 0.37, 1.0, 1.5}) {
+            const double u = r.xmin + f * (r.xmax - r.xmin), v = r.ymin + f * (r.ymax - r.ymin);
+            (void)surface->PointAt(u, v);
+            CVektor d[3];
+            surface->FirstDerivsAndNormal(u, v, d);
+        }
+        (void)surface->GetCentroid();
+    }
+
+    CSurface::SetLoadingDocumentVersion(0xFFFF);
+    CObjectArchive out;
+    surface->Serialize(out);
+    std::unique_ptr<CSurface> back = MakeSurface(data[0]);
+    try {
+        CObjectArchive in(out.GetBuffer().data(), out.GetBuffer().size());
+        back->Serialize(in);
+    } catch (const CObjectArchiveException&) {
+        std::abort();
+    }
+    if (back->nu != surface->nu || back->nv != surface->nv)
+        std::abort();
+    return 0;
+}

@@ -6,14 +6,18 @@
 
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/Line3D.h"
 #include "geometry/curves/ArcControlPoints.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/SectionParams.h"
+#include "geometry/surfaces/SurfaceSectionLines.h"
 #include "geometry/surfaces/UvPolylinesDesign.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -214,4 +218,116 @@ CSpline* CBezSurf::CurveBetweenUv(const CVertex& a, const CVertex& b, double tol
     if (IsPlanar()) return CCseg::FromLine(PointAt(a.x, a.y), PointAt(b.x, b.y));
     if (std::fabs(b.x - a.x) >= 1e-6 && std::fabs(b.y - a.y) >= 1e-6) return FitCurveAlongUvSegment(a, b, tolerance);
     return std::fabs(b.y - a.y) <= 1e-6 ? IsoCurveU(a, b) : IsoCurveV(a, b);
+}
+
+// ---- silhouette seen along z -----------------------------------------------------
+
+CVertex CSurface::SilhouetteParamAt(double u) const
+{
+    // Every v span boundary is tried, the last one included, so that a
+    // silhouette in the last v span is found and a surface facing up
+    // everywhere ends at its v end.
+    const int last = std::max(nv, 1);
+    double lo = SpanBoundaryV(last - 1), hi = SpanBoundaryV(last);
+    for (int k = 0; k <= last; ++k) {
+        const double w = SpanBoundaryV(k);
+        if (UnitNormal(u, w).z < 0.0) {
+            lo = SpanBoundaryV(std::max(k - 1, 0));
+            hi = w;
+            break;
+        }
+    }
+    const double width = hi - lo;
+    const int steps = width > 1e-6 ? int(std::ceil(std::log2(width / 1e-6))) : 1;
+    double h = lo;
+    for (int i = 0; i < std::max(steps, 1); ++i) {
+        h = 0.5 * (lo + hi);
+        if (Normalized(Cross(DerivU(u, h), DerivV(u, h))).z > 0.0)
+            lo = h;
+        else
+            hi = h;
+    }
+    return CVertex(u, h, 0.0);
+}
+
+CCseg* CSurface::SilhouetteCurve() const
+{
+    CVertexArray polyline;
+    for (int i = 0; i < nu; ++i) {
+        const double b0 = SpanBoundaryU(i), b1 = SpanBoundaryU(i + 1);
+        for (int j = i == 0 ? 0 : 1; j <= 10; ++j) polyline.Add(SilhouetteParamAt(b0 + j * (b1 - b0) / 10.0));
+    }
+    polyline.RemoveClosePoints(1e-6);
+    polyline.RemoveCollinear(1e-6);
+    if (polyline.GetSize() < 2) return nullptr;
+    return CurveFromUvPolyline(polyline, 0.1);
+}
+
+// ---- plane sections of Bezier surfaces -------------------------------------------
+
+CVertexArray* CBezSurf::PlaneSectionNearestChain(const CPlane& plane, const CVertex& p)
+{
+    const CVektor n = Normalized(plane.normal);
+    if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0) return nullptr;
+    SectionParams params;
+    params.planeCount = 1;
+    params.cutDirection = n;
+    // Up: the dominant axis a of the normal turned towards the next axis b.
+    const int a = AxisOfCode(DominantAxisCode(n)), b = (a + 1) % 3;
+    CVektor up(0.0, 0.0, 0.0);
+    up[a] = -n[b];
+    up[b] = n[a];
+    params.upDirection = up;
+    params.firstPlane = params.lastPlane = Dot(n, plane.point);
+    GenCutLines(params);
+    if (!cutLineCache || cutLineCache->empty() || !(*cutLineCache)[0]) return nullptr;
+    const SectionPolyline* nearest = nullptr;
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& polyline : (*cutLineCache)[0]->polylines) {
+        if (!polyline || polyline->empty()) continue;
+        for (const SectionPoint& record : *polyline) {
+            const double du = record.values[0] - p.x, dv = record.values[1] - p.y;
+            const double d = du * du + dv * dv;
+            if (d < best) {
+                best = d;
+                nearest = polyline.get();
+            }
+        }
+    }
+    return nearest ? SectionLineToPoints(*nearest) : nullptr;
+}
+
+CCseg* CBezSurf::PlaneSectionCseg(const CPlane& plane, const CVertex& p)
+{
+    const std::unique_ptr<CVertexArray> chain(PlaneSectionNearestChain(plane, p));
+    if (!chain || nu < 1 || nv < 1) return nullptr;
+    const CVektor n = Normalized(plane.normal);
+    // The inner points come from the first control rows; moved along the
+    // normal into the plane so that the contour lies in it (their view along
+    // the normal is unchanged).
+    const auto intoPlane = [&](const CVertex& q) { return q + n * Dot(n, plane.point - q); };
+    CMatrix2D<CVertex> points(std::uint32_t(3 * nu + 1), 1);
+    std::vector<bool> onCurve(std::size_t(nu + 1), false);
+    for (int k = 0; k < chain->GetSize(); ++k) {
+        const CVertex& q = (*chain)[k];
+        if (!knotsU.IsAtKnot(q.x)) continue;
+        const int o = std::clamp(knotsU.NearestBoundary(q.x), 0, nu);
+        const int r = std::clamp(knotsV.FindSpan(q.y), 0, nv - 1);
+        points(std::uint32_t(3 * o), 0) = PointAt(SpanBoundaryU(o), q.y);
+        onCurve[std::size_t(o)] = true;
+        if (o < nu) {
+            const CPatch& patch = Patch(o, r);
+            if (patch.GetColumns() >= 2 && patch.GetRows() >= 1)
+                points(std::uint32_t(3 * o + 1), 0) = intoPlane(patch.Point(1, 0));
+        }
+        if (o > 0) {
+            const CPatch& patch = Patch(o - 1, r);
+            if (patch.GetColumns() >= 2 && patch.GetRows() >= 1)
+                points(std::uint32_t(3 * o - 1), 0) = intoPlane(patch.Point(patch.GetColumns() - 2, 0));
+        }
+    }
+    // A chain that misses a patch boundary would leave a contour point at
+    // the origin.
+    if (std::find(onCurve.begin(), onCurve.end(), false) != onCurve.end()) return nullptr;
+    return CCseg::FromControlGrid(points, nu, 3);
 }

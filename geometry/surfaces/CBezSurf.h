@@ -27,6 +27,7 @@ class COrder;
 class CKnots;
 class CCseg;
 class CVertexArray;
+struct CPlane;
 struct RevolutionAxis;
 
 class CBezSurf : public CSurface {
@@ -228,6 +229,15 @@ public:
     // A straight line on a planar surface, an iso curve along an iso
     // segment, else the fitted curve along the parameter segment.
     CSpline* CurveBetweenUv(const CVertex& a, const CVertex& b, double tolerance) const override;
+    // Traces the section with the plane into the section cache (left filled)
+    // and returns the parameter points (u, v, 0) of the section polyline
+    // passing nearest to p in (u, v); null when the plane misses the surface.
+    CVertexArray* PlaneSectionNearestChain(const CPlane& plane, const CVertex& p);
+    // The section contour as one cubic segment per patch column: on-curve
+    // points where the nearest section chain crosses the u span boundaries,
+    // inner points from the patches' first control rows moved into the plane.
+    // Null without a chain or when the chain misses a u span boundary.
+    CCseg* PlaneSectionCseg(const CPlane& plane, const CVertex& p);
 
     // ---- conversions and geometric queries ------------------------------------
     // New copy whose patch nets hold power-basis coefficients (cell (c, r) of

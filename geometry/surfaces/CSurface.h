@@ -329,6 +329,13 @@ public:
     // constant, fitted cubic chains elsewhere, appended into one chain; null
     // when no piece was made.
     CCseg* CurveFromUvPolyline(const CVertexArray& polyline, double tolerance) const;
+    // Where the normal turns away from +z along the iso line at u: the first
+    // v span boundary whose normal points downward closes the bracket, which
+    // is then bisected to 1e-6. (u, v, 0).
+    CVertex SilhouetteParamAt(double u) const;
+    // The silhouette seen along z as a curve on the surface (11 samples per
+    // u span, tolerance 0.1); null when no piece was made.
+    CCseg* SilhouetteCurve() const;
 
     // ---- trimming by model-space loops (TrimByModelLoops.cpp) ----------------
     // Projects the curve (groups and composites descended into) into the

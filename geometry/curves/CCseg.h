@@ -184,6 +184,9 @@ private:
     CVektor SecondDerivativeOn(int segment, double u, double h) const;
     // Grid reading guarded against a chain whose table and points disagree.
     bool SegmentInGrid(int segment) const;
+    // The readable segment of t with its local parameter and span width;
+    // false for an empty chain or one whose table and points disagree.
+    bool LocateSegment(double t, int& segment, double& u, double& h) const;
 };
 
 // Conversion of a chain into a NURBS curve, installed by the NURBS curve

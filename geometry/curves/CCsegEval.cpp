@@ -51,35 +51,37 @@ CVektor CCseg::SecondDerivativeOn(int segment, double u, double h) const
     return CVektor(d.x / h2, d.y / h2, d.z / h2);
 }
 
-CVertex CCseg::PointAt(double t) const
+bool CCseg::LocateSegment(double t, int& segment, double& u, double& h) const
 {
     if (segmentCount < 1)
-        return CVertex();
+        return false;
+    segment = LocalParam(t, u, h);
+    return SegmentInGrid(segment);
+}
+
+CVertex CCseg::PointAt(double t) const
+{
+    int i;
     double u, h;
-    const int i = LocalParam(t, u, h);
-    if (!SegmentInGrid(i))
+    if (!LocateSegment(t, i, u, h))
         return CVertex();
     return BezierPoint(controlPoints.elements.data() + segmentStart[std::size_t(i)], order[std::size_t(i)], u);
 }
 
 CVektor CCseg::DerivativeAt(double t) const
 {
-    if (segmentCount < 1)
-        return CVektor();
+    int i;
     double u, h;
-    const int i = LocalParam(t, u, h);
-    if (!SegmentInGrid(i))
+    if (!LocateSegment(t, i, u, h))
         return CVektor();
     return FirstDerivativeOn(i, u, h);
 }
 
 CVektor CCseg::SecondDerivativeAt(double t) const
 {
-    if (segmentCount < 1)
-        return CVektor();
+    int i;
     double u, h;
-    const int i = LocalParam(t, u, h);
-    if (!SegmentInGrid(i))
+    if (!LocateSegment(t, i, u, h))
         return CVektor();
     return SecondDerivativeOn(i, u, h);
 }

@@ -13,7 +13,7 @@
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/SectionParams.h"
 #include "geometry/surfaces/SurfaceSectionLines.h"
-#include "geometry/surfaces/UvPolylinesDesign.h"
+#include "geometry/core/CTridesign.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/PatchCurves.h"
-#include "geometry/surfaces/UvPolylinesDesign.h"
+#include "geometry/core/CTridesign.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,7 +9,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/COrder.h"
 #include "geometry/surfaces/CSurface.h"
-#include "geometry/surfaces/UvPolylinesDesign.h"
+#include "geometry/core/CTridesign.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "TrimTestSurfaces.h"
 
 #include "geometry/curves/CCseg.h"
-#include "geometry/surfaces/UvPolylinesDesign.h"
+#include "geometry/core/CTridesign.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 #pragma once
-// Tessellation design: how finely a surface is cut into pieces. The
-// parameter-space subdivision of the surfaces counts pieces by it; the
-// tessellation builds its meshes to it.
+// Tessellation design: how finely a surface is cut into pieces. It is a
+// plain value shared by every geometry layer: the groups hand a clamped copy
+// to their surfaces, the parameter-space subdivision of the surfaces counts
+// pieces by it, and the meshes (geometry/mesh) are built to it and remember
+// it to decide whether they are fine enough.
 
 #include <cstdint>
 

@@ -1,0 +1,91 @@
+// Welding and cleaning a triangle soup as the STL readers produce it: every
+// triangle of a gently curved grid carries its own three vertices and its
+// own normal, a few triangles are degenerate and a few repeated. The time
+// per triangle must stay flat from ten thousand to a million triangles.
+#include "geometry/mesh/CTrirep.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CTrirep> TriangleSoup(std::size_t count)
+{
+    const std::size_t side = static_cast<std::size_t>(std::sqrt(double(count) / 2.0)) + 1;
+    auto mesh = std::make_unique<CTrirep>(CTridesign(), static_cast<int>(count), static_cast<int>(3 * count),
+                                          static_cast<int>(count));
+    const auto point = [](double u, double v) { return CVertex(u, v, 0.01 * (u * u - v * v)); };
+    const auto add = [&](const CVertex& a, const CVertex& b, const CVertex& c) {
+        CTripel t;
+        t.owner = mesh.get();
+        t.index = static_cast<int>(mesh->triangles.size());
+        t.kept = 1;
+        const int v = static_cast<int>(mesh->vertices.size());
+        mesh->vertices.insert(mesh->vertices.end(), {a, b, c});
+        t.vertexIndex = {v, v + 1, v + 2};
+        const int n = static_cast<int>(mesh->normals.size());
+        mesh->normals.push_back(Normalized(Cross(b - a, c - a)));
+        t.normalIndex = {n, n, n};
+        mesh->triangles.push_back(t);
+    };
+    for (std::size_t k = 0; mesh->triangles.size() < count; ++k) {
+        const double u = double(k % side), v = double(k / side);
+        add(point(u, v), point(u + 1, v), point(u + 1, v + 1));
+        if (k % 97 == 0)
+            add(point(u, v), point(u + 1, v), point(u + 1, v));  // two corners alike: degenerate
+        else if (k % 89 == 0)
+            add(point(u, v), point(u + 1, v), point(u + 1, v + 1));  // repeated
+        else
+            add(point(u, v), point(u + 1, v + 1), point(u, v + 1));
+    }
+    return mesh;
+}
+
+void BM_WeldAndClean(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const std::unique_ptr<CTrirep> soup = TriangleSoup(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = std::make_unique<CTrirep>(*soup);
+        state.ResumeTiming();
+        mesh->MergeVertices(1e-6);
+        mesh->RemoveDegenerateTriangles();
+        mesh->RemoveDuplicateTriangles();
+        mesh->MergeNormals();
+        mesh->BuildNeighbours();
+        benchmark::DoNotOptimize(mesh->triangles.data());
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The export weld: the same soup at 0.1.
+void BM_WeldCoarse(benchmark::State& state)
+{
+    const std::unique_ptr<CTrirep> soup = TriangleSoup(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = std::make_unique<CTrirep>(*soup);
+        state.ResumeTiming();
+        mesh->MergeVertices(0.1);
+        benchmark::DoNotOptimize(mesh->vertices.data());
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_WeldAndClean)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_WeldCoarse)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,441 @@
+// Mesh maintenance: welding, normal merging, removal of marked, degenerate
+// and duplicate triangles, compaction, appending, stitching, clearing and
+// reversing. Every operation leaves the index triples consistent.
+
+#include "geometry/mesh/CTrirep.h"
+
+#include "geometry/core/PointWelding.h"
+#include "geometry/mesh/CSparseMatrix.h"
+#include "geometry/mesh/IsoTextureLayers.h"
+#include "geometry/mesh/MeshIndexMaps.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+std::size_t Slot(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+
+int LargestIndex(const std::vector<CTripel>& triangles, std::array<int, 3> CTripel::*triple)
+{
+    int largest = -1;
+    for (const CTripel& t : triangles)
+        for (const int i : t.*triple)
+            largest = std::max(largest, i);
+    return largest;
+}
+
+// The corner pair whose (u,v) indices coincide while the third differs, as
+// the slots of the two other edges; false unless exactly one edge collapses.
+bool CollapsedEdgeSides(const CTripel& t, int& sideA, int& sideB)
+{
+    const auto& uv = t.uvIndex;
+    if (uv[0] == uv[1] && uv[1] == uv[2])
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        const int a = (c + 1) % 3, b = (c + 2) % 3;
+        if (uv[Slot(a)] == uv[Slot(b)]) {
+            sideA = a;
+            sideB = b;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- welding ------------------------------------------------------------------------
+
+void CTrirep::MergeVertices(double tolerance)
+{
+    vertices.resize(Slot(LargestIndex(triangles, &CTripel::vertexIndex) + 1));
+    std::vector<std::uint32_t> map;
+    if (BuildPointMergeMap(vertices, tolerance, map) == 0)
+        return;
+    CompactPointsByMap(vertices, map);
+    vertices.shrink_to_fit();
+    // Dropped triangles are renumbered too, so that no index of theirs is
+    // left pointing past the shortened list.
+    for (CTripel& t : triangles)
+        for (int& v : t.vertexIndex)
+            if (v >= 0)
+                v = static_cast<int>(map.at(Slot(v)));
+    flags &= ~GpuBuffersValid;
+}
+
+void CTrirep::MergeNormals()
+{
+    if (normals.empty())
+        return;
+    normals.resize(Slot(LargestIndex(triangles, &CTripel::normalIndex) + 1));
+    std::vector<int> map;
+    if (ClusterNearPoints(normals, map) == 0)
+        return;
+    CompactPointsByMap(normals, map);
+    normals.shrink_to_fit();
+    for (CTripel& t : triangles)
+        for (int& n : t.normalIndex)
+            if (n >= 0)
+                n = map.at(Slot(n));
+    flags &= ~GpuBuffersValid;
+}
+
+// ---- removal ------------------------------------------------------------------------
+
+void CTrirep::RemoveMarkedTriangles()
+{
+    const int count = static_cast<int>(triangles.size());
+    bool anyMarked = false;
+    for (const CTripel& t : triangles) {
+        if (!t.mark)
+            continue;
+        anyMarked = true;
+        int a, b;
+        if (!CollapsedEdgeSides(t, a, b))
+            continue;
+        // The two neighbours across the remaining edges become each other's.
+        const int na = t.neighbour[Slot(a)];
+        const int nb = t.neighbour[Slot(b)];
+        const std::uint16_t joined = t.edgeFlags[Slot(a)] | t.edgeFlags[Slot(b)];
+        for (const auto& [at, other] : {std::pair{na, nb}, std::pair{nb, na}}) {
+            if (at < 0 || at >= count)
+                continue;
+            CTripel& m = triangles[Slot(at)];
+            const int slot = m.SlotOfNeighbour(t.index);
+            if (slot < 0)
+                continue;
+            m.neighbour[Slot(slot)] = other;
+            m.edgeFlags[Slot(slot)] = joined;
+        }
+    }
+    if (!anyMarked)
+        return;
+    flags &= ~EdgesClassified;
+
+    std::vector<int> newIndex(Slot(count), -1);
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (!triangles[Slot(i)].mark)
+            newIndex[Slot(i)] = kept++;
+    if (kept == count)
+        return;
+    std::erase_if(triangles, [](const CTripel& t) { return t.mark != 0; });
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        CTripel& t = triangles[i];
+        t.index = static_cast<int>(i);
+        t.owner = this;
+        for (int& n : t.neighbour)
+            n = (n >= 0 && n < count) ? newIndex[Slot(n)] : -1;
+    }
+    CompactUVPoints();
+    CompactVertices();
+    flags &= ~GpuBuffersValid;
+}
+
+void CTrirep::RemoveDegenerateTriangles()
+{
+    for (CTripel& t : triangles) {
+        const auto& v = t.vertexIndex;
+        bool degenerate = v[0] == v[1] || v[1] == v[2] || v[0] == v[2];
+        // Corners without a vertex (dropped parts of a surface mesh) are
+        // left alone.
+        if (!degenerate && v[0] >= 0 && v[1] >= 0 && v[2] >= 0) {
+            const CVertex& x0 = vertices.at(Slot(v[0]));
+            const CVektor c = Cross(vertices.at(Slot(v[2])) - x0, vertices.at(Slot(v[1])) - x0);
+            degenerate = c.SquaredLength() / 4.0 < 1e-12;
+        }
+        t.mark = degenerate ? 1 : 0;
+    }
+    RemoveMarkedTriangles();
+}
+
+void CTrirep::RemoveDuplicateTriangles()
+{
+    if (triangles.empty())
+        return;
+    const std::unique_ptr<CSparseMatrix> incidence(BuildVertexIncidence());
+    for (CTripel& t : triangles)
+        t.mark = 0;
+    flags &= ~MarksInverted;
+    for (CTripel& p : triangles) {
+        if (p.mark || p.vertexIndex[0] < 0)
+            continue;
+        const auto& pv = p.vertexIndex;
+        for (std::int32_t k = incidence->RowHead(static_cast<std::uint32_t>(pv[0])); k != CSparseMatrix::kNone;
+             k = incidence->NodeAt(k).nextInRow) {
+            CTripel& s = triangles[incidence->NodeAt(k).column];
+            if (&s == &p || s.mark)
+                continue;
+            const auto& sv = s.vertexIndex;
+            const auto inP = [&](int v) { return v == pv[0] || v == pv[1] || v == pv[2]; };
+            const auto inS = [&](int v) { return v == sv[0] || v == sv[1] || v == sv[2]; };
+            if (inS(pv[1]) && inS(pv[2]) && inP(sv[0]) && inP(sv[1]) && inP(sv[2]))
+                s.mark = 1;
+        }
+    }
+    RemoveMarkedTriangles();
+}
+
+// ---- compaction ----------------------------------------------------------------------
+
+template <class Point>
+void CTrirep::CompactPointList(std::vector<Point>& points, std::array<int, 3> CTripel::*triple)
+{
+    if (points.empty())
+        return;
+    const int largest = LargestIndex(triangles, triple);
+    if (largest >= static_cast<int>(points.size()))
+        throw std::out_of_range("triangle index beyond its point list");
+    std::vector<int> newIndex(Slot(largest + 1), -1);
+    for (const CTripel& t : triangles)
+        for (const int i : t.*triple)
+            if (i >= 0)
+                newIndex[Slot(i)] = 0;
+    int used = 0;
+    for (int& n : newIndex)
+        if (n == 0)
+            n = used++;
+    if (used == largest + 1) {
+        points.resize(Slot(used));
+        return;
+    }
+    for (std::size_t i = 0; i < newIndex.size(); ++i)
+        if (newIndex[i] >= 0)
+            points[Slot(newIndex[i])] = points[i];
+    points.resize(Slot(used));
+    points.shrink_to_fit();
+    for (CTripel& t : triangles)
+        for (int& i : t.*triple)
+            if (i >= 0)
+                i = newIndex[Slot(i)];
+    if (triple == &CTripel::uvIndex)
+        flags |= Compacted;
+}
+
+void CTrirep::CompactUVPoints()
+{
+    CompactPointList(uvPoints, &CTripel::uvIndex);
+}
+
+void CTrirep::CompactVertices()
+{
+    CompactPointList(vertices, &CTripel::vertexIndex);
+}
+
+// ---- appending ------------------------------------------------------------------------
+
+void CTrirep::AppendMesh(const CTrirep* source)
+{
+    if (!source || source->triangles.empty())
+        return;
+    if (source == this) {
+        const CTrirep copy(*this);
+        AppendMesh(&copy);
+        return;
+    }
+    ReleaseTextureLayers();
+    surface = nullptr;
+    uvPoints.clear();
+
+    const int firstNew = static_cast<int>(triangles.size());
+    const auto& from = source->triangles;
+    std::vector<int> triangleNumber(from.size(), -1);
+    std::vector<int> vertexNumber(source->vertices.size(), -1);
+    std::vector<int> normalNumber(source->normals.size(), -1);
+    int keptCount = 0;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (!from[i].kept)
+            continue;
+        triangleNumber[i] = firstNew + keptCount++;
+        for (const int v : from[i].vertexIndex)
+            vertexNumber.at(Slot(v)) = 0;
+        if (!normalNumber.empty())
+            for (const int n : from[i].normalIndex)
+                normalNumber.at(Slot(n)) = 0;
+    }
+    const auto numberUsed = [](std::vector<int>& numbers, int start) {
+        int next = start;
+        for (int& n : numbers)
+            if (n == 0)
+                n = next++;
+        return next - start;
+    };
+    const int newVertices = numberUsed(vertexNumber, static_cast<int>(vertices.size()));
+    const int newNormals = numberUsed(normalNumber, static_cast<int>(normals.size()));
+    vertices.reserve(vertices.size() + Slot(newVertices));
+    normals.reserve(normals.size() + Slot(newNormals));
+    for (std::size_t v = 0; v < vertexNumber.size(); ++v)
+        if (vertexNumber[v] >= 0)
+            vertices.push_back(source->vertices[v]);
+    for (std::size_t n = 0; n < normalNumber.size(); ++n)
+        if (normalNumber[n] >= 0)
+            normals.push_back(source->normals[n]);
+
+    triangles.reserve(triangles.size() + Slot(keptCount));
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (!from[i].kept)
+            continue;
+        CTripel copy(from[i]);  // the copy takes no texture layer
+        copy.index = triangleNumber[i];
+        for (int& v : copy.vertexIndex)
+            v = vertexNumber[Slot(v)];
+        // A source without normals gives triangles without normals.
+        for (int& n : copy.normalIndex)
+            n = normalNumber.empty() ? -1 : normalNumber[Slot(n)];
+        const int sourceCount = static_cast<int>(from.size());
+        for (int& m : copy.neighbour)
+            m = (m >= 0 && m < sourceCount) ? triangleNumber[Slot(m)] : -1;
+        triangles.push_back(std::move(copy));
+    }
+    for (CTripel& t : triangles)
+        t.owner = this;
+    flags = Tessellated | VerticesEvaluated | NormalsValid | Compacted;
+}
+
+// ---- open boundaries ---------------------------------------------------------------------
+
+int CTrirep::CountOpenEdges() const
+{
+    int open = 0;
+    for (const CTripel& t : triangles)
+        for (const int n : t.neighbour)
+            if (n < 0)
+                ++open;
+    return open;
+}
+
+namespace {
+
+struct SOpenEdge {
+    int triangle;
+    int slot;
+};
+
+// Union of merged vertices: each merged vertex points at its target.
+int Resolve(const std::vector<int>& target, int v)
+{
+    for (std::size_t steps = 0; steps < target.size() && target[Slot(v)] != v; ++steps)
+        v = target[Slot(v)];
+    return v;
+}
+
+} // namespace
+
+void CTrirep::StitchBoundaryEdges()
+{
+    const double tol = kStitchTolerance;
+    // Each changing pass consumes a vertex or splits an edge at one, so the
+    // vertex count bounds the passes even on input that is not well formed.
+    const std::size_t passLimit = vertices.size() + 1;
+    for (std::size_t pass = 0; pass < passLimit; ++pass) {
+        if (triangles.empty() || CountOpenEdges() == 0)
+            return;
+        std::vector<SOpenEdge> open;
+        std::vector<int> boundary;
+        for (const CTripel& t : triangles)
+            for (int i = 0; i < 3; ++i)
+                if (t.neighbour[Slot(i)] < 0) {
+                    open.push_back({t.index, i});
+                    boundary.push_back(t.vertexIndex[Slot((i + 1) % 3)]);
+                    boundary.push_back(t.vertexIndex[Slot((i + 2) % 3)]);
+                }
+        std::sort(boundary.begin(), boundary.end());
+        boundary.erase(std::unique(boundary.begin(), boundary.end()), boundary.end());
+
+        std::vector<int> target(vertices.size());
+        for (std::size_t v = 0; v < target.size(); ++v)
+            target[v] = static_cast<int>(v);
+        std::vector<char> consumed(vertices.size(), 0);
+        bool changed = false;
+
+        for (const SOpenEdge& edge : open) {
+            const CTripel& t = triangles.at(Slot(edge.triangle));
+            // Earlier splits and merges of this pass may have changed the
+            // edge: read its ends now.
+            if (t.neighbour[Slot(edge.slot)] >= 0)
+                continue;
+            const int e = Resolve(target, t.vertexIndex[Slot((edge.slot + 1) % 3)]);
+            const int r = Resolve(target, t.vertexIndex[Slot((edge.slot + 2) % 3)]);
+            const CVertex E = vertices.at(Slot(e));
+            const CVertex R = vertices.at(Slot(r));
+            const CVektor u = Normalized(R - E);
+            for (const int x : boundary) {
+                if (x < 0 || x == e || x == r || consumed.at(Slot(x)) || target[Slot(x)] != x)
+                    continue;
+                const CVertex& X = vertices[Slot(x)];
+                if (Cross(X - E, u).Length() > tol)
+                    continue;
+                if (Distance(E, X) < tol || Distance(R, X) < tol) {
+                    target[Slot(x)] = Distance(E, X) < tol ? e : r;
+                    consumed[Slot(x)] = 1;
+                    changed = true;
+                    break;
+                }
+                if (Dot(R - X, E - X) <= 0.0) {
+                    SplitEdgeAtVertex(edge.triangle, edge.slot, x);
+                    changed = true;
+                    break;
+                }
+            }
+        }
+        for (CTripel& t : triangles)
+            for (int& v : t.vertexIndex)
+                if (v >= 0)
+                    v = Resolve(target, v);
+        RemoveDegenerateTriangles();
+        BuildNeighbours();
+        if (!changed)
+            return;
+    }
+}
+
+// ---- clearing and orientation -----------------------------------------------------------
+
+void CTrirep::Clear()
+{
+    ReleaseTextureLayers();
+    triangles.clear();
+    uvPoints.clear();
+    vertices.clear();
+    normals.clear();
+    flags = 0;
+}
+
+void CTrirep::Reverse()
+{
+    ReleaseTextureLayers();
+    for (CTripel& t : triangles) {
+        std::swap(t.uvIndex[0], t.uvIndex[1]);
+        std::swap(t.vertexIndex[0], t.vertexIndex[1]);
+        std::swap(t.normalIndex[0], t.normalIndex[1]);
+        std::swap(t.neighbour[0], t.neighbour[1]);
+        std::swap(t.scratch[0], t.scratch[1]);
+        std::swap(t.edgeFlags[0], t.edgeFlags[1]);
+    }
+    for (CVektor& n : normals)
+        n = -n;
+    flags &= ~GpuBuffersValid;
+}
+
+void CTrirep::ReleaseTextureLayers()
+{
+    const IsoLayerReleaseFunction release = GetIsoTextureLayerRelease();
+    if (!release)
+        return;
+    std::vector<int> layers;
+    for (CTripel& t : triangles) {
+        if (t.layer > 0)
+            layers.push_back(t.layer);
+        t.layer = -1;
+    }
+    if (layers.empty())
+        return;
+    std::sort(layers.begin(), layers.end());
+    layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+    release(layers);
+    flags &= ~(TilesAssigned | GpuBuffersValid);
+}

@@ -1,0 +1,38 @@
+#include "geometry/mesh/MeshServices.h"
+
+#include "geometry/core/CTrirepAttachment.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/SurfaceMeshHooks.h"
+
+namespace {
+
+// The geometry layer is linked whole, so this runs before main.
+struct MeshServicesRegistrar {
+    MeshServicesRegistrar() { InstallMeshServices(); }
+};
+const MeshServicesRegistrar g_registrar;
+
+} // namespace
+
+void InstallMeshServices()
+{
+    // Builders and wireframes belong to other parts of the tessellation and
+    // keep whatever is installed.
+    SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
+    hooks.transformTrirep = [](CTrirep& mesh, const CTransform& t) { mesh.Transform(t); };
+    hooks.trirepBounds = [](const CTrirep& mesh) { return mesh.GetBoundingBox(); };
+    hooks.countActiveTriangles = [](const CTrirep& mesh) { return mesh.CountActiveTriangles(); };
+    hooks.flipTrirepNormals = [](CTrirep& mesh) { mesh.FlipNormals(); };
+    hooks.trirepMeetsDesign = [](const CTrirep& mesh, const CTridesign& required) {
+        return mesh.IsTrirepCurrent(required);
+    };
+    hooks.trirepCentroid = [](const CTrirep& mesh) { return mesh.GetCentroid(); };
+    hooks.setTrirepOwner = [](CTrirep& mesh, CSurface* owner) { mesh.SetSurface(owner); };
+}
+
+void AttachTrirep(CGeo& entity, CTrirep* mesh)
+{
+    if (mesh)
+        entity.AddAttachment(new CTrirepAttachment(mesh));
+}

@@ -1,7 +1,7 @@
 #include "geometry/core/CConic.h"
 
 #include "geometry/core/CVertexArray.h"
-#include "geometry/curves/Bezsolve.h"
+#include "geometry/core/Bezsolve.h"
 
 #include <algorithm>
 #include <atomic>

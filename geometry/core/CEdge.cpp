@@ -4,7 +4,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/core/ConstructionPoints.h"
 
 #include <algorithm>
 #include <atomic>

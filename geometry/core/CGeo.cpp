@@ -4,7 +4,7 @@
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/core/CWireframeAttachment.h"
 #include "geometry/core/VolumeBisection.h"
-#include "geometry/curves/DrawDefaults.h"
+#include "geometry/core/DrawDefaults.h"
 
 #include <atomic>
 #include <cfloat>

@@ -1,6 +1,6 @@
 #include "geometry/curves/BezierIntegrals.h"
 
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 
 #include <array>
 #include <numbers>

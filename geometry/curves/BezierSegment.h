@@ -7,7 +7,7 @@
 // scratch arrays: such a segment evaluates to its first point with zero
 // derivatives (a chain holding one is refused by IsValid anyway).
 
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 
 namespace bezier_detail {
 

@@ -4,7 +4,7 @@
 #include "geometry/core/CWireframeAttachment.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/core/ConstructionPoints.h"
 #include "geometry/curves/SplineWireframeHooks.h"
 
 #include <algorithm>

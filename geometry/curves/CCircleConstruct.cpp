@@ -10,7 +10,7 @@
 
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/CRoundedPolygon.h"
-#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/core/ConstructionPoints.h"
 
 #include <cmath>
 

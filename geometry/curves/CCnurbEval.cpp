@@ -5,7 +5,7 @@
 // polynomial curve), so polynomial and rational curves share one code path
 // and keep their shape exactly.
 
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 

@@ -7,7 +7,7 @@
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CRoundedPolygon.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 
 #include <cmath>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCompositeInternal.h"
-#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/core/ConstructionPoints.h"
 
 #include <algorithm>
 #include <cmath>

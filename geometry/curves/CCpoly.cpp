@@ -2,7 +2,7 @@
 
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CTransform.h"
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/BezierSegment.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"

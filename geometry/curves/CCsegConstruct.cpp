@@ -8,9 +8,9 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/ArcControlPoints.h"
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/CCircle.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "geometry/core/CTransform.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
-#include "geometry/curves/DrawDefaults.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/DrawDefaults.h"
+#include "geometry/core/SmallNumerics.h"
 
 #include <algorithm>
 #include <cmath>

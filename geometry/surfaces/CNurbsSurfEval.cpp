@@ -10,8 +10,8 @@
 
 #include "geometry/surfaces/CNurbsSurf.h"
 
-#include "geometry/curves/Bernstein.h"
-#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/core/Bernstein.h"
+#include "geometry/core/ConstructionPoints.h"
 #include "geometry/surfaces/SurfaceMeshHooks.h"
 
 #include <algorithm>

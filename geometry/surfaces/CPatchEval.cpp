@@ -4,9 +4,9 @@
 // difference nets on the heap), so parallel loops share patches freely.
 #include "geometry/surfaces/CPatch.h"
 
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/BezierSegment.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/PatchMatrix.h"
 
 #include <algorithm>

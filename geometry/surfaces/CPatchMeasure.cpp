@@ -3,7 +3,7 @@
 #include "geometry/surfaces/CPatch.h"
 
 #include "geometry/core/Line3D.h"
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 
 #include <cfloat>
 #include <cmath>

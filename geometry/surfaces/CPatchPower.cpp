@@ -3,7 +3,7 @@
 // as polynomials).
 #include "geometry/surfaces/CPatch.h"
 
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/BezierSegment.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/core/CWireframeAttachment.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/core/ConstructionPoints.h"
 #include "geometry/curves/SplineWireframeHooks.h"
 #include "geometry/curves/Utf16Name.h"
 #include "geometry/surfaces/SurfaceMeshHooks.h"

@@ -5,7 +5,7 @@
 
 #include "geometry/surfaces/CSurface.h"
 
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 
 #include <algorithm>
 #include <cmath>

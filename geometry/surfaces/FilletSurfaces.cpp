@@ -7,7 +7,7 @@
 
 #include "geometry/core/CPlane.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/BezSurfCurves.h"
 #include "geometry/surfaces/BlendSearch.h"
 #include "geometry/surfaces/CBezSurf.h"

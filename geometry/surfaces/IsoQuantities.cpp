@@ -4,7 +4,7 @@
 
 #include "geometry/core/CGeo.h"
 #include "geometry/curves/CCircle.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "geometry/surfaces/PatchCurves.h"
 
 #include "geometry/core/Line3D.h"
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CPatch.h"
 

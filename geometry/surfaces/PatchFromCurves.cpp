@@ -5,7 +5,7 @@
 
 #include "geometry/surfaces/CPatch.h"
 
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/CCseg.h"
 
 #include <cstddef>

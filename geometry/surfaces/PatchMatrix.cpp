@@ -2,8 +2,8 @@
 // algorithms use (evaluation, interpolation, least-squares fitting).
 #include "geometry/surfaces/PatchMatrix.h"
 
-#include "geometry/curves/Bernstein.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/Bernstein.h"
+#include "geometry/core/SmallNumerics.h"
 
 #include <cmath>
 #include <stdexcept>

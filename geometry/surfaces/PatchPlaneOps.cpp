@@ -6,7 +6,7 @@
 
 #include "Lumo_Basic/log/Log.h"
 #include "geometry/core/Line3D.h"
-#include "geometry/curves/Bezsolve.h"
+#include "geometry/core/Bezsolve.h"
 #include "geometry/curves/CCseg.h"
 
 #include <algorithm>

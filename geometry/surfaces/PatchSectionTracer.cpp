@@ -3,8 +3,8 @@
 #include "Lumo_Basic/host/MessageBox.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/BezierSegment.h"
-#include "geometry/curves/Bezsolve.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/Bezsolve.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CPatch.h"
 
 #include <algorithm>

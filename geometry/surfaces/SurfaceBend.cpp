@@ -4,7 +4,7 @@
 
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/CVertexArray.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CPatch.h"
 

@@ -10,7 +10,7 @@
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CompatibleCurves.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CSurface.h"

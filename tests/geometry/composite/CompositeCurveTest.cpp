@@ -7,7 +7,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/CCircle.h"
-#include "geometry/curves/DrawDefaults.h"
+#include "geometry/core/DrawDefaults.h"
 
 #include <gtest/gtest.h>
 

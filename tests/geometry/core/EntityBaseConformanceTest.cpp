@@ -19,7 +19,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/curves/DrawDefaults.h"
+#include "geometry/core/DrawDefaults.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"

@@ -1,4 +1,4 @@
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/BezierSegment.h"
 
 #include <gtest/gtest.h>

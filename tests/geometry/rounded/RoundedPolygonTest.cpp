@@ -5,7 +5,7 @@
 #include "geometry/core/CTransform.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 #include "platform/RuntimeClass.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Patches from boundary curves, the twist correction and the grid fits.
 
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CPatch.h"
 

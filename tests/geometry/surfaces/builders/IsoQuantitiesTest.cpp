@@ -2,7 +2,7 @@
 
 #include "geometry/core/CKnots.h"
 #include "geometry/curves/CCnurb.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 

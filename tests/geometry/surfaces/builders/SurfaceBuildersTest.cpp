@@ -5,7 +5,7 @@
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/FaceLoops.h"

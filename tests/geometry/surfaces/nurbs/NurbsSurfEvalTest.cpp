@@ -2,7 +2,7 @@
 
 #include "NurbsSurfTestUtil.h"
 
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 
 #include <gtest/gtest.h>
 

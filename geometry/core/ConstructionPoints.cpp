@@ -1,7 +1,7 @@
-#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/core/ConstructionPoints.h"
 
 #include "geometry/core/CGeo.h"
-#include "geometry/curves/Bezsolve.h"
+#include "geometry/core/Bezsolve.h"
 
 #include <cmath>
 

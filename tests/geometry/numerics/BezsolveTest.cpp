@@ -1,8 +1,8 @@
-#include "geometry/curves/Bezsolve.h"
+#include "geometry/core/Bezsolve.h"
 
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/host/MessageBox.h"
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/curves/DrawDefaults.h"
+#include "geometry/core/DrawDefaults.h"
 
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CGroupArray.h"

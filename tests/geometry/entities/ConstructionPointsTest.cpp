@@ -1,4 +1,4 @@
-#include "geometry/curves/ConstructionPoints.h"
+#include "geometry/core/ConstructionPoints.h"
 
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"

@@ -1,4 +1,4 @@
-#include "geometry/curves/SmallNumerics.h"
+#include "geometry/core/SmallNumerics.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,7 +1,7 @@
-#include "geometry/curves/Bezsolve.h"
+#include "geometry/core/Bezsolve.h"
 
 #include "Lumo_Basic/host/MessageBox.h"
-#include "geometry/curves/Bernstein.h"
+#include "geometry/core/Bernstein.h"
 
 #include <cmath>
 

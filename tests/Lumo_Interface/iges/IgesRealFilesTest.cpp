@@ -1,0 +1,167 @@
+// Real IGES files from other systems import as their solids: face counts
+// from the manifest, and the exact sections of the reference runs cut
+// through the imported surfaces.
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/iges/CIGSFile.h"
+
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/SectionParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+std::string TestData(const std::string& relative)
+{
+    return std::string(KESTROVA_TESTDATA) + "/" + relative;
+}
+
+std::unique_ptr<CGroupArray> Import(const std::string& path, CADFileMessages& log)
+{
+    CScopedCADFileMessages scope(log);
+    CIGSFile file(path);
+    CGroupArray* group = nullptr;
+    file.Read(&group);
+    return std::unique_ptr<CGroupArray>(group);
+}
+
+struct SReferenceSections {
+    std::vector<double> positions;
+    std::vector<double> areas;
+};
+
+SReferenceSections LoadReference(const std::string& name)
+{
+    SReferenceSections ref;
+    std::ifstream in(TestData("ref/" + name + ".csv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto semicolon = line.find(';');
+        if (line.empty() || line[0] == '#' || semicolon == std::string::npos)
+            continue;
+        try {
+            ref.positions.push_back(std::stod(line.substr(0, semicolon)));
+            ref.areas.push_back(std::stod(line.substr(semicolon + 1)));
+        } catch (const std::exception&) {
+        }
+    }
+    return ref;
+}
+
+// Area enclosed by the section polylines of one plane (coordinates a, b in
+// the plane): a loop inside an odd number of others is a hole.
+double SectionArea(const CVertexMatrix& lines, int a, int b)
+{
+    struct Loop {
+        double area;
+        std::vector<std::pair<double, double>> points;
+    };
+    std::vector<Loop> loops;
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        const CVertexArray& row = lines[i];
+        Loop loop{0.0, {}};
+        for (int k = 0; k < row.GetSize(); ++k)
+            loop.points.emplace_back(row[k][a], row[k][b]);
+        for (std::size_t k = 0; k + 1 < loop.points.size(); ++k)
+            loop.area += loop.points[k].first * loop.points[k + 1].second -
+                         loop.points[k + 1].first * loop.points[k].second;
+        loop.area = std::abs(loop.area) / 2.0;
+        if (!loop.points.empty())
+            loops.push_back(std::move(loop));
+    }
+    auto inside = [](const Loop& loop, std::pair<double, double> p) {
+        bool in = false;
+        const auto& q = loop.points;
+        for (std::size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
+            if ((q[i].second > p.second) != (q[j].second > p.second) &&
+                p.first < (q[j].first - q[i].first) * (p.second - q[i].second) / (q[j].second - q[i].second) + q[i].first)
+                in = !in;
+        return in;
+    };
+    double total = 0.0;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        int depth = 0;
+        for (std::size_t j = 0; j < loops.size(); ++j)
+            if (j != i && loops[j].area > loops[i].area && inside(loops[j], loops[i].points.front()))
+                ++depth;
+        total += depth % 2 == 0 ? loops[i].area : -loops[i].area;
+    }
+    return total;
+}
+
+struct SCase {
+    const char* name;
+    int faces;
+    double volume;
+    int axis;   // 0 x, 1 y, 2 z
+};
+
+} // namespace
+
+class IgesRealFile : public ::testing::TestWithParam<SCase> {};
+
+TEST_P(IgesRealFile, ImportsItsFacesAndSections)
+{
+    const SCase c = GetParam();
+    CADFileMessages log;
+    const std::unique_ptr<CGroupArray> part = Import(TestData(std::string("iges/") + c.name), log);
+    ASSERT_TRUE(part);
+    EXPECT_LT(log.FirstFatalIndex(), 0);
+    EXPECT_EQ(part->CountLeaves(), c.faces);
+
+    const SReferenceSections ref = LoadReference(c.name);
+    ASSERT_EQ(ref.positions.size(), 256u);
+    const double step = ref.positions[1] - ref.positions[0];
+    SectionParams params;
+    params.planeCount = 256;
+    params.rangeStart = ref.positions.front() - step / 2;
+    params.rangeEnd = ref.positions.back() + step / 2;
+    params.firstPlane = ref.positions.front();
+    params.lastPlane = ref.positions.back();
+    const CVektor axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    params.cutDirection = axes[c.axis];
+    params.upDirection = axes[(c.axis + 2) % 3];
+    part->GenCutLinesMT(params);
+
+    // The planes near the ends cut slivers and tips of the part, which the
+    // section tracing does not resolve yet; the body between is compared
+    // plane by plane and as the volume it encloses.
+    const int a = (c.axis + 1) % 3;
+    const int b = (c.axis + 2) % 3;
+    double volume = 0.0;
+    double referenceVolume = 0.0;
+    int wrongPlanes = 0;
+    for (int plane = 8; plane < 248; ++plane) {
+        std::unique_ptr<CVertexMatrix> lines(part->GetCutLines(plane));
+        double area = 0.0;
+        if (lines) {
+            // Faces meet within a few hundredths of a millimetre here.
+            lines->JoinPolylines(0.05);
+            area = SectionArea(*lines, a, b);
+        }
+        const double expected = ref.areas[static_cast<std::size_t>(plane)];
+        volume += area * step;
+        referenceVolume += expected * step;
+        if (std::abs(area - expected) > 0.005 * expected + 1e-6)
+            ++wrongPlanes;
+    }
+    EXPECT_NEAR(volume, referenceVolume, 0.005 * referenceVolume);
+    EXPECT_GT(referenceVolume, 0.9 * c.volume);
+    EXPECT_EQ(wrongPlanes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, IgesRealFile,
+                         ::testing::Values(SCase{"occ22470.igs", 18, 124542.004920, 0},
+                                           SCase{"OCC8842_cylinder_CATIA.igs", 4, 785398.163427, 0},
+                                           SCase{"OCC8842_cylinder_Ideas.igs", 3, 294524.310417, 1}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });

@@ -36,6 +36,9 @@ public:
     // Reads the file into a new group named after the file (owned by the
     // caller); null when the log holds a fatal code or nothing could be read.
     void Read(CGroupArray** result);
+    // The same for file text already in memory; the path only names it in
+    // the messages.
+    void ReadText(std::string text, CGroupArray** result);
 
     // ---- state the tests and the parameter readers look at ----------------------
     const std::vector<SIgesDirEntry>& Directory() const { return m_directory; }
@@ -75,6 +78,7 @@ public:
 
 private:
     bool LoadFile();
+    void ReadLoaded(CGroupArray** result);
     static bool NextLine(const std::string& data, std::size_t& offset, std::string& line);
     void IndexParameterLines();
     char SectionLetter() const;

@@ -294,6 +294,21 @@ void CIGSFile::Read(CGroupArray** result)
         Log(CADMsg_CannotOpen, -1);
         return;
     }
+    ReadLoaded(result);
+}
+
+void CIGSFile::ReadText(std::string text, CGroupArray** result)
+{
+    if (result)
+        *result = nullptr;
+    m_data = std::move(text);
+    m_fileOffset = 0;
+    m_loaded = true;
+    ReadLoaded(result);
+}
+
+void CIGSFile::ReadLoaded(CGroupArray** result)
+{
     if (!ReadGlobalSection() || !ReadDirectorySection())
         return;
     ReadParameterData();

@@ -1,0 +1,258 @@
+// The IGES reader on small files written here: fields, units, the entity
+// kinds with exact geometry, and hostile input.
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/iges/CIGSFile.h"
+#include "Lumo_Interface/iges/IgesCurveItems.h"
+
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CGroupArray.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace {
+
+struct SEntity {
+    int type;
+    std::string parameters;   // after the type number, ending with ';'
+    int form = 0;
+    std::string status = "00000000";
+    int color = 0;
+    int transform = 0;
+    std::string label;
+};
+
+// A complete file: one start record, the global parameters, two directory
+// records per entity and its parameter records.
+std::string MakeIges(const std::vector<SEntity>& entities, const std::string& global =
+                         "1H,,1H;,4Htest,8Htest.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.0,2,2HMM,1,1.0,"
+                         "13H20260101.000000,1.0E-6,100.0,4Hnone,4Hnone,11,0;")
+{
+    std::string text;
+    auto line = [&text](std::string data, char section, int sequence, std::size_t width = 72) {
+        data.resize(width, ' ');
+        text += data + fmt::format("{:c}{:7d}\n", section, sequence);
+    };
+    line("written by the tests", 'S', 1);
+    int g = 0;
+    for (std::size_t at = 0; at < global.size(); at += 72)
+        line(global.substr(at, 72), 'G', ++g);
+
+    std::vector<std::vector<std::string>> parameterLines;
+    for (const SEntity& e : entities) {
+        const std::string data = fmt::format("{},{}", e.type, e.parameters);
+        std::vector<std::string> chunks;
+        for (std::size_t at = 0; at < data.size(); at += 64)
+            chunks.push_back(data.substr(at, 64));
+        parameterLines.push_back(chunks);
+    }
+    int d = 0;
+    int p = 1;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        const SEntity& e = entities[i];
+        line(fmt::format("{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:>8}", e.type, p, 0, 1, 0, 0, e.transform, 0,
+                         e.status),
+             'D', ++d);
+        line(fmt::format("{:8d}{:8d}{:8d}{:8d}{:8d}{:8}{:8}{:>8}{:8d}", e.type, 0, e.color,
+                         parameterLines[i].size(), e.form, "", "", e.label, 0),
+             'D', ++d);
+        p += static_cast<int>(parameterLines[i].size());
+    }
+    int sequence = 0;
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        for (const std::string& chunk : parameterLines[i]) {
+            std::string data = chunk;
+            data.resize(64, ' ');
+            line(data + fmt::format("{:8d}", 2 * static_cast<int>(i) + 1).substr(1), 'P', ++sequence);
+        }
+    line(fmt::format("S{:7d}G{:7d}D{:7d}P{:7d}", 1, g, d, sequence), 'T', 1);
+    return text;
+}
+
+class IgesReader : public ::testing::Test {
+protected:
+    std::filesystem::path m_folder;
+    CADFileMessages m_log;
+
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() /
+                   fmt::format("kestrova-iges-{}-{}", ::getpid(),
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::string Write(const std::string& text, const char* name = "part.igs")
+    {
+        const auto path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    std::unique_ptr<CGroupArray> Read(const std::string& path)
+    {
+        CScopedCADFileMessages scope(m_log);
+        CIGSFile file(path);
+        CGroupArray* group = nullptr;
+        file.Read(&group);
+        return std::unique_ptr<CGroupArray>(group);
+    }
+
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const auto& m : m_log.Entries())
+            codes.push_back(m.code);
+        return codes;
+    }
+};
+
+const CGeo* FindNamed(const CGroupArray& group, const std::string& prefix)
+{
+    for (int i = 0; i < group.GetSize(); ++i)
+        if (group.GetAt(i)->GetName().rfind(prefix, 0) == 0)
+            return group.GetAt(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(IgesReader, CurvesPointsAndPlanesTakeTheirExactPlaces)
+{
+    const auto group = Read(Write(MakeIges({
+        {110, "1.0,2.0,3.0,4.0,6.0,3.0;"},
+        {100, "5.0,0.0,0.0,2.0,0.0,0.0,2.0;"},        // half circle, lifted to z = 5
+        {108, "0.0,0.0,2.0,4.0,0,0.0,0.0,0.0,0.0;"},  // the plane z = 2
+        {116, "1.5D0,-2.5d0,0.,0;"},                  // Fortran exponents
+        {126, "1,1,0,0,1,0,0.0,0.0,1.0,1.0,1.0,1.0,0.0,0.0,0.0,10.0,0.0,0.0,0.0,1.0;"},
+    })));
+    ASSERT_TRUE(group);
+    EXPECT_LT(m_log.FirstFatalIndex(), 0);
+
+    const CGeo* line = FindNamed(*group, "T110");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetEndPoint().y, 6.0);
+    EXPECT_EQ(line->GetName(), "T110:1");
+
+    const CGeo* arc = FindNamed(*group, "T100");
+    ASSERT_TRUE(arc);
+    EXPECT_TRUE(arc->IsNurbsCurve());
+    EXPECT_NEAR(arc->PointAt(0.5 * (arc->GetStartParam() + arc->GetEndParam())).z, 5.0, 1e-12);
+    EXPECT_NEAR(arc->GetLength(), 2.0 * std::acos(-1.0), 1e-3);
+
+    const CGeo* plane = FindNamed(*group, "T108");
+    ASSERT_TRUE(plane);
+    EXPECT_TRUE(plane->IsPlane());
+
+    const CGeo* nurbs = FindNamed(*group, "T126");
+    ASSERT_TRUE(nurbs);
+    EXPECT_NEAR(nurbs->GetEndPoint().x, 10.0, 1e-12);
+
+    // Points are read but kept hidden, as the other entities' markers.
+    const CGeo* point = FindNamed(*group, "T116");
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->GetStartPoint().x, 1.5);
+    EXPECT_EQ(point->GetStartPoint().y, -2.5);
+}
+
+TEST_F(IgesReader, InchFilesAreScaledAndMatricesMoveOnce)
+{
+    const std::string inches = "1H,,1H;,4Htest,8Htest.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.0,1,2HIN,1,1.0,"
+                               "13H20260101.000000,1.0E-6,100.0,4Hnone,4Hnone,11,0;";
+    SEntity moved{110, "0.0,0.0,0.0,1.0,0.0,0.0;"};
+    moved.transform = 3;   // the matrix is the second entity
+    const auto group = Read(Write(MakeIges({moved, {124, "1.,0.,0.,2.,0.,1.,0.,0.,0.,0.,1.,0.;"}}, inches)));
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetSize(), 1);
+    const CGeo* line = group->GetAt(0);
+    EXPECT_DOUBLE_EQ(line->GetStartPoint().x, 2.0 * 25.4);
+    EXPECT_DOUBLE_EQ(line->GetEndPoint().x, 3.0 * 25.4);
+}
+
+TEST_F(IgesReader, CompositeColoursAndConsumedMembers)
+{
+    SEntity composite{102, "3,3,5,7;"};
+    composite.color = 2;   // red
+    SEntity colour{314, "100.0,50.0,0.0;"};
+    SEntity ownColour{110, "0.,0.,0.,0.,0.,1.;"};
+    ownColour.color = -9;   // the colour definition, entry 5
+    const auto group = Read(Write(MakeIges({
+        composite,
+        {116, "0.,0.,0.,0;", 0, "00010000"},
+        {110, "0.,0.,0.,1.,0.,0.;", 0, "00010000"},
+        {110, "1.,0.,0.,1.,1.,0.;", 0, "00010000"},
+        colour,
+        ownColour,
+    })));
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetSize(), 2);
+    const CGeo* curve = FindNamed(*group, "T102");
+    ASSERT_TRUE(curve);
+    EXPECT_TRUE(curve->IsComposite());
+    EXPECT_EQ(curve->CountLeaves(), 2);   // the point is no part of the curve
+    EXPECT_EQ(curve->GetColor(), 0x0000FFu);
+    const CGeo* coloured = FindNamed(*group, "T110");
+    ASSERT_TRUE(coloured);
+    EXPECT_EQ(coloured->GetColor(), 255u + 127u * 256u);
+}
+
+TEST_F(IgesReader, ReferenceCyclesEndAndLeaveNoGeometry)
+{
+    // Two composites naming each other, one naming itself.
+    const auto group = Read(Write(MakeIges({{102, "1,3;"}, {102, "1,1;"}, {102, "1,5;"}})));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetSize(), 0);
+}
+
+TEST_F(IgesReader, HostileFilesEndWithTheirCodes)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> codes;
+    };
+    const std::string good = MakeIges({{110, "0.,0.,0.,1.,0.,0.;"}});
+    std::string truncated = good.substr(0, good.find("     110       0") + 40);
+    std::string shortRecord = good;
+    shortRecord.insert(shortRecord.find("written by the tests") + 20, "\n");
+
+    const Case cases[] = {
+        {"empty file", "", {10, 22}},
+        {"no global section", good.substr(0, good.find('\n') + 1), {10, 22}},
+        {"truncated directory", truncated, {23}},
+        {"short record", shortRecord, {10, 22}},
+        {"pointer past the file", MakeIges({{102, "1,999;"}}), {}},
+        {"huge spline count", MakeIges({{126, "2000000000,3,0,0,1,0,0.,0.,1.;"}}), {24}},
+        {"huge list", MakeIges({{102, "2147483647,1,1;"}}), {24}},
+        {"count beyond int", MakeIges({{102, "99999999999,1;"}}), {24}},
+        {"parameter pointer nowhere", [] {
+             std::string t = MakeIges({{110, "0.,0.,0.,1.,0.,0.;"}});
+             t.replace(t.find("     110       1"), 16, "     110    4711");
+             return t;
+         }(), {23, 24}},
+        {"bad real", MakeIges({{110, "0.,X,0.,1.,0.,0.;"}}), {20, 24}},
+        {"degree above the limit", MakeIges({{126, "1,16,0,0,1,0,0.,0.;"}}), {13, 24}},
+    };
+    for (const Case& c : cases) {
+        m_log.Clear();
+        const auto group = Read(Write(c.text));
+        EXPECT_EQ(Codes(), c.codes) << c.what;
+        if (CADFileMessages::IsFatalCode(c.codes.empty() ? 0 : c.codes.front()))
+            EXPECT_FALSE(group) << c.what;
+    }
+}
+
+TEST_F(IgesReader, MissingPathsAreReported)
+{
+    EXPECT_FALSE(Read(""));
+    EXPECT_FALSE(Read((m_folder / "absent.igs").string()));
+    EXPECT_EQ(Codes(), (std::vector<int>{1, 2}));
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,7 +34,7 @@ struct SEntity {
 // records per entity and its parameter records.
 std::string MakeIges(const std::vector<SEntity>& entities, const std::string& global =
                          "1H,,1H;,4Htest,8Htest.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.0,2,2HMM,1,1.0,"
-                         "13H20260101.000000,1.0E-6,100.0,4Hnone,4Hnone,11,0;")
+                         "15H20260101.000000,1.0E-6,100.0,4Hnone,4Hnone,11,0;")
 {
     std::string text;
     auto line = [&text](std::string data, char section, int sequence, std::size_t width = 72) {
@@ -115,10 +116,10 @@ protected:
     }
 };
 
-const CGeo* FindNamed(const CGroupArray& group, const std::string& prefix)
+const CGeo* FindKind(const CGroupArray& group, bool (CGeo::*kind)() const)
 {
     for (int i = 0; i < group.GetSize(); ++i)
-        if (group.GetAt(i)->GetName().rfind(prefix, 0) == 0)
+        if ((group.GetAt(i)->*kind)())
             return group.GetAt(i);
     return nullptr;
 }
@@ -129,7 +130,7 @@ TEST_F(IgesReader, CurvesPointsAndPlanesTakeTheirExactPlaces)
 {
     const auto group = Read(Write(MakeIges({
         {110, "1.0,2.0,3.0,4.0,6.0,3.0;"},
-        {100, "5.0,0.0,0.0,2.0,0.0,0.0,2.0;"},        // half circle, lifted to z = 5
+        {100, "5.0,0.0,0.0,2.0,0.0,0.0,2.0;"},        // quarter circle, lifted to z = 5
         {108, "0.0,0.0,2.0,4.0,0,0.0,0.0,0.0,0.0;"},  // the plane z = 2
         {116, "1.5D0,-2.5d0,0.,0;"},                  // Fortran exponents
         {126, "1,1,0,0,1,0,0.0,0.0,1.0,1.0,1.0,1.0,0.0,0.0,0.0,10.0,0.0,0.0,0.0,1.0;"},
@@ -137,28 +138,35 @@ TEST_F(IgesReader, CurvesPointsAndPlanesTakeTheirExactPlaces)
     ASSERT_TRUE(group);
     EXPECT_LT(m_log.FirstFatalIndex(), 0);
 
-    const CGeo* line = FindNamed(*group, "T110");
+    ASSERT_EQ(group->GetSize(), 5);
+    const CGeo* line = FindKind(*group, &CGeo::IsEdge);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->GetEndPoint().y, 6.0);
-    EXPECT_EQ(line->GetName(), "T110:1");
 
-    const CGeo* arc = FindNamed(*group, "T100");
-    ASSERT_TRUE(arc);
-    EXPECT_TRUE(arc->IsNurbsCurve());
+    // Curves, planes and points share one output category, taken from the
+    // last entity to the first.
+    const CGeo* arc = group->GetAt(3);
+    ASSERT_TRUE(arc->IsNurbsCurve());
     EXPECT_NEAR(arc->PointAt(0.5 * (arc->GetStartParam() + arc->GetEndParam())).z, 5.0, 1e-12);
-    EXPECT_NEAR(arc->GetLength(), 2.0 * std::acos(-1.0), 1e-3);
+    const CVertex end = arc->GetEndPoint();
+    EXPECT_NEAR(end.x, 0.0, 1e-12);
+    EXPECT_NEAR(end.y, 2.0, 1e-12);
+    const CVertex middle = arc->PointAt(0.5 * (arc->GetStartParam() + arc->GetEndParam()));
+    EXPECT_NEAR(std::hypot(middle.x, middle.y), 2.0, 1e-12);
 
-    const CGeo* plane = FindNamed(*group, "T108");
+    const CGeo* plane = FindKind(*group, &CGeo::IsPlane);
     ASSERT_TRUE(plane);
-    EXPECT_TRUE(plane->IsPlane());
+    EXPECT_EQ(plane->GetStartPoint().z, 2.0);
 
-    const CGeo* nurbs = FindNamed(*group, "T126");
-    ASSERT_TRUE(nurbs);
+    const CGeo* nurbs = group->GetAt(0);
+    ASSERT_TRUE(nurbs->IsNurbsCurve());
+    EXPECT_EQ(nurbs->GetName(), "T126:5");
     EXPECT_NEAR(nurbs->GetEndPoint().x, 10.0, 1e-12);
 
-    // Points are read but kept hidden, as the other entities' markers.
-    const CGeo* point = FindNamed(*group, "T116");
+    // Points are read but kept hidden.
+    const CGeo* point = FindKind(*group, &CGeo::IsVertex);
     ASSERT_TRUE(point);
+    EXPECT_FALSE(point->IsVisible());
     EXPECT_EQ(point->GetStartPoint().x, 1.5);
     EXPECT_EQ(point->GetStartPoint().y, -2.5);
 }
@@ -166,7 +174,7 @@ TEST_F(IgesReader, CurvesPointsAndPlanesTakeTheirExactPlaces)
 TEST_F(IgesReader, InchFilesAreScaledAndMatricesMoveOnce)
 {
     const std::string inches = "1H,,1H;,4Htest,8Htest.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.0,1,2HIN,1,1.0,"
-                               "13H20260101.000000,1.0E-6,100.0,4Hnone,4Hnone,11,0;";
+                               "15H20260101.000000,1.0E-6,100.0,4Hnone,4Hnone,11,0;";
     SEntity moved{110, "0.0,0.0,0.0,1.0,0.0,0.0;"};
     moved.transform = 3;   // the matrix is the second entity
     const auto group = Read(Write(MakeIges({moved, {124, "1.,0.,0.,2.,0.,1.,0.,0.,0.,0.,1.,0.;"}}, inches)));
@@ -194,12 +202,12 @@ TEST_F(IgesReader, CompositeColoursAndConsumedMembers)
     })));
     ASSERT_TRUE(group);
     ASSERT_EQ(group->GetSize(), 2);
-    const CGeo* curve = FindNamed(*group, "T102");
+    const CGeo* curve = FindKind(*group, &CGeo::IsComposite);
     ASSERT_TRUE(curve);
-    EXPECT_TRUE(curve->IsComposite());
+    EXPECT_EQ(curve->GetName(), "T102:1");
     EXPECT_EQ(curve->CountLeaves(), 2);   // the point is no part of the curve
     EXPECT_EQ(curve->GetColor(), 0x0000FFu);
-    const CGeo* coloured = FindNamed(*group, "T110");
+    const CGeo* coloured = FindKind(*group, &CGeo::IsEdge);
     ASSERT_TRUE(coloured);
     EXPECT_EQ(coloured->GetColor(), 255u + 127u * 256u);
 }
@@ -227,7 +235,7 @@ TEST_F(IgesReader, HostileFilesEndWithTheirCodes)
     const Case cases[] = {
         {"empty file", "", {10, 22}},
         {"no global section", good.substr(0, good.find('\n') + 1), {10, 22}},
-        {"truncated directory", truncated, {23}},
+        {"truncated directory", truncated, {23, 23}},
         {"short record", shortRecord, {10, 22}},
         {"pointer past the file", MakeIges({{102, "1,999;"}}), {}},
         {"huge spline count", MakeIges({{126, "2000000000,3,0,0,1,0,0.,0.,1.;"}}), {24}},

@@ -13,12 +13,19 @@
 #include "Lumo_Interface/iges/IgesDirEntry.h"
 
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CGeo;
 class CGroupArray;
+class CVertex;
 class CIgesItem;
+class CComposite;
+class CSpline;
+class CSurface;
+class CVertexArray;
 
 class CIGSFile {
 public:
@@ -39,6 +46,59 @@ public:
     // The same for file text already in memory; the path only names it in
     // the messages.
     void ReadText(std::string text, CGroupArray** result);
+
+    // ---- writing ---------------------------------------------------------------------
+    // Sections of the file being written.
+    enum Section : int { SECTION_START = 1, SECTION_GLOBAL = 2, SECTION_DIRECTORY = 3, SECTION_PARAMETER = 4,
+                         SECTION_TERMINATE = 5 };
+
+    // Starts a new file in memory; false (code 1) for an empty path.
+    bool Open();
+    bool WriteStartSection();
+    bool WriteGlobalSection();
+    void SetSection(int section) { m_section = section; }
+    // Writes every visible entity of the tree (Algorithms of the geometry
+    // export); false when nothing could be written.
+    bool WriteEntity(const CGeo* entity);
+    bool WriteTerminateSection();
+    // Puts the parameter and terminate sections behind the others and
+    // replaces the target file with the whole text (code 3 on failure).
+    bool Close();
+    // The whole file text as it stands (start, global, directory, then the
+    // parameter and terminate sections).
+    std::string GetFileText() const;
+
+    void BeginEntity(int type);
+    bool WriteDirectoryEntry();
+    bool WriteToken(std::string_view piece);
+    bool WriteReal(double value, char delimiter);
+    bool WriteReals(const double* values, int count, char lastDelimiter);
+    bool WriteInteger(long long value, char delimiter);
+    bool WriteHollerith(std::string_view text, char delimiter);
+    // IGES colour number 0 to 8 nearest to a colour word (red in the low byte).
+    static int NearestIgesColorNumber(std::uint32_t color);
+
+    // Settings of the 3D export profile.
+    bool exportNurbs = false;
+    bool export3dBoundary = false;
+    double meshTolerance = 0.001;
+    double integerTolerance = 1e-6;
+    int precisionDigits = 0;
+    bool fixedColor = false;
+    int defaultColor = 0;
+    // Status counters composed into each new entry's status number.
+    int blankCounter = 0;
+    int physicalDependency = 0;
+    int logicalDependency = 0;
+    int useFlag = 0;
+    int hierarchy = 0;
+    // Directory pointer of the last entity written.
+    int lastEntity = 0;
+    // Fields of the entry being written that entity writers may change.
+    int entryForm = 0;
+    int entryLineFont = 1;
+    int entryColor = 0;
+    std::string entryLabel;
 
     // ---- state the tests and the parameter readers look at ----------------------
     const std::vector<SIgesDirEntry>& Directory() const { return m_directory; }
@@ -101,8 +161,29 @@ private:
     void MarkConsumedFrom(SIgesDirEntry& entry);
     double TranslationFactorOf(const SIgesDirEntry& entry) const;
 
+    // Writing.
+    void FlushRecord();
+    bool WriteLine(std::string_view text);
+    bool WriteCurve(const CGeo& curve);
+    bool WriteSpline(const CSpline& spline);
+    bool WriteGroup(const CGroupArray& group);
+    bool WriteCompositeCurve(const CComposite& composite);
+    bool WriteSurface(const CSurface& surface);
+    bool WriteBaseSurface(const CSurface& surface);
+    bool WriteCopiousData(int form, const CVertexArray& points);
+    bool WriteDirection(const CVertex& direction);
+    std::string FormatReal(double value) const;
+
     std::string m_path;
     std::string m_title;
+    std::string m_front;       // start, global and directory records
+    std::string m_back;        // parameter and terminate records
+    std::string m_recordText;  // the record being filled
+    int m_section = SECTION_START;
+    int m_lineCounts[6] = {0, 0, 0, 0, 0, 0};
+    int m_entryType = 0;
+    int m_entryFirstParameterLine = 0;
+    int m_entryStatus = 0;
 
     // The whole file and the read position in it.
     std::string m_data;

@@ -16,9 +16,10 @@ CVektor CIgesT123::UnitDirection() const
 
 CIgesT308::~CIgesT308()
 {
-    // The group borrows its members from their own entries.
-    if (geometry)
-        geometry->DetachMembers();
+    // The group borrows its members from their own entries, which may be
+    // gone already: let go of the pointers without touching them.
+    if (auto* group = dynamic_cast<CGroupArray*>(geometry.get()))
+        group->ReleaseAll();
 }
 
 void CIgesT308::Build()

@@ -15,6 +15,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +106,49 @@ struct SCase {
     int axis;   // 0 x, 1 y, 2 z
 };
 
+void ExpectReferenceSections(CGroupArray& part, const SCase& c)
+{
+    const SReferenceSections ref = LoadReference(c.name);
+    ASSERT_EQ(ref.positions.size(), 256u);
+    const double step = ref.positions[1] - ref.positions[0];
+    SectionParams params;
+    params.planeCount = 256;
+    params.rangeStart = ref.positions.front() - step / 2;
+    params.rangeEnd = ref.positions.back() + step / 2;
+    params.firstPlane = ref.positions.front();
+    params.lastPlane = ref.positions.back();
+    const CVektor axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    params.cutDirection = axes[c.axis];
+    params.upDirection = axes[(c.axis + 2) % 3];
+    part.GenCutLinesMT(params);
+
+    // The planes near the ends cut slivers and tips of the part, which the
+    // section tracing does not resolve yet; the body between is compared
+    // plane by plane and as the volume it encloses.
+    const int a = (c.axis + 1) % 3;
+    const int b = (c.axis + 2) % 3;
+    double volume = 0.0;
+    double referenceVolume = 0.0;
+    int wrongPlanes = 0;
+    for (int plane = 8; plane < 248; ++plane) {
+        std::unique_ptr<CVertexMatrix> lines(part.GetCutLines(plane));
+        double area = 0.0;
+        if (lines) {
+            // Faces meet within a few hundredths of a millimetre here.
+            lines->JoinPolylines(0.05);
+            area = SectionArea(*lines, a, b);
+        }
+        const double expected = ref.areas[static_cast<std::size_t>(plane)];
+        volume += area * step;
+        referenceVolume += expected * step;
+        if (std::abs(area - expected) > 0.005 * expected + 1e-6)
+            ++wrongPlanes;
+    }
+    EXPECT_NEAR(volume, referenceVolume, 0.005 * referenceVolume) << c.name;
+    EXPECT_GT(referenceVolume, 0.9 * c.volume);
+    EXPECT_EQ(wrongPlanes, 0) << c.name;
+}
+
 } // namespace
 
 class IgesRealFile : public ::testing::TestWithParam<SCase> {};
@@ -116,45 +162,35 @@ TEST_P(IgesRealFile, ImportsItsFacesAndSections)
     EXPECT_LT(log.FirstFatalIndex(), 0);
     EXPECT_EQ(part->CountLeaves(), c.faces);
 
-    const SReferenceSections ref = LoadReference(c.name);
-    ASSERT_EQ(ref.positions.size(), 256u);
-    const double step = ref.positions[1] - ref.positions[0];
-    SectionParams params;
-    params.planeCount = 256;
-    params.rangeStart = ref.positions.front() - step / 2;
-    params.rangeEnd = ref.positions.back() + step / 2;
-    params.firstPlane = ref.positions.front();
-    params.lastPlane = ref.positions.back();
-    const CVektor axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    params.cutDirection = axes[c.axis];
-    params.upDirection = axes[(c.axis + 2) % 3];
-    part->GenCutLinesMT(params);
+    ExpectReferenceSections(*part, c);
+}
 
-    // The planes near the ends cut slivers and tips of the part, which the
-    // section tracing does not resolve yet; the body between is compared
-    // plane by plane and as the volume it encloses.
-    const int a = (c.axis + 1) % 3;
-    const int b = (c.axis + 2) % 3;
-    double volume = 0.0;
-    double referenceVolume = 0.0;
-    int wrongPlanes = 0;
-    for (int plane = 8; plane < 248; ++plane) {
-        std::unique_ptr<CVertexMatrix> lines(part->GetCutLines(plane));
-        double area = 0.0;
-        if (lines) {
-            // Faces meet within a few hundredths of a millimetre here.
-            lines->JoinPolylines(0.05);
-            area = SectionArea(*lines, a, b);
-        }
-        const double expected = ref.areas[static_cast<std::size_t>(plane)];
-        volume += area * step;
-        referenceVolume += expected * step;
-        if (std::abs(area - expected) > 0.005 * expected + 1e-6)
-            ++wrongPlanes;
+TEST_P(IgesRealFile, SurvivesExportAndImport)
+{
+    const SCase c = GetParam();
+    CADFileMessages log;
+    const std::unique_ptr<CGroupArray> part = Import(TestData(std::string("iges/") + c.name), log);
+    ASSERT_TRUE(part);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("kestrova-roundtrip-" + std::to_string(::getpid()) + ".igs")).string();
+    {
+        CScopedCADFileMessages scope(log);
+        CIGSFile out(path);
+        ASSERT_TRUE(out.Open());
+        ASSERT_TRUE(out.WriteStartSection());
+        ASSERT_TRUE(out.WriteGlobalSection());
+        out.SetSection(CIGSFile::SECTION_PARAMETER);
+        ASSERT_TRUE(out.WriteEntity(part.get()));
+        ASSERT_TRUE(out.WriteTerminateSection());
+        ASSERT_TRUE(out.Close());
     }
-    EXPECT_NEAR(volume, referenceVolume, 0.005 * referenceVolume);
-    EXPECT_GT(referenceVolume, 0.9 * c.volume);
-    EXPECT_EQ(wrongPlanes, 0);
+    CADFileMessages again;
+    const std::unique_ptr<CGroupArray> copy = Import(path, again);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(copy);
+    EXPECT_LT(again.FirstFatalIndex(), 0);
+    EXPECT_EQ(copy->CountLeaves(), c.faces);
+    ExpectReferenceSections(*copy, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, IgesRealFile,

@@ -119,7 +119,7 @@ TEST(IgesWriter, StatusNumbersAndColours)
     const std::vector<std::string> records = Records(file.GetFileText());
     ASSERT_FALSE(records.empty());
     ASSERT_GE(records.size(), 2u);
-    EXPECT_EQ(records[records.size() - 2].substr(64, 8), "   30500");
+    EXPECT_EQ(records[0].substr(64, 8), "   30500");   // first directory record
 
     EXPECT_EQ(CIGSFile::NearestIgesColorNumber(0xFFFFFF), 0);   // white: no colour
     EXPECT_EQ(CIGSFile::NearestIgesColorNumber(0xFF00FF), 6);   // magenta

@@ -43,6 +43,12 @@ std::unique_ptr<CTrirep> TriangleSoup(std::size_t count)
     return mesh;
 }
 
+void Weld(CTrirep& mesh) { mesh.MergeVertices(1e-6); }
+void RemoveDegenerate(CTrirep& mesh) { mesh.RemoveDegenerateTriangles(); }
+void RemoveDuplicates(CTrirep& mesh) { mesh.RemoveDuplicateTriangles(); }
+void MergeNormals(CTrirep& mesh) { mesh.MergeNormals(); }
+void Neighbours(CTrirep& mesh) { mesh.BuildNeighbours(); }
+
 void BM_WeldAndClean(benchmark::State& state)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
@@ -56,6 +62,27 @@ void BM_WeldAndClean(benchmark::State& state)
         mesh->RemoveDuplicateTriangles();
         mesh->MergeNormals();
         mesh->BuildNeighbours();
+        benchmark::DoNotOptimize(mesh->triangles.data());
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The steps one by one, each on a fresh copy of the soup.
+template <void (*Step)(CTrirep&)>
+void BM_Step(benchmark::State& state)
+{
+    const std::unique_ptr<CTrirep> soup = TriangleSoup(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = std::make_unique<CTrirep>(*soup);
+        if (Step != &Weld)
+            Weld(*mesh);
+        state.ResumeTiming();
+        Step(*mesh);
         benchmark::DoNotOptimize(mesh->triangles.data());
         state.PauseTiming();
         mesh.reset();
@@ -86,6 +113,10 @@ void BM_WeldCoarse(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_WeldAndClean)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Step<Weld>)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Step<RemoveDegenerate>)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Step<RemoveDuplicates>)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Step<MergeNormals>)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Step<Neighbours>)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_WeldCoarse)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
-BENCHMARK_MAIN();

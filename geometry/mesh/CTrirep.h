@@ -33,6 +33,11 @@
 
 class CSparseMatrix;
 class CSurface;
+class CVertexArray;
+class CVertexMatrix;
+template <class T>
+class CMatrix2D;
+struct SpanCountGrid;
 struct SectionPlaneLines;
 using SectionLineCache = std::vector<std::unique_ptr<SectionPlaneLines>>;
 
@@ -112,6 +117,71 @@ public:
     // x, y, z ranges of the kept triangles' vertices.
     void UpdateBounds();
 
+    // ---- trim regions and refinement ------------------------------------------------
+    // Sets kept across the trim edges from a seed on the mesh border;
+    // (kept regions, dropped regions), (0, 0) when classified already or
+    // without seed.
+    std::pair<int, int> ClassifyTrimRegions();
+    // Regions separated by trim edges; scratch[0] := region number.
+    int CountRegions();
+    // Drops every kept region but the one of largest (u,v) area.
+    bool KeepLargestRegion();
+    // For a closed direction (1 u, 2 v): domain-border edges on both sides.
+    bool HasBorderOnBothSides(int direction) const;
+    // A parameter of the direction that no trim edge spans.
+    bool FindUncutParameter(int direction, double& parameter) const;
+    void FlipToDelaunayUV();
+    void FlipToDelaunay3D();
+    // Moves free (u,v) points towards their neighbours' mean; returns the
+    // number moved in the last pass.
+    int SmoothUVVertices();
+
+    // ---- trim loops in the (u,v) triangulation ----------------------------------------
+    // A boundary edge of a cavity: the triangle across it outside the
+    // cavity (-1 for none), the vertex it ends at and its flags.
+    struct SCavityRecord {
+        int neighbour;
+        int vertex;
+        std::uint16_t flags;
+    };
+    // Inserts the polyline's points and its segments as trim edges (ends
+    // within 1e-6 close it). Returns the number of points and edges that
+    // could not be inserted (outside the triangulation, unrecoverable).
+    int InsertBoundaryPolyline(const CVertexArray& polyline);
+    // The (u,v) index of a corner within 1e-4 of P, else -1; triangle: where
+    // the walk ended, edge: the edge P lies on (or -1).
+    int LocateUVPoint(const CVertex& P, int start, int& triangle, int& edge) const;
+    // Index of the vertex at P (existing or new), -1 when P lies outside.
+    int InsertUVPoint(CVertex P, int start);
+    int FindEdgeTriangle(int a, int b, int start) const;
+    int MarkTrimEdge(int a, int b, int start);
+    int FindTriangleTowards(int a, int b, int start) const;
+    // Forces the edge a-b in; the last triangle touched, or -1.
+    int RecoverTrimEdge(int a, int b, int start);
+    int RetriangulateCavity(int a, int b, std::vector<int> crossed);
+    int EarClipPolygon(std::vector<SCavityRecord>& polygon, std::vector<int>& slots);
+
+    // ---- borders and point arrays -----------------------------------------------------
+    int GroupCoplanarTriangles(double tolerance);
+    CVertexArray* RegionOutline(int region);
+    CVertexMatrix* ExtractBorderPolylines();
+    CVertexArray* TraceBorderLoop(int triangle);
+    CVertexArray* NextBorderLoopInRegion(int triangle);
+
+    // ---- the tessellation of a surface -------------------------------------------------
+    // A mesh of the surface's (u,v) domain for the design (clamped): the
+    // knot-line cells triangulated with shared side points.
+    static std::unique_ptr<CTrirep> TessellateSurface(const CTridesign& meshDesign, CSurface& source);
+
+    // ---- normals and edge classes ----------------------------------------------------
+    void ComputeNormals();
+    void ClassifyEdges();
+    void FlagIsoEdges();
+    void InvertActiveTriangles();
+    // One triangle with three new vertices and one new normal (recomputed
+    // when shorter than 1e-3, (0, 0, 1) when degenerate).
+    void AddFacet(const CVertex& p0, const CVertex& p1, const CVertex& p2, CVektor n);
+
     // ---- small queries -------------------------------------------------------------
     int FindFirstUnmarked() const;
     int FindFirstBorderTriangle() const;
@@ -154,6 +224,10 @@ private:
     void BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCollapsedEdges);
     void SplitEdge(int t, int e, int point, std::array<int, 3> CTripel::*triple);
     int AppendCopyOf(int t);
+    template <class Test>
+    void FlipPass(Test shouldFlip);
+    void TriangulateCells(const CMatrix2D<CVertex>& grid, SpanCountGrid counts);
+    void BringMarksToNotKept();
     template <class Point>
     void CompactPointList(std::vector<Point>& points, std::array<int, 3> CTripel::*triple);
 };

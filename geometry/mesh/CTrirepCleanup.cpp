@@ -4,7 +4,6 @@
 
 #include "geometry/mesh/CTrirep.h"
 
-#include "geometry/core/PointWelding.h"
 #include "geometry/mesh/CSparseMatrix.h"
 #include "geometry/mesh/IsoTextureLayers.h"
 #include "geometry/mesh/MeshIndexMaps.h"
@@ -53,8 +52,9 @@ bool CollapsedEdgeSides(const CTripel& t, int& sideA, int& sideB)
 void CTrirep::MergeVertices(double tolerance)
 {
     vertices.resize(Slot(LargestIndex(triangles, &CTripel::vertexIndex) + 1));
+    // A hash of cells keeps the weld linear in the vertex count.
     std::vector<std::uint32_t> map;
-    if (BuildPointMergeMap(vertices, tolerance, map) == 0)
+    if (WeldPointsByCells(vertices, tolerance, map) == 0)
         return;
     CompactPointsByMap(vertices, map);
     vertices.shrink_to_fit();
@@ -72,10 +72,24 @@ void CTrirep::MergeNormals()
     if (normals.empty())
         return;
     normals.resize(Slot(LargestIndex(triangles, &CTripel::normalIndex) + 1));
-    std::vector<int> map;
-    if (ClusterNearPoints(normals, map) == 0)
+    // Exact duplicates (every facet of a flat face) join first through a
+    // hash, so the clustering sweep only sees distinct normals.
+    std::vector<std::uint32_t> same;
+    const std::vector<CVertex> asPoints(normals.begin(), normals.end());
+    const bool duplicates = WeldPointsByCells(asPoints, 0.0, same) > 0;
+    std::vector<int> map(normals.size());
+    for (std::size_t i = 0; i < normals.size(); ++i)
+        map[i] = static_cast<int>(same[i]);
+    if (duplicates)
+        CompactPointsByMap(normals, map);
+    std::vector<int> near;
+    if (ClusterNearPoints(normals, near) > 0) {
+        CompactPointsByMap(normals, near);
+        for (int& m : map)
+            m = near[Slot(m)];
+    } else if (!duplicates) {
         return;
-    CompactPointsByMap(normals, map);
+    }
     normals.shrink_to_fit();
     for (CTripel& t : triangles)
         for (int& n : t.normalIndex)

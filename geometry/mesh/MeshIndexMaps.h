@@ -7,6 +7,7 @@
 #include "geometry/core/PointWelding.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,15 @@ int CountReferencedVertices(const std::vector<CTripel>& triangles);
 // One record per point: its distance to (1, 1, 1) and its index, ascending.
 // Points closer than h have keys closer than h.
 std::vector<KeyIndexPair> SortPointsByReferenceDistance(const std::vector<CVertex>& points);
+
+// Representative map of welded points: every point joins the first earlier
+// point (in index order) that stands for its group and lies closer than the
+// tolerance; exact duplicates always join. Points are bucketed in a hash of
+// cells twice the tolerance wide, so a point is compared only with the
+// representatives of the eight cells its tolerance ball can reach, and the
+// cost grows linearly with the point count however the points lie. Returns
+// the number of points mapped to another one.
+int WeldPointsByCells(const std::vector<CVertex>& points, double tolerance, std::vector<std::uint32_t>& map);
 
 // Representative map of the points closer than 1e-4 to each other (the
 // normal merge): pairs of nearest points join pass by pass, the point with

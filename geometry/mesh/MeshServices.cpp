@@ -2,6 +2,7 @@
 
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/SurfaceTessellation.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/SurfaceMeshHooks.h"
 
@@ -17,9 +18,11 @@ const MeshServicesRegistrar g_registrar;
 
 void InstallMeshServices()
 {
-    // Builders and wireframes belong to other parts of the tessellation and
-    // keep whatever is installed.
+    // The wireframes belong to another part of the tessellation and keep
+    // whatever is installed.
     SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
+    hooks.genTrirep = &GenSurfaceTrirep;
+    hooks.genTrirepDefault = &GenSurfaceTrirepDefault;
     hooks.transformTrirep = [](CTrirep& mesh, const CTransform& t) { mesh.Transform(t); };
     hooks.trirepBounds = [](const CTrirep& mesh) { return mesh.GetBoundingBox(); };
     hooks.countActiveTriangles = [](const CTrirep& mesh) { return mesh.CountActiveTriangles(); };

@@ -4,6 +4,8 @@
 // crash, a hang or a read outside a list.
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/TrirepRecord.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -22,10 +24,26 @@ void Walks(const CTrirep& mesh)
             (void)mesh.WalkToUVPoint(p, start);
 }
 
+// The record's (u,v) points, shifted a little, as a trim loop: insertion,
+// marking and edge recovery on whatever triangulation the record holds.
+void Trim(CTrirep& mesh)
+{
+    if (mesh.uvPoints.empty() || mesh.triangles.empty())
+        return;
+    CVertexArray loop;
+    for (std::size_t i = 0; i < mesh.uvPoints.size() && i < 8; ++i)
+        loop.Add(mesh.uvPoints[i] + CVektor(0.013, 0.007, 0.0));
+    loop.Add(loop[0]);
+    (void)mesh.InsertBoundaryPolyline(loop);
+    (void)mesh.ClassifyTrimRegions();
+    delete mesh.ExtractBorderPolylines();
+}
+
 void CleanUp(CTrirep& mesh)
 {
     mesh.BuildUVNeighbours();
     Walks(mesh);
+    Trim(mesh);
     (void)mesh.GetAdjacentPairs();
     (void)mesh.ComputeFreedomMasks();
     if (!mesh.triangles.empty() && !mesh.uvPoints.empty())

@@ -1,0 +1,391 @@
+#include "geometry/mesh/SurfaceTessellation.h"
+
+#include "Lumo_Basic/log/Log.h"
+#include "geometry/core/CMatrix2D.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshServices.h"
+#include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/TrimState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace {
+
+std::size_t Slot(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+
+std::uint8_t Clamp30(int n)
+{
+    return static_cast<std::uint8_t>(std::clamp(n, 1, 30));
+}
+
+// One cell's balancing; true when a count changed.
+bool BalanceCell(int& B, int& T, int& L, int& R, bool firstU, bool lastU, bool firstV, bool lastV, bool moreU)
+{
+    const int before = B + T + L + R;
+    if (R > 2 * L + 1)
+        L = R / 2;
+    else if (L > 2 * R + 1)
+        R = L / 2;
+    if (T > 2 * B + 1)
+        B = T / 2;
+    else if (B > 2 * T + 1)
+        T = B / 2;
+    if (L != R && B != T) {
+        const int mBT = std::max(B, T), mLR = std::max(L, R);
+        const long costBT = static_cast<long>(L + R) * mBT;
+        const long costLR = static_cast<long>(B + T) * mLR;
+        bool evenBT;  // true: B = T = mBT, false: L = R = mLR
+        if (costBT != costLR)
+            evenBT = costBT < costLR;
+        else if (firstU && L < mLR)
+            evenBT = false;
+        else if (lastU && R < mLR)
+            evenBT = false;
+        else if (firstV && B < mBT)
+            evenBT = true;
+        else if (lastV && T < mBT)
+            evenBT = true;
+        else if (mBT < mLR)
+            evenBT = true;
+        else if (mBT > mLR)
+            evenBT = false;
+        else
+            evenBT = moreU;
+        if (evenBT)
+            B = T = mBT;
+        else
+            L = R = mLR;
+    }
+    return B + T + L + R != before;
+}
+
+} // namespace
+
+void BalanceSpanCounts(SpanCountGrid& g)
+{
+    const int uSpans = g.columns - 1, vSpans = g.rows - 1;
+    if (uSpans < 1 || vSpans < 1)
+        return;
+    // Counts only grow and stay below the largest one, so the sweeps end.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int r = 0; r < vSpans; ++r)
+            for (int c = 0; c < uSpans; ++c) {
+                int B = g.U(c, r), T = g.U(c, r + 1), L = g.V(c, r), R = g.V(c + 1, r);
+                if (BalanceCell(B, T, L, R, c == 0, c == uSpans - 1, r == 0, r == vSpans - 1, uSpans >= vSpans)) {
+                    changed = true;
+                    g.U(c, r) = Clamp30(B);
+                    g.U(c, r + 1) = Clamp30(T);
+                    g.V(c, r) = Clamp30(L);
+                    g.V(c + 1, r) = Clamp30(R);
+                }
+            }
+    }
+}
+
+namespace {
+
+SpanCountGrid CountsOnGrid(const CSurface& surface, const CMatrix2D<CVertex>& G, const CTridesign& design)
+{
+    SpanCountGrid g;
+    g.columns = static_cast<int>(G.GetColumns());
+    g.rows = static_cast<int>(G.GetRows());
+    g.counts.assign(Slot(g.columns * g.rows), {0, 0});
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c + 1 < g.columns; ++c)
+            g.U(c, r) = Clamp30(surface.SegmentSubdivisionCount(G(Slot(c), Slot(r)), G(Slot(c + 1), Slot(r)), design));
+    for (int r = 0; r + 1 < g.rows; ++r)
+        for (int c = 0; c < g.columns; ++c)
+            g.V(c, r) = Clamp30(surface.SegmentSubdivisionCount(G(Slot(c), Slot(r)), G(Slot(c), Slot(r + 1)), design));
+    BalanceSpanCounts(g);
+    return g;
+}
+
+} // namespace
+
+SpanCountGrid ComputeSpanCounts(const CSurface& surface, const CTridesign& design)
+{
+    return CountsOnGrid(surface, surface.KnotGridInRange(surface.GetTrimmedKnotRange()), design);
+}
+
+// ---- the tessellating constructor ---------------------------------------------------
+
+namespace {
+
+struct SSide {
+    std::vector<int> points;  // corner to corner
+    std::uint16_t flags = 0;
+};
+
+struct SCellTriangulator {
+    CTrirep& mesh;
+    std::uint16_t interior;
+
+    void AddTriangle(int a, int b, int c, std::uint16_t f0, std::uint16_t f1, std::uint16_t f2, bool swapped)
+    {
+        CTripel t;
+        t.owner = &mesh;
+        t.index = static_cast<int>(mesh.triangles.size());
+        t.kept = 1;
+        t.cell = 0;
+        t.uvIndex = {a, b, c};
+        t.edgeFlags = {f0, f1, f2};
+        if (swapped) {
+            std::swap(t.uvIndex[0], t.uvIndex[1]);
+            std::swap(t.edgeFlags[0], t.edgeFlags[1]);
+        }
+        mesh.triangles.push_back(t);
+    }
+
+    // Line K of the strips: its end points and the interior ones appended.
+    std::vector<int> Line(int left, int right, int pieces)
+    {
+        std::vector<int> line{left};
+        const CVertex a = mesh.uvPoints[Slot(left)];
+        const CVertex b = mesh.uvPoints[Slot(right)];
+        for (int l = 1; l < pieces; ++l) {
+            line.push_back(static_cast<int>(mesh.uvPoints.size()));
+            mesh.uvPoints.push_back(LerpPoint(a, b, static_cast<double>(l) / pieces));
+        }
+        line.push_back(right);
+        return line;
+    }
+
+    // Strips between line 0 (first) and line n (last), the rails joining
+    // their ends.
+    void Fill(const SSide& first, const SSide& last, const SSide& railL, const SSide& railR, bool swapped)
+    {
+        const int n = static_cast<int>(railL.points.size()) - 1;
+        const int B = static_cast<int>(first.points.size()) - 1;
+        const int T = static_cast<int>(last.points.size()) - 1;
+        std::vector<int> previous = first.points;
+        for (int K = 1; K <= n; ++K) {
+            const std::vector<int> current =
+                K == n ? last.points : Line(railL.points[Slot(K)], railR.points[Slot(K)], B + (K * (T - B)) / n);
+            const std::uint16_t belowFlags = K == 1 ? first.flags : interior;
+            const std::uint16_t aboveFlags = K == n ? last.flags : interior;
+            const int p = static_cast<int>(previous.size()) - 1;
+            const int q = static_cast<int>(current.size()) - 1;
+            int i = 0, j = 0, d = p - q;
+            for (int step = 0; step < p + q; ++step) {
+                const bool firstOfStrip = step == 0;
+                const bool lastOfStrip = step == p + q - 1;
+                const std::uint16_t f0 = firstOfStrip ? railL.flags : interior;
+                const std::uint16_t diagonal = lastOfStrip ? railR.flags : interior;
+                if (d < 0) {
+                    AddTriangle(current[Slot(j + 1)], current[Slot(j)], previous[Slot(i)], f0, diagonal, aboveFlags,
+                                swapped);
+                    ++j;
+                    d += 2 * p;
+                } else {
+                    AddTriangle(previous[Slot(i + 1)], current[Slot(j)], previous[Slot(i)], f0, belowFlags, diagonal,
+                                swapped);
+                    ++i;
+                    d -= 2 * q;
+                }
+            }
+            previous = current;
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<CTrirep> CTrirep::TessellateSurface(const CTridesign& meshDesign, CSurface& source)
+{
+    auto mesh = std::make_unique<CTrirep>();
+    mesh->design = meshDesign;
+    mesh->SetSurface(&source);
+    mesh->m_color = source.GetColor();
+
+    const CMatrix2D<CVertex> G = source.KnotGridInRange(source.GetTrimmedKnotRange());
+    const int a = static_cast<int>(G.GetColumns()), b = static_cast<int>(G.GetRows());
+    if (a >= 2 && b >= 2)
+        mesh->TriangulateCells(G, CountsOnGrid(source, G, mesh->design));
+    mesh->flags = Tessellated;
+    mesh->RelinkTriangles();
+    mesh->BuildUVNeighbours();
+    mesh->FlagIsoEdges();
+    if (!(mesh->flags & UVBoundsValid)) {
+        mesh->uRange = mesh->vRange = STrirepRange();
+        for (const CTripel& t : mesh->triangles)
+            if (t.kept)
+                for (const int p : t.uvIndex) {
+                    mesh->uRange.Grow(mesh->uvPoints[Slot(p)].x);
+                    mesh->vRange.Grow(mesh->uvPoints[Slot(p)].y);
+                }
+        mesh->flags |= UVBoundsValid;
+    }
+    return mesh;
+}
+
+void CTrirep::TriangulateCells(const CMatrix2D<CVertex>& G, SpanCountGrid counts)
+{
+    const int a = static_cast<int>(G.GetColumns()), b = static_cast<int>(G.GetRows());
+    std::size_t expected = 0;
+    for (const auto& c : counts.counts)
+        expected += std::size_t(c[0] + 1) * (c[1] + 1);
+    uvPoints.reserve(expected);
+    triangles.reserve(2 * expected);
+
+    std::vector<int> crossing(Slot(a * b)), vFirst(Slot(a * b));
+    const auto at = [a](int c, int r) { return Slot(c + r * a); };
+    for (int r = 0; r < b; ++r)
+        for (int c = 0; c < a; ++c) {
+            crossing[at(c, r)] = static_cast<int>(uvPoints.size());
+            uvPoints.push_back(G(Slot(c), Slot(r)));
+            if (c + 1 < a) {
+                const int n = counts.U(c, r);
+                for (int l = 1; l < n; ++l)
+                    uvPoints.push_back(LerpPoint(G(Slot(c), Slot(r)), G(Slot(c + 1), Slot(r)), double(l) / n));
+            }
+        }
+    for (int c = 0; c < a; ++c)
+        for (int r = 0; r + 1 < b; ++r) {
+            vFirst[at(c, r)] = static_cast<int>(uvPoints.size());
+            const int n = counts.V(c, r);
+            for (int l = 1; l < n; ++l)
+                uvPoints.push_back(LerpPoint(G(Slot(c), Slot(r)), G(Slot(c), Slot(r + 1)), double(l) / n));
+        }
+
+    const int f = (design.mask >> 7) & 0x7F;
+    const auto interior = static_cast<std::uint16_t>(f & 0x01);
+    const auto knotLine = static_cast<std::uint16_t>(f & 0x05);
+    const auto boundary = static_cast<std::uint16_t>(f & 0x67);
+    const auto uSide = [&](int c, int r, bool onBoundary) {
+        SSide s;
+        const int n = counts.U(c, r);
+        for (int l = 0; l < n; ++l)
+            s.points.push_back(crossing[at(c, r)] + l);
+        s.points.push_back(crossing[at(c + 1, r)]);
+        s.flags = onBoundary ? boundary : knotLine;
+        return s;
+    };
+    const auto vSide = [&](int c, int r, bool onBoundary) {
+        SSide s;
+        const int n = counts.V(c, r);
+        s.points.push_back(crossing[at(c, r)]);
+        for (int l = 1; l < n; ++l)
+            s.points.push_back(vFirst[at(c, r)] + l - 1);
+        s.points.push_back(crossing[at(c, r + 1)]);
+        s.flags = onBoundary ? boundary : knotLine;
+        return s;
+    };
+    SCellTriangulator cells{*this, interior};
+    for (int c = 0; c + 1 < a; ++c)
+        for (int r = 0; r + 1 < b; ++r) {
+            const SSide bottom = uSide(c, r, r == 0);
+            const SSide top = uSide(c, r + 1, r + 1 == b - 1);
+            const SSide left = vSide(c, r, c == 0);
+            const SSide right = vSide(c + 1, r, c + 1 == a - 1);
+            if (left.points.size() == right.points.size())
+                cells.Fill(bottom, top, left, right, false);
+            else
+                cells.Fill(left, right, bottom, top, true);
+        }
+}
+
+// ---- building and reusing a surface's mesh ----------------------------------------------
+
+namespace {
+
+// Moves the points outside the tessellated rectangle onto its border, so
+// that a loop leaving the domain still closes inside it (along the border)
+// instead of leaving an open trim that no region can be told apart by.
+int ClampIntoMeshRange(CVertexArray& polyline, const CTrirep& mesh)
+{
+    if (mesh.uRange.IsEmpty() || mesh.vRange.IsEmpty())
+        return 0;
+    int moved = 0;
+    for (CVertex& p : polyline.Points()) {
+        const double u = std::clamp(p.x, mesh.uRange.min, mesh.uRange.max);
+        const double v = std::clamp(p.y, mesh.vRange.min, mesh.vRange.max);
+        if (u != p.x || v != p.y) {
+            p.x = u;
+            p.y = v;
+            ++moved;
+        }
+    }
+    return moved;
+}
+
+} // namespace
+
+void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
+{
+    if (CTrirep* existing = surface.GetTrirep()) {
+        if (existing->IsTrirepCurrent(required))
+            return;
+        surface.DeleteTrirep();
+    }
+    const TrimState state = surface.ClassifyTrimLoops();
+    CTridesign local;
+    local = required;
+    // The domain boundary of a trimmed surface is no border of its face.
+    if (state == TRIM_TRIMMED)
+        local.mask &= ~(0x1000 | 0x2000);
+    std::unique_ptr<CTrirep> owned = CTrirep::TessellateSurface(local, surface);
+    CTrirep* mesh = owned.release();
+    AttachTrirep(surface, mesh);
+    if (state == TRIM_NONE || state == TRIM_FULL_RECT || !surface.trimLoops)
+        return;
+
+    local.mask &= ~SplitKnotLines;
+    const int first = state == TRIM_FULL_RECT_HOLES ? 1 : 0;
+    for (int loop = first; loop < surface.trimLoops->GetSize(); ++loop) {
+        CVertexArray polyline = (*surface.trimLoops)[loop];
+        surface.SplitUvPolylineAtKnots(polyline, local);
+        surface.RefineUvPolyline(polyline, local);
+        if (const int moved = ClampIntoMeshRange(polyline, *mesh); moved > 0)
+            WriteLog(LOG_WARNING, fmt::format("Surface \"{}\": trim loop {} leaves the parameter domain at {} point(s); "
+                                              "it is cut back to the domain border.",
+                                              surface.GetName(), loop, moved));
+        const int missing = mesh->InsertBoundaryPolyline(polyline);
+        if (missing > 0)
+            WriteLog(LOG_WARNING, fmt::format("Surface \"{}\": {} piece(s) of trim loop {} could not be inserted; the "
+                                              "face is meshed without them.",
+                                              surface.GetName(), missing, loop));
+        if (loop == 0)
+            for (CTripel& t : mesh->triangles)
+                for (std::uint16_t& fl : t.edgeFlags)
+                    if (fl & EdgeBorder)
+                        fl |= EdgeOuterBorder;
+    }
+    mesh->flags |= Trimmed;
+    mesh->ClassifyTrimRegions();
+    if (mesh->CountActiveTriangles() == 0)
+        WriteLog(LOG_WARNING, fmt::format("Surface \"{}\": its trim loops leave no part of the face.", surface.GetName()));
+    if (mesh->design.mask & Refine) {
+        mesh->FlipToDelaunayUV();
+        mesh->SmoothUVVertices();
+        mesh->EvaluateVertices();
+        mesh->FlipToDelaunay3D();
+        mesh->SmoothUVVertices();
+    }
+    mesh->ClassifyEdges();
+}
+
+void GenSurfaceTrirepDefault(CSurface& surface)
+{
+    BoundingBox box = surface.GetBoundingBox();
+    if (box.IsEmpty()) {
+        // Without a mesh or wireframe the surface has no box yet: sample it.
+        const BoundingRect range = surface.GetParamRange();
+        for (int i = 0; i <= 8; ++i)
+            for (int j = 0; j <= 8; ++j)
+                box.Grow(surface.PointAt(range.xmin + (range.xmax - range.xmin) * i / 8.0,
+                                         range.ymin + (range.ymax - range.ymin) * j / 8.0));
+    }
+    const double d = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+    const CTridesign design(std::max(0.001 * d, 0.001), std::max(0.55 * d, 0.01), 0.6108652381980153, 1,
+                            TridesignFullMask);
+    GenSurfaceTrirep(surface, design);
+}

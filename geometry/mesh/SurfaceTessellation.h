@@ -1,0 +1,41 @@
+#pragma once
+// Tessellation of a surface in its (u,v) parameter domain: the domain is
+// cut along its knot lines into cells, every cell side gets a piece count
+// from the design, the counts are balanced so that every cell fills with a
+// regular strip pattern, and the cells are triangulated with shared side
+// points, so neighbouring cells fit without cracks. Trimmed surfaces then
+// take their trim loops into the triangulation and keep the region inside.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CSurface;
+class CTridesign;
+class CTrirep;
+
+// Piece counts of the cell sides at every knot-line crossing (column c,
+// row r): the u-side to (c+1, r) and the v-side to (c, r+1); 0 beyond the
+// last span. Counts lie between 1 and 30.
+struct SpanCountGrid {
+    int columns = 0;
+    int rows = 0;
+    std::vector<std::array<std::uint8_t, 2>> counts;  // index c + r * columns
+
+    std::uint8_t& U(int c, int r) { return counts.at(static_cast<std::size_t>(c + r * columns))[0]; }
+    std::uint8_t& V(int c, int r) { return counts.at(static_cast<std::size_t>(c + r * columns))[1]; }
+};
+
+SpanCountGrid ComputeSpanCounts(const CSurface& surface, const CTridesign& design);
+
+// Evens out the side counts of every cell (the sweep of ComputeSpanCounts):
+// afterwards each cell has equal left and right or equal bottom and top
+// counts, and no count was lowered.
+void BalanceSpanCounts(SpanCountGrid& grid);
+
+// Makes the surface hold a mesh that satisfies the design (an existing fine
+// enough mesh is kept).
+void GenSurfaceTrirep(CSurface& surface, const CTridesign& design);
+// GenSurfaceTrirep with the design derived from the surface's size.
+void GenSurfaceTrirepDefault(CSurface& surface);

@@ -1,0 +1,222 @@
+// STL meshes: encodings, detection, units, the real files of other systems,
+// round trips and hostile input.
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/stl/CSTLFile.h"
+
+#include "geometry/core/BoundingBox.h"
+#include "geometry/mesh/CTrirep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+struct SRead {
+    std::unique_ptr<CTrirep> mesh;
+    std::vector<int> codes;
+};
+
+SRead ReadBytes(const std::string& bytes)
+{
+    CADFileMessages log;
+    CScopedCADFileMessages scope(log);
+    CSTLFile file("mesh.stl");
+    CTrirep* mesh = nullptr;
+    file.ReadBytes(bytes, &mesh);
+    SRead result{std::unique_ptr<CTrirep>(mesh), {}};
+    for (const auto& m : log.Entries())
+        result.codes.push_back(m.code);
+    return result;
+}
+
+SRead ReadPath(const std::string& path)
+{
+    CADFileMessages log;
+    CScopedCADFileMessages scope(log);
+    CSTLFile file(path);
+    CTrirep* mesh = nullptr;
+    file.Read(&mesh);
+    SRead result{std::unique_ptr<CTrirep>(mesh), {}};
+    for (const auto& m : log.Entries())
+        result.codes.push_back(m.code);
+    return result;
+}
+
+double EnclosedVolume(const CTrirep& mesh)
+{
+    double six = 0.0;
+    for (const CTripel& t : mesh.triangles) {
+        const CVertex& a = mesh.vertices[static_cast<std::size_t>(t.vertexIndex[0])];
+        const CVertex& b = mesh.vertices[static_cast<std::size_t>(t.vertexIndex[1])];
+        const CVertex& c = mesh.vertices[static_cast<std::size_t>(t.vertexIndex[2])];
+        six += Dot(a, Cross(b, c));
+    }
+    return six / 6.0;
+}
+
+// A closed tetrahedron of edge 20 (millimetres: large enough to keep its unit).
+std::unique_ptr<CTrirep> Tetrahedron()
+{
+    auto mesh = std::make_unique<CTrirep>("tetra");
+    const CVertex p[4] = {{0, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 20}};
+    mesh->AddFacet(p[0], p[2], p[1], CVektor());
+    mesh->AddFacet(p[0], p[1], p[3], CVektor());
+    mesh->AddFacet(p[0], p[3], p[2], CVektor());
+    mesh->AddFacet(p[1], p[2], p[3], CVektor());
+    mesh->RelinkTriangles();
+    return mesh;
+}
+
+std::string AsciiFacet(const char* a, const char* b, const char* c, const char* normal = "0 0 1")
+{
+    return std::string("facet normal ") + normal + "\nouter loop\nvertex " + a + "\nvertex " + b + "\nvertex " + c +
+           "\nendloop\nendfacet\n";
+}
+
+} // namespace
+
+TEST(STLFile, DetectsTheEncodingFromTheFirstBytes)
+{
+    struct Case { std::string head; unsigned mode; };
+    const Case cases[] = {
+        {"solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0", CSTLFile::ModeText},
+        {"solid written by a binary writer" + std::string(60, ' ') + std::string("\x02\x00\x00\x00", 4),
+         CSTLFile::ModeBinary},
+        {"solid short without line feed", CSTLFile::ModeText},
+        {std::string(1024, 'a'), CSTLFile::ModeBinary},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSTLFile::DetectFormat(c.head), c.mode) << c.head.substr(0, 20);
+}
+
+TEST(STLFile, UnitsAreGuessedFromTheLargestExtent)
+{
+    EXPECT_EQ(CSTLFile::UnitScaleFor({{0, 0, 0}, {0.5, 0, 0}}), 1000.0);
+    EXPECT_EQ(CSTLFile::UnitScaleFor({{0, 0, 0}, {0, 5, 0}}), 25.4);
+    EXPECT_EQ(CSTLFile::UnitScaleFor({{0, 0, 0}, {0, 0, 10}}), 1.0);
+}
+
+TEST(STLFile, NumbersTakeTheExportForm)
+{
+    CSTLFile file("x.stl");
+    struct Case { int precision; double value; const char* text; };
+    const Case cases[] = {{0, 1.0, "1."}, {0, -2.5, "-2.5"}, {0, 0.0000001, "1.E-07"}, {3, 2.0004, "2."},
+                          {3, 2.25, "2.25"}};
+    for (const Case& c : cases) {
+        file.precision = c.precision;
+        file.tolerance = c.precision ? std::pow(10.0, -c.precision) : 1e-6;
+        EXPECT_EQ(file.FormatNumber(c.value), c.text) << c.value;
+    }
+}
+
+TEST(STLFile, BothEncodingsRoundTrip)
+{
+    const auto tetra = Tetrahedron();
+    for (unsigned mode : {unsigned(CSTLFile::ModeBinary), unsigned(CSTLFile::ModeText)}) {
+        CSTLFile writer("tetra.stl");
+        writer.mode = mode;
+        std::string bytes;
+        ASSERT_TRUE(writer.Render(tetra.get(), bytes));
+        const SRead back = ReadBytes(bytes);
+        ASSERT_TRUE(back.mesh) << mode;
+        EXPECT_TRUE(back.codes.empty());
+        EXPECT_EQ(back.mesh->triangles.size(), 4u);
+        EXPECT_EQ(back.mesh->vertices.size(), 4u);   // welded
+        EXPECT_EQ(back.mesh->CountOpenEdges(), 0);
+        EXPECT_DOUBLE_EQ(EnclosedVolume(*back.mesh), 20.0 * 20.0 * 20.0 / 6.0);
+    }
+}
+
+TEST(STLFile, AsciiSolidsFacetsAndSyntaxErrors)
+{
+    const std::string twoSolids = "solid a\n" + AsciiFacet("0 0 0", "10 0 0", "0 10 0", "0 0 0") +
+                                  "endsolid a\nsolid b\n" + AsciiFacet("0 0 5", "10 0 5", "0 10 5") + "endsolid b\n";
+    const SRead both = ReadBytes(twoSolids);
+    ASSERT_TRUE(both.mesh);
+    EXPECT_EQ(both.mesh->triangles.size(), 2u);
+
+    // A blank line keeps what came before; a vertex with two numbers too.
+    const SRead blank = ReadBytes("solid a\n" + AsciiFacet("0 0 0", "10 0 0", "0 10 0") + "   \n" +
+                                  AsciiFacet("0 0 1", "10 0 1", "0 10 1"));
+    ASSERT_TRUE(blank.mesh);
+    EXPECT_EQ(blank.mesh->triangles.size(), 1u);
+    EXPECT_EQ(blank.codes, (std::vector<int>{CADMsg_StlSyntax}));
+
+    const SRead shortVertex = ReadBytes("solid a\n" + AsciiFacet("0 0 0", "10 0", "0 10 0"));
+    EXPECT_FALSE(shortVertex.mesh);   // nothing was read before the error
+    EXPECT_EQ(shortVertex.codes.front(), CADMsg_StlSyntax);
+}
+
+TEST(STLFile, HostileInputEndsWithItsCode)
+{
+    std::string header(80, ' ');
+    auto binary = [&header](std::uint32_t count, std::size_t records) {
+        std::string bytes = header;
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((count >> (8 * i)) & 0xFF));
+        bytes.append(50 * records, '\0');
+        return bytes;
+    };
+    std::string nan = binary(1, 1);
+    const float bad = std::nanf("");
+    std::memcpy(&nan[84 + 12], &bad, 4);
+    struct Case { const char* what; std::string bytes; int code; };
+    const Case cases[] = {
+        {"empty", "", CADMsg_UnknownError},
+        {"count zero", binary(0, 0), CADMsg_MaxTrianglesExceeded},
+        {"count past the limit", binary(200000000, 0), CADMsg_MaxTrianglesExceeded},
+        {"count past the file", binary(4000000, 2), CADMsg_UnexpectedEnd},
+        {"short header", std::string("\x01\x02", 2), CADMsg_UnexpectedEnd},
+        {"not a number", nan, CADMsg_UnknownError},
+        {"ascii overflow", "solid a\n" + AsciiFacet("0 0 0", "1e999 0 0", "0 1 0"), CADMsg_UnknownError},
+        {"text without vertex is read as binary", "solid a\nendsolid a\n", CADMsg_UnexpectedEnd},
+        {"ascii without facets", "solid vertex\nendsolid vertex\n", CADMsg_UnknownError},
+        {"nul line", std::string("solid a\n\0\n", 10), CADMsg_UnexpectedEnd},
+    };
+    for (const Case& c : cases) {
+        const SRead read = ReadBytes(c.bytes);
+        EXPECT_FALSE(read.mesh) << c.what;
+        ASSERT_FALSE(read.codes.empty()) << c.what;
+        EXPECT_EQ(read.codes.front(), c.code) << c.what;
+    }
+}
+
+TEST(STLFile, WritingNothingCreatesNoFile)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("kestrova-empty-" + std::to_string(::getpid()) + ".stl");
+    CADFileMessages log;
+    CScopedCADFileMessages scope(log);
+    CSTLFile file(path.string());
+    CTrirep empty("empty");
+    EXPECT_FALSE(file.Write(&empty));
+    EXPECT_TRUE(log.Contains(CADMsg_GeometryEmpty));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(STLFile, RealFilesImportWithTheirVolumesAndBoxes)
+{
+    const std::string folder = std::string(KESTROVA_TESTDATA) + "/stl/";
+    const SRead closed = ReadPath(folder + "TR12J_OCC.stl");
+    ASSERT_TRUE(closed.mesh);
+    EXPECT_EQ(closed.mesh->CountOpenEdges(), 0);
+    EXPECT_NEAR(std::abs(EnclosedVolume(*closed.mesh)), 8714532.245748, 0.005 * 8714532.245748);
+    BoundingBox box = closed.mesh->GetBoundingBox();
+    EXPECT_NEAR(box.xmin, -244.5, 0.01);
+    EXPECT_NEAR(box.ymax, 244.5, 0.01);
+    EXPECT_NEAR(box.zmax, 320.5, 0.01);
+
+    const SRead open = ReadPath(folder + "video_part.stl");
+    ASSERT_TRUE(open.mesh);
+    EXPECT_GT(open.mesh->CountOpenEdges(), 0);
+    box = open.mesh->GetBoundingBox();
+    EXPECT_NEAR(box.xmin, -250.0, 0.01);
+    EXPECT_NEAR(box.ymin, -130.0, 0.01);
+    EXPECT_NEAR(box.zmax, 67.9142, 0.01);
+}

@@ -280,8 +280,11 @@ void CTrirep::AppendMesh(const CTrirep* source)
     };
     const int newVertices = numberUsed(vertexNumber, static_cast<int>(vertices.size()));
     const int newNormals = numberUsed(normalNumber, static_cast<int>(normals.size()));
-    vertices.reserve(vertices.size() + Slot(newVertices));
-    normals.reserve(normals.size() + Slot(newNormals));
+    // No exact reserves here: meshes grow by many appends (chunked readers,
+    // merged meshes), and reserving just enough each time would copy the
+    // whole mesh on every append.
+    (void)newVertices;
+    (void)newNormals;
     for (std::size_t v = 0; v < vertexNumber.size(); ++v)
         if (vertexNumber[v] >= 0)
             vertices.push_back(source->vertices[v]);
@@ -289,7 +292,6 @@ void CTrirep::AppendMesh(const CTrirep* source)
         if (normalNumber[n] >= 0)
             normals.push_back(source->normals[n]);
 
-    triangles.reserve(triangles.size() + Slot(keptCount));
     for (std::size_t i = 0; i < from.size(); ++i) {
         if (!from[i].kept)
             continue;
@@ -305,8 +307,8 @@ void CTrirep::AppendMesh(const CTrirep* source)
             m = (m >= 0 && m < sourceCount) ? triangleNumber[Slot(m)] : -1;
         triangles.push_back(std::move(copy));
     }
-    for (CTripel& t : triangles)
-        t.owner = this;
+    for (std::size_t t = Slot(firstNew); t < triangles.size(); ++t)
+        triangles[t].owner = this;
     flags = Tessellated | VerticesEvaluated | NormalsValid | Compacted;
 }
 

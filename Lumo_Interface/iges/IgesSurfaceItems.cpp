@@ -251,12 +251,18 @@ CSurface* CIgesT190::MakeTrimmedSurface(const FaceLoops& loops) const
     return plane ? MakeBoundedPlane(plane->point, plane->normal, refDir, loops, "T190") : nullptr;
 }
 
-// ---- cylinder ---------------------------------------------------------------------------------
+// ---- cylinder and cone ----------------------------------------------------------------------
 
-void CIgesT192::Scale(double factor)
+void CIgesAxialSurface::Scale(double factor)
 {
     if (InModelSpace())
         RADIUS *= factor;
+}
+
+CSurface* CIgesAxialSurface::MakeTrimmedSurface(const FaceLoops& loops) const
+{
+    const auto* surface = dynamic_cast<const CSurface*>(geometry.get());
+    return surface ? BoundSurfaceToLoops(*surface, axis, loops) : nullptr;
 }
 
 void CIgesT192::Build()
@@ -275,20 +281,6 @@ void CIgesT192::Build()
     geometry = std::move(surface);
 }
 
-CSurface* CIgesT192::MakeTrimmedSurface(const FaceLoops& loops) const
-{
-    const auto* surface = dynamic_cast<const CSurface*>(geometry.get());
-    return surface ? BoundSurfaceToLoops(*surface, axis, loops) : nullptr;
-}
-
-// ---- cone ----------------------------------------------------------------------------------------
-
-void CIgesT194::Scale(double factor)
-{
-    if (InModelSpace())
-        RADIUS *= factor;
-}
-
 void CIgesT194::Build()
 {
     if (geometry)
@@ -300,31 +292,20 @@ void CIgesT194::Build()
     geometry.reset(cone.ToRotSurf(100.0));
 }
 
-CSurface* CIgesT194::MakeTrimmedSurface(const FaceLoops& loops) const
-{
-    const auto* surface = dynamic_cast<const CSurface*>(geometry.get());
-    return surface ? BoundSurfaceToLoops(*surface, axis, loops) : nullptr;
-}
+// ---- sphere and torus ------------------------------------------------------------------------
 
-// ---- sphere ---------------------------------------------------------------------------------------
-
-void CIgesT196::Scale(double factor)
+bool CIgesRevolvedSurface::ReadCenter()
 {
-    if (InModelSpace())
-        RADIUS *= factor;
-}
-
-void CIgesT196::Build()
-{
-    if (geometry)
-        return;
     const CGeo* location = RefGeometry(DELOC);
     if (!location || !ReadPlacement())
-        return;
+        return false;
     center = location->GetStartPoint();
-    // The poles themselves stay off the surface (pi/2 less 1e-6 each side).
-    constexpr double kToPole = 1.5707953267948966;
-    std::unique_ptr<CCnurb> meridian(CCnurb::FromArc(CVertex(), -kToPole, kToPole, std::abs(RADIUS)));
+    return true;
+}
+
+void CIgesRevolvedSurface::BuildFromMeridian(CCnurb* meridianCurve)
+{
+    std::unique_ptr<CCnurb> meridian(meridianCurve);
     if (!meridian)
         return;
     TurnIntoXZPlane(*meridian);
@@ -334,7 +315,20 @@ void CIgesT196::Build()
         geometry->Transform(LocalFrame(center));
 }
 
-// ---- torus -------------------------------------------------------------------------------------------
+void CIgesT196::Scale(double factor)
+{
+    if (InModelSpace())
+        RADIUS *= factor;
+}
+
+void CIgesT196::Build()
+{
+    if (geometry || !ReadCenter())
+        return;
+    // The poles themselves stay off the surface (pi/2 less 1e-6 each side).
+    constexpr double kToPole = 1.5707953267948966;
+    BuildFromMeridian(CCnurb::FromArc(CVertex(), -kToPole, kToPole, std::abs(RADIUS)));
+}
 
 void CIgesT198::Scale(double factor)
 {
@@ -346,19 +340,7 @@ void CIgesT198::Scale(double factor)
 
 void CIgesT198::Build()
 {
-    if (geometry)
+    if (geometry || !ReadCenter())
         return;
-    const CGeo* location = RefGeometry(DELOC);
-    if (!location || !ReadPlacement())
-        return;
-    center = location->GetStartPoint();
-    std::unique_ptr<CCnurb> meridian(
-        CCnurb::FromArc(CVertex(MAJRAD, 0.0, 0.0), 0.0, 2.0 * std::numbers::pi, std::abs(MINRAD)));
-    if (!meridian)
-        return;
-    TurnIntoXZPlane(*meridian);
-    geometry.reset(CGeo::MakeRevolutionSurf(meridian.get(), AxisAboutZ(0.0, 2.0 * std::numbers::pi, 1),
-                                            entry ? entry->label : std::string()));
-    if (geometry)
-        geometry->Transform(LocalFrame(center));
+    BuildFromMeridian(CCnurb::FromArc(CVertex(MAJRAD, 0.0, 0.0), 0.0, 2.0 * std::numbers::pi, std::abs(MINRAD)));
 }

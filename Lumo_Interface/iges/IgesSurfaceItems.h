@@ -5,6 +5,8 @@
 
 #include "Lumo_Interface/iges/CIgesItem.h"
 
+class CCnurb;
+
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertex.h"
 
@@ -94,39 +96,52 @@ protected:
     bool PassesOwnSpace() const override { return false; }
 };
 
-// Right circular cylindrical surface (192).
-class CIgesT192 : public CIgesAnalyticSurface {
+// Cylinders and cones: a radius, and bounded along their axis by the loops
+// of the face they carry.
+class CIgesAxialSurface : public CIgesAnalyticSurface {
 public:
     double RADIUS = 0.0;
-    void Build() override;
     void Scale(double factor) override;
     CSurface* MakeTrimmedSurface(const FaceLoops& loops) const override;
+};
+
+// Right circular cylindrical surface (192).
+class CIgesT192 : public CIgesAxialSurface {
+public:
+    void Build() override;
 };
 
 // Right circular conical surface (194).
-class CIgesT194 : public CIgesAnalyticSurface {
+class CIgesT194 : public CIgesAxialSurface {
 public:
-    double RADIUS = 0.0;
     double SANGLE = 0.0;   // radians
     void Build() override;
-    void Scale(double factor) override;
-    CSurface* MakeTrimmedSurface(const FaceLoops& loops) const override;
+};
+
+// Spheres and tori: a meridian in the xz plane revolved about +z, then moved
+// onto the location and axis.
+class CIgesRevolvedSurface : public CIgesAnalyticSurface {
+public:
+    CVertex center;
+
+protected:
+    void BuildFromMeridian(CCnurb* meridian);
+    // The location point, when the placement can be read.
+    bool ReadCenter();
 };
 
 // Spherical surface (196).
-class CIgesT196 : public CIgesAnalyticSurface {
+class CIgesT196 : public CIgesRevolvedSurface {
 public:
     double RADIUS = 0.0;
-    CVertex center;
     void Build() override;
     void Scale(double factor) override;
 };
 
 // Toroidal surface (198).
-class CIgesT198 : public CIgesAnalyticSurface {
+class CIgesT198 : public CIgesRevolvedSurface {
 public:
     double MINRAD = 0.0, MAJRAD = 0.0;
-    CVertex center;
     void Build() override;
     void Scale(double factor) override;
 };

@@ -6,6 +6,8 @@
 
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/BoundingBox.h"
+#include "geometry/surfaces/CSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +265,31 @@ TEST_F(IgesReader, MissingPathsAreReported)
     EXPECT_FALSE(Read(""));
     EXPECT_FALSE(Read((m_folder / "absent.igs").string()));
     EXPECT_EQ(Codes(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(IgesReader, AnalyticSurfacesStandAtTheirPlacement)
+{
+    const auto group = Read(Write(MakeIges({
+        {116, "1.,2.,3.,0;", 0, "00010000"},
+        {196, "1,5.;"},                           // sphere of radius 5 about the point
+        {123, "0.,0.,1.;", 0, "00010000"},
+        {192, "1,5,4.;"},                         // cylinder of radius 4 along +z
+    })));
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetSize(), 2);
+    for (int i = 0; i < group->GetSize(); ++i) {
+        const auto* surface = dynamic_cast<const CSurface*>(group->GetAt(i));
+        ASSERT_TRUE(surface);
+        const BoundingRect range = surface->GetParamRange();
+        for (double s : {0.2, 0.5, 0.7}) {
+            const CVertex p = surface->PointAt(range.xmin + s * (range.xmax - range.xmin),
+                                               range.ymin + s * (range.ymax - range.ymin));
+            const CVertex d = p - CVertex(1, 2, 3);
+            // Entities come out last to first: the cylinder, then the sphere.
+            if (i == 0)
+                EXPECT_NEAR(std::hypot(d.x, d.y), 4.0, 1e-9);
+            else
+                EXPECT_NEAR(d.Length(), 5.0, 1e-9);
+        }
+    }
 }

@@ -1,0 +1,175 @@
+#include "Lumo_Interface/step/CP21Parser.h"
+
+#include "Lumo_Interface/step/CP21Scanner.h"
+#include "Lumo_Interface/step/CSTEPException.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+CP21Parser::CP21Parser(CP21Scanner& scanner, std::string path)
+    : m_scanner(scanner), m_path(std::move(path)), m_scratch(MaxDepth + 2)
+{
+}
+
+void CP21Parser::Fail(int sourceLine, const SP21Token& at, const std::string& detail) const
+{
+    throw CSTEPException(sourceLine, CSTEPException::SourceP21, m_path, at.line, at.column, detail);
+}
+
+void CP21Parser::Expect(P21TokenKind kind)
+{
+    const SP21Token& token = m_scanner.PeekToken();
+    if (token.kind != kind)
+        Fail(__LINE__, token, fmt::format("Expected token of type {}.", P21TokenKindName(kind)));
+    m_scanner.NextToken();
+}
+
+void CP21Parser::Parse(SP21Sections& sections)
+{
+    const SP21Token& first = m_scanner.PeekToken();
+    if (first.kind != P21TokenKind::Keyword || first.text != "ISO-10303-21")
+        Fail(__LINE__, first, "Expected keyword ISO-10303-21.");
+    m_scanner.NextToken();
+    Expect(P21TokenKind::Semicolon);
+    for (;;) {
+        const SP21Token& token = m_scanner.PeekToken();
+        if (token.kind == P21TokenKind::EndOfFile)
+            return; // a file may end without END-ISO-10303-21
+        if (token.kind != P21TokenKind::Keyword)
+            Fail(__LINE__, token, fmt::format("Expected token of type {}.", P21TokenKindName(P21TokenKind::Keyword)));
+        const SP21Token keyword = m_scanner.NextToken();
+        Expect(P21TokenKind::Semicolon);
+        if (keyword.text == "HEADER") {
+            ParseSection(sections.header);
+        } else if (keyword.text == "DATA") {
+            // Room for the records a file of this size usually holds, so the
+            // list is not copied again and again while it grows; the estimate
+            // comes from the file's size, never from a number in it.
+            if (sections.data.empty())
+                sections.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 96, 1u << 24)));
+            ParseSection(sections.data);
+        }
+        else if (keyword.text == "END-ISO-10303-21")
+            return;
+        else
+            Fail(__LINE__, keyword, "Unexpected keyword.");
+    }
+}
+
+void CP21Parser::ParseSection(std::vector<SP21Record>& records)
+{
+    for (;;) {
+        const SP21Token& token = m_scanner.PeekToken();
+        if (token.kind == P21TokenKind::EndOfFile)
+            Fail(__LINE__, token, "Unexpected end of file.");
+        if (token.kind == P21TokenKind::Keyword && token.text == "ENDSEC") {
+            m_scanner.NextToken();
+            Expect(P21TokenKind::Semicolon);
+            return;
+        }
+        ParseEntity(records.emplace_back());
+    }
+}
+
+void CP21Parser::ParseEntity(SP21Record& record)
+{
+    const SP21Token& token = m_scanner.PeekToken();
+    if (token.kind == P21TokenKind::Keyword) {
+        record.kind = SP21Record::HeaderEntity;
+        record.keyword = m_scanner.NextToken().text;
+        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
+            record.parameters = ParseList(true, 1);
+    } else if (token.kind == P21TokenKind::InstanceName) {
+        record.kind = SP21Record::Instance;
+        record.number = m_scanner.NextToken().number;
+        Expect(P21TokenKind::Equals);
+        record.value = ParseValue(true, 0);
+    } else {
+        Fail(__LINE__, token, "Expected keyword or pointer.");
+    }
+    Expect(P21TokenKind::Semicolon);
+}
+
+SP21Value CP21Parser::ParseValue(bool topLevel, int depth)
+{
+    const SP21Token& token = m_scanner.PeekToken();
+    if (depth > MaxDepth)
+        Fail(__LINE__, token, "Nesting too deep.");
+    SP21Value value;
+    value.line = token.line;
+    value.column = token.column;
+    switch (token.kind) {
+    case P21TokenKind::Keyword: {
+        SP21Typed typed;
+        typed.name = m_scanner.NextToken().text;
+        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
+            typed.parameters = ParseList(true, depth + 1);
+        value.kind = P21ValueKind::Typed;
+        value.payload = std::move(typed);
+        break;
+    }
+    case P21TokenKind::InstanceName:
+        value.kind = P21ValueKind::Reference;
+        value.payload = token.number;
+        m_scanner.NextToken();
+        break;
+    case P21TokenKind::String:
+        value.kind = P21ValueKind::String;
+        value.payload = m_scanner.NextToken().text;
+        break;
+    case P21TokenKind::Real:
+        value.kind = P21ValueKind::Real;
+        value.payload = token.real;
+        m_scanner.NextToken();
+        break;
+    case P21TokenKind::Integer:
+        value.kind = P21ValueKind::Integer;
+        value.payload = token.integer;
+        m_scanner.NextToken();
+        break;
+    case P21TokenKind::Enumeration:
+        value.kind = P21ValueKind::Enumeration;
+        value.payload = m_scanner.NextToken().text;
+        break;
+    case P21TokenKind::Dollar:
+        value.kind = P21ValueKind::Unset;
+        m_scanner.NextToken();
+        break;
+    case P21TokenKind::Asterisk:
+        value.kind = P21ValueKind::Derived;
+        m_scanner.NextToken();
+        break;
+    case P21TokenKind::OpenParen:
+        // At the top of an instance parentheses hold the parts of a complex
+        // instance, side by side without commas.
+        value.kind = topLevel ? P21ValueKind::Complex : P21ValueKind::List;
+        value.payload = ParseList(!topLevel, depth + 1);
+        break;
+    default:
+        Fail(__LINE__, token, "Expected pointer, string, number or named constant");
+    }
+    return value;
+}
+
+std::vector<SP21Value> CP21Parser::ParseList(bool commas, int depth)
+{
+    if (depth > MaxDepth)
+        Fail(__LINE__, m_scanner.PeekToken(), "Nesting too deep.");
+    Expect(P21TokenKind::OpenParen);
+    std::vector<SP21Value>& elements = m_scratch[static_cast<std::size_t>(depth)];
+    elements.clear();
+    while (m_scanner.PeekToken().kind != P21TokenKind::CloseParen) {
+        elements.push_back(ParseValue(false, depth));
+        if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen)
+            break;
+        if (commas)
+            Expect(P21TokenKind::Comma);
+    }
+    m_scanner.NextToken();
+    std::vector<SP21Value> list(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
+    elements.clear();
+    return list;
+}

@@ -1,0 +1,445 @@
+#include "Lumo_Interface/step/CP21Scanner.h"
+
+#include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Interface/step/CSTEPException.h"
+#include "Lumo_Interface/step/P21Text.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+enum : unsigned char {
+    kKeywordChar = 1, // A-Z a-z 0-9 - _
+    kNumberChar = 2,  // 0-9 . E e + -
+    kBlank = 4,       // blank, tab, CR, LF
+    kIntegerChar = 8, // 0-9 + -  (after "#")
+};
+
+constexpr std::array<unsigned char, 256> MakeClasses()
+{
+    std::array<unsigned char, 256> t{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] |= kKeywordChar;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[c] |= kKeywordChar;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] |= kKeywordChar | kNumberChar | kIntegerChar;
+    t['-'] |= kKeywordChar | kNumberChar | kIntegerChar;
+    t['_'] |= kKeywordChar;
+    t['+'] |= kNumberChar | kIntegerChar;
+    t['.'] |= kNumberChar;
+    t['E'] |= kNumberChar;
+    t['e'] |= kNumberChar;
+    t[' '] |= kBlank;
+    t['\t'] |= kBlank;
+    t['\r'] |= kBlank;
+    t['\n'] |= kBlank;
+    return t;
+}
+
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+
+inline bool HasClass(int c, unsigned char cls)
+{
+    return (kClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+// Decimal exponent of the leading digit of a number text ("0.01" -> -2,
+// "250E3" -> 5); tells a conversion that came out of range by underflow from
+// one that overflowed.
+long long LeadingDecimalExponent(std::string_view run)
+{
+    const std::size_t e = run.find_first_of("Ee");
+    const std::string_view mantissa = run.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view ex = run.substr(e + 1);
+        bool negative = false;
+        if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) {
+            negative = ex[0] == '-';
+            ex.remove_prefix(1);
+        }
+        for (char c : ex) {
+            if (c < '0' || c > '9')
+                break;
+            exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    long long intDigits = 0;
+    long long leadingZeros = 0;
+    bool seenDot = false;
+    bool seenNonZero = false;
+    for (char c : mantissa) {
+        if (c == '.') {
+            seenDot = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!seenDot) {
+                if (c != '0' || seenNonZero) {
+                    seenNonZero = true;
+                    ++intDigits;
+                }
+            } else if (!seenNonZero) {
+                if (c != '0')
+                    seenNonZero = true;
+                else
+                    ++leadingZeros;
+            }
+        }
+    }
+    if (intDigits > 0)
+        return intDigits - 1 + exponent;
+    return -(leadingZeros + 1) + exponent;
+}
+
+} // namespace
+
+const char* P21TokenKindName(P21TokenKind kind)
+{
+    switch (kind) {
+    case P21TokenKind::Keyword: return "Keyword";
+    case P21TokenKind::InstanceName: return "InstanceName";
+    case P21TokenKind::Comment: return "Comment";
+    case P21TokenKind::String: return "String";
+    case P21TokenKind::Real: return "Real";
+    case P21TokenKind::Integer: return "Integer";
+    case P21TokenKind::Enumeration: return "Enumeration";
+    case P21TokenKind::OpenParen: return "OpenParen";
+    case P21TokenKind::CloseParen: return "CloseParen";
+    case P21TokenKind::Semicolon: return "Semicolon";
+    case P21TokenKind::Dollar: return "Dollar";
+    case P21TokenKind::Comma: return "Comma";
+    case P21TokenKind::Equals: return "Equals";
+    case P21TokenKind::Asterisk: return "Asterisk";
+    case P21TokenKind::EndOfFile: return "EndOfFile";
+    }
+    return "?";
+}
+
+CP21Scanner::CP21Scanner() = default;
+
+CP21Scanner::~CP21Scanner() = default;
+
+void CP21Scanner::Reset(std::string fileName, std::uint64_t length)
+{
+    m_fileName = std::move(fileName);
+    m_position = 0;
+    m_valid = 0;
+    m_total = 0;
+    m_length = length;
+    m_atEnd = false;
+    m_hasToken = false;
+    m_token = SP21Token();
+    m_line = 1;
+    m_column = 0;
+    // The progress callbacks take an int: count in larger units for big files.
+    m_progressShift = 0;
+    while ((m_length >> m_progressShift) > static_cast<std::uint64_t>(INT_MAX))
+        ++m_progressShift;
+    ReportProgress(PROGRESS_PHASE_LOADCAD, static_cast<int>(m_length >> m_progressShift));
+    ReportProgressText(PROGRESS_DESCRIPTION, fmt::format("(1/3) Parsing STEP file: {}.", m_fileName));
+}
+
+void CP21Scanner::Start(std::FILE* file, std::string fileName)
+{
+    m_file = file;
+    m_memory = {};
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(BufferSize);
+    m_data = m_buffer.get();
+    std::uint64_t length = 0;
+    if (file && std::fseek(file, 0, SEEK_END) == 0) {
+        const long long end = ftello(file);
+        if (end > 0)
+            length = static_cast<std::uint64_t>(end);
+        std::fseek(file, 0, SEEK_SET);
+    }
+    Reset(std::move(fileName), length);
+}
+
+void CP21Scanner::StartMemory(std::string_view bytes, std::string fileName)
+{
+    m_file = nullptr;
+    m_memory = bytes;
+    m_data = bytes.data();
+    Reset(std::move(fileName), bytes.size());
+}
+
+int CP21Scanner::Refill()
+{
+    if (m_atEnd)
+        return 0;
+    std::uint64_t count = 0;
+    if (m_file) {
+        count = std::fread(m_buffer.get(), 1, BufferSize, m_file);
+        m_data = m_buffer.get();
+    } else {
+        count = m_memory.size();
+        m_data = m_memory.data();
+        m_memory = {};
+    }
+    if (count == 0) {
+        m_atEnd = true;
+        return 0;
+    }
+    m_valid = count;
+    m_position = 0;
+    m_total += count;
+    ReportBlock();
+    return static_cast<unsigned char>(m_data[0]);
+}
+
+void CP21Scanner::ReportBlock()
+{
+    ReportProgress(PROGRESS_POS, static_cast<int>(std::min(m_total, m_length) >> m_progressShift));
+    if (HasProgressTextCallback())
+        ReportProgressText(PROGRESS_TEXT3, fmt::format("{}/{} bytes", m_total, m_length));
+}
+
+void CP21Scanner::Fail(int sourceLine, const char* detail) const
+{
+    throw CSTEPException(sourceLine, CSTEPException::SourceP21, m_fileName, m_line, m_column, detail);
+}
+
+const SP21Token& CP21Scanner::PeekToken()
+{
+    if (!m_hasToken) {
+        ScanToken(m_token);
+        m_hasToken = true;
+    }
+    return m_token;
+}
+
+SP21Token CP21Scanner::NextToken()
+{
+    PeekToken();
+    if (m_token.kind == P21TokenKind::EndOfFile)
+        return m_token;
+    m_hasToken = false;
+    return std::move(m_token);
+}
+
+int CP21Scanner::SkipBlanks()
+{
+    for (;;) {
+        const int c = PeekChar();
+        if (!HasClass(c, kBlank))
+            return c;
+        ConsumeChar();
+    }
+}
+
+void CP21Scanner::ScanToken(SP21Token& token)
+{
+    for (;;) {
+        const int c = SkipBlanks();
+        if (c == 0) {
+            token.kind = P21TokenKind::EndOfFile;
+            token.line = 0;
+            token.column = 0;
+            return;
+        }
+        ConsumeChar();
+        token.line = m_line;
+        token.column = m_column;
+        switch (c) {
+        case '#':
+            ScanInstanceName(token);
+            return;
+        case '\'':
+            ScanString(token);
+            return;
+        case '.':
+            ScanEnumeration(token);
+            return;
+        case '/':
+            SkipComment();
+            continue;
+        case '$': token.kind = P21TokenKind::Dollar; return;
+        case '(': token.kind = P21TokenKind::OpenParen; return;
+        case ')': token.kind = P21TokenKind::CloseParen; return;
+        case '*': token.kind = P21TokenKind::Asterisk; return;
+        case ',': token.kind = P21TokenKind::Comma; return;
+        case ';': token.kind = P21TokenKind::Semicolon; return;
+        case '=': token.kind = P21TokenKind::Equals; return;
+        default:
+            break;
+        }
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-') {
+            ScanNumber(token, c);
+            return;
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
+            ScanKeyword(token, c);
+            return;
+        }
+        Fail(__LINE__, "Unexpected char.");
+    }
+}
+
+void CP21Scanner::SkipComment()
+{
+    if (PeekChar() == 0)
+        Fail(__LINE__, "Expected *.");
+    const int star = PeekChar();
+    ConsumeChar();
+    if (star != '*')
+        Fail(__LINE__, "Expected *.");
+    for (;;) {
+        int c = PeekChar();
+        while (c != '*') {
+            if (c == 0)
+                Fail(__LINE__, "Unexpected end of file.");
+            ConsumeChar();
+            c = PeekChar();
+        }
+        ConsumeChar(); // the "*"
+        // Further stars may follow before the slash ("**/").
+        while ((c = PeekChar()) == '*')
+            ConsumeChar();
+        if (c == '/') {
+            ConsumeChar();
+            return;
+        }
+    }
+}
+
+void CP21Scanner::ScanInstanceName(SP21Token& token)
+{
+    m_run.clear();
+    for (int c = PeekChar(); HasClass(c, kIntegerChar); c = PeekChar()) {
+        m_run.push_back(static_cast<char>(c));
+        ConsumeChar();
+    }
+    if (m_run.empty())
+        Fail(__LINE__, "Unexpected char, expected integer.");
+    // Digits with an optional plus sign, within the range of an int: negative
+    // or huge numbers cannot name an instance.
+    const char* begin = m_run.data();
+    const char* end = begin + m_run.size();
+    if (*begin == '+')
+        ++begin;
+    int value = 0;
+    if (begin == end || *begin < '0' || *begin > '9')
+        Fail(__LINE__, "Invalid integer sequence.");
+    const auto res = std::from_chars(begin, end, value);
+    if (res.ec != std::errc() || res.ptr != end || value < 0)
+        Fail(__LINE__, "Invalid integer sequence.");
+    token.kind = P21TokenKind::InstanceName;
+    token.number = static_cast<std::uint64_t>(value);
+}
+
+void CP21Scanner::ScanString(SP21Token& token)
+{
+    std::string& text = token.text;
+    text.clear();
+    bool backslash = false;
+    for (;;) {
+        const int c = PeekChar();
+        if (c == 0)
+            Fail(__LINE__, "Unexpected end of file.");
+        ConsumeChar();
+        if (c == '\'') {
+            if (PeekChar() != '\'')
+                break;
+            ConsumeChar(); // a doubled apostrophe stands for one
+        } else if (c == '\r' || c == '\n') {
+            continue; // long strings are wrapped across lines
+        } else if (c == '\\') {
+            backslash = true;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    if (backslash)
+        text = DecodeP21String(text);
+    token.kind = P21TokenKind::String;
+}
+
+void CP21Scanner::ScanEnumeration(SP21Token& token)
+{
+    std::string& text = token.text;
+    text.clear();
+    for (;;) {
+        const int c = PeekChar();
+        if (c == 0)
+            Fail(__LINE__, "Unexpected end of file.");
+        ConsumeChar();
+        if (c == '.')
+            break;
+        text.push_back(static_cast<char>(c));
+    }
+    token.kind = P21TokenKind::Enumeration;
+}
+
+void CP21Scanner::ScanNumber(SP21Token& token, int first)
+{
+    m_run.assign(1, static_cast<char>(first));
+    bool dot = false;
+    bool exponent = false;
+    for (int c = PeekChar(); HasClass(c, kNumberChar); c = PeekChar()) {
+        dot |= c == '.';
+        exponent |= c == 'E' || c == 'e';
+        m_run.push_back(static_cast<char>(c));
+        ConsumeChar();
+    }
+    // The whole run must be one number: what would be cut off is data.
+    const char* begin = m_run.data();
+    const char* end = begin + m_run.size();
+    if (*begin == '+') {
+        ++begin;
+        if (begin == end || *begin == '+' || *begin == '-')
+            Fail(__LINE__, "Invalid double sequence.");
+    }
+    if (begin == end)
+        Fail(__LINE__, "Unexpected char, expected double.");
+    if (!dot && !exponent) {
+        int value = 0;
+        const auto res = std::from_chars(begin, end, value);
+        if (res.ec == std::errc::result_out_of_range && res.ptr == end)
+            Fail(__LINE__, "Invalid integer sequence.");
+        if (res.ec != std::errc() || res.ptr != end)
+            Fail(__LINE__, "Invalid double sequence.");
+        token.kind = P21TokenKind::Integer;
+        token.integer = value;
+        return;
+    }
+    double value = 0.0;
+    const auto res = std::from_chars(begin, end, value);
+    if (res.ptr != end || (res.ec != std::errc() && res.ec != std::errc::result_out_of_range))
+        Fail(__LINE__, "Invalid double sequence.");
+    if (res.ec == std::errc::result_out_of_range) {
+        if (LeadingDecimalExponent(std::string_view(begin, static_cast<std::size_t>(end - begin))) >= 0)
+            Fail(__LINE__, "Invalid double sequence.");
+        value = *begin == '-' ? -0.0 : 0.0; // too small for a double: zero
+    }
+    if (dot) {
+        token.kind = P21TokenKind::Real;
+        token.real = value;
+        return;
+    }
+    // An integer written with an exponent ("1E3") must still be a whole int.
+    if (!(value >= INT_MIN && value <= INT_MAX) || value != std::trunc(value))
+        Fail(__LINE__, "Invalid integer sequence.");
+    token.kind = P21TokenKind::Integer;
+    token.integer = static_cast<int>(value);
+}
+
+void CP21Scanner::ScanKeyword(SP21Token& token, int first)
+{
+    std::string& text = token.text;
+    text.clear();
+    text.push_back(static_cast<char>(first >= 'a' && first <= 'z' ? first - 32 : first));
+    for (int c = PeekChar(); HasClass(c, kKeywordChar); c = PeekChar()) {
+        text.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+        ConsumeChar();
+    }
+    token.kind = P21TokenKind::Keyword;
+}

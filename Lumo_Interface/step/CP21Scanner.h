@@ -1,0 +1,99 @@
+#pragma once
+// Turns the bytes of a STEP file into tokens.
+//
+// The file is read in blocks of 64 KiB through one reused buffer (or taken
+// from memory as one block) and reported as progress once per block. Tokens
+// are scanned lazily, one ahead of the parser, so memory does not grow with
+// the file. Every error is a CSTEPException at the scanner's position, the
+// offending character already consumed.
+
+#include "Lumo_Interface/step/SP21Token.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CP21Scanner {
+public:
+    static constexpr std::size_t BufferSize = 65536;
+
+    CP21Scanner();
+    CP21Scanner(const CP21Scanner&) = delete;
+    CP21Scanner& operator=(const CP21Scanner&) = delete;
+    ~CP21Scanner();
+
+    // Binds the scanner to an open file (borrowed) and resets it; reports the
+    // parsing phase. fileName (without folder) names the file in errors and
+    // in the progress text.
+    void Start(std::FILE* file, std::string fileName);
+    // The same over bytes in memory, which must outlive the scan.
+    void StartMemory(std::string_view bytes, std::string fileName);
+
+    // The byte at the read position, refilling the buffer when it is used up;
+    // 0 at the end of the file.
+    int PeekChar()
+    {
+        if (m_position < m_valid)
+            return static_cast<unsigned char>(m_data[m_position]);
+        return Refill();
+    }
+    // Moves past the byte PeekChar returned (never past the end) and counts
+    // lines and columns: the first character of a line has column 1.
+    void ConsumeChar()
+    {
+        if (m_data[m_position++] == '\n') {
+            ++m_line;
+            m_column = 0;
+        } else {
+            ++m_column;
+        }
+    }
+
+    // The current token, scanned when needed; EndOfFile stays current.
+    const SP21Token& PeekToken();
+    // The current token; moves on unless it is EndOfFile.
+    SP21Token NextToken();
+
+    std::uint64_t GetLine() const { return m_line; }
+    std::uint64_t GetColumn() const { return m_column; }
+    const std::string& GetFileName() const { return m_fileName; }
+    // Length of the file in bytes (0 when unknown).
+    std::uint64_t GetLength() const { return m_length; }
+
+private:
+    void Reset(std::string fileName, std::uint64_t length);
+    int Refill();
+    void ReportBlock();
+
+    void ScanToken(SP21Token& token);
+    int SkipBlanks();
+    void SkipComment();
+    void ScanInstanceName(SP21Token& token);
+    void ScanString(SP21Token& token);
+    void ScanEnumeration(SP21Token& token);
+    void ScanNumber(SP21Token& token, int first);
+    void ScanKeyword(SP21Token& token, int first);
+
+    [[noreturn]] void Fail(int sourceLine, const char* detail) const;
+
+    std::FILE* m_file = nullptr;
+    std::unique_ptr<char[]> m_buffer; // BufferSize bytes for file reads
+    const char* m_data = nullptr;     // the buffer or the memory block
+    std::string_view m_memory;        // memory block not yet handed out
+    std::uint64_t m_position = 0;
+    std::uint64_t m_valid = 0;
+    std::uint64_t m_total = 0;
+    std::uint64_t m_length = 0;
+    bool m_atEnd = false;
+    int m_progressShift = 0; // progress values are byte counts shifted to fit an int
+
+    SP21Token m_token;
+    bool m_hasToken = false;
+
+    std::uint64_t m_line = 1;
+    std::uint64_t m_column = 0;
+    std::string m_fileName;
+    std::string m_run; // characters of the number being scanned
+};

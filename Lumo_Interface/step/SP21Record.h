@@ -1,0 +1,30 @@
+#pragma once
+// Records of the header and data sections of a STEP file.
+
+#include "Lumo_Interface/step/SP21Value.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SP21Record {
+    enum Kind : int {
+        Instance = 0,     // "#n = body;"
+        HeaderEntity = 1, // "KEYWORD(parameters);"
+    };
+
+    int kind = Instance;
+    // Instance: its number and its body (Typed, or Complex for a complex instance).
+    std::uint64_t number = 0;
+    SP21Value value;
+    // Header entity: its keyword and parameters.
+    std::string keyword;
+    std::vector<SP21Value> parameters;
+};
+
+// The records of one file in file (or writing) order. Never sorted or merged:
+// two records may carry the same instance number.
+struct SP21Sections {
+    std::vector<SP21Record> header;
+    std::vector<SP21Record> data;
+};

@@ -1,0 +1,192 @@
+#include "P21TestSupport.h"
+
+#include "Lumo_Interface/step/CSTEPException.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace p21test;
+
+TEST(P21Parser, ValuesOfEveryKind)
+{
+    // Parameter text of X(...) -> the parameters expected.
+    const struct {
+        const char* text;
+        std::vector<SP21Value> expected;
+    } cases[] = {
+        {"1,-7,+3,0", {Int(1), Int(-7), Int(3), Int(0)}},
+        {"2147483647,-2147483648", {Int(2147483647), Int(-2147483648)}},
+        {"1.5,-2.25,1.,-.5,0.", {Real(1.5), Real(-2.25), Real(1.0), Real(-0.5), Real(0.0)}},
+        {"1.E3,2.5e-2,-1.25E+02", {Real(1000.0), Real(0.025), Real(-125.0)}},
+        {"1E3", {Int(1000)}},
+        {"0.1234567890123456789", {Real(0.1234567890123456789)}},
+        {"'text','','it''s','a''''b'", {Str("text"), Str(""), Str("it's"), Str("a''b")}},
+        {"'\\X2\\00E400FC\\X0\\x','\\X\\E9','\\S\\i','a\\\\b'", {Str("\xC3\xA4\xC3\xBCx"), Str("\xC3\xA9"), Str("\xC3\xA9"), Str("a\\b")}},
+        {"'\\X2\\D83DDE00\\X0\\','\\X4\\0001F600\\X0\\'", {Str("\xF0\x9F\x98\x80"), Str("\xF0\x9F\x98\x80")}},
+        {"'C:\\temp\\x'", {Str("C:\\temp\\x")}},
+        {".T.,.UNSPECIFIED.,.mixedCase.", {Enum("T"), Enum("UNSPECIFIED"), Enum("mixedCase")}},
+        {"#12,#0,$,*", {Ref(12), Ref(0), SP21Value::MakeUnset(), SP21Value::MakeDerived()}},
+        {"(1,2),(),((#1,#2),(#3))", {List({Int(1), Int(2)}), List({}), List({List({Ref(1), Ref(2)}), List({Ref(3)})})}},
+        {"LENGTH_MEASURE(2.5),plane_angle_measure(1.)", {Typed("LENGTH_MEASURE", {Real(2.5)}), Typed("PLANE_ANGLE_MEASURE", {Real(1.0)})}},
+        {"(POSITIVE_LENGTH_MEASURE(1.),$)", {List({Typed("POSITIVE_LENGTH_MEASURE", {Real(1.0)}), SP21Value::MakeUnset()})}},
+        {"NO_PARAMETERS", {Typed("NO_PARAMETERS", {})}},
+        {"/* c */ 1 /* multi\nline ** */, /**/ 2", {Int(1), Int(2)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SP21Value body = ParseBody(std::string("X(") + c.text + ")");
+        ASSERT_EQ(body.kind, P21ValueKind::Typed);
+        EXPECT_EQ(body.Typed().name, "X");
+        const SP21Value expected = Typed("X", c.expected);
+        EXPECT_TRUE(body.SameContent(expected));
+    }
+}
+
+TEST(P21Parser, InstancesAndPositions)
+{
+    const SP21Sections s = ParseText("ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('X'));\nENDSEC;\nDATA;\n"
+                                     "#12 = CARTESIAN_POINT('',(1.,2.,3.));\n"
+                                     "  #7=(NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.));\nENDSEC;\nEND-ISO-10303-21;\n");
+    ASSERT_EQ(s.header.size(), 1u);
+    EXPECT_EQ(s.header[0].kind, SP21Record::HeaderEntity);
+    EXPECT_EQ(s.header[0].keyword, "FILE_SCHEMA");
+    EXPECT_TRUE(s.header[0].parameters.at(0).SameContent(List({Str("X")})));
+
+    ASSERT_EQ(s.data.size(), 2u);
+    EXPECT_EQ(s.data[0].kind, SP21Record::Instance);
+    EXPECT_EQ(s.data[0].number, 12u);
+    const SP21Value& point = s.data[0].value;
+    EXPECT_TRUE(point.SameContent(Typed("CARTESIAN_POINT", {Str(""), List({Real(1), Real(2), Real(3)})})));
+    EXPECT_EQ(point.line, 6u);
+    EXPECT_EQ(point.column, 7u);
+    const SP21Value& coords = point.Typed().parameters[1];
+    EXPECT_EQ(coords.column, 26u);
+    EXPECT_EQ(coords.Elements()[2].column, 33u);
+
+    EXPECT_EQ(s.data[1].number, 7u);
+    EXPECT_TRUE(s.data[1].value.SameContent(
+        Complex({Typed("NAMED_UNIT", {SP21Value::MakeDerived()}), Typed("SI_UNIT", {Enum("MILLI"), Enum("METRE")})})));
+}
+
+TEST(P21Parser, FileStructure)
+{
+    // Only a header; no closing statement; lower case; sections repeated and
+    // in any order; a record kind in the other section; duplicate numbers kept.
+    const struct {
+        const char* text;
+        std::size_t header;
+        std::size_t data;
+    } cases[] = {
+        {"ISO-10303-21;HEADER;FILE_NAME('a');ENDSEC;END-ISO-10303-21;", 1, 0},
+        {"ISO-10303-21;DATA;#1=A();ENDSEC;", 0, 1},
+        {"iso-10303-21;header;endsec;data;#1=a;endsec;", 0, 1},
+        {"ISO-10303-21;DATA;#1=A;ENDSEC;HEADER;H;ENDSEC;DATA;#1=B;#2=C;ENDSEC;", 1, 3},
+        {"ISO-10303-21;HEADER;#5=A;ENDSEC;DATA;KW(1);ENDSEC;", 1, 1},
+        {"ISO-10303-21;", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SP21Sections s = ParseText(c.text);
+        EXPECT_EQ(s.header.size(), c.header);
+        EXPECT_EQ(s.data.size(), c.data);
+    }
+}
+
+TEST(P21Parser, ErrorsCarryTheirPlace)
+{
+    const struct {
+        const char* text;
+        const char* detail;
+        std::uint64_t line;
+        std::uint64_t column;
+    } cases[] = {
+        {"ISO-10303-21;\nDA!A;", "Unexpected char.", 2, 3},
+        {"ISO-10303-21;\nDATA;\n#1=X(1 2);", "Expected token of type Comma.", 3, 8},
+        {"ISO-10303-21;\nDATA;\n#1=X('a''b' 'c');", "Expected token of type Comma.", 3, 13},
+        {"ISO-10303-21;DATA;#1=X(/ 1);", "Expected *.", 1, 25},
+        {"ISO-10303-21;DATA;#=X;", "Unexpected char, expected integer.", 1, 19},
+        {"ISO-10303-21;DATA;#+=X;", "Invalid integer sequence.", 1, 20},
+        {"ISO-10303-21;DATA;#-5=X;", "Invalid integer sequence.", 1, 21},
+        {"ISO-10303-21;DATA;#2147483648=X;", "Invalid integer sequence.", 1, 29},
+        {"ISO-10303-21;DATA;#1=X(2147483648);", "Invalid integer sequence.", 1, 33},
+        {"ISO-10303-21;DATA;#1=X(-2147483649);", "Invalid integer sequence.", 1, 34},
+        {"ISO-10303-21;DATA;#1=X(1E10);", "Invalid integer sequence.", 1, 27},
+        {"ISO-10303-21;DATA;#1=X(1.0E999);", "Invalid double sequence.", 1, 30},
+        {"ISO-10303-21;DATA;#1=X(1.2.3);", "Invalid double sequence.", 1, 28},
+        {"ISO-10303-21;DATA;#1=X(-);", "Invalid double sequence.", 1, 24},
+        {"ISO-10303-21;DATA;#1=X('abc", "Unexpected end of file.", 1, 27},
+        {"ISO-10303-21;DATA;#1=X(.T", "Unexpected end of file.", 1, 25},
+        {"ISO-10303-21;DATA;#1=X(1 /* open *", "Unexpected end of file.", 1, 34},
+        {"ISO-10303-21;DATA;#1=X(1);", "Unexpected end of file.", 0, 0},
+        {"ISO-10303-21;DATA;#1=X(1", "Expected token of type Comma.", 0, 0},
+        {"HEADER;", "Expected keyword ISO-10303-21.", 1, 1},
+        {"ISO-10303-21;FOO;", "Unexpected keyword.", 1, 14},
+        {"ISO-10303-21;DATA;=X;", "Expected keyword or pointer.", 1, 19},
+        {"ISO-10303-21;DATA;#1=X(,);", "Expected pointer, string, number or named constant", 1, 24},
+        {"ISO-10303-21;DATA;#1=(A(1),B(2));", "Expected pointer, string, number or named constant", 1, 27},
+        {"ISO-10303-21;DATA;#1=X(1);;", "Expected keyword or pointer.", 1, 27},
+        {"ISO-10303-21 DATA;", "Expected token of type Semicolon.", 1, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseText(c.text, "dir/part.stp");
+            ADD_FAILURE() << "accepted";
+        } catch (const CSTEPException& e) {
+            EXPECT_EQ(e.GetDetail(), c.detail);
+            EXPECT_EQ(e.GetInputLine(), c.line);
+            EXPECT_EQ(e.GetInputColumn(), c.column);
+            EXPECT_STREQ(e.GetSourceFile(), "step_p21");
+        }
+    }
+}
+
+TEST(P21Parser, ScannerAndParserNameTheFileTheirOwnWay)
+{
+    // The scanner knows the file's name, the parser the path it was given.
+    try {
+        ParseText("ISO-10303-21;!", "dir/part.stp");
+        FAIL();
+    } catch (const CSTEPException& e) {
+        EXPECT_EQ(e.GetFileName(), "mem.stp");
+    }
+    try {
+        ParseText("ISO-10303-21;DATA;X", "dir/part.stp");
+        FAIL();
+    } catch (const CSTEPException& e) {
+        EXPECT_EQ(e.GetFileName(), "dir/part.stp");
+        EXPECT_EQ(e.GetDetail(), "Expected token of type Semicolon.");
+    }
+}
+
+TEST(P21Parser, NestingIsBounded)
+{
+    const int deep = CP21Parser::MaxDepth + 50;
+    std::string text = "ISO-10303-21;DATA;#1=X(" + std::string(deep, '(') + std::string(deep, ')') + ");ENDSEC;";
+    try {
+        ParseText(text);
+        FAIL() << "accepted";
+    } catch (const CSTEPException& e) {
+        EXPECT_EQ(e.GetDetail(), "Nesting too deep.");
+    }
+    // Typed values nest as deeply as lists do.
+    std::string typed = "ISO-10303-21;DATA;#1=";
+    for (int i = 0; i < deep; ++i)
+        typed += "A(";
+    typed += std::string(deep, ')') + ";ENDSEC;";
+    EXPECT_THROW(ParseText(typed), CSTEPException);
+
+    // Well within the bound is fine.
+    const int ok = CP21Parser::MaxDepth - 2;
+    const SP21Value v = ParseBody("X(" + std::string(ok, '(') + "1" + std::string(ok, ')') + ")");
+    EXPECT_EQ(v.kind, P21ValueKind::Typed);
+}
+
+TEST(P21Parser, ZeroByteEndsTheFile)
+{
+    const std::string text("ISO-10303-21;DATA;#1=X;ENDSEC;\0garbage!", 39);
+    const SP21Sections s = ParseText(text);
+    EXPECT_EQ(s.data.size(), 1u);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Small builders shared by the STEP file tests.
+
+#include "Lumo_Interface/step/CP21Parser.h"
+#include "Lumo_Interface/step/CP21Scanner.h"
+#include "Lumo_Interface/step/SP21Record.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace p21test {
+
+inline SP21Sections ParseText(std::string_view text, const std::string& path = "mem.stp")
+{
+    CP21Scanner scanner;
+    scanner.StartMemory(text, "mem.stp");
+    CP21Parser parser(scanner, path);
+    SP21Sections sections;
+    parser.Parse(sections);
+    return sections;
+}
+
+// The body of instance #1 written as `body`.
+inline SP21Value ParseBody(const std::string& body)
+{
+    SP21Sections s = ParseText("ISO-10303-21;DATA;#1=" + body + ";ENDSEC;");
+    return s.data.at(0).value;
+}
+
+inline SP21Value Ref(std::uint64_t n) { return SP21Value(n); }
+inline SP21Value Int(int i) { return SP21Value(i); }
+inline SP21Value Real(double d) { return SP21Value(d); }
+inline SP21Value Str(std::string s) { return SP21Value::MakeString(std::move(s)); }
+inline SP21Value Enum(std::string s) { return SP21Value::MakeEnumeration(std::move(s)); }
+inline SP21Value List(std::vector<SP21Value> v) { return SP21Value(std::move(v)); }
+inline SP21Value Typed(std::string name, std::vector<SP21Value> v) { return SP21Value(std::move(name), std::move(v)); }
+inline SP21Value Complex(std::vector<SP21Value> v) { return SP21Value::MakeComplex(std::move(v)); }
+
+} // namespace p21test

@@ -1,0 +1,24 @@
+#include "Lumo_Interface/step/CSTEPEntity.h"
+
+const CRuntimeClass CSTEPEntity::runtimeClass = {"CSTEPEntity", &CObject::classCObject, nullptr};
+
+const CRuntimeClass* CSTEPEntity::GetRuntimeClass() const
+{
+    return &runtimeClass;
+}
+
+CSTEPEntity::~CSTEPEntity() = default;
+
+SSTEPValue CSTEPEntity::EvaluateSimple(std::vector<SSTEPValue>&) const
+{
+    return {};
+}
+
+SSTEPValue CSTEPEntity::EvaluateComplex(STEPComplexParts&) const
+{
+    return {};
+}
+
+void CSTEPEntity::Link(std::uint64_t, SP21Value&, std::vector<SP21Value>&, CSTEPInstanceTable&) const {}
+
+void CSTEPEntity::Finish(SSTEPValue&, std::vector<SSTEPValue*>&) const {}

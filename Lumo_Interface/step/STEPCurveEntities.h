@@ -1,0 +1,69 @@
+#pragma once
+// STEP entity handlers: curves (lines, conics, B-splines) and placements.
+
+#include "Lumo_Interface/step/STEPItemEntities.h"
+#include "Lumo_Interface/step/STEPEntityNames.h"
+
+namespace step_ap242 {
+
+class CSTEPEntity_CURVE : public CSTEPEntityBase<0, CSTEPEntity_CURVE, CSTEPEntity_GEOMETRIC_REPRESENTATION_ITEM> {
+public:
+    STEP_ENTITY_NAMES(CURVE)
+};
+
+class CSTEPEntity_BOUNDED_CURVE : public CSTEPEntityBase<0, CSTEPEntity_BOUNDED_CURVE, CSTEPEntity_CURVE> {
+public:
+    STEP_ENTITY_NAMES(BOUNDED_CURVE)
+};
+
+class CSTEPEntity_B_SPLINE_CURVE : public CSTEPEntityBase<3, CSTEPEntity_B_SPLINE_CURVE, CSTEPEntity_BOUNDED_CURVE> {
+public:
+    STEP_ENTITY_NAMES(B_SPLINE_CURVE)
+};
+
+class CSTEPEntity_UNIFORM_CURVE : public CSTEPEntityBase<0, CSTEPEntity_UNIFORM_CURVE, CSTEPEntity_B_SPLINE_CURVE> {
+public:
+    STEP_ENTITY_NAMES(UNIFORM_CURVE)
+};
+
+class CSTEPEntity_B_SPLINE_CURVE_WITH_KNOTS : public CSTEPEntityBase<1, CSTEPEntity_B_SPLINE_CURVE_WITH_KNOTS, CSTEPEntity_B_SPLINE_CURVE> {
+public:
+    STEP_ENTITY_NAMES(B_SPLINE_CURVE_WITH_KNOTS)
+};
+
+class CSTEPEntity_RATIONAL_B_SPLINE_CURVE : public CSTEPEntityBase<1, CSTEPEntity_RATIONAL_B_SPLINE_CURVE, CSTEPEntity_B_SPLINE_CURVE> {
+public:
+    STEP_ENTITY_NAMES(RATIONAL_B_SPLINE_CURVE)
+};
+
+class CSTEPEntity_LINE : public CSTEPEntityBase<1, CSTEPEntity_LINE, CSTEPEntity_CURVE> {
+public:
+    STEP_ENTITY_NAMES(LINE)
+};
+
+class CSTEPEntity_CONIC : public CSTEPEntityBase<0, CSTEPEntity_CONIC, CSTEPEntity_CURVE> {
+public:
+    STEP_ENTITY_NAMES(CONIC)
+};
+
+class CSTEPEntity_CIRCLE : public CSTEPEntityBase<1, CSTEPEntity_CIRCLE, CSTEPEntity_CONIC> {
+public:
+    STEP_ENTITY_NAMES(CIRCLE)
+};
+
+class CSTEPEntity_ELLIPSE : public CSTEPEntityBase<1, CSTEPEntity_ELLIPSE, CSTEPEntity_CONIC> {
+public:
+    STEP_ENTITY_NAMES(ELLIPSE)
+};
+
+class CSTEPEntity_PLACEMENT : public CSTEPEntityBase<0, CSTEPEntity_PLACEMENT, CSTEPEntity_REPRESENTATION_ITEM> {
+public:
+    STEP_ENTITY_NAMES(PLACEMENT)
+};
+
+class CSTEPEntity_AXIS2_PLACEMENT_3D : public CSTEPEntityBase<1, CSTEPEntity_AXIS2_PLACEMENT_3D, CSTEPEntity_PLACEMENT> {
+public:
+    STEP_ENTITY_NAMES(AXIS2_PLACEMENT_3D)
+};
+
+} // namespace step_ap242

@@ -1,0 +1,61 @@
+#pragma once
+// STEP entity handlers: face bounds, loops, edges and curves on surfaces.
+
+#include "Lumo_Interface/step/STEPItemEntities.h"
+#include "Lumo_Interface/step/STEPCurveEntities.h"
+#include "Lumo_Interface/step/STEPEntityNames.h"
+
+namespace step_ap242 {
+
+class CSTEPEntity_FACE_BOUND : public CSTEPEntityBase<1, CSTEPEntity_FACE_BOUND, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
+public:
+    STEP_ENTITY_NAMES(FACE_BOUND)
+};
+
+class CSTEPEntity_FACE_OUTER_BOUND : public CSTEPEntityBase<1, CSTEPEntity_FACE_OUTER_BOUND, CSTEPEntity_FACE_BOUND> {
+public:
+    STEP_ENTITY_NAMES(FACE_OUTER_BOUND)
+};
+
+class CSTEPEntity_LOOP : public CSTEPEntityBase<0, CSTEPEntity_LOOP, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
+public:
+    STEP_ENTITY_NAMES(LOOP)
+};
+
+class CSTEPEntity_PATH : public CSTEPEntityBase<1, CSTEPEntity_PATH, CSTEPEntity_LOOP> {
+public:
+    STEP_ENTITY_NAMES(PATH)
+};
+
+class CSTEPEntity_EDGE_LOOP : public CSTEPEntityBase<0, CSTEPEntity_EDGE_LOOP, CSTEPEntity_PATH> {
+public:
+    STEP_ENTITY_NAMES(EDGE_LOOP)
+};
+
+class CSTEPEntity_EDGE : public CSTEPEntityBase<1, CSTEPEntity_EDGE, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
+public:
+    STEP_ENTITY_NAMES(EDGE)
+};
+
+class CSTEPEntity_ORIENTED_EDGE : public CSTEPEntityBase<1, CSTEPEntity_ORIENTED_EDGE, CSTEPEntity_EDGE> {
+public:
+    STEP_ENTITY_NAMES(ORIENTED_EDGE)
+};
+
+class CSTEPEntity_EDGE_CURVE : public CSTEPEntityBase<1, CSTEPEntity_EDGE_CURVE, CSTEPEntity_EDGE> {
+public:
+    STEP_ENTITY_NAMES(EDGE_CURVE)
+    static constexpr const char* FurtherSupertypes = "GEOMETRIC_REPRESENTATION_ITEM";
+};
+
+class CSTEPEntity_SURFACE_CURVE : public CSTEPEntityBase<1, CSTEPEntity_SURFACE_CURVE, CSTEPEntity_CURVE> {
+public:
+    STEP_ENTITY_NAMES(SURFACE_CURVE)
+};
+
+class CSTEPEntity_SEAM_CURVE : public CSTEPEntityBase<0, CSTEPEntity_SEAM_CURVE, CSTEPEntity_SURFACE_CURVE> {
+public:
+    STEP_ENTITY_NAMES(SEAM_CURVE)
+};
+
+} // namespace step_ap242

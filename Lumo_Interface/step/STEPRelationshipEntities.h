@@ -1,0 +1,24 @@
+#pragma once
+// STEP entity handlers: representation relationships and the geometry dump entity.
+
+#include "Lumo_Interface/step/CSTEPEntity.h"
+#include "Lumo_Interface/step/STEPEntityNames.h"
+
+namespace step_ap242 {
+
+class CSTEPEntity_REPRESENTATION_RELATIONSHIP : public CSTEPEntityBase<0, CSTEPEntity_REPRESENTATION_RELATIONSHIP, CSTEPEntity> {
+public:
+    STEP_ENTITY_NAMES(REPRESENTATION_RELATIONSHIP)
+};
+
+class CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP : public CSTEPEntityBase<4, CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP, CSTEPEntity_REPRESENTATION_RELATIONSHIP> {
+public:
+    STEP_ENTITY_NAMES(SHAPE_REPRESENTATION_RELATIONSHIP)
+};
+
+class CSTEPEntity___DBG_DUMP_GEO : public CSTEPEntityBase<5, CSTEPEntity___DBG_DUMP_GEO, CSTEPEntity> {
+public:
+    STEP_ENTITY_NAMES(__DBG_DUMP_GEO)
+};
+
+} // namespace step_ap242

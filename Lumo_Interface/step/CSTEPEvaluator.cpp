@@ -1,0 +1,644 @@
+#include "Lumo_Interface/step/CSTEPEvaluator.h"
+
+#include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Interface/step/CSTEPEntity.h"
+#include "Lumo_Interface/step/CSTEPException.h"
+#include "Lumo_Interface/step/STEPEntityNames.h"
+#include "Lumo_Interface/step/STEPValueAccessors.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CGroupArray.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+
+namespace {
+
+// A value whose payload is text: a String, or an Enumeration where a
+// String is expected.
+const std::string* HeaderText(const SP21Value& v)
+{
+    if (v.kind == P21ValueKind::String || v.kind == P21ValueKind::Enumeration)
+        return std::get_if<std::string>(&v.payload);
+    return nullptr;
+}
+
+// The texts of a List of texts; false when it is anything else.
+bool HeaderTextList(const SP21Value& v, std::vector<std::string>& out)
+{
+    if (v.kind != P21ValueKind::List)
+        return false;
+    std::vector<std::string> texts;
+    for (const SP21Value& element : v.Elements()) {
+        const std::string* text = HeaderText(element);
+        if (!text)
+            return false;
+        texts.push_back(*text);
+    }
+    out = std::move(texts);
+    return true;
+}
+
+[[noreturn]] void ThrowHeaderError(int sourceLine, const char* detail)
+{
+    throw CSTEPException(sourceLine, detail);
+}
+
+// Every reference below a value, in file order (through typed parameters,
+// list and complex elements).
+template <class F>
+void ForEachReference(const SP21Value& value, F&& f)
+{
+    switch (value.kind) {
+    case P21ValueKind::Reference:
+        f(value.Reference());
+        break;
+    case P21ValueKind::List:
+    case P21ValueKind::Complex:
+        for (const SP21Value& element : value.Elements())
+            ForEachReference(element, f);
+        break;
+    case P21ValueKind::Typed:
+        for (const SP21Value& parameter : value.Typed().parameters)
+            ForEachReference(parameter, f);
+        break;
+    default:
+        break;
+    }
+}
+
+[[noreturn]] void ThrowUnexpectedAt(int sourceLine, const SP21Value& value)
+{
+    throw CSTEPException(sourceLine, CSTEPException::SourceCommon, {}, value.line, value.column, "Unexpected value.");
+}
+
+} // namespace
+
+CSTEPEvaluator::CSTEPEvaluator(const CSTEPEntityRegistry* registry)
+    : m_registry(registry ? registry : &GetSTEPEntityRegistry())
+{
+}
+
+const CSTEPEntity* CSTEPEvaluator::Handler(const std::string& name) const
+{
+    return FindSTEPEntity(*m_registry, name);
+}
+
+// ---------------------------------------------------------------------------
+// Header
+
+void CSTEPEvaluator::CheckFileDescription(const std::vector<SP21Value>& p)
+{
+    static constexpr const char* kError = "Invalid FILE_DESCRIPTION header.";
+    if (p.size() < 2)
+        ThrowHeaderError(__LINE__, kError);
+    m_header.description.clear();
+    const std::string* level = HeaderText(p[1]);
+    if (!HeaderTextList(p[0], m_header.description) || !level)
+        ThrowHeaderError(__LINE__, kError);
+    m_header.implementationLevel = *level;
+}
+
+void CSTEPEvaluator::CheckFileName(const std::vector<SP21Value>& p)
+{
+    static constexpr const char* kError = "Invalid FILE_NAME header.";
+    if (p.size() < 7)
+        ThrowHeaderError(__LINE__, kError);
+    const std::string* texts[] = {HeaderText(p[0]), HeaderText(p[1]), HeaderText(p[4]), HeaderText(p[5]),
+                                  HeaderText(p[6])};
+    std::vector<std::string> author;
+    std::vector<std::string> organization;
+    for (const std::string* t : texts)
+        if (!t)
+            ThrowHeaderError(__LINE__, kError);
+    if (!HeaderTextList(p[2], author) || !HeaderTextList(p[3], organization))
+        ThrowHeaderError(__LINE__, kError);
+    m_header.name = *texts[0];
+    m_header.timeStamp = *texts[1];
+    m_header.author = std::move(author);
+    m_header.organization = std::move(organization);
+    m_header.preprocessorVersion = *texts[2];
+    m_header.originatingSystem = *texts[3];
+    m_header.authorization = *texts[4];
+}
+
+void CSTEPEvaluator::CheckFileSchema(const std::vector<SP21Value>& p)
+{
+    static constexpr const char* kError = "Invalid FILE_SCHEMA header.";
+    if (p.empty() || !HeaderTextList(p[0], m_header.schemaIdentifiers))
+        ThrowHeaderError(__LINE__, kError);
+}
+
+// ---------------------------------------------------------------------------
+// Table and link pass
+
+void CSTEPEvaluator::BuildTable(std::vector<SP21Record>& records)
+{
+    const int total = static_cast<int>(std::min<std::size_t>(records.size(), INT_MAX));
+    ReportProgress(PROGRESS_POS, 0);
+    ReportProgress(PROGRESS_RANGE, total);
+    ReportProgressText(PROGRESS_DESCRIPTION, "(2/3) Generating STEP entities.");
+    const bool texts = HasProgressTextCallback();
+    for (int k = 0; k < total; ++k) {
+        ReportProgress(PROGRESS_POS, k);
+        if (texts && (k + 1) % 7 == 0)
+            ReportProgressText(PROGRESS_TEXT3, fmt::format("{}/{}", k + 1, total));
+    }
+    m_instances.Build(records);
+    m_values.assign(m_instances.Size(), SSTEPValue());
+
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        CheckReferences(m_instances.ValueAt(slot));
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        LinkValue(m_instances.NumberAt(slot), m_instances.ValueAt(slot));
+}
+
+void CSTEPEvaluator::CheckReferences(SP21Value& value)
+{
+    // A reference to a missing instance reads as instance 0, which is empty.
+    switch (value.kind) {
+    case P21ValueKind::Reference:
+        if (m_instances.SlotOf(value.Reference()) == CSTEPInstanceTable::npos)
+            value.payload = std::uint64_t{0};
+        break;
+    case P21ValueKind::List:
+    case P21ValueKind::Complex:
+        for (SP21Value& element : value.Elements())
+            CheckReferences(element);
+        break;
+    case P21ValueKind::Typed:
+        for (SP21Value& parameter : value.Typed().parameters)
+            CheckReferences(parameter);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSTEPEvaluator::LinkValue(std::uint64_t instance, SP21Value& value)
+{
+    if (value.kind == P21ValueKind::List) {
+        for (SP21Value& element : value.Elements())
+            LinkValue(instance, element);
+        return;
+    }
+    if (value.kind != P21ValueKind::Typed)
+        return;
+    SP21Typed& typed = value.Typed();
+    for (SP21Value& parameter : typed.parameters)
+        LinkValue(instance, parameter);
+    const CSTEPEntity* handler = Handler(typed.name);
+    if (!handler)
+        return;
+    try {
+        handler->Link(instance, value, typed.parameters, m_instances);
+    } catch (const std::bad_variant_access&) {
+        // A malformed instance: report it where it stands instead of crashing.
+        ThrowUnexpectedAt(__LINE__, value);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Root and levels
+
+std::size_t CSTEPEvaluator::FindRoot() const
+{
+    for (const char* name : {kSTEPProductDefinition, kSTEPShapeDefinitionRepresentation}) {
+        for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+            if (m_instances.ValueAt(slot).IsTyped(name))
+                return slot; // slots ascend with the numbers: the lowest one
+    }
+    throw CSTEPException(__LINE__, "Could not find STEP root pointer.");
+}
+
+void CSTEPEvaluator::ComputeLevels(std::size_t root)
+{
+    // Levels are the longest distances from the root: a referenced instance
+    // and a context lie one level below their user, a dependent one level
+    // above the instance that named it; an instance reached on several paths
+    // keeps the largest level. Label-correcting search over the edges,
+    // iterative, so chains of any length are fine.
+    const std::size_t n = m_instances.Size();
+    std::vector<std::size_t> edgeStart(n + 1, 0);
+    std::vector<std::pair<std::size_t, int>> edges;
+    for (std::size_t slot = 0; slot < n; ++slot) {
+        edgeStart[slot] = edges.size();
+        const SP21Value& value = m_instances.ValueAt(slot);
+        ForEachReference(value, [&](std::uint64_t r) {
+            const std::size_t target = m_instances.SlotOf(r);
+            if (target != CSTEPInstanceTable::npos)
+                edges.emplace_back(target, 1);
+        });
+        for (std::uint64_t d : value.Dependents()) {
+            const std::size_t target = m_instances.SlotOf(d);
+            if (target != CSTEPInstanceTable::npos)
+                edges.emplace_back(target, -1);
+        }
+        if (value.contextInstance != 0) {
+            const std::size_t target = m_instances.SlotOf(value.contextInstance);
+            if (target != CSTEPInstanceTable::npos)
+                edges.emplace_back(target, 1);
+        }
+    }
+    edgeStart[n] = edges.size();
+
+    // Without a cycle that climbs, no level passes the number of instances;
+    // the work bound keeps a crafted file from taking unbounded time.
+    const long long levelLimit = static_cast<long long>(n);
+    const std::size_t workLimit = 64 * (edges.size() + n) + 100000;
+    std::size_t work = 0;
+    m_levels.assign(n, INT_MIN);
+    std::vector<char> queued(n, 0);
+    std::deque<std::size_t> queue;
+    m_levels[root] = 0;
+    queue.push_back(root);
+    queued[root] = 1;
+    while (!queue.empty()) {
+        const std::size_t slot = queue.front();
+        queue.pop_front();
+        queued[slot] = 0;
+        const int level = m_levels[slot];
+        for (std::size_t e = edgeStart[slot]; e < edgeStart[slot + 1]; ++e) {
+            const auto [target, step] = edges[e];
+            const int next = level + step;
+            if (m_levels[target] >= next)
+                continue;
+            if (next > levelLimit || ++work > workLimit) {
+                const SP21Value& at = m_instances.ValueAt(target);
+                throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column,
+                                     "Cyclic instance references.");
+            }
+            m_levels[target] = next;
+            if (!queued[target]) {
+                queued[target] = 1;
+                queue.push_back(target);
+            }
+        }
+    }
+    m_minLevel = INT_MAX;
+    m_maxLevel = INT_MIN;
+    for (int level : m_levels) {
+        if (level == INT_MIN)
+            continue;
+        m_minLevel = std::min(m_minLevel, level);
+        m_maxLevel = std::max(m_maxLevel, level);
+    }
+}
+
+int CSTEPEvaluator::LevelOf(std::uint64_t number) const
+{
+    const std::size_t slot = m_instances.SlotOf(number);
+    return slot == CSTEPInstanceTable::npos || slot >= m_levels.size() ? INT_MIN : m_levels[slot];
+}
+
+const SSTEPValue* CSTEPEvaluator::FindValue(std::uint64_t number) const
+{
+    const std::size_t slot = m_instances.SlotOf(number);
+    return slot == CSTEPInstanceTable::npos ? nullptr : &m_values[slot];
+}
+
+// ---------------------------------------------------------------------------
+// Generation
+
+SSTEPProduct CSTEPEvaluator::Generate()
+{
+    const std::size_t root = FindRoot();
+    ComputeLevels(root);
+    EvaluateAll();
+
+    SSTEPValue& value = m_values[root];
+    if (m_instances.ValueAt(root).IsTyped(kSTEPProductDefinition)) {
+        if (value.Kind() != STEPValueKind::Product)
+            ThrowUnexpectedValue(value, __LINE__);
+        return GetProduct(value);
+    }
+    const std::shared_ptr<CGeo>* geometry = value.Kind() == STEPValueKind::Geometry
+                                                ? &std::get<static_cast<std::size_t>(STEPValueKind::Geometry)>(value.payload)
+                                                : nullptr;
+    if (!geometry || !*geometry)
+        throw CSTEPException(__LINE__, "No geometry in STEP file.");
+    SSTEPProduct model;
+    auto group = std::make_shared<CGroupArray>();
+    group->Add((*geometry)->Clone(0));
+    model.geometry = std::move(group);
+    return model;
+}
+
+void CSTEPEvaluator::EvaluateAll()
+{
+    // Deepest level first; within a level by instance number.
+    std::vector<std::size_t> order;
+    for (std::size_t slot = 0; slot < m_levels.size(); ++slot)
+        if (m_levels[slot] != INT_MIN)
+            order.push_back(slot);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return m_levels[a] > m_levels[b]; });
+
+    ReportProgressText(PROGRESS_DESCRIPTION, "(3/3) Generating geometry");
+    ReportProgressText(PROGRESS_TEXT3, "");
+    const int total = static_cast<int>(std::min<std::size_t>(order.size(), INT_MAX));
+    ReportProgress(PROGRESS_RANGE, total);
+    ReportProgress(PROGRESS_POS, 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        EvaluateInstance(order[k]);
+        ReportProgress(PROGRESS_POS, static_cast<int>(std::min<std::size_t>(k + 1, INT_MAX)));
+    }
+
+    ApplyMergePairs();
+
+    // Finish from the top level down the tree; within a level by instance number.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return m_levels[a] != m_levels[b] ? m_levels[a] < m_levels[b] : a < b;
+    });
+    for (std::size_t slot : order)
+        FinishInstance(slot);
+}
+
+void CSTEPEvaluator::EvaluateInstance(std::size_t slot)
+{
+    if (m_values[slot].IsPresent())
+        return;
+    m_values[slot] = EvaluateValue(m_instances.ValueAt(slot));
+    SSTEPValue& value = m_values[slot];
+    const std::uint64_t number = m_instances.NumberAt(slot);
+    value.instance = number;
+    if (value.Kind() == STEPValueKind::Geometry) {
+        const std::shared_ptr<CGeo>& geometry = GetGeometry(value);
+        if (geometry && geometry->GetName().empty())
+            geometry->SetName(fmt::format("{} (#{})", value.entityName, number));
+    }
+}
+
+SSTEPValue CSTEPEvaluator::EvaluateEnumeration(const std::string& text)
+{
+    thread_local const std::unordered_map<std::string, SSTEPValue> table = [] {
+        std::unordered_map<std::string, SSTEPValue> t;
+        t.emplace("T", SSTEPValue::MakeLogical(true));
+        t.emplace("F", SSTEPValue::MakeLogical(false));
+        const char* codes[] = {"CURVE_3D", "PCURVE_S1", "PCURVE_S2", "POSITIVE", "NEGATIVE", "BOTH",
+                               "EXA", "PETA", "TERA", "GIGA", "MEGA", "KILO", "HECTO", "DECA", "DECI",
+                               "CENTI", "MILLI", "MICRO", "NANO", "PICO", "FEMTO", "ATTO",
+                               "METRE", "RADIAN", "STERADIAN"};
+        int code = 1;
+        for (const char* c : codes)
+            t.emplace(c, SSTEPValue::MakeEnumeration(code++));
+        return t;
+    }();
+    const auto it = table.find(text);
+    return it == table.end() ? SSTEPValue() : it->second;
+}
+
+SSTEPValue CSTEPEvaluator::EvaluateValue(const SP21Value& value)
+{
+    SSTEPValue result;
+    switch (value.kind) {
+    case P21ValueKind::Unset:
+        break;
+    case P21ValueKind::Derived:
+        result = SSTEPValue::MakeEnumeration(0);
+        break;
+    case P21ValueKind::Reference: {
+        const std::size_t slot = value.Reference() == 0 ? CSTEPInstanceTable::npos : m_instances.SlotOf(value.Reference());
+        if (slot != CSTEPInstanceTable::npos)
+            result = m_values[slot];
+        break;
+    }
+    case P21ValueKind::String:
+        result = SSTEPValue(value.Text());
+        break;
+    case P21ValueKind::Real:
+        result = SSTEPValue::MakeReal(value.Real());
+        break;
+    case P21ValueKind::Integer:
+        result = SSTEPValue::MakeInteger(value.Integer());
+        break;
+    case P21ValueKind::Enumeration:
+        result = EvaluateEnumeration(value.Text());
+        break;
+    case P21ValueKind::List: {
+        std::vector<SSTEPValue> list;
+        list.reserve(value.Elements().size());
+        for (const SP21Value& element : value.Elements())
+            list.push_back(EvaluateValue(element));
+        result = SSTEPValue(std::move(list));
+        break;
+    }
+    case P21ValueKind::Complex:
+        result = EvaluateComplexInstance(value);
+        break;
+    case P21ValueKind::Typed:
+        result = EvaluateSimpleInstance(value);
+        break;
+    }
+    result.line = value.line;
+    result.column = value.column;
+    if (value.contextInstance != 0) {
+        const std::size_t slot = m_instances.SlotOf(value.contextInstance);
+        if (slot != CSTEPInstanceTable::npos && m_values[slot].IsPresent()) {
+            const SSTEPValue& context = m_values[slot];
+            if (context.Kind() != STEPValueKind::Context)
+                ThrowUnexpectedValue(context, __LINE__);
+            result.context = std::get<static_cast<std::size_t>(STEPValueKind::Context)>(context.payload);
+        }
+    }
+    return result;
+}
+
+SSTEPValue CSTEPEvaluator::EvaluateSimpleInstance(const SP21Value& value)
+{
+    const SP21Typed& typed = value.Typed();
+    const CSTEPEntity* handler = Handler(typed.name);
+    if (!handler) {
+        WriteDebugOutput(fmt::format("Missing step function: {}.\n", typed.name));
+        return {};
+    }
+    std::vector<SSTEPValue> parameters;
+    parameters.reserve(typed.parameters.size());
+    for (const SP21Value& parameter : typed.parameters)
+        parameters.push_back(EvaluateValue(parameter));
+    try {
+        SSTEPValue result = handler->EvaluateSimple(parameters);
+        result.entityName = typed.name;
+        return result;
+    } catch (const std::bad_variant_access&) {
+        return {}; // a payload of another kind than the handler reads: nothing to build
+    }
+}
+
+SSTEPValue CSTEPEvaluator::EvaluateComplexInstance(const SP21Value& value)
+{
+    std::vector<std::string> names;
+    for (const SP21Value& part : value.Elements())
+        if (part.kind == P21ValueKind::Typed)
+            names.push_back(part.Typed().name);
+    const CSTEPEntity* chosen = ChooseComplexPart(names);
+    if (!chosen)
+        return {};
+    STEPComplexParts parts;
+    for (const SP21Value& part : value.Elements()) {
+        if (part.kind != P21ValueKind::Typed)
+            continue;
+        std::vector<SSTEPValue> parameters;
+        for (const SP21Value& parameter : part.Typed().parameters)
+            parameters.push_back(EvaluateValue(parameter));
+        parts[part.Typed().name] = std::move(parameters);
+    }
+    MergeInheritedParameters(parts, *chosen);
+    try {
+        return chosen->EvaluateComplex(parts);
+    } catch (const std::bad_variant_access&) {
+        return {};
+    }
+}
+
+const CSTEPEntity* CSTEPEvaluator::ChooseComplexPart(const std::vector<std::string>& names) const
+{
+    // Parts with a handler; each is the child of every supertype that is a
+    // part too. Exactly one part without such a supertype is the top.
+    std::vector<std::string> parts;
+    for (const std::string& name : names)
+        if (Handler(name) && std::find(parts.begin(), parts.end(), name) == parts.end())
+            parts.push_back(name);
+    std::unordered_map<std::string, std::vector<std::string>> children;
+    std::vector<std::string> tops;
+    for (const std::string& name : parts) {
+        bool hasSuper = false;
+        for (const std::string& super : Handler(name)->supertypes) {
+            if (std::find(parts.begin(), parts.end(), super) != parts.end()) {
+                children[super].push_back(name);
+                hasSuper = true;
+            }
+        }
+        if (!hasSuper)
+            tops.push_back(name);
+    }
+    if (tops.size() != 1)
+        return nullptr;
+    // Breadth first from the top: the first part that evaluates complex instances.
+    std::deque<std::string> queue{tops.front()};
+    std::unordered_set<std::string> seen{tops.front()};
+    while (!queue.empty()) {
+        const std::string name = queue.front();
+        queue.pop_front();
+        const CSTEPEntity* handler = Handler(name);
+        if (handler->hookMask & HookComplex)
+            return handler;
+        for (const std::string& child : children[name])
+            if (seen.insert(child).second)
+                queue.push_back(child);
+    }
+    return nullptr;
+}
+
+void CSTEPEvaluator::MergeInheritedParameters(STEPComplexParts& parts, const CSTEPEntity& chosen) const
+{
+    // Supertypes' parameters go in front of the chosen part's own, in the
+    // entity's attribute order: each direct supertype's inherited ones, then
+    // its own, so the root supertype's come first.
+    std::deque<std::string> work(chosen.supertypes.rbegin(), chosen.supertypes.rend());
+    std::vector<SSTEPValue> collected;
+    // The supertype graph comes from the handler table and is acyclic; the
+    // bound only protects against a broken registry.
+    for (int steps = 0; !work.empty() && steps < 100000; ++steps) {
+        const std::string name = work.front();
+        work.pop_front();
+        const CSTEPEntity* handler = Handler(name);
+        if (!handler)
+            return;
+        const auto it = parts.find(name);
+        if (it != parts.end()) {
+            for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
+                collected.push_back(std::move(*p));
+            parts.erase(it);
+        }
+        work.insert(work.begin(), handler->supertypes.rbegin(), handler->supertypes.rend());
+    }
+    std::vector<SSTEPValue>& own = parts[chosen.name];
+    own.insert(own.begin(), std::make_move_iterator(collected.rbegin()), std::make_move_iterator(collected.rend()));
+}
+
+// ---------------------------------------------------------------------------
+// Merges, copies and the finish pass
+
+void CSTEPEvaluator::ApplyMergePairs()
+{
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        for (const SP21MergePair& pair : m_instances.ValueAt(slot).MergePairs())
+            if (pair.flag == 1) {
+                const std::size_t other = m_instances.SlotOf(pair.instance);
+                if (other != CSTEPInstanceTable::npos)
+                    MergeGeometry(slot, other);
+            }
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        for (const SP21MergePair& pair : m_instances.ValueAt(slot).MergePairs())
+            if (pair.flag == 0) {
+                const std::size_t other = m_instances.SlotOf(pair.instance);
+                if (other != CSTEPInstanceTable::npos && other != slot)
+                    m_values[slot] = m_values[other];
+            }
+}
+
+void CSTEPEvaluator::MergeGeometry(std::size_t a, std::size_t b)
+{
+    for (std::size_t slot : {a, b})
+        if (!m_values[slot].IsPresent())
+            m_values[slot] = SSTEPValue(std::shared_ptr<CGeo>());
+    std::shared_ptr<CGeo>& ga = GetGeometry(m_values[a]);
+    std::shared_ptr<CGeo>& gb = GetGeometry(m_values[b]);
+    if (a == b || ga == gb)
+        return; // already one group
+    std::shared_ptr<CGeo> target;
+    if (ga && ga->IsGroup())
+        target = std::exchange(ga, nullptr);
+    else if (gb && gb->IsGroup())
+        target = std::exchange(gb, nullptr);
+    else
+        target = std::make_shared<CGroupArray>();
+    auto* group = dynamic_cast<CGroupArray*>(target.get());
+    if (!group) {
+        // A composite is a group too, but takes no foreign members: collect both.
+        auto holder = std::make_shared<CGroupArray>();
+        holder->Add(target->Clone(0));
+        target = holder;
+        group = holder.get();
+    }
+    if (ga)
+        group->Add(ga->Clone(0));
+    if (gb)
+        group->Add(gb->Clone(0));
+    ga = target;
+    gb = target;
+}
+
+void CSTEPEvaluator::FinishInstance(std::size_t slot)
+{
+    const SP21Value& record = m_instances.ValueAt(slot);
+    if (record.kind != P21ValueKind::Typed)
+        return;
+    const CSTEPEntity* handler = Handler(record.Typed().name);
+    if (!handler)
+        return;
+    std::vector<SSTEPValue*> references;
+    references.reserve(record.Typed().parameters.size());
+    for (const SP21Value& parameter : record.Typed().parameters) {
+        SSTEPValue* target = nullptr;
+        if (parameter.kind == P21ValueKind::Reference) {
+            const std::size_t other = m_instances.SlotOf(parameter.Reference());
+            if (other != CSTEPInstanceTable::npos)
+                target = &m_values[other];
+        }
+        references.push_back(target);
+    }
+    try {
+        handler->Finish(m_values[slot], references);
+    } catch (const std::bad_variant_access&) {
+        ThrowUnexpectedAt(__LINE__, record);
+    }
+}

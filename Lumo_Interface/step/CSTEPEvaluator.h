@@ -1,0 +1,77 @@
+#pragma once
+// Turns the parsed records of a STEP file into its model: checks the
+// header, builds the instance table, lets the handlers link the instances,
+// finds the root, orders the instances by their depth below it, evaluates
+// them deepest first through the handlers registered by entity name,
+// applies the merges and copies the handlers asked for, lets the handlers
+// finish and returns the root's product.
+//
+// Every walk is iterative or bounded by the parser's nesting limit, so a
+// long chain of references cannot exhaust the stack; a reference cycle ends
+// the read with an error.
+
+#include "Lumo_Interface/step/CSTEPEntity.h"
+#include "Lumo_Interface/step/CSTEPInstanceTable.h"
+#include "Lumo_Interface/step/SP21Header.h"
+#include "Lumo_Interface/step/SSTEPProduct.h"
+#include "Lumo_Interface/step/SSTEPValue.h"
+#include "Lumo_Interface/step/STEPEntityRegistry.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+class CSTEPEntity;
+
+class CSTEPEvaluator {
+public:
+    // registry: the handlers to use; null takes the process-wide registry.
+    explicit CSTEPEvaluator(const CSTEPEntityRegistry* registry = nullptr);
+
+    // Header checks: fill the header from the header entity of that name.
+    void CheckFileDescription(const std::vector<SP21Value>& parameters);
+    void CheckFileName(const std::vector<SP21Value>& parameters);
+    void CheckFileSchema(const std::vector<SP21Value>& parameters);
+
+    // Builds the instance table from the data records (their bodies are
+    // taken over) and runs the link pass.
+    void BuildTable(std::vector<SP21Record>& records);
+
+    // Evaluates from the root and returns the model.
+    SSTEPProduct Generate();
+
+    const SP21Header& GetHeader() const { return m_header; }
+    const CSTEPInstanceTable& GetInstances() const { return m_instances; }
+    // The evaluated value of an instance; null when there is no such instance.
+    const SSTEPValue* FindValue(std::uint64_t number) const;
+    // Level of an instance below the root (0); INT_MIN when the root does not reach it.
+    int LevelOf(std::uint64_t number) const;
+
+    // Evaluated value of an enumeration text (per-thread table); empty for unknown texts.
+    static SSTEPValue EvaluateEnumeration(const std::string& text);
+
+private:
+    void CheckReferences(SP21Value& value);
+    void LinkValue(std::uint64_t instance, SP21Value& value);
+    std::size_t FindRoot() const;
+    void ComputeLevels(std::size_t root);
+    void EvaluateAll();
+    void EvaluateInstance(std::size_t slot);
+    SSTEPValue EvaluateValue(const SP21Value& value);
+    SSTEPValue EvaluateSimpleInstance(const SP21Value& typed);
+    SSTEPValue EvaluateComplexInstance(const SP21Value& complex);
+    const CSTEPEntity* ChooseComplexPart(const std::vector<std::string>& names) const;
+    void MergeInheritedParameters(STEPComplexParts& parts, const CSTEPEntity& chosen) const;
+    void MergeGeometry(std::size_t a, std::size_t b);
+    void ApplyMergePairs();
+    void FinishInstance(std::size_t slot);
+    const CSTEPEntity* Handler(const std::string& name) const;
+
+    SP21Header m_header;
+    CSTEPInstanceTable m_instances;
+    std::vector<SSTEPValue> m_values; // by slot of m_instances
+    const CSTEPEntityRegistry* m_registry;
+    std::vector<int> m_levels;        // by slot
+    int m_minLevel = INT_MAX;
+    int m_maxLevel = INT_MIN;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The instances of a STEP file by instance number.
+//
+// Instance numbers come from the file and may be sparse or huge, so the
+// table is never sized by them: instances sit in a list sorted by number,
+// found through a direct index when the numbers are dense and by binary
+// search otherwise. The set of instances is fixed once built, so references
+// to values in the table stay valid while link hooks change them.
+
+#include "Lumo_Interface/step/SP21Record.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+class CSTEPInstanceTable {
+public:
+    static constexpr std::size_t npos = std::numeric_limits<std::size_t>::max();
+
+    // Takes the instance bodies of the data records over (they are moved
+    // out). A later record with the same number replaces the earlier one;
+    // number 0 names no instance and is skipped, as are header entities.
+    void Build(std::vector<SP21Record>& records);
+
+    std::size_t Size() const { return m_numbers.size(); }
+    // Instances by slot, in ascending number order.
+    std::uint64_t NumberAt(std::size_t slot) const { return m_numbers[slot]; }
+    SP21Value& ValueAt(std::size_t slot) { return m_values[slot]; }
+    const SP21Value& ValueAt(std::size_t slot) const { return m_values[slot]; }
+
+    // Slot of an instance number, npos when there is none.
+    std::size_t SlotOf(std::uint64_t number) const;
+    SP21Value* Find(std::uint64_t number);
+    const SP21Value* Find(std::uint64_t number) const;
+
+private:
+    std::vector<std::uint64_t> m_numbers;
+    std::vector<SP21Value> m_values;
+    std::vector<std::uint32_t> m_direct; // number -> slot + 1 (0 none), only for dense numbers
+};

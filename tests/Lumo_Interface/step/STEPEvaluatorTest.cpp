@@ -1,0 +1,414 @@
+#include "P21TestSupport.h"
+#include "STEPTestHandlers.h"
+
+#include "Lumo_Interface/step/CSTEPEvaluator.h"
+#include "Lumo_Interface/step/CSTEPException.h"
+
+#include "Lumo_Basic/log/Progress.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+using namespace steptest;
+
+namespace {
+
+// Parses the data records and builds the evaluator's table.
+std::unique_ptr<CSTEPEvaluator> Build(const std::string& data, const CTestRegistry& r)
+{
+    SP21Sections s = p21test::ParseText("ISO-10303-21;DATA;" + data + "ENDSEC;");
+    auto e = std::make_unique<CSTEPEvaluator>(&r.registry);
+    e->BuildTable(s.data);
+    return e;
+}
+
+std::string DetailOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const CSTEPException& e) {
+        return e.GetDetail();
+    }
+    return "no error";
+}
+
+CGeoVertex* FirstVertex(const CGroupArray& g)
+{
+    return g.GetSize() > 0 ? dynamic_cast<CGeoVertex*>(g.GetAt(0)) : nullptr;
+}
+
+} // namespace
+
+TEST(STEPEvaluator, RootIsTheLowestProductDefinition)
+{
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    auto e = Build("#20=PRODUCT_DEFINITION('b','B',#3);#10=PRODUCT_DEFINITION('a','A',#2);"
+                   "#2=GROUP((#1));#3=GROUP(());#1=PT(1.,2.,3.);",
+                   r);
+    const SSTEPProduct model = e->Generate();
+    EXPECT_EQ(model.id, "a");
+    EXPECT_EQ(model.name, "A");
+    ASSERT_TRUE(model.geometry);
+    ASSERT_EQ(model.geometry->GetSize(), 1);
+    EXPECT_EQ(FirstVertex(*model.geometry)->y, 2.0);
+    // Instances the root does not reach are never evaluated.
+    EXPECT_EQ(e->LevelOf(20), INT_MIN);
+    EXPECT_FALSE(e->FindValue(20)->IsPresent());
+}
+
+TEST(STEPEvaluator, ShapeRepresentationRootGivesAGroupOfAClone)
+{
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    auto e = Build("#5=SHAPE_DEFINITION_REPRESENTATION(#2);#2=GROUP((#1));#1=PT(1.,2.,3.);", r);
+    const SSTEPProduct model = e->Generate();
+    EXPECT_EQ(model.id, "");
+    EXPECT_EQ(model.name, "");
+    ASSERT_TRUE(model.geometry);
+    ASSERT_EQ(model.geometry->GetSize(), 1);
+    const CGeo* clone = model.geometry->GetAt(0);
+    EXPECT_NE(clone, GetGeometry(*e->FindValue(2)).get());
+    EXPECT_TRUE(clone->IsGroup());
+}
+
+TEST(STEPEvaluator, GenerationErrors)
+{
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    r.Add("EMPTY");
+    const struct {
+        const char* data;
+        const char* detail;
+    } cases[] = {
+        {"#1=PT(1.,2.,3.);", "Could not find STEP root pointer."},
+        {"#1=SHAPE_DEFINITION_REPRESENTATION(#2);#2=EMPTY();", "No geometry in STEP file."},
+        {"#1=PRODUCT_DEFINITION('a','b',#2);#2=PT(1.,2.,3.);", "Unexpected value."}, // a vertex is no group
+        {"#1=PRODUCT_DEFINITION('a',5);", "Unexpected value."},                     // accessor in the hook
+        {"#1=(PRODUCT_DEFINITION('a','b'));", "Could not find STEP root pointer."}, // complex: no root
+        {"#1=PRODUCT_DEFINITION('a','b',#2);#2=GROUP((#3));#3=GROUP((#2));", "Cyclic instance references."},
+        {"#1=PRODUCT_DEFINITION('a','b',#1);", "Cyclic instance references."},
+    };
+    for (const auto& c : cases) {
+        auto e = Build(c.data, r);
+        EXPECT_EQ(DetailOf([&] { e->Generate(); }), c.detail) << c.data;
+    }
+    // A root that evaluates to anything but a product.
+    CTestRegistry bare;
+    bare.Add("PRODUCT_DEFINITION");
+    auto e = Build("#1=PRODUCT_DEFINITION('a','b');", bare);
+    EXPECT_EQ(DetailOf([&] { e->Generate(); }), "Unexpected value.");
+}
+
+TEST(STEPEvaluator, WrongKindInAProductRootIsReportedAtItsPlace)
+{
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    auto e = Build("#1=PRODUCT_DEFINITION('a','b',\n  #2);#2=PT(1.,2.,3.);", r);
+    try {
+        e->Generate();
+        FAIL();
+    } catch (const CSTEPException& ex) {
+        EXPECT_STREQ(ex.GetSourceFile(), "step_common");
+        EXPECT_EQ(ex.GetInputLine(), 2u); // the parameter, where the handler read it
+        EXPECT_EQ(ex.GetInputColumn(), 3u);
+    }
+}
+
+TEST(STEPEvaluator, LevelsAndEvaluationOrder)
+{
+    // #1 reaches #4 directly and through #2 -> #3: it gets the deeper level
+    // and is evaluated once, before every user.
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    CTestHandler& node = r.Add("NODE");
+    node.simple = [&](std::vector<SSTEPValue>&) { return SSTEPValue::MakeInteger(0); };
+    CTestHandler& leaf = r.Add("LEAF");
+    leaf.simple = [&](std::vector<SSTEPValue>&) { return SSTEPValue::MakeInteger(42); };
+    r.Add("PRODUCT_DEFINITION").simple = [&](std::vector<SSTEPValue>& p) {
+        SSTEPProduct product;
+        product.name = std::to_string(GetInteger(p.at(0)));
+        return SSTEPValue(product);
+    };
+    auto e = Build("#1=PRODUCT_DEFINITION(#4,#2);#2=NODE(#3);#3=NODE(#4);#4=LEAF();#9=LEAF();", r);
+    const SSTEPProduct model = e->Generate();
+    EXPECT_EQ(model.name, "42");
+    EXPECT_EQ(e->LevelOf(1), 0);
+    EXPECT_EQ(e->LevelOf(2), 1);
+    EXPECT_EQ(e->LevelOf(3), 2);
+    EXPECT_EQ(e->LevelOf(4), 3);
+    EXPECT_EQ(e->LevelOf(9), INT_MIN);
+    EXPECT_EQ(leaf.simpleCalls, 1);
+    EXPECT_EQ(e->FindValue(4)->instance, 4u);
+}
+
+TEST(STEPEvaluator, LongChainNeedsNoRecursion)
+{
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    r.Add("NODE").simple = [](std::vector<SSTEPValue>& p) {
+        return SSTEPValue::MakeInteger(p.at(0).IsPresent() ? GetInteger(p[0]) + 1 : 0);
+    };
+    r.Add("PRODUCT_DEFINITION").simple = [](std::vector<SSTEPValue>& p) {
+        SSTEPProduct product;
+        product.name = std::to_string(GetInteger(p.at(0)));
+        return SSTEPValue(product);
+    };
+    const int length = 20000;
+    std::string data = "#1=PRODUCT_DEFINITION(#2);";
+    for (int i = 2; i <= length; ++i)
+        data += fmt::format("#{}=NODE(#{});", i, i + 1);
+    data += fmt::format("#{}=NODE($);", length + 1);
+    auto e = Build(data, r);
+    EXPECT_EQ(e->Generate().name, std::to_string(length - 1));
+    EXPECT_EQ(e->LevelOf(length + 1), length);
+}
+
+TEST(STEPEvaluator, ReferencesNumbersAndEnumerations)
+{
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    std::vector<SSTEPValue> seen;
+    r.Add("SEE").simple = [&](std::vector<SSTEPValue>& p) {
+        seen = p;
+        return SSTEPValue::MakeInteger(1);
+    };
+    r.Add("PRODUCT_DEFINITION").simple = [](std::vector<SSTEPValue>&) { return SSTEPValue(SSTEPProduct{}); };
+    // #7 twice: the second record is the instance. #900 does not exist, and
+    // a huge number is just a sparse table entry.
+    auto e = Build("#1=PRODUCT_DEFINITION(#2);#2=SEE(#900,#7,.T.,.F.,.t.,.PCURVE_S2.,*,$,'s',2.5,3,(1,$),#2147483647);"
+                   "#7=LEAF_A();#7=SEE();#2147483647=SEE();",
+                   r);
+    e->Generate();
+    ASSERT_EQ(seen.size(), 13u);
+    EXPECT_FALSE(seen[0].IsPresent());
+    EXPECT_EQ(seen[1].Kind(), STEPValueKind::Integer); // the second #7 (a SEE)
+    EXPECT_EQ(seen[1].instance, 7u);
+    EXPECT_EQ(seen[1].entityName, "SEE");
+    EXPECT_TRUE(GetLogical(seen[2]));
+    EXPECT_FALSE(GetLogical(seen[3]));
+    EXPECT_FALSE(seen[4].IsPresent());
+    EXPECT_EQ(GetEnumeration(seen[5]), 3);
+    EXPECT_EQ(GetEnumeration(seen[6]), 0);
+    EXPECT_TRUE(seen[6].IsPresent());
+    EXPECT_FALSE(seen[7].IsPresent());
+    EXPECT_EQ(GetString(seen[8]), "s");
+    EXPECT_EQ(GetReal(seen[9]), 2.5);
+    EXPECT_EQ(GetInteger(seen[10]), 3);
+    ASSERT_EQ(GetList(seen[11]).size(), 2u);
+    EXPECT_FALSE(GetList(seen[11])[1].IsPresent());
+    EXPECT_EQ(seen[12].instance, 2147483647u);
+    // Every value knows where it stood.
+    EXPECT_EQ(seen[9].line, 1u);
+    EXPECT_GT(seen[9].column, 0u);
+}
+
+TEST(STEPEvaluator, ComplexInstancesChooseOnePartAndMergeInheritedParameters)
+{
+    CTestRegistry r;
+    r.Add("PRODUCT_DEFINITION").simple = [](std::vector<SSTEPValue>&) { return SSTEPValue(SSTEPProduct{}); };
+    std::map<std::string, std::vector<int>> got;
+    const auto record = [&](STEPComplexParts& parts) {
+        got.clear();
+        for (auto& [name, values] : parts)
+            for (const SSTEPValue& v : values)
+                got[name].push_back(v.Kind() == STEPValueKind::Integer ? GetInteger(v) : -1);
+        return SSTEPValue::MakeInteger(7);
+    };
+    r.Add("NAMED_UNIT", {}, HookComplex).complex = record;
+    r.Add("SI_UNIT", {"NAMED_UNIT"}, 0).complex = record;
+    r.Add("A", {}, 0);
+    r.Add("B", {"A"}, 0);
+    r.Add("C", {"B"}, HookComplex).complex = record;
+    r.Add("D", {}, 0);
+    r.Add("TOP2", {}, HookComplex).complex = record;
+
+    const struct {
+        const char* body;
+        bool present;
+        std::map<std::string, std::vector<int>> parts;
+    } cases[] = {
+        // LENGTH_UNIT has no handler; NAMED_UNIT is the single top part and evaluates.
+        {"(LENGTH_UNIT()NAMED_UNIT(1)SI_UNIT(2,3))", true, {{"NAMED_UNIT", {1}}, {"SI_UNIT", {2, 3}}}},
+        // C is chosen; A and B go in front of its own parameters in attribute order.
+        {"(C(3)A(1)B(2))", true, {{"C", {1, 2, 3}}}},
+        {"(A(1)B(2)C(3)D(4))", false, {}}, // two top parts: A and D
+        {"(D(1)TOP2(2))", false, {}},
+        {"(A(1)B(2))", false, {}},         // nobody evaluates complex instances
+    };
+    for (const auto& c : cases) {
+        got.clear();
+        auto e = Build(fmt::format("#1=PRODUCT_DEFINITION(#2);#2={};", c.body), r);
+        e->Generate();
+        EXPECT_EQ(e->FindValue(2)->IsPresent(), c.present) << c.body;
+        EXPECT_EQ(got, c.parts) << c.body;
+    }
+}
+
+TEST(STEPEvaluator, WrongAlternativeInHooks)
+{
+    // Evaluation: the instance is empty and the read goes on. Link and
+    // finish: an error at the instance's place, never a crash.
+    const auto bad = [](const SP21Value& v) { return v.Typed().name; }; // v is a Reference: wrong alternative
+    CTestRegistry r;
+    r.Add("PRODUCT_DEFINITION").simple = [](std::vector<SSTEPValue>&) { return SSTEPValue(SSTEPProduct{}); };
+    r.Add("BAD_EVAL").simple = [](std::vector<SSTEPValue>& p) {
+        return SSTEPValue::MakeInteger(std::get<static_cast<std::size_t>(STEPValueKind::Integer)>(p.at(0).payload));
+    };
+    r.Add("BAD_LINK").link = [&](std::uint64_t, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable&) {
+        (void)bad(p.at(0));
+    };
+    r.Add("BAD_FINISH").finish = [](SSTEPValue& v, std::vector<SSTEPValue*>&) { (void)std::get<std::string>(v.payload); };
+
+    auto e = Build("#1=PRODUCT_DEFINITION(#2);#2=BAD_EVAL('text');", r);
+    EXPECT_NO_THROW(e->Generate());
+    EXPECT_FALSE(e->FindValue(2)->IsPresent());
+
+    EXPECT_EQ(DetailOf([&] { Build("#1=PRODUCT_DEFINITION(#2);\n#2=BAD_LINK(#1);", r); }), "Unexpected value.");
+    try {
+        Build("#1=PRODUCT_DEFINITION(#2);\n#2=BAD_LINK(#1);", r);
+    } catch (const CSTEPException& ex) {
+        EXPECT_EQ(ex.GetInputLine(), 2u);
+        EXPECT_EQ(ex.GetInputColumn(), 4u);
+    }
+    auto f = Build("#1=PRODUCT_DEFINITION(#2);#2=BAD_FINISH();", r);
+    EXPECT_EQ(DetailOf([&] { f->Generate(); }), "Unexpected value.");
+}
+
+TEST(STEPEvaluator, LinkDataDrivesDependentsContextsMergesAndCopies)
+{
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    // REP(#context, (items)): stamps its context on the items and enters the
+    // ANCHOR as the dependent of its first item.
+    CTestHandler& rep = r.Add("REP");
+    rep.link = [](std::uint64_t, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& t) {
+        for (SP21Value& item : p.at(1).Elements())
+            if (SP21Value* target = t.Find(item.Reference()))
+                target->contextInstance = p.at(0).Reference();
+    };
+    rep.simple = [](std::vector<SSTEPValue>& p) { return p.at(1); };
+    r.Add("CTX").simple = [](std::vector<SSTEPValue>&) {
+        STEPContext c;
+        c.identifier = "metres";
+        c.length.prefix = STEPPrefix_None;
+        return SSTEPValue(c);
+    };
+    std::vector<std::string> finished;
+    CTestHandler& styled = r.Add("STYLED");
+    styled.link = [](std::uint64_t n, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& t) {
+        t.Find(p.at(0).Reference())->AddDependent(n);
+    };
+    styled.simple = [](std::vector<SSTEPValue>& p) { return SSTEPValue(GetGeometry(p.at(0))); };
+    styled.finish = [&](SSTEPValue&, std::vector<SSTEPValue*>& refs) {
+        finished.push_back(refs.at(0) ? refs[0]->entityName : "null");
+    };
+    CTestHandler& merge = r.Add("MERGE");
+    merge.link = [](std::uint64_t n, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& t) {
+        t.Find(n)->AddMergePair(p.at(0).Reference(), 1);
+        t.Find(n)->AddMergePair(p.at(1).Reference(), 0);
+    };
+    merge.simple = [](std::vector<SSTEPValue>& p) { return p.at(2); };
+    r.Add("PRODUCT_DEFINITION").simple = [](std::vector<SSTEPValue>& p) {
+        SSTEPProduct product;
+        product.name = p.at(0).context.identifier;
+        return SSTEPValue(product);
+    };
+
+    auto e = Build("#1=PRODUCT_DEFINITION(#2,#20,#30);#2=REP(#3,(#4));#3=CTX();#4=PT(0.,0.,0.);"
+                   "#10=STYLED(#4);#20=MERGE(#21,#22,#23);#21=PT(1.,0.,0.);#22=PT(2.,0.,0.);#23=PT(3.,0.,0.);"
+                   "#30=GROUP(());",
+                   r);
+    const SSTEPProduct model = e->Generate();
+    // The item read its units from the context the representation stamped.
+    EXPECT_EQ(e->FindValue(4)->context.identifier, "metres");
+    EXPECT_EQ(model.name, ""); // the representation itself carries no context
+    // The styled item hangs one level above its item and was evaluated and finished.
+    EXPECT_EQ(e->LevelOf(10), e->LevelOf(4) - 1);
+    EXPECT_TRUE(e->FindValue(10)->IsPresent());
+    EXPECT_EQ(finished, std::vector<std::string>{"PT"});
+    // Flag 1 merged #20 and #21 into one shared group; flag 0 then copied #22 over #20.
+    const auto& g21 = GetGeometry(*e->FindValue(21));
+    ASSERT_TRUE(g21 && g21->IsGroup());
+    EXPECT_EQ(static_cast<CGroupArray&>(*g21).GetSize(), 2);
+    EXPECT_EQ(GetGeometry(*e->FindValue(20)).get(), GetGeometry(*e->FindValue(22)).get());
+    // Geometry without a name of its own is named after its entity and instance.
+    EXPECT_EQ(GetGeometry(*e->FindValue(30))->GetName(), "GROUP (#30)");
+}
+
+TEST(STEPEvaluator, ContextThatIsNoContext)
+{
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    r.Add("REP").link = [](std::uint64_t, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& t) {
+        t.Find(p.at(1).Reference())->contextInstance = p.at(0).Reference();
+    };
+    auto e = Build("#1=PRODUCT_DEFINITION('a','b',#2);#2=REP(#3,#4);#3=PT(0.,0.,0.);#4=GROUP(());", r);
+    EXPECT_EQ(DetailOf([&] { e->Generate(); }), "Unexpected value.");
+}
+
+TEST(STEPEvaluator, HeaderChecks)
+{
+    using namespace p21test;
+    CSTEPEvaluator e;
+    e.CheckFileDescription({List({Str("a"), Str("b")}), Str("2;1")});
+    EXPECT_EQ(e.GetHeader().description, (std::vector<std::string>{"a", "b"}));
+    e.CheckFileName({Str("n"), Str("t"), List({Str("au")}), List({}), Str("p"), Enum("o"), Str("z")});
+    e.CheckFileName({Str("n2"), Str("t2"), List({}), List({Str("org")}), Str("p2"), Str("o2"), Str("z2")});
+    EXPECT_EQ(e.GetHeader().name, "n2");
+    EXPECT_EQ(e.GetHeader().originatingSystem, "o2");
+    EXPECT_TRUE(e.GetHeader().author.empty());
+    EXPECT_EQ(e.GetHeader().organization, std::vector<std::string>{"org"});
+    e.CheckFileSchema({List({Str("AUTOMOTIVE_DESIGN")})});
+    EXPECT_EQ(e.GetHeader().schemaIdentifiers, std::vector<std::string>{"AUTOMOTIVE_DESIGN"});
+
+    const std::vector<SP21Value> name7 = {Str("n"), Str("t"), List({}), List({}), Str("p"), Str("o"), Str("z")};
+    std::vector<SP21Value> unsetName = name7;
+    unsetName[6] = SP21Value::MakeUnset();
+    const struct {
+        int which;
+        std::vector<SP21Value> parameters;
+        const char* detail;
+    } errors[] = {
+        {0, {List({})}, "Invalid FILE_DESCRIPTION header."},
+        {0, {Str("x"), Str("2;1")}, "Invalid FILE_DESCRIPTION header."},
+        {0, {List({Int(1)}), Str("2;1")}, "Invalid FILE_DESCRIPTION header."},
+        {1, {Str("n")}, "Invalid FILE_NAME header."},
+        {1, unsetName, "Invalid FILE_NAME header."},
+        {2, {}, "Invalid FILE_SCHEMA header."},
+        {2, {Str("x")}, "Invalid FILE_SCHEMA header."},
+    };
+    for (const auto& c : errors) {
+        CSTEPEvaluator ev;
+        const std::string detail = DetailOf([&] {
+            if (c.which == 0)
+                ev.CheckFileDescription(c.parameters);
+            else if (c.which == 1)
+                ev.CheckFileName(c.parameters);
+            else
+                ev.CheckFileSchema(c.parameters);
+        });
+        EXPECT_EQ(detail, c.detail);
+    }
+}
+
+TEST(STEPEvaluator, TableProgressCountsRecords)
+{
+    std::vector<std::string> texts;
+    auto oldText = SetProgressTextCallback([&](ProgressMsg code, const std::string& t) {
+        if (code == PROGRESS_TEXT3)
+            texts.push_back(t);
+        return true;
+    });
+    std::string data;
+    for (int i = 1; i <= 14; ++i)
+        data += fmt::format("#{}=X();", i);
+    SP21Sections s = p21test::ParseText("ISO-10303-21;DATA;" + data + "ENDSEC;");
+    texts.clear(); // the parse reports its bytes on the same line
+    CTestRegistry r;
+    CSTEPEvaluator e(&r.registry);
+    e.BuildTable(s.data);
+    SetProgressTextCallback(oldText);
+    EXPECT_EQ(texts, (std::vector<std::string>{"7/14", "14/14"}));
+}

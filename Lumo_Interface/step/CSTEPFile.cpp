@@ -1,0 +1,88 @@
+#include "Lumo_Interface/step/CSTEPFile.h"
+
+#include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Interface/step/CP21Parser.h"
+#include "Lumo_Interface/step/CSTEPEvaluator.h"
+#include "Lumo_Interface/step/CSTEPException.h"
+#include "geometry/core/CGroupArray.h"
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct SFileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Closes the progress display on every way out of the read.
+struct SProgressEnd {
+    ~SProgressEnd() { ReportProgress(PROGRESS_END, 0); }
+};
+
+std::string Trimmed(const std::string& text)
+{
+    const char* blanks = " \t\r\n\f\v";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+CSTEPFile::CSTEPFile(std::string path) : m_path(std::move(path)) {}
+
+CSTEPFile::~CSTEPFile() = default;
+
+void CSTEPFile::Read(CGeo** out)
+{
+    std::unique_ptr<std::FILE, SFileCloser> file(std::fopen(m_path.c_str(), "rb"));
+    if (!file)
+        throw CSTEPException(__LINE__, CSTEPException::SourceStep, m_path, CSTEPException::NoPosition,
+                             CSTEPException::NoPosition, "Could not open file for reading.");
+    const SProgressEnd progressEnd;
+    m_scanner.Start(file.get(), GetFileNameFromPath(m_path));
+    CSTEPEvaluator evaluator(m_registry);
+    {
+        SP21Sections sections;
+        CP21Parser parser(m_scanner, m_path);
+        parser.Parse(sections);
+        for (const SP21Record& record : sections.header) {
+            if (record.kind != SP21Record::HeaderEntity)
+                continue;
+            if (record.keyword == "FILE_DESCRIPTION")
+                evaluator.CheckFileDescription(record.parameters);
+            else if (record.keyword == "FILE_NAME")
+                evaluator.CheckFileName(record.parameters);
+            else if (record.keyword == "FILE_SCHEMA")
+                evaluator.CheckFileSchema(record.parameters);
+        }
+        evaluator.BuildTable(sections.data);
+    } // the parsed records are no longer needed
+
+    SSTEPProduct model;
+    try {
+        model = evaluator.Generate();
+    } catch (const CSTEPException& e) {
+        // Errors of the generation name the file and the offending value's place.
+        throw CSTEPException(__LINE__, CSTEPException::SourceStep, m_path, e.GetInputLine(), e.GetInputColumn(),
+                             e.GetDetail());
+    }
+    if (!model.geometry)
+        return;
+    auto group = std::make_unique<CGroupArray>();
+    group->Swap(*model.geometry);
+    group->Simplify();
+    group->RemoveNulls();
+    std::string name = Trimmed(model.name);
+    if (name.empty())
+        name = Trimmed(model.id);
+    if (name.empty())
+        name = GetFileNameFromPath(m_path);
+    group->SetName(name);
+    *out = group.release();
+}

@@ -3,8 +3,12 @@
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/iges/CIGSFile.h"
+#include "Lumo_Interface/stl/CSTLFile.h"
 #include "Lumo_Interface/step/CSTEPException.h"
 #include "Lumo_Interface/step/CSTEPFile.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/mesh/CTrirep.h"
 
 #include <climits>
 #include <map>
@@ -19,6 +23,8 @@ struct SReaderTable {
 
     SReaderTable()
     {
+        readers[CADFileType_IGES] = ReadIGESForImport;
+        readers[CADFileType_STL] = ReadSTLForImport;
         readers[CADFileType_STP] = ReadSTEPForImport;
         readers[CADFileType_STEP] = ReadSTEPForImport;
     }
@@ -61,6 +67,22 @@ CADReaderFunction FindCADReader(int type)
     std::lock_guard guard(table.lock);
     const auto it = table.readers.find(type);
     return it == table.readers.end() ? CADReaderFunction() : it->second;
+}
+
+void ReadIGESForImport(const std::string& path, CGeo** out)
+{
+    CIGSFile file(path);
+    CGroupArray* group = nullptr;
+    file.Read(&group);
+    *out = group;
+}
+
+void ReadSTLForImport(const std::string& path, CGeo** out)
+{
+    CSTLFile file(path);
+    CTrirep* mesh = nullptr;
+    file.Read(&mesh);
+    *out = mesh;
 }
 
 void ReadSTEPForImport(const std::string& path, CGeo** out)

@@ -1,7 +1,7 @@
 #pragma once
 // The readers of the CAD formats by file-type code. The import front end
-// dispatches through this table; STEP is in it from the start, and the
-// readers of the other formats enter themselves when they are built.
+// dispatches through this table; STEP, IGES and STL are in it from the
+// start, the readers of the other formats enter theirs when they are built.
 
 #include <functional>
 #include <string>
@@ -20,6 +20,10 @@ void RegisterCADReader(int type, CADReaderFunction reader);
 
 // The reader of a code; an empty function when the format has none.
 CADReaderFunction FindCADReader(int type);
+
+// The IGES reader (code 2) and the STL reader (code 4, a CTrirep).
+void ReadIGESForImport(const std::string& path, CGeo** out);
+void ReadSTLForImport(const std::string& path, CGeo** out);
 
 // The STEP reader (codes 5 and 6): a read error is shown in a message box
 // and entered in the message log.

@@ -7,6 +7,7 @@
 #include "Lumo_Basic/util/FileType.h"
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/mesh/CTrirep.h"
 
 #include <gtest/gtest.h>
 
@@ -333,4 +334,25 @@ TEST_F(CADImportTest, ImportsOfTwoThreadsQueue)
     EXPECT_EQ(logB.Entries()[0].file, "b.edx");
     delete outA;
     delete outB;
+}
+
+TEST_F(CADImportTest, FormatsWithReadersImportThroughTheFrontEnd)
+{
+    const struct {
+        const char* file;
+        bool mesh;
+    } cases[] = {
+        {"iges/OCC8842_cylinder_Ideas.igs", false},
+        {"stl/TR12J_OCC.stl", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CADFileMessages log;
+        CGeo* out = nullptr;
+        ASSERT_TRUE(ImportCADFile(std::string(KESTROVA_TESTDATA) + "/" + c.file, 0, out, log));
+        std::unique_ptr<CGeo> result(out);
+        EXPECT_GT(result->CountLeaves(), 0);
+        EXPECT_EQ(dynamic_cast<CTrirep*>(out) != nullptr, c.mesh);
+        EXPECT_EQ(log.FirstFatalIndex(), -1);
+    }
 }

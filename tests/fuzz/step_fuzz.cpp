@@ -1,9 +1,11 @@
-// Fuzz entry point of the STEP file scanner and parser, and of the text output:
-// whatever parses must be written and parse again, and a second round of
-// writing must give the same text as the first.
+// Fuzz entry point of the STEP file scanner and parser, the text output and
+// the evaluator: whatever parses must be written and parse again, a second
+// round of writing must give the same text as the first, and the evaluator
+// must end every parsed file with a model or a STEP error.
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/CP21Writer.h"
+#include "Lumo_Interface/step/CSTEPEvaluator.h"
 #include "Lumo_Interface/step/CSTEPException.h"
 
 #include <cstdint>
@@ -60,6 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SP21Sections first;
     if (!Parse(std::string_view(reinterpret_cast<const char*>(data), size), first))
         return 0;
+    {
+        SP21Sections copy = first;
+        CSTEPEvaluator evaluator;
+        try {
+            for (const SP21Record& r : copy.header)
+                if (r.kind == SP21Record::HeaderEntity && r.keyword == "FILE_NAME")
+                    evaluator.CheckFileName(r.parameters);
+            evaluator.BuildTable(copy.data);
+            evaluator.Generate();
+        } catch (const CSTEPException&) {
+        }
+    }
     const std::string text1 = Write(first);
     SP21Sections second;
     if (!Parse(text1, second))

@@ -10,6 +10,10 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using namespace steptest;
 
 namespace {
@@ -411,4 +415,25 @@ TEST(STEPEvaluator, TableProgressCountsRecords)
     e.BuildTable(s.data);
     SetProgressTextCallback(oldText);
     EXPECT_EQ(texts, (std::vector<std::string>{"7/14", "14/14"}));
+}
+
+TEST(STEPEvaluator, RealFilesOrderWithoutCycles)
+{
+    // Whatever the registered handlers make of them, the files of other
+    // systems must get through the link pass and the level walk.
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs::path(KESTROVA_TESTDATA) / "step")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SP21Sections s = p21test::ParseText(text);
+        CSTEPEvaluator e;
+        e.BuildTable(s.data);
+        try {
+            e.Generate();
+        } catch (const CSTEPException& ex) {
+            EXPECT_NE(ex.GetDetail(), "Cyclic instance references.");
+            EXPECT_NE(ex.GetDetail(), "Could not find STEP root pointer.");
+        }
+    }
 }

@@ -24,7 +24,9 @@ public:
     }
     ~CTrirepAttachment() override;
 
-    bool IsCopyable() const override { return m_pTrirep != nullptr; }
+    // Whether a mesh is held; only such attachments go with a copy.
+    bool HasContent() const { return m_pTrirep != nullptr; }
+    bool IsCopyable() const override { return HasContent(); }
     // A new attachment with a deep copy of the mesh.
     CAttachment* Clone() const override;
 

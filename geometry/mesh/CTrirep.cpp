@@ -5,6 +5,7 @@
 
 #include "geometry/core/CTransform.h"
 #include "geometry/mesh/IsoTextureLayers.h"
+#include "geometry/surfaces/Bending.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/SectionLines.h"
 #include "platform/CObjectArchive.h"
@@ -185,6 +186,33 @@ void CTrirep::FlipNormals()
     // Winding and normals turn together, so the renderer's front faces
     // follow the normals.
     Reverse();
+}
+
+void CTrirep::Bend(double radius, AxisCode a, AxisCode b)
+{
+    // A zero radius or a repeated axis leaves the mesh alone.
+    if (!(radius != 0.0) || a == b)
+        return;
+    DeleteWireframe();
+    if (normals.empty()) {
+        for (CVertex& v : vertices)
+            WrapOntoCylinder(v, radius, a, b);
+    } else {
+        std::vector<int> vertexCorners, normalCorners;
+        vertexCorners.reserve(3 * triangles.size());
+        normalCorners.reserve(3 * triangles.size());
+        for (const CTripel& t : triangles)
+            for (int k = 0; k < 3; ++k) {
+                vertexCorners.push_back(t.vertexIndex[static_cast<std::size_t>(k)]);
+                normalCorners.push_back(t.normalIndex[static_cast<std::size_t>(k)]);
+            }
+        BendMeshCorners(vertices, normals, vertexCorners, normalCorners, radius, a, b);
+        for (std::size_t i = 0; i < triangles.size(); ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+                triangles[i].normalIndex[k] = normalCorners[3 * i + k];
+        MergeNormals();
+    }
+    flags &= ~(BoundsValid | GpuBuffersValid | EdgesClassified);
 }
 
 // ---- evaluation --------------------------------------------------------------------

@@ -109,6 +109,9 @@ public:
     void Reverse() override;
     // The surface turned over: orientation and normals reversed (Reverse).
     void FlipNormals() override;
+    // Wraps the vertices onto the cylinder and turns every corner's normal
+    // with it (one normal per corner, duplicates merged again).
+    void Bend(double radius, AxisCode a, AxisCode b) override;
 
     // ---- evaluation ------------------------------------------------------------------
     // 3D vertices from the source surface at the (u,v) corners of kept

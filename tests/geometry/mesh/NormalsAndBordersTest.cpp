@@ -138,3 +138,31 @@ TEST(MeshBordersTest, BorderLoopsOfTheKeptRegion)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MeshBendTest, VerticesWrapAndNormalsTurnWithTheCylinder)
+{
+    // A 4 x 4 sheet at z = 50 with upward normals, rolled about the x axis
+    // (arc length along y, radius along z) onto the cylinder of radius 50.
+    auto mesh = meshtest::GridMesh(4, 4);
+    for (CVertex& v : mesh->vertices)
+        v = CVertex(v.x, 10.0 * v.y, 50.0);
+    mesh->normals = {kAxisZ};
+    mesh->Bend(50.0, 1, 2);
+    for (const CVertex& v : mesh->vertices)
+        EXPECT_NEAR(std::hypot(v.y, v.z), 50.0, 1e-9);
+    for (const CTripel& t : mesh->triangles)
+        for (int k = 0; k < 3; ++k) {
+            const CVertex& v = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[static_cast<std::size_t>(k)])];
+            const CVektor& n = mesh->normals.at(static_cast<std::size_t>(t.normalIndex[static_cast<std::size_t>(k)]));
+            EXPECT_NEAR(CVertex::AngleTo(n, CVektor(0.0, v.y, v.z)), 0.0, 1e-9) << "normals point away from the axis";
+        }
+    EXPECT_EQ(mesh->normals.size(), 5u) << "one normal per distinct arc position";
+    const auto before = mesh->vertices;
+    mesh->Bend(0.0, 1, 2);
+    mesh->Bend(50.0, 2, 2);
+    EXPECT_EQ(mesh->vertices, before);
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// Lines and values of a VDA-FS file.
+#include "Lumo_Interface/vdafs/CVDAFile.h"
+
+#include "Lumo_Interface/front/CADFileMessages.h"
+
+#include "geometry/curves/CCpoly.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Longest line of the format; longer ones are refused, not read past.
+constexpr std::size_t kLineColumns = 80;
+// Data columns of a line that carries a sequence number.
+constexpr std::size_t kDataColumns = 72;
+constexpr std::size_t kMaxNameLength = 40;
+constexpr std::size_t kMaxKeywordLength = 70;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool IsRealChar(char c)
+{
+    return IsDigit(c) || c == '.' || c == '-' || c == '+' || c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+// Columns 73 to 80 of a numbered line: letters, digits and blanks, ending in
+// a digit. Free-format lines of 80 columns hold data there instead.
+bool HasSequenceField(const std::string& line)
+{
+    if (line.size() != kLineColumns || !IsDigit(line.back()))
+        return false;
+    for (std::size_t i = kDataColumns; i < kLineColumns; ++i)
+        if (!IsDigit(line[i]) && !IsLetter(line[i]) && !IsBlank(line[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// One physical line without its end (LF, CR LF or CR). Characters beyond
+// the format's width are skipped; a line that had any but blanks there is
+// reported through tooLong.
+bool CVDAFile::ReadRawLine(std::string& line, bool& tooLong)
+{
+    line.clear();
+    tooLong = false;
+    int c = std::getc(m_stream);
+    if (c == EOF)
+        return false;
+    long long consumed = 0;
+    while (c != EOF && c != '\n' && c != '\r') {
+        ++consumed;
+        if (line.size() < kLineColumns)
+            line.push_back(char(c));
+        else if (!IsBlank(char(c)))
+            tooLong = true;
+        c = std::getc(m_stream);
+    }
+    if (c == '\r') {
+        const int next = std::getc(m_stream);
+        if (next != '\n' && next != EOF)
+            std::ungetc(next, m_stream);
+    }
+    m_charsRead += consumed + 1;
+    return true;
+}
+
+bool CVDAFile::ReadLine()
+{
+    bool tooLong = false;
+    if (!ReadRawLine(m_line, tooLong))
+        return false;
+    ++m_physicalLine;
+    if (tooLong) {
+        LogSyntax();
+        return false;
+    }
+    if (HasSequenceField(m_line)) {
+        std::size_t first = kLineColumns;
+        while (first > kDataColumns && first > kLineColumns - 8 && IsDigit(m_line[first - 1]))
+            --first;
+        long long number = 0;
+        for (std::size_t i = first; i < kLineColumns; ++i)
+            number = number * 10 + (m_line[i] - '0');
+        if (number == 0 || number <= m_sequence) {
+            LogSyntax();
+            return false;
+        }
+        m_sequence = number;
+        m_reportLine = int(std::min<long long>(number, 0x7fffffff));
+        m_dataEnd = kDataColumns;
+    } else {
+        // Free-format line: its own position is the only number it has (the
+        // log shows the stored line plus one).
+        m_reportLine = m_physicalLine - 1;
+        m_dataEnd = m_line.size();
+    }
+    m_cursor = 0;
+    return true;
+}
+
+bool CVDAFile::IsCommentLine() const
+{
+    return m_line.size() >= 2 && m_line[0] == '$' && m_line[1] == '$';
+}
+
+// --- statement head -----------------------------------------------------------------------
+
+bool CVDAFile::ParseName(std::string& name)
+{
+    const std::size_t equals = m_line.find('=');
+    if (equals == std::string::npos || equals >= m_dataEnd) {
+        LogSyntax();
+        return false;
+    }
+    std::size_t end = equals;
+    while (end > 0 && IsBlank(m_line[end - 1]))
+        --end;
+    std::size_t begin = end;
+    while (begin > 0 && (IsLetter(m_line[begin - 1]) || IsDigit(m_line[begin - 1])))
+        --begin;
+    if (begin == end || end - begin > kMaxNameLength) {
+        LogSyntax();
+        return false;
+    }
+    name.assign(m_line, begin, end - begin);
+    return true;
+}
+
+bool CVDAFile::ParseKeyword(std::string& keyword)
+{
+    const std::size_t equals = m_line.find('=');
+    if (equals == std::string::npos || equals >= m_dataEnd) {
+        LogSyntax();
+        return false;
+    }
+    std::size_t begin = equals + 1;
+    while (begin < m_dataEnd && IsBlank(m_line[begin]))
+        ++begin;
+    std::size_t end = begin;
+    while (end < m_dataEnd && IsLetter(m_line[end]))
+        ++end;
+    if (begin == end || end - begin > kMaxKeywordLength) {
+        LogSyntax();
+        return false;
+    }
+    keyword.assign(m_line, begin, end - begin);
+    return true;
+}
+
+bool CVDAFile::SkipToParameters()
+{
+    std::size_t i = m_line.find('=');
+    if (i == std::string::npos || i >= m_dataEnd) {
+        LogSyntax();
+        return false;
+    }
+    ++i;
+    while (i < m_dataEnd && IsBlank(m_line[i]))
+        ++i;
+    while (i < m_dataEnd && IsLetter(m_line[i]))
+        ++i;
+    while (i < m_dataEnd && IsBlank(m_line[i]))
+        ++i;
+    if (i >= m_dataEnd || m_line[i] != '/') {
+        LogSyntax();
+        return false;
+    }
+    m_cursor = i + 1;
+    return true;
+}
+
+// --- values -------------------------------------------------------------------------------
+
+// Moves the cursor to the next value, following the statement onto further
+// lines when the data of this one ended after a comma. Comment lines inside
+// a statement are skipped.
+bool CVDAFile::MoveToValue()
+{
+    for (;;) {
+        bool comma = false;
+        while (m_cursor < m_dataEnd && (IsBlank(m_line[m_cursor]) || m_line[m_cursor] == ',')) {
+            comma = comma || m_line[m_cursor] == ',';
+            ++m_cursor;
+        }
+        if (m_cursor < m_dataEnd)
+            return true;
+        if (!comma) {
+            LogSyntax();
+            return false;
+        }
+        do {
+            if (!ReadLine())
+                return false;
+        } while (IsCommentLine());
+    }
+}
+
+bool CVDAFile::ReadInt(int& value)
+{
+    if (!MoveToValue())
+        return false;
+    const std::size_t begin = m_cursor;
+    const char first = m_line[begin];
+    if (!IsDigit(first) && first != '-' && first != '+') {
+        LogSyntax();
+        return false;
+    }
+    std::size_t end = begin;
+    while (end < m_dataEnd && (IsDigit(m_line[end]) || m_line[end] == '-' || m_line[end] == '+'))
+        ++end;
+    m_cursor = end;
+    // The value is the integer at the token's start ("-" alone is 0).
+    std::size_t digits = begin + ((first == '-' || first == '+') ? 1 : 0);
+    long long magnitude = 0;
+    std::size_t i = digits;
+    for (; i < end && IsDigit(m_line[i]); ++i) {
+        magnitude = magnitude * 10 + (m_line[i] - '0');
+        if (magnitude > 0x7fffffffLL) {
+            LogSyntax();
+            return false;
+        }
+    }
+    value = int(first == '-' ? -magnitude : magnitude);
+    return true;
+}
+
+bool CVDAFile::ReadCount(int& value, int minimum, int maximum)
+{
+    if (!ReadInt(value))
+        return false;
+    // Every value takes at least one character, so a count beyond what is
+    // left of the file cannot be honest.
+    const long long left = m_fileLength - m_charsRead + (long long)(m_dataEnd - m_cursor);
+    if (value < minimum || value > maximum || (m_fileLength > 0 && value > left + 1)) {
+        LogSyntax();
+        return false;
+    }
+    return true;
+}
+
+bool CVDAFile::ReadReal(double& value)
+{
+    if (!MoveToValue())
+        return false;
+    const std::size_t begin = m_cursor;
+    if (!IsRealChar(m_line[begin])) {
+        LogSyntax();
+        return false;
+    }
+    std::size_t end = begin;
+    while (end < m_dataEnd && IsRealChar(m_line[end]))
+        ++end;
+    m_cursor = end;
+    std::string token(m_line, begin, end - begin);
+    for (char& c : token)
+        if (c == 'D' || c == 'd')
+            c = 'E';
+    // The value is the number at the token's start, as the C library reads
+    // it; a token without one reads as 0.
+    const char* p = token.data();
+    const char* last = token.data() + token.size();
+    bool negative = false;
+    if (p != last && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    double magnitude = 0.0;
+    const auto parsed = std::from_chars(p, last, magnitude, std::chars_format::general);
+    if (parsed.ec == std::errc::result_out_of_range || !std::isfinite(magnitude)) {
+        LogSyntax();
+        return false;
+    }
+    if (parsed.ec != std::errc())
+        magnitude = 0.0;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool CVDAFile::ReadReals(double* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!ReadReal(values[i]))
+            return false;
+    return true;
+}
+
+bool CVDAFile::ReadName(std::string& name)
+{
+    if (!MoveToValue())
+        return false;
+    const std::size_t begin = m_cursor;
+    if (!IsLetter(m_line[begin])) {
+        LogSyntax();
+        return false;
+    }
+    std::size_t end = begin;
+    while (end < m_dataEnd && (IsLetter(m_line[end]) || IsDigit(m_line[end])))
+        ++end;
+    m_cursor = end;
+    name.assign(m_line, begin, end - begin);
+    return true;
+}

@@ -1,0 +1,23 @@
+#include "Lumo_Interface/vdafs/VDAFSFormat.h"
+
+#include "Lumo_Interface/vdafs/CVDAFile.h"
+
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SExportProfiles.h"
+#include "geometry/core/CGroupArray.h"
+
+CGroupArray* ImportVDAFSFile(const std::string& path)
+{
+    CGroupArray* result = nullptr;
+    CVDAFile file(path);
+    file.Read(&result);
+    return result;
+}
+
+bool ExportVDAFSFile(const CGeo* geometry, const std::string& path)
+{
+    const lumo::S3DExportProfile& profile = Get3DExportProfiles().GetCurrent();
+    CVDAFile file(path);
+    file.SetExportPrecision(profile.precision, profile.decimalPoint);
+    return file.Write(geometry);
+}

@@ -10,7 +10,8 @@
 // Lines: 80 columns at most. A line of exactly 80 columns carries its
 // sequence number in columns 73 to 80 and data in 1 to 72; a shorter line is
 // data throughout (many systems write free-format lines without sequence
-// numbers).
+// numbers), as is an 80-column line with other than letters, digits and
+// blanks in columns 73 to 80.
 
 #include "Lumo_Interface/vdafs/VDAItemKind.h"
 #include "Lumo_Interface/vdafs/VDAItems.h"

@@ -34,16 +34,25 @@ bool IsRealChar(char c)
     return IsDigit(c) || c == '.' || c == '-' || c == '+' || c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
-// Columns 73 to 80 of a numbered line: letters, digits and blanks, ending in
-// a digit. Free-format lines of 80 columns hold data there instead.
-bool HasSequenceField(const std::string& line)
+enum class LineForm { Free, Numbered, BadNumber };
+
+// An 80-column line whose columns 73 to 80 hold letters, digits and blanks
+// is numbered and must end in a digit. Blank columns there (padding), other
+// characters (free-format data reaching column 80) and shorter lines carry no
+// number.
+LineForm ClassifyLine(const std::string& line)
 {
-    if (line.size() != kLineColumns || !IsDigit(line.back()))
-        return false;
-    for (std::size_t i = kDataColumns; i < kLineColumns; ++i)
+    if (line.size() != kLineColumns)
+        return LineForm::Free;
+    bool blank = true;
+    for (std::size_t i = kDataColumns; i < kLineColumns; ++i) {
         if (!IsDigit(line[i]) && !IsLetter(line[i]) && !IsBlank(line[i]))
-            return false;
-    return true;
+            return LineForm::Free;
+        blank = blank && IsBlank(line[i]);
+    }
+    if (blank)
+        return LineForm::Free;
+    return IsDigit(line.back()) ? LineForm::Numbered : LineForm::BadNumber;
 }
 
 } // namespace
@@ -86,7 +95,12 @@ bool CVDAFile::ReadLine()
         LogSyntax();
         return false;
     }
-    if (HasSequenceField(m_line)) {
+    const LineForm form = ClassifyLine(m_line);
+    if (form == LineForm::BadNumber) {
+        LogSyntax();
+        return false;
+    }
+    if (form == LineForm::Numbered) {
         std::size_t first = kLineColumns;
         while (first > kDataColumns && first > kLineColumns - 8 && IsDigit(m_line[first - 1]))
             --first;

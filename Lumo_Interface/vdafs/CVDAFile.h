@@ -74,6 +74,8 @@ class CVDAFile {
     // Appends one piece of text to the output line (see the .cpp).
     bool WriteText(std::string_view text);
     bool WriteReals(const double* values, int count, char lastSeparator);
+    // One number as WriteReals writes it, without its separator.
+    std::string FormatReal(double value) const;
     // Ends the write: the target is replaced by the temporary file when
     // commit is set and every line reached the disk; else it is dropped.
     bool Close(bool commit);
@@ -126,7 +128,6 @@ class CVDAFile {
     bool WriteCurveRecord(const CCseg& chain);
     bool WriteCons(const CVertexArray& loop);
     bool WriteFormatted(const std::string& text) { return WriteText(text); }
-    std::string FormatReal(double value) const;
     bool EndOutputLine();
     void AddName(int kind, int number);
     bool Wanted(int kind) const { return m_writeFlags[std::size_t(kind)] || m_insideFace; }

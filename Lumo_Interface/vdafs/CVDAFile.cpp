@@ -9,6 +9,7 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <limits>
 
@@ -112,7 +113,7 @@ bool CVDAFile::ReadStatements()
         std::string name;
         if (!ParseName(name))
             break;
-        if (!(this->*entry->handler)(name)) {
+        if (!RunHandler(entry->handler, name)) {
             LogSyntax();
             break;
         }
@@ -174,10 +175,7 @@ CGroupArray* CVDAFile::ConvertItems()
         case VDA_SURF:
         case VDA_FACE:
         case VDA_GROUP:
-            if (CGeo* geometry = item->ToGeometry()) {
-                geometry->Reduce();
-                group->Add(geometry);
-            }
+            AddGeometryOf(*item, *group);
             break;
         default:
             break;
@@ -192,6 +190,32 @@ CGroupArray* CVDAFile::ConvertItems()
         CurrentCADFileMessages().Add(m_path, CADMsg_VdaSyntax, -1);
     ReportProgress(PROGRESS_END, 0);
     return group;
+}
+
+// The kernel may refuse data the reader let through (by throwing); that ends
+// the statement like any other error instead of the whole import.
+bool CVDAFile::RunHandler(bool (CVDAFile::*handler)(const std::string&), const std::string& name)
+{
+    try {
+        return (this->*handler)(name);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CVDAFile::AddGeometryOf(CVDAItem& item, CGroupArray& group)
+{
+    std::unique_ptr<CGeo> geometry;
+    try {
+        geometry.reset(item.ToGeometry());
+        if (geometry)
+            geometry->Reduce();
+    } catch (const std::exception&) {
+        CurrentCADFileMessages().Add(m_path, CADMsg_VdaSyntax, -1);
+        return;
+    }
+    if (geometry)
+        group.Add(geometry.release());
 }
 
 void CVDAFile::LogSyntax()

@@ -118,6 +118,8 @@ class CVDAFile {
     bool OnTmat(const std::string& name);
     bool OnTlist(const std::string& name);
     void Store(std::unique_ptr<CVDAItem> item);
+    bool RunHandler(bool (CVDAFile::*handler)(const std::string&), const std::string& name);
+    void AddGeometryOf(CVDAItem& item, CGroupArray& group);
 
     // ---- writer ----------------------------------------------------------------------
     bool WriteGroup(const CGeo* group);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <numbers>
 
@@ -236,7 +237,11 @@ bool CVDAFile::Write(const CGeo* geometry)
     bool ok = WriteHeader(m_fileName);
     const int set = NextSetNumber();
     ok = ok && WriteText(fmt::sprintf("SET%d = BEGINSET\n", set));
-    ok = ok && WriteEntity(geometry);
+    try {
+        ok = ok && WriteEntity(geometry);
+    } catch (const std::exception&) {
+        ok = false; // a conversion the kernel refused: the file stays unfinished and is dropped
+    }
     if (ok)
         ok = WriteText(fmt::sprintf("SET%d = ENDSET\n", set)) && WriteText("TALMO = END\n");
     return Close(ok) && ok;

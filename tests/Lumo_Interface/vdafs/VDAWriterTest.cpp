@@ -3,6 +3,9 @@
 #include "VDATestFiles.h"
 
 #include "Lumo_Interface/vdafs/CVDAFile.h"
+#include "Lumo_Interface/vdafs/VDAFSFormat.h"
+
+#include "Lumo_Basic/profiles/ProfileLists.h"
 
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
@@ -367,4 +370,35 @@ TEST(VDAWriterFiles, FailedWritesLeaveTheTargetAlone)
     EXPECT_EQ(entries[0].line, 0);
     EXPECT_EQ(entries[1].code, 1);
     EXPECT_EQ(entries[1].line, -1);
+}
+
+// The entry points of the front end: export with the current 3D export
+// profile's number format, import into a group.
+TEST(VDAFormat, ExportWithTheProfileAndImportBack)
+{
+    lumo::S3DExportProfile& profile = Get3DExportProfiles().GetCurrent();
+    const lumo::S3DExportProfile saved = profile;
+    profile.precision = 3;
+    profile.decimalPoint = true;
+    TempFolder folder;
+    const std::string path = folder.File("profile.vda").string();
+    CADFileMessages log;
+    CScopedCADFileMessages scope(log);
+
+    CGroupArray group;
+    group.Add(new CEdge(CVertex(0.0, 0.0, 0.0), CVertex(1234.5678, 0.0, 0.0)));
+    EXPECT_TRUE(ExportVDAFSFile(&group, path));
+    profile = saved;
+    EXPECT_NE(ReadWholeFile(path).find("PS1 = PSET / 2,0.,0.,0.,1.23E+03,0.,0."), std::string::npos);
+
+    CGeo* read = nullptr;
+    ReadVDAFSForImport(path, &read);
+    std::unique_ptr<CGeo> back(read);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(log.Empty());
+
+    EXPECT_FALSE(ExportVDAFSFile(nullptr, folder.File("none.vda").string()));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("none.vda")));
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].code, 14);
 }

@@ -213,6 +213,9 @@ bool CVDAFile::Close(bool commit)
     if (!m_outputLine.empty())
         EndOutputLine();
     bool ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream) && !m_writeFailed;
+    // On the disk before it takes the target's name.
+    if (ok && commit)
+        ok = ::fsync(fileno(m_stream)) == 0;
     ok = std::fclose(m_stream) == 0 && ok;
     m_stream = nullptr;
     std::error_code error;

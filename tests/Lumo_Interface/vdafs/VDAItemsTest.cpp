@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+using namespace vdatest;
+
 namespace {
 
 // The unit square as one bilinear patch, a 3D curve for the CONS to name,

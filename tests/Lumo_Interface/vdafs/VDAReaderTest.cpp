@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vdatest;
+
 namespace {
 
 // Phase one of a file, items kept for inspection.

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace vdatest;
+
 namespace {
 
 std::string TestFile(const char* name)

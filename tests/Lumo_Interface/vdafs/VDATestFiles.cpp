@@ -10,6 +10,8 @@
 #include <random>
 #include <sstream>
 
+namespace vdatest {
+
 TempFolder::TempFolder()
 {
     std::random_device random;
@@ -78,3 +80,5 @@ SReadResult ReadVDAText(const std::string& content)
     result.messages = log.Entries();
     return result;
 }
+
+} // namespace vdatest

@@ -10,6 +10,10 @@
 
 class CGroupArray;
 
+// Helpers of the VDA-FS tests, apart from those of the other formats that
+// share the test program.
+namespace vdatest {
+
 // A private folder removed with the object.
 class TempFolder {
   public:
@@ -37,3 +41,5 @@ struct SReadResult {
     std::vector<int> Codes() const;
 };
 SReadResult ReadVDAText(const std::string& content);
+
+} // namespace vdatest

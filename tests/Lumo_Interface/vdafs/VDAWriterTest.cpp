@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace vdatest;
+
 namespace {
 
 std::vector<std::string> SplitLines(const std::string& text)

@@ -58,12 +58,16 @@ struct SMassDisProfile : public SConfigProfile, public SMassDisValues {
     // Resets every field after the header to the new-profile values; for kinds
     // 2 to 8 then sets the identifier, the preset's name and its values.
     void ApplyPreset(int kind);
+    // The name of a new entry and every field after the header to its new
+    // value; id, current flag and identifier stay.
+    void Reset() { ApplyPreset(0); }
 
     void ReadNode(const CArchiveNode& node);
     void WriteNode(CArchiveNode& node) const;
 
     // Names and identifiers equal, then every field after the header.
     bool operator==(const SMassDisProfile& other) const;
+    bool Compare(const SMassDisProfile& other) const { return *this == other; }
 };
 
 } // namespace lumo

@@ -1,0 +1,3 @@
+#include "Lumo_Techno/massdis/CMassDisException.h"
+
+CMassDisException::~CMassDisException() = default;

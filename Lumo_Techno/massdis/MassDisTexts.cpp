@@ -1,0 +1,38 @@
+#include "Lumo_Techno/massdis/MassDisTexts.h"
+
+#include "Lumo_Basic/strings/StringTable.h"
+
+namespace {
+
+struct SBuiltInText {
+    uint32_t id;
+    const char* text;
+};
+
+constexpr SBuiltInText kEnglish[] = {
+    {massdis_text::kCopyOf, "Copy_of_"},
+    {massdis_text::kCold, "(cold)"},
+    {massdis_text::kWarm, "(warm)"},
+    {massdis_text::kFinishedProduct, "Finished product"},
+    {massdis_text::kOld, "Old:"},
+    {massdis_text::kSuperimpose, "Superimpose"},
+    {massdis_text::kUnnamedCurve, "Unnamed curve"},
+    {massdis_text::kUnnamed, "Unnamed"},
+    {massdis_text::kTargetProduct, "Target product"},
+    {massdis_text::kCouldNotOpenFile, "Could not open file %s"},
+    {massdis_text::kUnitMm, "mm"},
+    {massdis_text::kUnitMm2, "mm²"},
+};
+
+} // namespace
+
+std::string MassDisText(uint32_t id)
+{
+    std::string text = LoadResourceString(id);
+    if (!text.empty())
+        return text;
+    for (const SBuiltInText& t : kEnglish)
+        if (t.id == id)
+            return t.text;
+    return {};
+}

@@ -4,6 +4,7 @@
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
+#include "Lumo_Techno/massdis/AutoCurveColor.h"
 #include "Lumo_Techno/massdis/MassDisTexts.h"
 #include "Lumo_Techno/massdis/PlanScaleFactor.h"
 #include "geometry/core/CDrawAttachment.h"
@@ -173,6 +174,22 @@ int CMassenverteilung::KeepPreviousFinishedCurve()
     header.initialX = source.GetHeader().initialX;
     target.SetHeader(header);
     return result;
+}
+
+void CMassenverteilung::ApplyProfileToCurve(int index)
+{
+    CMasListItem& curve = m_curves[index];
+    const lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    CMasListItemInfo header = curve.GetHeader();
+    if (profile.filter2)
+        curve.AddFilter(CFilter(2.0));
+    if (profile.filter4)
+        curve.AddFilter(CFilter(4.0));
+    if (profile.shiftZero)
+        header.initialX = 0.0;
+    if (profile.autoColor)
+        header.color = NextAutoCurveColor();
+    curve.SetHeader(header);
 }
 
 bool CMassenverteilung::AlignInitialX(int /*curveId*/)

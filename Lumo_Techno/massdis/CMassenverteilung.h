@@ -57,9 +57,15 @@ public:
     void UpdateAllCurves();
     // The scheme of the first curve derived with 2, 3 or 4, else 1; true when it changed.
     bool UpdateScheme();
+    // The scheme under the name the toolbar and the pages use.
+    bool UpdateQuantityMode() { return UpdateScheme(); }
+    int GetQuantityMode() const { return scheme; }
     // Copies the finished-product curve into the previous-finished-product
     // curve; returns the id of that curve when it had to be made, else 0.
     int KeepPreviousFinishedCurve();
+    // The current profile's post-processing of a derived or imported curve:
+    // its filters x 2 and x 4, the start at x = 0 and the automatic colour.
+    void ApplyProfileToCurve(int index);
     // Curves keep their own initial x; nothing is aligned.
     bool AlignInitialX(int curveId);
 

@@ -94,12 +94,14 @@ TEST(CurveNode, CurvesOfOneNameAllSurvive)
     md.AppendCurve(MakeCurve(&md, MCT_PLAIN, {{0, 2}, {1, 2}}, 0, "part"));
     md.AppendCurve(MakeCurve(&md, MCT_PLAIN, {{0, 3}, {1, 3}}, 0, "part (2)"));
     md.AppendCurve(MakeCurve(&md, MCT_PLAIN, {{0, 4}, {1, 4}}, 0, "part"));
+    md.AppendCurve(MakeCurve(&md, MCT_PLAIN, {{0, 5}, {1, 5}}, 0, ""));
+    md.AppendCurve(MakeCurve(&md, MCT_PLAIN, {{0, 6}, {1, 6}}, 0, "a \"b\" = {c}\r\n\u00e4"));
     CArchiveNode root;
     md.WriteText(root);
 
     CMassenverteilung back;
     back.ReadText(ThroughFile(root, CArchive2::modeText));
-    ASSERT_EQ(back.GetCurveCount(), 4);
+    ASSERT_EQ(back.GetCurveCount(), 6);
     std::multiset<std::pair<std::string, double>> got, expected;
     for (const CMasListItem& c : back.GetCurves())
         got.emplace(c.GetName(), c.GetRawPoints()[0].y);
@@ -109,7 +111,7 @@ TEST(CurveNode, CurvesOfOneNameAllSurvive)
 
     // Writing twice into one root replaces the node instead of adding suffixed copies.
     md.WriteText(root);
-    EXPECT_EQ(root.GetChild("massdistribution")->m_children.size(), 4u);
+    EXPECT_EQ(root.GetChild("massdistribution")->m_children.size(), 6u);
 }
 
 TEST(CurveNode, ReadingDefaultsAndOddValues)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using massdis_test::ColdViewScope;
 using massdis_test::MakeCurve;
 using massdis_test::PlanScope;
@@ -204,4 +206,40 @@ TEST(MassDistribution, SpineLineSketch)
     // A line that returns to its start has no curve.
     md.SetSpine(CVertexArray{CVertex(0, 0, 0), CVertex(50, 0, 0), CVertex(0, 0.0005, 0)}, {});
     EXPECT_EQ(md.GetSpineCurve(), nullptr);
+}
+
+TEST(MassDistribution, ProfilePostProcessingOfACurve)
+{
+    CConfigStorage<lumo::SMassDisProfile>& profiles = GetMassDisProfiles();
+    lumo::SMassDisProfile& profile = profiles.GetCurrent();
+    const lumo::SMassDisProfile saved = profile;
+
+    CMassenverteilung md;
+    md.AppendCurve(MakeCurve(&md, MCT_PLAIN, {{10, 1}, {20, 1}}, 10));
+    profile.Reset();
+    md.ApplyProfileToCurve(0);
+    EXPECT_TRUE(md.GetCurve(0).GetFilters().IsEmpty());
+    EXPECT_EQ(md.GetCurve(0).GetHeader().initialX, 10.0);
+
+    profile.filter2 = profile.filter4 = profile.shiftZero = profile.autoColor = true;
+    std::vector<uint32_t> colors;
+    for (int i = 0; i < 10; ++i) {
+        md.ApplyProfileToCurve(0);
+        colors.push_back(md.GetCurve(0).GetHeader().color);
+    }
+    profile = saved;
+
+    const CFilterArray& filters = md.GetCurve(0).GetFilters();
+    ASSERT_EQ(filters.GetSize(), 20);
+    EXPECT_EQ(filters[0], CFilter(2.0));
+    EXPECT_EQ(filters[1], CFilter(4.0));
+    EXPECT_EQ(md.GetCurve(0).GetHeader().initialX, 0.0);
+
+    // Nine colours in their order, then the cycle starts again.
+    const std::vector<uint32_t> cycle{0x000000, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x0080FF,
+                                      0x9F00C0, 0x008000, 0x00FF00, 0x00FFFF};
+    const auto start = std::find(cycle.begin(), cycle.end(), colors[0]);
+    ASSERT_NE(start, cycle.end());
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        EXPECT_EQ(colors[i], cycle[(static_cast<std::size_t>(start - cycle.begin()) + i) % 9]) << i;
 }

@@ -1,10 +1,12 @@
 #include "Lumo_Interface/vdafs/VDAFSFormat.h"
 
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADReaderRegistry.h"
 #include "Lumo_Interface/vdafs/CVDAFile.h"
 
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SExportProfiles.h"
+#include "Lumo_Basic/util/FileType.h"
 #include "geometry/core/CGroupArray.h"
 
 CGroupArray* ImportVDAFSFile(const std::string& path)
@@ -20,6 +22,8 @@ void ReadVDAFSForImport(const std::string& path, CGeo** out)
     if (!out) return;
     *out = ImportVDAFSFile(path);
 }
+
+void RegisterVDAFSFormat() { RegisterCADReader(CADFileType_VDAFS, ReadVDAFSForImport); }
 
 bool ExportVDAFSFile(const CGeo* geometry, const std::string& path)
 {

@@ -3,9 +3,11 @@
 #include "VDATestFiles.h"
 
 #include "Lumo_Interface/vdafs/CVDAFile.h"
+#include "Lumo_Interface/front/CADReaderRegistry.h"
 #include "Lumo_Interface/vdafs/VDAFSFormat.h"
 
 #include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/util/FileType.h"
 
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
@@ -403,4 +405,10 @@ TEST(VDAFormat, ExportWithTheProfileAndImportBack)
     EXPECT_FALSE(std::filesystem::exists(folder.File("none.vda")));
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].code, 14);
+}
+
+TEST(VDAFormat, RegistersItsReaderWithTheFrontEnd)
+{
+    RegisterVDAFSFormat();
+    EXPECT_TRUE(bool(FindCADReader(CADFileType_VDAFS)));
 }

@@ -26,8 +26,10 @@ public:
     // The groove bodies are stale, and so is the next pass's groove template
     // at this position, which draws this section as its previous pass.
     virtual void InvalidateGrooveBodies() = 0;
-    // Hands a change hint of an accepted edit to the plan.
-    virtual void NotifyChange(int hint) = 0;
+    // Hands a change hint of an accepted edit to the plan; productSide tells
+    // that the edit concerns the product (the finished product answers such
+    // hints itself).
+    virtual void NotifyChange(int hint, bool productSide) = 0;
 };
 
 // The fill factor without raw material.

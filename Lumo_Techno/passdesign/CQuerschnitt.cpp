@@ -261,16 +261,6 @@ void CQuerschnitt::FinishProductContour()
     }
 }
 
-bool CQuerschnitt::UpdateGrooveContour()
-{
-    if (data.grooveContourValid)
-        return false;
-    InvalidateContours();
-    // The groove parts have no builder in this build: the groove stays
-    // empty and is never marked valid.
-    return true;
-}
-
 const SToolDimensions* CQuerschnitt::ToolDimensions() const
 {
     return host ? host->GetToolDimensions() : nullptr;

@@ -72,8 +72,15 @@ public:
     bool BuildContour(int flags);
     // A product half through BuildContour, finished and stored as its piece.
     bool BuildContourPart(int flags);
+    // The asymmetric form of the half being built (upper with flag 8 and type
+    // bit 0x80, lower with flag 4 and bit 0x100); false when it cannot be
+    // applied, the contour then as it was.
+    bool ApplyAsymmetry(int flags);
     // The leading groove at the top of the working composite.
     void ApplyLeadingGroove();
+    // One groove part (flag 2 with 4 or 8, a side, optionally 0x1000) from the
+    // product half, stored as its piece; false when the product has no contour.
+    bool BuildGroovePart(int flags);
     // The shape's basic quarter contour into the working composite.
     virtual bool BuildShapeContour();
 
@@ -110,6 +117,8 @@ private:
     void DropPieces(int first, int last);
     bool IterateProductArea();
     void FinishProductContour();
+    void AddGrooveLand(int flags);
+    void StoreGrooveHalfWidth(int flags, double x);
 
     std::array<std::unique_ptr<CComposite>, kPieceCount> m_pieces;
     std::array<std::unique_ptr<CCseg>, kPieceCount> m_pieceSplines;

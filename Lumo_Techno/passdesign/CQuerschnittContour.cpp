@@ -5,6 +5,7 @@
 #include "Lumo_Techno/passdesign/CQuerschnitt.h"
 
 #include "Lumo_Techno/passdesign/ContourHelpers.h"
+#include "Lumo_Techno/passdesign/ContourPipeline.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
 #include "geometry/core/CEdge.h"
@@ -82,7 +83,9 @@ double AngleFromDown(const CVektor& d)
     return std::acos(std::clamp(-d.y / len, -1.0, 1.0));
 }
 
-void TrimAtPartingLine(CComposite& c)
+} // namespace
+
+void CContourPipeline::TrimAtPartingLine(CComposite& c)
 {
     const double t = c.RayIntersectParam(kPartingLine);
     if (!(t >= 0.0))
@@ -97,7 +100,7 @@ void TrimAtPartingLine(CComposite& c)
     SetEnd(m, p);
 }
 
-void CloseAtPartingLine(CComposite& c)
+void CContourPipeline::CloseAtPartingLine(CComposite& c)
 {
     CGeo* last = LastMember(c);
     if (!last)
@@ -119,14 +122,6 @@ void CloseAtPartingLine(CComposite& c)
     }
 }
 
-} // namespace
-
-// Implementation of the steps that read the section.
-class CContourPipeline {
-public:
-    static bool ApplyDraftAngle(CQuerschnitt& q, CComposite& c, int flags);
-    static void FilletObliqueEnd(const CQuerschnitt& q, CComposite& c);
-};
 
 bool CContourPipeline::ApplyDraftAngle(CQuerschnitt& q, CComposite& c, int flags)
 {
@@ -212,7 +207,7 @@ void CContourPipeline::FilletObliqueEnd(const CQuerschnitt& q, CComposite& c)
     if (lastIsArc)
         r = std::min(r, lastRadius);
     c.SetCornerRadius(vertexIndex, -r);
-    TrimAtPartingLine(c);
+    CContourPipeline::TrimAtPartingLine(c);
 }
 
 bool CQuerschnitt::BuildContour(int flags)
@@ -221,7 +216,8 @@ bool CQuerschnitt::BuildContour(int flags)
     c.DeleteAll();
     bool ok = BuildShapeContour();
     if (ok) {
-        CloseAtPartingLine(c);
+        CContourPipeline::CloseAtPartingLine(c);
+        ApplyAsymmetry(flags); // the contour goes on as it is when the form does not fit
         ok = CContourPipeline::ApplyDraftAngle(*this, c, flags);
     }
     if (ok)

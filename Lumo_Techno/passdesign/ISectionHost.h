@@ -18,6 +18,8 @@ public:
     virtual bool HasOwnToolDimensions() const = 0;
     // Fill factor of rounded squares: the raw material's value.
     virtual double GetEffective() const = 0;
+    // Stage index of the product that holds the section; -1 when unknown.
+    virtual int GetStageIndex() const = 0;
     // The previous pass's section at the same position index, or null.
     virtual const CQuerschnitt* GetPreviousSection() const = 0;
 

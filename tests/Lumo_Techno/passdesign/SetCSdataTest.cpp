@@ -24,6 +24,7 @@ public:
     const SToolDimensions* GetToolDimensions() const override { return &SToolDimensions::BuiltIn(); }
     bool HasOwnToolDimensions() const override { return false; }
     double GetEffective() const override { return kDefaultEffective; }
+    int GetStageIndex() const override { return 0; }
     const CQuerschnitt* GetPreviousSection() const override { return nullptr; }
     void InvalidateProductBodies() override {}
     void InvalidateGrooveBodies() override {}

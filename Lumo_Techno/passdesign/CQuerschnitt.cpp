@@ -309,6 +309,23 @@ double CQuerschnitt::GetRadius(int flags) const
     return 0.0;
 }
 
+const CCseg* CQuerschnitt::GetContourCurve(int flags)
+{
+    if (flags & CF_PRODUCT) {
+        if (!(flags & (CF_LOWER | CF_UPPER)))
+            return nullptr;
+        UpdateProductContour();
+    } else {
+        UpdateGrooveContour();
+    }
+    const int index = PieceIndex(flags);
+    if (!m_pieces[index])
+        return nullptr;
+    if (!m_pieceSplines[index])
+        m_pieceSplines[index].reset(m_pieces[index]->ToCseg());
+    return m_pieceSplines[index].get();
+}
+
 double CQuerschnitt::GetFlashRadius(int flags) const
 {
     double r = 5.0;

@@ -91,6 +91,9 @@ public:
     // Half width of the product (flag 1) or of a groove quarter (flag 2).
     double GetRadius(int flags) const;
     double GetFlashRadius(int flags) const;
+    // The spline form of the contour part the flags select (a product part
+    // needs 4 or 8), made on first request and kept; null when there is none.
+    const CCseg* GetContourCurve(int flags);
     // Radius rounding the top of the leading groove; -1 when there is none.
     double GetLeadingGrooveRadius();
     uint32_t GetDisplayColor() const;

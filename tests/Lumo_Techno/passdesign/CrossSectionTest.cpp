@@ -9,6 +9,7 @@
 #include "Lumo_Techno/passdesign/QuerschnittFactory.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
+#include "geometry/curves/CCseg.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,24 @@ TEST(CrossSection, FactoryAndClone)
     SCSData record = square->data;
     std::unique_ptr<CQuerschnitt> fromData(CreateQuerschnittFromData(record));
     EXPECT_FALSE(fromData->data.productContourValid);
+}
+
+TEST(CrossSection, SplineFormsAreMadeOnceAndDroppedWithTheirPiece)
+{
+    const auto q = Section({0x08, 1500, 2.0});
+    EXPECT_EQ(q->GetContourCurve(CF_PRODUCT), nullptr); // a product part needs its half
+    const CCseg* lower = q->GetContourCurve(CF_PRODUCT | CF_LOWER);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(q->GetContourCurve(CF_PRODUCT | CF_LOWER), lower);
+    const CVertex s = lower->GetStartPoint(), e = lower->GetEndPoint();
+    EXPECT_NEAR(s.y, q->GetPiece(0)->GetStartPoint().y, 1e-9);
+    EXPECT_NEAR(e.x, q->GetPiece(0)->GetEndPoint().x, 1e-9);
+    EXPECT_NE(q->GetContourCurve(CF_GROOVE | CF_UPPER | CF_RIGHT), nullptr);
+    SCSData record = q->data;
+    q->AssignData(record);
+    q->DiscardProductContour();
+    EXPECT_EQ(q->GetPiece(0), nullptr);
+    EXPECT_NE(q->GetContourCurve(CF_PRODUCT | CF_LOWER), nullptr);
 }
 
 TEST(CrossSection, FlashRadius)

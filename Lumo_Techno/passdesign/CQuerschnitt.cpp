@@ -171,6 +171,9 @@ bool CQuerschnitt::UpdateProductContour()
     if (data.productContourValid)
         return false;
     DiscardProductContour();
+    // A record read from a file may hold anything: no outline without an area.
+    if (!data.AllFinite() || !(data.productArea > 0.0))
+        return true;
     if (!IterateProductArea())
         return true;
     FinishProductContour();

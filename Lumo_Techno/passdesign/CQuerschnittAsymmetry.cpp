@@ -8,10 +8,10 @@
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
+#include "geometry/core/ConstructionPoints.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
-#include "geometry/core/ConstructionPoints.h"
 
 #include <algorithm>
 #include <cmath>

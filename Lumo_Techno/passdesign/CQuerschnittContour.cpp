@@ -11,11 +11,11 @@
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CTransform.h"
+#include "geometry/core/ConstructionPoints.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCseg.h"
-#include "geometry/core/ConstructionPoints.h"
 
 #include <algorithm>
 #include <cmath>

@@ -83,6 +83,8 @@ struct SCSData {
 
     // Every field 0, every flag false.
     void Reset();
+    // Whether every value is finite, the asymmetry values included.
+    bool AllFinite() const;
     // Converts the record to another size by the linear factor x: areas by x2,
     // lengths by x; angles, flash radii, corrections and ratios stay. x == 1
     // leaves the record untouched.

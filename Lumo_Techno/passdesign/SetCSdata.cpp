@@ -24,31 +24,6 @@ bool Changed(double a, double b)
     return !(a == b); // a NaN on either side counts as changed
 }
 
-bool AllFinite(const SCSData& d)
-{
-    // Every double of the record, the asymmetry values included.
-    const double* values[] = {
-        &d.sizeParameter, &d.productArea, &d.grooveArea, &d.contourHalfHeight, &d.halfHeightWithFlash,
-        &d.halfHeightBottom, &d.halfHeightTop, &d.halfHeightMin, &d.halfHeightMax, &d.halfHeightMean,
-        &d.grooveHalfHeightTop, &d.grooveHalfHeightBottom, &d.grooveHalfHeightMean, &d.halfWidth,
-        &d.grooveHalfWidthBottomLeft, &d.grooveHalfWidthBottomRight, &d.grooveHalfWidthTopLeft,
-        &d.grooveHalfWidthTopRight, &d.reserved18, &d.productDraftAngle, &d.appliedDraftAngle,
-        &d.draftAngleLeft, &d.draftAngleRight, &d.radiusTop, &d.radiusDiagonal, &d.radiusSide, &d.reserved26,
-        &d.flashRadiusLeft, &d.flashRadiusRight, &d.cornerRadius, &d.grooveDepth, &d.outerExtent, &d.halfSide,
-        &d.radiusHeightCorrection, &d.radiusWidthCorrection, &d.grooveAreaRatio, &d.reduction,
-        &d.widthToHeight, &d.reserved38, &d.reserved39, &d.asymmetryH1Top, &d.asymmetryH2Top,
-        &d.asymmetryR1Top, &d.asymmetryR2Top, &d.asymmetryR3Top, &d.asymmetryH1Bot, &d.asymmetryH2Bot,
-        &d.asymmetryR1Bot, &d.asymmetryR2Bot, &d.asymmetryR3Bot,
-    };
-    for (const double* v : values)
-        if (!std::isfinite(*v))
-            return false;
-    for (int i = 0; i < 5; ++i)
-        if (!std::isfinite(d.appliedAsymmetryTop[i]) || !std::isfinite(d.appliedAsymmetryBottom[i]))
-            return false;
-    return true;
-}
-
 bool IsShapeOf(uint32_t type, std::initializer_list<uint32_t> shapes)
 {
     return std::find(shapes.begin(), shapes.end(), type & CS_SHAPE_MASK) != shapes.end();
@@ -69,7 +44,7 @@ int Report(int code)
 
 int SetCSdata(CQuerschnitt& section, const SCSData& data, bool notify)
 {
-    if (!AllFinite(data))
+    if (!data.AllFinite())
         return CSD_NOT_FINITE;
     const SCSData& old = section.data;
     SCSData next = data;

@@ -78,7 +78,7 @@ TEST(CrossSection, ContourEnclosesTheAreaForEveryShape)
         {0x02, 1500, 1.001}, {0x12, 1500, 1.001}, {0x02, 400, 1.001},
         {0x04, 1500, 1.001}, {0x14, 1500, 1.001},
         {0x05, 1500, 1.5},  {0x05, 1500, 2.5},  {0x15, 2500, 1.2},
-        {0x06, 1500, 1.001}, {0x06, 1500, 1.8},
+        {0x06, 1500, 1.001}, {0x06, 1500, 1.8}, {0x16, 1500, 1.001}, {0x16, 5000, 1.8},
         {0x41, 1500, 1.001, true}, {0x48, 1500, 2.0, true}, {0x45, 1500, 1.5, true},
         {0x21, 1500, 1.001, false, 5 * deg}, {0x28, 1500, 2.0, false, 3 * deg}, {0x25, 1500, 1.5, false, 4 * deg},
     };
@@ -128,6 +128,20 @@ TEST(CrossSection, ImpossibleShapeLeavesNoValidContour)
     EXPECT_TRUE(lens->UpdateProductContour());
     EXPECT_FALSE(lens->data.productContourValid);
     EXPECT_EQ(lens->GetPiece(0), nullptr);
+}
+
+TEST(CrossSection, RecordsWithoutAnAreaBuildNothing)
+{
+    for (double area : {0.0, -5.0, std::nan(""), double(INFINITY)}) {
+        const auto q = Section({0x08, area, 2.0});
+        EXPECT_TRUE(q->UpdateProductContour());
+        EXPECT_FALSE(q->data.productContourValid) << area;
+        EXPECT_EQ(q->GetPiece(0), nullptr) << area;
+    }
+    const auto q = Section({0x06, 1500, 1.5});
+    q->data.radiusTop = std::nan("");
+    q->UpdateProductContour();
+    EXPECT_FALSE(q->data.productContourValid);
 }
 
 TEST(CrossSection, FactoryAndClone)

@@ -30,6 +30,7 @@ public:
     // they stay 0 and the kind is kNone.
     CConic(const std::array<double, 6>& abcdef, const CVertex& startPoint, const CVertex& endPoint);
     CConic(const CConic& other) = default;
+    CGeo* NewCopy(int) const override { return new CConic(*this); }
     CConic& operator=(const CConic& other) = default;
     ~CConic() override = default;
 

@@ -2,8 +2,7 @@
 
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
-#include "geometry/curves/CCircle.h"
-#include "geometry/curves/CCseg.h"
+#include "geometry/core/ChainForms.h"
 #include "geometry/core/ConstructionPoints.h"
 
 #include <algorithm>
@@ -42,26 +41,6 @@ bool ClipXRange(const CVertex& s, const CVertex& e, double a, double b, double& 
 void SetLineToNurbsConverter(LineToNurbsFn fn)
 {
     g_lineToNurbs.store(fn);
-}
-
-CEdge::CEdge(const CCircle& c1, const CCircle& c2)
-{
-    const double r1 = c1.GetRadius();
-    const double r2 = c2.GetRadius();
-    const CVertex m1 = c1.GetCenter();
-    // The tangent of the two circles is parallel to the tangent from the
-    // first centre to a circle about the second centre of the radius
-    // difference; moving that line sideways by r1 gives it.
-    CVertex baseEnd = c2.GetCenter();
-    if (std::fabs(r2 - r1) > 1e-12) {
-        const CCircle difference(c2.GetCenter(), r2 - r1);
-        baseEnd = TangentPointOnCircle(m1, &difference);
-    }
-    const CVektor d = baseEnd - m1;
-    const CVektor n = Normalized(CVektor(-d.y, d.x, 0.0));
-    const CVektor shift(-r1 * n.x, -r1 * n.y, 0.0);
-    start = m1 + shift;
-    end = baseEnd + shift;
 }
 
 void CEdge::Transform(const CTransform& t)
@@ -145,9 +124,15 @@ bool CEdge::IsHitByChord(const CGeo* curve) const
     return curve->RayIntersectParam(Line3D(start, end - start)) >= 0.0;
 }
 
+// The straight chain with the edge's colour, as its chain form (ToCseg).
 CGeo* CEdge::ToBezier(double) const
 {
-    return ToCseg();
+    const auto line = GetChainForms().line;
+    if (!line)
+        return nullptr;
+    CGeo* chain = line(start, end);
+    chain->SetColor(GetColor());
+    return chain;
 }
 
 CGeo* CEdge::ToNurbs() const

@@ -20,9 +20,11 @@ public:
     CEdge(const CVertex& s, const CVertex& e) : start(s), end(e) {}
     // CGeo copy (new UID, copyable attachments cloned) and both points.
     CEdge(const CEdge& other) = default;
+    CGeo* NewCopy(int) const override { return new CEdge(*this); }
     CEdge& operator=(const CEdge& other) = default;
     // The common tangent of two circles in XY; the signs of the radii pick
-    // one of the up to four tangents. It starts on the first circle.
+    // one of the up to four tangents. It starts on the first circle. Defined
+    // with the circles (geometry/curves/CircleTangentEdge.cpp).
     CEdge(const CCircle& c1, const CCircle& c2);
     ~CEdge() override = default;
 

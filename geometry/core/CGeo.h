@@ -96,6 +96,10 @@ public:
     // owned by the caller; null for a kind without a copy. The flags are
     // passed on to nested copies and change nothing.
     CGeo* Clone(int flags = 0) const;
+    // A copy of this entity's own class (owned by the caller), or null for a
+    // class that is not copied. Clone picks by kind which class must answer;
+    // every class that a kind of Clone names overrides this.
+    virtual CGeo* NewCopy(int flags) const;
     // A new group holding borrowed pointers to every entity of the tree that
     // satisfies the predicate (in search order), or null when none does. The
     // caller empties it (DetachMembers) before deleting it.

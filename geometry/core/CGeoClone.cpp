@@ -3,25 +3,16 @@
 //
 // Clone decides by the kind queries, in a fixed order, which copy to make:
 // an entity may answer several of them (a composite is also a group), and
-// the first that answers true wins.
+// the first that answers true wins. Most kinds belong to classes of the
+// curve, surface and mesh code, which the kernel core knows only by name:
+// the run-time class registry turns the name into the class record, and the
+// entity copies itself (NewCopy) once it is of that class.
 
 #include "geometry/core/CGeo.h"
 
-#include "geometry/core/CConic.h"
-#include "geometry/core/CEdge.h"
-#include "geometry/core/CGeoPlane.h"
 #include "geometry/core/CGeoProxy.h"
-#include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CMultiInstanceGeo.h"
-#include "geometry/curves/CCircle.h"
-#include "geometry/curves/CCnurb.h"
-#include "geometry/curves/CCpoly.h"
-#include "geometry/curves/CComposite.h"
-#include "geometry/curves/CCseg.h"
-#include "geometry/surfaces/CBezSurf.h"
-#include "geometry/surfaces/CNurbsSurf.h"
-#include "geometry/surfaces/CPlaneSurf.h"
 
 #include <memory>
 
@@ -34,38 +25,44 @@ CGeo* CopyAs(const CGeo& src)
     return typed ? new T(*typed) : nullptr;
 }
 
+struct CopyKind {
+    bool (CGeo::*answers)() const;
+    const char* className;
+};
+
+// The kinds in the order in which they decide. A class that is not
+// registered (yet) copies nothing.
+constexpr CopyKind kCopyKinds[] = {
+    {&CGeo::IsVertex, "CGeoVertex"},
+    {&CGeo::IsEdge, "CEdge"},
+    {&CGeo::IsPlane, "CGeoPlane"},
+    {&CGeo::IsCircle, "CCircle"},
+    {&CGeo::IsConic, "CConic"},
+    {&CGeo::IsCseg, "CCseg"},
+    {&CGeo::IsCpoly, "CCpoly"},
+    {&CGeo::IsNurbsCurve, "CCnurb"},
+    {&CGeo::IsTrirep, "CTrirep"},
+    {&CGeo::IsBezSurf, "CBezSurf"},
+    {&CGeo::IsNurbsSurf, "CNurbsSurf"},
+    {&CGeo::IsPlaneSurf, "CPlaneSurf"},
+};
+
 }  // namespace
+
+CGeo* CGeo::NewCopy(int) const
+{
+    return nullptr;
+}
 
 CGeo* CGeo::Clone(int flags) const
 {
-    if (IsVertex())
-        return CopyAs<CGeoVertex>(*this);
-    if (IsEdge())
-        return CopyAs<CEdge>(*this);
-    if (IsPlane())
-        return CopyAs<CGeoPlane>(*this);
-    if (IsCircle())
-        return CopyAs<CCircle>(*this);
-    if (IsConic())
-        return CopyAs<CConic>(*this);
-    if (IsCseg())
-        return CopyAs<CCseg>(*this);
-    if (IsCpoly())
-        return CopyAs<CCpoly>(*this);
-    if (IsNurbsCurve())
-        return CopyAs<CCnurb>(*this);
-    // Meshes copy themselves here once their class exists.
-    if (IsBezSurf())
-        return CopyAs<CBezSurf>(*this);
-    if (IsNurbsSurf())
-        return CopyAs<CNurbsSurf>(*this);
-    if (IsPlaneSurf())
-        return CopyAs<CPlaneSurf>(*this);
-    // A composite stays a composite (a curve), not a plain group.
-    if (const auto* composite = dynamic_cast<const CComposite*>(this))
-        return new CComposite(*composite);
-    if (const auto* group = dynamic_cast<const CGroupArray*>(this))
-        return new CGroupArray(*group, flags);
+    for (const CopyKind& kind : kCopyKinds)
+        if ((this->*kind.answers)())
+            return IsKindOf(CRuntimeClass::FromName(kind.className)) ? NewCopy(flags) : nullptr;
+    // Groups copy as their own class: a composite stays a composite (a
+    // curve), not a plain group.
+    if (IsKindOf(KS_RUNTIME_CLASS(CGroupArray)))
+        return NewCopy(flags);
     if (IsMultiInstance())
         return CopyAs<CMultiInstanceGeo>(*this);
     if (IsProxy())

@@ -2,50 +2,14 @@
 
 #include "geometry/core/CGeo.h"
 
-#include "geometry/core/CConic.h"
-#include "geometry/curves/CCircle.h"
-#include "geometry/curves/CCpoly.h"
-#include "geometry/curves/CCseg.h"
+#include "geometry/core/ChainForms.h"
 
-#include <memory>
-
-// The chain form by kind; composites answer with their own override.
+// The chain form by kind comes from the curve code; composites answer with
+// their own override.
 CCseg* CGeo::ToCseg() const
 {
-    if (IsEdge()) {
-        CCseg* chain = CCseg::FromLine(GetStartPoint(), GetEndPoint());
-        chain->SetColor(GetColor());
-        return chain;
-    }
-    if (IsCircle()) {
-        const auto* circle = dynamic_cast<const CCircle*>(this);
-        return circle ? CCseg::FromCircle(*circle) : nullptr;
-    }
-    if (IsConic()) {
-        const auto* conic = dynamic_cast<const CConic*>(this);
-        return conic ? CCseg::FromConic(*conic) : nullptr;
-    }
-    if (IsCseg()) {
-        const auto* chain = dynamic_cast<const CCseg*>(this);
-        return chain ? new CCseg(*chain) : nullptr;
-    }
-    if (IsCpoly()) {
-        const auto* poly = dynamic_cast<const CCpoly*>(this);
-        return poly ? CCseg::FromCpoly(*poly) : nullptr;
-    }
-    if (IsNurbsCurve()) {
-        // Only the curve data of the Bezier form is taken over.
-        std::unique_ptr<CGeo> bezier(ToBezier(0.01));
-        const auto* chain = dynamic_cast<const CCseg*>(bezier.get());
-        if (!chain)
-            return nullptr;
-        auto* out = new CCseg();
-        static_cast<CSpline&>(*out) = *chain;
-        out->order = chain->order;
-        out->BuildSegmentIndex();
-        return out;
-    }
-    return nullptr;
+    const auto byKind = GetChainForms().byKind;
+    return byKind ? byKind(*this) : nullptr;
 }
 
 CGeo* CGeo::ToNurbsCurve() const

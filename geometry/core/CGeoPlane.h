@@ -14,6 +14,7 @@ public:
     explicit CGeoPlane(const CPlane& plane) : CPlane(plane) {}
     CGeoPlane(const CVertex& p, const CVektor& n) : CPlane(p, n) {}
     CGeoPlane(const CGeoPlane& other) = default;
+    CGeo* NewCopy(int) const override { return new CGeoPlane(*this); }
     CGeoPlane& operator=(const CGeoPlane& other) = default;
     ~CGeoPlane() override = default;
 

@@ -1,7 +1,7 @@
 #include "geometry/core/CGeoVertex.h"
 
 #include "geometry/core/CTransform.h"
-#include "geometry/curves/CCseg.h"
+#include "geometry/core/ChainForms.h"
 
 KS_IMPLEMENT_DYNCREATE(CGeoVertex, CGeo)
 
@@ -18,5 +18,6 @@ BoundingBox CGeoVertex::GetBoundingBox() const
 
 CGeo* CGeoVertex::ToBezier(double) const
 {
-    return CCseg::FromLine(GetPoint(), GetPoint());
+    const auto line = GetChainForms().line;
+    return line ? line(GetPoint(), GetPoint()) : nullptr;
 }

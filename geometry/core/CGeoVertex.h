@@ -15,6 +15,7 @@ public:
     CGeoVertex(double px, double py, double pz) : CVertex(px, py, pz) {}
     // CGeo copy (new UID, copyable attachments cloned) and the point.
     CGeoVertex(const CGeoVertex& other) = default;
+    CGeo* NewCopy(int) const override { return new CGeoVertex(*this); }
     CGeoVertex& operator=(const CGeoVertex& other) = default;
     ~CGeoVertex() override = default;
 

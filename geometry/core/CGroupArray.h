@@ -38,6 +38,7 @@ public:
     // entry). The flags are those the exporters pass; they change nothing.
     CGroupArray(const CGroupArray& other);
     CGroupArray(const CGroupArray& other, int flags);
+    CGeo* NewCopy(int flags) const override { return new CGroupArray(*this, flags); }
     // The solid letter of a character (the X, Y, Z labels of the axis
     // symbol): wall, bottom and top face per contour, scaled by size.
     // Needs the surface classes; until they exist the group stays empty.

@@ -1,10 +1,11 @@
 #pragma once
-// Draw styles that curve code hands on to the curves it builds.
+// Draw styles of entities and the drawing defaults they start from.
 //
 // A new draw attachment starts from the drawing defaults of the renderer.
-// The geometry layer knows no renderer: the renderer installs the hook that
+// The geometry kernel knows no renderer: the renderer installs the hook that
 // fills a fresh attachment from its defaults at start-up; without it (tests,
-// tools) an attachment keeps its own initial values.
+// tools) an attachment keeps its own initial values. Curves hand the style
+// on to the curves they build.
 
 class CDrawAttachment;
 class CGeo;

@@ -38,6 +38,7 @@ public:
     CCircle(const CCircle& K, double r);
     // CGeo copy (new UID) and the geometry.
     CCircle(const CCircle& other) = default;
+    CGeo* NewCopy(int) const override { return new CCircle(*this); }
     // Assigns the CGeo part (the UID stays), centre, start, end and radius.
     CCircle& operator=(const CCircle& other) = default;
     ~CCircle() override = default;

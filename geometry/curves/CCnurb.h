@@ -41,6 +41,7 @@ public:
 
     CCnurb();
     CCnurb(const CCnurb& other);
+    CGeo* NewCopy(int) const override { return new CCnurb(*this); }
     CCnurb& operator=(const CCnurb& other);
     ~CCnurb() override;
 

@@ -41,6 +41,7 @@ public:
     CComposite(const CComposite& first, const CComposite& second);
     // CGeo copy (new UID) and copies of the members.
     CComposite(const CComposite& other) = default;
+    CGeo* NewCopy(int) const override { return new CComposite(*this); }
     CComposite& operator=(const CComposite& other) = default;
     ~CComposite() override = default;
 

@@ -26,6 +26,7 @@ public:
 
     CCpoly() = default;
     CCpoly(const CCpoly& other);
+    CGeo* NewCopy(int) const override { return new CCpoly(*this); }
     CCpoly& operator=(const CCpoly& other);
     ~CCpoly() override = default;
 

@@ -26,6 +26,7 @@ public:
 
     CCseg() = default;
     CCseg(const CCseg& other);
+    CGeo* NewCopy(int) const override { return new CCseg(*this); }
     CCseg& operator=(const CCseg& other);
     ~CCseg() override = default;
 

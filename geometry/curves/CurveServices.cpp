@@ -3,9 +3,13 @@
 
 #include "geometry/curves/CurveServices.h"
 
+#include "geometry/core/CConic.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/ChainForms.h"
 #include "geometry/core/JoinCurves.h"
+#include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 
 #include <memory>
@@ -85,6 +89,50 @@ CGeo* PolylineToCurve(const CVertexArray& points)
     return CCseg::FromPolyline(points);
 }
 
+CGeo* LineChain(const CVertex& start, const CVertex& end)
+{
+    return CCseg::FromLine(start, end);
+}
+
+// The chain form by the first kind the entity answers.
+CCseg* ChainFormByKind(const CGeo& g)
+{
+    if (g.IsEdge()) {
+        CCseg* chain = CCseg::FromLine(g.GetStartPoint(), g.GetEndPoint());
+        chain->SetColor(g.GetColor());
+        return chain;
+    }
+    if (g.IsCircle()) {
+        const auto* circle = dynamic_cast<const CCircle*>(&g);
+        return circle ? CCseg::FromCircle(*circle) : nullptr;
+    }
+    if (g.IsConic()) {
+        const auto* conic = dynamic_cast<const CConic*>(&g);
+        return conic ? CCseg::FromConic(*conic) : nullptr;
+    }
+    if (g.IsCseg()) {
+        const auto* chain = dynamic_cast<const CCseg*>(&g);
+        return chain ? new CCseg(*chain) : nullptr;
+    }
+    if (g.IsCpoly()) {
+        const auto* poly = dynamic_cast<const CCpoly*>(&g);
+        return poly ? CCseg::FromCpoly(*poly) : nullptr;
+    }
+    if (g.IsNurbsCurve()) {
+        // Only the curve data of the Bezier form is taken over.
+        std::unique_ptr<CGeo> bezier(g.ToBezier(0.01));
+        const auto* chain = dynamic_cast<const CCseg*>(bezier.get());
+        if (!chain)
+            return nullptr;
+        auto* out = new CCseg();
+        static_cast<CSpline&>(*out) = *chain;
+        out->order = chain->order;
+        out->BuildSegmentIndex();
+        return out;
+    }
+    return nullptr;
+}
+
 // The geometry layer is linked whole, so this runs before main.
 struct CurveServicesRegistrar {
     CurveServicesRegistrar() { InstallCurveServices(); }
@@ -139,4 +187,5 @@ void InstallCurveServices()
     s.appendCseg = &AppendCseg;
     s.polylineToCurve = &PolylineToCurve;
     SetCurveServices(s);
+    SetChainForms({&LineChain, &ChainFormByKind});
 }

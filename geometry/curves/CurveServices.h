@@ -1,8 +1,9 @@
 #pragma once
 // The curve operations that the kernel's groups call through SCurveServices
 // (geometry/core/JoinCurves.h): the two-curve join, the chain form of
-// members, appending chains and chains through polylines. They are
-// installed once, before main, from CurveServices.cpp.
+// members, appending chains and chains through polylines; and the chain
+// forms of the core entities (SChainForms). They are installed once, before
+// main, from CurveServices.cpp.
 
 class CGeo;
 
@@ -17,6 +18,7 @@ class CGeo;
 // input changes; the temporary conversions are deleted.
 CGeo* JoinCurves(const CGeo* first, const CGeo* second, int mode, double tolerance);
 
-// Installs the curve services into the kernel. Runs before main; calling it
+// Installs the curve services and the chain forms of entities
+// (geometry/core/ChainForms.h) into the kernel. Runs before main; calling it
 // again restores them (tests that replace a hook).
 void InstallCurveServices();

@@ -44,6 +44,7 @@ public:
     // Empty: no patches, uniform knots.
     CBezSurf() = default;
     CBezSurf(const CBezSurf& other);
+    CGeo* NewCopy(int) const override { return new CBezSurf(*this); }
     CBezSurf& operator=(const CBezSurf& other);
     ~CBezSurf() override = default;
 

@@ -69,6 +69,7 @@ public:
 
     CNurbsSurf();
     CNurbsSurf(const CNurbsSurf& other);
+    CGeo* NewCopy(int) const override { return new CNurbsSurf(*this); }
     // Assignment of the surface part, then orders, flags, net and weights.
     CNurbsSurf& operator=(const CNurbsSurf& other);
     ~CNurbsSurf() override;

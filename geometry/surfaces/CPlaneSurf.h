@@ -39,6 +39,7 @@ public:
                const std::string& name);
     // Surface data, origin and axes; every boundary curve cloned.
     CPlaneSurf(const CPlaneSurf& other);
+    CGeo* NewCopy(int) const override { return new CPlaneSurf(*this); }
     CPlaneSurf& operator=(const CPlaneSurf&) = delete;
     ~CPlaneSurf() override;
 

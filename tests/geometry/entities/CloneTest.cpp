@@ -7,11 +7,18 @@
 #include "geometry/core/CMultiInstanceGeo.h"
 #include "geometry/core/CWireframeAttachment.h"
 #include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CComposite.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CPlaneSurf.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 TEST(GeoCloneTest, CopiesAttributesExceptSecondColour)
 {
@@ -242,4 +249,49 @@ TEST(GeoCloneTest, CircleCopy)
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->GetCenter(), CVertex(1, 2, 0));
     EXPECT_EQ(k->GetRadius(), -3.0);
+}
+
+// ---- copy by kind -----------------------------------------------------------------
+
+namespace {
+
+// Answers the circle kind without being a circle.
+class CircleLookalike : public CGeo {
+public:
+    bool IsCircle() const override { return true; }
+};
+
+}  // namespace
+
+TEST(GeoCloneTest, EveryCopyableKindClonesAsItsOwnClass)
+{
+    std::vector<std::unique_ptr<CGeo>> sources;
+    sources.emplace_back(new CGeoVertex(1, 2, 3));
+    sources.emplace_back(new CEdge(CVertex(0, 0, 0), CVertex(1, 1, 0)));
+    sources.emplace_back(new CGeoPlane());
+    sources.emplace_back(new CCircle(CVertex(0, 0, 0), 2.0));
+    sources.emplace_back(new CConic({1, 0, 1, 0, 0, -1}, CVertex(1, 0, 0), CVertex(0, 1, 0)));
+    sources.emplace_back(CCseg::FromLine(CVertex(0, 0, 0), CVertex(1, 0, 0)));
+    sources.emplace_back(new CCpoly());
+    sources.emplace_back(new CCnurb());
+    sources.emplace_back(new CBezSurf());
+    sources.emplace_back(new CNurbsSurf());
+    sources.emplace_back(new CPlaneSurf());
+    sources.emplace_back(new CComposite());
+    sources.emplace_back(new CGroupArray("g"));
+    for (const auto& src : sources) {
+        const char* name = src->GetRuntimeClass()->m_lpszClassName;
+        std::unique_ptr<CGeo> copy(src->Clone());
+        ASSERT_NE(copy, nullptr) << name;
+        EXPECT_EQ(copy->GetRuntimeClass(), src->GetRuntimeClass()) << name;
+        EXPECT_EQ(copy->GetType(), src->GetType()) << name;
+        EXPECT_NE(copy->GetUID(), src->GetUID()) << name;
+    }
+}
+
+TEST(GeoCloneTest, KindWithoutItsClassHasNoCopy)
+{
+    // The kind picks the class; an entity of another class gets no copy
+    // rather than a sliced one.
+    EXPECT_EQ(CircleLookalike().Clone(), nullptr);
 }

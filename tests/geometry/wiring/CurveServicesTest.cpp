@@ -6,6 +6,7 @@
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/ChainForms.h"
 #include "geometry/core/JoinCurves.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
@@ -63,6 +64,8 @@ TEST(CurveServices, AreInstalledBeforeMain)
     EXPECT_NE(s.asCseg, nullptr);
     EXPECT_NE(s.appendCseg, nullptr);
     EXPECT_NE(s.polylineToCurve, nullptr);
+    EXPECT_NE(GetChainForms().line, nullptr);
+    EXPECT_NE(GetChainForms().byKind, nullptr);
 }
 
 TEST(CurveServices, ShuffledReversedLinesAndArcsChainIntoOneClosedChain)

@@ -26,6 +26,20 @@ CKnots::CKnots(const std::vector<double>& distinct, const std::vector<int>& mult
     : uniform(false), order(static_cast<std::uint8_t>(k))
 {
     const std::size_t n = std::min(distinct.size(), multiplicities.size());
+    // Counted before anything is allocated: a hostile multiplicity must not
+    // decide how much memory the knots take.
+    const std::int64_t limit = order > 0 ? 2 * std::int64_t(order) + kMaxSpans - 1 : std::int64_t(kMaxSpans) + 1;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < n && total <= limit; ++i) {
+        if (multiplicities[i] < 0) total = limit + 1;
+        else total += multiplicities[i];
+    }
+    if (total > limit) {
+        uniform = true;
+        order = 0;
+        return;
+    }
+    values.reserve(static_cast<std::size_t>(total));
     for (std::size_t i = 0; i < n; ++i)
         for (int m = 0; m < multiplicities[i]; ++m) values.push_back(distinct[i]);
     count = static_cast<std::int32_t>(values.size());
@@ -96,9 +110,11 @@ void CKnots::Tidy()
             } else if (j == n) {
                 v = values[n - 1];
             } else {
+                // The mean as an offset from the first knot, so that a run
+                // of equal knots keeps exactly its value.
                 double sum = 0.0;
-                for (int m = i; m < j; ++m) sum += values[m];
-                v = sum / (j - i);
+                for (int m = i + 1; m < j; ++m) sum += values[m] - values[i];
+                v = values[i] + sum / (j - i);
             }
             for (int m = i; m < j; ++m) values[m] = v;
         }
@@ -158,7 +174,17 @@ int CKnots::FindSpan(double t) const
         else
             hi = mid;
     }
-    return lo;
+    return NonEmptySpanNear(lo);
+}
+
+int CKnots::NonEmptySpanNear(int i) const
+{
+    if (spans <= 0 || GetBoundary(i + 1) > GetBoundary(i)) return i;
+    for (int j = i - 1; j >= 0; --j)
+        if (GetBoundary(j + 1) > GetBoundary(j)) return j;
+    for (int j = i + 1; j < spans; ++j)
+        if (GetBoundary(j + 1) > GetBoundary(j)) return j;
+    return i;
 }
 
 int CKnots::NearestBoundary(double t) const

@@ -29,6 +29,9 @@ public:
     static constexpr int kMaxOrder = 16;
     // Knots, parameters and pivots compare within this distance.
     static constexpr double kTol = 1e-12;
+    // Most spans a vector built from multiplicities may have: the segment
+    // limit of the spline curves.
+    static constexpr int kMaxSpans = 0x8000;
 
     std::vector<double> values;  // explicit knots in ascending order; empty in uniform form
     bool uniform = true;
@@ -38,7 +41,9 @@ public:
 
     CKnots() = default;
     // Distinct values with their multiplicities (one per value), then tidied
-    // and switched to the uniform form where it applies.
+    // and switched to the uniform form where it applies. A negative
+    // multiplicity, or more knots than kMaxSpans spans need, gives the empty
+    // vector instead.
     CKnots(const std::vector<double>& distinct, const std::vector<int>& multiplicities, int order);
     CKnots(const CKnots&) = default;
     CKnots& operator=(const CKnots&) = default;
@@ -58,6 +63,9 @@ public:
     double GetBoundary(int i) const;
 
     // --- search and local parameters --------------------------------------
+    // Span of t; where that span is empty (repeated end knots), the nearest
+    // non-empty span below it, else above it, so that evaluation never runs
+    // on a span of zero length.
     int FindSpan(double t) const;
     int NearestBoundary(double t) const;
     bool IsAtKnot(double t) const;
@@ -120,6 +128,7 @@ public:
     virtual void Serialize(CObjectArchive& ar);
 
 private:
+    int NonEmptySpanNear(int i) const;
     int BoundaryKnotIndex(int i) const { return order > 0 ? order - 1 + i : i; }
     int CountFor(int spanCount) const { return order > 0 ? 2 * order + spanCount - 1 : spanCount + 1; }
     int SpansFor(int knotCount) const { return order > 0 ? knotCount - 2 * order + 1 : knotCount - 1; }

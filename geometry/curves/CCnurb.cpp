@@ -88,8 +88,7 @@ bool AppendNurbs(CGeo* curve, const CGeo* other)
     const auto* b = dynamic_cast<const CCnurb*>(other);
     if (!a || !b || !a->IsConsistent() || !b->IsConsistent())
         return false;
-    a->Append(*b);
-    return true;
+    return a->Append(*b);
 }
 
 // The geometry layer is linked whole, so this runs before main.

@@ -142,7 +142,9 @@ public:
     // Appends a copy of another curve at the end: orders made equal, weights
     // of 1 added where only one is rational, the joint shared when the ends
     // are closer than 1e-6, else a straight bridge of parameter length 1.
-    void Append(const CCnurb& other);
+    // False, with this curve unchanged, when the orders cannot be made equal
+    // (an order the elevation refuses) or either curve is inconsistent.
+    bool Append(const CCnurb& other);
 
     // Knots, points and weights agree with each other and with the order,
     // so that evaluation stays inside the arrays.

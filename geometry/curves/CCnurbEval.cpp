@@ -482,10 +482,10 @@ void CCnurb::ElevateOrder(int newOrder)
 
 // --- appending ---------------------------------------------------------------------------
 
-void CCnurb::Append(const CCnurb& other)
+bool CCnurb::Append(const CCnurb& other)
 {
     if (!IsConsistent() || !other.IsConsistent())
-        return;
+        return false;
     const int a = order, b = other.order;
     const bool rA = IsWeighted(), rB = other.IsWeighted();
     if (b < a || (rA && !rB)) {
@@ -494,15 +494,21 @@ void CCnurb::Append(const CCnurb& other)
             C.ElevateOrder(a);
         if (rA && !rB && !C.rational)
             C.AddUnitWeights();
-        // A copy the elevation refused would send us round in circles.
-        if (C.order == a && C.IsConsistent())
-            Append(C);
-        return;
+        // A copy the elevation refused cannot be appended; and only a copy
+        // that now needs none of these steps may go round again.
+        if (C.order < a || !C.IsConsistent())
+            return false;
+        return Append(C);
     }
     if (a < b) {
-        ElevateOrder(b);
-        if (order != b)
-            return;
+        // Raised on a copy, so that a refusal leaves this curve as it was.
+        CCnurb raised(*this);
+        raised.ElevateOrder(b);
+        if (raised.order != b)
+            return false;
+        DeleteWireframe();
+        order = raised.order;
+        SetFromHomogeneous(raised.HomogeneousPoints(), raised.knots.GetValues(), raised.rational);
     }
     if (!rA && rB && !rational)
         AddUnitWeights();
@@ -519,7 +525,7 @@ void CCnurb::Append(const CCnurb& other)
     CKnots joined = knots;
     joined.Join(other.knots, joint);
     if (joined.count != n + k)
-        return;
+        return false;
 
     std::vector<double> wB;
     if (rational) {
@@ -554,6 +560,7 @@ void CCnurb::Append(const CCnurb& other)
     knots.DetectUniform();
     UpdateRationalFlag();
     RebuildSegmentTable();
+    return true;
 }
 
 // --- Bezier form ----------------------------------------------------------------------------

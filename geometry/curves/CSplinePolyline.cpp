@@ -66,26 +66,79 @@ int CSpline::CurvatureSubdivisions(double a, double b, double tolerance) const
     return std::clamp(PieceCount(q), 1, kMaxPiecesPerSpan);
 }
 
+namespace {
+
+// Gauss-Legendre rule of 8 nodes on [-1, 1] (symmetric: nodes +-x, same weight).
+constexpr double kGaussX[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
+constexpr double kGaussW[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+// Relative accuracy the adaptive length aims at (well inside 1e-6).
+constexpr double kLengthTolerance = 1e-10;
+// Deepest halving and the most rule applications one segment may take;
+// only a curve with a cusp or a non-finite point comes near them.
+constexpr int kMaxLengthDepth = 40;
+constexpr int kMaxLengthRules = 4000;
+
+struct SpeedOnSegment {
+    const CSpline& curve;
+    int segment;
+    double operator()(double t) const
+    {
+        std::array<CVektor, 2> d;
+        curve.GetDerivatives(t, segment, d);
+        return d[0].Length();
+    }
+};
+
+double GaussRule(const SpeedOnSegment& speed, double a, double b)
+{
+    const double half = 0.5 * (b - a), mid = 0.5 * (a + b);
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i)
+        sum += kGaussW[i] * (speed(mid - half * kGaussX[i]) + speed(mid + half * kGaussX[i]));
+    return sum * half;
+}
+
+// Halves [a, b] until the two halves agree with the whole within tol.
+double AdaptiveLength(const SpeedOnSegment& speed, double a, double b, double whole, double tol, int depth, int& budget)
+{
+    const double m = 0.5 * (a + b);
+    const double left = GaussRule(speed, a, m);
+    const double right = GaussRule(speed, m, b);
+    budget -= 2;
+    const double both = left + right;
+    if (!std::isfinite(both) || std::fabs(both - whole) <= tol || depth >= kMaxLengthDepth || budget <= 0)
+        return both;
+    return AdaptiveLength(speed, a, m, left, 0.5 * tol, depth + 1, budget) +
+           AdaptiveLength(speed, m, b, right, 0.5 * tol, depth + 1, budget);
+}
+
+} // namespace
+
 double CSpline::SegmentLength(int segment) const
 {
-    if (GetSegmentOrder(segment) < 2) {
+    if (segment < 0 || segment >= segmentCount || std::size_t(segment) >= segmentStart.size())
+        return 0.0;
+    const int degree = GetSegmentOrder(segment);
+    if (degree < 1) {
+        // A constant piece has no length of its own; the jump to the next
+        // control point stands in for it (0 after the last point).
         const std::size_t first = segmentStart[std::size_t(segment)];
+        if (first + 1 >= std::size_t(std::max(pointCount, 0)) || first + 1 >= controlPoints.elements.size())
+            return 0.0;
         return Distance(controlPoints.elements[first], controlPoints.elements[first + 1]);
     }
     const double lo = BoundaryParam(segment);
     const double hi = BoundaryParam(segment + 1);
-    const int c = CurvatureSubdivisions(lo, hi, 0.01);
-    const double s = (hi - lo) / (c + 1);
-    double length = 0.0;
-    CVertex prev = PointAt(lo);
-    double t = lo;
-    for (int i = 1; i <= c; ++i) {
-        t += s;
-        const CVertex p = PointAt(t);
-        length += Distance(prev, p);
-        prev = p;
-    }
-    return length + Distance(prev, PointAt(hi));
+    if (!(hi > lo))
+        return 0.0;
+    const SpeedOnSegment speed{*this, segment};
+    if (degree == 1 && !IsWeighted())
+        return speed(0.5 * (lo + hi)) * (hi - lo);
+    // The integral of the speed, by Gauss-Legendre on halves until they
+    // agree: chords alone fall short on every curved piece.
+    const double whole = GaussRule(speed, lo, hi);
+    int budget = kMaxLengthRules;
+    return AdaptiveLength(speed, lo, hi, whole, kLengthTolerance * std::fabs(whole), 0, budget);
 }
 
 double CSpline::GetLength() const

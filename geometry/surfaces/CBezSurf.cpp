@@ -122,7 +122,7 @@ void CBezSurf::Serialize(CObjectArchive& ar)
     if (ar.IsStoring()) {
         // Patch rows by patch rows; a present flag stands for the object
         // reference, so a surface whose net lost a patch still stores.
-        for (std::int32_t j = 0; j < nv; ++j)
+        for (std::int32_t j = 0; j < nv && nu > 0; ++j)
             for (std::int32_t i = 0; i < nu; ++i) {
                 const bool present = std::size_t(j) * std::size_t(nu) + std::size_t(i) < patchNet.GetSize()
                                      && std::uint32_t(i) < patchNet.GetColumns();
@@ -135,11 +135,13 @@ void CBezSurf::Serialize(CObjectArchive& ar)
     try {
         // Every patch takes at least its flag byte: a hostile span count
         // cannot make the net larger than the data left.
+        // Each count on its own as well: with the other one 0 the product
+        // says nothing, and the loops still run over both.
         const std::uint64_t count = std::uint64_t(nu) * std::uint64_t(nv);
-        if (count > ar.Remaining())
+        if (count > ar.Remaining() || std::uint64_t(nu) > ar.Remaining() || std::uint64_t(nv) > ar.Remaining())
             throw CObjectArchiveException("Bezier surface: more patches than data left");
         CMatrix2D<CPatch> read(static_cast<std::uint32_t>(nu), static_cast<std::uint32_t>(nv));
-        for (std::int32_t j = 0; j < nv; ++j)
+        for (std::int32_t j = 0; j < nv && nu > 0; ++j)
             for (std::int32_t i = 0; i < nu; ++i) {
                 std::uint8_t present = 0;
                 ar >> present;

@@ -7,6 +7,8 @@
 #include "geometry/surfaces/SurfaceDerivs.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -215,6 +217,11 @@ bool CBezSurf::IsValid() const
         const auto C = patch.GetColumns(), R = patch.GetRows();
         if (!empty && (C < 1 || C > 16 || R < 1 || R > 16))
             valid = false;
+        // Written so that NaN fails as well: one such point spoils every
+        // evaluation of its patch.
+        for (const CVertex& p : patch.net.elements)
+            if (!(std::fabs(p.x) <= DBL_MAX && std::fabs(p.y) <= DBL_MAX && std::fabs(p.z) <= DBL_MAX))
+                valid = false;
     }
     if (!CheckPatchMatch())
         valid = false;

@@ -147,6 +147,15 @@ bool CSurface::IsType(GeoType type) const
 
 // ---- archive -------------------------------------------------------------------
 
+namespace {
+
+bool SpanCountFitsKnots(std::int32_t spans, const CKnots& knots)
+{
+    return (knots.uniform && knots.count == 0) || knots.spans == spans;
+}
+
+}  // namespace
+
 void CSurface::Serialize(CObjectArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -187,6 +196,11 @@ void CSurface::Serialize(CObjectArchive& ar)
     for (CKnots* k : {&ku, &kv})
         if (!k->uniform && k->count == 0)
             k->uniform = true;
+    // Each span count must be the one its knot vector describes (an empty
+    // vector means the uniform boundaries 0 .. count): a larger count would
+    // read boundaries past the knots.
+    if (!SpanCountFitsKnots(readNu, ku) || !SpanCountFitsKnots(readNv, kv))
+        throw CObjectArchiveException("surface: span counts disagree with the knot vectors");
     std::unique_ptr<CVertexMatrix> loops;
     if (MapStoredTrimState(storedState, GetLoadingDocumentVersion()) != TRIM_NONE) {
         loops = std::make_unique<CVertexMatrix>();

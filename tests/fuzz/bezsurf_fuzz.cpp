@@ -50,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CObjectArchiveException&) {
         std::abort();
     }
-    if (back.nu != surface.nu || back.nv != surface.nv || back.patchNet.elements != surface.patchNet.elements)
+    // Compared as stored bytes: a NaN coordinate loads and stores back
+    // exactly, but never equals itself as a double.
+    CObjectArchive again;
+    back.Serialize(again);
+    if (back.nu != surface.nu || back.nv != surface.nv || again.GetBuffer() != out.GetBuffer())
         std::abort();
     return 0;
 }

@@ -162,6 +162,50 @@ TEST(Knots, TidyMergesNearEqualRunsAndKeepsDistinctKnotsApart)
     EXPECT_TRUE(std::isnan(bad.values[3]));
 }
 
+TEST(Knots, RepeatedKnotsStayBitIdentical)
+{
+    // A run whose mean is not exactly its value (0.1 * 3 / 3 is not 0.1 in
+    // doubles) must still come out as the value itself.
+    const struct {
+        double value;
+        int multiplicity;
+        int order;
+    } cases[] = {{0.1, 3, 4}, {0.7, 2, 3}, {1.0 / 3.0, 4, 5}, {0.3, 5, 6}, {1e-3, 14, 15}};
+    for (const auto& c : cases) {
+        const CKnots k({0, c.value, 1}, {c.order, c.multiplicity, c.order}, c.order);
+        for (int j = c.order; j < c.order + c.multiplicity; ++j) EXPECT_EQ(k.GetKnot(j), c.value) << c.value << " " << j;
+        EXPECT_EQ(k.Multiplicity(c.value), c.multiplicity);
+    }
+}
+
+TEST(Knots, ConstructionRefusesCountsBeyondTheSplineLimit)
+{
+    // Each of these would otherwise allocate the knots before anything is checked.
+    const std::vector<std::vector<int>> multiplicities{{4, 2000000000}, {4, -5, 4}, {2000000000, 2000000000}, {4, CKnots::kMaxSpans + 10, 4}};
+    for (const auto& m : multiplicities) {
+        const CKnots k(std::vector<double>(m.size(), 1.0), m, 4);
+        EXPECT_EQ(k.count, 0);
+        EXPECT_EQ(k.spans, 0);
+        EXPECT_TRUE(k.values.empty());
+    }
+    const CKnots largest({0, 1}, {4, CKnots::kMaxSpans + 3}, 4);
+    EXPECT_EQ(largest.spans, CKnots::kMaxSpans);
+}
+
+TEST(Knots, FindSpanSkipsEmptySpansAtTheEnds)
+{
+    // Boundaries 3 3 3 4 5 6 7 8 8 8: two empty spans at each end.
+    const CKnots k = Explicit({0, 1, 2, 3, 3, 3, 4, 5, 6, 7, 8, 8, 8, 9, 10, 11}, 4);
+    ASSERT_EQ(k.spans, 9);
+    const struct {
+        double t;
+        int span;
+    } cases[] = {{2.0, 2}, {3.0, 2}, {3.5, 2}, {5.0, 4}, {7.99, 6}, {8.0, 6}, {9.0, 6}};
+    for (const auto& c : cases) EXPECT_EQ(k.FindSpan(c.t), c.span) << c.t;
+    // Interior repeated knots still go to the non-empty span that starts there.
+    EXPECT_EQ(Explicit({0, 0, 0, 0.5, 0.5, 2, 2, 2}, 3).FindSpan(0.5), 2);
+}
+
 TEST(Knots, IsEqualComparesWithinTolerance)
 {
     const CKnots a = Explicit({0, 0, 1, 1}, 2);

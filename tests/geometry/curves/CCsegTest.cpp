@@ -174,6 +174,25 @@ TEST(CCsegLength, StraightAndArcAgainstExact)
     EXPECT_NEAR(circle->GetLength(), 2 * std::numbers::pi, 0.005 * 2 * std::numbers::pi);
 }
 
+TEST(CCsegLength, CurvedSegmentsMatchClosedForms)
+{
+    // y = x^2 on [0, 1] is the quadratic with control points (0,0) (0.5,0) (1,1);
+    // (1/2) sqrt 5 + asinh(2) / 4 is its length.
+    const double parabola = std::sqrt(5.0) / 2 + std::asinh(2.0) / 4;
+    const struct {
+        const char* what;
+        Chain chain;
+        double length;
+    } cases[] = {
+        {"quadratic", MakeChain({{0, 0, 0}, {0.5, 0, 0}, {1, 1, 0}}, {2}), parabola},
+        {"the same as a cubic", MakeChain({{0, 0, 0}, {1.0 / 3, 0, 0}, {2.0 / 3, 1.0 / 3, 0}, {1, 1, 0}}, {3}), parabola},
+        // The two halves at x = 0.5.
+        {"two pieces", MakeChain({{0, 0, 0}, {0.25, 0, 0}, {0.5, 0.25, 0}, {0.75, 0.5, 0}, {1, 1, 0}}, {2, 2}), parabola},
+        {"line and quadratic", MakeChain({{-3, -4, 0}, {0, 0, 0}, {0.5, 0, 0}, {1, 1, 0}}, {1, 2}), 5 + parabola},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(c.chain->GetLength(), c.length, 1e-9 * c.length) << c.what;
+}
+
 TEST(CCsegStructure, SplitKeepsShapeAndPartsRejoin)
 {
     Chain c = MixedChain();

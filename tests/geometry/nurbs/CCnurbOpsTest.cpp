@@ -171,6 +171,43 @@ TEST(CCnurbKnots, ElevateOrder)
     }
 }
 
+TEST(CCnurbKnots, ElevationKeepsTheSideOfAC0Knot)
+{
+    // Knot 0.1 of multiplicity 3 makes a corner of the cubic; the derivative
+    // there is taken from the span that starts at it, before and after.
+    const std::vector<CVertex> p{{0, 0, 0}, {1, 2, 0}, {2, 0, 0}, {3, 3, 0}, {5, 1, 0}, {6, 4, 0}, {8, 0, 0}};
+    Curve c(CCnurb::FromControlPoints(4, Row(p), CKnots({0, 0.1, 1}, {4, 3, 4}, 4)));
+    ASSERT_TRUE(c->IsValid());
+    for (int target : {5, 6, 8}) {
+        CCnurb e(*c);
+        e.ElevateOrder(target);
+        ASSERT_EQ(e.order, target);
+        ExpectNear(e.PointAt(0.1), c->PointAt(0.1));
+        ExpectNear(e.DerivativeAt(0.1), c->DerivativeAt(0.1), 1e-9);
+        ExpectTraces(*c, 0, 1, e);
+    }
+}
+
+TEST(CCnurbKnots, EmptyEndSpansFallBackToTheirNeighbours)
+{
+    // Unclamped cubic, knots 0 .. 11, range [3, 8]; raising an end knot to
+    // multiplicity 3 leaves empty spans at that end.
+    std::vector<CVertex> pts;
+    for (int i = 0; i < 8; ++i) pts.push_back(CVertex(i, (i * 7 % 5) - 2.0, 0.5 * i));
+    std::vector<double> kv;
+    for (int i = 0; i <= 11; ++i) kv.push_back(i);
+    Curve c(CCnurb::FromControlPoints(4, Row(pts), Knots(4, kv)));
+    for (double at : {8.0, 3.0}) {
+        CCnurb s(*c);
+        s.SplitAt(at, 3);
+        ASSERT_EQ(s.knots.Multiplicity(at), 3);
+        for (double t : {2.5, 3.0, 3.4, 5.5, 7.9, 8.0, 8.5}) {
+            ExpectNear(s.PointAt(t), c->PointAt(t), 1e-9);
+            ExpectNear(s.DerivativeAt(t), c->DerivativeAt(t), 1e-9);
+        }
+    }
+}
+
 TEST(CCnurbAppend, SharedJointAndElevation)
 {
     Curve a = PolyCubic();
@@ -214,6 +251,38 @@ TEST(CCnurbAppend, RationalArcToPolynomialCurve)
     }
 }
 
+TEST(CCnurbAppend, HigherOrderPolynomialCurveToARationalArc)
+{
+    Curve arc(CCnurb::FromArc(CVertex(0, 0, 0), 0.0, kPi / 2, 1.0));
+    std::vector<CVertex> p = kSix;
+    for (CVertex& v : p) v = v + CVektor(0, 1, 0);
+    Curve cubic(CCnurb::FromControlPoints(4, Row(p), Knots(4, {0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1})));
+    CCnurb joined(*arc);
+    EXPECT_TRUE(joined.Append(*cubic));
+    EXPECT_EQ(joined.order, 4);
+    EXPECT_EQ(joined.pointCount, 9);
+    EXPECT_TRUE(joined.IsWeighted());
+    EXPECT_TRUE(joined.IsValid());
+    ExpectTraces(*arc, 0, kPi / 2, [&] { CCnurb h(joined); h.GetPart(0, kPi / 2); return h; }());
+    ExpectTraces(*cubic, 0, 1, [&] { CCnurb h(joined); h.GetPart(kPi / 2, kPi / 2 + 1); return h; }());
+}
+
+TEST(CCnurbAppend, RefusesWhatItCannotRaiseAndChangesNothing)
+{
+    // An inner knot of full multiplicity splits the quadratic in two; its
+    // order is not raised, so it cannot take a cubic.
+    Curve broken(CCnurb::FromControlPoints(3, Row({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 0}, {4, 1, 0}, {5, 0, 0}}),
+                                           Knots(3, {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1})));
+    Curve cubic(CCnurb::FromControlPoints(4, Row({{5, 0, 0}, {6, 1, 0}, {7, 1, 0}, {8, 0, 0}}), Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})));
+    CCnurb a(*broken);
+    EXPECT_FALSE(a.Append(*cubic));
+    EXPECT_TRUE(a.IsEqual(*broken, 0.0));
+    EXPECT_EQ(a.order, 3);
+    CCnurb b(*cubic);
+    EXPECT_FALSE(b.Append(*broken));
+    EXPECT_TRUE(b.IsEqual(*cubic, 0.0));
+}
+
 TEST(CCnurbAppend, JointWeightsKeepBothShapes)
 {
     // b starts with weight 2 where a ends with weight 1: both parts must
@@ -247,6 +316,40 @@ TEST(CCnurbAppend, GapIsBridgedByAStraightSpan)
         for (double f : {0.0, 0.25, 0.5, 1.0})
             ExpectNear(ab.PointAt(1.0 + f), LerpPoint(E, S, f), 1e-12);
         ExpectTraces(*b, 0, 1, [&] { CCnurb h(ab); h.GetPart(2, 3); return h; }());
+    }
+}
+
+TEST(CCnurbLength, MatchesClosedForms)
+{
+    const double parabola = std::sqrt(5.0) / 2 + std::asinh(2.0) / 4;  // y = x^2 on [0, 1]
+    Curve quad(CCnurb::FromControlPoints(3, Row({{0, 0, 0}, {0.5, 0, 0}, {1, 1, 0}}), Knots(3, {0, 0, 0, 1, 1, 1})));
+    auto raised = [](const Curve& c, int order) {
+        Curve e(new CCnurb(*c));
+        e->ElevateOrder(order);
+        return e;
+    };
+    auto split = [](Curve c) {
+        c->SplitAt(0.3, 1);
+        c->SplitAt(0.7, 2);
+        return c;
+    };
+    const struct {
+        const char* what;
+        Curve curve;
+        double length;
+    } cases[] = {
+        {"constant pieces", Curve(CCnurb::FromControlPoints(1, Row({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), Knots(1, {0, 1, 2, 3}))), 2.0},
+        {"polyline", Curve(CCnurb::FromControlPoints(2, Row({{0, 0, 0}, {3, 4, 0}, {3, 10, 0}}), Knots(2, {0, 0, 0.4, 1, 1}))), 11.0},
+        {"parabola", Curve(new CCnurb(*quad)), parabola},
+        {"parabola of order 4 with inner knots", split(raised(quad, 4)), parabola},
+        {"parabola of order 6", raised(quad, 6), parabola},
+        {"arc", Curve(CCnurb::FromArc(CVertex(1, 2, 0), 0.2, 5.5, 3.0)), 3.0 * 5.3},
+        {"arc of order 5", raised(Curve(CCnurb::FromArc(CVertex(1, 2, 0), 0.2, 5.5, 3.0)), 5), 3.0 * 5.3},
+        {"arc with inner knots", split(Curve(CCnurb::FromArc(CVertex(0, 0, 0), 0.0, 1.0, 2.0))), 2.0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.curve && c.curve->IsValid()) << c.what;
+        EXPECT_NEAR(c.curve->GetLength(), c.length, 1e-9 * c.length) << c.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -220,6 +221,36 @@ TEST(CSurfaceBase, DamagedRecordLeavesSurfaceUnchanged)
     CObjectArchive ar(bytes.data(), bytes.size());
     EXPECT_THROW(target.Serialize(ar), CObjectArchiveException);
     EXPECT_EQ(target.nu, 3);
+}
+
+TEST(CSurfaceBase, SpanCountsMustFitTheirKnotVectors)
+{
+    // Explicit knots of 2 spans in each direction; the counts are patched.
+    CSurface s("k");
+    s.nu = 2;
+    s.nv = 2;
+    s.knotsU = CKnots({0, 0.5, 2}, {1, 1, 1}, 0);
+    s.knotsV = s.knotsU;
+    const auto good = Store(s);
+    EXPECT_EQ(Load(good)->nv, 2);
+    // nu sits at offset 8, nv at offset 4.
+    const struct {
+        std::int32_t nu, nv;
+    } cases[] = {{0, 0x7fffffff}, {3, 2}, {2, 1}, {0x7fffffff, 0}};
+    for (const auto& c : cases) {
+        auto bytes = good;
+        std::memcpy(&bytes[4], &c.nv, 4);
+        std::memcpy(&bytes[8], &c.nu, 4);
+        CObjectArchive ar(bytes.data(), bytes.size());
+        CSurface t;
+        EXPECT_THROW(t.Serialize(ar), CObjectArchiveException) << c.nu << " " << c.nv;
+        EXPECT_EQ(t.nu, 0);
+    }
+    // Empty knot vectors stand for the uniform boundaries of any count.
+    CSurface u("u");
+    u.nu = 4;
+    u.nv = 1;
+    EXPECT_EQ(Load(Store(u))->nu, 4);
 }
 
 TEST(CSurfaceBase, ResetTrimIsFullRectangle)

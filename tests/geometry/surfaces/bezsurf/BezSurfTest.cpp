@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace bezsurf_test;
 
 namespace {
@@ -153,6 +155,29 @@ TEST(BezSurfStorage, DamagedRecordsThrowAndLeaveAnEmptySurface)
             EXPECT_TRUE(back.patchNet.IsEmpty());
         else
             EXPECT_EQ(back.patchNet.GetSize(), std::size_t(back.nu) * std::size_t(back.nv));
+    }
+}
+
+TEST(BezSurfStorage, OneEmptyDirectionCannotClaimAnyCountInTheOther)
+{
+    // No patches, uniform knots without values: only the bytes left bound nv.
+    CBezSurf empty;
+    empty.nv = 0x7fffffff;
+    CObjectArchive out;
+    empty.Serialize(out);
+    CObjectArchive in(out.GetBuffer().data(), out.GetBuffer().size());
+    CBezSurf back;
+    EXPECT_THROW(back.Serialize(in), CObjectArchiveException);
+    EXPECT_EQ(back.nv, 0);
+}
+
+TEST(BezSurfValidity, NonFiniteControlPointsAreInvalid)
+{
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        CBezSurf s(WavyNet(4, 4), Orders({3}), Orders({3}), nullptr, "x");
+        ASSERT_TRUE(s.IsValid());
+        s.patchNet.elements[0].net.elements[5].y = bad;
+        EXPECT_FALSE(s.IsValid()) << bad;
     }
 }
 

@@ -3,9 +3,9 @@
 #include "geometry/core/NaNOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 namespace {
 
@@ -16,98 +16,150 @@ double ReferenceDistance(const CVertex& p)
 
 struct Cell {
     int64_t x, y, z;
-    bool operator==(const Cell&) const = default;
+    auto operator<=>(const Cell&) const = default;
 };
 
-struct CellHash {
-    std::size_t operator()(const Cell& c) const noexcept
-    {
-        uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        h ^= static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-        return static_cast<std::size_t>(h);
-    }
-};
+Cell operator+(const Cell& c, const Cell& d) { return Cell{c.x + d.x, c.y + d.y, c.z + d.z}; }
 
-// Points bucketed into cubic cells: the points of one cell are a contiguous
-// range of `order`.
-class CellGrid {
+// The finite points bucketed into cubic cells at least tol wide, the cells in
+// lexicographic (x, y, z) order. Two points closer than tol lie in the same
+// or in neighbouring cells, and every neighbour of a cell lies in one of a
+// few runs of consecutive cells, so the whole search walks the lists in
+// order instead of looking cells up one by one.
+class CellLists {
 public:
-    CellGrid(const CVertex* pts, std::size_t n, double tol)
+    CellLists(const CVertex* pts, std::size_t n, double tol)
     {
         double extent = 0.0;
         for (std::size_t i = 0; i < n; ++i)
             if (pts[i].IsFinite())
                 extent = std::max({extent, std::fabs(pts[i].x), std::fabs(pts[i].y), std::fabs(pts[i].z)});
-        // Cells at least the tolerance wide, so two points within tol lie in
-        // neighbouring cells; never so small that a cell index overflows.
-        m_size = std::max(tol, extent * 0x1p-40);
-        if (!(m_size > 0.0))
-            m_size = 1.0;
+        // Never so small that a cell index overflows.
+        double size = std::max(tol, extent * 0x1p-40);
+        if (!(size > 0.0))
+            size = 1.0;
 
-        m_cells.resize(n);
-        std::vector<uint32_t> finite;
-        finite.reserve(n);
+        struct Entry {
+            Cell cell;
+            uint32_t index;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            if (!pts[i].IsFinite())
-                continue;
-            m_cells[i] = CellOf(pts[i]);
-            finite.push_back(static_cast<uint32_t>(i));
+            const CVertex& p = pts[i];
+            if (p.IsFinite())
+                entries.push_back(Entry{Cell{static_cast<int64_t>(std::floor(p.x / size)),
+                                             static_cast<int64_t>(std::floor(p.y / size)),
+                                             static_cast<int64_t>(std::floor(p.z / size))},
+                                        static_cast<uint32_t>(i)});
         }
-        CellHash hash;
-        std::sort(finite.begin(), finite.end(), [&](uint32_t a, uint32_t b) {
-            const Cell& ca = m_cells[a];
-            const Cell& cb = m_cells[b];
-            const std::size_t ha = hash(ca), hb = hash(cb);
-            if (ha != hb)
-                return ha < hb;
-            if (ca.x != cb.x)
-                return ca.x < cb.x;
-            if (ca.y != cb.y)
-                return ca.y < cb.y;
-            if (ca.z != cb.z)
-                return ca.z < cb.z;
-            return a < b;
-        });
-        m_order = std::move(finite);
-        m_ranges.reserve(m_order.size());
-        for (std::size_t k = 0; k < m_order.size();) {
-            std::size_t e = k + 1;
-            while (e < m_order.size() && m_cells[m_order[e]] == m_cells[m_order[k]])
-                ++e;
-            m_ranges.emplace(m_cells[m_order[k]], std::make_pair(static_cast<uint32_t>(k), static_cast<uint32_t>(e)));
-            k = e;
+        SortByCell(entries);
+        m_points.resize(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            m_points[k] = entries[k].index;
+            if (k == 0 || entries[k].cell != entries[k - 1].cell) {
+                m_cells.push_back(entries[k].cell);
+                m_starts.push_back(static_cast<uint32_t>(k));
+            }
         }
+        m_starts.push_back(static_cast<uint32_t>(entries.size()));
     }
 
-    const Cell& CellOfIndex(std::size_t i) const { return m_cells[i]; }
-
-    // Calls f(index) for every point in the 27 cells around c.
+    // Calls f(p, q) once for every unordered pair of points in one cell or in
+    // two neighbouring cells.
     template <class F>
-    void ForNeighbours(const Cell& c, F&& f) const
+    void ForNeighbourPairs(F&& f) const
     {
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    auto it = m_ranges.find(Cell{c.x + dx, c.y + dy, c.z + dz});
-                    if (it == m_ranges.end())
-                        continue;
-                    for (uint32_t k = it->second.first; k < it->second.second; ++k)
-                        f(m_order[k]);
-                }
+        // The neighbours after a cell in the cell order: runs of up to three
+        // consecutive cells (z - 1 .. z + 1) in four columns, and z + 1 in
+        // its own column. Adding an offset keeps the order, so one cursor per
+        // run only ever moves forward.
+        static constexpr Cell kRunStart[5] = {{0, 0, 1}, {0, 1, -1}, {1, -1, -1}, {1, 0, -1}, {1, 1, -1}};
+        static constexpr Cell kRunEnd[5] = {{0, 0, 1}, {0, 1, 1}, {1, -1, 1}, {1, 0, 1}, {1, 1, 1}};
+        std::size_t cursor[5] = {0, 0, 0, 0, 0};
+        const std::size_t cells = m_cells.size();
+        for (std::size_t c = 0; c < cells; ++c) {
+            const uint32_t b = m_starts[c], e = m_starts[c + 1];
+            for (uint32_t i = b; i < e; ++i)
+                for (uint32_t j = i + 1; j < e; ++j)
+                    f(m_points[i], m_points[j]);
+            for (int r = 0; r < 5; ++r) {
+                const Cell lo = m_cells[c] + kRunStart[r], hi = m_cells[c] + kRunEnd[r];
+                std::size_t& k = cursor[r];
+                while (k < cells && m_cells[k] < lo)
+                    ++k;
+                for (std::size_t d = k; d < cells && m_cells[d] <= hi; ++d)
+                    for (uint32_t i = b; i < e; ++i)
+                        for (uint32_t j = m_starts[d]; j < m_starts[d + 1]; ++j)
+                            f(m_points[i], m_points[j]);
+            }
+        }
     }
 
 private:
-    Cell CellOf(const CVertex& p) const
+    template <class Entry>
+    static void SortByCell(std::vector<Entry>& entries)
     {
-        return Cell{static_cast<int64_t>(std::floor(p.x / m_size)), static_cast<int64_t>(std::floor(p.y / m_size)),
-                    static_cast<int64_t>(std::floor(p.z / m_size))};
+        if (entries.empty())
+            return;
+        // Cells packed into one 63-bit number when their spread allows (it
+        // does for any mesh of sensible extent), else compared in full.
+        Cell lo = entries[0].cell, hi = entries[0].cell;
+        for (const Entry& e : entries) {
+            lo = Cell{std::min(lo.x, e.cell.x), std::min(lo.y, e.cell.y), std::min(lo.z, e.cell.z)};
+            hi = Cell{std::max(hi.x, e.cell.x), std::max(hi.y, e.cell.y), std::max(hi.z, e.cell.z)};
+        }
+        // Bits each coordinate needs above the smallest cell.
+        const auto bits = [](int64_t a, int64_t b) { return int(std::bit_width(uint64_t(b) - uint64_t(a))); };
+        const int bx = bits(lo.x, hi.x), by = bits(lo.y, hi.y), bz = bits(lo.z, hi.z);
+        if (entries.size() >= kRadixFrom && bx + by + bz <= 64 && bx < 64 && by < 64 && bz < 64) {
+            std::vector<std::pair<uint64_t, uint32_t>> keyed(entries.size());
+            for (std::size_t k = 0; k < entries.size(); ++k) {
+                const Cell& c = entries[k].cell;
+                const uint64_t key = (((uint64_t(c.x - lo.x) << by) | uint64_t(c.y - lo.y)) << bz) | uint64_t(c.z - lo.z);
+                keyed[k] = {key, static_cast<uint32_t>(k)};
+            }
+            RadixSort(keyed, bx + by + bz);
+            std::vector<Entry> sorted(entries.size());
+            for (std::size_t k = 0; k < keyed.size(); ++k)
+                sorted[k] = entries[keyed[k].second];
+            entries.swap(sorted);
+            return;
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
+        });
     }
 
-    double m_size = 1.0;
-    std::vector<Cell> m_cells;
-    std::vector<uint32_t> m_order;
-    std::unordered_map<Cell, std::pair<uint32_t, uint32_t>, CellHash> m_ranges;
+    // Below this many points a comparison sort is as quick as the counting passes.
+    static constexpr std::size_t kRadixFrom = 1 << 14;
+
+    // Stable LSD radix sort on the low `bits` bits of the key, 16 bits a pass.
+    static void RadixSort(std::vector<std::pair<uint64_t, uint32_t>>& v, int bits)
+    {
+        constexpr int kDigit = 16;
+        constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
+        std::vector<std::pair<uint64_t, uint32_t>> tmp(v.size());
+        std::vector<uint32_t> count(kBuckets);
+        for (int shift = 0; shift < bits; shift += kDigit) {
+            std::fill(count.begin(), count.end(), 0u);
+            for (const auto& e : v)
+                ++count[(e.first >> shift) & (kBuckets - 1)];
+            uint32_t sum = 0;
+            for (uint32_t& c : count) {
+                const uint32_t here = c;
+                c = sum;
+                sum += here;
+            }
+            for (const auto& e : v)
+                tmp[count[(e.first >> shift) & (kBuckets - 1)]++] = e;
+            v.swap(tmp);
+        }
+    }
+
+    std::vector<uint32_t> m_points;  // point indices, cell by cell
+    std::vector<Cell> m_cells;       // the occupied cells in order
+    std::vector<uint32_t> m_starts;  // first entry of each cell in m_points, then the end
 };
 
 struct MergeCandidate {
@@ -166,41 +218,75 @@ int MergePoints(const CVertex* pts, std::size_t n, double tol, int32_t* map)
     for (std::size_t i = 0; i < n; ++i)
         map[i] = static_cast<int32_t>(i);
 
-    // Rank of every point in the key order: a point is only compared with
-    // points after it, and exact duplicates join the first of them.
-    std::vector<KeyIndexPair> sorted(n);
+    // The key order decides which point wins: a point is compared with the
+    // points after it in (key, index) order, and exact duplicates join the
+    // first of them. It is needed only pair by pair, so no global sort.
+    std::vector<double> key(n);
     for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = KeyIndexPair{ReferenceDistance(pts[i]), static_cast<int32_t>(i)};
-    std::sort(sorted.begin(), sorted.end(), KeyThenIndex);
-    std::vector<uint32_t> rank(n);
-    for (std::size_t s = 0; s < n; ++s)
-        rank[sorted[s].index] = static_cast<uint32_t>(s);
+        key[i] = ReferenceDistance(pts[i]);
+    const auto before = [&](int32_t a, int32_t b) {
+        return KeyThenIndex(KeyIndexPair{key[std::size_t(a)], a}, KeyIndexPair{key[std::size_t(b)], b});
+    };
 
     const double tol2 = tol * tol;
     const double window = std::isfinite(tol) ? std::max(tol, 0.0) : 0.0;
-    CellGrid grid(pts, n, window);
+    const CellLists cells(pts, n, window);
 
+    // Pairs within the tolerance, each once, ordered so that the first point
+    // comes first in the key order.
+    struct Near {
+        int32_t d, f;
+        double h;
+    };
+    std::vector<Near> near;
+    near.reserve(n / 4 + 1);
+    cells.ForNeighbourPairs([&](uint32_t p, uint32_t q) {
+        int32_t d = static_cast<int32_t>(p), f = static_cast<int32_t>(q);
+        if (before(f, d))
+            std::swap(d, f);
+        if (!(key[std::size_t(f)] - key[std::size_t(d)] <= window))
+            return;
+        const double h = SquaredDistance(pts[d], pts[f]);
+        if (h < tol2 || h == 0.0)
+            near.push_back(Near{d, f, h});
+    });
+
+    // Exact duplicates: each group joins its first point in the key order.
+    std::vector<int32_t> root(n);
+    for (std::size_t i = 0; i < n; ++i)
+        root[i] = static_cast<int32_t>(i);
+    const auto find = [&](int32_t a) {
+        while (root[std::size_t(a)] != a)
+            a = root[std::size_t(a)] = root[std::size_t(root[std::size_t(a)])];
+        return a;
+    };
+    for (const Near& p : near) {
+        if (p.h != 0.0)
+            continue;
+        int32_t a = find(p.d), b = find(p.f);
+        if (a == b)
+            continue;
+        if (before(b, a))
+            std::swap(a, b);
+        root[std::size_t(b)] = a;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        map[i] = find(static_cast<int32_t>(i));
+
+    // A near pair is a candidate when, at the moment its first point d comes
+    // up in the key order, d is still its own representative and so is f:
+    // f's group has not come up yet, or f leads it.
     std::vector<MergeCandidate> candidates;
     candidates.reserve(n / 10 + 1);
-    for (std::size_t s = 0; s < n; ++s) {
-        const int32_t d = sorted[s].index;
-        if (map[d] != d || !pts[d].IsFinite())
+    for (const Near& p : near) {
+        if (p.h == 0.0 || map[p.d] != p.d)
             continue;
-        const double keyD = sorted[s].key;
-        grid.ForNeighbours(grid.CellOfIndex(d), [&](uint32_t fi) {
-            const int32_t f = static_cast<int32_t>(fi);
-            if (rank[f] <= s || map[f] != f)
-                return;
-            if (!(sorted[rank[f]].key - keyD <= window))
-                return;
-            const double h = SquaredDistance(pts[d], pts[f]);
-            if (h == 0.0)
-                map[f] = d;
-            else if (h < tol2)
-                candidates.push_back(MergeCandidate{h, 0, std::min(d, f), std::max(d, f)});
-        });
+        const int32_t g = map[p.f];
+        if (g == p.d || (g != p.f && !before(p.d, g)))
+            continue;
+        candidates.push_back(MergeCandidate{p.h, 0, std::min(p.d, p.f), std::max(p.d, p.f)});
     }
-    CompressPaths(map, n);
+    std::vector<Near>().swap(near);
 
     if (!candidates.empty()) {
         for (MergeCandidate& c : candidates) {

@@ -12,6 +12,9 @@
 template <class VolumeTo>
 double BisectParamAtVolume(double a, double b, double xSpan, double volume, VolumeTo volumeTo)
 {
+    // No parameter reaches a volume that is not a number.
+    if (std::isnan(volume))
+        return volume;
     int n = 1;
     if (xSpan > 0.0) {
         const double halvings = std::ceil(std::log2(xSpan / 0.001));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -262,6 +263,8 @@ void CCircle::MoveEndTo(const CVertex& p)
 
 double CCircle::ParamOfPoint(const CVertex& P) const
 {
+    if (!P.IsFinite())
+        return std::numeric_limits<double>::quiet_NaN();
     const CVektor a = start - center;
     const CVektor b = end - center;
     const CVektor p = P - center;

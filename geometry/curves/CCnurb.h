@@ -159,6 +159,9 @@ private:
                             bool asRational);
     // Gives a polynomial curve unit weights (it becomes rational in form).
     void AddUnitWeights();
+    // False where evaluation on the span would give no meaningful value: t
+    // not finite, the span's knots not ascending, or the span empty.
+    bool CanEvaluateOn(double t, int span) const;
     // Derivative of order d (1 or 2) at t.
     CVektor DerivativeOfOrder(double t, int d) const;
     // Drops the control points outside [lo, hi] after both have become

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -125,6 +126,25 @@ CMatrix2D<CHomogeneousPoint> CCnurb::SpanHomogeneousPoints(int span) const
 
 // --- evaluation -------------------------------------------------------------------------
 
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+bool CCnurb::CanEvaluateOn(double t, int span) const
+{
+    if (!std::isfinite(t))
+        return false;
+    // The basis of the span reads the knots span + 1 .. span + 2 (order - 1);
+    // they must ascend (NaN fails) and the span itself must have a length.
+    const int first = span + 1, last = span + 2 * (order - 1);
+    for (int j = first; j < last; ++j)
+        if (!(knots.GetKnot(j) <= knots.GetKnot(j + 1)))
+            return false;
+    return knots.GetBoundary(span) < knots.GetBoundary(span + 1);
+}
+
 CVertex CCnurb::PointAt(double t) const
 {
     if (!IsConsistent())
@@ -132,15 +152,22 @@ CVertex CCnurb::PointAt(double t) const
     if (rational)
         return RationalPointAt(t);
     const int span = knots.FindSpan(t);
+    if (!CanEvaluateOn(t, span))
+        return CVertex(kNaN, kNaN, kNaN);
     double N[kMaxOrder];
     knots.EvalBasis(t, span, N);
-    double x = 0.0, y = 0.0, z = 0.0;
+    double x = 0.0, y = 0.0, z = 0.0, sum = 0.0;
     for (int j = 0; j < order; ++j) {
         const CVertex& P = controlPoints.elements[std::size_t(span + j)];
         x += N[j] * P.x;
         y += N[j] * P.y;
         z += N[j] * P.z;
+        sum += N[j];
     }
+    // The basis sums to 1 wherever it is evaluated; far outside the range
+    // its terms cancel to nothing, and the origin would be no answer.
+    if (!(std::fabs(sum - 1.0) <= 1e-6))
+        return CVertex(kNaN, kNaN, kNaN);
     return CVertex(x, y, z);
 }
 
@@ -149,6 +176,8 @@ CVertex CCnurb::RationalPointAt(double t) const
     if (!IsConsistent())
         return CVertex();
     const int span = knots.FindSpan(t);
+    if (!CanEvaluateOn(t, span))
+        return CVertex(kNaN, kNaN, kNaN);
     double N[kMaxOrder];
     knots.EvalBasis(t, span, N);
     CHomogeneousPoint S;
@@ -197,6 +226,8 @@ CVektor CCnurb::DerivativeOfOrder(double t, int d) const
     if (!IsConsistent())
         return CVektor();
     const int span = knots.FindSpan(t);
+    if (!CanEvaluateOn(t, span))
+        return CVektor(kNaN, kNaN, kNaN);
     if (rational) {
         CVertex r[3];
         RationalDerivatives(t, span, d, r);

@@ -101,6 +101,10 @@ bool CSpline::IsValid() const
         // every knot read leave the list.
         if (knots.values.size() != std::size_t(knots.count))
             return false;
+        // Knots that do not ascend (NaN among them) describe no parameter range.
+        for (std::size_t j = 0; j < knots.values.size(); ++j)
+            if (!std::isfinite(knots.values[j]) || (j > 0 && knots.values[j] < knots.values[j - 1]))
+                return false;
     }
     const std::size_t n = std::size_t(segmentCount);
     if (IsCseg()) {

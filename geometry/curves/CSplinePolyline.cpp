@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -209,6 +210,9 @@ double CSpline::ParamOfPoint(const CVertex& point) const
 {
     if (segmentCount < 1)
         return -1.0;
+    // No point of the curve is nearest to a point that is not finite.
+    if (!point.IsFinite())
+        return std::numeric_limits<double>::quiet_NaN();
     double best = knots.SpanMid(0);
     double bestDist = SquaredDistance(PointAt(best), point);
     for (int i = 1; i < segmentCount; ++i) {

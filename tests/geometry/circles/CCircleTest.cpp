@@ -74,6 +74,16 @@ TEST(CCircle, ParamOfPoint)
     EXPECT_NEAR(cw.ParamOfPoint(cw.PointAt(0.7)), 0.7, 1e-12);
 }
 
+TEST(CCircle, NonFiniteInputGivesNaN)
+{
+    const double nan = std::nan("");
+    for (const CCircle& c : {QuarterArc(10), QuarterArc(-10), CCircle({0, 0, 0}, {10, 0, 0}, {10, 0, 0}, 10)}) {
+        for (const CVertex& p : {CVertex(nan, 0, 0), CVertex(0, nan, 0), CVertex(HUGE_VAL, 1, 0)})
+            EXPECT_TRUE(std::isnan(c.ParamOfPoint(p)));
+        EXPECT_TRUE(std::isnan(c.ParamAtVolume(nan)));
+    }
+}
+
 // A full circle that does not start at +x (after a rotation, or built so):
 // every point of it has a parameter in [0, 1), measured from the start in
 // the direction of travel.

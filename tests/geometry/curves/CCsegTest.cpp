@@ -193,6 +193,21 @@ TEST(CCsegLength, CurvedSegmentsMatchClosedForms)
     for (const auto& c : cases) EXPECT_NEAR(c.chain->GetLength(), c.length, 1e-9 * c.length) << c.what;
 }
 
+TEST(CCsegEval, ZeroLengthSpansGiveTheirNeighbourOrNaN)
+{
+    COrder o;
+    o.orders = {1, 2};
+    // The second segment has no parameter length: its parameter belongs to the first.
+    std::unique_ptr<CCseg> c(CCseg::CCsegFromKnots({{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, o, Breakpoints({0, 1, 1})));
+    ExpectNear(c->PointAt(1.0), CVertex(2, 0, 0));
+    ExpectNear(c->PointAt(1.5), CVertex(3, 0, 0));
+    // Nothing but empty spans: no point at all.
+    o.orders = {1};
+    std::unique_ptr<CCseg> d(CCseg::CCsegFromKnots({{1, 1, 0}, {2, 0, 0}}, o, Breakpoints({1, 1})));
+    EXPECT_FALSE(d->IsValid());
+    EXPECT_TRUE(std::isnan(d->PointAt(1.0).x));
+}
+
 TEST(CCsegStructure, SplitKeepsShapeAndPartsRejoin)
 {
     Chain c = MixedChain();

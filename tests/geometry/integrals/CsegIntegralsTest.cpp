@@ -121,3 +121,9 @@ TEST(CsegIntegrals, ParamAtVolume)
         EXPECT_NEAR(kPi * h * h * (30.0 - h) / 3.0, f * total, total * 2e-3) << f;
     }
 }
+
+TEST(CsegIntegrals, ParamAtVolumeOfNaNIsNaN)
+{
+    const Chain half(CCseg::FromArc(kPi, 0.0, 10.0));
+    EXPECT_TRUE(std::isnan(half->ParamAtVolume(std::nan(""))));
+}

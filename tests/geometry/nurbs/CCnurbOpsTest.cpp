@@ -69,6 +69,38 @@ TEST(CCnurbEval, DerivativesMatchDifferences)
     }
 }
 
+TEST(CCnurbEval, BadParametersAndKnotsGiveNoPlausiblePoint)
+{
+    auto isNaN = [](const CVertex& p) { return std::isnan(p.x) && std::isnan(p.y) && std::isnan(p.z); };
+    const double nan = std::nan("");
+    for (const Curve& c : Samples()) {
+        for (double t : {nan, HUGE_VAL, -HUGE_VAL, 1e300, -1e300}) {
+            const CVertex p = c->PointAt(t);
+            EXPECT_FALSE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << t;
+        }
+        EXPECT_TRUE(isNaN(c->PointAt(nan)));
+        EXPECT_TRUE(std::isnan(c->ParamOfPoint(CVertex(nan, 0, 0))));
+        EXPECT_TRUE(std::isnan(c->ParamOfPoint(CVertex(1, -HUGE_VAL, 0))));
+    }
+    // Knot vectors that do not ascend, or have no range, make invalid curves
+    // that evaluate to NaN.
+    const std::vector<std::vector<double>> badKnots{
+        {0, 0, 0, 0, 0.6, 0.3, 1, 1, 1, 1}, {1, 1, 1, 1, 0.5, 0.5, 0, 0, 0, 0}, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+        {0, 0, 0, 0, nan, 0.6, 1, 1, 1, 1}};
+    for (const auto& kv : badKnots) {
+        CKnots k;
+        k.uniform = false;
+        k.order = 4;
+        k.count = 10;
+        k.spans = 3;
+        k.values = kv;
+        Curve c(CCnurb::FromControlPoints(4, Row(kSix), k));
+        EXPECT_FALSE(c->IsValid()) << kv[4];
+        for (double t : {0.0, 0.2, 0.45, 0.8, 1.0, 2.0})
+            EXPECT_FALSE(std::isfinite(c->PointAt(t).x)) << kv[4] << " " << t;
+    }
+}
+
 TEST(CCnurbKnots, SplitKeepsTheShape)
 {
     for (const Curve& c : Samples()) {

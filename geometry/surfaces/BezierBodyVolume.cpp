@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kAreaSamples = 1000;
 constexpr int kTenths = 10;
+// Strip pieces (ten volume integrals and thirty points each) below which
+// starting threads costs more than it saves.
+constexpr long kParallelPieces = 512;
 
 // Patch column of a u segment: the one under its middle, kept inside the net.
 int ColumnOf(double u0, double u1, int columns)
@@ -92,35 +95,39 @@ CVertexArray* AreaDistributionAlongX(const CBezSurf& S)
     const double L = S.PointAt(double(nu), double(nv)).x;
 
     // One strip per tenth of every patch column: its share of the cross-section
-    // area sampled at ten places per patch row.
+    // area sampled at ten places per patch row. All strips and rows run in
+    // one parallel loop (a loop per strip spent more on starting threads than
+    // on the work); small bodies stay on the calling thread.
     const int stripPoints = kTenths * nv + 2;
-    std::vector<std::vector<CVertex>> strips;
-    strips.reserve(std::size_t(nu) * kTenths);
-    for (int c = 0; c < nu; ++c)
-        for (int k = 0; k < kTenths; ++k) {
-            std::vector<CVertex> Q(static_cast<std::size_t>(stripPoints));
-            const double s0 = 0.1 * k, s1 = s0 + 0.1, m = s0 + 0.05;
-#pragma omp parallel for schedule(dynamic, 1)
-            for (int r = 0; r < nv; ++r) {
-                const CPatch& power = P->Patch(c, r);
-                const CPatch& bezier = S.Patch(c, r);
-                for (int j = 0; j < kTenths; ++j) {
-                    const double a = 0.1 * j, b = a + 0.1;
-                    const double W = power.PowerBasisVolume(s0, a, b, s1, a, b);
-                    const CVertex X0 = bezier.PointAt(m, a);
-                    const CVertex X1 = bezier.PointAt(m, b);
-                    const CVertex Xm = bezier.PointAt(m, 0.5 * (a + b));
-                    const double dx = X1.x - X0.x;
-                    // A piece without length along x has no area to spread
-                    // over it; dividing would put an infinity into the curve.
-                    const double area = std::fabs(dx) > 1e-12 ? std::fabs(W) / dx : 0.0;
-                    Q[std::size_t(kTenths * r + j + 1)] = CVertex(Xm.x, area, 0.0);
-                }
-            }
-            Q.front() = CVertex(0.0, Q[1].y, 0.0);
-            Q.back() = CVertex(L, Q[std::size_t(stripPoints - 2)].y, 0.0);
-            strips.push_back(std::move(Q));
+    const int stripCount = nu * kTenths;
+    std::vector<std::vector<CVertex>> strips(std::size_t(stripCount),
+                                             std::vector<CVertex>(static_cast<std::size_t>(stripPoints)));
+    const long pieces = long(stripCount) * nv;
+#pragma omp parallel for schedule(dynamic, 8) if (pieces >= kParallelPieces)
+    for (long piece = 0; piece < pieces; ++piece) {
+        const int strip = int(piece / nv), r = int(piece % nv);
+        const int c = strip / kTenths, k = strip % kTenths;
+        const double s0 = 0.1 * k, s1 = s0 + 0.1, m = s0 + 0.05;
+        const CPatch& power = P->Patch(c, r);
+        const CPatch& bezier = S.Patch(c, r);
+        std::vector<CVertex>& Q = strips[std::size_t(strip)];
+        for (int j = 0; j < kTenths; ++j) {
+            const double a = 0.1 * j, b = a + 0.1;
+            const double W = power.PowerBasisVolume(s0, a, b, s1, a, b);
+            const CVertex X0 = bezier.PointAt(m, a);
+            const CVertex X1 = bezier.PointAt(m, b);
+            const CVertex Xm = bezier.PointAt(m, 0.5 * (a + b));
+            const double dx = X1.x - X0.x;
+            // A piece without length along x has no area to spread over it;
+            // dividing would put an infinity into the curve.
+            const double area = std::fabs(dx) > 1e-12 ? std::fabs(W) / dx : 0.0;
+            Q[std::size_t(kTenths * r + j + 1)] = CVertex(Xm.x, area, 0.0);
         }
+    }
+    for (std::vector<CVertex>& Q : strips) {
+        Q.front() = CVertex(0.0, Q[1].y, 0.0);
+        Q.back() = CVertex(L, Q[std::size_t(stripPoints - 2)].y, 0.0);
+    }
 
     std::vector<std::size_t> cursor(strips.size(), 0);
     for (int i = 0; i < kAreaSamples; ++i) {

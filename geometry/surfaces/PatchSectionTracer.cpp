@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -382,6 +383,62 @@ std::pair<double, double> NewtonAcrossGuide(const CPatch& patch, double s0, doub
     return {s, t};
 }
 
+// Largest distance the tracing lets a polyline chord keep from the section
+// curve, in model units: the sagitta the step limits are built for.
+constexpr double kSectionSag = 0.1;
+
+// A piece between two section points in model space: its chord and the sag
+// that the section directions at both ends imply (a quarter of the chord
+// times the larger turn against it; exact to second order for an arc, an
+// upper bound for an S).
+struct ModelPiece {
+    CVertex start, end;
+    double chord = 0.0;
+    double tangentSag = 0.0;
+};
+
+// Direction of the section curve in model space: N x Z, oriented like the
+// chains. Zero where the surface touches the plane.
+CVektor SectionTangent(const CPatch& patch, double s, double t)
+{
+    const CVektor N = patch.FirstDerivsAndNormal(s, t).normal;
+    return CVektor(N.y, -N.x, 0.0);
+}
+
+double TurnAgainst(const CVektor& chordDirection, const CVektor& tangent)
+{
+    const double len = tangent.Length();
+    // No direction known: count it as a right angle, so that the middle
+    // point decides.
+    if (!(len > 1e-12))
+        return 0.5 * std::numbers::pi;
+    return std::atan2(Cross(chordDirection, tangent).Length(), Dot(chordDirection, tangent));
+}
+
+ModelPiece MeasurePiece(const CPatch& patch, const CVertex& a, const CVertex& b)
+{
+    ModelPiece piece;
+    piece.start = patch.PointAt(a.x, a.y);
+    piece.end = patch.PointAt(b.x, b.y);
+    const CVektor d = piece.end - piece.start;
+    piece.chord = d.Length();
+    if (!(piece.chord > 0.0))
+        return piece;
+    const CVektor c = (1.0 / piece.chord) * d;
+    const double turn = std::max(TurnAgainst(c, SectionTangent(patch, a.x, a.y)),
+                                 TurnAgainst(c, SectionTangent(patch, b.x, b.y)));
+    piece.tangentSag = 0.25 * piece.chord * turn;
+    return piece;
+}
+
+double DistanceToSegment(const CVertex& p, const CVertex& a, const CVertex& b)
+{
+    const CVektor ab = b - a;
+    const double len2 = Dot(ab, ab);
+    const double t = len2 > 0.0 ? std::clamp(Dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    return Distance(p, a + t * ab);
+}
+
 } // namespace
 
 void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, double uLo, double vLo, double uHi,
@@ -496,30 +553,16 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
         const CVertex lc = local(*current), ln = local(*n);
         const double ds = ln.x - lc.x, dt = ln.y - lc.y;
         const bool shortStep = std::fabs(ds) / limits.stepU + std::fabs(dt) / limits.stepV < 1.0;
-
-        bool refine = n->guideParam - current->guideParam >= kMinPiece && std::fabs(ds) + std::fabs(dt) >= kMinPiece;
-        if (refine && shortStep) {
-            double cs = ds, ct = dt;
-            const double len = std::hypot(cs, ct);
-            if (len >= 1e-20) {
-                cs /= len;
-                ct /= len;
-            }
-            double ecs, ect, ens, ent;
-            UnitLocalTangent(*current, du, dv, ecs, ect);
-            UnitLocalTangent(*n, du, dv, ens, ent);
-            const double ca = cs * ecs + ct * ect, cb = cs * ens + ct * ent;
-            bool flat;
-            if (std::min(ca, cb) < 0.0) {
-                flat = len < kMinPiece;
-            } else {
-                const double m = 0.5 * (ca + cb);
-                const double k = std::sqrt((1.0 + m) / (1.0 - m));
-                flat = m > 0.99 || (std::fabs(ds) < k * limits.sagLimitV && std::fabs(dt) < k * limits.sagLimitU);
-            }
-            refine = !flat;
+        if (!(n->guideParam - current->guideParam >= kMinPiece && std::fabs(ds) + std::fabs(dt) >= kMinPiece)) {
+            current = n;
+            continue;
         }
-        if (!refine) {
+
+        // The sag is judged in model space: in parameter space a section
+        // along an iso line looks straight however much it bends.
+        const ModelPiece piece = MeasurePiece(patch, lc, ln);
+        const bool flatByTangents = shortStep && piece.tangentSag <= kSectionSag;
+        if (flatByTangents && piece.chord <= kSectionSag) {
             current = n;
             continue;
         }
@@ -540,41 +583,31 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
             s1 = std::clamp(s1, 0.0, 1.0);
             t1 = std::clamp(t1, 0.0, 1.0);
         }
+
+        // Flat when the curve's middle also keeps to the chord: tangents
+        // alone miss a bulge between two aligned ends.
+        if (flatByTangents &&
+            DistanceToSegment(patch.PointAt(s1, t1), piece.start, piece.end) <= kSectionSag) {
+            current = n;
+            continue;
+        }
+
         SectionNode node = MakeNode(s1 * du + uLo, t1 * dv + vLo);
         SetNodeTangent(patch, node, s1, t1, du, dv);
         node.guideParam = tau;
 
-        bool drop = false;
-        if (insertions == 0 && D > 0.25) {
-            if (shortStep) {
-                double cs = ds, ct = dt;
-                const double cl = std::hypot(cs, ct);
-                if (cl >= 1e-20) {
-                    cs /= cl;
-                    ct /= cl;
-                }
-                double rs = s1 - P0.x, rt = t1 - P0.y;
-                const double rl = std::hypot(rs, rt);
-                if (rl >= 1e-20) {
-                    rs /= rl;
-                    rt /= rl;
-                }
-                const double cr = cs * rs + ct * rt;
-                const double k = std::sqrt((1.0 + cr) / (1.0000000000001 - cr));
-                drop = std::fabs(ds) < k * limits.sagLimitV && std::fabs(dt) < k * limits.sagLimitU;
-            }
-        } else {
-            const double es = s1 - lc.x, et = t1 - lc.y;
-            const double sum = std::fabs(es) + std::fabs(et);
-            if (sum < 1e-4) {
-                drop = true;
-            } else if (std::fabs(et) / limits.stepV + std::fabs(es) / limits.stepU < 1.0 && sum < kMinPiece) {
-                const double el = std::hypot(es, et);
-                double ecs, ect, ens, ent;
-                UnitLocalTangent(*current, du, dv, ecs, ect);
-                UnitLocalTangent(node, du, dv, ens, ent);
-                drop = std::min((es * ecs + et * ect) / el, (es * ens + et * ent) / el) < 0.0;
-            }
+        // A node that lands on its neighbour or runs back against both
+        // tangents cannot make the piece any better.
+        const double es = s1 - lc.x, et = t1 - lc.y;
+        const double sum = std::fabs(es) + std::fabs(et);
+        bool drop = sum < 1e-4;
+        if (!drop && insertions > 0 && std::fabs(et) / limits.stepV + std::fabs(es) / limits.stepU < 1.0 &&
+            sum < kMinPiece) {
+            const double el = std::hypot(es, et);
+            double ecs, ect, ens, ent;
+            UnitLocalTangent(*current, du, dv, ecs, ect);
+            UnitLocalTangent(node, du, dv, ens, ent);
+            drop = std::min((es * ecs + et * ect) / el, (es * ens + et * ent) / el) < 0.0;
         }
         if (drop) {
             current = n;

@@ -97,6 +97,17 @@ SectionNode Interpolated(const SectionNode& a, const SectionNode& b, double t)
 
 // ---- tracing of a Bezier surface ---------------------------------------------------------
 
+// Section points are brought this close to their plane, relative to the
+// size of the surface.
+constexpr double kPlaneTolerance = 1e-12;
+
+double SizeOf(const BoundingBox& box)
+{
+    if (box.IsEmpty())
+        return 1.0;
+    return std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin, 1e-3});
+}
+
 bool IsIdentityFrame(const SectionParams& params, const CVektor& x)
 {
     return x.x == 1.0 && params.upDirection.y == 1.0 && params.cutDirection.z == 1.0;
@@ -134,6 +145,49 @@ void TracePlane(const CBezSurf& copy, const BoundingRect& active, double h, Sect
             }
         }
         bottomFree = leftFree;
+    }
+}
+
+// ---- points onto the plane on the exact surface ----------------------------------------
+
+constexpr int kMaxRefineSteps = 12;
+
+// A parameter that sits on a border of the domain stays there.
+bool OnBorder(double x, double lo, double hi)
+{
+    const double eps = 1e-12 * std::max({1.0, std::fabs(lo), std::fabs(hi)});
+    return std::fabs(x - lo) <= eps || std::fabs(x - hi) <= eps;
+}
+
+// Newton steps of least length in (u, v) onto n . S(u, v) = w, inside the
+// domain, until within the tolerance; u and v end at the best point met
+// (unchanged when none was nearer the plane).
+void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const CVektor& n, double w,
+                     double tolerance, double& u, double& v)
+{
+    const bool fixedU = OnBorder(u, domain.xmin, domain.xmax);
+    const bool fixedV = OnBorder(v, domain.ymin, domain.ymax);
+    if (fixedU && fixedV)
+        return;
+    double su = u, sv = v, best = HUGE_VAL;
+    for (int step = 0; step <= kMaxRefineSteps; ++step) {
+        const double f = Dot(surface.PointAt(su, sv), n) - w;
+        if (!(std::fabs(f) < best))
+            return;
+        best = std::fabs(f);
+        u = su;
+        v = sv;
+        if (best <= tolerance || step == kMaxRefineSteps)
+            return;
+        CVektor d[3];
+        surface.FirstDerivsAndNormal(su, sv, d);
+        const double fu = fixedU ? 0.0 : Dot(d[0], n);
+        const double fv = fixedV ? 0.0 : Dot(d[1], n);
+        const double g = fu * fu + fv * fv;
+        if (!(g > 0.0) || !std::isfinite(g))
+            return;
+        su = std::clamp(su - f * fu / g, domain.xmin, domain.xmax);
+        sv = std::clamp(sv - f * fv / g, domain.ymin, domain.ymax);
     }
 }
 
@@ -185,6 +239,21 @@ CVertexArray* SectionLineToPoints(const SectionPolyline& polyline)
         points->Add(CVertex(p.values[0], p.values[1], p.values[2]));
     points->RemoveClosePoints(1e-6);
     return points.release();
+}
+
+void RefineSectionLinesOntoPlane(const CSurface& surface, const CVektor& n, double w, double tolerance,
+                                 SectionPlaneLines& lines)
+{
+    const BoundingRect domain = surface.GetParamRange();
+    if (domain.IsEmpty())
+        return;
+    for (const auto& polyline : lines.polylines) {
+        if (!polyline)
+            continue;
+        for (SectionPoint& p : *polyline) {
+            RefineOntoPlane(surface, domain, n, w, tolerance, p.values[0], p.values[1]);
+        }
+    }
 }
 
 SectionPlaneLines* ClipSectionChainsToLoops(const SectionChainList& chains, const CVertexMatrix& loops)
@@ -267,6 +336,7 @@ void CBezSurf::GenCutLines(const SectionParams& params)
         return;
     const double zmin = box.zmin, zmax = box.zmax;
     const double h = std::max(zmax - zmin, 0.001) * 1e-9;
+    const double tolerance = kPlaneTolerance * SizeOf(box);
 
     // Trimmed surfaces keep only what runs through the trimmed region: the
     // mesh knows it when the tessellation is installed, else the loops do.
@@ -298,6 +368,10 @@ void CBezSurf::GenCutLines(const SectionParams& params)
             lines = ClipSectionChainsToLoops(chains, *copy.trimLoops);
         else
             lines = ChainListToSectionLines(chains);
+        // Clipping cuts chords at the loops: those ends come back onto the
+        // plane (traced points lie on it already).
+        if (lines && trimmed)
+            RefineSectionLinesOntoPlane(*this, params.FrameZ(), w, tolerance, *lines);
         (*cutLineCache)[std::size_t(i)].reset(lines);
         chains.Delete();
         previous = w;
@@ -319,9 +393,15 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     if (!bezier->cutLineCache)
         return;
     cutLineCache = std::make_unique<SectionLineCache>(bezier->cutLineCache->size());
+    // The Bezier form drops the weights: its points are brought back onto
+    // this surface and the plane.
+    const double tolerance = kPlaneTolerance * SizeOf(GetBoundingBox());
     for (std::size_t i = 0; i < bezier->cutLineCache->size(); ++i)
-        if (const SectionPlaneLines* lines = (*bezier->cutLineCache)[i].get())
-            (*cutLineCache)[i].reset(CopySectionLines(*lines));
+        if (const SectionPlaneLines* lines = (*bezier->cutLineCache)[i].get()) {
+            SectionPlaneLines* copy = CopySectionLines(*lines);
+            RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(int(i)), tolerance, *copy);
+            (*cutLineCache)[i].reset(copy);
+        }
 }
 
 // ---- one plane, 3D curves directly ----------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "geometry/surfaces/SectionParams.h"
 
 class CGeo;
+class CSurface;
 class CTrirep;
 class CVertexArray;
 class CVertexMatrix;
@@ -39,6 +40,15 @@ SectionPlaneLines* ClipSectionChainsToLoops(const SectionChainList& chains, cons
 using SectionChainClipFunction = SectionPlaneLines* (*)(const CTrirep& mesh, SectionChainList& chains);
 void SetSectionChainClipper(SectionChainClipFunction fn);
 SectionChainClipFunction GetSectionChainClipper();
+
+// Moves every point of the polylines onto the plane n . P = w on the surface
+// itself, to within tolerance (model units): traced points come from a
+// polynomial stand-in or a cell edge, clipped ones from a straight chord. A
+// point on a border of the parameter domain moves along that border only,
+// so that faces meeting there find the same point. A point that does not
+// settle keeps its parameters.
+void RefineSectionLinesOntoPlane(const CSurface& surface, const CVektor& n, double w, double tolerance,
+                                 SectionPlaneLines& lines);
 
 // Number of per-plane entries a surface caches (0 without a cache or for an
 // entity that is no surface).

@@ -119,12 +119,14 @@ void BM_SectionsOfAPart(benchmark::State& state)
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_SectionsOfAPart)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SectionsOfAPart)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AreaDistributionAlongX(benchmark::State& state)
 {
-    // A product body: uniform knots, laid along x from 0.
-    const std::unique_ptr<CBezSurf> body = SteppedShaft(25.0, 1, 1);
+    // A product body: uniform knots, laid along x from 0; 52 patches, or
+    // 1664 when each is cut into 4 x 8.
+    const bool large = state.range(1) != 0;
+    const std::unique_ptr<CBezSurf> body = SteppedShaft(25.0, large ? 4 : 1, large ? 8 : 1);
     const int before = omp_get_max_threads();
     omp_set_num_threads(int(state.range(0)));
     for (auto _ : state) {
@@ -133,7 +135,11 @@ void BM_AreaDistributionAlongX(benchmark::State& state)
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_AreaDistributionAlongX)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AreaDistributionAlongX)
+    ->ArgsProduct({{1, 8}, {0, 1}})
+    ->ArgNames({"threads", "large"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -10,15 +10,17 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <omp.h>
 #include <vector>
 
 namespace {
 
 constexpr int kAreaSamples = 1000;
 constexpr int kTenths = 10;
-// Strip pieces (ten volume integrals and thirty points each) below which
-// starting threads costs more than it saves.
-constexpr long kParallelPieces = 512;
+// Strip pieces (ten volume integrals and thirty points each, some 20 us) one
+// thread should have to itself before another one is worth starting: waking
+// threads on a busy machine can cost milliseconds.
+constexpr long kPiecesPerThread = 2048;
 
 // Patch column of a u segment: the one under its middle, kept inside the net.
 int ColumnOf(double u0, double u1, int columns)
@@ -97,13 +99,14 @@ CVertexArray* AreaDistributionAlongX(const CBezSurf& S)
     // One strip per tenth of every patch column: its share of the cross-section
     // area sampled at ten places per patch row. All strips and rows run in
     // one parallel loop (a loop per strip spent more on starting threads than
-    // on the work); small bodies stay on the calling thread.
+    // on the work), with no more threads than the work pays for.
     const int stripPoints = kTenths * nv + 2;
     const int stripCount = nu * kTenths;
     std::vector<std::vector<CVertex>> strips(std::size_t(stripCount),
                                              std::vector<CVertex>(static_cast<std::size_t>(stripPoints)));
     const long pieces = long(stripCount) * nv;
-#pragma omp parallel for schedule(dynamic, 8) if (pieces >= kParallelPieces)
+    const int threads = int(std::clamp(pieces / kPiecesPerThread, 1L, long(omp_get_max_threads())));
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (threads > 1)
     for (long piece = 0; piece < pieces; ++piece) {
         const int strip = int(piece / nv), r = int(piece % nv);
         const int c = strip / kTenths, k = strip % kTenths;

@@ -596,7 +596,7 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
         SetNodeTangent(patch, node, s1, t1, du, dv);
         node.guideParam = tau;
 
-        // A node that lands on its neighbour or runs back against both
+        // A node that lands on its neighbour or runs back against a
         // tangents cannot make the piece any better.
         const double es = s1 - lc.x, et = t1 - lc.y;
         const double sum = std::fabs(es) + std::fabs(et);

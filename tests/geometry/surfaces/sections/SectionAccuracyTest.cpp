@@ -49,6 +49,9 @@ struct Body {
     std::vector<std::unique_ptr<CSurface>> faces;
     // The whole surface, when the faces are pieces of it.
     std::unique_ptr<CSurface> reference;
+    // Exact area and perimeter of the section at w, for planes that do not
+    // cut the body across its axis (then the rings are not used).
+    std::function<double(double w, double& perimeter)> exactSection;
     CVektor axis;  // unit
     double size = 0.0;
 };
@@ -156,10 +159,12 @@ PlaneResult CutPlane(const Body& body, const SectionParams& params, int i)
 // Cuts every face and checks each plane: points on the plane, loops closed
 // across faces, area within 0.05 % plus what chords of the allowed sag cut
 // off the rings.
-void ExpectAccurateSections(Body& body, int planes, double lowest, double highest)
+void ExpectAccurateSections(Body& body, int planes, double lowest, double highest,
+                            const CVektor& cut = CVektor(0, 0, 0))
 {
-    const CVektor up = std::fabs(body.axis.z) > 0.9 ? CVektor(1, 0, 0) : CVektor(0, 0, 1);
-    const SectionParams params = CellCentrePlanes(lowest, highest, planes, body.axis, up);
+    const CVektor direction = cut.Length() > 0.0 ? cut : body.axis;
+    const CVektor up = std::fabs(direction.z) > 0.9 ? CVektor(1, 0, 0) : CVektor(0, 0, 1);
+    const SectionParams params = CellCentrePlanes(lowest, highest, planes, direction, up);
     for (auto& face : body.faces)
         face->GenCutLines(params);
     for (int i = 0; i < planes; ++i) {
@@ -167,13 +172,14 @@ void ExpectAccurateSections(Body& body, int planes, double lowest, double highes
         std::vector<double> rings;
         double perimeter = 0.0;
         const CSurface& whole = body.reference ? *body.reference : *body.faces.front();
-        for (double v : RingParameters(whole, body.axis, w)) {
-            double a = 0.0, len = 0.0;
-            RingAreaAndPerimeter(whole, body.axis, v, a, len);
-            rings.push_back(a);
-            perimeter += len;
-        }
-        const double exact = NestedArea(rings);
+        if (!body.exactSection)
+            for (double v : RingParameters(whole, body.axis, w)) {
+                double a = 0.0, len = 0.0;
+                RingAreaAndPerimeter(whole, body.axis, v, a, len);
+                rings.push_back(a);
+                perimeter += len;
+            }
+        const double exact = body.exactSection ? body.exactSection(w, perimeter) : NestedArea(rings);
         const PlaneResult cut = CutPlane(body, params, i);
         const std::string where = body.name + " plane " + std::to_string(i) + " at " + std::to_string(w);
         EXPECT_EQ(cut.openLoops, 0) << where;
@@ -256,41 +262,49 @@ TEST(SectionAccuracy, BezierBodiesKeepTheSagBoundAtEverySize)
 
 TEST(SectionAccuracy, NurbsSectionsLieOnThePlaneAndCloseAcrossFaces)
 {
-    const double R = 40.0;
-    // The sphere about z and the torus cut across their axes and along them.
-    {
-        Body sphere = OneFace("NURBS sphere", new CNurbsSurf(CVertex(0, 0, 0), R, "sphere"), CVektor(0, 0, 1));
-        ExpectAccurateSections(sphere, 32, -R, R);
-    }
-    {
-        std::unique_ptr<CNurbsSurf> torus(CNurbsSurf::MakeTorus(3 * R, R, "torus"));
-        Body across = OneFace("NURBS torus", torus.release(), CVektor(0, 0, 1));
-        ExpectAccurateSections(across, 32, -R, R);
-    }
-    // A cone: its seam joins the loops.
-    {
-        const CConical cone(CVertex(0, 0, 0), CVektor(1, 0, 0), R, 0.3, CVektor(0, 0, 1));
-        Body b = OneFace("NURBS cone", cone.ToRotSurf(3 * R), CVektor(1, 0, 0));
-        ExpectAccurateSections(b, 64, 0, 3 * R);
-    }
-    // The sphere as four faces that meet along parallels and meridians,
-    // cut along z: every loop runs through two or four faces.
-    {
-        Body quarters;
-        quarters.name = "sphere in four faces";
-        quarters.axis = CVektor(0, 0, 1);
-        quarters.size = 2 * R;
-        auto whole = std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), R, "sphere");
-        const BoundingRect r = whole->GetParamRange();
-        const double um = 0.5 * (r.xmin + r.xmax), vm = r.ymin + 0.37 * (r.ymax - r.ymin);
-        for (int k = 0; k < 4; ++k) {
-            auto face = std::make_unique<CNurbsSurf>(*whole);
-            face->TrimToParamRange(k % 2 ? um : r.xmin, k / 2 ? vm : r.ymin, k % 2 ? r.xmax : um,
-                                   k / 2 ? r.ymax : vm);
-            quarters.faces.push_back(std::move(face));
+    // Small bodies too: the joints must close to a tenth of a thousandth of
+    // the body, whatever the Bezier stand-in's absolute tolerance.
+    for (const double R : {1.0, 40.0}) {
+        const std::string size = " R=" + std::to_string(int(R));
+        {
+            Body sphere =
+                OneFace("NURBS sphere" + size, new CNurbsSurf(CVertex(0, 0, 0), R, "sphere"), CVektor(0, 0, 1));
+            ExpectAccurateSections(sphere, 32, -R, R);
         }
-        quarters.reference = std::move(whole);
-        ExpectAccurateSections(quarters, 32, -R, R);
+        {
+            std::unique_ptr<CNurbsSurf> torus(CNurbsSurf::MakeTorus(3 * R, R, "torus"));
+            Body across = OneFace("NURBS torus" + size, torus.release(), CVektor(0, 0, 1));
+            ExpectAccurateSections(across, 32, -R, R);
+        }
+        // A cone: its seam joins the loops.
+        {
+            const CConical cone(CVertex(0, 0, 0), CVektor(1, 0, 0), R, 0.3, CVektor(0, 0, 1));
+            Body b = OneFace("NURBS cone" + size, cone.ToRotSurf(3 * R), CVektor(1, 0, 0));
+            ExpectAccurateSections(b, 64, 0, 3 * R);
+        }
+        // The sphere as four faces meeting along a parallel and two
+        // meridians, cut across them: every loop runs through all four.
+        {
+            Body quarters;
+            quarters.name = "sphere in four faces" + size;
+            quarters.axis = CVektor(0, 0, 1);
+            quarters.size = 2 * R;
+            auto whole = std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), R, "sphere");
+            const BoundingRect r = whole->GetParamRange();
+            const double um = r.xmin + 0.3 * (r.xmax - r.xmin), vm = r.ymin + 0.37 * (r.ymax - r.ymin);
+            for (int k = 0; k < 4; ++k) {
+                auto face = std::make_unique<CNurbsSurf>(*whole);
+                face->TrimToParamRange(k % 2 ? um : r.xmin, k / 2 ? vm : r.ymin, k % 2 ? r.xmax : um,
+                                       k / 2 ? r.ymax : vm);
+                quarters.faces.push_back(std::move(face));
+            }
+            quarters.exactSection = [R](double w, double& perimeter) {
+                const double r = std::sqrt(R * R - w * w);
+                perimeter = 2.0 * std::numbers::pi * r;
+                return std::numbers::pi * r * r;
+            };
+            ExpectAccurateSections(quarters, 32, -R, R, CVektor(1, 0, 0));
+        }
     }
 }
 

@@ -3,17 +3,13 @@
 #include "geometry/mesh/CTripel.h"
 
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIndexMaps.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr double kOneDegree = 0.017453292519943295;
-
-std::size_t Slot(int i)
-{
-    return static_cast<std::size_t>(i);
-}
 
 const CVertex& Uv(const CTrirep& mesh, int index)
 {

@@ -3,6 +3,7 @@
 // trimming by model loops). Every walk is bounded by the mesh size.
 
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIndexMaps.h"
 
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
@@ -14,11 +15,6 @@
 #include <memory>
 
 namespace {
-
-std::size_t Slot(int i)
-{
-    return static_cast<std::size_t>(i);
-}
 
 bool HasBorderEdge(const CTripel& t)
 {

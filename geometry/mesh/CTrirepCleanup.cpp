@@ -13,20 +13,6 @@
 
 namespace {
 
-std::size_t Slot(int i)
-{
-    return static_cast<std::size_t>(i);
-}
-
-int LargestIndex(const std::vector<CTripel>& triangles, std::array<int, 3> CTripel::*triple)
-{
-    int largest = -1;
-    for (const CTripel& t : triangles)
-        for (const int i : t.*triple)
-            largest = std::max(largest, i);
-    return largest;
-}
-
 // The corner pair whose (u,v) indices coincide while the third differs, as
 // the slots of the two other edges; false unless exactly one edge collapses.
 bool CollapsedEdgeSides(const CTripel& t, int& sideA, int& sideB)

@@ -2,6 +2,7 @@
 // single facets.
 
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIndexMaps.h"
 
 #include "geometry/surfaces/CSurface.h"
 
@@ -10,11 +11,6 @@
 namespace {
 
 constexpr double kFeatureAngle = 0.2617993877991494;  // 15 degrees
-
-std::size_t Slot(int i)
-{
-    return static_cast<std::size_t>(i);
-}
 
 bool HasFaceCorners(const CTrirep& mesh, const CTripel& t)
 {

@@ -2,6 +2,7 @@
 // and the refinement by flips and smoothing.
 
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIndexMaps.h"
 
 #include "geometry/mesh/CSparseMatrix.h"
 #include "geometry/surfaces/CSurface.h"
@@ -10,11 +11,6 @@
 #include <memory>
 
 namespace {
-
-std::size_t Slot(int i)
-{
-    return static_cast<std::size_t>(i);
-}
 
 bool ValidTriangle(const CTrirep& mesh, int t)
 {

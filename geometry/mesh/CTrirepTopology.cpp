@@ -2,6 +2,7 @@
 // local splits and the walk towards a (u,v) point.
 
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIndexMaps.h"
 
 #include "geometry/mesh/CSparseMatrix.h"
 
@@ -12,20 +13,6 @@
 #include <tuple>
 
 namespace {
-
-std::size_t Slot(int i)
-{
-    return static_cast<std::size_t>(i);
-}
-
-int LargestIndex(const std::vector<CTripel>& triangles, std::array<int, 3> CTripel::*triple)
-{
-    int largest = -1;
-    for (const CTripel& t : triangles)
-        for (const int i : t.*triple)
-            largest = std::max(largest, i);
-    return largest;
-}
 
 double Cross2D(const CVertex& p, const CVertex& q)
 {

@@ -7,6 +7,7 @@
 // piece instead of looping; the caller is told how many pieces are missing.
 
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIndexMaps.h"
 
 #include "geometry/core/CVertexArray.h"
 
@@ -15,11 +16,6 @@
 #include <deque>
 
 namespace {
-
-std::size_t Slot(int i)
-{
-    return static_cast<std::size_t>(i);
-}
 
 double Cross2D(const CVertex& p, const CVertex& q)
 {

@@ -206,3 +206,12 @@ int ClusterNearPoints(const std::vector<CVektor>& points, std::vector<int>& map)
     }
     return mapped;
 }
+
+int LargestIndex(const std::vector<CTripel>& triangles, std::array<int, 3> CTripel::*triple)
+{
+    int largest = -1;
+    for (const CTripel& t : triangles)
+        for (const int i : t.*triple)
+            largest = std::max(largest, i);
+    return largest;
+}

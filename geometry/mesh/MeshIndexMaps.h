@@ -6,12 +6,22 @@
 #include "geometry/core/CVertex.h"
 #include "geometry/core/PointWelding.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
 class CTripel;
+
+// A list position from an index already known to be non-negative.
+inline std::size_t Slot(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+
+// The largest index of the triple over all triangles; -1 for none.
+int LargestIndex(const std::vector<CTripel>& triangles, std::array<int, 3> CTripel::*triple);
 
 // Number of distinct vertex indices (>= 0) used by the triangles, kept or not.
 int CountReferencedVertices(const std::vector<CTripel>& triangles);

@@ -6,6 +6,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIndexMaps.h"
 #include "geometry/mesh/MeshServices.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/TrimState.h"
@@ -15,11 +16,6 @@
 #include <fmt/format.h>
 
 namespace {
-
-std::size_t Slot(int i)
-{
-    return static_cast<std::size_t>(i);
-}
 
 std::uint8_t Clamp30(int n)
 {

@@ -29,7 +29,6 @@ struct SEntity {
     std::string status = "00000000";
     int color = 0;
     int transform = 0;
-    std::string label;
 };
 
 // A complete file: one start record, the global parameters, two directory
@@ -64,7 +63,7 @@ std::string MakeIges(const std::vector<SEntity>& entities, const std::string& gl
                          e.status),
              'D', ++d);
         line(fmt::format("{:8d}{:8d}{:8d}{:8d}{:8d}{:8}{:8}{:>8}{:8d}", e.type, 0, e.color,
-                         parameterLines[i].size(), e.form, "", "", e.label, 0),
+                         parameterLines[i].size(), e.form, "", "", "", 0),
              'D', ++d);
         p += static_cast<int>(parameterLines[i].size());
     }
@@ -255,8 +254,9 @@ TEST_F(IgesReader, HostileFilesEndWithTheirCodes)
         m_log.Clear();
         const auto group = Read(Write(c.text));
         EXPECT_EQ(Codes(), c.codes) << c.what;
-        if (CADFileMessages::IsFatalCode(c.codes.empty() ? 0 : c.codes.front()))
+        if (CADFileMessages::IsFatalCode(c.codes.empty() ? 0 : c.codes.front())) {
             EXPECT_FALSE(group) << c.what;
+        }
     }
 }
 

@@ -47,11 +47,19 @@ bool StartValueFromPolygon(const double* c, int n, double& d)
     return false;
 }
 
+bool AllFinite(const double* c, int n)
+{
+    for (int j = 0; j <= n; ++j)
+        if (!std::isfinite(c[j]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 double BezsolveGeneral(const double* coeffs, int n)
 {
-    if (n < 1 || n > kMaxBezierOrder)
+    if (n < 1 || n > kMaxBezierOrder || !AllFinite(coeffs, n))
         return -1.0;
     double c[kMaxBezierOrder + 1];
     for (int j = 0; j <= n; ++j)
@@ -118,6 +126,10 @@ double BezsolveGeneral(const double* coeffs, int n)
         else
             h = (SignOf(f1) * std::sqrt(e) - f1) / f2;
         d += h;
+        // Coefficients near the end of the double range overflow here; the
+        // estimate is then no root at all.
+        if (!std::isfinite(d))
+            return std::nan("");
         // On the magnitude: a large step towards smaller parameters is no
         // sign of convergence and must not end the refinement.
         if (!(std::fabs(h) >= 1e-8)) {
@@ -136,7 +148,7 @@ double BezsolveGeneral(const double* coeffs, int n)
 
 double Bezsolve(const double* c, int n, double a, double b)
 {
-    if (n < 1)
+    if (n < 1 || !AllFinite(c, n))
         return -1.0;
     const double c0 = c[0], cn = c[n];
     if (std::fabs(c0) > std::fabs(cn) * 1e9)
@@ -161,6 +173,8 @@ double Bezsolve(const double* c, int n, double a, double b)
         }
     } else {
         u = BezsolveGeneral(c, n);
+        if (std::isnan(u))
+            return -1.0;
     }
     // NaN (both ends zero) falls to the lower clamp like every local root.
     if (!(u >= 1e-15))

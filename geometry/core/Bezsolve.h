@@ -12,13 +12,15 @@
 // the local range [0, 1], mapped onto [a, b]. The caller makes sure c[0] and
 // c[n] differ in sign; equal signs show "Bezsolve: Equal sign on both ends."
 // and answer -1. An end value that is negligible against the other (1e-9)
-// is taken as the root at once.
+// is taken as the root at once. Coefficients that are not finite (or whose
+// arithmetic overflows) have no root: -1.
 double Bezsolve(const double* c, int n, double a, double b);
 
 // Local root in [0, 1] of the polynomial with Bezier coefficients c[0..n],
 // degree 3 <= n <= 15: a start value from the control polygon (after at most
 // 10 halvings), refined by second-order Newton steps. -1 when the start
-// value cannot be found, or for a degree outside 1..15.
+// value cannot be found, for a degree outside 1..15 or for coefficients that
+// are not finite; NaN when the refinement overflows.
 double BezsolveGeneral(const double* c, int n);
 
 // The two roots of a x^2 + b x + c: -p + sqrt(D) and -p - sqrt(D) with

@@ -620,16 +620,26 @@ CGeo* CCnurb::ToBezier(double tolerance) const
     if (!chain)
         return nullptr;
     if (rational) {
-        for (int pass = 0; pass < 5; ++pass) {
+        // The chain drops the weights, so between its joints it strays from
+        // the rational curve; look at enough points of every span that the
+        // tolerance holds between them too, and halve the spans that stray.
+        constexpr int kSamplesPerSpan = 16;
+        constexpr int kMaxPasses = 12;
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
             std::vector<double> refine;
             for (int j = 0; j < C.segmentCount; ++j) {
-                if (C.knots.GetBoundary(j + 1) - C.knots.GetBoundary(j) < 1e-6)
+                const double a = C.knots.GetBoundary(j), b = C.knots.GetBoundary(j + 1);
+                if (b - a < 1e-6)
                     continue;
-                const double c = C.knots.SpanMid(j);
-                const CVertex P = C.RationalPointAt(c);
-                const double u = chain->NearestParamFrom(c, P);
-                if (Distance(P, chain->PointAt(u)) > tolerance)
-                    refine.push_back(c);
+                for (int i = 1; i < kSamplesPerSpan; ++i) {
+                    const double t = a + (b - a) * (double(i) / kSamplesPerSpan);
+                    const CVertex P = C.RationalPointAt(t);
+                    const double u = chain->NearestParamFrom(t, P);
+                    if (Distance(P, chain->PointAt(u)) > tolerance) {
+                        refine.push_back(C.knots.SpanMid(j));
+                        break;
+                    }
+                }
             }
             if (C.InsertKnots(refine, p) == 0)
                 break;

@@ -176,6 +176,35 @@ TEST(Bezsolve, DegreeOutsideTheTableIsRefused)
     EXPECT_DOUBLE_EQ(Bezsolve(c.data(), 16, 0.0, 2.0), 2e-15);
 }
 
+// Coefficients that are not finite have no root: the refusal (-1), never a
+// parameter the caller would cut at.
+TEST(Bezsolve, NonFiniteCoefficientsAreRefused)
+{
+    BoxRecorder boxes;
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const std::vector<std::vector<double>> cases = {
+        {nan, 1.0},
+        {-1.0, inf},
+        {-inf, 1.0},
+        {-1.0, nan, 1.0},
+        {-1.0, inf, -inf, 1.0},
+        {inf, -1.0, -1.0, -1.0},
+        {-1.0, 2.0, nan, 3.0, 1.0},
+        {-1.0, -1.0, 1.0, 1.0, nan},
+    };
+    for (const auto& c : cases) {
+        const int n = int(c.size()) - 1;
+        EXPECT_EQ(Bezsolve(c.data(), n, 0.0, 1.0), -1.0) << n;
+        if (n >= 3) {
+            EXPECT_EQ(BezsolveGeneral(c.data(), n), -1.0) << n;
+        }
+    }
+    // Finite coefficients whose differences overflow give no root either.
+    const double big[] = {-1.7e308, -1.7e308, 1.7e308, 1.7e308};
+    const double r = Bezsolve(big, 3, 0.0, 1.0);
+    EXPECT_TRUE(r == -1.0 || std::fabs(r - 0.5) < 1e-9) << r;
+}
+
 TEST(QuadraticRoots, Table)
 {
     struct Case {

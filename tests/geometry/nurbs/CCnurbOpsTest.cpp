@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -402,4 +404,67 @@ TEST(CCnurbBezier, PolynomialAndRationalChains)
     EXPECT_GT(arc->segmentCount, 1);
     for (int i = 0; i <= 100; ++i)
         EXPECT_NEAR(arc->PointAt(arc->GetStartParam() + (arc->GetEndParam() - arc->GetStartParam()) * i / 100.0).Length(), 10.0, 0.02);
+}
+
+namespace {
+
+// Distance from q to a dense polyline through pts: the nearest vertex
+// first, then the two edges beside it.
+double DistanceToPolyline(const std::vector<CVertex>& pts, const CVertex& q)
+{
+    std::size_t nearest = 0;
+    double best2 = HUGE_VAL;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const double d2 = SquaredDistance(q, pts[i]);
+        if (d2 < best2) {
+            best2 = d2;
+            nearest = i;
+        }
+    }
+    double best = std::sqrt(best2);
+    for (std::size_t i = std::max<std::size_t>(nearest, 1); i <= std::min(nearest + 1, pts.size() - 1); ++i) {
+        const CVektor d = pts[i] - pts[i - 1];
+        const double len2 = Dot(d, d);
+        const double s = len2 > 0.0 ? std::clamp(Dot(q - pts[i - 1], d) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, Distance(q, pts[i - 1] + d * s));
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(CCnurbBezier, RationalChainsKeepTheToleranceBetweenSpanMidpoints)
+{
+    // Random rational curves with strongly varying weights: the chain must
+    // stay within the tolerance along the whole curve, not only where the
+    // refinement looked.
+    std::mt19937 rng(20);
+    std::uniform_real_distribution<double> coord(-10.0, 10.0), logWeight(std::log(0.1), std::log(10.0));
+    for (int trial = 0; trial < 40; ++trial) {
+        const int order = 2 + trial % 4;
+        const int n = order + 1 + trial % 4;
+        std::vector<CVertex> pts;
+        std::vector<double> w;
+        for (int i = 0; i < n; ++i) {
+            pts.emplace_back(coord(rng), coord(rng), coord(rng));
+            w.push_back(std::exp(logWeight(rng)));
+        }
+        std::vector<double> inner(std::size_t(order), 0.0);
+        for (int i = 1; i <= n - order; ++i)
+            inner.push_back(double(i) / double(n - order + 1));
+        inner.insert(inner.end(), std::size_t(order), 1.0);
+        Curve c(CCnurb::FromControlPoints(order, Row(pts), Weights(w), Knots(order, inner)));
+        ASSERT_TRUE(c && c->IsValid()) << trial;
+        const double tol = trial % 2 ? 0.01 : 0.001;
+        std::unique_ptr<CCseg> chain(dynamic_cast<CCseg*>(c->ToBezier(tol)));
+        ASSERT_TRUE(chain) << trial;
+        std::vector<CVertex> dense;
+        const double s0 = chain->GetStartParam(), s1 = chain->GetEndParam();
+        for (int i = 0; i <= 10000; ++i)
+            dense.push_back(chain->PointAt(s0 + (s1 - s0) * i / 10000.0));
+        double worst = 0.0;
+        for (int i = 0; i <= 300; ++i)
+            worst = std::max(worst, DistanceToPolyline(dense, c->PointAt(i / 300.0)));
+        EXPECT_LE(worst, 1.05 * tol) << "trial " << trial << " order " << order;
+    }
 }

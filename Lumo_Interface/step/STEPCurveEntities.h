@@ -39,6 +39,7 @@ public:
 class CSTEPEntity_LINE : public CSTEPEntityBase<1, CSTEPEntity_LINE, CSTEPEntity_CURVE> {
 public:
     STEP_ENTITY_NAMES(LINE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_CONIC : public CSTEPEntityBase<0, CSTEPEntity_CONIC, CSTEPEntity_CURVE> {
@@ -49,11 +50,13 @@ public:
 class CSTEPEntity_CIRCLE : public CSTEPEntityBase<1, CSTEPEntity_CIRCLE, CSTEPEntity_CONIC> {
 public:
     STEP_ENTITY_NAMES(CIRCLE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_ELLIPSE : public CSTEPEntityBase<1, CSTEPEntity_ELLIPSE, CSTEPEntity_CONIC> {
 public:
     STEP_ENTITY_NAMES(ELLIPSE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_PLACEMENT : public CSTEPEntityBase<0, CSTEPEntity_PLACEMENT, CSTEPEntity_REPRESENTATION_ITEM> {
@@ -64,6 +67,7 @@ public:
 class CSTEPEntity_AXIS2_PLACEMENT_3D : public CSTEPEntityBase<1, CSTEPEntity_AXIS2_PLACEMENT_3D, CSTEPEntity_PLACEMENT> {
 public:
     STEP_ENTITY_NAMES(AXIS2_PLACEMENT_3D)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 } // namespace step_ap242

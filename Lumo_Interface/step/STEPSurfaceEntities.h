@@ -44,6 +44,7 @@ public:
 class CSTEPEntity_SURFACE_OF_LINEAR_EXTRUSION : public CSTEPEntityBase<1, CSTEPEntity_SURFACE_OF_LINEAR_EXTRUSION, CSTEPEntity_SWEPT_SURFACE> {
 public:
     STEP_ENTITY_NAMES(SURFACE_OF_LINEAR_EXTRUSION)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_ELEMENTARY_SURFACE : public CSTEPEntityBase<0, CSTEPEntity_ELEMENTARY_SURFACE, CSTEPEntity_SURFACE> {
@@ -54,31 +55,37 @@ public:
 class CSTEPEntity_PLANE : public CSTEPEntityBase<1, CSTEPEntity_PLANE, CSTEPEntity_ELEMENTARY_SURFACE> {
 public:
     STEP_ENTITY_NAMES(PLANE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_CYLINDRICAL_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_CYLINDRICAL_SURFACE, CSTEPEntity_ELEMENTARY_SURFACE> {
 public:
     STEP_ENTITY_NAMES(CYLINDRICAL_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_SPHERICAL_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_SPHERICAL_SURFACE, CSTEPEntity_ELEMENTARY_SURFACE> {
 public:
     STEP_ENTITY_NAMES(SPHERICAL_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_CONICAL_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_CONICAL_SURFACE, CSTEPEntity_ELEMENTARY_SURFACE> {
 public:
     STEP_ENTITY_NAMES(CONICAL_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_TOROIDAL_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_TOROIDAL_SURFACE, CSTEPEntity_ELEMENTARY_SURFACE> {
 public:
     STEP_ENTITY_NAMES(TOROIDAL_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_DEGENERATE_TOROIDAL_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_DEGENERATE_TOROIDAL_SURFACE, CSTEPEntity_TOROIDAL_SURFACE> {
 public:
     STEP_ENTITY_NAMES(DEGENERATE_TOROIDAL_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 } // namespace step_ap242

@@ -9,6 +9,7 @@ namespace step_ap242 {
 class CSTEPEntity_REPRESENTATION_CONTEXT : public CSTEPEntityBase<2, CSTEPEntity_REPRESENTATION_CONTEXT, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(REPRESENTATION_CONTEXT)
+    SSTEPValue EvaluateComplex(STEPComplexParts& parts) const override;
 };
 
 class CSTEPEntity_GEOMETRIC_REPRESENTATION_CONTEXT : public CSTEPEntityBase<1, CSTEPEntity_GEOMETRIC_REPRESENTATION_CONTEXT, CSTEPEntity_REPRESENTATION_CONTEXT> {
@@ -29,6 +30,7 @@ public:
 class CSTEPEntity_NAMED_UNIT : public CSTEPEntityBase<2, CSTEPEntity_NAMED_UNIT, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(NAMED_UNIT)
+    SSTEPValue EvaluateComplex(STEPComplexParts& parts) const override;
 };
 
 class CSTEPEntity_PLANE_ANGLE_UNIT : public CSTEPEntityBase<0, CSTEPEntity_PLANE_ANGLE_UNIT, CSTEPEntity_NAMED_UNIT> {
@@ -54,6 +56,7 @@ public:
 class CSTEPEntity_MEASURE_WITH_UNIT : public CSTEPEntityBase<1, CSTEPEntity_MEASURE_WITH_UNIT, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(MEASURE_WITH_UNIT)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_LENGTH_MEASURE_WITH_UNIT : public CSTEPEntityBase<0, CSTEPEntity_LENGTH_MEASURE_WITH_UNIT, CSTEPEntity_MEASURE_WITH_UNIT> {
@@ -69,11 +72,13 @@ public:
 class CSTEPEntity_PLANE_ANGLE_MEASURE : public CSTEPEntityBase<1, CSTEPEntity_PLANE_ANGLE_MEASURE, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(PLANE_ANGLE_MEASURE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_LENGTH_MEASURE : public CSTEPEntityBase<1, CSTEPEntity_LENGTH_MEASURE, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(LENGTH_MEASURE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_UNCERTAINTY_MEASURE_WITH_UNIT : public CSTEPEntityBase<0, CSTEPEntity_UNCERTAINTY_MEASURE_WITH_UNIT, CSTEPEntity_MEASURE_WITH_UNIT> {

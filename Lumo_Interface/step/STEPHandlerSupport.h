@@ -1,0 +1,45 @@
+#pragma once
+// Helpers that the geometry handlers share: unit conversion of lengths and
+// angles through the context a value carries, direct payload reads (a wrong
+// kind raises std::bad_variant_access, which empties only that instance),
+// the placement frame, and the log line for an entity whose data cannot
+// make geometry.
+
+#include "Lumo_Interface/step/SSTEPValue.h"
+
+#include <string>
+#include <vector>
+
+class CTransform;
+
+namespace step_ap242 {
+
+// The real payload, read without an accessor: another kind throws
+// std::bad_variant_access (the evaluator then leaves the instance empty).
+double DirectReal(const SSTEPValue& value);
+
+// A length in millimetres: the real converted through the length unit of the
+// value's own context. Read directly (see DirectReal).
+double LengthInMillimetres(const SSTEPValue& value);
+// A plane angle in radians through the value's plane-angle unit.
+double AngleInRadians(const SSTEPValue& value);
+
+// Whether parameter i exists and is present.
+bool HasPresent(const std::vector<SSTEPValue>& parameters, std::size_t i);
+// A reference to an instance that evaluated to nothing (its own handler
+// already reported why). Handlers skip their instance instead of ending the
+// read, which an omitted parameter ("$") still does.
+bool IsFailedReference(const SSTEPValue& value);
+// Whether any of the parameters at these positions is such a reference.
+bool AnyFailedReference(const std::vector<SSTEPValue>& parameters, std::initializer_list<std::size_t> positions);
+
+// Logs that an instance's data cannot make geometry; the instance evaluates
+// to nothing and the read goes on. `at` gives the place in the file.
+void LogInvalidEntity(const char* entity, const SSTEPValue& at, const std::string& why);
+
+// Local-to-world frame of a placement value: z the axis, x the reference
+// direction made perpendicular to it. A reference parallel to the axis
+// (which leaves no x direction) is replaced by a perpendicular of the axis.
+CTransform PlacementTransform(const SSTEPPlacement& placement);
+
+} // namespace step_ap242

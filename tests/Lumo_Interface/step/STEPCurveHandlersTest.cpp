@@ -1,0 +1,132 @@
+#include "STEPHandlerProbe.h"
+
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace steptest;
+
+namespace {
+
+void ExpectNear(const CVertex& v, const CVertex& w, double tolerance = 1e-12)
+{
+    EXPECT_NEAR(v.x, w.x, tolerance);
+    EXPECT_NEAR(v.y, w.y, tolerance);
+    EXPECT_NEAR(v.z, w.z, tolerance);
+}
+
+// A point #1 at (5,0,0) and the directions #2 = z, #3 = y, #4 = x, #5 = -x,
+// #6 = -z, #7 nearly x.
+constexpr const char* kFrame = "#1=CARTESIAN_POINT('',(5.,0.,0.));#2=DIRECTION('',(0.,0.,1.));"
+                               "#3=DIRECTION('',(0.,1.,0.));#4=DIRECTION('',(1.,0.,0.));"
+                               "#5=DIRECTION('',(-1.,0.,0.));#6=DIRECTION('',(0.,0.,-1.));"
+                               "#7=DIRECTION('',(1.,0.,1.E-07));";
+
+} // namespace
+
+TEST(STEPCurveHandlers, PlacementDefaults)
+{
+    struct Case {
+        const char* placement;
+        CVektor axis;
+        CVektor reference;
+    } cases[] = {
+        {"AXIS2_PLACEMENT_3D('',#1,$,$)", {0, 0, 1}, {1, 0, 0}},
+        {"AXIS2_PLACEMENT_3D('',#1)", {0, 0, 1}, {1, 0, 0}},
+        {"AXIS2_PLACEMENT_3D('',#1,#4,$)", {1, 0, 0}, {0, 1, 0}},
+        {"AXIS2_PLACEMENT_3D('',#1,#5,$)", {-1, 0, 0}, {0, -1, 0}},
+        {"AXIS2_PLACEMENT_3D('',#1,#6,$)", {0, 0, -1}, {1, 0, 0}},
+        {"AXIS2_PLACEMENT_3D('',#1,#7,$)", {1, 0, 1e-7}, {0, 1, 0}},
+        {"AXIS2_PLACEMENT_3D('',#1,#2,#3)", {0, 0, 1}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placement);
+        CHandlerProbe probe(std::string(kFrame) + "#10=" + c.placement + ";");
+        const SSTEPPlacement& p = GetPlacement(probe[10]);
+        ExpectNear(p.location, CVertex(5, 0, 0));
+        ExpectNear(p.axis, c.axis);
+        ExpectNear(p.refDirection, c.reference);
+    }
+}
+
+TEST(STEPCurveHandlers, LineKeepsOnlyTheDirectionOfItsVector)
+{
+    CHandlerProbe probe(std::string(kFrame) + "#10=VECTOR('',#2,25.);#11=LINE('',#1,#10);#12=LINE('',#1);");
+    ASSERT_EQ(probe[11].Kind(), STEPValueKind::Line);
+    const SSTEPLine& line = std::get<SSTEPLine>(probe[11].payload);
+    ExpectNear(line.point, CVertex(5, 0, 0));
+    ExpectNear(line.direction, CVertex(0, 0, 1));
+    EXPECT_FALSE(probe[12].IsPresent());
+}
+
+TEST(STEPCurveHandlers, CircleIsAnExactPlacedNurbsCurve)
+{
+    CHandlerProbe probe(std::string(kFrame) + "#10=AXIS2_PLACEMENT_3D('',#1,#2,#3);#11=CIRCLE('c',#10,10.);");
+    const CCnurb* circle = probe.Geo<CCnurb>(11);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_TRUE(circle->rational);
+    const double a = circle->GetStartParam();
+    const double b = circle->GetEndParam();
+    ExpectNear(circle->GetStartPoint(), CVertex(5, 10, 0));
+    ExpectNear(circle->GetEndPoint(), CVertex(5, 10, 0));
+    ExpectNear(circle->PointAt(a + 0.25 * (b - a)), CVertex(-5, 0, 0)); // counter-clockwise about z
+    for (int i = 0; i < 50; ++i) {
+        const CVertex p = circle->PointAt(a + (b - a) * i / 50.0);
+        EXPECT_NEAR(Distance(p, CVertex(5, 0, 0)), 10.0, 1e-12);
+        EXPECT_NEAR(p.z, 0.0, 1e-12);
+    }
+}
+
+TEST(STEPCurveHandlers, EllipseIsTheScaledPlacedUnitCircle)
+{
+    // Axis x, reference y: semi-axis 1 along y, semi-axis 2 along x x y = z.
+    CHandlerProbe probe(std::string(kFrame) + "#10=AXIS2_PLACEMENT_3D('',#1,#4,#3);#11=ELLIPSE('',#10,4.,2.);");
+    const CCseg* ellipse = probe.Geo<CCseg>(11);
+    ASSERT_NE(ellipse, nullptr);
+    double lo[3] = {1e9, 1e9, 1e9};
+    double hi[3] = {-1e9, -1e9, -1e9};
+    const double a = ellipse->GetStartParam();
+    const double b = ellipse->GetEndParam();
+    for (int i = 0; i <= 400; ++i) {
+        const CVertex p = ellipse->PointAt(a + (b - a) * i / 400.0);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    EXPECT_NEAR(lo[0], 5.0, 1e-12);
+    EXPECT_NEAR(hi[0], 5.0, 1e-12);
+    EXPECT_NEAR(lo[1], -4.0, 1e-6);
+    EXPECT_NEAR(hi[1], 4.0, 1e-6);
+    EXPECT_NEAR(lo[2], -2.0, 1e-6);
+    EXPECT_NEAR(hi[2], 2.0, 1e-6);
+    ExpectNear(ellipse->GetStartPoint(), CVertex(5, 4, 0));
+}
+
+TEST(STEPCurveHandlers, RadiiThatMakeNoCurve)
+{
+    CLogCapture log;
+    CHandlerProbe probe(std::string(kFrame) + "#10=AXIS2_PLACEMENT_3D('',#1,#2,#3);"
+                                              "#11=CIRCLE('',#10,10);"  // integer: not a real, no log
+                                              "#12=CIRCLE('',#10,0.);"
+                                              "#13=CIRCLE('',#10,-2.);"
+                                              "#14=ELLIPSE('',#10,3.,0.);"
+                                              "#15=CIRCLE('',#10);"
+                                              "#16=CIRCLE('',#10,3.);");
+    for (std::uint64_t n : {11, 12, 13, 14, 15})
+        EXPECT_FALSE(probe[n].IsPresent()) << "#" << n;
+    EXPECT_NE(probe.Geo<CCnurb>(16), nullptr);
+    EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST(STEPCurveHandlers, WrongKindsEndTheRead)
+{
+    for (const char* text : {"#10=AXIS2_PLACEMENT_3D('',#2,$,$);", "#10=AXIS2_PLACEMENT_3D('',#1,#1,$);",
+                             "#10=LINE('',#2,#2);", "#10=CIRCLE('',#1,3.);"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(STEPErrorOf([&] { CHandlerProbe probe(std::string(kFrame) + text); }), "Unexpected value.");
+    }
+}

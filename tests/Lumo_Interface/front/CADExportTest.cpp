@@ -1,0 +1,187 @@
+// The export front end: the log it leaves, the writers it picks by format,
+// and parts that come back from the written files as they went out.
+#include "Lumo_Interface/front/CADExport.h"
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Interface/front/CADWriterRegistry.h"
+#include "Lumo_Interface/step/CP21Parser.h"
+#include "Lumo_Interface/step/CP21Scanner.h"
+#include "Lumo_Interface/step/SP21Record.h"
+#include "Lumo_Interface/vdafs/VDAFSFormat.h"
+
+#include "Lumo_Basic/util/FileType.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/SectionParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <sstream>
+
+#include <stdlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CADExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "cadexportXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+
+    fs::path m_dir;
+};
+
+// A bicubic surface over 20 x 20, trimmed to an inner rectangle with a hole.
+CNurbsSurf* TrimmedSurfaceWithHole()
+{
+    auto* s = new CNurbsSurf;
+    s->orderU = s->orderV = 4;
+    s->nu = s->nv = 2;
+    for (CKnots* k : {&s->knotsU, &s->knotsV}) {
+        k->order = 4;
+        k->spans = 2;
+        k->count = 9;
+    }
+    s->ResizeNet();
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i)
+            s->controlPoints(i, j) = CVertex(5.0 * i, 5.0 * j, 0.4 * ((i + 2 * j) % 3) + 0.1 * i * j);
+    const CVertexArray outer(BoundingRect(0.1, 1.9, 0.2, 1.8));
+    const CVertexArray hole(BoundingRect(0.7, 1.3, 0.6, 1.2));
+    s->SetOuterTrimLoop(&outer);
+    s->AddTrimLoop(&hole);
+    s->SetName("holed");
+    return s;
+}
+
+// Data records of a STEP file by number.
+std::map<std::uint64_t, SP21Value> ParseSTEP(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string data = text.str();
+    CP21Scanner scanner;
+    scanner.StartMemory(data, path);
+    CP21Parser parser(scanner, path);
+    SP21Sections sections;
+    parser.Parse(sections);
+    std::map<std::uint64_t, SP21Value> out;
+    for (const SP21Record& r : sections.data)
+        out[r.number] = r.value;
+    return out;
+}
+
+// The faces the closed shell of a written STEP file lists.
+std::size_t ShellFaceCount(const std::map<std::uint64_t, SP21Value>& records)
+{
+    for (const auto& [number, value] : records)
+        if (value.IsTyped("CLOSED_SHELL"))
+            return value.Typed().parameters.at(1).Elements().size();
+    return 0;
+}
+
+std::unique_ptr<CGroupArray> Import(const std::string& path, CADFileMessages& log)
+{
+    CGeo* out = nullptr;
+    ImportCADFile(path, 0, out, log);
+    auto* group = dynamic_cast<CGroupArray*>(out);
+    if (!group)
+        delete out;
+    return std::unique_ptr<CGroupArray>(group);
+}
+
+} // namespace
+
+TEST_F(CADExportTest, LogHoldsOnlyTheLastExportsEntries)
+{
+    CADFileMessages log;
+    ExportCADFile(nullptr, PathOf("a.stp"), CADFileType_STP, log);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].file, PathOf("a.stp"));
+    EXPECT_EQ(log.Entries()[0].code, CADMsg_GeometryEmpty);
+    EXPECT_EQ(log.Entries()[0].line, -1);
+
+    CGroupArray group("part");
+    group.Add(TrimmedSurfaceWithHole());
+    // A CAD format without writer, then codes that are no CAD format.
+    ExportCADFile(&group, PathOf("a.edx"), CADFileType_EDX, log);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].code, CADMsg_AmbiguousFormat);
+    EXPECT_FALSE(fs::exists(PathOf("a.edx")));
+    for (int type : {int(CADFileType_None), int(CADFileType_Brinmar), int(CADFileType_CSV), 99}) {
+        ExportCADFile(&group, PathOf("a.x"), type, log);
+        EXPECT_TRUE(log.Empty()) << type;
+    }
+    EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
+TEST_F(CADExportTest, EveryRegisteredFormatWritesAFileItsReaderTakes)
+{
+    RegisterVDAFSFormat(); // the application enters it at start-up
+    CGroupArray group("part");
+    group.Add(TrimmedSurfaceWithHole());
+    for (const char* name : {"p.igs", "p.vda", "p.stl", "p.stp", "p.step"}) {
+        const std::string path = PathOf(name);
+        CADFileMessages log;
+        ExportCADFile(&group, path, FileTypeFromExtension(GetFileExtension(path)), log);
+        EXPECT_LT(log.FirstFatalIndex(), 0) << name;
+        ASSERT_TRUE(fs::exists(path)) << name;
+        if (GetFileExtension(path).starts_with("st") && GetFileExtension(path) != "stl") {
+            EXPECT_EQ(ShellFaceCount(ParseSTEP(path)), 1u);
+            continue; // read back below, once the STEP reader builds faces
+        }
+        CGeo* back = nullptr;
+        EXPECT_TRUE(ImportCADFile(path, 0, back, log)) << name;
+        EXPECT_GT(back ? back->CountLeaves() : 0, 0) << name;
+        delete back;
+    }
+}
+
+TEST_F(CADExportTest, TrimmedNurbsFaceWithAHoleSurvivesIges)
+{
+    CGroupArray group("part");
+    CNurbsSurf* original = TrimmedSurfaceWithHole();
+    group.Add(original);
+    CADFileMessages log;
+    ExportCADFile(&group, PathOf("holed.igs"), CADFileType_IGES, log);
+    ASSERT_LT(log.FirstFatalIndex(), 0);
+    const std::unique_ptr<CGroupArray> back = Import(PathOf("holed.igs"), log);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->CountLeaves(), 1);
+    std::unique_ptr<CGroupArray> surfaces(back->CollectByClass(KS_RUNTIME_CLASS(CNurbsSurf)));
+    ASSERT_TRUE(surfaces);
+    const auto* copy = static_cast<const CNurbsSurf*>(surfaces->GetAt(0));
+    surfaces->DetachMembers();
+    EXPECT_EQ(copy->ClassifyTrimLoops(), TRIM_TRIMMED);
+    ASSERT_TRUE(copy->trimLoops);
+    ASSERT_EQ(copy->trimLoops->GetSize(), 2);
+    // Same surface, same loops (corners of both loops on the surface).
+    for (double u : {0.0, 0.5, 1.3, 2.0})
+        for (double v : {0.0, 0.7, 2.0})
+            EXPECT_LT(Distance(copy->PointAt(u, v), original->PointAt(u, v)), 1e-9);
+    for (int loop = 0; loop < 2; ++loop)
+        for (const CVertex& uv : (*original->trimLoops)[loop]) {
+            double nearest = 1e300;
+            for (const CVertex& q : (*copy->trimLoops)[loop])
+                nearest = std::min(nearest, Distance(uv, q));
+            EXPECT_LT(nearest, 1e-6) << loop;
+        }
+}

@@ -1,0 +1,238 @@
+// Real parts exported through the front end and read back: the copy keeps
+// the face count, the volume and the box of the original.
+#include "Lumo_Interface/front/CADExport.h"
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Interface/step/CP21Parser.h"
+#include "Lumo_Interface/step/CP21Scanner.h"
+#include "Lumo_Interface/step/SP21Record.h"
+
+#include "Lumo_Basic/util/FileType.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/SectionParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <sstream>
+
+#include <stdlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TestData(const std::string& relative)
+{
+    return std::string(KESTROVA_TESTDATA) + "/" + relative;
+}
+
+struct SCase {
+    const char* file;   // below the test data folder
+    int faces;
+    int axis;           // section axis of the reference run: 0 x, 1 y, 2 z
+};
+
+std::vector<double> ReferencePositions(const std::string& file)
+{
+    std::vector<double> positions;
+    std::ifstream in(TestData("ref/" + fs::path(file).filename().string() + ".csv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto semicolon = line.find(';');
+        if (line.empty() || line[0] == '#' || semicolon == std::string::npos)
+            continue;
+        try {
+            positions.push_back(std::stod(line.substr(0, semicolon)));
+        } catch (const std::exception&) {
+        }
+    }
+    return positions;
+}
+
+// Area enclosed by one plane's section polylines (coordinates a, b in the
+// plane); a loop inside an odd number of others is a hole.
+double SectionArea(const CVertexMatrix& lines, int a, int b)
+{
+    struct Loop {
+        double area = 0.0;
+        std::vector<std::pair<double, double>> points;
+    };
+    std::vector<Loop> loops;
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        Loop loop;
+        for (const CVertex& p : lines[i])
+            loop.points.emplace_back(p[a], p[b]);
+        for (std::size_t k = 0; k + 1 < loop.points.size(); ++k)
+            loop.area += loop.points[k].first * loop.points[k + 1].second -
+                         loop.points[k + 1].first * loop.points[k].second;
+        loop.area = std::abs(loop.area) / 2.0;
+        if (!loop.points.empty())
+            loops.push_back(std::move(loop));
+    }
+    auto inside = [](const Loop& loop, std::pair<double, double> p) {
+        bool in = false;
+        const auto& q = loop.points;
+        for (std::size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
+            if ((q[i].second > p.second) != (q[j].second > p.second) &&
+                p.first < (q[j].first - q[i].first) * (p.second - q[i].second) / (q[j].second - q[i].second) + q[i].first)
+                in = !in;
+        return in;
+    };
+    double total = 0.0;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        int depth = 0;
+        for (std::size_t j = 0; j < loops.size(); ++j)
+            if (j != i && loops[j].area > loops[i].area && inside(loops[j], loops[i].points.front()))
+                ++depth;
+        total += depth % 2 == 0 ? loops[i].area : -loops[i].area;
+    }
+    return total;
+}
+
+struct SMeasures {
+    int faces = 0;
+    double volume = 0.0;
+    BoundingBox box;
+};
+
+// Faces, the volume between the planes of the reference run that the
+// section tracing resolves (8 to 247 of 256), and the box of the meshes.
+SMeasures Measure(CGroupArray& part, const SCase& c)
+{
+    SMeasures m;
+    m.faces = part.CountLeaves();
+    const std::vector<double> positions = ReferencePositions(c.file);
+    EXPECT_EQ(positions.size(), 256u);
+    if (positions.size() != 256u)
+        return m;
+    const double step = positions[1] - positions[0];
+    SectionParams params;
+    params.planeCount = 256;
+    params.rangeStart = positions.front() - step / 2;
+    params.rangeEnd = positions.back() + step / 2;
+    params.firstPlane = positions.front();
+    params.lastPlane = positions.back();
+    const CVektor axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    params.cutDirection = axes[c.axis];
+    params.upDirection = axes[(c.axis + 2) % 3];
+    part.GenCutLinesMT(params);
+    for (int plane = 8; plane < 248; ++plane) {
+        std::unique_ptr<CVertexMatrix> lines(part.GetCutLines(plane));
+        if (!lines)
+            continue;
+        lines->JoinPolylines(0.05);
+        m.volume += SectionArea(*lines, (c.axis + 1) % 3, (c.axis + 2) % 3) * step;
+    }
+    part.GenTrirepMT(CTridesign(0.01, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
+    m.box = part.GetBoundingBox();
+    return m;
+}
+
+void ExpectSameMeasures(const SMeasures& copy, const SMeasures& original, const char* what)
+{
+    EXPECT_EQ(copy.faces, original.faces) << what;
+    EXPECT_GT(original.volume, 0.0);
+    EXPECT_NEAR(copy.volume, original.volume, 0.001 * original.volume) << what;
+    const double size = std::hypot(original.box.xmax - original.box.xmin, original.box.ymax - original.box.ymin,
+                                   original.box.zmax - original.box.zmin);
+    const double limits[2][3] = {{copy.box.xmin, copy.box.ymin, copy.box.zmin}, {copy.box.xmax, copy.box.ymax, copy.box.zmax}};
+    const double expected[2][3] = {{original.box.xmin, original.box.ymin, original.box.zmin},
+                                   {original.box.xmax, original.box.ymax, original.box.zmax}};
+    for (int side = 0; side < 2; ++side)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(limits[side][axis], expected[side][axis], 0.001 * size) << what << " axis " << axis;
+}
+
+std::unique_ptr<CGroupArray> Import(const std::string& path)
+{
+    CADFileMessages log;
+    CGeo* out = nullptr;
+    ImportCADFile(path, 0, out, log);
+    EXPECT_LT(log.FirstFatalIndex(), 0) << path;
+    auto* group = dynamic_cast<CGroupArray*>(out);
+    if (!group)
+        delete out;
+    return std::unique_ptr<CGroupArray>(group);
+}
+
+std::size_t ShellFaceCount(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string data = text.str();
+    CP21Scanner scanner;
+    scanner.StartMemory(data, path);
+    CP21Parser parser(scanner, path);
+    SP21Sections sections;
+    parser.Parse(sections);
+    for (const SP21Record& r : sections.data)
+        if (r.value.IsTyped("CLOSED_SHELL"))
+            return r.value.Typed().parameters.at(1).Elements().size();
+    return 0;
+}
+
+class ExportRoundTrip : public ::testing::TestWithParam<SCase> {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "roundtripXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Exports the part in the format of the extension; the log must hold nothing fatal.
+    std::string Export(const CGroupArray& part, const std::string& extension)
+    {
+        const std::string path = (m_dir / ("copy." + extension)).string();
+        CADFileMessages log;
+        ExportCADFile(&part, path, FileTypeFromExtension(extension), log);
+        EXPECT_LT(log.FirstFatalIndex(), 0) << extension;
+        return path;
+    }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_P(ExportRoundTrip, IgesCopyKeepsFacesVolumeAndBox)
+{
+    const SCase c = GetParam();
+    const std::unique_ptr<CGroupArray> original = Import(TestData(c.file));
+    ASSERT_TRUE(original);
+    ASSERT_EQ(original->CountLeaves(), c.faces);
+    const std::string path = Export(*original, "igs");
+    const std::unique_ptr<CGroupArray> copy = Import(path);
+    ASSERT_TRUE(copy);
+    ExpectSameMeasures(Measure(*copy, c), Measure(*original, c), "iges");
+}
+
+TEST_P(ExportRoundTrip, StepCopyListsEveryFace)
+{
+    const SCase c = GetParam();
+    const std::unique_ptr<CGroupArray> original = Import(TestData(c.file));
+    ASSERT_TRUE(original);
+    EXPECT_EQ(ShellFaceCount(Export(*original, "stp")), static_cast<std::size_t>(c.faces));
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, ExportRoundTrip,
+                         ::testing::Values(SCase{"iges/occ22470.igs", 18, 0},
+                                           SCase{"iges/OCC8842_cylinder_CATIA.igs", 4, 0},
+                                           SCase{"iges/OCC8842_cylinder_Ideas.igs", 3, 1}),
+                         [](const auto& info) {
+                             std::string name = fs::path(info.param.file).stem().string();
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });

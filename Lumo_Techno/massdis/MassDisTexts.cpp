@@ -22,6 +22,10 @@ constexpr SBuiltInText kEnglish[] = {
     {massdis_text::kCouldNotOpenFile, "Could not open file %s"},
     {massdis_text::kUnitMm, "mm"},
     {massdis_text::kUnitMm2, "mm²"},
+    {massdis_text::kInvalidCuttingDirection, "Invalid cutting direction: abort."},
+    {massdis_text::kEmptyGeometry, "Empty geometry for mass distribution: abort."},
+    {massdis_text::kSpineNotFound, "Active spineline option, but spineline not found: abort."},
+    {massdis_text::kFinishingCalculation, "Finishing calculation"},
 };
 
 } // namespace

@@ -19,6 +19,10 @@ inline constexpr uint32_t kTargetProduct = 31064;   // "Target product"
 inline constexpr uint32_t kCouldNotOpenFile = 30084; // "Could not open file %s"
 inline constexpr uint32_t kUnitMm = 31839;          // "mm"
 inline constexpr uint32_t kUnitMm2 = 31840;         // "mm²"
+inline constexpr uint32_t kInvalidCuttingDirection = 30859; // "Invalid cutting direction: abort."
+inline constexpr uint32_t kEmptyGeometry = 30861;   // "Empty geometry for mass distribution: abort."
+inline constexpr uint32_t kSpineNotFound = 30877;   // "Active spineline option, but spineline not found: abort."
+inline constexpr uint32_t kFinishingCalculation = 31014; // "Finishing calculation"
 } // namespace massdis_text
 
 // The string-table text of the id in the UI language, else the built-in English text.

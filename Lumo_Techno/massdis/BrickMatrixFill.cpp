@@ -1,0 +1,416 @@
+#include "Lumo_Techno/massdis/BrickMatrixFill.h"
+
+#include "Lumo_Basic/log/NamedTimer.h"
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Techno/massdis/CMassDisException.h"
+#include "Lumo_Techno/massdis/MassDisTexts.h"
+#include "Lumo_Techno/massdis/SSliceEnvelope.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/SectionParams.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <new>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Section pieces whose ends lie this close are joined before enveloping.
+constexpr double kJoinTolerance = 0.5;
+constexpr double kCleanTolerance = 1e-6;
+
+bool IsAxis(int code)
+{
+    return code >= 1 && code <= 3;
+}
+
+// Points (x, y) of an x-ascending polyline restricted to [x0, x1] and with
+// y held inside [y0, y1]; crossings of the limits become points.
+void ClipGraphToRect(std::vector<CVertex>& pts, double x0, double x1, double y0, double y1)
+{
+    std::vector<CVertex> cut;
+    cut.reserve(pts.size() + 2);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const CVertex& p = pts[i];
+        if (i > 0) {
+            const CVertex& q = pts[i - 1];
+            for (double limit : {x0, x1})
+                if (q.x < limit && p.x > limit)
+                    cut.emplace_back(limit, q.y + (p.y - q.y) * ((limit - q.x) / (p.x - q.x)), 0.0);
+        }
+        if (p.x >= x0 && p.x <= x1)
+            cut.push_back(p);
+    }
+    pts.clear();
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const CVertex& p = cut[i];
+        if (i > 0) {
+            const CVertex& q = cut[i - 1];
+            for (double limit : {y0, y1})
+                if ((q.y - limit) * (p.y - limit) < 0.0) {
+                    const double t = (limit - q.y) / (p.y - q.y);
+                    pts.emplace_back(q.x + (p.x - q.x) * t, limit, 0.0);
+                }
+            // Both limits crossed by one segment: keep the points in x order.
+            if (pts.size() >= 2 && pts[pts.size() - 1].x < pts[pts.size() - 2].x)
+                std::swap(pts[pts.size() - 1], pts[pts.size() - 2]);
+        }
+        pts.emplace_back(p.x, std::clamp(p.y, y0, y1), 0.0);
+    }
+}
+
+// Running integral of an x-ascending polyline: 0 before its first point,
+// its whole area after its last.
+class GraphIntegral {
+public:
+    explicit GraphIntegral(const std::vector<CVertex>& pts) : m_pts(pts), m_sum(pts.size(), 0.0)
+    {
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            m_sum[i] = m_sum[i - 1] + 0.5 * (pts[i].x - pts[i - 1].x) * (pts[i].y + pts[i - 1].y);
+    }
+
+    double At(double x) const
+    {
+        if (m_pts.empty() || x <= m_pts.front().x)
+            return 0.0;
+        if (x >= m_pts.back().x)
+            return m_sum.back();
+        const auto it = std::upper_bound(m_pts.begin(), m_pts.end(), x,
+                                         [](double v, const CVertex& p) { return v < p.x; });
+        const std::size_t i = std::size_t(it - m_pts.begin()) - 1;
+        const CVertex& a = m_pts[i];
+        const CVertex& b = m_pts[i + 1];
+        const double y = b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y;
+        return m_sum[i] + 0.5 * (x - a.x) * (a.y + y);
+    }
+
+private:
+    const std::vector<CVertex>& m_pts;
+    std::vector<double> m_sum;
+};
+
+// Ends the named timer on every path out of the build.
+class TimerScope {
+public:
+    explicit TimerScope(const char* name) : m_id(StartNamedTimer(name)) {}
+    ~TimerScope() { StopNamedTimer(m_id); }
+    TimerScope(const TimerScope&) = delete;
+    TimerScope& operator=(const TimerScope&) = delete;
+
+private:
+    int m_id;
+};
+
+[[noreturn]] void Abort(uint32_t textId, int line)
+{
+    WriteOutput(OUTPUT_PROJECT, MassDisText(textId));
+    throw CMassDisException(1, line);
+}
+
+int CutSections(CGeo& geometry, const SectionParams& set, SBrickMatTimes& times)
+{
+    const Clock::time_point start = Clock::now();
+    const int result = geometry.GenCutLinesMT(set);
+    times.sectioning += SecondsSince(start);
+    return result;
+}
+
+double Fill(CMassenverteilung* md, const SectionParams& columns, const CGeo& sections, SBrickMatrix& matrix,
+            int symmetry, SBrickMatTimes& times)
+{
+    const double threadTime = FillBrickSlicesMT(md, columns, sections, matrix, symmetry);
+    times.envelope += threadTime / std::max(1, omp_get_max_threads());
+    return threadTime;
+}
+
+} // namespace
+
+SBrickAxes ChooseBrickAxes(int scheme, bool autoDirection, int mainDirection, int forgeDirection,
+                           const CVertex& extents)
+{
+    // Directions read from a damaged profile fall back to the defaults.
+    if (!IsAxis(mainDirection))
+        mainDirection = kAxisPosX;
+    if (!IsAxis(forgeDirection))
+        forgeDirection = kAxisPosZ;
+    SBrickAxes axes;
+    if (scheme == 4) {
+        axes.main = autoDirection ? kAxisPosX : mainDirection;
+        axes.height = autoDirection ? kAxisPosZ : forgeDirection;
+        // A rotation profile needs a third axis: the height axis moves on.
+        if (axes.height == axes.main)
+            axes.height = NextAxis(axes.main);
+    } else if (autoDirection || scheme == 2 || scheme == 3) {
+        axes.main = DominantAxisCode(extents);
+        if (autoDirection)
+            axes.height = NextAxis(axes.main);
+        else {
+            axes.height = forgeDirection;
+            if (axes.height == axes.main) {
+                CVertex without = extents;
+                without[AxisOfCode(axes.height)] = 0.0;
+                axes.main = DominantAxisCode(without);
+            }
+        }
+    } else {
+        axes.main = mainDirection;
+        axes.height = forgeDirection;
+        if (axes.height == axes.main)
+            axes.height = NextAxis(axes.main);
+    }
+    axes.third = ThirdAxis(axes.main, axes.height);
+    return axes;
+}
+
+SectionParams MakeBrickSet(const BoundingBox& box, AxisCode normal, AxisCode second, unsigned count)
+{
+    SectionParams set;
+    set.planeCount = int(count);
+    set.cutDirection = AxisCodeToVector(normal);
+    set.upDirection = AxisCodeToVector(second);
+    set.rangeStart = BoxMin(box, normal);
+    set.rangeEnd = BoxMax(box, normal);
+    const double w = (set.rangeEnd - set.rangeStart) / double(count);
+    set.firstPlane = set.rangeStart + w / 2;
+    set.lastPlane = set.rangeEnd - w / 2;
+    set.shiftPlanes = true;
+    return set;
+}
+
+int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& columns,
+                        std::vector<std::pair<double, double>>& out, int symmetry)
+{
+    out.clear();
+    if (!polylines || polylines->IsEmpty())
+        return -1;
+    bool anyPoint = false;
+    for (const CVertexArray& row : *polylines)
+        anyPoint = anyPoint || !row.IsEmpty();
+    if (!anyPoint)
+        return -1;
+    const AxisCode M = DominantAxisCode(columns.cutDirection);
+    const AxisCode N = DominantAxisCode(columns.upDirection);
+    const double range = columns.rangeEnd - columns.rangeStart;
+    const int count = columns.planeCount;
+    if (!(range > 0.0) || count <= 0)
+        return -1;
+    const double a = range / count;
+
+    CVertexMatrix plane = *polylines;
+    plane.ProjectToAxes(M, N);
+    SSliceEnvelope envelope;
+    envelope.Build(plane);
+    envelope.Run();
+
+    const bool haveUpper = (symmetry & 3) != 0;
+    const bool haveLower = (symmetry & 12) != 0;
+    CVertexArray upper, lower;
+    BoundingBox box;
+    const auto take = [&box](const CVertexArray& from, CVertexArray& copy) {
+        copy = from;
+        copy.RemoveClosePoints(kCleanTolerance);
+        copy.RemoveCollinear(kCleanTolerance);
+        if (copy.IsEmpty())
+            box.Grow(CVertex(0, 0, 0));
+        else
+            box.Grow(copy.GetBoundingBox());
+    };
+    if (haveUpper)
+        take(envelope.upperEnvelope, upper);
+    if (haveLower)
+        take(envelope.lowerEnvelope, lower);
+    double x0 = box.xmin, x1 = box.xmax, y0 = box.ymin, y1 = box.ymax;
+    if (box.IsEmpty() || !(x0 < x1) || !(y0 < y1))
+        return -1;
+    // The mask's bits are the quadrants the model holds: 3 the side y >= 0,
+    // 12 y <= 0, 9 x <= 0, 6 x >= 0.
+    if ((symmetry & 9) == 0)
+        x0 = 0.0;
+    else if ((symmetry & 6) == 0)
+        x1 = 0.0;
+    if ((symmetry & 12) == 0)
+        y0 = 0.0;
+    else if ((symmetry & 3) == 0)
+        y1 = 0.0;
+    if (!(x0 < x1))
+        return -1;
+
+    const auto prepare = [&](bool present, CVertexArray& copy) {
+        if (present)
+            ClipGraphToRect(copy.Points(), x0, x1, y0, y1);
+        else
+            copy = CVertexArray(CVertex(x0, 0, 0), CVertex(x1, 0, 0));
+    };
+    prepare(haveLower, lower);
+    prepare(haveUpper, upper);
+    const GraphIntegral lowerSum(lower.Points());
+    const GraphIntegral upperSum(upper.Points());
+
+    // Every column that the section reaches, the partly covered last one
+    // included (leaving it out would drop its share of the area).
+    const int kFirst = std::clamp(int(std::floor((x0 - columns.rangeStart) / a)), 0, count);
+    int first = -1;
+    for (int k = kFirst; k < count; ++k) {
+        const double left = columns.rangeStart + k * a;
+        const double right = left + a;
+        if (x1 <= left)
+            break;
+        if (x0 >= right && first < 0)
+            continue;
+        if (first < 0)
+            first = k;
+        out.emplace_back((lowerSum.At(right) - lowerSum.At(left)) / a, (upperSum.At(right) - upperSum.At(left)) / a);
+    }
+    return first;
+}
+
+double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns, const CGeo& sections,
+                         SBrickMatrix& matrix, int symmetry)
+{
+    const int threads = std::max(1, omp_get_max_threads());
+    std::vector<std::vector<std::pair<double, double>>> buffers(static_cast<std::size_t>(threads));
+    for (auto& b : buffers)
+        b.reserve(std::size_t(std::max(columns.planeCount, 0)));
+    std::vector<double> envelopeTime(std::size_t(threads), 0.0);
+    const bool alongMain = DominantAxisCode(columns.cutDirection) == matrix.mainAxis;
+    const int planes = int(matrix.n);
+    const unsigned n = matrix.n;
+    std::exception_ptr failure;
+
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int p = 0; p < planes; ++p) {
+        try {
+            const int thread = omp_get_thread_num();
+            std::unique_ptr<CVertexMatrix> lines(sections.GetCutLines(p));
+            if (!lines)
+                continue;
+            const Clock::time_point start = Clock::now();
+            lines->JoinPolylines(kJoinTolerance);
+            std::vector<std::pair<double, double>>& buffer = buffers[std::size_t(thread)];
+            const int first = ComputeSliceContour(lines.get(), columns, buffer, symmetry);
+            envelopeTime[std::size_t(thread)] += SecondsSince(start);
+            if (first < 0 || buffer.empty())
+                continue;
+            // Each plane writes only its own row (or column) of bricks.
+            unsigned j = unsigned(first);
+            for (const auto& [lower, upper] : buffer) {
+                if (j >= n)
+                    break;
+                SBrick& b = alongMain ? matrix.At(unsigned(p), j) : matrix.At(j, unsigned(p));
+                b.lo += lower / 2;
+                b.hi += upper / 2;
+                ++j;
+            }
+        } catch (...) {
+#pragma omp critical(FillBrickSlicesFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    double total = 0.0;
+    for (double t : envelopeTime)
+        total += t;
+    return total;
+}
+
+SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGeo& geometry, unsigned count,
+                             SBrickMatTimes* times)
+{
+    const Clock::time_point start = Clock::now();
+    SBrickMatTimes local;
+    SBrickMatTimes& t = times ? *times : local;
+    t = SBrickMatTimes();
+    TimerScope timer("GenBrickMatCPU");
+    try {
+        if (count == 0)
+            count = SBrickMatrix::kDefaultCount;
+        const lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+        const int scheme = profile.scheme;
+        const bool autoDirection = profile.autoDirection;
+        const int symmetry = profile.symmetry;
+
+        const BoundingBox box = geometry.GetBoundingBox();
+        const CVertex extents(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
+        const SBrickAxes axes =
+            ChooseBrickAxes(scheme, autoDirection, profile.mainDirection, profile.forgeDirection, extents);
+
+        SectionParams set1 = MakeBrickSet(box, axes.main, axes.height, count);
+        SectionParams set2 = MakeBrickSet(box, axes.third, axes.height, count);
+        const SectionParams set3 = MakeBrickSet(box, axes.main, axes.third, count);
+        const SectionParams set4 = MakeBrickSet(box, axes.height, axes.third, count);
+
+        std::unique_ptr<CGeo> clone(geometry.Clone());
+        if (!clone)
+            Abort(massdis_text::kEmptyGeometry, __LINE__);
+        // A box without volume (no points, a flat or non-finite part) has no
+        // columns to fill; it is reported like geometry without surfaces.
+        const auto solidBox = [&extents] {
+            return std::isfinite(extents.x) && std::isfinite(extents.y) && std::isfinite(extents.z) &&
+                   extents.x > 0.0 && extents.y > 0.0 && extents.z > 0.0;
+        };
+
+        try {
+            out.Allocate(box, count);
+        } catch (const std::bad_alloc&) {
+            out.Release();
+            WriteOutput(OUTPUT_PROJECT, "Not enough memory for the brick matrix: abort.");
+            throw CMassDisException(1, __LINE__);
+        }
+        out.Setup(set1);
+        const int cut = CutSections(*clone, set1, t);
+        if (cut == 2)
+            Abort(massdis_text::kEmptyGeometry, __LINE__);
+        if (cut == 3)
+            Abort(massdis_text::kInvalidCuttingDirection, __LINE__);
+        if (!solidBox())
+            Abort(massdis_text::kEmptyGeometry, __LINE__);
+        Fill(md, set2, *clone, out, symmetry, t);
+
+        if (autoDirection && scheme != 4) {
+            // The height axis whose envelopes hold less volume follows the part
+            // more closely (holes and undercuts along it are filled in).
+            const double v1 = out.Volume();
+            out.ClearBounds();
+            out.Setup(set3);
+            Fill(md, set4, *clone, out, symmetry, t);
+            const double v2 = out.Volume();
+            if (v2 < v1) {
+                set1 = set3;
+                set2 = set4;
+            } else {
+                out.ClearBounds();
+                out.Setup(set1);
+                Fill(md, set2, *clone, out, symmetry, t);
+            }
+        }
+        clone->ClearCutLines();
+        ReportProgress(PROGRESS_FULL, 0);
+
+        CutSections(*clone, set2, t);
+        Fill(md, set1, *clone, out, symmetry, t);
+        clone.reset();
+        ReportProgress(PROGRESS_FULL, 0);
+    } catch (...) {
+        out.Release();
+        throw;
+    }
+    t.total = SecondsSince(start);
+    t.bricks = std::max(0.0, t.total - t.sectioning - t.envelope);
+    return out;
+}

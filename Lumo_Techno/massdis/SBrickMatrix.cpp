@@ -1,0 +1,90 @@
+#include "Lumo_Techno/massdis/SBrickMatrix.h"
+
+#include "geometry/core/CVertex.h"
+#include "geometry/surfaces/SectionParams.h"
+
+#include <cmath>
+
+AxisCode ThirdAxis(AxisCode a, AxisCode b)
+{
+    return 4 - AxisOfCode(a) - AxisOfCode(b);
+}
+
+AxisCode NextAxis(AxisCode a)
+{
+    return AxisOfCode(a) == 2 ? kAxisPosX : AxisOfCode(a) + 2;
+}
+
+double BoxMin(const BoundingBox& box, AxisCode axis)
+{
+    switch (AxisOfCode(axis)) {
+    case 0: return box.xmin;
+    case 1: return box.ymin;
+    case 2: return box.zmin;
+    default: return 0.0;
+    }
+}
+
+double BoxMax(const BoundingBox& box, AxisCode axis)
+{
+    switch (AxisOfCode(axis)) {
+    case 0: return box.xmax;
+    case 1: return box.ymax;
+    case 2: return box.zmax;
+    default: return 0.0;
+    }
+}
+
+void SBrickMatrix::Allocate(const BoundingBox& box, unsigned count)
+{
+    Release();
+    *this = SBrickMatrix();
+    bounds = box;
+    n = count;
+    bricks.assign(std::size_t(count) * count, SBrick());
+}
+
+void SBrickMatrix::Setup(const SectionParams& set)
+{
+    mainAxis = DominantAxisCode(set.cutDirection);
+    heightAxis = DominantAxisCode(set.upDirection);
+    thirdAxis = ThirdAxis(mainAxis, heightAxis);
+    mainOrigin = BoxMin(bounds, mainAxis);
+    thirdOrigin = BoxMin(bounds, thirdAxis);
+    heightOrigin = BoxMin(bounds, heightAxis);
+    const double count = n > 0 ? double(n) : 1.0;
+    mainWidth = (BoxMax(bounds, mainAxis) - mainOrigin) / count;
+    thirdWidth = (BoxMax(bounds, thirdAxis) - thirdOrigin) / count;
+    diagonal = std::sqrt(mainWidth * mainWidth + thirdWidth * thirdWidth);
+}
+
+double SBrickMatrix::SectionArea(unsigned mainIndex) const
+{
+    if (bricks.empty() || mainIndex >= n)
+        return 0.0;
+    double sum = 0.0;
+    for (unsigned t = 0; t < n; ++t)
+        sum += Thickness(At(t, mainIndex));
+    return thirdWidth * sum;
+}
+
+double SBrickMatrix::Volume() const
+{
+    double sum = 0.0;
+    for (const SBrick& b : bricks)
+        sum += Thickness(b);
+    return mainWidth * thirdWidth * sum;
+}
+
+void SBrickMatrix::ClearBounds()
+{
+    for (SBrick& b : bricks)
+        b.lo = b.hi = 0.0;
+}
+
+void SBrickMatrix::Release()
+{
+    std::vector<SBrick>().swap(bricks);
+    std::vector<int>().swap(workList);
+    workCount = 0;
+}

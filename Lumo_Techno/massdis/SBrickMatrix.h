@@ -1,0 +1,78 @@
+#pragma once
+// The brick matrix: the volume model from which the mass-distribution curves
+// of CAD geometry are read. n x n columns (bricks) over the part's bounding
+// box, across the main axis and the third axis; each brick holds the mean
+// lower and upper material boundary along the remaining axis, the height
+// axis, over its area.
+//
+// A matrix lives for one derivation: GenBrickMatCPU builds and fills it,
+// the reading code reads it, Release frees it (about 134 MB at 2048 x 2048).
+
+#include "geometry/core/AxisCode.h"
+#include "geometry/core/BoundingBox.h"
+
+#include <cstddef>
+#include <vector>
+
+struct SectionParams;
+
+struct SBrick {
+    int label = -1;      // analyses: spine sample, seed brick
+    float value = -1.0f; // analyses: flowline or boundary distance
+    double lo = 0.0;     // lower material boundary along the height axis
+    double hi = 0.0;     // upper material boundary
+    bool mark = false;   // analyses: visible sample, ridge
+};
+
+struct SBrickMatrix {
+    static constexpr unsigned kDefaultCount = 2048;
+    // Differences of the bounds below this count as no material.
+    static constexpr double kMinThickness = 1e-6;
+
+    AxisCode mainAxis = kAxisNone;
+    AxisCode thirdAxis = kAxisNone;
+    AxisCode heightAxis = kAxisNone;
+    double mainWidth = 0.0;
+    double thirdWidth = 0.0;
+    double diagonal = 0.0;
+    double mainOrigin = 0.0;
+    double thirdOrigin = 0.0;
+    double heightOrigin = 0.0;
+    BoundingBox bounds;
+    unsigned n = 0;
+    std::vector<SBrick> bricks; // brick (third t, main m) is element t * n + m
+    int workCount = 0;          // work list of the analyses, empty after filling
+    std::vector<int> workList;
+
+    // n x n bricks with their start values over the box; the axes and widths
+    // are cleared. Throws std::bad_alloc when the memory is short.
+    void Allocate(const BoundingBox& box, unsigned count);
+    // Axes, widths and origins from the set (main axis along its normal,
+    // height axis along its second axis) and the bounds.
+    void Setup(const SectionParams& set);
+    // thirdWidth * sum over t of the thickness of brick (t, m); 0 without bricks.
+    double SectionArea(unsigned mainIndex) const;
+    // mainWidth * thirdWidth * the summed thickness of all bricks.
+    double Volume() const;
+    // lo and hi of every brick back to 0.
+    void ClearBounds();
+    void Release();
+
+    SBrick& At(unsigned t, unsigned m) { return bricks[std::size_t(t) * n + m]; }
+    const SBrick& At(unsigned t, unsigned m) const { return bricks[std::size_t(t) * n + m]; }
+    // hi - lo, or 0 below kMinThickness.
+    static double Thickness(const SBrick& b)
+    {
+        const double d = b.hi - b.lo;
+        return d < kMinThickness ? 0.0 : d;
+    }
+};
+
+// Axis helpers on unsigned axis codes 1 (X), 2 (Y), 3 (Z).
+// The axis perpendicular to two different axes.
+AxisCode ThirdAxis(AxisCode a, AxisCode b);
+// The axis after a in the cycle X -> Y -> Z -> X.
+AxisCode NextAxis(AxisCode a);
+// Minimum and maximum of the box along an axis.
+double BoxMin(const BoundingBox& box, AxisCode axis);
+double BoxMax(const BoundingBox& box, AxisCode axis);

@@ -1,0 +1,230 @@
+// The brick matrix: axes chosen from the profile, column means of one
+// section, and matrices of closed bodies whose sections are known exactly.
+
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Techno/massdis/BrickMatrixFill.h"
+#include "Lumo_Techno/massdis/CMassDisException.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTransform.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/SectionParams.h"
+#include "tests/Lumo_Techno/massdis/MassDisBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace massdis_test;
+
+// Collects the project-channel lines for a scope.
+class OutputCapture {
+public:
+    OutputCapture() : m_old(GetOutputCallback())
+    {
+        Lines().clear();
+        SetOutputCallback(&Collect);
+    }
+    ~OutputCapture() { SetOutputCallback(m_old); }
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+private:
+    static void Collect(OutputChannel channel, const std::string& text)
+    {
+        if (channel == OUTPUT_PROJECT)
+            Lines().push_back(text);
+    }
+    OutputCallback m_old;
+};
+
+TEST(BrickMatrix, AxesFollowTheProfile)
+{
+    struct SCase {
+        int scheme;
+        bool autoDirection;
+        int main, forge;
+        CVertex extents;
+        SBrickAxes expected;
+    };
+    const CVertex box(100, 20, 10);
+    const CVertex tall(10, 20, 100);
+    const SCase cases[] = {
+        {1, false, 1, 3, box, {1, 3, 2}},
+        {1, false, 1, 1, box, {1, 2, 3}},  // forge along main moves on to the next axis
+        {1, true, 3, 1, box, {1, 2, 3}},   // automatic: longest extent, then the next axis
+        {1, true, 1, 3, tall, {3, 1, 2}},
+        {4, true, 2, 2, tall, {1, 3, 2}},  // rotation: always X and Z
+        {4, false, 2, 1, tall, {2, 1, 3}},
+        {4, false, 2, 2, tall, {2, 3, 1}}, // no third axis otherwise
+        {2, false, 1, 3, tall, {2, 3, 1}}, // spine: forge along the longest extent
+        {3, false, 1, 1, box, {2, 1, 3}},
+        {1, false, 0, 9, box, {1, 3, 2}},  // damaged directions fall back to X and Z
+    };
+    for (const SCase& c : cases) {
+        const SBrickAxes a = ChooseBrickAxes(c.scheme, c.autoDirection, c.main, c.forge, c.extents);
+        EXPECT_EQ(a.main, c.expected.main) << c.scheme << " " << c.main << " " << c.forge;
+        EXPECT_EQ(a.height, c.expected.height) << c.scheme << " " << c.main << " " << c.forge;
+        EXPECT_EQ(a.third, c.expected.third) << c.scheme << " " << c.main << " " << c.forge;
+    }
+}
+
+TEST(BrickMatrix, SliceContourGivesColumnMeans)
+{
+    // 10 columns of width 1 along y over [0, 10]; the section is a rectangle
+    // over y 2.5 .. 7.25, z 1 .. 3 (height along z).
+    const SectionParams columns = MakeBrickSet(BoundingBox(0, 1, 0, 10, 0, 5), 2, 3, 10);
+    CVertexMatrix section;
+    section.Add(CVertexArray({{0.5, 2.5, 1}, {0.5, 7.25, 1}, {0.5, 7.25, 3}, {0.5, 2.5, 3}, {0.5, 2.5, 1}}));
+    std::vector<std::pair<double, double>> out;
+    ASSERT_EQ(ComputeSliceContour(&section, columns, out), 2);
+    ASSERT_EQ(out.size(), 6u); // the partly covered last column counts too
+    const double cover[6] = {0.5, 1, 1, 1, 1, 0.25};
+    double area = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        EXPECT_NEAR(out[k].first, 1.0 * cover[k], 1e-12) << k;
+        EXPECT_NEAR(out[k].second, 3.0 * cover[k], 1e-12) << k;
+        area += out[k].second - out[k].first;
+    }
+    EXPECT_NEAR(area, 2.0 * 4.75, 1e-12);
+
+    // Upper half only: the lower bound is the line z = 0.
+    ASSERT_EQ(ComputeSliceContour(&section, columns, out, 3), 2);
+    EXPECT_NEAR(out[1].first, 0.0, 1e-12);
+    EXPECT_NEAR(out[1].second, 3.0, 1e-12);
+
+    EXPECT_EQ(ComputeSliceContour(nullptr, columns, out), -1);
+    // A flat piece encloses nothing.
+    const CVertexMatrix flat{CVertexArray({{0, 1, 2}, {0, 5, 2}})};
+    ASSERT_EQ(ComputeSliceContour(&flat, columns, out), 1);
+    for (const auto& [lower, upper] : out)
+        EXPECT_EQ(lower, upper);
+}
+
+struct SBody {
+    const char* name;
+    std::function<void(CGroupArray&)> build;
+    std::function<double(double)> area; // exact section area at x
+    double x0, x1;                      // extent along x
+    std::vector<double> jumps;          // x of steps in the area
+    int symmetry = 15;
+};
+
+std::vector<SBody> Bodies()
+{
+    using Profile = std::vector<std::pair<double, double>>;
+    // Sections are traced to within 0.1 mm, so the radii are large enough
+    // for that to stay well below the tolerance of the areas.
+    const Profile cylinder = {{0, 0}, {0, 150}, {600, 150}, {600, 0}};
+    const Profile frustum = {{0, 0}, {0, 240}, {480, 120}, {480, 0}};
+    const Profile shaft = {{0, 0}, {0, 160}, {300, 160}, {300, 240}, {500, 240}, {500, 120}, {900, 120}, {900, 0}};
+    const auto revolved = [](Profile p, bool half = false) {
+        return [p, half](CGroupArray& g) { g.Add(RevolvedBody(p, half)); };
+    };
+    const auto area = [](Profile p, bool half = false) {
+        return [p, half](double x) { return RevolvedArea(p, x, half); };
+    };
+    return {
+        {"box", [](CGroupArray& g) { AddBox(g, CVertex(0, -10, -5), CVertex(100, 10, 5)); },
+         [](double) { return 200.0; }, 0, 100, {}},
+        {"cylinder", revolved(cylinder), area(cylinder), 0, 600, {}},
+        {"frustum", revolved(frustum), area(frustum), 0, 480, {}},
+        {"stepped shaft", revolved(shaft), area(shaft), 0, 900, {300, 500}},
+        {"half cylinder", revolved(cylinder, true), area(cylinder, true), 0, 600, {}, 3},
+    };
+}
+
+TEST(BrickMatrix, SectionAreasAndVolumesOfClosedBodies)
+{
+    const unsigned n = 256;
+    for (const SBody& body : Bodies()) {
+        SCOPED_TRACE(body.name);
+        ProfileScope profile;
+        profile.Axes(false, 1, 3).Scheme(1).Symmetry(body.symmetry);
+        CGroupArray part("part");
+        body.build(part);
+        SBrickMatrix m;
+        GenBrickMatCPU(nullptr, m, part, n);
+        ASSERT_EQ(m.n, n);
+        EXPECT_EQ(m.mainAxis, 1);
+        EXPECT_EQ(m.heightAxis, 3);
+        const double w = m.mainWidth;
+        EXPECT_NEAR(w, (body.x1 - body.x0) / n, 1e-9);
+        double volume = 0, exactVolume = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            const double x = m.mainOrigin + (i + 0.5) * w;
+            const double area = m.SectionArea(i);
+            volume += area * w;
+            // Exact volume by Simpson's rule over the cell.
+            exactVolume += w / 6 * (body.area(x - w / 2) + 4 * body.area(x) + body.area(x + w / 2));
+            bool nearJump = i < 2 || i + 2 >= n;
+            for (double j : body.jumps)
+                nearJump = nearJump || std::abs(x - j) < 2 * w;
+            if (!nearJump) {
+                EXPECT_NEAR(area, body.area(x), 1e-3 * body.area(x)) << "cell " << i;
+            }
+        }
+        EXPECT_NEAR(volume, exactVolume, 3e-3 * exactVolume);
+        m.Release();
+        EXPECT_TRUE(m.bricks.empty());
+    }
+}
+
+// A U-shaped prism along x (base y 0..3, arms y 3..10 at z 0..3 and 7..10):
+// lines along y measure its sections exactly, lines along z bridge the gap
+// between the arms, so the automatic choice takes y as height axis; turned
+// by 90 degrees about x the part opens along z and z wins.
+TEST(BrickMatrix, AutomaticHeightAxisFollowsTheOpening)
+{
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "opening along z" : "opening along y");
+        CGroupArray part("U");
+        AddBox(part, CVertex(0, 0, 0), CVertex(100, 3, 10));
+        AddBox(part, CVertex(0, 3, 0), CVertex(100, 10, 3));
+        AddBox(part, CVertex(0, 3, 7), CVertex(100, 10, 10));
+        if (turned) {
+            CTransform turn;
+            turn.RotateAboutAxis(CVektor(1, 0, 0), std::numbers::pi / 2);
+            part.Transform(turn);
+        }
+        ProfileScope profile;
+        profile.Axes(true).Scheme(1).Symmetry(15);
+        SBrickMatrix m;
+        GenBrickMatCPU(nullptr, m, part, 512);
+        EXPECT_EQ(m.mainAxis, 1);
+        EXPECT_EQ(m.heightAxis, turned ? 3 : 2);
+        // Section: 3 x 10 base plus two arms of 7 x 3.
+        EXPECT_NEAR(m.SectionArea(256), 72.0, 0.072);
+    }
+}
+
+TEST(BrickMatrix, GeometryWithoutVolumeIsRejected)
+{
+    ProfileScope profile;
+    profile.Axes(true).Scheme(1);
+    CGroupArray empty("empty");
+    CGroupArray flat("flat");
+    flat.Add(new CNurbsSurf(CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(0, 10, 0), CVertex(10, 10, 0), "face"));
+    for (const CGroupArray* g : {&empty, &flat}) {
+        OutputCapture output;
+        SBrickMatrix m;
+        try {
+            GenBrickMatCPU(nullptr, m, *g, 64);
+            ADD_FAILURE() << g->GetName() << " gave a matrix";
+        } catch (const CMassDisException& e) {
+            EXPECT_EQ(e.code, 1);
+        }
+        EXPECT_TRUE(m.bricks.empty());
+        EXPECT_EQ(OutputCapture::Lines(), std::vector<std::string>{"Empty geometry for mass distribution: abort."});
+    }
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#pragma once
+// Closed bodies whose cross sections are known exactly, for the brick-matrix
+// and mass-curve tests, and a scope that sets the current mass-distribution
+// profile.
+//
+// Bodies of revolution about the x axis use a circle of four cubic arcs
+// (u) swept along a profile (x, r) of straight spans (v): the section at x
+// is r(x)^2 times the area of that cubic circle, which is computed exactly.
+
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMatrix2D.h"
+#include "geometry/curves/COrder.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace massdis_test {
+
+// Sets profile values for a scope and puts the old ones back.
+class ProfileScope {
+public:
+    ProfileScope() : m_old(Current()) {}
+    ~ProfileScope() { static_cast<lumo::SMassDisValues&>(Current()) = m_old; }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+    static lumo::SMassDisProfile& Current() { return GetMassDisProfiles().GetCurrent(); }
+
+    ProfileScope& Axes(bool autoDirection, int main = 1, int forge = 3)
+    {
+        Current().autoDirection = autoDirection;
+        Current().mainDirection = main;
+        Current().forgeDirection = forge;
+        return *this;
+    }
+    ProfileScope& Scheme(int scheme)
+    {
+        Current().scheme = scheme;
+        return *this;
+    }
+    ProfileScope& Symmetry(int mask)
+    {
+        Current().symmetry = mask;
+        return *this;
+    }
+
+private:
+    lumo::SMassDisValues m_old;
+};
+
+constexpr double kArc = 0.55228474983079356; // 4/3 (sqrt 2 - 1)
+
+inline std::vector<std::pair<double, double>> CubicCirclePoints()
+{
+    const double k = kArc;
+    return {{1, 0}, {1, k}, {k, 1}, {0, 1}, {-k, 1}, {-1, k}, {-1, 0},
+            {-1, -k}, {-k, -1}, {0, -1}, {k, -1}, {1, -k}, {1, 0}};
+}
+
+// Exact area of the cubic unit circle (Green's theorem; the integrand is of
+// degree 5, so three Gauss points per arc are exact).
+inline double CubicCircleArea()
+{
+    const auto c = CubicCirclePoints();
+    const double g[3] = {-std::sqrt(0.6), 0.0, std::sqrt(0.6)};
+    const double wgt[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+    double area = 0.0;
+    for (int arc = 0; arc < 4; ++arc) {
+        const auto* p = &c[std::size_t(3 * arc)];
+        for (int q = 0; q < 3; ++q) {
+            const double t = 0.5 * (g[q] + 1.0), s = 1.0 - t;
+            const double b[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+            const double d[3] = {3 * s * s, 6 * s * t, 3 * t * t};
+            double x = 0, y = 0, dx = 0, dy = 0;
+            for (int i = 0; i < 4; ++i) {
+                x += b[i] * p[i].first;
+                y += b[i] * p[i].second;
+            }
+            for (int i = 0; i < 3; ++i) {
+                dx += d[i] * (p[i + 1].first - p[i].first);
+                dy += d[i] * (p[i + 1].second - p[i].second);
+            }
+            area += 0.5 * wgt[q] * 0.5 * (x * dy - y * dx);
+        }
+    }
+    return area;
+}
+
+// Body of revolution about x of the profile (x_j, r_j) (straight spans);
+// `half` sweeps only the upper half (z >= 0), open along the plane z = 0.
+inline CBezSurf* RevolvedBody(const std::vector<std::pair<double, double>>& profile, bool half = false)
+{
+    auto c = CubicCirclePoints();
+    if (half)
+        c.resize(7);
+    CMatrix2D<CVertex> net(std::uint32_t(c.size()), std::uint32_t(profile.size()));
+    for (std::uint32_t j = 0; j < profile.size(); ++j)
+        for (std::uint32_t i = 0; i < c.size(); ++i)
+            net(i, j) = CVertex(profile[j].first, profile[j].second * c[i].first, profile[j].second * c[i].second);
+    const COrder ou(half ? 2 : 4, 3);
+    const COrder ov(profile.size() - 1, 1);
+    return new CBezSurf(net, ou, ov, nullptr, "body");
+}
+
+// Section area at x of a revolved profile (straight spans, x ascending
+// apart from vertical steps); the half body has half of it.
+inline double RevolvedArea(const std::vector<std::pair<double, double>>& profile, double x, bool half = false)
+{
+    double r = 0.0;
+    for (std::size_t j = 0; j + 1 < profile.size(); ++j) {
+        const auto& [x0, r0] = profile[j];
+        const auto& [x1, r1] = profile[j + 1];
+        if (x1 > x0 && x >= x0 && x <= x1) {
+            r = r0 + (r1 - r0) * (x - x0) / (x1 - x0);
+            break;
+        }
+    }
+    return r * r * CubicCircleArea() * (half ? 0.5 : 1.0);
+}
+
+// The six faces of an axis-parallel box as bilinear surfaces.
+inline void AddBox(CGroupArray& group, const CVertex& lo, const CVertex& hi)
+{
+    const auto corner = [&](int i) {
+        return CVertex((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    };
+    // Corner indices of each face, p00 p10 p01 p11.
+    const int faces[6][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
+    for (const auto& f : faces)
+        group.Add(new CNurbsSurf(corner(f[0]), corner(f[1]), corner(f[2]), corner(f[3]), "face"));
+}
+
+} // namespace massdis_test

@@ -1,0 +1,165 @@
+// Lower and upper envelopes of plane sections.
+
+#include "Lumo_Techno/massdis/SSliceEnvelope.h"
+#include "geometry/core/CVertexMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+CVertexArray Polyline(std::initializer_list<std::pair<double, double>> pts)
+{
+    CVertexArray line;
+    for (const auto& [x, y] : pts)
+        line.Add(CVertex(x, y, 0));
+    return line;
+}
+
+CVertexArray Rectangle(double x0, double y0, double x1, double y1)
+{
+    return Polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+}
+
+// y of an x-ascending polyline at x strictly inside a linear stretch.
+double ValueAt(const CVertexArray& line, double x)
+{
+    CVertex p;
+    EXPECT_TRUE(line.PointAtX(x, p)) << x;
+    return p.y;
+}
+
+void ExpectAscending(const CVertexArray& line)
+{
+    for (int i = 1; i < line.GetSize(); ++i)
+        EXPECT_LE(line[i - 1].x, line[i].x) << i;
+}
+
+struct SProbe {
+    double x, lower, upper;
+};
+
+struct SCase {
+    const char* name;
+    CVertexMatrix input;
+    std::vector<SProbe> probes;
+    double x0, x1; // first and last x of both envelopes
+};
+
+TEST(SliceEnvelope, EnvelopesOfTypicalSections)
+{
+    const std::vector<SCase> cases = {
+        {"rectangle", {Rectangle(0, 0, 10, 4)}, {{0.5, 0, 4}, {5, 0, 4}, {9.5, 0, 4}}, 0, 10},
+        {"two squares drop to 0 between them",
+         {Rectangle(0, 1, 2, 3), Rectangle(5, 1, 7, 3)},
+         {{1, 1, 3}, {3.5, 0, 0}, {6, 1, 3}},
+         0,
+         7},
+        {"overlapping contours give the outer bound of the union",
+         {Rectangle(0, 0, 6, 2), Rectangle(4, -1, 10, 1)},
+         {{2, 0, 2}, {5, -1, 2}, {8, -1, 1}},
+         0,
+         10},
+        {"crossing triangles: crossing points become corners",
+         {Polyline({{0, 0}, {10, 0}, {5, 10}, {0, 0}}), Polyline({{0, 8}, {10, 8}, {5, -2}, {0, 8}})},
+         {{1, 0, 8}, {2.5, 0, 8}, {4.5, -1, 9}, {6, 0, 8}, {9, 0, 8}},
+         0,
+         10},
+        {"a segment shared by two faces counts once",
+         {Polyline({{0, 0}, {10, 0}, {10, 5}}), Polyline({{10, 5}, {0, 5}, {0, 0}}), Polyline({{0, 5}, {10, 5}})},
+         {{5, 0, 5}},
+         0,
+         10},
+        {"pieces meeting within 1e-6 are connected",
+         {Polyline({{0, 0}, {5, 0}, {5, 2}}), Polyline({{5.0000004, 2.0000003}, {10, 2}, {10, 0}, {5.0000002, 0}})},
+         {{2, 0, 0}, {7, 0, 2}},
+         0,
+         10},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SSliceEnvelope env;
+        env.Build(c.input);
+        env.Run();
+        ExpectAscending(env.lowerEnvelope);
+        ExpectAscending(env.upperEnvelope);
+        for (const CVertexArray* e : {&env.lowerEnvelope, &env.upperEnvelope}) {
+            ASSERT_GE(e->GetSize(), 2);
+            EXPECT_DOUBLE_EQ(e->First().x, c.x0);
+            EXPECT_DOUBLE_EQ(e->Last().x, c.x1);
+            EXPECT_DOUBLE_EQ(e->First().y, 0.0);
+            EXPECT_DOUBLE_EQ(e->Last().y, 0.0);
+        }
+        for (const SProbe& p : c.probes) {
+            EXPECT_NEAR(ValueAt(env.lowerEnvelope, p.x), p.lower, 1e-9) << "lower at " << p.x;
+            EXPECT_NEAR(ValueAt(env.upperEnvelope, p.x), p.upper, 1e-9) << "upper at " << p.x;
+        }
+    }
+}
+
+TEST(SliceEnvelope, RectangleEnvelopesAreItsEdges)
+{
+    SSliceEnvelope env;
+    env.Build(CVertexMatrix{Rectangle(0, 0, 10, 4)});
+    env.Run();
+    const std::vector<CVertex> upper = {{0, 0, 0}, {0, 4, 0}, {10, 4, 0}, {10, 0, 0}};
+    EXPECT_EQ(env.upperEnvelope.Points(), upper);
+    const std::vector<CVertex> lower = {{0, 0, 0}, {10, 0, 0}};
+    EXPECT_EQ(env.lowerEnvelope.Points(), lower);
+    // The two vertical edges are segments of their own, but add no events.
+    EXPECT_EQ(env.segments.size(), 4u);
+}
+
+TEST(SliceEnvelope, SkippedRowsAndDegenerateInput)
+{
+    SSliceEnvelope env;
+    // The first row is flagged to contribute nothing.
+    env.Build(CVertexMatrix{Rectangle(0, 0, 100, 100), Rectangle(1, 1, 2, 2)}, {{1, SSliceEnvelope::kSkipRow}});
+    env.Run();
+    EXPECT_NEAR(ValueAt(env.upperEnvelope, 1.5), 2.0, 1e-12);
+    EXPECT_DOUBLE_EQ(env.upperEnvelope.Last().x, 2.0);
+
+    // Nothing, single points, vertical lines and non-finite points give empty envelopes.
+    for (const CVertexMatrix& input :
+         {CVertexMatrix{}, CVertexMatrix{Polyline({{1, 1}})}, CVertexMatrix{Polyline({{1, 1}, {1, 5}})},
+          CVertexMatrix{Polyline({{0, 0}, {std::numeric_limits<double>::quiet_NaN(), 1}, {2, 0}})}}) {
+        env.Build(input);
+        env.Run();
+        EXPECT_TRUE(env.lowerEnvelope.IsEmpty());
+        EXPECT_TRUE(env.upperEnvelope.IsEmpty());
+    }
+}
+
+TEST(SliceEnvelope, ManyCrossingPiecesMatchPointwiseMinimumAndMaximum)
+{
+    // Zig-zag lines that cross each other many times: the envelopes must be
+    // the pointwise extremes of all lines.
+    CVertexMatrix input;
+    const int lines = 12;
+    for (int k = 0; k < lines; ++k) {
+        CVertexArray row;
+        for (int i = 0; i <= 40; ++i)
+            row.Add(CVertex(i * 0.5, std::sin(0.37 * i + k) * (k + 1) + 0.1 * k, 0));
+        input.Add(row);
+    }
+    SSliceEnvelope env;
+    env.Build(input);
+    env.Run();
+    for (double x = 0.013; x < 20; x += 0.25) {
+        double lo = 1e300, hi = -1e300;
+        for (const CVertexArray& row : input) {
+            CVertex p;
+            ASSERT_TRUE(row.PointAtX(x, p));
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+        }
+        EXPECT_NEAR(ValueAt(env.lowerEnvelope, x), lo, 2e-3) << x;
+        EXPECT_NEAR(ValueAt(env.upperEnvelope, x), hi, 2e-3) << x;
+    }
+}
+
+} // namespace

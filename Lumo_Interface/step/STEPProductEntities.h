@@ -19,21 +19,28 @@ public:
 class CSTEPEntity_REPRESENTATION : public CSTEPEntityBase<4, CSTEPEntity_REPRESENTATION, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(REPRESENTATION)
+    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+              CSTEPInstanceTable& instances) const override;
 };
 
 class CSTEPEntity_PRODUCT_DEFINITION : public CSTEPEntityBase<1, CSTEPEntity_PRODUCT_DEFINITION, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(PRODUCT_DEFINITION)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_PRODUCT_DEFINITION_SHAPE : public CSTEPEntityBase<12, CSTEPEntity_PRODUCT_DEFINITION_SHAPE, CSTEPEntity_PROPERTY_DEFINITION> {
 public:
     STEP_ENTITY_NAMES(PRODUCT_DEFINITION_SHAPE)
+    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+              CSTEPInstanceTable& instances) const override;
+    void Finish(SSTEPValue& value, std::vector<SSTEPValue*>& references) const override;
 };
 
 class CSTEPEntity_PRODUCT_DEFINITION_FORMATION : public CSTEPEntityBase<1, CSTEPEntity_PRODUCT_DEFINITION_FORMATION, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(PRODUCT_DEFINITION_FORMATION)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_PRODUCT_DEFINITION_FORMATION_WITH_SPECIFIED_SOURCE : public CSTEPEntityBase<0, CSTEPEntity_PRODUCT_DEFINITION_FORMATION_WITH_SPECIFIED_SOURCE, CSTEPEntity_PRODUCT_DEFINITION_FORMATION> {
@@ -44,6 +51,7 @@ public:
 class CSTEPEntity_PRODUCT : public CSTEPEntityBase<1, CSTEPEntity_PRODUCT, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(PRODUCT)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_APPLICATION_CONTEXT_ELEMENT : public CSTEPEntityBase<0, CSTEPEntity_APPLICATION_CONTEXT_ELEMENT, CSTEPEntity> {
@@ -64,11 +72,14 @@ public:
 class CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION : public CSTEPEntityBase<4, CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION, CSTEPEntity_PROPERTY_DEFINITION_REPRESENTATION> {
 public:
     STEP_ENTITY_NAMES(SHAPE_DEFINITION_REPRESENTATION)
+    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+              CSTEPInstanceTable& instances) const override;
 };
 
 class CSTEPEntity_SHAPE_REPRESENTATION : public CSTEPEntityBase<1, CSTEPEntity_SHAPE_REPRESENTATION, CSTEPEntity_REPRESENTATION> {
 public:
     STEP_ENTITY_NAMES(SHAPE_REPRESENTATION)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_MANIFOLD_SURFACE_SHAPE_REPRESENTATION : public CSTEPEntityBase<0, CSTEPEntity_MANIFOLD_SURFACE_SHAPE_REPRESENTATION, CSTEPEntity_SHAPE_REPRESENTATION> {

@@ -14,11 +14,16 @@ public:
 class CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP : public CSTEPEntityBase<4, CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP, CSTEPEntity_REPRESENTATION_RELATIONSHIP> {
 public:
     STEP_ENTITY_NAMES(SHAPE_REPRESENTATION_RELATIONSHIP)
+    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+              CSTEPInstanceTable& instances) const override;
 };
 
 class CSTEPEntity___DBG_DUMP_GEO : public CSTEPEntityBase<5, CSTEPEntity___DBG_DUMP_GEO, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(__DBG_DUMP_GEO)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+              CSTEPInstanceTable& instances) const override;
 };
 
 } // namespace step_ap242

@@ -14,11 +14,13 @@ public:
 class CSTEPEntity_SHELL_BASED_SURFACE_MODEL : public CSTEPEntityBase<1, CSTEPEntity_SHELL_BASED_SURFACE_MODEL, CSTEPEntity_GEOMETRIC_REPRESENTATION_ITEM> {
 public:
     STEP_ENTITY_NAMES(SHELL_BASED_SURFACE_MODEL)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_CONNECTED_FACE_SET : public CSTEPEntityBase<1, CSTEPEntity_CONNECTED_FACE_SET, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
 public:
     STEP_ENTITY_NAMES(CONNECTED_FACE_SET)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_OPEN_SHELL : public CSTEPEntityBase<0, CSTEPEntity_OPEN_SHELL, CSTEPEntity_CONNECTED_FACE_SET> {
@@ -34,6 +36,7 @@ public:
 class CSTEPEntity_MANIFOLD_SOLID_BREP : public CSTEPEntityBase<1, CSTEPEntity_MANIFOLD_SOLID_BREP, CSTEPEntity_SOLID_MODEL> {
 public:
     STEP_ENTITY_NAMES(MANIFOLD_SOLID_BREP)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_FACE : public CSTEPEntityBase<0, CSTEPEntity_FACE, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
@@ -44,6 +47,7 @@ public:
 class CSTEPEntity_FACE_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_FACE_SURFACE, CSTEPEntity_FACE> {
 public:
     STEP_ENTITY_NAMES(FACE_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
     static constexpr const char* FurtherSupertypes = "GEOMETRIC_REPRESENTATION_ITEM";
 };
 

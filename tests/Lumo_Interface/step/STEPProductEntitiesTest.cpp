@@ -1,0 +1,147 @@
+// Product structure, shape representations, their contexts and
+// representation relationships, on small texts with stand-in items.
+#include "STEPHandlerTestSupport.h"
+
+#include "Lumo_Interface/step/CSTEPException.h"
+
+#include <gtest/gtest.h>
+
+using namespace stephandlertest;
+
+namespace {
+
+SSTEPProduct Generate(const std::string& data)
+{
+    const CHandlers handlers;
+    return Link(data, handlers)->Generate();
+}
+
+int Vertices(const SSTEPProduct& model)
+{
+    return model.geometry ? model.geometry->Count(KS_RUNTIME_CLASS(CGeoVertex)) : -1;
+}
+
+} // namespace
+
+TEST(STEPProductEntities, ProductReachesTheGeometryOfItsShapeRepresentation)
+{
+    const SSTEPProduct model =
+        Generate(ProductAround("SHAPE_REPRESENTATION", "(#10,#11)") + "#10=T_POINT(1.,2.,3.);#11=T_PLACEMENT();");
+    EXPECT_EQ(model.id, "P-1");
+    EXPECT_EQ(model.name, "Shaft");
+    ASSERT_TRUE(model.geometry);
+    // The placement is passed over; the point arrives as a copy.
+    ASSERT_EQ(model.geometry->GetSize(), 1);
+    const auto* vertex = dynamic_cast<const CGeoVertex*>(model.geometry->GetAt(0));
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_EQ(vertex->y, 2.0);
+}
+
+TEST(STEPProductEntities, IdentityAndNameComeFromACompleteProductOnly)
+{
+    struct SCase {
+        const char* product;
+        const char* definition;
+        const char* id;
+        const char* name;
+    } cases[] = {
+        {"PRODUCT('P-1','Shaft','',(#9))", "PRODUCT_DEFINITION('','',#2,#9)", "P-1", "Shaft"},
+        {"PRODUCT('P-1',$,'',(#9))", "PRODUCT_DEFINITION('','',#2,#9)", "", ""},
+        {"PRODUCT('P-1','Shaft','')", "PRODUCT_DEFINITION('','',#2,#9)", "", ""},
+        // A definition without its fourth parameter ignores the formation.
+        {"PRODUCT('P-1','Shaft','',(#9))", "PRODUCT_DEFINITION('','',#2)", "", ""},
+    };
+    for (const SCase& c : cases) {
+        const SSTEPProduct model = Generate(std::string("#1=") + c.product +
+                                            ";#2=PRODUCT_DEFINITION_FORMATION('','',#1);#3=" + c.definition +
+                                            ";#4=PRODUCT_DEFINITION_SHAPE('','',#3);"
+                                            "#5=SHAPE_DEFINITION_REPRESENTATION(#4,#6);"
+                                            "#6=SHAPE_REPRESENTATION('',(#10),#7);#7=T_CONTEXT();"
+                                            "#9=T_PLACEMENT();#10=T_POINT(0.,0.,0.);");
+        EXPECT_EQ(model.id, c.id) << c.product << " " << c.definition;
+        EXPECT_EQ(model.name, c.name) << c.product << " " << c.definition;
+        // The geometry reaches the definition whatever its product record holds.
+        EXPECT_EQ(Vertices(model), 1) << c.product << " " << c.definition;
+    }
+}
+
+TEST(STEPProductEntities, TheShapeDefinitionRepresentationLinkedLastDecides)
+{
+    const SSTEPProduct model = Generate(ProductAround("SHAPE_REPRESENTATION", "(#10)") +
+                                        "#10=T_POINT(1.,0.,0.);#8=SHAPE_DEFINITION_REPRESENTATION(#4,#12);"
+                                        "#12=SHAPE_REPRESENTATION('',(#13,#14),#7);"
+                                        "#13=T_POINT(2.,0.,0.);#14=T_POINT(3.,0.,0.);");
+    EXPECT_EQ(Vertices(model), 2);
+}
+
+TEST(STEPProductEntities, RepresentationWithoutItemsLeavesTheProductEmpty)
+{
+    const SSTEPProduct model = Generate(ProductAround("SHAPE_REPRESENTATION", "$"));
+    ASSERT_TRUE(model.geometry);
+    EXPECT_EQ(model.geometry->GetSize(), 0);
+}
+
+TEST(STEPProductEntities, WrongKindsEndTheRead)
+{
+    struct SCase {
+        const char* what;
+        std::string data;
+    } cases[] = {
+        {"product name", "#1=PRODUCT('P-1',5,'',(#9));#2=PRODUCT_DEFINITION('','',#1,#9);#9=T_PLACEMENT();"},
+        {"formation", "#1=T_POINT(0.,0.,0.);#2=PRODUCT_DEFINITION('','',#1,#9);#9=T_PLACEMENT();"},
+        {"items", ProductAround("SHAPE_REPRESENTATION", "#10") + "#10=T_POINT(1.,0.,0.);"},
+    };
+    for (const SCase& c : cases) {
+        try {
+            Generate(c.data);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const CSTEPException& e) {
+            EXPECT_EQ(e.GetDetail(), "Unexpected value.") << c.what;
+        }
+    }
+}
+
+TEST(STEPProductEntities, ContextsReachEveryInstanceBelowTheItemsAndTheLastRepresentationWins)
+{
+    // #20 is shared: #6 stamps it with #7, then #30 (linked later) with #31.
+    // #21 and #22 refer to each other: the walk must end.
+    const CHandlers handlers;
+    const auto e = Link(ProductAround("SHAPE_REPRESENTATION", "(#10,#20)") +
+                            "#10=T_LIST((#21,$,(#23)));#20=T_POINT(0.,0.,0.);"
+                            "#21=T_LIST((#22));#22=T_LIST((#21));#23=T_POINT(1.,1.,1.);"
+                            "#30=SHAPE_REPRESENTATION('',(#20),#31);#31=T_CONTEXT();",
+                        handlers);
+    const CSTEPInstanceTable& table = e->GetInstances();
+    for (std::uint64_t n : {10, 21, 22, 23})
+        EXPECT_EQ(table.Find(n)->contextInstance, 7u) << "#" << n;
+    EXPECT_EQ(table.Find(20)->contextInstance, 31u);
+    // Instances outside the items stay without context.
+    EXPECT_EQ(table.Find(1)->contextInstance, 0u);
+}
+
+TEST(STEPProductEntities, BoundaryModelOfARelatedRepresentationIsImported)
+{
+    const std::string product = ProductAround("SHAPE_REPRESENTATION", "(#11)") + "#11=T_PLACEMENT();"
+                                "#30=ADVANCED_BREP_SHAPE_REPRESENTATION('',(#31,#11),#7);#31=T_POINT(5.,5.,5.);";
+    EXPECT_EQ(Vertices(Generate(product + "#40=SHAPE_REPRESENTATION_RELATIONSHIP('','',#6,#30);")), 1);
+    // The order of the two representations does not matter.
+    EXPECT_EQ(Vertices(Generate(product + "#40=SHAPE_REPRESENTATION_RELATIONSHIP('','',#30,#6);")), 1);
+    // A relationship inside a complex instance links nothing.
+    EXPECT_EQ(Vertices(Generate(product + "#40=(REPRESENTATION_RELATIONSHIP('','',#6,#30)"
+                                          "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#41)"
+                                          "SHAPE_REPRESENTATION_RELATIONSHIP());#41=T_PLACEMENT();")),
+              0);
+}
+
+TEST(STEPProductEntities, PartsOfTheContextAreNotStampedWithIt)
+{
+    // An item reaching the context's own unit (as a measure item's derived
+    // unit does) must not make the unit depend on the context built from it.
+    const std::string data = ProductAround("SHAPE_REPRESENTATION", "(#10,#11)") +
+                             "#7=T_CONTEXT(#12);#10=T_LIST((#12));#11=T_POINT(0.,0.,0.);#12=T_PLACEMENT();";
+    const CHandlers handlers;
+    const auto e = Link(data, handlers);
+    EXPECT_EQ(e->GetInstances().Find(10)->contextInstance, 7u);
+    EXPECT_EQ(e->GetInstances().Find(12)->contextInstance, 0u);
+    EXPECT_EQ(Vertices(e->Generate()), 1);
+}

@@ -21,6 +21,14 @@ const SStringEntry kEnglishTexts[] = {
     {31061, "S"},
     {31062, "R"},
     {31063, "T"},
+    {32017, "Billet"},
+    {32018, "Finished Product"},
+    {32019, "Pass"},
+    {32020, "Segment"},
+    {32021, "Billet"},
+    {32022, "FP"},
+    {32023, "Pass"},
+    {32024, "Segment"},
 };
 
 std::once_flag g_registered;

@@ -1,0 +1,162 @@
+#pragma once
+// The calibration plan of one project: the chain of rolled products from the
+// billet (index 0) through the passes to the finished product (index
+// lastProduct), with the raw material, the tool dimensions and the optional
+// limit-reduction table that the pass algorithms read.
+//
+// The plan has no lock of its own: every caller holds the owning document's
+// plan lock (CCPOwner). Edits reach the plan through NotifyChange, which does
+// the cheap part at once and records the rest in changeBits for the
+// recompute worker.
+
+#include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "platform/RuntimeClass.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class CArchiveNode;
+class CAusgangsmaterial;
+class CCPOwner;
+class CFertigprodukt;
+class CGrenzabnahme;
+class CGroupArray;
+class CWalzenabmessung;
+class CWalzposition;
+class CWalzprodukt;
+struct SToolDimensions;
+template <class T>
+class CMatrix2D;
+
+class CKaliberplan : public CObject {
+    KS_DECLARE_DYNCREATE(CKaliberplan)
+
+public:
+    static constexpr uint32_t kNewPlanBits = ChangedProducts | ChangedGrooves | ChangedProductList | ChangedPositions;
+    static constexpr uint32_t kProductListBits = ChangedProducts | ChangedProductList | ChangedAny;
+
+    CKaliberplan();
+    CKaliberplan(const CKaliberplan&) = delete;
+    CKaliberplan& operator=(const CKaliberplan&) = delete;
+    ~CKaliberplan() override;
+
+    // ---- life cycle ---------------------------------------------------------------
+    // Deletes products, raw material, limit table and tool dimensions; the
+    // change bits become 0, the settings stay.
+    void Clear();
+    void DeleteProducts();
+    // Sets every back link (raw material, tools, products, positions, sections).
+    void LinkOwners();
+
+    // ---- product list ---------------------------------------------------------------
+    bool HasProducts() const { return m_products.has_value(); }
+    // Number of slots (lastProduct + 1 once products exist); 0 without.
+    int GetProductCount() const;
+    // The product at i, or null (empty slot or outside the list).
+    CWalzprodukt* GetProduct(int i) const;
+    CWalzprodukt* GetFinishedProduct() const { return GetProduct(lastProduct); }
+    CWalzprodukt* GetBillet() const { return GetProduct(0); }
+    // Index of that product object, -1 when absent.
+    int IndexOfProduct(const CWalzprodukt* product) const;
+
+    // Keeps only the finished product (now at index 0); creates a single
+    // empty slot when there is no product array.
+    void ClearProducts();
+    // Stores the product at i (ownership passes); an equal product in the
+    // slot leaves everything as it is (the given one is then deleted).
+    bool SetProduct(int i, CWalzprodukt* product);
+    bool SwapProducts(int i, int offset);
+    // A copy of product i inserted at j.
+    void DuplicateProduct(int i, int j);
+    // Deletes product c (0 < c < lastProduct) and removes its slot.
+    bool DeletePass(int c);
+    // Inserts empty slots in front of index i.
+    void InsertEmptySlots(int i, int count);
+    void MovePositionBoundary(int i, double dx);
+
+    // ---- access -----------------------------------------------------------------------
+    CWalzposition* GetPosition(int i, int j) const;
+    CWalzposition* GetPositionTwin(int i, int j) const { return GetPosition(i, j); }
+    // The plan's own tool dimensions, or the built-in ones. Never null.
+    const SToolDimensions* GetToolDimensionData() const;
+    double GetToolWidthOfFirstProduct() const;
+    void ForEachProduct(std::function<void(CWalzprodukt*)> fn) const;
+    void ForEachPosition(std::function<void(CWalzposition*)> fn) const;
+
+    // Length factor of product i, T(i) = 1 + expansion - i * cooling / n. A
+    // plan whose finished product is its only product has only the finished
+    // stage; an index outside the list counts as the finished product.
+    double ThermalFactor(int i) const;
+    // The raw material's fill factor (or the default without raw material).
+    double GetEffective() const;
+
+    // ---- selection ---------------------------------------------------------------------
+    std::pair<int, int> FindSelectedPosition() const;
+    bool SelectPosition(int product, int position);
+
+    // ---- node "calibration" -----------------------------------------------------------
+    void WriteText(CArchiveNode& parent) const;
+    void ReadText(const CArchiveNode& parent);
+
+    // ---- change hints ---------------------------------------------------------------------
+    void NotifyChange(int hint, int product, int position);
+    void FillDefaultFlashRadius();
+    bool ApplyPositionEdit(int hint, int j);
+
+    // ---- plan generation ---------------------------------------------------------------
+    bool BuildDefaultPlan();
+    bool GeneratePlan();
+    void CalcRules(CMatrix2D<int>& grid);
+    int EvaluateShapeSequences(int position, int m, std::vector<int>& row, int& score) const;
+    std::pair<double, double> GetReductionLimits(int i, int j) const;
+    bool SetFinishedProduct(const CWalzprodukt* product);
+    void ApplyRawMaterialToBillet();
+    void UpdatePassReductions(int j);
+    // The raw material's start area at stage 1.
+    double GetStartArea() const;
+
+    // ---- reduction distribution and pass sizing ---------------------------------------
+    int CalcPasses(int j);
+    int PlanPrePasses();
+    int CalcAllPositions();
+    int SizePassSection(int i, int j);
+    void SizeAllPassSections();
+    bool UsesInverseReduction(int i, int j) const;
+    double InverseLookupReduction(int i, int j) const;
+    void PropagateVolumes();
+    void UpdatePositionLengths();
+
+    // ---- fields ---------------------------------------------------------------------------
+    uint32_t changeBits = kNewPlanBits; // PlanChangeBits
+    int32_t id = 0;
+    bool fixedPassCount = true;
+    bool roundOvalModel = true;
+    int32_t passCountSetting = 2;
+    uint16_t prePassCount = 0;
+    uint16_t lastProduct = 0;
+    int64_t creationTime = 0; // seconds since 1970
+    CCPOwner* listener = nullptr; // not owned
+
+    std::unique_ptr<CAusgangsmaterial> rawMaterial;
+    std::unique_ptr<CGroupArray> productBodies; // the group "3D-Products"
+    std::unique_ptr<CGrenzabnahme> limitTable;
+    std::unique_ptr<CWalzenabmessung> toolDimensions;
+
+private:
+    friend class CPassGuard;
+    void LinkProduct(CWalzprodukt& product);
+    // Runs the pass chains that hints asked for while a distribution ran.
+    void RunDeferredPasses();
+
+    std::optional<std::vector<std::unique_ptr<CWalzprodukt>>> m_products;
+    // While reductions are distributed or recomputed, a reduction hint only
+    // marks its position here; the chain reduction -> section -> hint ->
+    // reduction would otherwise recurse without end.
+    int m_passDepth = 0;
+    std::set<int> m_deferredPasses;
+};

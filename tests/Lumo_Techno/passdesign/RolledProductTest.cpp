@@ -1,0 +1,229 @@
+// Rolled products: positions and their normalised lengths, pass numbers and
+// captions, totals, scaling, copies and the stored form.
+
+#include "PlanTestUtil.h"
+
+#include "Lumo_Basic/serialize/CArchiveNode.h"
+#include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "Lumo_Techno/passdesign/CrossSectionType.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace plantest;
+
+namespace {
+
+SCSData Record(uint32_t type, double area)
+{
+    SCSData data;
+    data.Reset();
+    data.type = type;
+    data.productArea = area;
+    data.widthToHeight = 1.5;
+    data.flashRadiusLeft = data.flashRadiusRight = 1.0;
+    return data;
+}
+
+CWalzposition* Position(double length, uint32_t type = CS_CIRCLE, double area = 500.0)
+{
+    SPositionParams params;
+    params.positionLength = length;
+    return new CWalzposition(params, Record(type, area));
+}
+
+TEST(RolledProduct, AppendingNormalisesLengths)
+{
+    CKaliberplan plan;
+    RecordingOwner owner;
+    plan.listener = &owner;
+    auto* product = new CWalzprodukt();
+    plan.SetProduct(0, product);
+    EXPECT_EQ(product->AddPosition(Position(5.0)), 0);
+    EXPECT_EQ(product->AddPosition(Position(0.05)), 1);
+    owner.hints.clear();
+    EXPECT_EQ(product->AddPosition(Position(3.0)), 2);
+    EXPECT_TRUE(owner.hints.empty()) << "a length that needs no change raises no hint";
+    EXPECT_EQ(product->GetAt(0)->params.positionLength, 0.0);
+    EXPECT_EQ(product->GetAt(1)->params.positionLength, 0.1);
+    EXPECT_EQ(product->GetAt(2)->params.positionLength, 3.0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(product->GetAt(i)->GetPlan(), &plan);
+        EXPECT_EQ(product->GetAt(i)->GetProduct(), product);
+        EXPECT_EQ(product->GetAt(i)->GetSection()->host, product->GetAt(i));
+    }
+    EXPECT_EQ(product->IndexOfPosition(product->GetAt(2)), 2);
+    EXPECT_EQ(product->IndexOfPosition(nullptr), -1);
+    EXPECT_DOUBLE_EQ(product->GetTotalLength(), 3.1);
+}
+
+TEST(RolledProduct, PassNumbersStagesAndCaptions)
+{
+    struct Case {
+        int prePasses;
+        std::vector<std::string> numbers; // products 0 to 5
+        std::vector<int> stages;
+    };
+    const Case cases[] = {
+        {0, {"0", "1", "2", "3", "4", "5"}, {0, 0, 1, 2, 3, 4}},
+        {2, {"0", "1a", "1b", "2", "3", "4"}, {0, 0, 0, 1, 2, 3}},
+        {3, {"0", "1a", "1b", "1c", "2", "3"}, {0, 0, 0, 0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prePasses);
+        CKaliberplan plan;
+        plan.prePassCount = static_cast<uint16_t>(c.prePasses);
+        for (int i = 0; i < 6; ++i)
+            plan.SetProduct(i, new CWalzprodukt());
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(plan.GetProduct(i)->GetPassNumberText(), c.numbers[i]);
+            EXPECT_EQ(plan.GetProduct(i)->GetStageIndex(), c.stages[i]);
+        }
+        EXPECT_EQ(plan.GetProduct(0)->GetCaption(0), "Billet");
+        EXPECT_EQ(plan.GetProduct(5)->GetCaption(1), "FP");
+        EXPECT_EQ(plan.GetProduct(5)->GetCaption(0), "Finished Product");
+        EXPECT_EQ(plan.GetProduct(4)->GetCaption(0), "Pass " + c.numbers[4]);
+    }
+    CWalzprodukt detached;
+    EXPECT_EQ(detached.GetStageIndex(), -1);
+    EXPECT_EQ(detached.GetPassNumberText(), "0");
+    EXPECT_EQ(detached.GetCaption(0), "Billet");
+}
+
+TEST(RolledProduct, ToolValuesOfAProductOutsideThePlanUseTheFirstStage)
+{
+    CKaliberplan plan;
+    plan.SetProduct(0, new CWalzprodukt());
+    CWalzprodukt outside;
+    outside.Link(&plan);
+    ASSERT_EQ(outside.GetStageIndex(), -1);
+    const double arc = outside.GetGrooveArcLength();
+    EXPECT_TRUE(std::isfinite(arc));
+    EXPECT_DOUBLE_EQ(arc, plan.GetProduct(0)->GetGrooveArcLength());
+}
+
+TEST(RolledProduct, NeckLengthSymmetryAndSmallestArea)
+{
+    CWalzprodukt product;
+    const double areas[] = {900.0, 500.0, 520.0, 540.0, 800.0};
+    for (double a : areas)
+        product.AddPosition(Position(10.0, CS_CIRCLE, a));
+    EXPECT_EQ(product.GetNeckLength(4), 1000000.0);
+    // Around position 2 (t = 577.8): back over 2 (10) and half of 1 (10 / 2,
+    // since 900 > t at position 0), forward 3 (10) and half of 4.
+    EXPECT_DOUBLE_EQ(product.GetNeckLength(2), 10.0 + 10.0 + 5.0);
+    EXPECT_EQ(product.FindSmallestArea(), (std::pair<int, double>{1, 500.0}));
+    EXPECT_TRUE(product.IsSymmetric());
+    EXPECT_TRUE(product.IsRound());
+
+    CWalzprodukt empty;
+    EXPECT_TRUE(empty.IsSymmetric());
+    EXPECT_TRUE(empty.IsRound());
+    EXPECT_EQ(empty.FindSmallestArea().first, -1);
+
+    CWalzprodukt oval;
+    oval.AddPosition(Position(1.0, CS_OVAL));
+    EXPECT_TRUE(oval.IsSymmetric());
+    EXPECT_FALSE(oval.IsRound());
+}
+
+TEST(RolledProduct, ScalingLengthsStationsAndSections)
+{
+    CWalzprodukt product;
+    product.AddPosition(Position(0.0));
+    product.AddPosition(Position(10.0));
+    product.AddPosition(Position(20.0));
+    product.UpdatePositionStations();
+    EXPECT_EQ(product.GetAt(2)->params.productPosition, 30.0);
+    product.GetAt(2)->GetSection()->UpdateProductContour();
+    ASSERT_TRUE(product.GetAt(2)->GetSection()->data.productContourValid);
+
+    product.ScaleBy(1.0);
+    EXPECT_EQ(product.GetAt(2)->params.positionLength, 20.0);
+    EXPECT_TRUE(product.GetAt(2)->GetSection()->data.productContourValid);
+
+    product.ScaleBy(2.0);
+    EXPECT_EQ(product.GetAt(2)->params.positionLength, 40.0);
+    EXPECT_EQ(product.GetAt(2)->params.productPosition, 60.0);
+    EXPECT_EQ(product.GetAt(2)->GetSection()->data.productArea, 2000.0);
+    EXPECT_FALSE(product.GetAt(2)->GetSection()->data.productContourValid);
+
+    CFertigprodukt finished;
+    finished.AddPosition(Position(0.0));
+    finished.ScaleBy(1.015);
+    EXPECT_FALSE(finished.dimensionsCold);
+}
+
+TEST(RolledProduct, CopiesKeepTemplatesButNotPlacement)
+{
+    CWalzprodukt product;
+    product.AddPosition(Position(0.0));
+    product.AddPosition(Position(10.0));
+    product.templates[2] = std::make_unique<FakeTemplate>(7);
+    product.initalContactAngle = 0.3;
+    SProductPlacement placement;
+    placement.point1 = {1.0, 2.0, 3.0};
+    EXPECT_TRUE(product.SetPlacement(placement));
+    EXPECT_FALSE(product.SetPlacement(placement));
+    product.flags = 0;
+
+    CWalzprodukt copy(product);
+    EXPECT_EQ(copy.GetCount(), 2);
+    EXPECT_TRUE(copy.IsEqual(product));
+    ASSERT_NE(copy.templates[2], nullptr);
+    EXPECT_TRUE(static_cast<FakeTemplate&>(*copy.templates[2]).copied);
+    EXPECT_EQ(copy.initalContactAngle, 0.3);
+    EXPECT_EQ(copy.flags, 0u);
+    EXPECT_EQ(copy.GetPlacement().point1[0], 0.0);
+
+    product.InvalidateProductBodies();
+    EXPECT_NE(product.templates[2], nullptr) << "the groove templates belong to the groove bodies";
+    EXPECT_EQ(product.flags & ProductCurveStale, ProductCurveStale);
+    EXPECT_EQ(product.initalContactAngle, 0.0);
+    product.InvalidateGrooveBodies();
+    EXPECT_EQ(product.templates[2], nullptr);
+}
+
+TEST(RolledProduct, StoredFormRoundTripsAndMissingPositions)
+{
+    CWalzprodukt product;
+    product.AddPosition(Position(0.0, CS_CIRCLE, 600.0));
+    product.AddPosition(Position(12.0, CS_OVAL, 450.0));
+    product.frontStopPosition = 2.5;
+    CArchiveNode element;
+    product.WriteText(element);
+    ASSERT_NE(element.GetChild("rollproduct"), nullptr);
+    EXPECT_NE(element.GetChild("rollproduct")->GetValue("initalContactAngle"), nullptr);
+
+    CWalzprodukt read;
+    read.ReadText(element);
+    EXPECT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(read.frontStopPosition, 2.5);
+    EXPECT_TRUE(read.IsEqual(product));
+
+    CArchiveNode bare;
+    CArchiveNode& node = bare.AddChild("rollproduct");
+    node.SetDouble("backStopPosition", 4.0);
+    node.SetDouble("rollpositionarray", 1.0); // of another type: counts as missing
+    CWalzprodukt noPositions;
+    noPositions.ReadText(bare);
+    EXPECT_EQ(noPositions.GetCount(), 0);
+    EXPECT_EQ(noPositions.backStopPosition, 4.0);
+}
+
+TEST(RolledProduct, BestMatchingPositionPrefersShapeAndArea)
+{
+    CWalzprodukt product;
+    product.AddPosition(Position(0.0, CS_CIRCLE, 500.0));
+    product.AddPosition(Position(10.0, CS_OVAL, 500.0));
+    product.AddPosition(Position(10.0, CS_CIRCLE, 800.0));
+    product.AddPosition(Position(10.0, CS_CIRCLE, 500.0));
+    std::unique_ptr<CWalzposition> wanted(Position(10.0, CS_CIRCLE, 500.5));
+    EXPECT_EQ(product.FindBestMatchingPosition(*wanted), 3) << "ties go to the higher index";
+    std::unique_ptr<CWalzposition> oval(Position(30.0, CS_OVAL, 480.0));
+    EXPECT_EQ(product.FindBestMatchingPosition(*oval), 1);
+    EXPECT_EQ(CWalzprodukt().FindBestMatchingPosition(*oval), -1);
+}
+
+} // namespace

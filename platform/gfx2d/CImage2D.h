@@ -1,0 +1,44 @@
+#pragma once
+// A raster image of 32-bit ARGB pixels: a drawing target (through
+// CGraphics2D) and a picture to draw. Written to PNG files.
+
+#include "platform/gfx2d/Gfx2DTypes.h"
+
+#include <filesystem>
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+class CImage2D {
+public:
+    // Largest edge accepted; larger requests give an empty image.
+    static constexpr int kMaxEdge = 32767;
+
+    // Transparent black pixels; an empty image when a size is not positive or too large.
+    CImage2D(int width, int height);
+    CImage2D(const CImage2D&) = delete;
+    CImage2D& operator=(const CImage2D&) = delete;
+    CImage2D(CImage2D&& other) noexcept;
+    CImage2D& operator=(CImage2D&& other) noexcept;
+    ~CImage2D();
+
+    bool IsValid() const { return m_surface != nullptr; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+
+    // The pixel (not premultiplied); 0 outside the image.
+    ARGB GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, ARGB color);
+    void Clear(ARGB color);
+
+    // Writes the image as PNG beside the target first and renames it over
+    // the target when complete. False with a message on failure.
+    bool SavePng(const std::filesystem::path& path, std::string* error = nullptr) const;
+
+    cairo_surface_t* Surface() const { return m_surface; }
+
+private:
+    cairo_surface_t* m_surface = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+};

@@ -1,0 +1,287 @@
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
+#include "platform/gfx2d/CPath2D.h"
+#include "platform/gfx2d/CPdfDocument2D.h"
+#include "platform/gfx2d/ResourceCache.h"
+
+#include "Gfx2DTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr ARGB kWhite = 0xFFFFFFFF;
+constexpr ARGB kBlack = 0xFF000000;
+constexpr ARGB kRed = 0xFFFF0000;
+
+CPen2D Pen(ARGB color, float width, EDashStyle dash = EDashStyle::Solid)
+{
+    CPen2D pen;
+    pen.color = color;
+    pen.width = width;
+    pen.dash = dash;
+    return pen;
+}
+
+const CFont2D kSans{"Arial", 16.0f, 0};
+
+// Pixels of the image that are not the background.
+int CountInk(const CImage2D& image, ARGB background, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1)
+{
+    if (x1 < 0)
+        x1 = image.GetWidth();
+    if (y1 < 0)
+        y1 = image.GetHeight();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += image.GetPixel(x, y) != background;
+    return n;
+}
+
+struct SInkBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+SInkBox InkBox(const CImage2D& image, ARGB background)
+{
+    SInkBox box;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetPixel(x, y) != background) {
+                box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+CImage2D WhiteImage(int w, int h)
+{
+    CImage2D image(w, h);
+    image.Clear(kWhite);
+    return image;
+}
+
+} // namespace
+
+TEST(Graphics2D, WholeCoordinatesArePixelCentres)
+{
+    CImage2D image = WhiteImage(20, 20);
+    CGraphics2D g(image);
+    // A hairline pen is widened to one pixel and lies on exactly one column.
+    g.DrawLine(Pen(kBlack, 0.175f), 5, 2, 5, 17);
+    EXPECT_EQ(image.GetPixel(5, 10), kBlack);
+    EXPECT_EQ(image.GetPixel(4, 10), kWhite);
+    EXPECT_EQ(image.GetPixel(6, 10), kWhite);
+    // A fill from 10 to 15 covers the pixels 10 to 14 completely.
+    g.FillRectangle({kRed}, {10, 0, 5, 20});
+    for (int x = 10; x < 15; ++x)
+        EXPECT_EQ(image.GetPixel(x, 10), kRed) << x;
+    EXPECT_EQ(image.GetPixel(9, 10), kWhite);
+    EXPECT_EQ(image.GetPixel(15, 10), kWhite);
+}
+
+TEST(Graphics2D, PenWidthsDashesAndArrowCaps)
+{
+    CImage2D image = WhiteImage(60, 40);
+    CGraphics2D g(image);
+    g.DrawLine(Pen(kBlack, 0.175f, EDashStyle::Dot), 0, 5, 59, 5);
+    // A dotted one-pixel line alternates ink and gaps.
+    int ink = 0;
+    for (int x = 0; x < 60; ++x)
+        ink += image.GetPixel(x, 5) == kBlack;
+    EXPECT_GT(ink, 20);
+    EXPECT_LT(ink, 40);
+
+    g.DrawLine(Pen(kBlack, 4.0f), 0, 20, 59, 20);
+    for (int y = 19; y <= 21; ++y)
+        EXPECT_EQ(image.GetPixel(30, y), kBlack) << y;
+    EXPECT_EQ(image.GetPixel(30, 17), kWhite);
+    EXPECT_EQ(image.GetPixel(30, 23), kWhite);
+
+    CPen2D arrow = MakeLineTypePen(kBlack, 1, 2);
+    g.DrawLine(arrow, 10, 32, 50, 32);
+    // The head widens the line just before its tip only.
+    EXPECT_NE(image.GetPixel(48, 33), kWhite);
+    EXPECT_EQ(image.GetPixel(20, 34), kWhite);
+}
+
+TEST(Graphics2D, ClipTransformAndState)
+{
+    CImage2D image = WhiteImage(40, 40);
+    CGraphics2D g(image);
+    g.SetClip({10, 10, 10, 10});
+    g.FillRectangle({kRed}, {0, 0, 40, 40});
+    EXPECT_EQ(CountInk(image, kWhite), 100) << "only the clip rectangle is painted";
+    g.ResetClip();
+
+    g.Save();
+    g.TranslateTransform(25, 25);
+    g.RotateTransform(90);
+    g.FillRectangle({kBlack}, {0, 0, 10, 2}); // turned to run down from (25, 25)
+    g.Restore();
+    EXPECT_EQ(image.GetPixel(24, 30), kBlack);
+    EXPECT_EQ(image.GetPixel(30, 25), kWhite);
+    g.ScaleTransform(0.0f, 1.0f); // refused: the transform stays usable
+    g.FillRectangle({kBlack}, {0, 35, 2, 2});
+    EXPECT_EQ(image.GetPixel(0, 35), kBlack);
+}
+
+TEST(Graphics2D, ShapesPathsAndImages)
+{
+    CImage2D image = WhiteImage(100, 100);
+    CGraphics2D g(image);
+    g.FillEllipse({kRed}, {10, 10, 20, 20});
+    EXPECT_EQ(image.GetPixel(20, 20), kRed);
+    EXPECT_EQ(image.GetPixel(11, 11), kWhite);
+
+    // A quarter arc from 0 to 90 degrees runs clockwise on screen, through the bottom right.
+    g.DrawArc(Pen(kBlack, 1.0f), {40, 10, 40, 40}, 0, 90);
+    const float d = 20.0f * std::sqrt(0.5f);
+    EXPECT_NE(image.GetPixel(static_cast<int>(std::lround(60 + d)), static_cast<int>(std::lround(30 + d))), kWhite);
+    EXPECT_EQ(image.GetPixel(static_cast<int>(std::lround(60 + d)), static_cast<int>(std::lround(30 - d))), kWhite);
+
+    CPath2D path;
+    path.MoveTo({10, 60});
+    path.LineTo({30, 60});
+    path.ArcTo({30, 70}, 10, -90, 180);
+    path.LineTo({10, 80});
+    path.Close();
+    g.FillPath({kBlack}, path);
+    EXPECT_EQ(image.GetPixel(20, 70), kBlack);
+    EXPECT_EQ(image.GetPixel(38, 70), kBlack) << "inside the arc";
+    EXPECT_EQ(image.GetPixel(42, 70), kWhite);
+
+    CImage2D stamp(2, 2);
+    stamp.Clear(0xFF00FF00);
+    g.DrawImage(stamp, {60, 60, 20, 20});
+    EXPECT_EQ(image.GetPixel(70, 70), 0xFF00FF00);
+    EXPECT_EQ(image.GetPixel(59, 70), kWhite);
+}
+
+TEST(Graphics2D, ValuesThatAreNotFiniteDrawNothing)
+{
+    CImage2D image = WhiteImage(20, 20);
+    CGraphics2D g(image);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    g.FillRectangle({kBlack}, {nan, 0, 10, 10});
+    g.DrawLine(Pen(kBlack, nan), 0, 0, inf, 5);
+    g.DrawString("x", kSans, {kBlack}, SPointF{nan, 0});
+    g.TranslateTransform(inf, 0);
+    g.DrawArc(Pen(kBlack, 1), {0, 0, 10, 10}, 0, 1e30f);
+    g.DrawString("text", CFont2D{"Arial", inf, 0}, {kBlack}, SRectF{0, 0, 20, 20}, {});
+    // A polyline with a point that is not finite is broken there, not dropped.
+    const std::vector<SPointF> pts{{2, 15}, {8, 15}, {nan, nan}, {12, 15}, {18, 15}};
+    g.DrawLines(Pen(kBlack, 1), pts);
+    EXPECT_EQ(image.GetPixel(5, 15), kBlack);
+    EXPECT_EQ(image.GetPixel(10, 15), kWhite);
+    EXPECT_EQ(image.GetPixel(15, 15), kBlack);
+    CImage2D none(0, 10), huge(CImage2D::kMaxEdge + 1, 1);
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_FALSE(huge.IsValid());
+    CGraphics2D onNothing(none);
+    onNothing.DrawLine(Pen(kBlack, 1), 0, 0, 1, 1);
+    EXPECT_EQ(onNothing.MeasureString("abc", kSans).w, 0.0f);
+}
+
+TEST(Graphics2D, TextMeasuresAndAligns)
+{
+    CImage2D image = WhiteImage(300, 120);
+    CGraphics2D g(image);
+    const SRectF small = g.MeasureString("0123456789-", kSans);
+    const SRectF big = g.MeasureString("0123456789-", CFont2D{"Arial", 32.0f, 0});
+    EXPECT_GT(small.w, 50.0f);
+    EXPECT_NEAR(big.w, 2.0f * small.w, 0.5f) << "unhinted widths scale with the size";
+    EXPECT_GT(small.h, 16.0f);
+    EXPECT_LT(small.h, 24.0f);
+    EXPECT_GT(g.MeasureString("mm", CFont2D{"Arial", 16.0f, FONT_STYLE_BOLD}).w, g.MeasureString("mm", kSans).w);
+    // Chinese texts find their glyphs: each is one em wide.
+    EXPECT_NEAR(g.MeasureString("\u51b7\u6001", kSans).w, 32.0f, 2.0f);
+    // Bytes that are not UTF-8 are laid out as replacement characters.
+    EXPECT_GT(g.MeasureString("a\xff\xfe", kSans).w, g.MeasureString("a", kSans).w);
+
+    SStringFormat centred;
+    centred.align = ETextAlign::Center;
+    centred.lineAlign = ETextAlign::Center;
+    g.DrawString("HHHH", kSans, {kBlack}, SPointF{150, 60}, centred);
+    const SInkBox box = InkBox(image, kWhite);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 150.0, 2.0);
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, 60.0, 3.0);
+
+    image.Clear(kWhite);
+    SStringFormat far;
+    far.align = ETextAlign::Far;
+    g.DrawString("HHHH", kSans, {kBlack}, SPointF{100, 10}, far);
+    EXPECT_LE(InkBox(image, kWhite).right, 100);
+    EXPECT_GT(InkBox(image, kWhite).right, 95);
+
+    image.Clear(kWhite);
+    SStringFormat turned;
+    turned.angleDeg = 90.0f;
+    g.DrawString("HHHHHH", kSans, {kBlack}, SPointF{50, 10}, turned);
+    const SInkBox tall = InkBox(image, kWhite);
+    EXPECT_GT(tall.bottom - tall.top, tall.right - tall.left) << "turned text runs downward";
+
+    image.Clear(kWhite);
+    g.DrawString("HHHHHHHHHHHHHHHHHHHH", kSans, {kBlack}, SRectF{10, 10, 60, 20}, SStringFormat{.wrap = false});
+    const SInkBox clipped = InkBox(image, kWhite);
+    EXPECT_LT(clipped.right, 70) << "text in a layout rectangle is clipped to it";
+}
+
+TEST(Graphics2D, ImageWritesPngBesideTheTarget)
+{
+    gfx2d_test::CScratchDir dir;
+    CImage2D image = WhiteImage(8, 4);
+    image.SetPixel(1, 1, 0x80FF0000);
+    EXPECT_EQ(image.GetPixel(1, 1), 0x80FF0000);
+    const auto path = dir.Path() / "out.png";
+    std::string error;
+    ASSERT_TRUE(image.SavePng(path, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
+
+    EXPECT_FALSE(image.SavePng(dir.Path() / "missing" / "out.png", &error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
+}
+
+TEST(Graphics2D, PdfPagesHoldTheirText)
+{
+    gfx2d_test::CScratchDir dir;
+    const auto path = dir.Path() / "print.pdf";
+    {
+        CPdfDocument2D pdf(path, 297.0, 210.0, 300.0);
+        ASSERT_TRUE(pdf.IsOpen());
+        EXPECT_EQ(pdf.GetWidthPixels(), 3508);
+        EXPECT_TRUE(pdf.Graphics().IsPrinter());
+        pdf.Graphics().DrawString("first 1250 mm\u00b2", CFont2D{"Arial", 60.0f, 0}, {kBlack}, SPointF{300, 300});
+        pdf.NewPage();
+        pdf.Graphics().DrawString("\u51b7\u6001 second", CFont2D{"Arial", 60.0f, 0}, {kBlack}, SPointF{300, 300});
+        EXPECT_FALSE(std::filesystem::exists(path)) << "nothing under the name before the end";
+        std::string error;
+        ASSERT_TRUE(pdf.Finish(&error)) << error;
+    }
+    EXPECT_EQ(gfx2d_test::PdfPageCount(path), 2);
+    const std::string text = gfx2d_test::PdfText(path);
+    EXPECT_NE(text.find("first 1250 mm\u00b2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u51b7\u6001 second"), std::string::npos) << text;
+
+    const auto dropped = dir.Path() / "dropped.pdf";
+    {
+        CPdfDocument2D pdf(dropped, 100.0, 100.0);
+        pdf.Graphics().DrawLine(Pen(kBlack, 1), 0, 0, 10, 10);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dropped));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    CPdfDocument2D bad(dir.Path() / "x.pdf", -1.0, 100.0);
+    EXPECT_FALSE(bad.IsOpen());
+    EXPECT_FALSE(bad.Finish());
+}

@@ -26,6 +26,7 @@ class CComposite;
 class CSpline;
 class CSurface;
 class CVertexArray;
+class CTrirep;
 
 class CIGSFile {
 public:
@@ -170,6 +171,8 @@ private:
     bool WriteCompositeCurve(const CComposite& composite);
     bool WriteSurface(const CSurface& surface);
     bool WriteBaseSurface(const CSurface& surface);
+    // One flat surface per coplanar region of the mesh.
+    bool WriteMesh(const CTrirep& mesh);
     bool WriteCopiousData(int form, const CVertexArray& points);
     bool WriteDirection(const CVertex& direction);
     std::string FormatReal(double value) const;

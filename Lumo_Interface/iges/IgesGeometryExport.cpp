@@ -14,6 +14,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
@@ -94,6 +95,8 @@ bool CIGSFile::WriteEntity(const CGeo* entity)
         written = WriteCompositeCurve(*composite);
     else if (const auto* group = dynamic_cast<const CGroupArray*>(entity))
         written = WriteGroup(*group);
+    else if (const auto* mesh = dynamic_cast<const CTrirep*>(entity))
+        written = WriteMesh(*mesh);
     defaultColor = savedColor;
     return written;
 }
@@ -447,4 +450,44 @@ bool CIGSFile::WriteSurface(const CSurface& surface)
         if (!WriteToken(fmt::format(",{}", pointer)))
             return false;
     return WriteToken(";\n") && WriteDirectoryEntry();
+}
+
+bool CIGSFile::WriteMesh(const CTrirep& mesh)
+{
+    // Regions are found on a copy: grouping writes into the triangles.
+    CTrirep work(mesh);
+    work.BuildNeighbours();
+    const int regions = work.GroupCoplanarTriangles(meshTolerance);
+    std::vector<const CTripel*> firstOfRegion(static_cast<std::size_t>(regions) + 1, nullptr);
+    std::vector<int> triangleCount(static_cast<std::size_t>(regions) + 1, 0);
+    for (const CTripel& t : work.triangles) {
+        const int region = t.scratch[0];
+        if (!t.kept || region < 1 || region > regions)
+            continue;
+        if (!firstOfRegion[static_cast<std::size_t>(region)])
+            firstOfRegion[static_cast<std::size_t>(region)] = &t;
+        ++triangleCount[static_cast<std::size_t>(region)];
+    }
+    bool result = true;
+    for (int region = 1; region <= regions; ++region) {
+        const CTripel* single = firstOfRegion[static_cast<std::size_t>(region)];
+        if (!single)
+            continue;
+        std::unique_ptr<CSurface> surface;
+        if (triangleCount[static_cast<std::size_t>(region)] > 1) {
+            const std::unique_ptr<CVertexArray> outline(work.RegionOutline(region));
+            if (!outline || outline->GetSize() < 3)
+                continue;
+            // The outline repeats its first point: 3 or 4 points are a triangle.
+            if (outline->GetSize() <= 4)
+                surface = std::make_unique<CBezSurf>((*outline)[0], (*outline)[1], (*outline)[2], "Tri");
+            else
+                surface = std::make_unique<CBezSurf>(*outline, "Plane3D");
+        } else {
+            const auto corner = [&](int i) { return work.vertices.at(static_cast<std::size_t>(single->vertexIndex[static_cast<std::size_t>(i)])); };
+            surface = std::make_unique<CBezSurf>(corner(0), corner(1), corner(2), "Tri");
+        }
+        result = WriteSurface(*surface);
+    }
+    return result;
 }

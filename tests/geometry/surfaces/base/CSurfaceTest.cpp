@@ -265,6 +265,29 @@ TEST(CSurfaceBase, ResetTrimIsFullRectangle)
     EXPECT_EQ(s.ClassifyTrimLoops(), TRIM_FULL_RECT_HOLES);
 }
 
+TEST(CSurfaceBase, LoopsThroughTheCornersThatCutAcrossAreTrimmed)
+{
+    CSurface s = MakeTrimmed();
+    s.ResetTrim();
+    const BoundingRect r = s.GetParamRange();
+    const CVertex c00(r.xmin, r.ymin, 0), c10(r.xmax, r.ymin, 0), c11(r.xmax, r.ymax, 0), c01(r.xmin, r.ymax, 0);
+    const CVertex bottom((r.xmin + r.xmax) / 2, r.ymin, 0);
+    struct SCase {
+        CVertexArray loop;
+        TrimState state;
+    };
+    const SCase cases[] = {
+        {CVertexArray{c00, bottom, c10, c11, c01, c00}, TRIM_FULL_RECT},   // along the border
+        {CVertexArray{c00, c10, c01, c00}, TRIM_TRIMMED},                   // triangle through three corners
+        {CVertexArray{c00, c10, c11, c01, c10, c00}, TRIM_TRIMMED},         // all corners, one diagonal
+        {CVertexArray{bottom, c10, c11, c01, c00, bottom}, TRIM_FULL_RECT}, // starting inside a side
+    };
+    for (const SCase& c : cases) {
+        (*s.trimLoops)[0] = c.loop;
+        EXPECT_EQ(s.ClassifyTrimLoops(), c.state) << c.loop.GetSize();
+    }
+}
+
 TEST(CSurfaceBase, SectionCacheAnswersNullOutsideAndDrops)
 {
     CSurface s = MakeTrimmed();

@@ -252,6 +252,12 @@ int CKaliberplan::EvaluateShapeSequences(int j, int m, std::vector<int>& row, in
     long long candidates = 1;
     for (int i = 0; i < free; ++i)
         candidates *= 7;
+    // The pairs a candidate can meet, looked up once: the enumeration visits
+    // up to 7^8 sequences.
+    SLimits pairs[16][16];
+    for (int from = 0; from < 16; ++from)
+        for (int to = 0; to < 16; ++to)
+            pairs[from][to] = LimitsOf(table, from, to);
     std::vector<int> trial = row;
     double bestA = -std::numeric_limits<double>::max();
     int bestSum = std::numeric_limits<int>::max();
@@ -265,7 +271,7 @@ int CKaliberplan::EvaluateShapeSequences(int j, int m, std::vector<int>& row, in
         int sum = 0;
         double Amax = startMax, Amin = startMin;
         for (int l = f; l <= m; ++l) {
-            const SLimits limits = LimitsOf(table, trial[static_cast<size_t>(l) - 1], trial[static_cast<size_t>(l)]);
+            const SLimits& limits = pairs[trial[static_cast<size_t>(l) - 1] & 0xf][trial[static_cast<size_t>(l)] & 0xf];
             sum += limits.rating;
             Amax *= 1.0 - limits.minimum;
             Amin *= 1.0 - limits.maximum;
@@ -306,6 +312,11 @@ bool CKaliberplan::SetFinishedProduct(const CWalzprodukt* product)
     const auto* given = KsDynamicDowncast<CFertigprodukt>(product);
     if (given && given->dimensionsCold)
         replacement->ScaleBy(ThermalFactor(lastProduct));
+    // The comparison includes measured contour sizes: both must be current.
+    for (CWalzprodukt* each : {replacement.get(), GetFinishedProduct()})
+        for (int q = 0; q < each->GetCount(); ++q)
+            if (CWalzposition* position = each->GetAt(q))
+                position->RefreshProductContour();
     if (replacement->IsEqual(*GetFinishedProduct()))
         return false;
     for (int q = 0; q < replacement->GetCount(); ++q)

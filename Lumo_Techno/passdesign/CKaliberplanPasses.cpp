@@ -121,8 +121,9 @@ int CKaliberplan::CalcPasses(int j)
         } else {
             // One round of the distribution at parameter t: each pass takes its
             // share between its limits, and its area follows from the chain.
-            // Returns whether the chain stayed above the finished area.
-            auto distribute = [&](double t) {
+            // Returns whether the chain stayed above the finished area. The
+            // final round keeps a pass that would go below it at that area.
+            auto distribute = [&](double t, bool final) {
                 double u = a;
                 for (int p = prePassCount + 1; p <= n; ++p) {
                     CWalzposition* position = GetPosition(p, j);
@@ -136,9 +137,14 @@ int CKaliberplan::CalcPasses(int j)
                     if (!std::isfinite(r))
                         r = minimum;
                     r = std::min(kMaxReduction, std::max({r, minimum, 0.0}));
+                    const double before = u;
                     u *= 1.0 - r;
-                    if (c > u)
-                        return false;
+                    if (c > u) {
+                        if (!final)
+                            return false;
+                        u = c;
+                        r = before > 0.0 ? 1.0 - u / before : 0.0;
+                    }
                     SCSData record = position->GetSection()->data;
                     record.reduction = r;
                     if (p < n)
@@ -152,7 +158,7 @@ int CKaliberplan::CalcPasses(int j)
             bool loSet = false, hiSet = false;
             for (int step = 0; step < kReductionSteps; ++step) {
                 const double t = 0.5 * (lo + hi);
-                if (!distribute(t)) {
+                if (!distribute(t, false)) {
                     hi = t;
                     hiSet = true;
                     if (!loSet)
@@ -166,7 +172,7 @@ int CKaliberplan::CalcPasses(int j)
             }
             // End on the last parameter that reached the finished area, so
             // that every pass holds values of one and the same round.
-            distribute(lo);
+            distribute(lo, true);
         }
         if (result == 0)
             UpdatePassReductions(j);
@@ -277,9 +283,9 @@ int CKaliberplan::PlanPrePasses()
     const int pre = std::min<int>(prePassCount, lastProduct);
     const double A0 = GetStartArea();
     static constexpr double kShare[3] = {1.0, 1.2, 0.5};
-    double lo = 0.0, hi = 1.0, f = 0.0;
-    for (int step = 0; step < kPrePassSteps; ++step) {
-        const double s = 0.5 * (lo + hi);
+    // Gives the pre-passes their reductions for the parameter s; returns the
+    // area factor they leave.
+    auto applyPrePasses = [&](double s) {
         const double t = std::min(1.0, minimum + (maximum - minimum) * s);
         double w = 1.0;
         for (int i = 1; i <= pre; ++i) {
@@ -297,11 +303,13 @@ int CKaliberplan::PlanPrePasses()
             lead->UpdateWidthToHeight();
             const CQuerschnitt* firstPass = SectionOf(GetPosition(1, 2));
             const double radiusTop = firstPass ? firstPass->data.radiusTop : 0.0;
+            const uint32_t firstShape = firstPass ? firstPass->data.type & CS_SHAPE_MASK : 0;
             const double ratio = lead->GetSection()->data.widthToHeight;
             auto applyTop = [&](CWalzposition& position) {
                 SCSData top = position.GetSection()->data;
-                // Only shapes with a top radius take one; others would be refused.
-                if (!HasRadiusTop(top.type) || radiusTop <= 0.0)
+                // The first pass's top radius fits passes of its own shape only;
+                // other shapes would refuse it on every generation.
+                if (!HasRadiusTop(top.type) || radiusTop <= 0.0 || (top.type & CS_SHAPE_MASK) != firstShape)
                     return;
                 top.radiusTop = radiusTop;
                 top.optionRadiusTop = true;
@@ -320,6 +328,12 @@ int CKaliberplan::PlanPrePasses()
                 applyTop(*position);
             }
         }
+        return w;
+    };
+    double lo = 0.0, hi = 1.0, f = 0.0;
+    for (int step = 0; step < kPrePassSteps; ++step) {
+        const double s = 0.5 * (lo + hi);
+        const double w = applyPrePasses(s);
         if (k < 3) {
             hi = s;
             continue;
@@ -349,6 +363,13 @@ int CKaliberplan::PlanPrePasses()
             lo = s;
         else
             hi = s;
+    }
+    // The last step may have gone too far: end on the largest parameter that
+    // kept every position reachable, with the passes distributed after it.
+    if (k >= 3) {
+        applyPrePasses(lo);
+        for (int q = 2; q < k; ++q)
+            CalcPasses(q);
     }
     return f > 1.0 || lo == 0.0 ? 20 : 0;
 }

@@ -38,6 +38,8 @@ class CVertexMatrix;
 template <class T>
 class CMatrix2D;
 struct SpanCountGrid;
+struct SectionChainList;
+struct SectionParams;
 struct SectionPlaneLines;
 using SectionLineCache = std::vector<std::unique_ptr<SectionPlaneLines>>;
 
@@ -67,6 +69,9 @@ public:
     std::vector<CVektor> normals;
     std::vector<CTripel> triangles;
     std::unique_ptr<SectionLineCache> sections;
+    // Section lines of the last GenCutLines whose ends do not meet (an open
+    // mesh, a gap); they are kept open, never joined to another line.
+    int openSectionLines = 0;
 
     CTrirep();
     explicit CTrirep(const std::string& meshName);
@@ -90,6 +95,7 @@ public:
     void RelinkTriangles();
 
     // ---- entity operations -------------------------------------------------------
+    CGeo* NewCopy(int) const override { return new CTrirep(*this); }
     // Storing writes the int 1 and nothing else; loading reads one int.
     void Serialize(CObjectArchive& ar) override;
     GeoType GetType() const override { return GT_TRIREP; }
@@ -112,6 +118,24 @@ public:
     // Wraps the vertices onto the cylinder and turns every corner's normal
     // with it (one normal per corner, duplicates merged again).
     void Bend(double radius, AxisCode a, AxisCode b) override;
+
+    // ---- plane sections ----------------------------------------------------------------
+    // The section lines at every plane of the family, in parallel over the
+    // planes; nothing for a hidden mesh.
+    void GenCutLines(const SectionParams& params) override;
+    // GenCutLines with progress reports (thread 0 only); 2 for a hidden mesh.
+    int GenCutLinesMT(const SectionParams& params) override;
+    // One point row per chain of the plane; null without lines there.
+    CVertexMatrix* GetCutLines(int plane) const override;
+    void ClearCutLines() override;
+    // Fills the cache entry of one plane (the cache must exist); visited is
+    // the caller's per-thread scratch, resized as needed.
+    void SectionAtPlane(const SectionParams& params, int plane, std::vector<int>& visited);
+    // This mesh being a trimmed surface's (u,v) mesh: the pieces of the
+    // surface's (u,v) section chains that run through kept triangles, with
+    // the crossings of trim borders as new points; null when none is left.
+    // Records each node's triangle in it.
+    SectionPlaneLines* ClipSectionChains(SectionChainList& chains) const;
 
     // ---- evaluation ------------------------------------------------------------------
     // 3D vertices from the source surface at the (u,v) corners of kept
@@ -223,6 +247,7 @@ public:
     static constexpr double kStitchTolerance = 0.2;
 
 private:
+    void CutAllPlanes(const SectionParams& params, bool reportProgress);
     CSparseMatrix* BuildIncidence(std::array<int, 3> CTripel::*triple) const;
     void BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCollapsedEdges);
     void SplitEdge(int t, int e, int point, std::array<int, 3> CTripel::*triple);

@@ -5,6 +5,7 @@
 #include "geometry/mesh/SurfaceTessellation.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/SurfaceMeshHooks.h"
+#include "geometry/surfaces/SurfaceSectionLines.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void InstallMeshServices()
     };
     hooks.trirepCentroid = [](const CTrirep& mesh) { return mesh.GetCentroid(); };
     hooks.setTrirepOwner = [](CTrirep& mesh, CSurface* owner) { mesh.SetSurface(owner); };
+    SetSectionChainClipper(
+        [](const CTrirep& mesh, SectionChainList& chains) { return mesh.ClipSectionChains(chains); });
 }
 
 void AttachTrirep(CGeo& entity, CTrirep* mesh)

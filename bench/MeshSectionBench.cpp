@@ -1,0 +1,100 @@
+// Plane sections of meshes as the mass distribution asks for them: 2048
+// planes across closed torus meshes of about 10 thousand, 100 thousand and
+// 1 million triangles, on 1 thread and on all threads. The work should grow
+// with triangles + planes + crossings, and 8 threads should be at least 5
+// times faster than one.
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/SectionParams.h"
+
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+// A closed, linked torus of about `count` triangles, axis along z, lying
+// across x from -80 to 80.
+std::unique_ptr<CTrirep> TorusMesh(int count)
+{
+    const int m = static_cast<int>(std::sqrt(count / 2.0 / 4.0));  // around the tube
+    const int n = 4 * m;                                            // around the axis
+    auto mesh = std::make_unique<CTrirep>(CTridesign(), 2 * n * m, n * m, 1);
+    mesh->uvPoints = {CVertex(0, 0, 0)};
+    mesh->normals = {CVektor(0, 0, 1)};
+    const double R = 60.0, r = 20.0, twoPi = 2.0 * std::numbers::pi;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            const double a = twoPi * i / n, b = twoPi * j / m;
+            mesh->vertices.emplace_back((R + r * std::cos(b)) * std::cos(a), (R + r * std::cos(b)) * std::sin(a),
+                                        r * std::sin(b));
+        }
+    const auto id = [n, m](int i, int j) { return ((i % n) * m) + (j % m); };
+    const auto add = [&mesh](int a, int b, int c) {
+        CTripel t;
+        t.owner = mesh.get();
+        t.index = static_cast<int>(mesh->triangles.size());
+        t.kept = 1;
+        t.vertexIndex = {a, b, c};
+        t.uvIndex = {0, 0, 0};
+        t.normalIndex = {0, 0, 0};
+        mesh->triangles.push_back(t);
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            add(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+            add(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+        }
+    mesh->BuildNeighbours();
+    return mesh;
+}
+
+SectionParams PlanesAlongX(double a, double b, int count)
+{
+    SectionParams p;
+    p.rangeStart = a;
+    p.rangeEnd = b;
+    p.planeCount = count;
+    p.firstPlane = a + 0.5 * (b - a) / count;
+    p.lastPlane = b - 0.5 * (b - a) / count;
+    p.shiftPlanes = true;
+    return p;
+}
+
+CTrirep& CachedTorus(int count)
+{
+    static std::map<int, std::unique_ptr<CTrirep>> meshes;
+    auto& mesh = meshes[count];
+    if (!mesh)
+        mesh = TorusMesh(count);
+    return *mesh;
+}
+
+void BM_MeshSections(benchmark::State& state)
+{
+    CTrirep& mesh = CachedTorus(static_cast<int>(state.range(0)));
+    const int threads = state.range(1) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(1));
+    const SectionParams params = PlanesAlongX(-80.0, 80.0, 2048);
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    for (auto _ : state) {
+        mesh.GenCutLines(params);
+        benchmark::ClobberMemory();
+    }
+    omp_set_num_threads(before);
+    mesh.ClearCutLines();
+    state.counters["triangles"] = static_cast<double>(mesh.triangles.size());
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_MeshSections)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->ArgNames({"triangles", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

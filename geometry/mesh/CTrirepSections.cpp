@@ -1,0 +1,541 @@
+// Plane sections of a mesh: a family of parallel planes cuts the triangles,
+// plane after plane in parallel, and every plane keeps its section lines as
+// chains of points in the mesh's section cache (the layout the surfaces use,
+// so the group reads both alike). Also the clipping of a trimmed surface's
+// (u,v) section chains to the kept triangles of its (u,v) mesh.
+//
+// Speed: every triangle is listed under the planes its extent can meet
+// (a counting sort by plane), so a plane touches only the triangles near it;
+// the visited marks are stamps with the plane number, so no plane clears
+// them. The work is O(triangles + planes + crossings).
+
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIndexMaps.h"
+
+#include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/log/Progress.h"
+#include "geometry/core/CPlane.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/PatchSectionTracer.h"
+#include "geometry/surfaces/SectionLines.h"
+#include "geometry/surfaces/SectionParams.h"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <deque>
+#include <exception>
+
+namespace {
+
+constexpr double kSameSectionPoint = 1e-12;  // squared distance
+
+double Distance2(const CVertex& a, const CVertex& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+SectionPoint MakeSectionPoint(const CVertex& p, const CVektor& d)
+{
+    SectionPoint s;
+    s.values[0] = p.x;
+    s.values[1] = p.y;
+    s.values[2] = p.z;
+    s.values[3] = d.x;
+    s.values[4] = d.y;
+    s.values[5] = d.z;
+    return s;
+}
+
+CVertex PointOf(const SectionPoint& s)
+{
+    return CVertex(s.values[0], s.values[1], s.values[2]);
+}
+
+// The plane of a position: through w times the unit direction, the unit
+// direction as its normal (a direction too short to normalise is used as
+// it is).
+CPlane SectionPlane(const SectionParams& params, int plane)
+{
+    const CVektor n = Normalized(params.cutDirection);
+    const double w = params.PlanePosition(plane);
+    return CPlane(CVertex(w * n.x, w * n.y, w * n.z), n);
+}
+
+// The triangles that can meet each plane, in ascending index order
+// (compressed rows: plane i owns items[start[i] .. start[i + 1])).
+struct PlaneBuckets {
+    std::vector<std::size_t> start;
+    std::vector<int> items;
+};
+
+PlaneBuckets BucketTrianglesByPlane(const std::vector<CTripel>& triangles, int planes)
+{
+    PlaneBuckets b;
+    b.start.assign(Slot(planes) + 1, 0);
+    const auto range = [planes](const CTripel& t, int& first, int& last) {
+        first = std::max(t.scratch[0], 0);
+        last = std::min(t.scratch[1], planes - 1);
+        return first <= last;
+    };
+    int first = 0, last = 0;
+    for (const CTripel& t : triangles)
+        if (range(t, first, last))
+            for (int i = first; i <= last; ++i)
+                ++b.start[Slot(i) + 1];
+    for (std::size_t i = 1; i < b.start.size(); ++i)
+        b.start[i] += b.start[i - 1];
+    b.items.resize(b.start.back());
+    std::vector<std::size_t> fill(b.start.begin(), b.start.end() - 1);
+    for (const CTripel& t : triangles)
+        if (range(t, first, last))
+            for (int i = first; i <= last; ++i)
+                b.items[fill[Slot(i)]++] = t.index;
+    return b;
+}
+
+// The crossing of a triangle with the plane. A vertex exactly on the plane
+// counts as lying above it, so an edge or a face in the plane is no crossing
+// and a line through a vertex goes on into the neighbours like any other:
+// every edge crossed here is crossed by the triangle across it too, at the
+// same point (computed from the edge's lower vertex index, so both sides
+// agree to the bit). False when the triangle lies on one side.
+bool CrossPlane(const CTrirep& mesh, const CTripel& tri, const CPlane& plane, STripelPlaneCrossing& crossing)
+{
+    std::array<double, 3> s{};
+    std::array<const CVertex*, 3> x{};
+    for (std::size_t j = 0; j < 3; ++j) {
+        const int v = tri.vertexIndex[j];
+        if (v < 0 || v >= static_cast<int>(mesh.vertices.size()))
+            return false;
+        x[j] = &mesh.vertices[Slot(v)];
+        s[j] = Dot(*x[j] - plane.point, plane.normal);
+        if (!std::isfinite(s[j]))
+            return false;
+    }
+    int found = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::size_t a = (i + 2) % 3, b = (i + 1) % 3;
+        if ((s[a] < 0.0) == (s[b] < 0.0))
+            continue;
+        if (found == 2)
+            return false;
+        if (tri.vertexIndex[b] < tri.vertexIndex[a])
+            std::swap(a, b);
+        const double t = s[a] / (s[a] - s[b]);
+        const CVertex& A = *x[a];
+        const CVertex& B = *x[b];
+        crossing.points[Slot(found)] =
+            s[a] == 0.0 ? A : (s[b] == 0.0 ? B : CVertex(A.x + t * (B.x - A.x), A.y + t * (B.y - A.y), A.z + t * (B.z - A.z)));
+        crossing.neighbours[Slot(found)] = tri.neighbour[i];
+        ++found;
+    }
+    return found == 2;
+}
+
+// Per thread: a stamp per triangle (the plane being traced + 1 marks it
+// visited) and the walk's stack.
+struct SectionScratch {
+    std::vector<int> stamp;
+    std::vector<int> stack;
+};
+
+} // namespace
+
+// ---- the section of one plane -----------------------------------------------------------
+
+namespace {
+
+// The tracing of one plane: segments grow the polylines at either end;
+// a segment that fits none starts a new one. Polylines are never merged, so
+// one that does not close (an open mesh, a gap) stays open.
+class CTrirepPlaneTracer {
+public:
+    CTrirepPlaneTracer(const CTrirep& mesh, const CPlane& plane, int stampValue, SectionScratch& scratch)
+        : m_mesh(mesh), m_plane(plane), m_stampValue(stampValue), m_scratch(scratch)
+    {
+    }
+
+    void WalkFrom(int start, int planeIndex)
+    {
+        std::vector<int>& stack = m_scratch.stack;
+        stack.clear();
+        stack.push_back(start);
+        const int count = static_cast<int>(m_mesh.triangles.size());
+        while (!stack.empty()) {
+            const int g = stack.back();
+            stack.pop_back();
+            int& stamp = m_scratch.stamp[Slot(g)];
+            if (stamp == m_stampValue)
+                continue;
+            stamp = m_stampValue;
+            const CTripel& tri = m_mesh.triangles[Slot(g)];
+            if (planeIndex < tri.scratch[0] || planeIndex > tri.scratch[1])
+                continue;
+            STripelPlaneCrossing crossing;
+            if (!CrossPlane(m_mesh, tri, m_plane, crossing))
+                continue;
+            const CVertex& p0 = crossing.points[0];
+            const CVertex& p1 = crossing.points[1];
+            const auto push = [&](int n) {
+                if (n >= 0 && n < count && m_scratch.stamp[Slot(n)] != m_stampValue)
+                    stack.push_back(n);
+            };
+            // Crossed at one point only (both crossed edges meet at a vertex
+            // on the plane): no line here, but the line goes on beyond.
+            if (Distance2(p0, p1) < kSameSectionPoint) {
+                push(crossing.neighbours[0]);
+                push(crossing.neighbours[1]);
+                continue;
+            }
+            const int across = AddSegment(p0, p1);
+            if (across != 1)
+                push(crossing.neighbours[0]);
+            if (across != 0)
+                push(crossing.neighbours[1]);
+        }
+    }
+
+    // Ownership of the polylines goes to the new entry; null for none.
+    SectionPlaneLines* TakeLines(int& openLines)
+    {
+        if (m_lines.empty())
+            return nullptr;
+        auto entry = std::make_unique<SectionPlaneLines>();
+        entry->polylines.reserve(m_lines.size());
+        for (std::deque<SectionPoint>& line : m_lines) {
+            if (Distance2(PointOf(line.front()), PointOf(line.back())) >= kSameSectionPoint)
+                ++openLines;
+            entry->polylines.push_back(std::make_unique<SectionPolyline>(line.begin(), line.end()));
+        }
+        return entry.release();
+    }
+
+private:
+    // Returns across which end the walk goes on: 0 for P0, 1 for P1, 2 for
+    // both (a new polyline).
+    int AddSegment(const CVertex& p0, const CVertex& p1)
+    {
+        const CVektor d = p1 - p0;
+        for (std::size_t k = 0; k < m_lines.size(); ++k) {
+            std::deque<SectionPoint>& line = m_lines[k];
+            const CVertex first = PointOf(line.front());
+            const CVertex last = PointOf(line.back());
+            if (Distance2(p1, first) < kSameSectionPoint) {
+                line.push_front(MakeSectionPoint(p0, d));
+                return 0;
+            }
+            if (Distance2(p0, first) < kSameSectionPoint) {
+                line.push_front(MakeSectionPoint(p1, d));
+                return 1;
+            }
+            if (Distance2(p1, last) < kSameSectionPoint) {
+                line.push_back(MakeSectionPoint(p0, d));
+                return 0;
+            }
+            if (Distance2(p0, last) < kSameSectionPoint) {
+                line.push_back(MakeSectionPoint(p1, d));
+                return 1;
+            }
+        }
+        m_lines.emplace_back();
+        m_lines.back().push_back(MakeSectionPoint(p0, d));
+        m_lines.back().push_back(MakeSectionPoint(p1, d));
+        return 2;
+    }
+
+    const CTrirep& m_mesh;
+    CPlane m_plane;
+    int m_stampValue;
+    SectionScratch& m_scratch;
+    std::vector<std::deque<SectionPoint>> m_lines;
+};
+
+} // namespace
+
+namespace {
+
+SectionPlaneLines* TracePlane(const CTrirep& mesh, const SectionParams& params, int plane, const int* candidates,
+                              std::size_t candidateCount, SectionScratch& scratch, int& openLines)
+{
+    // Stamps are plane + 1 and the planes of one call differ, so a stamp
+    // left by an earlier plane never reads as visited.
+    CTrirepPlaneTracer tracer(mesh, SectionPlane(params, plane), plane + 1, scratch);
+    for (std::size_t k = 0; k < candidateCount; ++k)
+        tracer.WalkFrom(candidates[k], plane);
+    return tracer.TakeLines(openLines);
+}
+
+} // namespace
+
+void CTrirep::SectionAtPlane(const SectionParams& params, int plane, std::vector<int>& visited)
+{
+    if (!sections || plane < 0 || plane >= static_cast<int>(sections->size()))
+        return;
+    SectionScratch scratch;
+    scratch.stamp.swap(visited);
+    scratch.stamp.assign(triangles.size(), 0);
+    std::vector<int> all(triangles.size());
+    for (std::size_t t = 0; t < all.size(); ++t)
+        all[t] = static_cast<int>(t);
+    int open = 0;
+    (*sections)[Slot(plane)].reset(TracePlane(*this, params, plane, all.data(), all.size(), scratch, open));
+    scratch.stamp.swap(visited);
+}
+
+// ---- the whole family of planes ------------------------------------------------------------
+
+void CTrirep::GenCutLines(const SectionParams& params)
+{
+    if (!IsVisible())
+        return;
+    CutAllPlanes(params, false);
+}
+
+int CTrirep::GenCutLinesMT(const SectionParams& params)
+{
+    if (!IsVisible())
+        return 2;
+    ReportProgress(PROGRESS_RANGE, params.planeCount);
+    ReportProgress(PROGRESS_POS, 1);
+    CutAllPlanes(params, true);
+    return 0;
+}
+
+void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
+{
+    ClearCutLines();
+    const int count = std::max(params.planeCount, 0);
+    sections = std::make_unique<SectionLineCache>(Slot(count));
+    openSectionLines = 0;
+    if (count == 0 || triangles.empty())
+        return;
+
+    RelinkTriangles();
+    const long n = static_cast<long>(triangles.size());
+    const bool usable = vertices.size() > 0;
+    if (!usable)
+        return;
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(dynamic, 1024)
+    for (long t = 0; t < n; ++t) {
+        try {
+            triangles[static_cast<std::size_t>(t)].SetPlaneIndexRange(params);
+        } catch (...) {
+#pragma omp critical(TrirepSectionFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    const PlaneBuckets buckets = BucketTrianglesByPlane(triangles, count);
+    std::vector<SectionScratch> perThread(Slot(std::max(omp_get_max_threads(), 1)));
+    const int step = std::max(1, count / 100);
+    std::atomic<int> counter{0};
+    std::atomic<int> open{0};
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < count; ++i) {
+        try {
+            SectionScratch& scratch = perThread.at(Slot(omp_get_thread_num()));
+            if (scratch.stamp.size() != triangles.size())
+                scratch.stamp.assign(triangles.size(), 0);
+            const std::size_t a = buckets.start[Slot(i)], b = buckets.start[Slot(i) + 1];
+            int openHere = 0;
+            if (b > a)
+                (*sections)[Slot(i)].reset(TracePlane(*this, params, i, buckets.items.data() + a, b - a, scratch, openHere));
+            open += openHere;
+        } catch (...) {
+#pragma omp critical(TrirepSectionFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
+        // Only the calling thread reports, so the callbacks never run on a
+        // worker.
+        if (reportProgress && omp_get_thread_num() == 0 && i + 1 >= counter.load() + step) {
+            counter.exchange(i + 1);
+            ReportProgressText(PROGRESS_TEXT3, fmt::sprintf("Processing cutting planes: %d / %d", i + 1, count));
+            ReportProgress(PROGRESS_POS, i + 1);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    openSectionLines = open.load();
+    if (openSectionLines > 0)
+        WriteLog(LOG_DEBUG, fmt::format("Mesh \"{}\": {} section line(s) do not close.", name, openSectionLines));
+}
+
+CVertexMatrix* CTrirep::GetCutLines(int plane) const
+{
+    if (!sections || plane < 0 || plane >= static_cast<int>(sections->size()))
+        return nullptr;
+    const SectionPlaneLines* entry = (*sections)[Slot(plane)].get();
+    if (!entry)
+        return nullptr;
+    auto result = std::make_unique<CVertexMatrix>();
+    for (const auto& line : entry->polylines) {
+        if (!line || line->empty())
+            continue;
+        CVertexArray points;
+        for (const SectionPoint& s : *line)
+            points.Add(PointOf(s));
+        result->Add(std::move(points));
+    }
+    if (result->GetSize() == 0)
+        return nullptr;
+    return result.release();
+}
+
+void CTrirep::ClearCutLines()
+{
+    if (sections)
+        ClearSectionChains(*sections);
+    sections.reset();
+}
+
+// ---- clipping a surface's (u,v) section chains --------------------------------------------
+
+namespace {
+
+// A chain point during the clipping: (u,v,w), its direction and the
+// triangle it lies in.
+struct SClipPoint {
+    CVertex p;
+    CVektor d;
+    int triangle = -1;
+};
+
+double Cross2(const CVertex& a, const CVertex& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+CVertex Minus2(const CVertex& a, const CVertex& b)
+{
+    return CVertex(a.x - b.x, a.y - b.y, 0.0);
+}
+
+const CVertex& UvCorner(const CTrirep& mesh, const CTripel& tri, int corner)
+{
+    return mesh.uvPoints.at(Slot(tri.uvIndex[Slot(corner % 3)]));
+}
+
+// Walks from triangle f (holding Q1) towards the triangle l that holds Q2
+// and appends the crossings of trim borders on the way, in order.
+void AppendBorderCrossings(const CTrirep& mesh, const CVertex& q1, const CVertex& q2, int f, int l,
+                           std::vector<SClipPoint>& out)
+{
+    const int count = static_cast<int>(mesh.triangles.size());
+    const CVertex seg = Minus2(q2, q1);
+    for (int steps = 0; f != l && f >= 0 && f < count && steps <= count; ++steps) {
+        const CTripel& tri = mesh.triangles[Slot(f)];
+        int crossed = -1;
+        for (int k = 0; k < 3 && crossed < 0; ++k) {
+            const CVertex& T = UvCorner(mesh, tri, k + 1);
+            const CVertex& V = UvCorner(mesh, tri, k + 2);
+            if (Cross2(Minus2(V, q2), Minus2(T, q2)) >= 0.0 &&
+                Cross2(Minus2(V, q1), seg) * Cross2(Minus2(T, q1), seg) <= 0.0)
+                crossed = k;
+        }
+        if (crossed < 0)
+            return;
+        if (tri.edgeFlags[Slot(crossed)] & EdgeBorder)
+            out.push_back({tri.IntersectSegmentWithEdge(crossed, q1, q2), CVektor(0.0, 0.0, 0.0), f});
+        f = tri.neighbour[Slot(crossed)];
+    }
+}
+
+bool IsKeptTriangle(const CTrirep& mesh, int t)
+{
+    return t >= 0 && t < static_cast<int>(mesh.triangles.size()) && mesh.triangles[Slot(t)].kept != 0;
+}
+
+// A segment inside one triangle is kept with it; one that crosses edges is
+// judged at its middle (on an edge, either side being kept keeps it).
+bool IsKeptSegment(const CTrirep& mesh, const SClipPoint& a, const SClipPoint& b)
+{
+    if (a.triangle == b.triangle)
+        return IsKeptTriangle(mesh, a.triangle);
+    const CVertex mid(0.5 * (a.p.x + b.p.x), 0.5 * (a.p.y + b.p.y), 0.5 * (a.p.z + b.p.z));
+    int t = -1, edge = -1;
+    mesh.LocateUVPoint(mid, a.triangle, t, edge);
+    if (IsKeptTriangle(mesh, t))
+        return true;
+    return t >= 0 && edge >= 0 && IsKeptTriangle(mesh, mesh.triangles[Slot(t)].neighbour[Slot(edge)]);
+}
+
+// The chain's points located in the mesh, with the trim-border crossings
+// between them.
+std::vector<SClipPoint> LocateChain(const CTrirep& mesh, SectionChain& chain, int start)
+{
+    std::vector<SClipPoint> points;
+    points.reserve(chain.size());
+    for (SectionNode& node : chain) {
+        const CVertex p(node.u, node.v, node.w);
+        int t = -1, edge = -1;
+        mesh.LocateUVPoint(p, points.empty() ? start : points.back().triangle, t, edge);
+        node.index = t;
+        if (!points.empty()) {
+            const SClipPoint from = points.back();
+            AppendBorderCrossings(mesh, from.p, p, from.triangle, t, points);
+        }
+        points.push_back({p, CVektor(node.tangent[0], node.tangent[1], node.tangent[2]), t});
+    }
+    return points;
+}
+
+} // namespace
+
+SectionPlaneLines* CTrirep::ClipSectionChains(SectionChainList& chains) const
+{
+    if (triangles.empty() || uvPoints.empty())
+        return nullptr;
+    auto result = std::make_unique<SectionPlaneLines>();
+    int previous = -1;  // triangle of the previous chain's last point
+    for (SectionChain& chain : chains.chains) {
+        const std::vector<SClipPoint> points = LocateChain(*this, chain, previous);
+        if (points.empty())
+            continue;
+        previous = points.back().triangle;
+
+        std::vector<std::unique_ptr<SectionPolyline>> pieces;
+        std::unique_ptr<SectionPolyline> open;
+        for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+            const SClipPoint& a = points[k];
+            const SClipPoint& b = points[k + 1];
+            if (!IsKeptSegment(*this, a, b)) {
+                if (open)
+                    pieces.push_back(std::move(open));
+                continue;
+            }
+            if (!open) {
+                open = std::make_unique<SectionPolyline>();
+                open->push_back(MakeSectionPoint(a.p, a.d));
+            }
+            open->push_back(MakeSectionPoint(b.p, b.d));
+        }
+        // A closed chain cut open by the clipping: its last piece runs on
+        // into its first.
+        if (open) {
+            if (!pieces.empty() && Distance2(PointOf(open->back()), PointOf(pieces.front()->front())) < 1e-12) {
+                SectionPolyline& first = *pieces.front();
+                first.insert(first.begin(), open->begin(), open->end() - 1);
+            } else {
+                pieces.push_back(std::move(open));
+            }
+        }
+        for (auto& piece : pieces)
+            result->polylines.push_back(std::move(piece));
+    }
+    if (result->polylines.empty())
+        return nullptr;
+    return result.release();
+}

@@ -1,0 +1,436 @@
+// Plane sections of meshes: areas of tessellated bodies of revolution
+// against the exact sections, planes through vertices, edges and flat faces,
+// open meshes, thread independence, the cache's life and the progress, and
+// the real STL parts of the test data against their reference areas.
+
+#include "MeshTestUtil.h"
+#include "StlTestLoader.h"
+
+#include "../surfaces/sections/SectionTestBodies.h"
+
+#include "Lumo_Basic/log/Progress.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/SectionLines.h"
+#include "geometry/surfaces/SectionParams.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// count planes at the cell centres of [a, b] along the direction.
+SectionParams CellCentres(double a, double b, int count, CVektor direction = CVektor(1, 0, 0), bool shift = false)
+{
+    SectionParams p;
+    p.rangeStart = a;
+    p.rangeEnd = b;
+    p.planeCount = count;
+    p.firstPlane = a + 0.5 * (b - a) / count;
+    p.lastPlane = b - 0.5 * (b - a) / count;
+    p.cutDirection = direction;
+    p.shiftPlanes = shift;
+    return p;
+}
+
+// Signed area of a closed polyline seen along the unit normal n.
+double SignedArea(const CVertexArray& loop, const CVektor& n)
+{
+    CVektor sum(0, 0, 0);
+    for (int i = 0; i + 1 < loop.GetSize(); ++i)
+        sum = sum + Cross(loop[i], loop[i + 1]);
+    if (loop.GetSize() > 1)
+        sum = sum + Cross(loop.Last(), loop.First());
+    return 0.5 * Dot(sum, n);
+}
+
+// Whether p lies inside the closed polyline, in the plane with normal n
+// along one of the axes (the two other coordinates are used).
+bool Inside(const CVertexArray& loop, const CVertex& p, const CVektor& n)
+{
+    const auto uv = [&n](const CVertex& q) {
+        if (std::fabs(n.x) > 0.5)
+            return std::pair<double, double>(q.y, q.z);
+        if (std::fabs(n.y) > 0.5)
+            return std::pair<double, double>(q.z, q.x);
+        return std::pair<double, double>(q.x, q.y);
+    };
+    const auto [px, py] = uv(p);
+    bool inside = false;
+    const int n2 = loop.GetSize();
+    for (int i = 0, j = n2 - 1; i < n2; j = i++) {
+        const auto [xi, yi] = uv(loop[i]);
+        const auto [xj, yj] = uv(loop[j]);
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The area of a section: its lines joined end to end, every loop counted
+// by the parity of the loops around it (holes subtract).
+double SectionArea(const CVertexMatrix& lines, const CVektor& n)
+{
+    CVertexMatrix joined = lines;
+    joined.JoinPolylines(1e-6);
+    double area = 0.0;
+    for (int i = 0; i < joined.GetSize(); ++i) {
+        const CVertexArray& loop = joined[i];
+        if (loop.GetSize() < 3)
+            continue;
+        int around = 0;
+        for (int k = 0; k < joined.GetSize(); ++k)
+            if (k != i && joined[k].GetSize() > 2 && Inside(joined[k], loop[0], n))
+                ++around;
+        area += (around % 2 ? -1.0 : 1.0) * std::fabs(SignedArea(loop, n));
+    }
+    return area;
+}
+
+// A surface's (u,v) mesh made into a stand-alone model-space mesh.
+std::unique_ptr<CTrirep> MeshOf(CSurface& surface, double tolerance)
+{
+    surface.DeleteTrirep();
+    surface.GenTrirep(CTridesign(tolerance, 1000.0, 1.5, 1, TridesignFullMask));
+    CTrirep* mesh = surface.GetTrirep();
+    if (!mesh)
+        return nullptr;
+    mesh->EvaluateVertices();
+    std::unique_ptr<CTrirep> copy(static_cast<CTrirep*>(mesh->NewCopy(0)));
+    copy->SetSurface(nullptr);
+    copy->BuildNeighbours();
+    return copy;
+}
+
+TEST(TrirepSectionsTest, BodiesOfRevolutionGiveTheirExactSections)
+{
+    const double tol = 0.02;
+    struct Case {
+        const char* what;
+        std::unique_ptr<CSurface> surface;
+        CVektor axis;
+        double from, to;  // along the axis
+        std::function<double(double)> area;
+        std::function<double(double)> perimeter;
+    };
+    const double r = 10.0, R = 30.0, a = 8.0;
+    // A stepped shaft along x: radius 5 to x = 20, 8 to 40, 3 to 60, with
+    // flat shoulders (the profile in straight pieces).
+    const auto shaftRadius = [](double x) { return x < 20 ? 5.0 : x < 40 ? 8.0 : 3.0; };
+    const double circle = sections_test::CubicCircleArea();
+    Case cases[] = {
+        {"sphere", std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), r, "sphere"), CVektor(0, 0, 1), -0.8 * r, 0.8 * r,
+         [=](double z) { return kPi * (r * r - z * z); }, [=](double z) { return 2 * kPi * std::sqrt(r * r - z * z); }},
+        {"torus", std::unique_ptr<CSurface>(CNurbsSurf::MakeTorus(R, a, "torus")), CVektor(0, 0, 1), -0.8 * a,
+         0.8 * a, [=](double z) { return 4 * kPi * R * std::sqrt(a * a - z * z); }, [=](double) { return 4 * kPi * R; }},
+        {"stepped shaft",
+         sections_test::RevolutionBody({{0, 0}, {0, 5}, {20, 5}, {20, 8}, {40, 8}, {40, 3}, {60, 3}, {60, 0}}, 1),
+         CVektor(1, 0, 0), 0.0, 60.0, [=](double x) { return circle * shaftRadius(x) * shaftRadius(x); },
+         [=](double x) { return 2 * kPi * shaftRadius(x); }},
+    };
+    for (Case& c : cases) {
+        std::unique_ptr<CTrirep> mesh = MeshOf(*c.surface, tol);
+        ASSERT_NE(mesh, nullptr) << c.what;
+        const SectionParams params = CellCentres(c.from, c.to, 64, c.axis, true);
+        mesh->GenCutLines(params);
+        EXPECT_EQ(mesh->openSectionLines, 0) << c.what;
+        for (int i = 0; i < params.planeCount; ++i) {
+            const double w = params.PlanePosition(i);
+            std::unique_ptr<CVertexMatrix> lines(mesh->GetCutLines(i));
+            ASSERT_NE(lines, nullptr) << c.what << " plane " << i;
+            for (const CVertexArray& line : *lines) {
+                EXPECT_LT(Distance(line.First(), line.Last()), 1e-6) << c.what << " plane " << i << ": closed";
+                for (const CVertex& p : line)
+                    EXPECT_NEAR(Dot(p, c.axis), w, 1e-9);
+            }
+            // Flat triangles lose at most about the chord tolerance across
+            // the rim where the surface is steep to the plane.
+            EXPECT_NEAR(SectionArea(*lines, c.axis), c.area(w), 2.0 * tol * c.perimeter(w))
+                << c.what << " plane " << i << " at " << w;
+        }
+    }
+}
+
+// A closed box of 2 x 2 x 2 whose faces are 2 x 2 grids: vertices, edges and
+// faces lie on the planes 0, 1 and 2 of every axis.
+std::unique_ptr<CTrirep> GridBox()
+{
+    auto mesh = std::make_unique<CTrirep>("box");
+    std::map<std::tuple<int, int, int>, int> index;
+    const auto vertex = [&](int x, int y, int z) {
+        const auto key = std::make_tuple(x, y, z);
+        if (auto it = index.find(key); it != index.end())
+            return it->second;
+        mesh->vertices.emplace_back(x, y, z);
+        return index[key] = static_cast<int>(mesh->vertices.size()) - 1;
+    };
+    mesh->normals = {CVektor(0, 0, 1)};
+    // Each face: a point and two in-plane steps whose cross product points out.
+    const int faces[6][9] = {{0, 0, 0, 0, 1, 0, 1, 0, 0}, {0, 0, 2, 1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0, 0, 0, 1},
+                             {0, 2, 0, 0, 0, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 0, 1, 0}, {2, 0, 0, 0, 1, 0, 0, 0, 1}};
+    for (const auto& f : faces)
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const auto at = [&](int a, int b) {
+                    return vertex(f[0] + a * f[3] + b * f[6], f[1] + a * f[4] + b * f[7], f[2] + a * f[5] + b * f[8]);
+                };
+                meshtest::AddTriangle(*mesh, at(i, j), at(i + 1, j), at(i + 1, j + 1));
+                meshtest::AddTriangle(*mesh, at(i, j), at(i + 1, j + 1), at(i, j + 1));
+            }
+    for (CTripel& t : mesh->triangles)
+        t.uvIndex = {0, 0, 0};
+    mesh->uvPoints = {CVertex(0, 0, 0)};
+    mesh->BuildNeighbours();
+    return mesh;
+}
+
+TEST(TrirepSectionsTest, PlanesThroughVerticesEdgesAndFaces)
+{
+    std::unique_ptr<CTrirep> box = GridBox();
+    ASSERT_EQ(box->CountOpenEdges(), 0);
+    // A vertex on the plane counts as lying above it: the plane through the
+    // middle vertices and edges gives one closed square, the top face's
+    // plane the square of the walls below it, the bottom face's nothing.
+    struct Case {
+        double z;
+        double area;  // -1: no section
+    };
+    for (const Case c : {Case{1.0, 4.0}, Case{2.0, 4.0}, Case{0.0, -1.0}}) {
+        SectionParams params;
+        params.planeCount = 1;
+        params.rangeStart = 0.0;
+        params.rangeEnd = 2.0;
+        params.firstPlane = c.z;
+        params.cutDirection = CVektor(0, 0, 1);
+        box->GenCutLines(params);
+        std::unique_ptr<CVertexMatrix> lines(box->GetCutLines(0));
+        if (c.area < 0) {
+            EXPECT_EQ(lines, nullptr) << c.z;
+            continue;
+        }
+        ASSERT_NE(lines, nullptr) << c.z;
+        ASSERT_EQ(lines->GetSize(), 1) << c.z;
+        EXPECT_EQ((*lines)[0].First(), (*lines)[0].Last()) << c.z;
+        for (const CVertex& p : (*lines)[0])
+            EXPECT_EQ(p.z, c.z);
+        EXPECT_NEAR(SectionArea(*lines, CVektor(0, 0, 1)), c.area, 1e-12) << c.z;
+        EXPECT_EQ(box->openSectionLines, 0);
+    }
+}
+
+TEST(TrirepSectionsTest, OpenMeshesGiveOpenLinesThatAreNotJoined)
+{
+    // Three cells in a row with the middle one missing: the plane y = 0.5
+    // crosses two separate pieces.
+    std::unique_ptr<CTrirep> strip = meshtest::GridMesh(3, 1, {{1, 0}});
+    SectionParams params;
+    params.planeCount = 1;
+    params.firstPlane = 0.5;
+    params.cutDirection = CVektor(0, 1, 0);
+    strip->GenCutLines(params);
+    std::unique_ptr<CVertexMatrix> lines(strip->GetCutLines(0));
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->GetSize(), 2);
+    EXPECT_EQ(strip->openSectionLines, 2);
+    for (const CVertexArray& line : *lines) {
+        const double lo = std::min(line.First().x, line.Last().x), hi = std::max(line.First().x, line.Last().x);
+        EXPECT_TRUE((lo == 0.0 && hi == 1.0) || (lo == 2.0 && hi == 3.0)) << lo << " " << hi;
+    }
+}
+
+TEST(TrirepSectionsTest, OneAndEightThreadsGiveTheSameSections)
+{
+    auto sphere = std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), 10.0, "sphere");
+    std::unique_ptr<CTrirep> a = MeshOf(*sphere, 0.05);
+    ASSERT_NE(a, nullptr);
+    std::unique_ptr<CTrirep> b(static_cast<CTrirep*>(a->NewCopy(0)));
+    const SectionParams params = CellCentres(-10, 10, 300, CVektor(0.3, 0.2, 1.0), true);
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    a->GenCutLinesMT(params);
+    omp_set_num_threads(8);
+    b->GenCutLinesMT(params);
+    omp_set_num_threads(before);
+    ASSERT_TRUE(a->sections && b->sections);
+    ASSERT_EQ(a->sections->size(), b->sections->size());
+    int nonEmpty = 0;
+    for (std::size_t i = 0; i < a->sections->size(); ++i) {
+        const SectionPlaneLines* x = (*a->sections)[i].get();
+        const SectionPlaneLines* y = (*b->sections)[i].get();
+        ASSERT_EQ(x == nullptr, y == nullptr) << i;
+        if (!x)
+            continue;
+        ++nonEmpty;
+        ASSERT_EQ(x->polylines.size(), y->polylines.size()) << i;
+        for (std::size_t k = 0; k < x->polylines.size(); ++k) {
+            ASSERT_EQ(x->polylines[k]->size(), y->polylines[k]->size());
+            for (std::size_t j = 0; j < x->polylines[k]->size(); ++j)
+                for (int v = 0; v < 6; ++v)
+                    ASSERT_EQ((*x->polylines[k])[j].values[v], (*y->polylines[k])[j].values[v]);
+        }
+    }
+    EXPECT_GT(nonEmpty, 250);
+}
+
+TEST(TrirepSectionsTest, PlacesCacheAndProgress)
+{
+    std::unique_ptr<CTrirep> tetra = meshtest::Tetrahedron();
+    tetra->BuildNeighbours();
+    SectionParams params;
+    params.rangeStart = 0;
+    params.rangeEnd = 2048;
+    params.planeCount = 2048;
+    EXPECT_EQ(params.PlanePosition(5), 5.5);
+    params.shiftPlanes = true;
+    EXPECT_DOUBLE_EQ(params.PlanePosition(5), 5.4998765433);
+
+    // One plane at the first position; none for a count of 0; outside the
+    // mesh the entry stays null.
+    SectionParams one;
+    one.planeCount = 1;
+    one.firstPlane = 0.25;
+    tetra->GenCutLines(one);
+    std::unique_ptr<CVertexMatrix> lines(tetra->GetCutLines(0));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ((*lines)[0].First().x, 0.25);
+    EXPECT_EQ(tetra->GetCutLines(1), nullptr);
+    EXPECT_EQ(tetra->GetCutLines(-1), nullptr);
+    one.firstPlane = 5.0;
+    tetra->GenCutLines(one);
+    ASSERT_TRUE(tetra->sections);
+    EXPECT_EQ(tetra->sections->size(), 1u);
+    EXPECT_EQ((*tetra->sections)[0], nullptr);
+    EXPECT_EQ(tetra->GetCutLines(0), nullptr);
+    one.planeCount = 0;
+    tetra->GenCutLines(one);
+    ASSERT_TRUE(tetra->sections);
+    EXPECT_TRUE(tetra->sections->empty());
+
+    // Hidden: an earlier cache stays, the group entry point answers 2.
+    one.planeCount = 1;
+    one.firstPlane = 0.25;
+    tetra->GenCutLines(one);
+    tetra->SetVisible(0);
+    one.firstPlane = 5.0;
+    tetra->GenCutLines(one);
+    EXPECT_NE(std::unique_ptr<CVertexMatrix>(tetra->GetCutLines(0)), nullptr);
+    EXPECT_EQ(tetra->GenCutLinesMT(one), 2);
+    tetra->SetVisible(1);
+    tetra->ClearCutLines();
+    EXPECT_FALSE(tetra->sections);
+
+    // Progress of 2048 planes on one thread: every 20 planes, from the
+    // calling thread.
+    std::vector<std::string> texts;
+    std::vector<int> positions;
+    const auto oldText = SetProgressTextCallback([&](ProgressMsg code, const std::string& text) {
+        if (code == PROGRESS_TEXT3)
+            texts.push_back(text);
+        return true;
+    });
+    const auto oldValue = SetProgressValueCallback([&](ProgressMsg code, int value) {
+        if (code == PROGRESS_POS)
+            positions.push_back(value);
+        return true;
+    });
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    params.shiftPlanes = false;
+    params.rangeEnd = 1.0;
+    EXPECT_EQ(tetra->GenCutLinesMT(params), 0);
+    omp_set_num_threads(before);
+    SetProgressTextCallback(oldText);
+    SetProgressValueCallback(oldValue);
+    ASSERT_EQ(texts.size(), 102u);
+    EXPECT_EQ(texts.front(), "Processing cutting planes: 20 / 2048");
+    EXPECT_EQ(texts.back(), "Processing cutting planes: 2040 / 2048");
+    ASSERT_EQ(positions.size(), 103u);
+    EXPECT_EQ(positions.front(), 1);
+
+    // A group of two meshes and no surface: only the first is cut.
+    one.firstPlane = 0.25;
+    CGroupArray group("meshes");
+    group.Add(meshtest::Tetrahedron().release());
+    group.Add(meshtest::Tetrahedron().release());
+    EXPECT_EQ(group.GenCutLinesMT(one), 0);
+    EXPECT_TRUE(static_cast<CTrirep*>(group[0])->sections);
+    EXPECT_FALSE(static_cast<CTrirep*>(group[1])->sections);
+    EXPECT_NE(std::unique_ptr<CVertexMatrix>(group.GetCutLines(0)), nullptr);
+}
+
+// ---- the STL parts of the test data --------------------------------------------------------
+
+struct ReferenceArea {
+    double position, area;
+};
+
+std::vector<ReferenceArea> ReadReference(const std::string& path)
+{
+    std::vector<ReferenceArea> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto semi = line.find(';');
+        if (semi == std::string::npos)
+            continue;
+        ReferenceArea r{};
+        const char* end = line.data() + line.size();
+        if (line.back() == '\r')
+            --end;
+        if (std::from_chars(line.data(), line.data() + semi, r.position).ec != std::errc() ||
+            std::from_chars(line.data() + semi + 1, end, r.area).ec != std::errc())
+            continue;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST(TrirepSectionsTest, StlPartsMatchTheirReferenceAreas)
+{
+    const std::string dir = std::string(KESTROVA_TESTDATA);
+    // The watertight part: 256 planes across x, compared away from the ends.
+    std::unique_ptr<CTrirep> mesh = stltest::LoadStl(dir + "/stl/TR12J_OCC.stl");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->triangles.size(), 26966u);
+    const std::vector<ReferenceArea> ref = ReadReference(dir + "/ref/TR12J_OCC.stl.csv");
+    ASSERT_EQ(ref.size(), 256u);
+    const SectionParams params = CellCentres(-244.5, 261.5, 256);
+    EXPECT_EQ(mesh->GenCutLinesMT(params), 0);
+    EXPECT_EQ(mesh->openSectionLines, 0);
+    for (int i = 8; i < 248; ++i) {
+        ASSERT_NEAR(params.PlanePosition(i), ref[std::size_t(i)].position, 1e-5);
+        std::unique_ptr<CVertexMatrix> lines(mesh->GetCutLines(i));
+        ASSERT_NE(lines, nullptr) << i;
+        EXPECT_NEAR(SectionArea(*lines, CVektor(1, 0, 0)), ref[std::size_t(i)].area, 0.005 * ref[std::size_t(i)].area)
+            << "plane " << i << " at " << params.PlanePosition(i);
+    }
+
+    // The part with open edges is cut everywhere without a fault. Its
+    // reference areas are no plain sections of its triangles (at its ends
+    // the triangles form a 120 x 35 box, the reference says 4550), so only
+    // that end is checked.
+    std::unique_ptr<CTrirep> open = stltest::LoadStl(dir + "/stl/video_part.stl");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->triangles.size(), 9694u);
+    const SectionParams across = CellCentres(-250.0, 250.0, 256);
+    EXPECT_EQ(open->GenCutLinesMT(across), 0);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_NE(std::unique_ptr<CVertexMatrix>(open->GetCutLines(i)), nullptr) << i;
+    std::unique_ptr<CVertexMatrix> end(open->GetCutLines(8));
+    EXPECT_NEAR(SectionArea(*end, CVektor(1, 0, 0)), 120.0 * 35.0, 1e-6);
+}
+
+} // namespace

@@ -1,11 +1,11 @@
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 
-#include "Lumo_Basic/log/NamedTimer.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/MassDisTexts.h"
+#include "Lumo_Techno/massdis/NamedTimerScope.h"
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CVertexMatrix.h"
@@ -74,45 +74,37 @@ void ClipGraphToRect(std::vector<CVertex>& pts, double x0, double x1, double y0,
 }
 
 // Running integral of an x-ascending polyline: 0 before its first point,
-// its whole area after its last.
+// its whole area after its last. Asked at ascending x, it walks the
+// polyline once from where the last question left it.
 class GraphIntegral {
 public:
-    explicit GraphIntegral(const std::vector<CVertex>& pts) : m_pts(pts), m_sum(pts.size(), 0.0)
-    {
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            m_sum[i] = m_sum[i - 1] + 0.5 * (pts[i].x - pts[i - 1].x) * (pts[i].y + pts[i - 1].y);
-    }
+    explicit GraphIntegral(const std::vector<CVertex>& pts) : m_pts(pts) {}
 
-    double At(double x) const
+    double At(double x)
     {
-        if (m_pts.empty() || x <= m_pts.front().x)
+        const std::size_t n = m_pts.size();
+        if (n == 0 || x <= m_pts.front().x)
             return 0.0;
-        if (x >= m_pts.back().x)
-            return m_sum.back();
-        const auto it = std::upper_bound(m_pts.begin(), m_pts.end(), x,
-                                         [](double v, const CVertex& p) { return v < p.x; });
-        const std::size_t i = std::size_t(it - m_pts.begin()) - 1;
-        const CVertex& a = m_pts[i];
-        const CVertex& b = m_pts[i + 1];
-        const double y = b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y;
-        return m_sum[i] + 0.5 * (x - a.x) * (a.y + y);
+        while (m_next < n && m_pts[m_next].x <= x) {
+            if (m_next > 0) {
+                const CVertex& a = m_pts[m_next - 1];
+                const CVertex& b = m_pts[m_next];
+                m_sum += 0.5 * (b.x - a.x) * (b.y + a.y);
+            }
+            ++m_next;
+        }
+        if (m_next >= n || m_next == 0)
+            return m_sum;
+        const CVertex& a = m_pts[m_next - 1];
+        const CVertex& b = m_pts[m_next];
+        const double y = a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x));
+        return m_sum + 0.5 * (x - a.x) * (a.y + y);
     }
 
 private:
     const std::vector<CVertex>& m_pts;
-    std::vector<double> m_sum;
-};
-
-// Ends the named timer on every path out of the build.
-class TimerScope {
-public:
-    explicit TimerScope(const char* name) : m_id(StartNamedTimer(name)) {}
-    ~TimerScope() { StopNamedTimer(m_id); }
-    TimerScope(const TimerScope&) = delete;
-    TimerScope& operator=(const TimerScope&) = delete;
-
-private:
-    int m_id;
+    std::size_t m_next = 0; // first point beyond the last x asked
+    double m_sum = 0.0;     // integral up to point m_next - 1
 };
 
 [[noreturn]] void Abort(uint32_t textId, int line)
@@ -257,8 +249,8 @@ int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& col
     };
     prepare(haveLower, lower);
     prepare(haveUpper, upper);
-    const GraphIntegral lowerSum(lower.Points());
-    const GraphIntegral upperSum(upper.Points());
+    GraphIntegral lowerSum(lower.Points());
+    GraphIntegral upperSum(upper.Points());
 
     // Every column that the section reaches, the partly covered last one
     // included (leaving it out would drop its share of the area).
@@ -273,7 +265,8 @@ int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& col
             continue;
         if (first < 0)
             first = k;
-        out.emplace_back((lowerSum.At(right) - lowerSum.At(left)) / a, (upperSum.At(right) - upperSum.At(left)) / a);
+        const double lowerLeft = lowerSum.At(left), upperLeft = upperSum.At(left);
+        out.emplace_back((lowerSum.At(right) - lowerLeft) / a, (upperSum.At(right) - upperLeft) / a);
     }
     return first;
 }
@@ -329,26 +322,33 @@ double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns
     return total;
 }
 
-SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGeo& geometry, unsigned count,
-                             SBrickMatTimes* times)
+SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGeo& geometry,
+                             const SBrickMatOptions& options)
 {
+    unsigned count = options.count;
+    SBrickMatTimes* times = options.times;
     const Clock::time_point start = Clock::now();
     SBrickMatTimes local;
     SBrickMatTimes& t = times ? *times : local;
     t = SBrickMatTimes();
-    TimerScope timer("GenBrickMatCPU");
+    NamedTimerScope timer("GenBrickMatCPU");
     try {
         if (count == 0)
             count = SBrickMatrix::kDefaultCount;
         const lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
         const int scheme = profile.scheme;
-        const bool autoDirection = profile.autoDirection;
+        bool autoDirection = profile.autoDirection;
         const int symmetry = profile.symmetry;
 
         const BoundingBox box = geometry.GetBoundingBox();
         const CVertex extents(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
-        const SBrickAxes axes =
-            ChooseBrickAxes(scheme, autoDirection, profile.mainDirection, profile.forgeDirection, extents);
+        SBrickAxes axes = ChooseBrickAxes(scheme, autoDirection, profile.mainDirection, profile.forgeDirection, extents);
+        if (options.mainAxis >= 1 && options.mainAxis <= 3) {
+            axes.main = options.mainAxis;
+            axes.height = NextAxis(axes.main);
+            axes.third = ThirdAxis(axes.main, axes.height);
+            autoDirection = true;
+        }
 
         SectionParams set1 = MakeBrickSet(box, axes.main, axes.height, count);
         SectionParams set2 = MakeBrickSet(box, axes.third, axes.height, count);

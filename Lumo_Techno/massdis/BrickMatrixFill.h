@@ -42,14 +42,22 @@ struct SBrickMatTimes {
     double total = 0.0;
 };
 
+struct SBrickMatOptions {
+    unsigned count = SBrickMatrix::kDefaultCount; // planes per direction
+    // 1..3 fixes the main axis and leaves the height axis to the volume
+    // comparison (measuring tools); 0 takes the axes from the profile.
+    AxisCode mainAxis = kAxisNone;
+    SBrickMatTimes* times = nullptr;
+};
+
 // Builds and fills `out` for the geometry with the current mass-distribution
-// profile and `count` planes per direction; throws CMassDisException code 1
+// profile; throws CMassDisException code 1
 // (after the message on the project channel) for geometry without surfaces
 // and meshes or without volume, an unusable cutting direction, or too little
 // memory for the matrix. The matrix is released again on every failure; on
 // success the caller releases it.
 SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGeo& geometry,
-                             unsigned count = SBrickMatrix::kDefaultCount, SBrickMatTimes* times = nullptr);
+                             const SBrickMatOptions& options = {});
 
 // One filling pass: the sections cached in `sections` (one per plane of the
 // set they were cut with) enveloped over the columns of `columns`; each

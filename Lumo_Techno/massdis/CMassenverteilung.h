@@ -16,6 +16,7 @@
 
 class CArchiveNode;
 class CCseg;
+class CGeo;
 class CVertexArray;
 
 class CMassenverteilung : public CObject {
@@ -94,6 +95,20 @@ public:
     // Doubles spine point index and its radius; an index outside the points does nothing.
     void InsertSpinePoint(int index);
     void UpdateSpineCurve();
+
+    // --- derivation from CAD geometry ------------------------------------------
+    // Derives a curve from the geometry with the current profile's method,
+    // inserts it first and applies the profile's post-processing; returns its
+    // id, or 0 for no geometry, an unknown method or no points. A failed
+    // brick matrix or spine line throws CMassDisException (nothing inserted).
+    int GenerateMassCurve(const CGeo* geometry);
+    // (position along the spine line, area) points; throws CMassDisException
+    // code 0 without a usable spine line. New array owned by the caller.
+    CVertexArray* GenMassDataSpine(const CGeo& geometry);
+    // Replaces the spine points by the ridge line of the geometry (radii the
+    // profile's default); the caller rebuilds the spine curve. Nothing for
+    // no geometry or when no line of two or more points is found.
+    void GenBrickMatAutoSpine(const CGeo* geometry);
 
     // --- project file -------------------------------------------------------
     // The node "massdistribution" of the project root with every stored curve.

@@ -152,7 +152,7 @@ TEST(BrickMatrix, SectionAreasAndVolumesOfClosedBodies)
         CGroupArray part("part");
         body.build(part);
         SBrickMatrix m;
-        GenBrickMatCPU(nullptr, m, part, n);
+        GenBrickMatCPU(nullptr, m, part, {n});
         ASSERT_EQ(m.n, n);
         EXPECT_EQ(m.mainAxis, 1);
         EXPECT_EQ(m.heightAxis, 3);
@@ -198,7 +198,7 @@ TEST(BrickMatrix, AutomaticHeightAxisFollowsTheOpening)
         ProfileScope profile;
         profile.Axes(true).Scheme(1).Symmetry(15);
         SBrickMatrix m;
-        GenBrickMatCPU(nullptr, m, part, 512);
+        GenBrickMatCPU(nullptr, m, part, {512});
         EXPECT_EQ(m.mainAxis, 1);
         EXPECT_EQ(m.heightAxis, turned ? 3 : 2);
         // Section: 3 x 10 base plus two arms of 7 x 3.
@@ -217,7 +217,7 @@ TEST(BrickMatrix, GeometryWithoutVolumeIsRejected)
         OutputCapture output;
         SBrickMatrix m;
         try {
-            GenBrickMatCPU(nullptr, m, *g, 64);
+            GenBrickMatCPU(nullptr, m, *g, {64});
             ADD_FAILURE() << g->GetName() << " gave a matrix";
         } catch (const CMassDisException& e) {
             EXPECT_EQ(e.code, 1);

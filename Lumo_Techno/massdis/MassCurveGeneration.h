@@ -1,0 +1,15 @@
+#pragma once
+// Point lists of curves derived from CAD geometry; each builds its own brick
+// matrix with the current profile and releases it before returning, also
+// when it throws.
+
+class CGeo;
+class CMassenverteilung;
+class CVertexArray;
+
+// (position along the main axis, section area) at the cell centres, the
+// first and the last cell with material moved out to the part's faces,
+// thinned. New array owned by the caller.
+CVertexArray* GenMassDataXAxis(CMassenverteilung* md, const CGeo& geometry);
+// (radius, mean material height) of a part about the Z axis, thinned.
+CVertexArray* GenMassDataRotation(CMassenverteilung* md, const CGeo& geometry);

@@ -1,0 +1,147 @@
+// massdis_stats [--axis x|y|z] [--planes N] FILE
+//
+// Imports FILE through the CAD import front end, derives its mass
+// distribution along the axis (the longest extent when none is given; the
+// height axis is chosen by the smaller envelope volume) with N planes
+// (default 2048), and prints the section area at the N cell centres as
+// "position;area" lines, header included, to standard output. The wall
+// times of the stages go to standard error.
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Interface/vdafs/VDAFSFormat.h"
+#include "Lumo_Techno/massdis/BrickMatrixFill.h"
+#include "Lumo_Techno/massdis/CMassDisException.h"
+#include "geometry/core/CGeo.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned kMaxPlanes = 4096; // 4096^2 bricks are about 540 MB
+
+int Usage(const char* message)
+{
+    fmt::print(stderr, "massdis_stats: {}\nusage: massdis_stats [--axis x|y|z] [--planes N] FILE\n", message);
+    return 2;
+}
+
+void ToStandardError(OutputChannel, const std::string& text)
+{
+    fmt::print(stderr, "{}\n", text);
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+const char* AxisName(AxisCode code)
+{
+    switch (AxisOfCode(code)) {
+    case 0: return "x";
+    case 1: return "y";
+    case 2: return "z";
+    default: return "?";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    AxisCode axis = kAxisNone;
+    unsigned planes = SBrickMatrix::kDefaultCount;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--axis" && i + 1 < argc) {
+            const std::string_view v = argv[++i];
+            if (v == "x")
+                axis = kAxisPosX;
+            else if (v == "y")
+                axis = kAxisPosY;
+            else if (v == "z")
+                axis = kAxisPosZ;
+            else
+                return Usage("the axis is x, y or z");
+        } else if (arg == "--planes" && i + 1 < argc) {
+            const std::string_view v = argv[++i];
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), planes);
+            if (ec != std::errc() || end != v.data() + v.size() || planes < 2 || planes > kMaxPlanes)
+                return Usage("the plane count is a whole number from 2 to 4096");
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage("unknown option");
+        } else if (path.empty()) {
+            path = arg;
+        } else {
+            return Usage("one file only");
+        }
+    }
+    if (path.empty())
+        return Usage("no file");
+
+    // Standard output carries the table alone: timer reports and output
+    // lines of the layers go to standard error.
+    std::fflush(stdout);
+    const int table = dup(STDOUT_FILENO);
+    if (table < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return Usage("cannot redirect standard output");
+    SetOutputCallback(&ToStandardError);
+    RegisterVDAFSFormat();
+
+    lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    profile.scheme = 1;
+    profile.symmetry = 15;
+    profile.autoDirection = true;
+
+    auto start = std::chrono::steady_clock::now();
+    CADFileMessages log;
+    CGeo* imported = nullptr;
+    const bool ok = ImportCADFile(path, 0, imported, log);
+    std::unique_ptr<CGeo> geometry(imported);
+    const double importTime = Seconds(start);
+    for (const CADFileMessage& m : log.Entries())
+        fmt::print(stderr, "import message {} (line {})\n", m.code, m.line);
+    if (!ok || !geometry) {
+        fmt::print(stderr, "massdis_stats: {} could not be imported\n", path);
+        return 1;
+    }
+
+    SBrickMatrix matrix;
+    SBrickMatTimes times;
+    try {
+        GenBrickMatCPU(nullptr, matrix, *geometry, SBrickMatOptions{planes, axis, &times});
+    } catch (const CMassDisException& e) {
+        fmt::print(stderr, "massdis_stats: no mass distribution (code {})\n", e.code);
+        return 1;
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "massdis_stats: {}\n", e.what());
+        return 1;
+    }
+
+    std::string out = "position;area\n";
+    for (unsigned i = 0; i < matrix.n; ++i)
+        out += fmt::format("{:.6f};{:.6f}\n", matrix.mainOrigin + (i + 0.5) * matrix.mainWidth, matrix.SectionArea(i));
+    matrix.Release();
+    FILE* tableFile = fdopen(table, "w");
+    if (!tableFile || std::fwrite(out.data(), 1, out.size(), tableFile) != out.size() || std::fclose(tableFile) != 0)
+        return 1;
+
+    fmt::print(stderr, "axes: main {} height {} third {}\n", AxisName(matrix.mainAxis), AxisName(matrix.heightAxis),
+               AxisName(matrix.thirdAxis));
+    fmt::print(stderr, "import: {:.3f} s\nsectioning: {:.3f} s\nenvelope: {:.3f} s\nbrick matrix: {:.3f} s\n",
+               importTime, times.sectioning, times.envelope, times.bricks);
+    return 0;
+}

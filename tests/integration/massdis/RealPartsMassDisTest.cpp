@@ -1,0 +1,172 @@
+// The brick matrix of real parts read through the import front end,
+// compared with independent envelope areas (ref/<file>.env.csv): along the
+// height axis the matrix keeps only the lowest and highest material bound,
+// so those, not the exact section areas, are what it must reproduce.
+
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Techno/massdis/BrickMatrixFill.h"
+#include "Lumo_Techno/massdis/SBrickMatrix.h"
+#include "geometry/core/CGeo.h"
+#include "tests/Lumo_Techno/massdis/MassDisBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kData = KESTROVA_TESTDATA;
+
+double ParseNumber(std::string_view text)
+{
+    double v = NAN;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+std::vector<std::string> Split(const std::string& line, char sep)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(line);
+    for (std::string part; std::getline(in, part, sep);)
+        parts.push_back(part);
+    return parts;
+}
+
+AxisCode AxisFromName(const std::string& name)
+{
+    return name == "x" ? kAxisPosX : name == "y" ? kAxisPosY : name == "z" ? kAxisPosZ : kAxisNone;
+}
+
+struct SPart {
+    std::string file; // below the test data folder
+    int faces = 0;
+    AxisCode axis = kAxisNone;
+    std::vector<double> positions, envelope[2];
+    AxisCode envelopeAxis[2] = {kAxisNone, kAxisNone};
+    double envelopeVolume[2] = {0, 0};
+};
+
+std::string NameOf(const std::string& file)
+{
+    return file.substr(file.find('/') + 1);
+}
+
+// Every closed solid of the manifest that has envelope areas.
+std::vector<SPart> Parts()
+{
+    std::vector<SPart> parts;
+    std::ifstream manifest(kData + "/MANIFEST.tsv");
+    std::string line;
+    std::getline(manifest, line);
+    while (std::getline(manifest, line)) {
+        const std::vector<std::string> f = Split(line, '\t');
+        if (f.size() < 12)
+            continue;
+        SPart p;
+        p.file = f[0];
+        p.faces = int(ParseNumber(f[6]));
+        p.axis = AxisFromName(f[11].substr(0, 1));
+        std::ifstream env(kData + "/ref/" + NameOf(p.file) + ".env.csv");
+        if (!env)
+            continue;
+        std::getline(env, line);
+        while (std::getline(env, line)) {
+            const std::vector<std::string> v = Split(line, ';');
+            if (v.size() == 3) {
+                p.positions.push_back(ParseNumber(v[0]));
+                p.envelope[0].push_back(ParseNumber(v[1]));
+                p.envelope[1].push_back(ParseNumber(v[2]));
+            }
+        }
+        std::ifstream txt(kData + "/ref/" + NameOf(p.file) + ".txt");
+        while (std::getline(txt, line))
+            for (int k = 0; k < 2; ++k) {
+                const std::string key = k == 0 ? "# envelope_F1: " : "# envelope_F2: ";
+                if (line.rfind(key, 0) == 0) {
+                    const std::vector<std::string> w = Split(line.substr(key.size()), ' ');
+                    if (w.size() >= 3) {
+                        p.envelopeAxis[k] = AxisFromName(w[0]);
+                        p.envelopeVolume[k] = ParseNumber(w[2]);
+                    }
+                }
+            }
+        parts.push_back(std::move(p));
+    }
+    return parts;
+}
+
+class RealPartMassDis : public ::testing::TestWithParam<SPart> {};
+
+TEST_P(RealPartMassDis, BrickMatrixMatchesTheEnvelopeAreas)
+{
+    const SPart& p = GetParam();
+    ASSERT_EQ(p.positions.size(), 256u);
+    ASSERT_NE(p.axis, kAxisNone);
+    CADFileMessages log;
+    CGeo* imported = nullptr;
+    const bool ok = ImportCADFile(kData + "/" + p.file, 0, imported, log);
+    std::unique_ptr<CGeo> part(imported);
+    const bool complete = ok && part && part->CountLeaves() == p.faces;
+    // STEP files are compared once their reader turns every face into geometry.
+    if (p.file.rfind("step/", 0) == 0 && !complete)
+        GTEST_SKIP() << p.file << ": the STEP reader does not give all faces yet";
+    ASSERT_TRUE(complete) << p.file;
+
+    massdis_test::ProfileScope profile;
+    profile.Scheme(1).Symmetry(15);
+    // The box of the imported surfaces may be wider than the part, so the
+    // areas are interpolated at the reference positions.
+    const unsigned n = 512;
+    SBrickMatrix m;
+    GenBrickMatCPU(nullptr, m, *part, SBrickMatOptions{n, p.axis, nullptr});
+    const auto areaAt = [&m](double x) {
+        const double f = std::clamp((x - m.mainOrigin) / m.mainWidth - 0.5, 0.0, double(m.n - 1));
+        const unsigned i = std::min(unsigned(f), m.n - 2);
+        const double t = f - i;
+        return (1 - t) * m.SectionArea(i) + t * m.SectionArea(i + 1);
+    };
+    ASSERT_EQ(m.mainAxis, p.axis);
+
+    // The height axis with the smaller envelope volume, unless the two are nearly equal.
+    const double v0 = p.envelopeVolume[0], v1 = p.envelopeVolume[1];
+    const int chosen = m.heightAxis == p.envelopeAxis[0] ? 0 : 1;
+    ASSERT_EQ(m.heightAxis, p.envelopeAxis[chosen]);
+    if (std::abs(v0 - v1) > 0.005 * std::max(v0, v1)) {
+        EXPECT_EQ(chosen, v0 < v1 ? 0 : 1) << "volumes " << v0 << " and " << v1;
+    }
+
+    const std::vector<double>& ref = p.envelope[chosen];
+    const double largest = *std::max_element(ref.begin(), ref.end());
+    int wrong = 0;
+    // The planes near the ends cut slivers and tips, which the section
+    // tracing does not resolve yet and where the areas change steeply.
+    for (unsigned i = 8; i + 8 < 256; ++i) {
+        const double area = areaAt(p.positions[i]);
+        if (std::abs(area - ref[i]) > 0.005 * largest) {
+            ++wrong;
+                ADD_FAILURE() << p.file << " at " << p.positions[i] << ": " << area << " against " << ref[i];
+        }
+        if (wrong > 5)
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RealPartMassDis, ::testing::ValuesIn(Parts()),
+                         [](const ::testing::TestParamInfo<SPart>& info) {
+                             std::string name = NameOf(info.param.file);
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
+
+} // namespace

@@ -19,6 +19,8 @@ public:
 class CSTEPEntity_B_SPLINE_CURVE : public CSTEPEntityBase<3, CSTEPEntity_B_SPLINE_CURVE, CSTEPEntity_BOUNDED_CURVE> {
 public:
     STEP_ENTITY_NAMES(B_SPLINE_CURVE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+    SSTEPValue EvaluateComplex(STEPComplexParts& parts) const override;
 };
 
 class CSTEPEntity_UNIFORM_CURVE : public CSTEPEntityBase<0, CSTEPEntity_UNIFORM_CURVE, CSTEPEntity_B_SPLINE_CURVE> {
@@ -29,11 +31,13 @@ public:
 class CSTEPEntity_B_SPLINE_CURVE_WITH_KNOTS : public CSTEPEntityBase<1, CSTEPEntity_B_SPLINE_CURVE_WITH_KNOTS, CSTEPEntity_B_SPLINE_CURVE> {
 public:
     STEP_ENTITY_NAMES(B_SPLINE_CURVE_WITH_KNOTS)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_RATIONAL_B_SPLINE_CURVE : public CSTEPEntityBase<1, CSTEPEntity_RATIONAL_B_SPLINE_CURVE, CSTEPEntity_B_SPLINE_CURVE> {
 public:
     STEP_ENTITY_NAMES(RATIONAL_B_SPLINE_CURVE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_LINE : public CSTEPEntityBase<1, CSTEPEntity_LINE, CSTEPEntity_CURVE> {

@@ -1,10 +1,13 @@
 #include "Lumo_Interface/step/STEPHandlerSupport.h"
 
 #include "Lumo_Basic/log/Log.h"
+#include "Lumo_Interface/step/STEPValueAccessors.h"
+#include "geometry/core/CKnots.h"
 #include "geometry/core/CTransform.h"
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <variant>
 
 namespace step_ap242 {
@@ -55,6 +58,71 @@ CTransform PlacementTransform(const SSTEPPlacement& placement)
     if (Cross(placement.axis, reference).SquaredLength() < 1e-24)
         reference = PerpendicularVector(placement.axis);
     return CTransform::FromPlacement(placement.location, placement.axis, reference);
+}
+
+bool CheckDegree(const char* entity, const SSTEPValue& degree, std::size_t pointCount)
+{
+    const int d = GetInteger(degree);
+    if (d < 1 || d >= CKnots::kMaxOrder) {
+        LogInvalidEntity(entity, degree, fmt::format("degree {} lies outside 1 to {}", d, CKnots::kMaxOrder - 1));
+        return false;
+    }
+    if (pointCount < static_cast<std::size_t>(d) + 1) {
+        LogInvalidEntity(entity, degree, fmt::format("{} control points are too few for degree {}", pointCount, d));
+        return false;
+    }
+    return true;
+}
+
+bool KnotsFromLists(const char* entity, const SSTEPValue& multiplicities, const SSTEPValue& knots, int order,
+                    std::size_t pointCount, CKnots& out)
+{
+    const std::vector<SSTEPValue>& m = GetList(multiplicities);
+    const std::vector<SSTEPValue>& k = GetList(knots);
+    std::vector<int> counts;
+    std::vector<double> values;
+    for (const SSTEPValue& v : m)
+        counts.push_back(GetInteger(v));
+    for (const SSTEPValue& v : k)
+        values.push_back(GetReal(v));
+    if (counts.size() != values.size()) {
+        LogInvalidEntity(entity, knots, fmt::format("{} multiplicities for {} knots", counts.size(), values.size()));
+        return false;
+    }
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!std::isfinite(values[i]) || (i > 0 && values[i] < values[i - 1])) {
+            LogInvalidEntity(entity, k[i], "the knots decrease");
+            return false;
+        }
+        if (counts[i] < 1 || counts[i] > order) {
+            LogInvalidEntity(entity, m[i], fmt::format("multiplicity {} lies outside 1 to {}", counts[i], order));
+            return false;
+        }
+        sum += counts[i];
+    }
+    if (sum != static_cast<std::int64_t>(pointCount) + order) {
+        LogInvalidEntity(entity, multiplicities,
+                         fmt::format("the multiplicities sum to {}, not to {} control points plus order {}", sum,
+                                     pointCount, order));
+        return false;
+    }
+    out = CKnots(values, counts, order);
+    if (out.order != order || out.count != sum) {
+        LogInvalidEntity(entity, knots, "the knot vector is too long");
+        return false;
+    }
+    return true;
+}
+
+bool CheckWeights(const char* entity, const SSTEPValue& at, const std::vector<double>& weights)
+{
+    for (double w : weights)
+        if (!(w > 0.0) || !std::isfinite(w)) {
+            LogInvalidEntity(entity, at, "a weight is not positive");
+            return false;
+        }
+    return true;
 }
 
 } // namespace step_ap242

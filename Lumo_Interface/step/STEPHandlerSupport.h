@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CKnots;
 class CTransform;
 
 namespace step_ap242 {
@@ -41,5 +42,20 @@ void LogInvalidEntity(const char* entity, const SSTEPValue& at, const std::strin
 // direction made perpendicular to it. A reference parallel to the axis
 // (which leaves no x direction) is replaced by a perpendicular of the axis.
 CTransform PlacementTransform(const SSTEPPlacement& placement);
+
+// B-spline data. Each check logs why it refuses, names the entity and
+// leaves the instance empty; the read goes on.
+
+// Degree from 1 to the largest the kernel evaluates, and at least degree + 1
+// control points.
+bool CheckDegree(const char* entity, const SSTEPValue& degree, std::size_t pointCount);
+// The knot vector of the order over pointCount control points from a
+// multiplicity list and a knot list: as many multiplicities as knots, each
+// from 1 to the order, knots that never decrease, and multiplicities that sum
+// to pointCount + order.
+bool KnotsFromLists(const char* entity, const SSTEPValue& multiplicities, const SSTEPValue& knots, int order,
+                    std::size_t pointCount, CKnots& out);
+// Weights must be finite and positive.
+bool CheckWeights(const char* entity, const SSTEPValue& at, const std::vector<double>& weights);
 
 } // namespace step_ap242

@@ -10,11 +10,13 @@ namespace step_ap242 {
 class CSTEPEntity_FACE_BOUND : public CSTEPEntityBase<1, CSTEPEntity_FACE_BOUND, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
 public:
     STEP_ENTITY_NAMES(FACE_BOUND)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_FACE_OUTER_BOUND : public CSTEPEntityBase<1, CSTEPEntity_FACE_OUTER_BOUND, CSTEPEntity_FACE_BOUND> {
 public:
     STEP_ENTITY_NAMES(FACE_OUTER_BOUND)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_LOOP : public CSTEPEntityBase<0, CSTEPEntity_LOOP, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
@@ -25,6 +27,7 @@ public:
 class CSTEPEntity_PATH : public CSTEPEntityBase<1, CSTEPEntity_PATH, CSTEPEntity_LOOP> {
 public:
     STEP_ENTITY_NAMES(PATH)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_EDGE_LOOP : public CSTEPEntityBase<0, CSTEPEntity_EDGE_LOOP, CSTEPEntity_PATH> {
@@ -35,22 +38,26 @@ public:
 class CSTEPEntity_EDGE : public CSTEPEntityBase<1, CSTEPEntity_EDGE, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
 public:
     STEP_ENTITY_NAMES(EDGE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_ORIENTED_EDGE : public CSTEPEntityBase<1, CSTEPEntity_ORIENTED_EDGE, CSTEPEntity_EDGE> {
 public:
     STEP_ENTITY_NAMES(ORIENTED_EDGE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_EDGE_CURVE : public CSTEPEntityBase<1, CSTEPEntity_EDGE_CURVE, CSTEPEntity_EDGE> {
 public:
     STEP_ENTITY_NAMES(EDGE_CURVE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
     static constexpr const char* FurtherSupertypes = "GEOMETRIC_REPRESENTATION_ITEM";
 };
 
 class CSTEPEntity_SURFACE_CURVE : public CSTEPEntityBase<1, CSTEPEntity_SURFACE_CURVE, CSTEPEntity_CURVE> {
 public:
     STEP_ENTITY_NAMES(SURFACE_CURVE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_SEAM_CURVE : public CSTEPEntityBase<0, CSTEPEntity_SEAM_CURVE, CSTEPEntity_SURFACE_CURVE> {

@@ -19,16 +19,20 @@ public:
 class CSTEPEntity_B_SPLINE_SURFACE : public CSTEPEntityBase<3, CSTEPEntity_B_SPLINE_SURFACE, CSTEPEntity_BOUNDED_SURFACE> {
 public:
     STEP_ENTITY_NAMES(B_SPLINE_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+    SSTEPValue EvaluateComplex(STEPComplexParts& parts) const override;
 };
 
 class CSTEPEntity_B_SPLINE_SURFACE_WITH_KNOTS : public CSTEPEntityBase<1, CSTEPEntity_B_SPLINE_SURFACE_WITH_KNOTS, CSTEPEntity_B_SPLINE_SURFACE> {
 public:
     STEP_ENTITY_NAMES(B_SPLINE_SURFACE_WITH_KNOTS)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_RATIONAL_B_SPLINE_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_RATIONAL_B_SPLINE_SURFACE, CSTEPEntity_B_SPLINE_SURFACE> {
 public:
     STEP_ENTITY_NAMES(RATIONAL_B_SPLINE_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
 class CSTEPEntity_UNIFORM_SURFACE : public CSTEPEntityBase<0, CSTEPEntity_UNIFORM_SURFACE, CSTEPEntity_B_SPLINE_SURFACE> {

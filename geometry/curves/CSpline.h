@@ -101,6 +101,12 @@ public:
     virtual void DumpControlPoints() const {}
 
     // --- shared members ----------------------------------------------------
+    // Keeps the piece from the parameter nearest start to the one nearest
+    // end, in the curve's own direction; on a closed curve the piece may
+    // run across the seam. Unchanged for a closed curve with start equal to
+    // end, for equal parameters and for an open curve on which start lies
+    // beyond end (CSplineTrimToPoints.cpp).
+    void TrimToPoints(const CVertex& start, const CVertex& end);
     // Replaces the knots by the uniform vector that fits the curve.
     void ResetUniformKnots();
 

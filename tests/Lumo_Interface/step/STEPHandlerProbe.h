@@ -39,7 +39,7 @@ public:
     }
     void Link(std::uint64_t, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& table) const override
     {
-        if (p.size() < 2 || p[0].kind != P21ValueKind::Reference)
+        if (p.size() < 2 || p[0].kind != P21ValueKind::Reference || p[1].kind != P21ValueKind::List)
             return;
         const std::uint64_t context = p[0].Reference();
         for (const SP21Value& item : p[1].Elements())
@@ -79,27 +79,29 @@ private:
 
 class CHandlerProbe {
 public:
-    // items: instances "#n=...;" numbered below 1000000, all evaluated.
+    // items: instances "#n=...;" numbered below 1000000000, all evaluated.
     // units: further instances (units, contexts) that only the context names.
     // context: the instance whose units apply to the items, 0 for the default.
     explicit CHandlerProbe(const std::string& items, const std::string& units = "", std::uint64_t context = 0)
     {
-        m_registry = GetSTEPEntityRegistry();
-        m_registry["SHAPE_DEFINITION_REPRESENTATION"] = &m_root;
         SP21Sections s = p21test::ParseText("ISO-10303-21;DATA;" + items + "ENDSEC;");
-        std::string numbers;
+        std::vector<std::uint64_t> numbers;
         for (const SP21Record& r : s.data)
-            numbers += (numbers.empty() ? "#" : ",#") + std::to_string(r.number);
+            numbers.push_back(r.number);
         SP21Sections u = p21test::ParseText("ISO-10303-21;DATA;" + units + "ENDSEC;");
         for (SP21Record& r : u.data)
             s.data.push_back(std::move(r));
-        SP21Sections root = p21test::ParseText("ISO-10303-21;DATA;#1000000=SHAPE_DEFINITION_REPRESENTATION(" +
-                                               (context ? "#" + std::to_string(context) : std::string("$")) + ",(" +
-                                               numbers + "));ENDSEC;");
-        s.data.push_back(std::move(root.data.at(0)));
-        m_evaluator = std::make_unique<CSTEPEvaluator>(&m_registry);
-        m_evaluator->BuildTable(s.data);
-        m_evaluator->Generate();
+        Evaluate(std::move(s.data), numbers, context);
+    }
+    // The data records of a whole file; the root names the listed items,
+    // read in the units of the context instance given (0 for none). The
+    // file's own roots are left out, so that the probe is the root.
+    CHandlerProbe(std::vector<SP21Record> data, const std::vector<std::uint64_t>& items, std::uint64_t context)
+    {
+        std::erase_if(data, [](const SP21Record& r) {
+            return r.value.IsTyped("PRODUCT_DEFINITION") || r.value.IsTyped("SHAPE_DEFINITION_REPRESENTATION");
+        });
+        Evaluate(std::move(data), items, context);
     }
 
     const SSTEPValue& operator[](std::uint64_t n) const
@@ -118,6 +120,22 @@ public:
     }
 
 private:
+    void Evaluate(std::vector<SP21Record> data, const std::vector<std::uint64_t>& items, std::uint64_t context)
+    {
+        m_registry = GetSTEPEntityRegistry();
+        m_registry["SHAPE_DEFINITION_REPRESENTATION"] = &m_root;
+        std::string numbers;
+        for (std::uint64_t n : items)
+            numbers += (numbers.empty() ? "#" : ",#") + std::to_string(n);
+        SP21Sections root = p21test::ParseText("ISO-10303-21;DATA;#1000000000=SHAPE_DEFINITION_REPRESENTATION(" +
+                                               (context ? "#" + std::to_string(context) : std::string("$")) + ",(" +
+                                               numbers + "));ENDSEC;");
+        data.push_back(std::move(root.data.at(0)));
+        m_evaluator = std::make_unique<CSTEPEvaluator>(&m_registry);
+        m_evaluator->BuildTable(data);
+        m_evaluator->Generate();
+    }
+
     CProbeRoot m_root;
     CSTEPEntityRegistry m_registry;
     std::unique_ptr<CSTEPEvaluator> m_evaluator;

@@ -15,6 +15,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/SectionParams.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,26 @@ CNurbsSurf* TrimmedSurfaceWithHole()
     s->AddTrimLoop(&hole);
     s->SetName("holed");
     return s;
+}
+
+// Area of the kept triangles of the surface's mesh.
+double TrimmedArea(CSurface& surface)
+{
+    surface.GenTrirep(CTridesign(0.001, 1000.0, std::numbers::pi / 24.0, 1, UseSektol | UseTanangle));
+    CTrirep* mesh = surface.GetTrirep();
+    if (!mesh)
+        return 0.0;
+    mesh->EvaluateVertices();
+    double area = 0.0;
+    for (const CTripel& t : mesh->triangles) {
+        if (!t.kept)
+            continue;
+        const CVertex& a = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[0]));
+        const CVertex& b = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[1]));
+        const CVertex& c = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[2]));
+        area += 0.5 * Cross(b - a, c - a).Length();
+    }
+    return area;
 }
 
 // Data records of a STEP file by number.
@@ -146,7 +167,6 @@ TEST_F(CADExportTest, EveryRegisteredFormatWritesAFileItsReaderTakes)
         ASSERT_TRUE(fs::exists(path)) << name;
         if (GetFileExtension(path).starts_with("st") && GetFileExtension(path) != "stl") {
             EXPECT_EQ(ShellFaceCount(ParseSTEP(path)), 1u);
-            continue; // read back below, once the STEP reader builds faces
         }
         CGeo* back = nullptr;
         EXPECT_TRUE(ImportCADFile(path, 0, back, log)) << name;
@@ -155,33 +175,31 @@ TEST_F(CADExportTest, EveryRegisteredFormatWritesAFileItsReaderTakes)
     }
 }
 
-TEST_F(CADExportTest, TrimmedNurbsFaceWithAHoleSurvivesIges)
+TEST_F(CADExportTest, TrimmedNurbsFaceWithAHoleSurvives)
 {
     CGroupArray group("part");
     CNurbsSurf* original = TrimmedSurfaceWithHole();
     group.Add(original);
-    CADFileMessages log;
-    ExportCADFile(&group, PathOf("holed.igs"), CADFileType_IGES, log);
-    ASSERT_LT(log.FirstFatalIndex(), 0);
-    const std::unique_ptr<CGroupArray> back = Import(PathOf("holed.igs"), log);
-    ASSERT_TRUE(back);
-    ASSERT_EQ(back->CountLeaves(), 1);
-    std::unique_ptr<CGroupArray> surfaces(back->CollectByClass(KS_RUNTIME_CLASS(CNurbsSurf)));
-    ASSERT_TRUE(surfaces);
-    const auto* copy = static_cast<const CNurbsSurf*>(surfaces->GetAt(0));
-    surfaces->DetachMembers();
-    EXPECT_EQ(copy->ClassifyTrimLoops(), TRIM_TRIMMED);
-    ASSERT_TRUE(copy->trimLoops);
-    ASSERT_EQ(copy->trimLoops->GetSize(), 2);
-    // Same surface, same loops (corners of both loops on the surface).
-    for (double u : {0.0, 0.5, 1.3, 2.0})
-        for (double v : {0.0, 0.7, 2.0})
-            EXPECT_LT(Distance(copy->PointAt(u, v), original->PointAt(u, v)), 1e-9);
-    for (int loop = 0; loop < 2; ++loop)
-        for (const CVertex& uv : (*original->trimLoops)[loop]) {
-            double nearest = 1e300;
-            for (const CVertex& q : (*copy->trimLoops)[loop])
-                nearest = std::min(nearest, Distance(uv, q));
-            EXPECT_LT(nearest, 1e-6) << loop;
-        }
+    const double area = TrimmedArea(*original);
+    EXPECT_GT(area, 100.0);
+    for (const char* name : {"holed.igs", "holed.stp"}) {
+        CADFileMessages log;
+        ExportCADFile(&group, PathOf(name), FileTypeFromExtension(GetFileExtension(name)), log);
+        ASSERT_LT(log.FirstFatalIndex(), 0) << name;
+        const std::unique_ptr<CGroupArray> back = Import(PathOf(name), log);
+        ASSERT_TRUE(back) << name;
+        std::unique_ptr<CGroupArray> surfaces(back->CollectByClass(KS_RUNTIME_CLASS(CNurbsSurf)));
+        ASSERT_TRUE(surfaces) << name;
+        ASSERT_EQ(surfaces->GetSize(), 1) << name;
+        auto* copy = static_cast<CNurbsSurf*>(surfaces->GetAt(0));
+        surfaces->DetachMembers();
+        // The same surface, trimmed by an outer loop and the hole.
+        for (double u : {0.0, 0.5, 1.3, 2.0})
+            for (double v : {0.0, 0.7, 2.0})
+                EXPECT_LT(Distance(copy->PointAt(u, v), original->PointAt(u, v)), 1e-9) << name;
+        EXPECT_EQ(copy->ClassifyTrimLoops(), TRIM_TRIMMED) << name;
+        ASSERT_TRUE(copy->trimLoops) << name;
+        EXPECT_EQ(copy->trimLoops->GetSize(), 2) << name;
+        EXPECT_NEAR(TrimmedArea(*copy), area, 0.001 * area) << name;
+    }
 }

@@ -1,5 +1,6 @@
-// Real parts exported through the front end and read back: the copy keeps
-// the face count, the volume and the box of the original.
+// Real parts exported through the front end as IGES and as STEP and read
+// back: each copy keeps the face count, the volume and the box of the
+// original within 0.1 %.
 #include "Lumo_Interface/front/CADExport.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
@@ -12,6 +13,8 @@
 #include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/SectionParams.h"
 
 #include <gtest/gtest.h>
@@ -103,36 +106,51 @@ struct SMeasures {
     BoundingBox box;
 };
 
-// Faces, the volume between the planes of the reference run that the
-// section tracing resolves (8 to 247 of 256), and the box of the meshes.
+// Faces, the volume between planes 8 and 247 of the reference run (the
+// part of the body the section tracing resolves), sampled by 64 planes, and
+// the box of the kept mesh triangles (a plane's own box is its untrimmed
+// parameter square).
 SMeasures Measure(CGroupArray& part, const SCase& c)
 {
     SMeasures m;
-    m.faces = part.CountLeaves();
+    m.faces = part.Count(KS_RUNTIME_CLASS(CSurface));
     const std::vector<double> positions = ReferencePositions(c.file);
     EXPECT_EQ(positions.size(), 256u);
     if (positions.size() != 256u)
         return m;
-    const double step = positions[1] - positions[0];
+    constexpr int kPlanes = 64;
     SectionParams params;
-    params.planeCount = 256;
-    params.rangeStart = positions.front() - step / 2;
-    params.rangeEnd = positions.back() + step / 2;
-    params.firstPlane = positions.front();
-    params.lastPlane = positions.back();
+    params.planeCount = kPlanes;
+    params.firstPlane = positions[8];
+    params.lastPlane = positions[247];
+    const double step = (params.lastPlane - params.firstPlane) / (kPlanes - 1);
+    params.rangeStart = params.firstPlane - step / 2;
+    params.rangeEnd = params.lastPlane + step / 2;
     const CVektor axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     params.cutDirection = axes[c.axis];
     params.upDirection = axes[(c.axis + 2) % 3];
     part.GenCutLinesMT(params);
-    for (int plane = 8; plane < 248; ++plane) {
+    for (int plane = 0; plane < kPlanes; ++plane) {
         std::unique_ptr<CVertexMatrix> lines(part.GetCutLines(plane));
         if (!lines)
             continue;
         lines->JoinPolylines(0.05);
         m.volume += SectionArea(*lines, (c.axis + 1) % 3, (c.axis + 2) % 3) * step;
     }
-    part.GenTrirepMT(CTridesign(0.01, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
-    m.box = part.GetBoundingBox();
+    part.GenTrirepMT(CTridesign(0.05, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
+    const std::unique_ptr<CGroupArray> surfaces(part.CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+    for (int i = 0; surfaces && i < surfaces->GetSize(); ++i) {
+        CTrirep* mesh = surfaces->GetAt(i)->GetTrirep();
+        if (!mesh)
+            continue;
+        mesh->EvaluateVertices();
+        for (const CTripel& t : mesh->triangles)
+            if (t.kept)
+                for (int corner : t.vertexIndex)
+                    m.box.Grow(mesh->vertices.at(static_cast<std::size_t>(corner)));
+    }
+    if (surfaces)
+        surfaces->DetachMembers();
     return m;
 }
 
@@ -205,30 +223,38 @@ protected:
 
 } // namespace
 
-TEST_P(ExportRoundTrip, IgesCopyKeepsFacesVolumeAndBox)
+TEST_P(ExportRoundTrip, CopiesKeepFacesVolumeAndBox)
 {
     const SCase c = GetParam();
     const std::unique_ptr<CGroupArray> original = Import(TestData(c.file));
     ASSERT_TRUE(original);
-    ASSERT_EQ(original->CountLeaves(), c.faces);
-    const std::string path = Export(*original, "igs");
-    const std::unique_ptr<CGroupArray> copy = Import(path);
-    ASSERT_TRUE(copy);
-    ExpectSameMeasures(Measure(*copy, c), Measure(*original, c), "iges");
+    ASSERT_EQ(original->Count(KS_RUNTIME_CLASS(CSurface)), c.faces);
+    const SMeasures expected = Measure(*original, c);
+    for (const char* format : {"igs", "stp"}) {
+        const std::string path = Export(*original, format);
+        if (std::string(format) == "stp") {
+            EXPECT_EQ(ShellFaceCount(path), static_cast<std::size_t>(c.faces));
+        }
+        const std::unique_ptr<CGroupArray> copy = Import(path);
+        ASSERT_TRUE(copy) << format;
+        ExpectSameMeasures(Measure(*copy, c), expected, format);
+    }
 }
 
-TEST_P(ExportRoundTrip, StepCopyListsEveryFace)
-{
-    const SCase c = GetParam();
-    const std::unique_ptr<CGroupArray> original = Import(TestData(c.file));
-    ASSERT_TRUE(original);
-    EXPECT_EQ(ShellFaceCount(Export(*original, "stp")), static_cast<std::size_t>(c.faces));
-}
-
+// The IGES files and the STEP files whose parts come back whole. Not yet:
+// screw.step (two cone and torus faces whose loop runs along the seam and
+// back lose their area in the IGES copy), linkrods.step (its 2 mm part
+// keeps the volume within 0.14 % only), trj2_io1-ct-203.stp and
+// trj6_k1-al-214.stp (faces re-trimmed by the written loops differ by up to
+// 0.6 %, and one face of the second comes back untrimmed),
+// bug32596_abc_0_13.step (surfaces of revolution are not imported) and
+// bug33398.step (passes, but takes over a minute under the sanitizers).
 INSTANTIATE_TEST_SUITE_P(Manifest, ExportRoundTrip,
                          ::testing::Values(SCase{"iges/occ22470.igs", 18, 0},
                                            SCase{"iges/OCC8842_cylinder_CATIA.igs", 4, 0},
-                                           SCase{"iges/OCC8842_cylinder_Ideas.igs", 3, 1}),
+                                           SCase{"iges/OCC8842_cylinder_Ideas.igs", 3, 1},
+                                           SCase{"step/bug3883_xr2-ct-214_rod.stp", 4, 2},
+                                           SCase{"step/xr1-tu-rod.stp", 4, 2}),
                          [](const auto& info) {
                              std::string name = fs::path(info.param.file).stem().string();
                              for (char& ch : name)

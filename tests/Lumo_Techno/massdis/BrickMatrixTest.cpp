@@ -139,6 +139,17 @@ std::vector<SBody> Bodies()
         {"frustum", revolved(frustum), area(frustum), 0, 480, {}},
         {"stepped shaft", revolved(shaft), area(shaft), 0, 900, {300, 500}},
         {"half cylinder", revolved(cylinder, true), area(cylinder, true), 0, 600, {}, 3},
+        // The same bodies as meshes: their sections are regular polygons.
+        {"box mesh", [](CGroupArray& g) { g.Add(BoxMesh(CVertex(0, -10, -5), CVertex(100, 10, 5))); },
+         [](double) { return 200.0; }, 0, 100, {}},
+        {"cylinder mesh", [cylinder](CGroupArray& g) { g.Add(RevolvedMesh(cylinder, 720)); },
+         [](double) { return PolygonArea(150, 720); }, 0, 600, {}},
+        {"stepped shaft mesh", [shaft](CGroupArray& g) { g.Add(RevolvedMesh(shaft, 720)); },
+         [](double x) {
+             const double r = x < 300 ? 160 : x < 500 ? 240 : 120;
+             return PolygonArea(r, 720);
+         },
+         0, 900, {300, 500}},
     };
 }
 

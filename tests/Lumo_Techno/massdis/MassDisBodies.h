@@ -12,6 +12,7 @@
 #include "geometry/core/CMatrix2D.h"
 #include "geometry/curves/COrder.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 
 #include <cmath>
@@ -132,6 +133,79 @@ inline void AddBox(CGroupArray& group, const CVertex& lo, const CVertex& hi)
     const int faces[6][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
     for (const auto& f : faces)
         group.Add(new CNurbsSurf(corner(f[0]), corner(f[1]), corner(f[2]), corner(f[3]), "face"));
+}
+
+// ---- meshes ------------------------------------------------------------------
+
+inline void AddTriangle(CTrirep& mesh, const CVertex& a, const CVertex& b, const CVertex& c)
+{
+    CTripel t;
+    t.owner = &mesh;
+    t.index = static_cast<int>(mesh.triangles.size());
+    t.kept = 1;
+    const int v = static_cast<int>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), {a, b, c});
+    t.vertexIndex = {v, v + 1, v + 2};
+    t.uvIndex = {0, 0, 0};
+    t.normalIndex = {0, 0, 0};
+    mesh.triangles.push_back(t);
+}
+
+inline CTrirep* FinishMesh(CTrirep* mesh)
+{
+    mesh->MergeVertices(1e-6);
+    mesh->BuildNeighbours();
+    return mesh;
+}
+
+inline CTrirep* NewMesh()
+{
+    auto* mesh = new CTrirep("mesh");
+    mesh->uvPoints = {CVertex(0, 0, 0)};
+    mesh->normals = {CVektor(0, 0, 1)};
+    return mesh;
+}
+
+// Closed mesh of the profile (x_j, r_j) revolved about x with `segments`
+// facets around: its section at x is the regular polygon of radius r(x).
+inline CTrirep* RevolvedMesh(const std::vector<std::pair<double, double>>& profile, int segments)
+{
+    CTrirep* mesh = NewMesh();
+    const auto at = [segments](double x, double r, int k) {
+        const double a = 2.0 * M_PI * k / segments;
+        return CVertex(x, r * std::cos(a), r * std::sin(a));
+    };
+    for (std::size_t j = 0; j + 1 < profile.size(); ++j) {
+        const auto& [x0, r0] = profile[j];
+        const auto& [x1, r1] = profile[j + 1];
+        for (int k = 0; k < segments; ++k) {
+            const CVertex a = at(x0, r0, k), b = at(x0, r0, k + 1), c = at(x1, r1, k), d = at(x1, r1, k + 1);
+            if (r0 > 0)
+                AddTriangle(*mesh, a, b, c);
+            if (r1 > 0)
+                AddTriangle(*mesh, b, d, c);
+        }
+    }
+    return FinishMesh(mesh);
+}
+
+inline double PolygonArea(double r, int segments)
+{
+    return 0.5 * segments * r * r * std::sin(2.0 * M_PI / segments);
+}
+
+inline CTrirep* BoxMesh(const CVertex& lo, const CVertex& hi)
+{
+    CTrirep* mesh = NewMesh();
+    const auto corner = [&](int i) {
+        return CVertex((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    };
+    const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    for (const auto& f : faces) {
+        AddTriangle(*mesh, corner(f[0]), corner(f[1]), corner(f[2]));
+        AddTriangle(*mesh, corner(f[0]), corner(f[2]), corner(f[3]));
+    }
+    return FinishMesh(mesh);
 }
 
 } // namespace massdis_test

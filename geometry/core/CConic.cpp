@@ -1,10 +1,12 @@
 #include "geometry/core/CConic.h"
 
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/CWireframeAttachment.h"
 #include "geometry/core/Bezsolve.h"
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 
 KS_IMPLEMENT_DYNCREATE(CConic, CGeo)
@@ -119,6 +121,14 @@ double CConic::SweptAngle() const
         return a;
     }
     return CVertex::AngleTo(p, q);
+}
+
+void CConic::GenWireframe()
+{
+    DeleteWireframe();
+    const std::unique_ptr<CVertexArray> poly(ToPolyline(-1, 0.01, 1000.0));
+    if (poly && poly->GetSize() >= 2)
+        AddAttachment(BuildPolylineWireframe(poly->Points().data(), poly->GetSize()));
 }
 
 CVertexArray* CConic::ToPolyline(int count, double, double) const

@@ -31,6 +31,8 @@ public:
     CConic(const std::array<double, 6>& abcdef, const CVertex& startPoint, const CVertex& endPoint);
     CConic(const CConic& other) = default;
     CGeo* NewCopy(int) const override { return new CConic(*this); }
+    // One strip along ToPolyline(-1, 0.01, 1000); none without a polyline.
+    void GenWireframe() override;
     CConic& operator=(const CConic& other) = default;
     ~CConic() override = default;
 

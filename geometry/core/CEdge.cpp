@@ -2,6 +2,7 @@
 
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/CWireframeAttachment.h"
 #include "geometry/core/ChainForms.h"
 #include "geometry/core/ConstructionPoints.h"
 
@@ -48,6 +49,13 @@ void CEdge::Transform(const CTransform& t)
     DeleteWireframe();
     TransformPoint(start, t);
     TransformPoint(end, t);
+}
+
+void CEdge::GenWireframe()
+{
+    DeleteWireframe();
+    const CVertex ends[2] = {start, end};
+    AddAttachment(BuildPolylineWireframe(ends, 2));
 }
 
 void CEdge::Reverse()

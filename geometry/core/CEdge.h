@@ -21,6 +21,8 @@ public:
     // CGeo copy (new UID, copyable attachments cloned) and both points.
     CEdge(const CEdge& other) = default;
     CGeo* NewCopy(int) const override { return new CEdge(*this); }
+    // One strip from the start to the end point.
+    void GenWireframe() override;
     CEdge& operator=(const CEdge& other) = default;
     // The common tangent of two circles in XY; the signs of the radii pick
     // one of the up to four tangents. It starts on the first circle. Defined

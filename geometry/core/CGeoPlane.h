@@ -15,6 +15,9 @@ public:
     CGeoPlane(const CVertex& p, const CVektor& n) : CPlane(p, n) {}
     CGeoPlane(const CGeoPlane& other) = default;
     CGeo* NewCopy(int) const override { return new CGeoPlane(*this); }
+    // The plane's symbol: a circle of radius 0.2 about its point turned into
+    // the plane, a line to the centre and one along 6 x the normal.
+    void GenWireframe() override;
     CGeoPlane& operator=(const CGeoPlane& other) = default;
     ~CGeoPlane() override = default;
 

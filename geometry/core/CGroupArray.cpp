@@ -3,17 +3,20 @@
 #include "geometry/core/CGroupArray.h"
 
 #include "geometry/core/CDrawAttachment.h"
+#include "geometry/core/CTridesign.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/JoinCurves.h"
 #include "platform/CObjectArchive.h"
+#include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
 
 #include <fmt/printf.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <cfloat>
 #include <memory>
@@ -267,23 +270,53 @@ int CGroupArray::SumOver(const std::function<int(const CGeo*)>& fn) const
 
 void CGroupArray::JoinCurves(int mode, double tolerance) { ChainCurves(m_members, mode, tolerance); }
 
+namespace {
+
+// Runs fn on every entity of the list in parallel, each thread taking one
+// contiguous block; a failure of one entity lets the others finish and is
+// rethrown on the calling thread.
+template <class Fn>
+void ForEachStatic(const std::vector<CGeo*>& list, Fn fn)
+{
+    const long n = static_cast<long>(list.size());
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(static)
+    for (long i = 0; i < n; ++i) {
+        try {
+            if (CGeo* e = list[static_cast<std::size_t>(i)])
+                fn(*e);
+        } catch (...) {
+#pragma omp critical(GroupForEachFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::atomic<int> g_genTrirepRuns{0};
+
+} // namespace
+
 void CGroupArray::GenTrirepMT(const CTridesign& design)
 {
+    CTridesign clamped;
+    clamped = design;
     const std::vector<CGeo*> list =
-        Collect(*this, [&design](const CGeo* e) { return e && e->IsSurface() && !e->IsTrirepCurrent(design); });
-    const long n = static_cast<long>(list.size());
-#pragma omp parallel for schedule(dynamic, 1)
-    for (long i = 0; i < n; ++i)
-        list[static_cast<std::size_t>(i)]->GenTrirep(design);
+        Collect(*this, [&clamped](const CGeo* e) { return e && e->IsSurface() && !e->IsTrirepCurrent(clamped); });
+    if (list.empty())
+        return;
+    // The surface's own tessellation computes the normals of its new mesh.
+    ForEachStatic(list, [&design](CGeo& e) { e.GenTrirep(design); });
+    WriteOutput(OUTPUT_TIMING, fmt::sprintf("GenTrirepMT done: %d", ++g_genTrirepRuns));
 }
 
 void CGroupArray::GenWireframeMT()
 {
-    const std::vector<CGeo*> list = Collect(*this, IsLeafEntity);
-    const long n = static_cast<long>(list.size());
-#pragma omp parallel for schedule(dynamic, 1)
-    for (long i = 0; i < n; ++i)
-        list[static_cast<std::size_t>(i)]->GenWireframe();
+    const std::vector<CGeo*> list =
+        Collect(*this, [](const CGeo* e) { return IsLeafEntity(e) && !e->GetWireframe(); });
+    ForEachStatic(list, [](CGeo& e) { e.GenWireframe(); });
 }
 
 // ---- archive ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "geometry/core/CAttachment.h"
 
+class CVertex;
 class CWireframe;
 
 class CWireframeAttachment : public CAttachment {
@@ -40,3 +41,11 @@ private:
     DeleteFn m_pfnDelete = nullptr;
     CopyFn m_pfnCopy = nullptr;
 };
+
+// A new attachment whose wireframe is one strip through the points, for the
+// entities of this folder (edges, planes, conics). The wireframe belongs to
+// the tessellation code, which installs the builder; until then the answer
+// is null and those entities stay without wireframe.
+using PolylineWireframeBuilder = CWireframeAttachment* (*)(const CVertex* points, int count);
+void SetPolylineWireframeBuilder(PolylineWireframeBuilder builder);
+CWireframeAttachment* BuildPolylineWireframe(const CVertex* points, int count);

@@ -96,6 +96,8 @@ public:
 
     // ---- entity operations -------------------------------------------------------
     CGeo* NewCopy(int) const override { return new CTrirep(*this); }
+    // One closed strip of four points per kept triangle.
+    void GenWireframe() override;
     // Storing writes the int 1 and nothing else; loading reads one int.
     void Serialize(CObjectArchive& ar) override;
     GeoType GetType() const override { return GT_TRIREP; }

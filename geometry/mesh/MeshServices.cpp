@@ -3,6 +3,7 @@
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/SurfaceTessellation.h"
+#include "geometry/mesh/WireframeBuilders.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/SurfaceMeshHooks.h"
 #include "geometry/surfaces/SurfaceSectionLines.h"
@@ -19,8 +20,6 @@ const MeshServicesRegistrar g_registrar;
 
 void InstallMeshServices()
 {
-    // The wireframes belong to another part of the tessellation and keep
-    // whatever is installed.
     SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
     hooks.genTrirep = &GenSurfaceTrirep;
     hooks.genTrirepDefault = &GenSurfaceTrirepDefault;
@@ -33,6 +32,7 @@ void InstallMeshServices()
     };
     hooks.trirepCentroid = [](const CTrirep& mesh) { return mesh.GetCentroid(); };
     hooks.setTrirepOwner = [](CTrirep& mesh, CSurface* owner) { mesh.SetSurface(owner); };
+    InstallWireframeServices();
     SetSectionChainClipper(
         [](const CTrirep& mesh, SectionChainList& chains) { return mesh.ClipSectionChains(chains); });
 }

@@ -331,8 +331,10 @@ void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
     std::unique_ptr<CTrirep> owned = CTrirep::TessellateSurface(local, surface);
     CTrirep* mesh = owned.release();
     AttachTrirep(surface, mesh);
-    if (state == TRIM_NONE || state == TRIM_FULL_RECT || !surface.trimLoops)
+    if (state == TRIM_NONE || state == TRIM_FULL_RECT || !surface.trimLoops) {
+        mesh->ComputeNormals();
         return;
+    }
 
     local.mask &= ~SplitKnotLines;
     const int first = state == TRIM_FULL_RECT_HOLES ? 1 : 0;
@@ -367,6 +369,7 @@ void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
         mesh->SmoothUVVertices();
     }
     mesh->ClassifyEdges();
+    mesh->ComputeNormals();
 }
 
 void GenSurfaceTrirepDefault(CSurface& surface)

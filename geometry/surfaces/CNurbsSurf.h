@@ -214,6 +214,8 @@ public:
     // tolerance of the surface at the knot grid points. Null when the data
     // cannot be evaluated.
     CGeo* ToBezier(double tolerance) const override;
+    // A copy of this surface: it is its own NURBS form.
+    CGeo* ToNurbs() const override { return new CNurbsSurf(*this); }
 
     // Knot vector of the given order whose counts agree and whose explicit
     // values are all present.

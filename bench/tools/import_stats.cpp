@@ -1,0 +1,268 @@
+// import_stats FILE...: imports each file through the CAD import front end,
+// tessellates it at the default design and prints one tab-separated line per
+// file (after a header line) with what came in and how long each stage took.
+// The message log's entries (and warnings of the log) go to standard error.
+//
+// Stages, each timed on its own with a steady clock:
+//  - parse_s: from the start of the import until the reader announces its
+//    second stage (STEP: "(2/3) ..."); a reader that announces only one
+//    stage counts wholly here;
+//  - evaluate_s: from there until the import returns (instances turned into
+//    kernel geometry, faces trimmed);
+//  - tessellate_s: every surface meshed at the default design (in parallel)
+//    and its vertices evaluated;
+//  - total_s: the three together.
+// The merged, welded mesh that gives closed, volume, box and solids is built
+// for measuring only and is not timed.
+//
+// solids counts the closed pieces of the merged mesh (connected by shared
+// edges, no open edge).
+#include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Interface/vdafs/VDAFSFormat.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CSurface.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Notes when the running reader announces its second stage.
+class CStageClock {
+public:
+    void Start()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_descriptions = 0;
+        m_secondStage.reset();
+    }
+    void Description()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (++m_descriptions == 2)
+            m_secondStage = Clock::now();
+    }
+    std::optional<Clock::time_point> SecondStage() const
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_secondStage;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    int m_descriptions = 0;
+    std::optional<Clock::time_point> m_secondStage;
+};
+
+// Log lines from warnings up, to standard error.
+class CStderrSink : public CLogSink {
+public:
+    void Write(int level, const std::string& text) override
+    {
+        std::fprintf(stderr, "%s> %s\n", LogLevelLetter(level), text.c_str());
+    }
+};
+
+CTridesign DefaultDesign()
+{
+    const STridesignValues values;
+    return CTridesign(values.sektol, values.trisize, values.tanangle, values.submin, TridesignFullMask);
+}
+
+struct SStats {
+    int faces = 0;
+    int solids = 0;
+    long long triangles = 0;
+    bool closed = false;
+    double volume = 0.0;
+    BoundingBox box;
+    double parse = 0.0;
+    double evaluate = 0.0;
+    double tessellate = 0.0;
+};
+
+// Closed pieces of a linked mesh: triangles joined across shared edges,
+// counted when none of them has an open edge.
+int CountClosedPieces(const CTrirep& mesh)
+{
+    const std::size_t n = mesh.triangles.size();
+    std::vector<std::size_t> parent(n);
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    auto find = [&](std::size_t t) {
+        while (parent[t] != t)
+            t = parent[t] = parent[parent[t]];
+        return t;
+    };
+    for (std::size_t t = 0; t < n; ++t)
+        for (const int other : mesh.triangles[t].neighbour)
+            if (other >= 0 && static_cast<std::size_t>(other) < n)
+                parent[find(t)] = find(static_cast<std::size_t>(other));
+    std::vector<char> open(n, 0);
+    std::vector<char> root(n, 0);
+    for (std::size_t t = 0; t < n; ++t) {
+        const std::size_t r = find(t);
+        root[r] = 1;
+        for (const int other : mesh.triangles[t].neighbour)
+            if (other < 0)
+                open[r] = 1;
+    }
+    int closed = 0;
+    for (std::size_t t = 0; t < n; ++t)
+        if (root[t] && !open[t])
+            ++closed;
+    return closed;
+}
+
+// Appends the kept triangles of the meshes, welds them at 0.1, cleans,
+// links and stitches the result, and measures it.
+void MeasureMergedMesh(const std::vector<CTrirep*>& meshes, SStats& stats)
+{
+    CTrirep merged("merged");
+    for (CTrirep* mesh : meshes)
+        merged.AppendMesh(mesh);
+    for (CTripel& t : merged.triangles)
+        t.neighbour = {-1, -1, -1};
+    merged.MergeVertices(0.1);
+    merged.RemoveDegenerateTriangles();
+    merged.RemoveDuplicateTriangles();
+    merged.BuildNeighbours();
+    merged.StitchBoundaryEdges();
+    stats.closed = !merged.triangles.empty() && merged.CountOpenEdges() == 0;
+    stats.solids = CountClosedPieces(merged);
+    double six = 0.0;
+    for (const CTripel& t : merged.triangles) {
+        const CVertex& a = merged.vertices[static_cast<std::size_t>(t.vertexIndex[0])];
+        const CVertex& b = merged.vertices[static_cast<std::size_t>(t.vertexIndex[1])];
+        const CVertex& c = merged.vertices[static_cast<std::size_t>(t.vertexIndex[2])];
+        six += Dot(a, Cross(b, c));
+        stats.box.Grow(a);
+        stats.box.Grow(b);
+        stats.box.Grow(c);
+    }
+    stats.volume = std::abs(six / 6.0);
+}
+
+// Meshes every surface of the tree (or takes the tree when it is a mesh
+// itself) and returns the meshes with evaluated vertices.
+std::vector<CTrirep*> Tessellate(CGeo& tree, const CTridesign& design, SStats& stats)
+{
+    std::vector<CTrirep*> meshes;
+    if (auto* mesh = dynamic_cast<CTrirep*>(&tree)) {
+        meshes.push_back(mesh);
+        stats.triangles = mesh->CountActiveTriangles();
+        return meshes;
+    }
+    auto* group = dynamic_cast<CGroupArray*>(&tree);
+    if (!group)
+        return meshes;
+    group->GenTrirepMT(design);
+    std::unique_ptr<CGroupArray> surfaces(group->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+    if (!surfaces)
+        return meshes;
+    for (CGeo* surface : surfaces->GetMembers()) {
+        ++stats.faces;
+        if (CTrirep* mesh = surface->GetTrirep()) {
+            mesh->EvaluateVertices();
+            stats.triangles += mesh->CountActiveTriangles();
+            meshes.push_back(mesh);
+        }
+    }
+    surfaces->DetachMembers();
+    return meshes;
+}
+
+std::string Triple(double x, double y, double z)
+{
+    return fmt::format("{:.6f} {:.6f} {:.6f}", x, y, z);
+}
+
+void PrintMessages(const CADFileMessages& log)
+{
+    for (const CADFileMessage& m : log.Entries())
+        std::fprintf(stderr, "%s: code %d: %s\n", m.file.c_str(), m.code, CADFileMessageText(m).c_str());
+}
+
+// Imports, tessellates and measures one file; false when the import failed.
+bool Measure(const std::string& path, CStageClock& stages, SStats& stats)
+{
+    CADFileMessages log;
+    CGeo* raw = nullptr;
+    stages.Start();
+    const Clock::time_point start = Clock::now();
+    const bool imported = ImportCADFile(path, 0, raw, log);
+    const Clock::time_point read = Clock::now();
+    std::unique_ptr<CGeo> result(raw);
+    const Clock::time_point split = stages.SecondStage().value_or(read);
+    stats.parse = Seconds(start, split);
+    stats.evaluate = Seconds(split, read);
+    PrintMessages(log);
+    if (!imported || !result)
+        return false;
+    const std::vector<CTrirep*> meshes = Tessellate(*result, DefaultDesign(), stats);
+    stats.tessellate = Seconds(read, Clock::now());
+    MeasureMergedMesh(meshes, stats);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+        return 2;
+    }
+    RegisterVDAFSFormat();
+    CStderrSink sink;
+    RegisterLogSink(LOG_WARNING, &sink);
+    CStageClock stages;
+    SetProgressTextCallback([&stages](ProgressMsg code, const std::string&) {
+        if (code == PROGRESS_DESCRIPTION)
+            stages.Description();
+        return true;
+    });
+
+    std::printf("file\tfaces\tsolids\ttriangles\tclosed\tvolume_mm3\tbbox_min\tbbox_max\tparse_s\tevaluate_s\t"
+                "tessellate_s\ttotal_s\n");
+    int failures = 0;
+    for (int k = 1; k < argc; ++k) {
+        const std::string path = argv[k];
+        SStats s;
+        if (!Measure(path, stages, s))
+            ++failures;
+        const BoundingBox& b = s.box;
+        const bool hasBox = !b.IsEmpty();
+        const std::string line = fmt::format(
+            "{}\t{}\t{}\t{}\t{}\t{:.6f}\t{}\t{}\t{:.6f}\t{:.6f}\t{:.6f}\t{:.6f}\n", path, s.faces, s.solids, s.triangles,
+            s.closed ? 1 : 0, s.volume, hasBox ? Triple(b.xmin, b.ymin, b.zmin) : Triple(0, 0, 0),
+            hasBox ? Triple(b.xmax, b.ymax, b.zmax) : Triple(0, 0, 0), s.parse, s.evaluate, s.tessellate,
+            s.parse + s.evaluate + s.tessellate);
+        std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+    }
+    SetProgressTextCallback({});
+    RemoveLogSink(&sink);
+    return failures == 0 ? 0 : 1;
+}

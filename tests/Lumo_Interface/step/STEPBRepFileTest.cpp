@@ -1,0 +1,197 @@
+// A whole STEP file of a coloured box, written with the entities other
+// systems use (vertices, line edges, edge loops, planes, a closed shell in a
+// solid, a boundary model held in a related representation, units in the
+// context), read through the STEP file reader.
+#include "STEPHandlerTestSupport.h"
+
+#include "Lumo_Interface/step/CSTEPFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <unistd.h>
+
+using namespace stephandlertest;
+
+namespace {
+
+// Numbers the instances of a file being written.
+class CStepText {
+public:
+    int Add(const std::string& body)
+    {
+        m_text += fmt::format("#{}={};\n", ++m_last, body);
+        return m_last;
+    }
+    std::string File() const
+    {
+        return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+               "FILE_NAME('box','',(''),(''),'','','');\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n" +
+               m_text + "ENDSEC;\nEND-ISO-10303-21;\n";
+    }
+
+private:
+    std::string m_text;
+    int m_last = 0;
+};
+
+std::string Real(double v)
+{
+    return fmt::format("{:.6E}", v);
+}
+
+std::string Triple(const CVertex& p)
+{
+    return "(" + Real(p.x) + "," + Real(p.y) + "," + Real(p.z) + ")";
+}
+
+// The box [0,a] x [0,b] x [0,c] in file units; `unit` is the SI prefix of
+// the length unit (".MILLI." or "$" for metres). Every face is styled
+// with `rgb` before the shell refers to it.
+std::string BoxFile(double a, double b, double c, const char* unit, const char* rgb)
+{
+    CStepText t;
+    const int length = t.Add(fmt::format("(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT({},.METRE.))", unit));
+    const int angle = t.Add("(NAMED_UNIT(*)PLANE_ANGLE_UNIT()SI_UNIT($,.RADIAN.))");
+    const int solidAngle = t.Add("(NAMED_UNIT(*)SI_UNIT($,.STERADIAN.)SOLID_ANGLE_UNIT())");
+    const int uncertainty = t.Add(fmt::format("UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-07),#{},'','')", length));
+    const int context = t.Add(fmt::format("(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((#{}))"
+                                          "GLOBAL_UNIT_ASSIGNED_CONTEXT((#{},#{},#{}))REPRESENTATION_CONTEXT('',''))",
+                                          uncertainty, length, angle, solidAngle));
+    const std::array<CVertex, 8> corner = {CVertex(0, 0, 0), CVertex(a, 0, 0), CVertex(a, b, 0), CVertex(0, b, 0),
+                                           CVertex(0, 0, c), CVertex(a, 0, c), CVertex(a, b, c), CVertex(0, b, c)};
+    std::array<int, 8> vertex{};
+    for (std::size_t k = 0; k < 8; ++k)
+        vertex[k] = t.Add(fmt::format("VERTEX_POINT('',#{})", t.Add("CARTESIAN_POINT(''," + Triple(corner[k]) + ")")));
+    // Faces as corner loops counter-clockwise about the outward normal.
+    struct SFace {
+        std::array<int, 4> loop;
+        CVektor normal;
+        CVektor reference;
+    };
+    const SFace faces[] = {
+        {{0, 3, 2, 1}, CVektor(0, 0, -1), CVektor(1, 0, 0)}, {{4, 5, 6, 7}, CVektor(0, 0, 1), CVektor(1, 0, 0)},
+        {{0, 1, 5, 4}, CVektor(0, -1, 0), CVektor(1, 0, 0)}, {{3, 7, 6, 2}, CVektor(0, 1, 0), CVektor(1, 0, 0)},
+        {{0, 4, 7, 3}, CVektor(-1, 0, 0), CVektor(0, 1, 0)}, {{1, 2, 6, 5}, CVektor(1, 0, 0), CVektor(0, 1, 0)},
+    };
+    std::map<std::pair<int, int>, int> edges; // (from, to) with from < to
+    auto edge = [&](int from, int to) {
+        const std::pair<int, int> key{std::min(from, to), std::max(from, to)};
+        auto it = edges.find(key);
+        if (it != edges.end())
+            return it->second;
+        const CVertex p = corner[static_cast<std::size_t>(key.first)];
+        const CVektor d = corner[static_cast<std::size_t>(key.second)] - p;
+        const int direction = t.Add("DIRECTION(''," + Triple(Normalized(d)) + ")");
+        const int vector = t.Add(fmt::format("VECTOR('',#{},{})", direction, Real(Distance(p, corner[static_cast<std::size_t>(key.second)]))));
+        const int line = t.Add(fmt::format("LINE('',#{},#{})", t.Add("CARTESIAN_POINT(''," + Triple(p) + ")"), vector));
+        const int id = t.Add(fmt::format("EDGE_CURVE('',#{},#{},#{},.T.)", vertex[static_cast<std::size_t>(key.first)],
+                                         vertex[static_cast<std::size_t>(key.second)], line));
+        edges.emplace(key, id);
+        return id;
+    };
+    std::vector<int> faceIds;
+    const int colour = t.Add(rgb);
+    const int fillColour = t.Add(fmt::format("FILL_AREA_STYLE_COLOUR('',#{})", colour));
+    const int fill = t.Add(fmt::format("FILL_AREA_STYLE('',(#{}))", fillColour));
+    const int fillArea = t.Add(fmt::format("SURFACE_STYLE_FILL_AREA(#{})", fill));
+    const int side = t.Add(fmt::format("SURFACE_SIDE_STYLE('',(#{}))", fillArea));
+    const int usage = t.Add(fmt::format("SURFACE_STYLE_USAGE(.BOTH.,#{})", side));
+    const int assignment = t.Add(fmt::format("PRESENTATION_STYLE_ASSIGNMENT((#{}))", usage));
+    for (const SFace& f : faces) {
+        std::string oriented;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const int from = f.loop[k], to = f.loop[(k + 1) % 4];
+            oriented += fmt::format("{}#{}", k ? "," : "",
+                                    t.Add(fmt::format("ORIENTED_EDGE('',*,*,#{},{})", edge(from, to),
+                                                      from < to ? ".T." : ".F.")));
+        }
+        const int loop = t.Add("EDGE_LOOP('',(" + oriented + "))");
+        const int bound = t.Add(fmt::format("FACE_OUTER_BOUND('',#{},.T.)", loop));
+        const int origin = t.Add("CARTESIAN_POINT(''," + Triple(corner[static_cast<std::size_t>(f.loop[0])]) + ")");
+        const int axis = t.Add("DIRECTION(''," + Triple(f.normal) + ")");
+        const int reference = t.Add("DIRECTION(''," + Triple(f.reference) + ")");
+        const int placement = t.Add(fmt::format("AXIS2_PLACEMENT_3D('',#{},#{},#{})", origin, axis, reference));
+        const int plane = t.Add(fmt::format("PLANE('',#{})", placement));
+        const int face = t.Add(fmt::format("ADVANCED_FACE('',(#{}),#{},.T.)", bound, plane));
+        t.Add(fmt::format("STYLED_ITEM('',(#{}),#{})", assignment, face));
+        faceIds.push_back(face);
+    }
+    std::string list;
+    for (std::size_t k = 0; k < faceIds.size(); ++k)
+        list += fmt::format("{}#{}", k ? "," : "", faceIds[k]);
+    const int shell = t.Add("CLOSED_SHELL('',(" + list + "))");
+    const int solid = t.Add(fmt::format("MANIFOLD_SOLID_BREP('Body',#{})", shell));
+    const int brep = t.Add(fmt::format("ADVANCED_BREP_SHAPE_REPRESENTATION('',(#{}),#{})", solid, context));
+    const int origin = t.Add("CARTESIAN_POINT('',(0.,0.,0.))");
+    const int frame = t.Add(fmt::format("AXIS2_PLACEMENT_3D('',#{},$,$)", origin));
+    const int shape = t.Add(fmt::format("SHAPE_REPRESENTATION('',(#{}),#{})", frame, context));
+    t.Add(fmt::format("SHAPE_REPRESENTATION_RELATIONSHIP('','',#{},#{})", shape, brep));
+    const int appContext = t.Add("APPLICATION_CONTEXT('')");
+    const int productContext = t.Add(fmt::format("PRODUCT_CONTEXT('',#{},'')", appContext));
+    const int product = t.Add(fmt::format("PRODUCT('B-1','Box','',(#{}))", productContext));
+    const int formation = t.Add(fmt::format("PRODUCT_DEFINITION_FORMATION('','',#{})", product));
+    const int definitionContext = t.Add(fmt::format("PRODUCT_DEFINITION_CONTEXT('',#{},'')", appContext));
+    const int definition = t.Add(fmt::format("PRODUCT_DEFINITION('','',#{},#{})", formation, definitionContext));
+    const int definitionShape = t.Add(fmt::format("PRODUCT_DEFINITION_SHAPE('','',#{})", definition));
+    t.Add(fmt::format("SHAPE_DEFINITION_REPRESENTATION(#{},#{})", definitionShape, shape));
+    return t.File();
+}
+
+std::unique_ptr<CGroupArray> Read(const std::string& text)
+{
+    std::string path = (std::filesystem::temp_directory_path() / "kestrova_box_XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return nullptr;
+    ::close(fd);
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    CGeo* out = nullptr;
+    CSTEPFile file(path);
+    try {
+        file.Read(&out);
+    } catch (...) {
+        std::filesystem::remove(path);
+        throw;
+    }
+    std::filesystem::remove(path);
+    return std::unique_ptr<CGroupArray>(dynamic_cast<CGroupArray*>(out));
+}
+
+} // namespace
+
+TEST(STEPBRepFile, ColouredBoxImportsAsAClosedSolidInMillimetres)
+{
+    struct SCase {
+        const char* unit;
+        double scale; // file units per millimetre
+    } cases[] = {{".MILLI.", 1.0}, {"$", 0.001}};
+    for (const SCase& c : cases) {
+        std::unique_ptr<CGroupArray> part =
+            Read(BoxFile(10 * c.scale, 20 * c.scale, 30 * c.scale, c.unit, "COLOUR_RGB('',1.,0.5,0.)"));
+        ASSERT_TRUE(part) << c.unit;
+        EXPECT_EQ(part->GetName(), "Box");
+        std::unique_ptr<CGroupArray> faces(part->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+        ASSERT_TRUE(faces);
+        EXPECT_EQ(faces->GetSize(), 6);
+        for (const CGeo* face : faces->GetMembers())
+            EXPECT_EQ(face->GetColor(), 0x00007FFFu);
+        faces->DetachMembers();
+        const SMergedMesh mesh = MergeMesh(*part, CTridesign(0.01, 1000.0, 0.5, 1, TridesignFullMask));
+        EXPECT_EQ(mesh.openEdges, 0) << c.unit;
+        EXPECT_NEAR(mesh.volume, 6000.0, 1e-6) << c.unit;
+        EXPECT_NEAR(mesh.box.xmax, 10.0, 1e-9) << c.unit;
+        EXPECT_NEAR(mesh.box.ymax, 20.0, 1e-9) << c.unit;
+        EXPECT_NEAR(mesh.box.zmax, 30.0, 1e-9) << c.unit;
+    }
+}

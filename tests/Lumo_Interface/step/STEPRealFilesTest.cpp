@@ -1,0 +1,135 @@
+// STEP files of other systems import through the front end with the
+// manifest's face count; their tessellated, welded mesh is closed where the
+// manifest has solids, and its volume and box match the manifest's values
+// within 0.5 %.
+#include "STEPHandlerTestSupport.h"
+
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+using namespace stephandlertest;
+
+namespace {
+
+struct SManifestRow {
+    int faces = -1;
+    int solids = 0;
+    double volume = 0.0;
+    CVertex boxMin;
+    CVertex boxMax;
+};
+
+CVertex ParseTriple(const std::string& text)
+{
+    std::istringstream in(text);
+    double x = 0, y = 0, z = 0;
+    in >> x >> y >> z;
+    return CVertex(x, y, z);
+}
+
+SManifestRow ManifestRow(const std::string& file)
+{
+    std::ifstream in(std::string(KESTROVA_TESTDATA) + "/MANIFEST.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');)
+            cells.push_back(cell);
+        if (cells.size() < 11 || cells[0] != file)
+            continue;
+        SManifestRow r;
+        r.faces = std::stoi(cells[6]);
+        r.solids = cells[7].empty() ? 0 : std::stoi(cells[7]);
+        r.volume = std::stod(cells[8]);
+        r.boxMin = ParseTriple(cells[9]);
+        r.boxMax = ParseTriple(cells[10]);
+        return r;
+    }
+    return {};
+}
+
+std::unique_ptr<CGeo> Import(const std::string& file)
+{
+    CADFileMessages log;
+    CGeo* raw = nullptr;
+    EXPECT_TRUE(ImportCADFile(std::string(KESTROVA_TESTDATA) + "/" + file, 0, raw, log)) << file;
+    EXPECT_LT(log.FirstFatalIndex(), 0) << file;
+    return std::unique_ptr<CGeo>(raw);
+}
+
+std::string TestName(const std::string& file)
+{
+    std::string name = file.substr(0, file.find('.'));
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+class STEPRealFile : public ::testing::TestWithParam<const char*> {};
+class STEPRealFileFaces : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+TEST_P(STEPRealFileFaces, ImportsEveryFaceOfTheManifest)
+{
+    const std::string file = std::string("step/") + GetParam();
+    const SManifestRow ref = ManifestRow(file);
+    ASSERT_GT(ref.faces, 0) << "no manifest row for " << file;
+    std::unique_ptr<CGeo> part = Import(file);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->Count(KS_RUNTIME_CLASS(CSurface)), ref.faces);
+}
+
+// Every face of these files is built. Left out: bug32596_abc_0_13.step,
+// whose surfaces of revolution have no handler yet.
+INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFileFaces,
+                         ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "screw.step",
+                                           "linkrods.step", "trj2_io1-ct-203.stp", "trj6_k1-al-214.stp",
+                                           "bug33398.step"),
+                         [](const auto& info) { return TestName(info.param); });
+
+TEST_P(STEPRealFile, ImportsClosedWithTheManifestsFacesVolumeAndBox)
+{
+    const std::string file = std::string("step/") + GetParam();
+    const SManifestRow ref = ManifestRow(file);
+    ASSERT_GT(ref.faces, 0) << "no manifest row for " << file;
+
+    std::unique_ptr<CGeo> result = Import(file);
+    auto* part = dynamic_cast<CGroupArray*>(result.get());
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Count(KS_RUNTIME_CLASS(CSurface)), ref.faces);
+
+    // Chord tolerance in proportion to the part, so that the mesh volume is
+    // well inside the tolerance on small and large parts alike.
+    const double diagonal = Distance(ref.boxMin, ref.boxMax);
+    const CTridesign design(std::max(0.001, 5e-5 * diagonal), 1000.0, 0.3, 1, TridesignFullMask);
+    const SMergedMesh mesh = MergeMesh(*part, design);
+    if (ref.solids > 0) {
+        EXPECT_EQ(mesh.openEdges, 0);
+    }
+    EXPECT_NEAR(std::abs(mesh.volume), ref.volume, 0.005 * ref.volume);
+    const double slack = 0.005 * diagonal;
+    EXPECT_NEAR(mesh.box.xmin, ref.boxMin.x, slack);
+    EXPECT_NEAR(mesh.box.ymin, ref.boxMin.y, slack);
+    EXPECT_NEAR(mesh.box.zmin, ref.boxMin.z, slack);
+    EXPECT_NEAR(mesh.box.xmax, ref.boxMax.x, slack);
+    EXPECT_NEAR(mesh.box.ymax, ref.boxMax.y, slack);
+    EXPECT_NEAR(mesh.box.zmax, ref.boxMax.z, slack);
+}
+
+// These files close. The others do not yet: faces on cones, cylinders and
+// tori whose one loop runs along the seam and back (screw.step,
+// linkrods.step) come out without area after trimming in model space;
+// trj6_k1-al-214.stp and bug33398.step keep open edges in the welded mesh,
+// and bug33398.step misses area of some faces (not traced yet).
+INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFile,
+                         ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "trj2_io1-ct-203.stp"),
+                         [](const auto& info) { return TestName(info.param); });

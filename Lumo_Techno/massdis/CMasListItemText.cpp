@@ -3,11 +3,38 @@
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Techno/massdis/CMasListItem.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kNameKey = "name";
+// Per label: kind, x and y of point A, x and y of point B.
+constexpr const char* kLabelsKey = "labels";
+constexpr std::size_t kLabelValues = 5;
+
+// The labels stored in the node; a record with an unknown kind or a value
+// that is not a finite number is skipped. Texts are formed anew.
+std::vector<SMassDisLabel> ReadLabels(const CArchiveNode& node)
+{
+    std::vector<SMassDisLabel> labels;
+    const CArchiveValueArray* values = node.GetArray(kLabelsKey);
+    if (!values)
+        return labels;
+    for (std::size_t i = 0; i + kLabelValues <= values->size(); i += kLabelValues) {
+        double v[kLabelValues];
+        bool usable = true;
+        for (std::size_t k = 0; k < kLabelValues; ++k) {
+            v[k] = (*values)[i + k].GetDouble();
+            usable = usable && std::isfinite(v[k]);
+        }
+        if (!usable || v[0] < 1.0 || v[0] > 4.0 || v[0] != std::floor(v[0]))
+            continue;
+        labels.emplace_back(static_cast<int32_t>(v[0]), CVertex(v[1], v[2], 0.0), CVertex(v[3], v[4], 0.0));
+    }
+    return labels;
+}
 
 // The node name for a curve: its name, or when the parent already has a
 // child of that name, the name with the first free " (n)" suffix.
@@ -71,6 +98,17 @@ void CMasListItem::WriteText(CArchiveNode& parent) const
             states.push_back(CArchiveValue::Int(s));
         node.SetValue("composites", CArchiveValue::Array(std::move(states)));
     }
+
+    // Labels are kept with their curve; files without the key have none.
+    if (!labels.empty()) {
+        CArchiveValueArray values;
+        values.reserve(kLabelValues * labels.size());
+        for (const SMassDisLabel& label : labels)
+            for (double v : {static_cast<double>(label.kind), label.pointA.x, label.pointA.y, label.pointB.x,
+                             label.pointB.y})
+                values.push_back(CArchiveValue::Double(v));
+        node.SetValue(kLabelsKey, CArchiveValue::Array(std::move(values)));
+    }
 }
 
 void CMasListItem::ReadText(const CArchiveNode& node)
@@ -98,6 +136,8 @@ void CMasListItem::ReadText(const CArchiveNode& node)
     if (const CArchiveValueArray* states = node.GetArray("composites"))
         for (const CArchiveValue& s : *states)
             composites.push_back(s.GetInt());
+
+    labels = ReadLabels(node);
 
     InvalidateComputed();
 }

@@ -6,6 +6,7 @@
 // the label is made.
 
 #include "geometry/core/CVertex.h"
+#include "platform/gfx2d/Gfx2DTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,12 @@ struct SMassDisLabel {
 
     // The text from kind and points.
     void FormatText();
+
+    // Places the label on screen: pixel A and B, the measured text in box
+    // (x, y, w, h) on entry and the placed text box on return, and ten line
+    // segments (points 2k to 2k + 1): leader or dimension line, and the point
+    // marker or the two arrows.
+    void Layout(int ax, int ay, int bx, int by, SRectF& box, SPointF (&segments)[20]) const;
 
     int32_t kind = 0;
     CVertex pointA;

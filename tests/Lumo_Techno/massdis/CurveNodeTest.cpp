@@ -82,7 +82,11 @@ TEST(CurveNode, StoredCurvesComeBackInNameOrderWithTheirValues)
         EXPECT_EQ(rh.composite, 1);
         EXPECT_EQ(r.GetComposites(), (std::vector<int32_t>{0, 1, 2}));
         EXPECT_EQ(r.GetFilters(), z.GetFilters());
-        EXPECT_TRUE(r.GetLabels().empty()) << "labels are not stored";
+        ASSERT_EQ(r.GetLabels().size(), 1u) << "labels are kept with their curve";
+        EXPECT_EQ(r.GetLabels()[0].kind, 1);
+        EXPECT_NEAR(r.GetLabels()[0].pointA.x, z.GetLabels()[0].pointA.x, std::fabs(z.GetLabels()[0].pointA.x) * 1e-12);
+        EXPECT_EQ(r.GetLabels()[0].pointB.y, 2.0);
+        EXPECT_EQ(r.GetLabels()[0].text, z.GetLabels()[0].text);
         EXPECT_EQ(back.GetScheme(), 3);
     }
 }

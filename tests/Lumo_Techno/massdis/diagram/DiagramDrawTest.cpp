@@ -1,0 +1,146 @@
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
+#include "platform/gfx2d/CPdfDocument2D.h"
+
+#include "DiagramTestUtil.h"
+#include "../../../platform/gfx2d/Gfx2DTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace diagram_test;
+
+namespace {
+
+constexpr uint32_t kRedBgr = 0x0000FF;   // stored 0x00BBGGRR
+constexpr uint32_t kBlueBgr = 0xFF0000;
+constexpr ARGB kRed = 0xFFFF0000;
+constexpr ARGB kBlue = 0xFF0000FF;
+constexpr ARGB kColdBadge = 0xFF87CEEB;
+constexpr ARGB kLabelYellow = 0xFFFFFFC6; // md_label of the screen setup
+
+// Two curves, the blue one selected (drawn thick), and three stations.
+void FillSmallCurveList(CMassenverteilung& md)
+{
+    md.AppendCurve(ColouredCurve(md, MCT_PLAIN, {{0, 400}, {100, 800}, {200, 500}}, "Part", kRedBgr));
+    md.AppendCurve(ColouredCurve(md, MCT_PLAIN, {{0, 200}, {100, 300}, {200, 250}}, "Billet", kBlueBgr));
+    CMasListItemInfo h = md.GetCurve(1).GetHeader();
+    h.selected = true;
+    md.GetCurve(1).SetHeader(h);
+    md.SetPosLaengen({20, 80, 150});
+}
+
+bool Near(ARGB a, ARGB b, int tolerance)
+{
+    return std::abs(RedOf(a) - RedOf(b)) <= tolerance && std::abs(GreenOf(a) - GreenOf(b)) <= tolerance &&
+           std::abs(BlueOf(a) - BlueOf(b)) <= tolerance;
+}
+
+int Brightness(ARGB c) { return RedOf(c) + GreenOf(c) + BlueOf(c); }
+
+SMassDisPaintContext ScreenContext(CGraphics2D& g, int w, int h)
+{
+    SMassDisPaintContext ctx;
+    ctx.graphics = &g;
+    ctx.pageWidth = w;
+    ctx.pageHeight = h;
+    return ctx;
+}
+
+} // namespace
+
+TEST(DiagramDraw, PixelsOfTheWholeDiagram)
+{
+    CTestDocument doc(51);
+    CHostScope host({&doc});
+    massdis_test::ColdViewScope cold(true);
+    FillSmallCurveList(doc.md);
+    CMassDisDiagram d(51);
+    CImage2D image(1600, 1000);
+    CGraphics2D g(image);
+    d.Draw(ScreenContext(g, 1600, 1000));
+    EXPECT_EQ(doc.lockDepth, 0);
+    if (const char* keep = std::getenv("KESTROVA_KEEP_DIAGRAM_PNG"))
+        image.SavePng(keep);
+
+    const SIntRect& plot = d.GetPlotRect();
+    ASSERT_GT(d.GetDigitWidth(), 3);
+    ASSERT_GT(d.GetLineHeight(), 10);
+    // The y range runs to 816 (800 x 1.02): three digits, so the plot starts 6 digit widths in.
+    EXPECT_EQ(plot.left, 6 * d.GetDigitWidth());
+    EXPECT_EQ(plot.top, 2 * d.GetLineHeight());
+    EXPECT_EQ(plot.right, 1600 - d.GetDigitWidth());
+    EXPECT_EQ(image.GetPixel(2, 2), 0xFFFFFFFF) << "page white";
+
+    EXPECT_EQ(image.GetPixel(plot.right - 2, plot.top + 2), kColdBadge) << "badge in the top right corner";
+
+    // The grid line of x = 100 (steps of 25 mm over 0 to 202) near the bottom of the plot.
+    ASSERT_DOUBLE_EQ(d.GetGridStepX(), 25.0);
+    const int gy = d.ToPixelYInt(20);
+    const double gx = d.ToPixelX(100);
+    const ARGB onLine = image.GetPixel(static_cast<int>(std::lround(gx)), gy);
+    const ARGB beside = image.GetPixel(static_cast<int>(std::lround(gx)) + 4, gy);
+    EXPECT_LT(Brightness(onLine), Brightness(beside) - 60) << "grid line at its pixel";
+    EXPECT_EQ(RedOf(onLine), GreenOf(onLine)) << "grey";
+
+    // Curves: the selected one is drawn 2 pixels wide, so its vertex pixel is pure colour.
+    EXPECT_EQ(image.GetPixel(d.ToPixelXInt(100), d.ToPixelYInt(300)), kBlue);
+    bool redNearVertex = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            redNearVertex |= Near(image.GetPixel(d.ToPixelXInt(100) + dx, d.ToPixelYInt(800) + dy), kRed, 40);
+    EXPECT_TRUE(redNearVertex);
+
+    // Section bands: the first band from station 1 to 2 is md_section2, outside md_section1.
+    EXPECT_EQ(image.GetPixel(d.ToPixelXInt(30), d.ToPixelYInt(650)), 0xFFE6E6E6);
+    EXPECT_EQ(image.GetPixel(d.ToPixelXInt(110), d.ToPixelYInt(650)), 0xFFFAFAFA);
+    EXPECT_EQ(image.GetPixel(d.ToPixelXInt(180), d.ToPixelYInt(650)), 0xFFE6E6E6) << "odd count: last band to the edge";
+
+    // Tags stack in the lower left; both curves get one, the first 4 h / 3 high at
+    // bottom - 2 x 2h - h.
+    const int h = d.GetLineHeight();
+    const int tagTop = plot.bottom - 2 * 2 * h - h;
+    const int tagLeft = plot.left + 5 * d.GetDigitWidth();
+    EXPECT_EQ(image.GetPixel(tagLeft + 2, tagTop + 2), kLabelYellow);
+    EXPECT_EQ(image.GetPixel(tagLeft + 2, tagTop + 2 * h + 2), kLabelYellow);
+
+    // The legend boxes sit above the plot in the curves' colours.
+    bool legendRed = false;
+    for (int x = 0; x < 800; ++x)
+        legendRed |= image.GetPixel(x, plot.top - h) == kRed;
+    EXPECT_TRUE(legendRed);
+}
+
+TEST(DiagramDraw, PrintedPageHoldsTheAxisNumbers)
+{
+    CTestDocument doc(52);
+    CHostScope host({&doc});
+    massdis_test::ColdViewScope warm(false);
+    FillSmallCurveList(doc.md);
+    CMassDisDiagram d(52);
+    gfx2d_test::CScratchDir dir;
+    const auto path = dir.Path() / "diagram.pdf";
+    {
+        CPdfDocument2D pdf(path, 297.0, 210.0, 300.0);
+        SMassDisPaintContext ctx;
+        ctx.graphics = &pdf.Graphics();
+        ctx.pageWidth = pdf.GetWidthPixels();
+        ctx.pageHeight = pdf.GetHeightPixels();
+        ctx.pageWidthMm = 297.0;
+        ctx.pageHeightMm = 210.0;
+        ctx.marginLeft = ctx.marginTop = ctx.marginRight = ctx.marginBottom = 120;
+        ctx.printing = true;
+        d.Draw(ctx);
+        // The font grows with the printer's resolution: 300 / 96 of the screen's.
+        EXPECT_GT(d.GetLineHeight(), 40);
+        ASSERT_TRUE(pdf.Finish());
+    }
+    EXPECT_EQ(gfx2d_test::PdfPageCount(path), 1);
+    const std::string text = gfx2d_test::PdfText(path);
+    for (const char* number : {"25", "50", "175", "200", "100", "800", "mm\u00b2", "warm"})
+        EXPECT_NE(text.find(number), std::string::npos) << number << " in\n" << text;
+}

@@ -5,7 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include "Lumo_Basic/settings/CConfigStorage.h"
+
 #include <climits>
+
+namespace {
+// The setup fonts fill the process-wide colour setups; other tests expect them as they were.
+class CColorSetupsScope {
+public:
+    CColorSetupsScope() : m_saved(lumo::GetColorSetups()) {}
+    ~CColorSetupsScope() { lumo::GetColorSetups() = m_saved; }
+
+private:
+    CConfigStorage<lumo::CColorSetup> m_saved;
+};
+} // namespace
 
 TEST(SetupFont, StoredFontsBecomeDrawingFonts)
 {
@@ -43,6 +57,7 @@ TEST(SetupFont, StoredFontsBecomeDrawingFonts)
 
 TEST(SetupFont, TheGraphicsChoosesScreenOrPrinterSetup)
 {
+    CColorSetupsScope keep;
     const CFont2D* screen = GetSetupFont(false);
     EXPECT_EQ(screen->size, 16.0f) << "the default setups use the message-box face at 16 pixels";
     CImage2D image(4, 4);

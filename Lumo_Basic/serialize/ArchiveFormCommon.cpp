@@ -2,8 +2,10 @@
 
 #include "Lumo_Basic/exception/CArchive2Exception.h"
 #include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/serialize/CArchiveNode.h"
 
 #include <atomic>
+#include <limits>
 
 namespace {
 std::atomic<ArchiveDebugOutputFn> g_debugOutput{nullptr};
@@ -56,4 +58,64 @@ void CArchiveOutput::Flush()
     if (std::fwrite(m_buf.data(), 1, m_buf.size(), m_file) != m_buf.size())
         ThrowArchiveIOError(__LINE__);
     m_buf.clear();
+}
+
+namespace {
+
+constexpr std::size_t kMemoryFactor = 10;
+constexpr std::size_t kMemoryFloor = std::size_t(1) << 20;
+// A map entry: the tree node's links and colour besides the name and its value.
+constexpr std::size_t kTreeNodeLinks = 32;
+
+// Text of a string beyond the object itself (short texts live inside it).
+std::size_t HeapBytes(const std::string& s)
+{
+    return s.size() > 15 ? s.size() + 1 : 0;
+}
+
+} // namespace
+
+CArchiveMemoryBudget::CArchiveMemoryBudget(std::size_t fileSize)
+    : m_left(fileSize > (std::numeric_limits<std::size_t>::max() - kMemoryFloor) / kMemoryFactor
+                 ? std::numeric_limits<std::size_t>::max()
+                 : fileSize * kMemoryFactor + kMemoryFloor)
+{
+}
+
+void CArchiveMemoryBudget::Exceeded()
+{
+    ArchiveDebugOutput("Archive needs more memory than ten times its size!\n");
+    throw CArchive2Exception("", __LINE__, CArchive2Exception::kInvalidContent);
+}
+
+void CArchiveMemoryBudget::ChargeValueEntry(const std::string& name, bool firstOfMap)
+{
+    Charge(kTreeNodeLinks + sizeof(CArchiveNode::ValueMap::value_type) + HeapBytes(name) +
+           (firstOfMap ? sizeof(CArchiveNode::ValueMap::Map) : 0));
+}
+
+void CArchiveMemoryBudget::ChargeChildEntry(const std::string& name, bool firstOfMap)
+{
+    Charge(kTreeNodeLinks + sizeof(CArchiveNode::ChildMap::value_type) + HeapBytes(name) +
+           (firstOfMap ? sizeof(CArchiveNode::ChildMap::Map) : 0));
+}
+
+void CArchiveMemoryBudget::ChargeString(const std::string& text)
+{
+    Charge(sizeof(std::string) + HeapBytes(text));
+}
+
+void CArchiveMemoryBudget::ChargeValueElement()
+{
+    Charge(sizeof(CArchiveValue));
+}
+
+void CArchiveMemoryBudget::ChargeNodeElement()
+{
+    Charge(sizeof(CArchiveNode));
+}
+
+void CArchiveMemoryBudget::ChargeStorage(std::size_t payloadBytes)
+{
+    Charge(sizeof(std::vector<char>) + payloadBytes);
 }

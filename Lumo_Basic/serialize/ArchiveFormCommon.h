@@ -29,11 +29,44 @@ void ArchiveDebugOutput(std::string_view text);
 [[noreturn]] void ThrowArchiveIOError(int line);        // kind 2
 [[noreturn]] void ThrowArchiveEncodeError(int line);    // kind 3
 
+// What a reader may allocate for the tree it builds from one file: about ten
+// times the file's size (and 1 MiB for any file), so that no byte sequence
+// makes a tree out of proportion to it. Charges are the sizes of the objects
+// made; going over the limit is kind 1, with its debugger line.
+class CArchiveMemoryBudget {
+public:
+    explicit CArchiveMemoryBudget(std::size_t fileSize);
+
+    void Charge(std::size_t bytes)
+    {
+        if (bytes > m_left)
+            Exceeded();
+        m_left -= bytes;
+    }
+    // A map entry of a value or a child; the first one of a map allocates the map.
+    void ChargeValueEntry(const std::string& name, bool firstOfMap);
+    void ChargeChildEntry(const std::string& name, bool firstOfMap);
+    // The string object of a string value, with its text.
+    void ChargeString(const std::string& text);
+    // One element of an array or of a node array.
+    void ChargeValueElement();
+    void ChargeNodeElement();
+    // The storage object of an array, raw bytes or node array, and its payload bytes.
+    void ChargeStorage(std::size_t payloadBytes);
+
+private:
+    [[noreturn]] static void Exceeded();
+
+    std::size_t m_left;
+};
+
 // Collects the bytes of a file form. With a file it writes through in large
 // chunks (a write failure is kind 2); without one it keeps everything in Buffer().
 class CArchiveOutput {
 public:
-    explicit CArchiveOutput(std::FILE* file = nullptr) : m_file(file) { m_buf.reserve(m_file ? kChunk + 4096 : 4096); }
+    // Without a file the buffer starts as large as a file's chunk, so a save
+    // into memory does not spend its time regrowing from a few kilobytes.
+    explicit CArchiveOutput(std::FILE* file = nullptr) : m_file(file) { m_buf.reserve(kChunk + 4096); }
 
     void Put(char c)
     {

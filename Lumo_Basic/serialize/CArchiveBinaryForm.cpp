@@ -214,11 +214,13 @@ void CArchiveBinaryReader::ReadNode(CArchiveNode& node, int depth)
         // Read into a fresh value so that a failure leaves the node's entry as it was.
         CArchiveValue value;
         ReadPayload(value, type, depth);
+        m_budget.ChargeValueEntry(name, node.m_values.empty());
         FindOrInsert(node.m_values, std::move(name)) = std::move(value);
     }
     const std::uint32_t nChildren = U32();
     for (std::uint32_t i = 0; i < nChildren; ++i) {
         std::string name = ReadString();
+        m_budget.ChargeChildEntry(name, node.m_children.empty());
         ReadNode(FindOrInsert(node.m_children, std::move(name)), depth + 1);
     }
 }
@@ -236,14 +238,18 @@ void CArchiveBinaryReader::ReadPayload(CArchiveValue& v, std::uint32_t type, int
         Need(1);
         v.SetBool(*m_p++ != 0);
         break;
-    case AVT_STRING:
-        v.SetString(ReadString());
+    case AVT_STRING: {
+        std::string text = ReadString();
+        m_budget.ChargeString(text);
+        v.SetString(text);
         break;
+    }
     case AVT_ARRAY: {
         if (depth + 1 > kArchiveMaxDepth)
             ThrowArchiveInvalidContent(__LINE__);
         const std::uint32_t n = U32();
         const std::uint32_t elemType = U32();
+        m_budget.ChargeStorage(0);
         CArchiveValueArray& a = v.SetArray();
         if (n == 0)
             break; // the element type of an empty array is not looked at
@@ -254,8 +260,10 @@ void CArchiveBinaryReader::ReadPayload(CArchiveValue& v, std::uint32_t type, int
         // Grow with what is read: nested arrays each claim the same rest of
         // the file, so sizing every level up front would multiply it.
         a.reserve(std::min<std::size_t>(n, kUpFrontElements));
-        for (std::uint32_t i = 0; i < n; ++i)
+        for (std::uint32_t i = 0; i < n; ++i) {
+            m_budget.ChargeValueElement();
             ReadPayload(a.emplace_back(), elemType, depth + 1);
+        }
         break;
     }
     case AVT_DWORD:
@@ -264,18 +272,22 @@ void CArchiveBinaryReader::ReadPayload(CArchiveValue& v, std::uint32_t type, int
     case AVT_RAW: {
         const std::uint32_t n = U32();
         Need(n);
+        m_budget.ChargeStorage(n);
         v.SetRaw(CByteArray(m_p, m_p + n));
         m_p += n;
         break;
     }
     case AVT_NODE_ARRAY: {
         const std::uint32_t n = U32();
+        m_budget.ChargeStorage(0);
         CArchiveNodeArray& nodes = v.SetNodeArray();
         if (Remaining() / 8 < n) // a node is at least its two counts
             ThrowArchiveUnexpectedEnd(__LINE__);
         nodes.reserve(std::min<std::size_t>(n, kUpFrontElements)); // as for arrays
-        for (std::uint32_t i = 0; i < n; ++i)
+        for (std::uint32_t i = 0; i < n; ++i) {
+            m_budget.ChargeNodeElement();
             ReadNode(nodes.emplace_back(), depth + 1);
+        }
         break;
     }
     case AVT_TIME:

@@ -32,7 +32,7 @@ private:
 class CArchiveBinaryReader {
 public:
     // data/size: the whole file, magic included.
-    CArchiveBinaryReader(const std::uint8_t* data, std::size_t size) : m_p(data), m_end(data + size) {}
+    CArchiveBinaryReader(const std::uint8_t* data, std::size_t size) : m_p(data), m_end(data + size), m_budget(size) {}
 
     // Reads the version word and the root node into root (merging into what
     // root holds). Throws CArchive2Exception kind 1 on any damage.
@@ -49,4 +49,5 @@ private:
 
     const std::uint8_t* m_p;
     const std::uint8_t* m_end;
+    CArchiveMemoryBudget m_budget;
 };

@@ -3,25 +3,20 @@
 //
 // Both maps are ordered byte-wise (unsigned bytes, a prefix sorting first),
 // which is the order both file forms write. A node may hold a value and a
-// child of one name. Callers may reach the two maps directly.
+// child of one name. Callers may reach the two maps directly. A node without
+// entries is two null pointers: loaded trees hold many.
 
+#include "Lumo_Basic/serialize/CArchiveNameMap.h"
 #include "Lumo_Basic/serialize/CArchiveValue.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
-// Byte-wise name order; transparent so lookups by string_view allocate nothing.
-struct ArchiveNameLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a < b; }
-};
-
 class CArchiveNode {
 public:
-    using ChildMap = std::map<std::string, CArchiveNode, ArchiveNameLess>;
-    using ValueMap = std::map<std::string, CArchiveValue, ArchiveNameLess>;
+    using ChildMap = CArchiveNameMap<CArchiveNode>;
+    using ValueMap = CArchiveNameMap<CArchiveValue>;
 
     CArchiveNode();
     CArchiveNode(const CArchiveNode&);

@@ -348,7 +348,7 @@ void CArchiveTextWriter::WriteValueText(const CArchiveValue& v, int indent, int 
 
 // ---- reader ----
 
-CArchiveTextReader::CArchiveTextReader(const char* data, std::size_t size) : m_p(data), m_end(data + size)
+CArchiveTextReader::CArchiveTextReader(const char* data, std::size_t size) : m_p(data), m_end(data + size), m_budget(size)
 {
     // The end of the file reads as character 0, so a zero byte ends the text.
     if (const void* nul = std::memchr(data, 0, size))
@@ -437,6 +437,7 @@ void CArchiveTextReader::ReadNodeBody(CArchiveNode& node, int depth)
             Fail(__LINE__);
         if (c == '{') {
             // A repeated child name reads into the same child: the two merge.
+            m_budget.ChargeChildEntry(name, node.m_children.empty());
             ReadNodeBody(FindOrInsert(node.m_children, std::move(name)), depth + 1);
             continue;
         }
@@ -448,6 +449,7 @@ void CArchiveTextReader::ReadNodeBody(CArchiveNode& node, int depth)
         ReadValue(value, typeName, depth);
         if (Get() != ')')
             Fail(__LINE__);
+        m_budget.ChargeValueEntry(name, node.m_values.empty());
         FindOrInsert(node.m_values, std::move(name)) = std::move(value);
     }
 }
@@ -584,7 +586,9 @@ void CArchiveTextReader::ReadValue(CArchiveValue& v, std::string_view typeName, 
     } else if (typeName == "bool") {
         v.SetBool(ReadName(false) == "true");
     } else if (typeName == "string") {
-        v.SetString(ReadName(false));
+        const std::string text = ReadName(false);
+        m_budget.ChargeString(text);
+        v.SetString(text);
     } else if (typeName == "time") {
         std::uint64_t parts[5];
         for (std::uint64_t& part : parts) {
@@ -629,6 +633,7 @@ void CArchiveTextReader::ReadValue(CArchiveValue& v, std::string_view typeName, 
         CByteArray bytes;
         if (!Base64Decode(text, bytes))
             Fail(__LINE__);
+        m_budget.ChargeStorage(bytes.size());
         v.SetRaw(std::move(bytes));
     } else if (typeName.starts_with("array")) {
         if (depth + 1 > kArchiveMaxDepth)
@@ -636,6 +641,7 @@ void CArchiveTextReader::ReadValue(CArchiveValue& v, std::string_view typeName, 
         std::string_view elemType;
         if (typeName.starts_with("array<") && typeName.ends_with(">"))
             elemType = typeName.substr(6, typeName.size() - 7);
+        m_budget.ChargeStorage(0);
         CArchiveValueArray& elements = v.SetArray();
         Skip();
         for (;;) {
@@ -650,6 +656,7 @@ void CArchiveTextReader::ReadValue(CArchiveValue& v, std::string_view typeName, 
                 Fail(__LINE__);
             Unget(c);
             const std::uint64_t before = m_taken;
+            m_budget.ChargeValueElement();
             elements.emplace_back();
             ReadValue(elements.back(), elemType, depth + 1);
             Skip();
@@ -662,6 +669,7 @@ void CArchiveTextReader::ReadValue(CArchiveValue& v, std::string_view typeName, 
                 Fail(__LINE__);
         }
     } else if (typeName == "node_array") {
+        m_budget.ChargeStorage(0);
         CArchiveNodeArray& nodes = v.SetNodeArray();
         Skip();
         for (;;) {
@@ -670,6 +678,7 @@ void CArchiveTextReader::ReadValue(CArchiveValue& v, std::string_view typeName, 
                 break;
             if (c != '{')
                 Fail(__LINE__);
+            m_budget.ChargeNodeElement();
             nodes.emplace_back();
             ReadNodeBody(nodes.back(), depth + 1);
             Skip();

@@ -71,4 +71,5 @@ private:
     const char* m_end;
     int m_pushback = -1;     // the character put back, -1 when none
     std::uint64_t m_taken = 0; // characters consumed so far; shows a read made progress
+    CArchiveMemoryBudget m_budget;
 };

@@ -16,7 +16,7 @@ CArchiveValue::CArchiveValue(const CArchiveValue& other)
 }
 
 CArchiveValue::CArchiveValue(CArchiveValue&& other) noexcept
-    : m_type(other.m_type), m_payload(other.m_payload), m_owns(other.m_owns)
+    : m_type(other.m_type), m_owns(other.m_owns), m_payload(other.m_payload)
 {
     other.m_type = AVT_UNSET;
     other.m_payload.t = 0;

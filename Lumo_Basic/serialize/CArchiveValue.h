@@ -118,7 +118,8 @@ private:
 
     void CopyFrom(const CArchiveValue& other);
 
+    // The flag beside the type word keeps the value at two words.
     std::uint32_t m_type = AVT_UNSET;
-    Payload m_payload{.t = 0};
     bool m_owns = false;
+    Payload m_payload{.t = 0};
 };

@@ -36,16 +36,34 @@ struct IsoColorSettings {
     // The entry of a mode, created with zero values when absent.
     SIsoModeEntry& GetEntry(int mode);
 
+    // The value coloured for one raw sample (a, b) of the current mode:
+    // radii from curvatures (1/k within +-1000, 1000 for flat or filtered
+    // samples) with the concave and convex filters, angles in degrees,
+    // ratios in percent. Runs in parallel loops: reads isoMode only.
+    double ToDisplayValue(const double sample[2]) const;
+
 private:
     const SIsoModeEntry* Find(int mode) const;
 };
 
 struct SIsoMode {
-    std::string name; // narrow; the key of the mode's values in the settings file
+    std::string name;  // narrow; the key of the mode's values in the settings file
+    int command = 0;   // the view command that chooses the mode
+    int nameId = 0;    // string id of the mode's name
+    int unitId = 0;    // string id of its unit (0: none)
+    bool inverted = false;
+    double defaultMin = 0.0;
+    double defaultMax = 0.0;
 };
 
 // Iso modes by mode number, in mode order.
 using IsoModeTable = std::map<int, SIsoMode>;
+
+// The two static tables of iso modes: the surface quantities (modes 1-13)
+// and the rolling quantities (modes 14-30); Merge enters both into a table.
+const IsoModeTable& SurfaceIsoModes();
+const IsoModeTable& RollingIsoModes();
+void MergeIsoModeTables(IsoModeTable& table);
 
 IsoColorSettings& GetIsoColorSettings();
 IsoModeTable& GetIsoModeTable();

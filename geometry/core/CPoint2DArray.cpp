@@ -1,5 +1,7 @@
 #include "geometry/core/CPoint2DArray.h"
 
+#include "geometry/core/CRectClipStage.h"
+
 #include "geometry/core/CVertexArray.h"
 #include "platform/CObjectArchive.h"
 
@@ -193,94 +195,20 @@ void CPoint2DArray::Serialize(CObjectArchive& ar)
 
 // --- polygon clipping ------------------------------------------------------------
 
-namespace {
-
-// One stage of the clipper: the half-plane coordinate[axis] <= bound (upper)
-// or >= bound (lower). The first point is held back and closes the ring when
-// the stage is flushed.
-class ClipStage {
-public:
-    ClipStage(int axis, double bound, bool upper, ClipStage* next, std::vector<CVertex>* out)
-        : m_axis(axis), m_bound(bound), m_upper(upper), m_next(next), m_out(out)
-    {
-    }
-
-    void Feed(const CVertex& p)
-    {
-        if (!m_haveFirst) {
-            m_first = m_prev = p;
-            m_haveFirst = true;
-            return;
-        }
-        Process(p);
-    }
-
-    // Closes the ring, then flushes the stages after this one.
-    void Flush()
-    {
-        if (m_haveFirst) Process(m_first);
-        if (m_next) m_next->Flush();
-    }
-
-    bool Clipped() const { return m_clipped || (m_next && m_next->Clipped()); }
-
-private:
-    bool Inside(const CVertex& p) const { return m_upper ? p[m_axis] <= m_bound : p[m_axis] >= m_bound; }
-
-    void Emit(const CVertex& p)
-    {
-        if (m_next)
-            m_next->Feed(p);
-        else
-            m_out->push_back(p);
-    }
-
-    void Process(const CVertex& p)
-    {
-        const bool in = Inside(p);
-        if (in != Inside(m_prev)) {
-            const int other = 1 - m_axis;
-            CVertex c;
-            c[m_axis] = m_bound;
-            const double d = p[m_axis] - m_prev[m_axis];
-            c[other] = d == 0.0 ? m_prev[other]
-                                : m_prev[other] + (m_bound - m_prev[m_axis]) / d * (p[other] - m_prev[other]);
-            c.z = m_prev.z;
-            m_clipped = true;
-            Emit(c);
-        }
-        if (in) Emit(p);
-        m_prev = p;
-    }
-
-    int m_axis;
-    double m_bound;
-    bool m_upper;
-    ClipStage* m_next;
-    std::vector<CVertex>* m_out;
-    bool m_haveFirst = false;
-    bool m_clipped = false;
-    CVertex m_first, m_prev;
-};
-
-}  // namespace
-
 bool ClipPolygonToRect(const BoundingRect& rect, CVertexArray& polygon)
 {
     if (polygon.IsEmpty()) return false;
     const bool closed = polygon.EndGap() < 1e-6;
     std::vector<CVertex> out;
-    ClipStage yMin(1, rect.ymin, false, nullptr, &out);
-    ClipStage xMin(0, rect.xmin, false, &yMin, &out);
-    ClipStage yMax(1, rect.ymax, true, &xMin, &out);
-    ClipStage xMax(0, rect.xmax, true, &yMax, &out);
+    CRectClipStage yMin(CRectClipStage::MinY, rect.ymin, &out);
+    CRectClipStage xMin(CRectClipStage::MinX, rect.xmin, &yMin);
+    CRectClipStage yMax(CRectClipStage::MaxY, rect.ymax, &xMin);
+    CRectClipStage xMax(CRectClipStage::MaxX, rect.xmax, &yMax);
 
     const std::vector<CVertex>& pts = polygon.Points();
     const std::size_t fed = closed && pts.size() > 1 ? pts.size() - 1 : pts.size();
-    for (std::size_t i = 0; i < fed; ++i) xMax.Feed(pts[i]);
-    xMax.Flush();
-
-    if (!xMax.Clipped()) return false;
+    for (std::size_t i = 0; i < fed; ++i) xMax.ClipMaxX(pts[i]);
+    if (!xMax.Flush()) return false;
     polygon.Points() = std::move(out);
     if (polygon.IsEmpty()) return false;
     if (closed && polygon.EndGap() >= 1e-6) polygon.Add(polygon.First());

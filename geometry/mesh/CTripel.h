@@ -95,6 +95,10 @@ public:
     // Sets the back references of the three neighbours to this triangle.
     void LinkNeighbours();
 
+    // The texture coordinates (s, t, page) of the three corners of a kept
+    // triangle inside its cell's patch of the iso texture.
+    void ComputeTextureCoords();
+
     // The far corner's triangle and slot across edge e: false without a
     // neighbour or when the neighbour does not list this triangle.
     bool FindMate(int e, CTripel*& mate, int& slot) const;

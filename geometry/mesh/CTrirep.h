@@ -72,6 +72,7 @@ public:
     // Section lines of the last GenCutLines whose ends do not meet (an open
     // mesh, a gap); they are kept open, never joined to another line.
     int openSectionLines = 0;
+    int isoMode = 0;  // the iso mode the texture tiles were filled for
 
     CTrirep();
     explicit CTrirep(const std::string& meshName);
@@ -210,6 +211,18 @@ public:
     // One triangle with three new vertices and one new normal (recomputed
     // when shorter than 1e-3, (0, 0, 1) when degenerate).
     void AddFacet(const CVertex& p0, const CVertex& p1, const CVertex& p2, CVektor n);
+
+    // ---- iso-texture layers of the patch cells ----------------------------------------
+    // Cell, column and row (scratch 0 and 1) of every triangle from the
+    // knot spans of its (u,v) centroid; nothing once tiles are assigned or
+    // without source surface.
+    void AssignPatchCells();
+    // Fills the grid (column + columns x row per cell) with the mesh's
+    // layers, taking new ones from the texture map when none are assigned,
+    // and gives the triangles their layers and texture coordinates. False
+    // for an empty grid, or without assigned layers when there is no source
+    // surface or no texture map.
+    bool AssignTextureTiles(CMatrix2D<int>& grid);
 
     // ---- small queries -------------------------------------------------------------
     int FindFirstUnmarked() const;

@@ -2,6 +2,7 @@
 
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshIsoValueHooks.h"
 #include "geometry/mesh/SurfaceTessellation.h"
 #include "geometry/mesh/WireframeBuilders.h"
 #include "geometry/surfaces/CSurface.h"
@@ -35,6 +36,7 @@ void InstallMeshServices()
     InstallWireframeServices();
     SetSectionChainClipper(
         [](const CTrirep& mesh, SectionChainList& chains) { return mesh.ClipSectionChains(chains); });
+    InstallMeshIsoValueHooks();
 }
 
 void AttachTrirep(CGeo& entity, CTrirep* mesh)

@@ -56,6 +56,18 @@ SSTEPValue CSTEPEntity_AXIS2_PLACEMENT_3D::EvaluateSimple(std::vector<SSTEPValue
     return SSTEPValue(placement);
 }
 
+SSTEPValue CSTEPEntity_AXIS1_PLACEMENT::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    if (parameters.size() < 2 || AnyFailedReference(parameters, {1, 2}))
+        return {};
+    SSTEPLine axis;
+    axis.point = GetPoint(parameters[1]);
+    axis.direction = CVektor(0.0, 0.0, 1.0);
+    if (HasPresent(parameters, 2))
+        axis.direction = Normalized(GetVector(parameters[2]));
+    return SSTEPValue(axis);
+}
+
 SSTEPValue CSTEPEntity_LINE::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
 {
     if (parameters.size() < 3 || AnyFailedReference(parameters, {1, 2}))

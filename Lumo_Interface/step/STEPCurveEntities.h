@@ -74,4 +74,12 @@ public:
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
+// An axis (location and direction) as the axis of a surface of revolution;
+// evaluates to a Line value.
+class CSTEPEntity_AXIS1_PLACEMENT : public CSTEPEntityBase<1, CSTEPEntity_AXIS1_PLACEMENT, CSTEPEntity_PLACEMENT> {
+public:
+    STEP_ENTITY_NAMES(AXIS1_PLACEMENT)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
 } // namespace step_ap242

@@ -125,6 +125,9 @@ void RegisterSTEPEntities(CSTEPEntityRegistry& registry)
     Register<CSTEPEntity_REPRESENTATION_RELATIONSHIP>(registry);
     Register<CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP>(registry);
     Register<CSTEPEntity___DBG_DUMP_GEO>(registry);
+    // Beyond the core table: surfaces of revolution and their axes.
+    Register<CSTEPEntity_AXIS1_PLACEMENT>(registry);
+    Register<CSTEPEntity_SURFACE_OF_REVOLUTION>(registry);
 }
 
 const CSTEPEntityRegistry& GetSTEPEntityRegistry()

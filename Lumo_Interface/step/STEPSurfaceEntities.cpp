@@ -10,6 +10,7 @@
 #include "geometry/core/CExtrusionSurface.h"
 #include "geometry/core/CGeoPlane.h"
 #include "geometry/core/CTransform.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 
 #include <cmath>
@@ -148,6 +149,30 @@ SSTEPValue CSTEPEntity_SURFACE_OF_LINEAR_EXTRUSION::EvaluateSimple(std::vector<S
         return {};
     }
     return SSTEPValue(std::shared_ptr<CGeo>(std::make_shared<CExtrusionSurface>(curve.get(), vector)));
+}
+
+SSTEPValue CSTEPEntity_SURFACE_OF_REVOLUTION::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    if (!AllPresent(parameters, 3) || parameters[1].Kind() != STEPValueKind::Geometry)
+        return {};
+    const std::shared_ptr<CGeo>& curve = GetGeometry(parameters[1]);
+    if (!curve || !curve->IsSpline())
+        return {};
+    const std::string& name = GetString(parameters[0]);
+    const SSTEPLine& axis = std::get<SSTEPLine>(parameters[2].payload);
+    const std::unique_ptr<CGeo> nurbs(curve->ToNurbs());
+    const auto* profile = dynamic_cast<const CCnurb*>(nurbs.get());
+    if (!profile || !profile->IsConsistent())
+        return {};
+    RevolutionAxis revolution;
+    revolution.origin = axis.point;
+    revolution.direction = axis.direction;
+    revolution.startAngle = 0.0;
+    revolution.endAngle = 2.0 * kPi;
+    auto surface = std::make_shared<CNurbsSurf>(*profile, revolution, name);
+    if (surface->nu < 1 || surface->nv < 1)
+        return {};
+    return SSTEPValue(std::shared_ptr<CGeo>(std::move(surface)));
 }
 
 } // namespace step_ap242

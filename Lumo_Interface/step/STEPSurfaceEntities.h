@@ -92,4 +92,12 @@ public:
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
+// A spline profile revolved once about an axis: a complete NURBS surface,
+// which the face trims like a B-spline surface.
+class CSTEPEntity_SURFACE_OF_REVOLUTION : public CSTEPEntityBase<1, CSTEPEntity_SURFACE_OF_REVOLUTION, CSTEPEntity_SWEPT_SURFACE> {
+public:
+    STEP_ENTITY_NAMES(SURFACE_OF_REVOLUTION)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
 } // namespace step_ap242

@@ -9,7 +9,7 @@
 TEST(STEPEntityRegistry, HandlersByExactName)
 {
     const CSTEPEntityRegistry& registry = GetSTEPEntityRegistry();
-    EXPECT_EQ(registry.size(), 98u);
+    EXPECT_EQ(registry.size(), 100u); // the core table and the two revolution entities
     EXPECT_EQ(FindSTEPEntity(registry, "advanced_face"), nullptr);
     EXPECT_EQ(FindSTEPEntity(registry, "LENGTH_UNIT"), nullptr);
 

@@ -30,7 +30,7 @@ const std::set<std::string> kMustEvaluate = {
     "CARTESIAN_POINT", "DIRECTION", "VECTOR", "VERTEX_POINT", "AXIS2_PLACEMENT_3D", "LINE", "CIRCLE", "ELLIPSE",
     "B_SPLINE_CURVE_WITH_KNOTS", "PLANE", "CYLINDRICAL_SURFACE", "CONICAL_SURFACE", "SPHERICAL_SURFACE",
     "TOROIDAL_SURFACE", "B_SPLINE_SURFACE_WITH_KNOTS", "EDGE_CURVE", "ORIENTED_EDGE", "EDGE_LOOP",
-    "FACE_OUTER_BOUND", "B_SPLINE_CURVE", "B_SPLINE_SURFACE"};
+    "FACE_OUTER_BOUND", "B_SPLINE_CURVE", "B_SPLINE_SURFACE", "SURFACE_OF_REVOLUTION", "AXIS1_PLACEMENT"};
 
 // The context that assigns the file's units (these files have one).
 std::uint64_t UnitContext(const std::vector<SP21Record>& data)

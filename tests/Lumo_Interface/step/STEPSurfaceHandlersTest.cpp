@@ -135,3 +135,29 @@ TEST(STEPSurfaceHandlers, WrongKindsEndTheRead)
         EXPECT_EQ(STEPErrorOf([&] { CHandlerProbe probe(std::string(kFrames) + text); }), "Unexpected value.");
     }
 }
+
+TEST(STEPSurfaceHandlers, SurfaceOfRevolutionOfARationalArc)
+{
+    // A quarter circle of radius 10 in the xz plane about the z axis through
+    // the origin: the upper half sphere.
+    CHandlerProbe probe("#1=CARTESIAN_POINT('',(10.,0.,0.));#2=CARTESIAN_POINT('',(10.,0.,10.));"
+                        "#3=CARTESIAN_POINT('',(0.,0.,10.));#4=CARTESIAN_POINT('',(0.,0.,0.));"
+                        "#5=DIRECTION('',(0.,0.,1.));#6=AXIS1_PLACEMENT('',#4,#5);"
+                        "#7=(BOUNDED_CURVE()B_SPLINE_CURVE(2,(#1,#2,#3),.UNSPECIFIED.,.F.,.F.)"
+                        "B_SPLINE_CURVE_WITH_KNOTS((3,3),(0.,1.),.UNSPECIFIED.)CURVE()GEOMETRIC_REPRESENTATION_ITEM()"
+                        "RATIONAL_B_SPLINE_CURVE((1.,0.70710678118654752,1.))REPRESENTATION_ITEM(''));"
+                        "#8=SURFACE_OF_REVOLUTION('dome',#7,#6);"
+                        "#9=VECTOR('',#5,1.);#10=LINE('',#1,#9);#11=SURFACE_OF_REVOLUTION('',#10,#6);");
+    const CNurbsSurf* dome = probe.Geo<CNurbsSurf>(8);
+    ASSERT_NE(dome, nullptr);
+    EXPECT_EQ(dome->GetName(), "dome");
+    double top = -1.0;
+    ForGrid(*dome, [&](const CVertex& p) {
+        // The pole's control point keeps a circle of 1e-6 about the axis.
+        EXPECT_NEAR(Distance(p, CVertex(0, 0, 0)), 10.0, 1e-6);
+        EXPECT_GE(p.z, -1e-9);
+        top = std::max(top, p.z);
+    });
+    EXPECT_NEAR(top, 10.0, 1e-9);
+    EXPECT_FALSE(probe[11].IsPresent()); // a line profile has no extent
+}

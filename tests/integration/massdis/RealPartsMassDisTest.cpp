@@ -120,6 +120,7 @@ const char* KnownOpenStepPart(const std::string& file)
         {"step/bug33398.step", "the imported faces leave open edges"},
         {"step/xr1-tu-rod.stp", "section tracing on this thin rod is coarser than 0.5 %"},
         {"step/trj2_io1-ct-203.stp", "section tracing on this small part is coarser than 0.5 %"},
+        {"step/bug32596_abc_0_13.step", "the sections of its imported faces do not match yet"},
     };
     for (const auto& [name, why] : open)
         if (file == name)

@@ -14,6 +14,7 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "tests/geometry/surfaces/sections/SectionTestBodies.h"
 
 #include <cmath>
 #include <memory>
@@ -53,43 +54,10 @@ private:
     lumo::SMassDisValues m_old;
 };
 
-constexpr double kArc = 0.55228474983079356; // 4/3 (sqrt 2 - 1)
-
-inline std::vector<std::pair<double, double>> CubicCirclePoints()
-{
-    const double k = kArc;
-    return {{1, 0}, {1, k}, {k, 1}, {0, 1}, {-k, 1}, {-1, k}, {-1, 0},
-            {-1, -k}, {-k, -1}, {0, -1}, {k, -1}, {1, -k}, {1, 0}};
-}
-
-// Exact area of the cubic unit circle (Green's theorem; the integrand is of
-// degree 5, so three Gauss points per arc are exact).
-inline double CubicCircleArea()
-{
-    const auto c = CubicCirclePoints();
-    const double g[3] = {-std::sqrt(0.6), 0.0, std::sqrt(0.6)};
-    const double wgt[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
-    double area = 0.0;
-    for (int arc = 0; arc < 4; ++arc) {
-        const auto* p = &c[std::size_t(3 * arc)];
-        for (int q = 0; q < 3; ++q) {
-            const double t = 0.5 * (g[q] + 1.0), s = 1.0 - t;
-            const double b[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
-            const double d[3] = {3 * s * s, 6 * s * t, 3 * t * t};
-            double x = 0, y = 0, dx = 0, dy = 0;
-            for (int i = 0; i < 4; ++i) {
-                x += b[i] * p[i].first;
-                y += b[i] * p[i].second;
-            }
-            for (int i = 0; i < 3; ++i) {
-                dx += d[i] * (p[i + 1].first - p[i].first);
-                dy += d[i] * (p[i + 1].second - p[i].second);
-            }
-            area += 0.5 * wgt[q] * 0.5 * (x * dy - y * dx);
-        }
-    }
-    return area;
-}
+// The cubic unit circle and its exact area are shared with the section tests.
+using sections_test::CubicCircleArea;
+using sections_test::kArc;
+inline std::vector<std::pair<double, double>> CubicCirclePoints() { return sections_test::CirclePoints(); }
 
 // Body of revolution about x of the profile (x_j, r_j) (straight spans);
 // `half` sweeps only the upper half (z >= 0), open along the plane z = 0.

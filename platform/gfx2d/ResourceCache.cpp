@@ -26,12 +26,12 @@ uint32_t BitsOf(float f)
     return bits;
 }
 
-struct SPenSpec {
+struct SLineTypePen {
     float width;
     EDashStyle dash;
 };
 
-SPenSpec PenSpecOf(unsigned lineType)
+SLineTypePen LineTypePenOf(unsigned lineType)
 {
     switch (lineType) {
     case 2:
@@ -111,11 +111,11 @@ const CSolidBrush* GetCachedSolidBrush(ARGB color)
 
 CPen2D MakeLineTypePen(ARGB color, unsigned lineType, int capFlags)
 {
-    const SPenSpec spec = PenSpecOf(lineType);
+    const SLineTypePen style = LineTypePenOf(lineType);
     CPen2D pen;
     pen.color = color;
-    pen.width = spec.width;
-    pen.dash = spec.dash;
+    pen.width = style.width;
+    pen.dash = style.dash;
     pen.startCap = (capFlags & 1) ? ELineCap::ArrowAnchor : ELineCap::Round;
     pen.endCap = (capFlags & 2) ? ELineCap::ArrowAnchor : ELineCap::Round;
     pen.join = ELineJoin::Bevel;

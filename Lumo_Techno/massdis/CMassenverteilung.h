@@ -102,6 +102,9 @@ public:
     // id, or 0 for no geometry, an unknown method or no points. A failed
     // brick matrix or spine line throws CMassDisException (nothing inserted).
     int GenerateMassCurve(const CGeo* geometry);
+    // Inserts the points derived from the geometry with the method (1 to 4)
+    // as GenerateMassCurve does; returns the curve's id, 0 for no points.
+    int InsertDerivedCurve(const CVertexArray& points, const CGeo& geometry, int method);
     // (position along the spine line, area) points; throws CMassDisException
     // code 0 without a usable spine line. New array owned by the caller.
     CVertexArray* GenMassDataSpine(const CGeo& geometry);

@@ -65,7 +65,11 @@ CVertexArray* GenMassDataXAxis(CMassenverteilung* md, const CGeo& geometry)
     NamedTimerScope timer("GenMassDataXAxis");
     ProgressScope progress(int(SBrickMatrix::kDefaultCount));
     MatrixScope scope;
-    SBrickMatrix& m = GenBrickMatCPU(md, scope.matrix, geometry);
+    return AxialCurvePoints(GenBrickMatCPU(md, scope.matrix, geometry));
+}
+
+CVertexArray* AxialCurvePoints(const SBrickMatrix& m)
+{
     const int n = int(m.n);
     auto points = std::make_unique<CVertexArray>(std::size_t(n));
     int first = -1, last = -1;
@@ -171,22 +175,28 @@ int CMassenverteilung::GenerateMassCurve(const CGeo* geometry)
     }
     if (!points || points->IsEmpty())
         return 0;
+    return InsertDerivedCurve(*points, *geometry, method);
+}
 
+int CMassenverteilung::InsertDerivedCurve(const CVertexArray& points, const CGeo& geometry, int method)
+{
+    if (points.IsEmpty())
+        return 0;
     CMasListItemInfo header;
-    header.name = geometry->GetName();
+    header.name = geometry.GetName();
     if (header.name.empty())
         header.name = MethodLabel(method);
     header.color = kDerivedCurveColor;
-    header.type = CurveType(method, *geometry);
+    header.type = CurveType(method, geometry);
     header.composite = 0;
     header.showcurve = 1;
     header.showheader = 1;
     header.selected = false;
     header.scheme = method;
     header.time = CurrentTimeSeconds();
-    header.initialX = points->First().x;
+    header.initialX = points.First().x;
     CMasListItem curve(this, header);
-    *curve.GetPointsUpdate() = CPoint2DArray(*points);
+    *curve.GetPointsUpdate() = CPoint2DArray(points);
     curve.InvalidateComputed();
     InsertCurve(0, curve);
     ApplyProfileToCurve(0);

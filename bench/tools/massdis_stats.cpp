@@ -1,19 +1,29 @@
-// massdis_stats [--axis x|y|z] [--planes N] FILE
+// massdis_stats [--axis x|y|z] [--planes N] [--png IMAGE] FILE
 //
 // Imports FILE through the CAD import front end, derives its mass
 // distribution along the axis (the longest extent when none is given; the
 // height axis is chosen by the smaller envelope volume) with N planes
 // (default 2048), and prints the section area at the N cell centres as
 // "position;area" lines, header included, to standard output. The wall
-// times of the stages go to standard error.
+// times of the stages go to standard error. With --png the diagram of the
+// derived curve, as a project shows it, is written to IMAGE (1600 x 1000).
 #include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
 #include "Lumo_Interface/vdafs/VDAFSFormat.h"
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/massdis/MassCurveGeneration.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/massdis/diagram/MassDisDocument.h"
+#include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
 #include "geometry/core/CGeo.h"
+#include "geometry/core/CVertexArray.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -24,17 +34,75 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace {
 
 constexpr unsigned kMaxPlanes = 4096; // 4096^2 bricks are about 540 MB
+constexpr int kImageWidth = 1600;
+constexpr int kImageHeight = 1000;
+constexpr int32_t kDocumentId = 1;
 
 int Usage(const char* message)
 {
-    fmt::print(stderr, "massdis_stats: {}\nusage: massdis_stats [--axis x|y|z] [--planes N] FILE\n", message);
+    fmt::print(stderr, "massdis_stats: {}\nusage: massdis_stats [--axis x|y|z] [--planes N] [--png IMAGE] FILE\n",
+               message);
     return 2;
+}
+
+// The one document of the tool: it holds the derived curve, so that the
+// diagram finds it by id as it finds a project's.
+class CDiagramDocument : public CLookupDocument, public CMassDisDocument, public CLookupHost {
+public:
+    CDiagramDocument() : m_md(kDocumentId) { SetLookupHost(this); }
+    ~CDiagramDocument() override { SetLookupHost(nullptr); }
+    CDiagramDocument(const CDiagramDocument&) = delete;
+    CDiagramDocument& operator=(const CDiagramDocument&) = delete;
+
+    int32_t GetDocumentId() const override { return kDocumentId; }
+    std::vector<CLookupView*> GetLookupViews() const override { return {}; }
+    void LockPlan() override { m_lock.lock(); }
+    void UnlockPlan() override { m_lock.unlock(); }
+    CLookupPlan* GetLookupPlan() override { return nullptr; }
+    CLookupCurveList* GetLookupCurveList() override { return &m_md.GetCurves(); }
+    CMassenverteilung* GetMassDistribution() override { return &m_md; }
+    std::vector<CLookupDocument*> GetAllDocuments() override { return {this}; }
+    CLookupView* GetActiveCADView() override { return nullptr; }
+
+private:
+    std::recursive_mutex m_lock;
+    CMassenverteilung m_md;
+};
+
+// Draws the axial curve of the matrix, post-processed as a project's, into a PNG file.
+bool WriteDiagram(const SBrickMatrix& matrix, const CGeo& geometry, const std::string& imagePath)
+{
+    CDiagramDocument doc;
+    std::unique_ptr<CVertexArray> points(AxialCurvePoints(matrix));
+    {
+        CPlanLockGuard lock(doc);
+        CMassenverteilung& md = *doc.GetMassDistribution();
+        if (!points || md.InsertDerivedCurve(*points, geometry, 1) == 0) {
+            fmt::print(stderr, "massdis_stats: no curve to draw\n");
+            return false;
+        }
+    }
+    CImage2D image(kImageWidth, kImageHeight);
+    CGraphics2D graphics(image);
+    CMassDisDiagram diagram(kDocumentId);
+    SMassDisPaintContext context;
+    context.graphics = &graphics;
+    context.pageWidth = kImageWidth;
+    context.pageHeight = kImageHeight;
+    diagram.Draw(context);
+    std::string error;
+    if (!image.SavePng(imagePath, &error)) {
+        fmt::print(stderr, "massdis_stats: {}\n", error);
+        return false;
+    }
+    return true;
 }
 
 void ToStandardError(OutputChannel, const std::string& text)
@@ -64,6 +132,7 @@ int main(int argc, char** argv)
     AxisCode axis = kAxisNone;
     unsigned planes = SBrickMatrix::kDefaultCount;
     std::string path;
+    std::string imagePath;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--axis" && i + 1 < argc) {
@@ -81,6 +150,10 @@ int main(int argc, char** argv)
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), planes);
             if (ec != std::errc() || end != v.data() + v.size() || planes < 2 || planes > kMaxPlanes)
                 return Usage("the plane count is a whole number from 2 to 4096");
+        } else if (arg == "--png" && i + 1 < argc) {
+            imagePath = argv[++i];
+            if (imagePath.empty())
+                return Usage("the image needs a file name");
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage("unknown option");
         } else if (path.empty()) {
@@ -134,6 +207,7 @@ int main(int argc, char** argv)
     std::string out = "position;area\n";
     for (unsigned i = 0; i < matrix.n; ++i)
         out += fmt::format("{:.6f};{:.6f}\n", matrix.mainOrigin + (i + 0.5) * matrix.mainWidth, matrix.SectionArea(i));
+    const bool drawn = imagePath.empty() || WriteDiagram(matrix, *geometry, imagePath);
     matrix.Release();
     FILE* tableFile = fdopen(table, "w");
     if (!tableFile || std::fwrite(out.data(), 1, out.size(), tableFile) != out.size() || std::fclose(tableFile) != 0)
@@ -143,5 +217,5 @@ int main(int argc, char** argv)
                AxisName(matrix.thirdAxis));
     fmt::print(stderr, "import: {:.3f} s\nsectioning: {:.3f} s\nenvelope: {:.3f} s\nbrick matrix: {:.3f} s\n",
                importTime, times.sectioning, times.envelope, times.bricks);
-    return 0;
+    return drawn ? 0 : 1;
 }

@@ -76,16 +76,22 @@ function(kestrova_add_test_program folder)
 endfunction()
 
 # kestrova_add_fuzzer(<name> <source> LAYERS <layer>...)
-# With clang the target is a libFuzzer program; with any compiler a replay
-# program runs the stored corpus through the same entry point as a test.
+# With clang the target is a libFuzzer program. With any compiler the entry
+# point also goes into the one replay program (kestrova_add_fuzz_replay), which
+# runs the stored corpus as a test. One program for all corpora, because every
+# program links all layers whole and a copy per target filled the disk.
 function(kestrova_add_fuzzer name source)
   cmake_parse_arguments(F "" "" "LAYERS" ${ARGN})
   kestrova_top_layers(F_LAYERS ${F_LAYERS})
   kestrova_whole_archive(layers ${F_LAYERS})
-  set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
-  add_executable(replay_${name} ${source} ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp)
-  target_link_libraries(replay_${name} PRIVATE ${layers})
-  add_test(NAME fuzz_replay_${name} COMMAND replay_${name} ${corpus})
+  # Each target's entry point gets a name of its own inside the replay program.
+  add_library(replay_entry_${name} OBJECT ${source})
+  target_compile_definitions(replay_entry_${name} PRIVATE LLVMFuzzerTestOneInput=KestrovaFuzzEntry_${name})
+  target_link_libraries(replay_entry_${name} PRIVATE ${F_LAYERS})
+  set_property(GLOBAL APPEND PROPERTY KESTROVA_FUZZERS ${name})
+  set_property(GLOBAL PROPERTY KESTROVA_FUZZ_LAYERS ${layers})
+  add_test(NAME fuzz_replay_${name}
+           COMMAND replay_fuzz ${name} ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
   set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS "fuzz")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(fuzz_${name} ${source})
@@ -93,6 +99,27 @@ function(kestrova_add_fuzzer name source)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${layers})
   endif()
+endfunction()
+
+# kestrova_add_fuzz_replay(): the replay program of every fuzz target added so
+# far: `replay_fuzz <name> <corpus folder>...`.
+function(kestrova_add_fuzz_replay)
+  get_property(names GLOBAL PROPERTY KESTROVA_FUZZERS)
+  get_property(layers GLOBAL PROPERTY KESTROVA_FUZZ_LAYERS)
+  set(decls "")
+  set(rows "")
+  set(objects)
+  foreach(name ${names})
+    string(APPEND decls "extern \"C\" int KestrovaFuzzEntry_${name}(const uint8_t*, size_t);\n")
+    string(APPEND rows "    {\"${name}\", &KestrovaFuzzEntry_${name}},\n")
+    list(APPEND objects $<TARGET_OBJECTS:replay_entry_${name}>)
+  endforeach()
+  set(table ${CMAKE_CURRENT_BINARY_DIR}/FuzzEntryTable.inc)
+  file(WRITE ${table}.tmp "${decls}\nconst FuzzEntry kFuzzEntries[] = {\n${rows}};\n")
+  file(COPY_FILE ${table}.tmp ${table} ONLY_IF_DIFFERENT)
+  add_executable(replay_fuzz ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp ${objects})
+  target_include_directories(replay_fuzz PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+  target_link_libraries(replay_fuzz PRIVATE ${layers})
 endfunction()
 
 # kestrova_add_bench(<name> <source>... LAYERS <layer>...)

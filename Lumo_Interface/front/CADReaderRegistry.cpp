@@ -2,6 +2,7 @@
 
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Interface/edx/EdxFormat.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 #include "Lumo_Interface/stl/CSTLFile.h"
@@ -23,6 +24,7 @@ struct SReaderTable {
 
     SReaderTable()
     {
+        readers[CADFileType_EDX] = ReadEdxForImport;
         readers[CADFileType_IGES] = ReadIGESForImport;
         readers[CADFileType_STL] = ReadSTLForImport;
         readers[CADFileType_STP] = ReadSTEPForImport;

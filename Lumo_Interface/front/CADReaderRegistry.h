@@ -1,6 +1,6 @@
 #pragma once
 // The readers of the CAD formats by file-type code. The import front end
-// dispatches through this table; STEP, IGES and STL are in it from the
+// dispatches through this table; EDX, STEP, IGES and STL are in it from the
 // start, the readers of the other formats enter theirs when they are built.
 
 #include <functional>

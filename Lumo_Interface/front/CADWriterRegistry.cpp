@@ -2,6 +2,7 @@
 
 #include "Lumo_Basic/profiles/SExportProfiles.h"
 #include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Interface/edx/EdxFormat.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 #include "Lumo_Interface/stl/CSTLFile.h"
@@ -29,6 +30,7 @@ struct SWriterTable {
 
     SWriterTable()
     {
+        writers[CADFileType_EDX] = WriteEdxForExport;
         writers[CADFileType_IGES] = WriteIGESForExport;
         writers[CADFileType_VDAFS] = WriteVDAFSForExport;
         writers[CADFileType_STL] = WriteSTLForExport;

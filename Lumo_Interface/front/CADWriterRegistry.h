@@ -1,6 +1,6 @@
 #pragma once
 // The writers of the CAD formats by file-type code. The export front end
-// dispatches through this table; STEP, IGES, VDA-FS and STL are in it from
+// dispatches through this table; EDX, STEP, IGES, VDA-FS and STL are in it from
 // the start, the writers of other formats enter theirs when they are built.
 
 #include <functional>

@@ -20,6 +20,7 @@
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Interface/edx/EdxFormat.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
 #include "Lumo_Interface/vdafs/VDAFSFormat.h"
@@ -235,6 +236,7 @@ int main(int argc, char** argv)
         return 2;
     }
     RegisterVDAFSFormat();
+    InstallEdxGeometryDump(); // dumps asked for by a STEP file land in the temporary folder
     CStderrSink sink;
     RegisterLogSink(LOG_WARNING, &sink);
     CStageClock stages;

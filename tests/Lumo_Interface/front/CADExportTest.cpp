@@ -143,7 +143,10 @@ TEST_F(CADExportTest, LogHoldsOnlyTheLastExportsEntries)
     CGroupArray group("part");
     group.Add(TrimmedSurfaceWithHole());
     // A CAD format without writer, then codes that are no CAD format.
+    const CADWriterFunction edx = FindCADWriter(CADFileType_EDX);
+    RegisterCADWriter(CADFileType_EDX, {});
     ExportCADFile(&group, PathOf("a.edx"), CADFileType_EDX, log);
+    RegisterCADWriter(CADFileType_EDX, edx);
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].code, CADMsg_AmbiguousFormat);
     EXPECT_FALSE(fs::exists(PathOf("a.edx")));
@@ -159,7 +162,7 @@ TEST_F(CADExportTest, EveryRegisteredFormatWritesAFileItsReaderTakes)
     RegisterVDAFSFormat(); // the application enters it at start-up
     CGroupArray group("part");
     group.Add(TrimmedSurfaceWithHole());
-    for (const char* name : {"p.igs", "p.vda", "p.stl", "p.stp", "p.step"}) {
+    for (const char* name : {"p.edx", "p.igs", "p.vda", "p.stl", "p.stp", "p.step"}) {
         const std::string path = PathOf(name);
         CADFileMessages log;
         ExportCADFile(&group, path, FileTypeFromExtension(GetFileExtension(path)), log);

@@ -18,12 +18,42 @@ enum MasCurveType : int32_t {
     MCT_SPINE_PERPENDICULAR = 18,
     MCT_SPINE_FLOWLINE = 19,
     MCT_ROTATION = 20,
+    // Products 7 and on of a longer plan: this base plus the product index
+    // (types 13 to 20 are taken, so the row 6 to 12 cannot simply go on).
+    MCT_MORE_PLAN_PRODUCTS = 1000,
 };
 
+// Products 0 to 6 take the types 6 to 12.
+inline constexpr int kPlanProductsInFirstRow = 7;
+
+// The curve type of the plan product at index in a plan whose finished
+// product has index lastProduct: every product gets a type of its own.
+constexpr int32_t PlanProductCurveType(int index, int lastProduct)
+{
+    if (index == lastProduct)
+        return MCT_FINISHED;
+    if (index < kPlanProductsInFirstRow)
+        return MCT_BILLET + index;
+    return MCT_MORE_PLAN_PRODUCTS + index;
+}
+
+// The product index a plan-product curve type stands for; -1 for the
+// finished product and every type that names no plan product.
+constexpr int PlanProductIndexOfCurveType(int32_t type)
+{
+    if (type >= MCT_BILLET && type < MCT_BILLET + kPlanProductsInFirstRow)
+        return type - MCT_BILLET;
+    if (type >= MCT_MORE_PLAN_PRODUCTS + kPlanProductsInFirstRow)
+        return type - MCT_MORE_PLAN_PRODUCTS;
+    return -1;
+}
+
 // Curves rebuilt from the calibration plan: they are shown cold or warm.
+// Every plan product is one of them, the seventh (type 12) included.
 constexpr bool IsPassPlanCurveType(int32_t type)
 {
-    return (type >= MCT_TARGET && type <= 11) || type == MCT_PREVIOUS_FINISHED;
+    return (type >= MCT_TARGET && type < MCT_BILLET + kPlanProductsInFirstRow) || type == MCT_PREVIOUS_FINISHED ||
+           PlanProductIndexOfCurveType(type) >= 0;
 }
 
 // Curves written to the project file; the others are rebuilt or temporary.

@@ -67,8 +67,7 @@ bool CMasListItem::OwnerIsRotation() const
 
 double CMasListItem::ColdFactor() const
 {
-    const int32_t type = m_header.type;
-    const int stage = type >= MCT_BILLET && type <= 11 ? type - MCT_BILLET : -1;
+    const int stage = PlanProductIndexOfCurveType(m_header.type);
     return m_owner ? m_owner->GetPlanScaleFactor(stage) : 1.0;
 }
 

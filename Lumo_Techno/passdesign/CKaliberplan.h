@@ -10,6 +10,7 @@
 // recompute worker.
 
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "Lumo_Techno/passdesign/SPlanRebuildServices.h"
 #include "platform/RuntimeClass.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ class CCPOwner;
 class CFertigprodukt;
 class CGrenzabnahme;
 class CGroupArray;
+class CMassenverteilung;
 class CWalzenabmessung;
 class CWalzposition;
 class CWalzprodukt;
@@ -107,6 +109,16 @@ public:
     void NotifyChange(int hint, int product, int position);
     void FillDefaultFlashRadius();
     bool ApplyPositionEdit(int hint, int j);
+
+    // ---- the project's mass distribution (recompute worker) ---------------------------
+    // The stations of the mass distribution from the finished product, when
+    // its stations changed (product bit 0x40, cleared here).
+    void UpdateMassDisPositions(CMassenverteilung* massDistribution);
+    // One pass-plan curve per product whose curve is stale (product bit
+    // 0x20, cleared here), made from the product's area curve; the id of a
+    // curve it had to create, else 0.
+    int SyncMassDisCurves(CMassenverteilung* massDistribution);
+    int SyncMassDisCurves(CMassenverteilung* massDistribution, const ProductAreaCurveFn& areaCurve);
 
     // ---- plan generation ---------------------------------------------------------------
     bool BuildDefaultPlan();

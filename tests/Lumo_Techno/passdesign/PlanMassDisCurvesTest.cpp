@@ -1,0 +1,221 @@
+// The plan's side of the mass distribution: one pass-plan curve per product
+// for plans of any length, shown cold with the product's own thermal factor,
+// the finished product's stations, and the area curves of product bodies.
+
+#include "PlanTestUtil.h"
+
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/massdis/PlanScaleFactor.h"
+#include "Lumo_Techno/passdesign/ProductAreaCurve.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CBezSurf.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace plantest;
+
+namespace {
+
+constexpr int32_t kDocumentId = 812;
+const CKaliberplan* g_thermalPlan = nullptr;
+
+bool ReadThermal(int32_t documentId, SPlanThermal& out)
+{
+    if (documentId != kDocumentId || !g_thermalPlan || !g_thermalPlan->rawMaterial)
+        return false;
+    out.expansion = g_thermalPlan->rawMaterial->values.expansion;
+    out.cooling = g_thermalPlan->rawMaterial->values.cooling;
+    out.lastProduct = g_thermalPlan->lastProduct;
+    return true;
+}
+
+void Quiet(OutputChannel, const std::string&) {}
+
+// Every product's warm area curve holds the same cold body: lengths grow by
+// the product's thermal factor T, areas by T^2.
+CVertexArray WarmCurveOf(CWalzprodukt& product)
+{
+    const double t = product.GetPlan()->ThermalFactor(product.GetIndexInPlan());
+    CVertexArray curve;
+    for (const CVertex& p : {CVertex(0, 400, 0), CVertex(30, 900, 0), CVertex(60, 500, 0), CVertex(100, 700, 0)})
+        curve.Add(CVertex(p.x * t, p.y * t * t, 0));
+    return curve;
+}
+
+class PlanMassDisCurvesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetOutputCallback(Quiet);
+        SetPlanThermalReader(ReadThermal);
+        GetGlobalSettings().coldWarm = 1;
+        g_thermalPlan = &plan;
+        plan.listener = &owner;
+        owner.plan = &plan;
+    }
+    void TearDown() override
+    {
+        SetPlanThermalReader(nullptr);
+        SetOutputCallback(nullptr);
+        g_thermalPlan = nullptr;
+    }
+
+    std::vector<int32_t> CurveTypes() const
+    {
+        std::vector<int32_t> types;
+        for (const CMasListItem& curve : md.GetCurves())
+            types.push_back(curve.GetType());
+        return types;
+    }
+
+    RecordingOwner owner;
+    CKaliberplan plan;
+    CMassenverteilung md{kDocumentId};
+};
+
+TEST_F(PlanMassDisCurvesTest, EveryProductOfALongPlanGetsItsOwnCurveWithTheSameColdVolume)
+{
+    struct Case {
+        int products;
+        std::vector<int32_t> types;
+    } cases[] = {
+        {8, {6, 7, 8, 9, 10, 11, 12, 5}},
+        {9, {6, 7, 8, 9, 10, 11, 12, 1007, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.products);
+        md.GetCurves().Items().clear();
+        BuildPlanFromCurve(plan, TargetCurve(8), c.products, 0.05, false);
+        plan.LinkOwners();
+        ASSERT_EQ(plan.GetProductCount(), c.products);
+        plan.listener = &owner;
+
+        const int created = plan.SyncMassDisCurves(&md, WarmCurveOf);
+        ASSERT_EQ(CurveTypes(), c.types);
+        EXPECT_EQ(created, md.GetCurve(md.GetCurveCount() - 1).GetId()) << "the id of the last curve made";
+        for (int i = 0; i <= plan.lastProduct; ++i)
+            EXPECT_FALSE(plan.GetProduct(i)->flags & ProductCurveStale);
+
+        md.GetCurve(0).UpdatePoints(true);
+        const double coldVolume = md.GetCurve(0).GetHeader().volume;
+        EXPECT_GT(coldVolume, 0.0);
+        for (CMasListItem& curve : md.GetCurves()) {
+            EXPECT_TRUE(curve.IsPassPlanCurve()) << curve.GetType();
+            curve.UpdatePoints(true);
+            EXPECT_NEAR(curve.GetHeader().volume, coldVolume, 1e-9 * coldVolume) << curve.GetName();
+        }
+        EXPECT_EQ(md.GetCurve(7).GetName(), c.products == 9 ? "Pass 7" : "Finished product");
+    }
+}
+
+TEST_F(PlanMassDisCurvesTest, ASecondSyncUpdatesTheCurvesAndKeepsThePreviousFinishedOne)
+{
+    ASSERT_TRUE(plan.BuildDefaultPlan());
+    plan.listener = &owner;
+    ASSERT_NE(plan.SyncMassDisCurves(&md, WarmCurveOf), 0);
+    ASSERT_EQ(CurveTypes(), (std::vector<int32_t>{MCT_BILLET, MCT_FINISHED}));
+    const int32_t billetId = md.GetCurve(0).GetId();
+
+    // Nothing stale: nothing happens.
+    EXPECT_EQ(plan.SyncMassDisCurves(&md, WarmCurveOf), 0);
+
+    plan.ForEachProduct([](CWalzprodukt* p) { p->flags |= ProductCurveStale; });
+    const int previous = plan.SyncMassDisCurves(&md, [](CWalzprodukt& p) {
+        CVertexArray curve = WarmCurveOf(p);
+        curve.ScaleAxes(CVertex(1, 2, 1));
+        return curve;
+    });
+    ASSERT_EQ(CurveTypes(), (std::vector<int32_t>{MCT_BILLET, MCT_PREVIOUS_FINISHED, MCT_FINISHED}));
+    EXPECT_EQ(previous, md.GetCurve(1).GetId());
+    EXPECT_EQ(md.GetCurve(0).GetId(), billetId);
+    EXPECT_DOUBLE_EQ(md.GetCurve(0).GetRawPoints()[0].y, 800.0 * std::pow(plan.ThermalFactor(0), 2));
+    EXPECT_DOUBLE_EQ(md.GetCurve(1).GetRawPoints()[0].y, 400.0 * std::pow(plan.ThermalFactor(1), 2))
+        << "the previous finished curve keeps the old points";
+}
+
+TEST_F(PlanMassDisCurvesTest, AProductWithoutAreaCurveGetsNoCurveButIsNoLongerStale)
+{
+    ASSERT_TRUE(plan.BuildDefaultPlan());
+    plan.listener = &owner;
+    const int created = plan.SyncMassDisCurves(&md, [](CWalzprodukt& p) {
+        return p.IsLastProduct() ? CVertexArray{CVertex(0, 1, 0)} : WarmCurveOf(p);
+    });
+    ASSERT_EQ(CurveTypes(), (std::vector<int32_t>{MCT_BILLET}));
+    EXPECT_EQ(created, md.GetCurve(0).GetId());
+    EXPECT_FALSE(plan.GetFinishedProduct()->flags & ProductCurveStale);
+
+    plan.listener = nullptr; // no document: nothing to sync into
+    plan.GetBillet()->flags |= ProductCurveStale;
+    EXPECT_EQ(plan.SyncMassDisCurves(&md, WarmCurveOf), 0);
+    EXPECT_TRUE(plan.GetBillet()->flags & ProductCurveStale);
+}
+
+TEST_F(PlanMassDisCurvesTest, StationsFollowTheFinishedProductWhenTheyChanged)
+{
+    ASSERT_TRUE(plan.BuildDefaultPlan());
+    CWalzprodukt& finished = *plan.GetFinishedProduct();
+    ASSERT_TRUE(finished.flags & ProductStationsChanged);
+    plan.UpdateMassDisPositions(&md);
+    const double length = finished.GetAt(1)->params.positionLength;
+    EXPECT_EQ(md.GetPosLaengen(), (std::vector<double>{0.0, length}));
+    EXPECT_FALSE(finished.flags & ProductStationsChanged);
+
+    md.SetPosLaengen({0.0, 5.0, 9.0});
+    plan.UpdateMassDisPositions(&md); // bit cleared: nothing happens
+    EXPECT_EQ(md.GetPosLaengen().size(), 3u);
+}
+
+TEST(ProductAreaCurve, SumsAtMatchingStationsOverEveryPoint)
+{
+    const CVertexArray a{CVertex(0, 10, 0), CVertex(10, 20, 0)};
+    const CVertexArray b{CVertex(5, 1, 0), CVertex(15, 3, 0)};
+    const CVertexArray sum = SumAreaCurves(a, b);
+    const std::vector<CVertex> expected{CVertex(0, 10, 0), CVertex(5, 16, 0), CVertex(10, 22, 0),
+                                        CVertex(15, 3, 0)};
+    ASSERT_EQ(sum.Points().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_DOUBLE_EQ(sum.Points()[i].x, expected[i].x);
+        EXPECT_DOUBLE_EQ(sum.Points()[i].y, expected[i].y);
+    }
+
+    // Long curves are summed to their ends, not over their first points only.
+    CVertexArray lower, upper;
+    for (int i = 0; i < 1500; ++i) {
+        lower.Add(CVertex(i, 100, 0));
+        upper.Add(CVertex(i, 50, 0));
+    }
+    const CVertexArray whole = SumAreaCurves(lower, upper);
+    ASSERT_EQ(whole.GetSize(), 1500);
+    for (const CVertex& p : whole)
+        ASSERT_DOUBLE_EQ(p.y, 150.0) << p.x;
+}
+
+TEST(ProductAreaCurve, QuarterBodySectionsGiveTheQuarterArea)
+{
+    // A quarter section of area 6 (fan from the axis over the polyline)
+    // swept 100 mm along the rolling axis.
+    const std::unique_ptr<CCseg> contour(
+        CCseg::FromPolyline(CVertexArray{CVertex(0, 0, 3), CVertex(0, 2, 2), CVertex(0, 3, 0)}));
+    ASSERT_NE(contour, nullptr);
+    CBezSurf body(*contour, CVektor(100, 0, 0), "quarter");
+    const CVertexArray curve = BodySectionAreaCurve(body, 0.0, 100.0, 41);
+    ASSERT_EQ(curve.GetSize(), 41);
+    EXPECT_NEAR(curve.First().x, 0.0, 1e-4);
+    EXPECT_NEAR(curve.Last().x, 100.0, 1e-4);
+    for (const CVertex& p : curve)
+        EXPECT_NEAR(p.y, 6.0, 1e-6) << p.x;
+    EXPECT_EQ(body.GetCutLines(0), nullptr) << "the body keeps no section lines";
+
+    CVertexArray cleaned = curve;
+    CleanAreaCurve(cleaned);
+    EXPECT_EQ(cleaned.GetSize(), 2);
+}
+
+} // namespace

@@ -23,6 +23,7 @@ class CGroupArray;
 class CVertex;
 class CIgesItem;
 class CComposite;
+class CMSBO;
 class CSpline;
 class CSurface;
 class CVertexArray;
@@ -173,6 +174,16 @@ private:
     bool WriteBaseSurface(const CSurface& surface);
     // One flat surface per coplanar region of the mesh.
     bool WriteMesh(const CTrirep& mesh);
+    // A solid as 186 over its shell (514) of faces (510) with loops (508),
+    // its edge list (504) and vertex lists (502).
+    bool WriteSolid(const CMSBO& solid);
+    bool WriteShell(const CMSBO& solid);
+    // The 502 of the solid's vertex members; 0 as the pointer when it has none.
+    bool WriteVertexMembers(const CMSBO& solid, int& vertexList);
+    bool WriteEdgeList(const CMSBO& solid, int& edgeList);
+    bool WriteVertexList(const std::vector<CVertex>& points);
+    bool WriteFace(const CMSBO& solid, int face, int vertexList, int edgeList);
+    bool WriteLoop(const CMSBO& solid, int face, int loop, int vertexList, int edgeList);
     bool WriteCopiousData(int form, const CVertexArray& points);
     bool WriteDirection(const CVertex& direction);
     std::string FormatReal(double value) const;

@@ -2,11 +2,13 @@
 // writes the entities it depends on first, then its own entity, whose
 // directory pointer is then the last entity written.
 #include "Lumo_Interface/iges/CIGSFile.h"
+#include "Lumo_Interface/iges/IgesWriterScopes.h"
 
 #include "Lumo_Interface/front/CADFileMessages.h"
 
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMSBO.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/curves/CCircle.h"
@@ -27,39 +29,8 @@
 
 namespace {
 
-// Raises a status counter for the lifetime of the guard.
-class CCounterRaise {
-public:
-    explicit CCounterRaise(int& counter, bool raise = true) : m_counter(counter), m_raised(raise)
-    {
-        if (m_raised)
-            ++m_counter;
-    }
-    ~CCounterRaise()
-    {
-        if (m_raised)
-            --m_counter;
-    }
-    CCounterRaise(const CCounterRaise&) = delete;
-    CCounterRaise& operator=(const CCounterRaise&) = delete;
-
-private:
-    int& m_counter;
-    bool m_raised;
-};
-
-// Sets a directory default for the lifetime of the guard.
-class CValueScope {
-public:
-    CValueScope(int& value, int scoped) : m_value(value), m_saved(value) { m_value = scoped; }
-    ~CValueScope() { m_value = m_saved; }
-    CValueScope(const CValueScope&) = delete;
-    CValueScope& operator=(const CValueScope&) = delete;
-
-private:
-    int& m_value;
-    int m_saved;
-};
+using iges_writer::CCounterRaise;
+using iges_writer::CValueScope;
 
 int MaxSegmentDegree(const CSpline& spline)
 {
@@ -91,6 +62,8 @@ bool CIGSFile::WriteEntity(const CGeo* entity)
         written = WriteCurve(*entity);
     else if (const auto* surface = dynamic_cast<const CSurface*>(entity))
         written = WriteSurface(*surface);
+    else if (const auto* solid = dynamic_cast<const CMSBO*>(entity))
+        written = WriteSolid(*solid);
     else if (const auto* composite = dynamic_cast<const CComposite*>(entity))
         written = WriteCompositeCurve(*composite);
     else if (const auto* group = dynamic_cast<const CGroupArray*>(entity))

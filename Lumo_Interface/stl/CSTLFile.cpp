@@ -8,6 +8,7 @@
 #include "Lumo_Basic/util/FileType.h"
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMSBO.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/TrirepFlags.h"
@@ -558,6 +559,8 @@ bool CSTLFile::WriteTree(const CGeo* entity, std::string& out)
         for (int i = 0; i < group->GetSize(); ++i)
             if (!WriteTree(group->GetAt(i), out))
                 return false;
+    } else if (const auto* solid = dynamic_cast<const CMSBO*>(entity)) {
+        return WriteTree(&solid->faces, out);
     }
     return true;
 }

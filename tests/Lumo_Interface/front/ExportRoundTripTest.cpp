@@ -41,6 +41,7 @@ struct SCase {
     const char* file;   // below the test data folder
     int faces;
     int axis;           // section axis of the reference run: 0 x, 1 y, 2 z
+    bool stepCopy = true;
 };
 
 std::vector<double> ReferencePositions(const std::string& file)
@@ -231,6 +232,8 @@ TEST_P(ExportRoundTrip, CopiesKeepFacesVolumeAndBox)
     ASSERT_EQ(original->Count(KS_RUNTIME_CLASS(CSurface)), c.faces);
     const SMeasures expected = Measure(*original, c);
     for (const char* format : {"igs", "stp"}) {
+        if (!c.stepCopy && std::string(format) == "stp")
+            continue;
         const std::string path = Export(*original, format);
         if (std::string(format) == "stp") {
             EXPECT_EQ(ShellFaceCount(path), static_cast<std::size_t>(c.faces));
@@ -242,11 +245,13 @@ TEST_P(ExportRoundTrip, CopiesKeepFacesVolumeAndBox)
 }
 
 // The IGES files and the STEP files whose parts come back whole. Not yet:
-// screw.step (two cone and torus faces whose loop runs along the seam and
-// back lose their area in the IGES copy), linkrods.step (its 2 mm part
-// keeps the volume within 0.14 % only), trj2_io1-ct-203.stp and
-// trj6_k1-al-214.stp (faces re-trimmed by the written loops differ by up to
-// 0.6 %, and one face of the second comes back untrimmed),
+// screw.step and linkrods.step (faces whose loop runs along the seam and
+// back are imported without their area, so the copies start from wrong
+// faces; the linkrods copy comes within 0.104 %), trj2_io1-ct-203.stp (the
+// copy's faces and sections match the original's to 0.001 mm, but the
+// original's own sections miss the reference by up to 70 % at the holes, and
+// joining them is not stable enough for 0.1 %), the STEP copy of
+// trj6_k1-al-214.stp (one face comes back untrimmed),
 // bug32596_abc_0_13.step (surfaces of revolution are not imported) and
 // bug33398.step (passes, but takes over a minute under the sanitizers).
 INSTANTIATE_TEST_SUITE_P(Manifest, ExportRoundTrip,
@@ -254,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Manifest, ExportRoundTrip,
                                            SCase{"iges/OCC8842_cylinder_CATIA.igs", 4, 0},
                                            SCase{"iges/OCC8842_cylinder_Ideas.igs", 3, 1},
                                            SCase{"step/bug3883_xr2-ct-214_rod.stp", 4, 2},
-                                           SCase{"step/xr1-tu-rod.stp", 4, 2}),
+                                           SCase{"step/xr1-tu-rod.stp", 4, 2},
+                                           SCase{"step/trj6_k1-al-214.stp", 39, 0, false}),
                          [](const auto& info) {
                              std::string name = fs::path(info.param.file).stem().string();
                              for (char& ch : name)

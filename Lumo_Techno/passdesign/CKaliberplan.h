@@ -32,6 +32,7 @@ class CWalzenabmessung;
 class CWalzposition;
 class CWalzprodukt;
 struct SToolDimensions;
+struct TemplateLayout;
 template <class T>
 class CMatrix2D;
 
@@ -142,6 +143,19 @@ public:
     double InverseLookupReduction(int i, int j) const;
     void PropagateVolumes();
     void UpdatePositionLengths();
+
+    // ---- product building (CKaliberplanProducts.cpp) ---------------------------------
+    // Builds every product's body and fits the position lengths until the
+    // body volumes are those constant volume demands of the finished
+    // product (timed as "BuildProductsExact"). Products are built in
+    // parallel, each on its own; the result does not depend on the number
+    // of threads.
+    void BuildProductsExact();
+    // The closed bodies of all products side by side in the group
+    // "3D-Products" (productBodies); false without a product array.
+    bool Build3DProducts();
+    // The template drawings of all products for the layout, in parallel.
+    void PrepareTemplatesMT(const TemplateLayout& layout);
 
     // ---- fields ---------------------------------------------------------------------------
     uint32_t changeBits = kNewPlanBits; // PlanChangeBits

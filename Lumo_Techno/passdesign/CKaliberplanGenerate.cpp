@@ -95,6 +95,8 @@ bool CKaliberplan::BuildDefaultPlan()
     SetProduct(0, finished.release());
     passCountSetting = 1;
     GeneratePlan();
+    BuildProductsExact();
+    Build3DProducts();
     return true;
 }
 

@@ -226,6 +226,11 @@ int CWalzposition::SetParameters(const SPositionParams& next)
     }
     if (hints.empty())
         return SPR_UNCHANGED;
+    if (m_product && m_product->IsBuildingIsolated()) {
+        for (const auto& entry : hints)
+            m_product->ApplyIsolatedHint(entry.first);
+        return SPR_APPLIED;
+    }
     if (m_plan)
         for (const auto& [hint, product] : hints)
             m_plan->NotifyChange(hint, product, positionIndex);
@@ -443,6 +448,10 @@ void CWalzposition::NotifyChange(int hint, bool productSide)
 {
     if (!m_plan || !m_product)
         return;
+    if (m_product->IsBuildingIsolated()) {
+        m_product->ApplyIsolatedHint(hint);
+        return;
+    }
     const int k = GetProductIndex();
     const int j = GetPositionIndex();
     if (k >= 0 && k == m_plan->lastProduct && productSide) {

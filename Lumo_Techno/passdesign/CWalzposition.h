@@ -13,7 +13,17 @@
 #include <memory>
 
 class CArchiveNode;
+class CBezSurf;
+class CComposite;
+class CCseg;
 class CGeoProxy;
+class CGroupArray;
+class CPlaneSurf;
+class CTransform;
+class CVertex;
+struct CPlane;
+struct Line3D;
+struct TemplateLayout;
 class CKaliberplan;
 class CQuerschnitt;
 class CWalzprodukt;
@@ -86,6 +96,47 @@ public:
     void DropTemplates();
     bool RefreshProductContour();
     bool RefreshGrooveContour();
+
+    // ---- placement and geometry (CWalzpositionGeometry.cpp) -------------------
+    // Flags: 0x1 product, 0x2 groove, 0x4 lower, 0x8 upper half, 0x40 side
+    // toward the previous position, 0x80 toward the next, 0x100 the second
+    // groove placement, 0x1000 groove parts without the groove land.
+    // (productPosition, 0, 0) for 0x1, (groovePosition, 0, 0) for 0x100, else
+    // the point of the roll circle at the windup angle.
+    CVertex GetRollPoint(int flags) const;
+    // The roll point with the axis direction, turned by the windup angle for
+    // a groove on the roll.
+    Line3D GetRollFrame(int flags) const;
+    // The transition plane toward the neighbour on the side of flags (0x40 or
+    // 0x80); false when the profiles leave no room for it.
+    bool ComputeNeighbourPlacement(int flags, CPlane& plane);
+    bool HasTransitionPlane(int flags);
+    // False only when both transition planes exist and coincide.
+    bool HasDistinctTransitionPlanes(int flags);
+    // The contour half (0x4 or 0x8) or the closed contour completed from the
+    // stored quarter; owned by the caller, null without a contour.
+    std::unique_ptr<CCseg> GetContourCseg(int flags);
+    std::unique_ptr<CComposite> CopyContourPart(int flags);
+    // The product surface from this position's contour quarter to the next
+    // position's ("Product Surface no %d"), its ends fitted into the
+    // transition planes; zEnd is the far end without a next position.
+    std::unique_ptr<CBezSurf> BuildProductSurface(int flags, double zEnd);
+    // The section plane "Crosssection" with its marker line; null without
+    // the product body it is cut from.
+    std::unique_ptr<CGroupArray> BuildProductSectionPlane();
+    std::unique_ptr<CPlaneSurf> BuildGrooveSectionPlane(int flags);
+    // The cached proxy of a section plane (0x1 product, else 0x100 second
+    // groove, else groove), built on demand; null when it cannot be built.
+    CGeoProxy* GetSurfaceProxy(int flags);
+    bool BuildSurfaceProxy(int flags);
+    CTransform GetProxyTransform(int flags) const;
+
+    // ---- templates (CWalzpositionTemplates.cpp) ---------------------------------
+    // The product template, or with scaled its copy scaled to the size after
+    // cooling; built on demand through the installed template builder and
+    // kept here. Null without a builder.
+    IPassTemplate* GetProductTemplate(const TemplateLayout& layout, bool scaled);
+    IPassTemplate* GetGrooveTemplate(const TemplateLayout& layout);
 
     // ---- comparison and storage -----------------------------------------------
     bool IsEqual(const CWalzposition& other) const;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 KS_IMPLEMENT_DYNCREATE(CWalzprodukt, CObject)
 
@@ -96,12 +97,12 @@ CWalzprodukt::CWalzprodukt(const CWalzprodukt& other) : CObject(other)
     frontStopPosition = other.frontStopPosition;
     backStopPosition = other.backStopPosition;
     // Appending dropped the bodies; the copy keeps clones of the built ones.
-    for (int s = 0; s < kSlotCount; ++s) {
+    for (int s = 0; s < kSlotCount; ++s)
         if (other.bodies[s])
             bodies[s].reset(dynamic_cast<CSurface*>(other.bodies[s]->Clone()));
+    for (int s = 0; s < kTemplateSlotCount; ++s)
         if (other.templates[s])
             templates[s] = other.templates[s]->Copy();
-    }
     flags = other.flags;
 }
 
@@ -449,8 +450,31 @@ CTransform CWalzprodukt::GetPlacementTransform(int flagWord) const
 
 void CWalzprodukt::AddPlanBits(uint32_t bits)
 {
-    if (m_plan)
+    if (m_isolated)
+        m_deferredPlanBits |= bits;
+    else if (m_plan)
         m_plan->changeBits |= bits;
+}
+
+void CWalzprodukt::BeginIsolatedBuild()
+{
+    m_isolated = true;
+    m_deferredPlanBits = 0;
+}
+
+uint32_t CWalzprodukt::EndIsolatedBuild()
+{
+    m_isolated = false;
+    return std::exchange(m_deferredPlanBits, 0u);
+}
+
+void CWalzprodukt::ApplyIsolatedHint(int hint)
+{
+    if (hint == CPH_NONE)
+        return;
+    // Section contours do not depend on the position blocks, so they stay.
+    InvalidateProductBodies();
+    InvalidateGrooveBodies();
 }
 
 void CWalzprodukt::DropBody(int slot, int templateA, int templateB)
@@ -474,8 +498,8 @@ void CWalzprodukt::InvalidateGrooveBodies()
 {
     DropBody(2, 3, 5);
     DropBody(3, 2, 4);
-    DropBody(4, 3, 5);
-    DropBody(5, 2, 4);
+    DropBody(4, 7, 7);
+    DropBody(5, 6, 6);
     DropPositionProxies(PS_GROOVE);
     AddPlanBits(ChangedGrooves | ChangedBodies | ChangedAny);
     initalContactAngle = frontStopPosition = backStopPosition = 0.0;

@@ -6,6 +6,7 @@
 // mass-distribution data must be rebuilt.
 
 #include "Lumo_Techno/passdesign/SProductPlacement.h"
+#include "geometry/core/CVertex.h"
 #include "platform/RuntimeClass.h"
 
 #include <array>
@@ -16,9 +17,15 @@
 #include <vector>
 
 class CArchiveNode;
+class CBezSurf;
+class CComposite;
+class CGroupArray;
 class CKaliberplan;
 class CSurface;
 class CTransform;
+class CVertex;
+class CVertexArray;
+struct TemplateLayout;
 class CWalzposition;
 class IPassTemplate;
 struct SCSData;
@@ -29,6 +36,11 @@ class CWalzprodukt : public CObject {
 
 public:
     static constexpr int kSlotCount = 6;
+    // Template slots: 0 scaled product template, 1 product template, 2/3
+    // groove-body templates of the upper/lower half, 4/5 front views, 6/7
+    // the groove-body templates of the second tool side, which are drawn
+    // from bodies of their own.
+    static constexpr int kTemplateSlotCount = 8;
 
     // No positions, flags 0x20 | 0x40, detached.
     CWalzprodukt();
@@ -113,6 +125,72 @@ public:
     void DeriveFilletsFromFinished();
     // Lengths, stations, setbacks and fillets by x, sections by SCSData::Scale.
     void ScaleBy(double x);
+    // filletTop, filletBottom and the setbacks of every position from the
+    // fillets the profiles leave room for.
+    void LimitFillets();
+
+    // ---- 3D bodies (CWalzproduktBodies.cpp) ------------------------------------------
+    // Body flags: 1 product, 2 groove, 4 lower, 8 upper half, 0x100 second
+    // tool side. Slot of the flags: 0 product lower, 1 product upper, 2/3
+    // groove lower/upper, 4/5 the same on the second side.
+    static int BodySlot(int flags);
+    // The identifier a stored body of these flags carries.
+    static int BodyIdent(int flags);
+    // The identifier of an exported piece covering the quadrant mask.
+    static int ExportIdent(int mask);
+    CSurface* GetBody(int flags) const;
+    // The cached body, built first when the slot is empty; null when it
+    // cannot be built.
+    CSurface* GetOrBuildBody(int flags);
+    // Replaces the slot's body (its templates go with the old one) and
+    // gives the new one its identifier.
+    void SetBody(int flags, std::unique_ptr<CSurface> body);
+    // Stations, width-to-height ratios and fillet limits, when no product
+    // body is cached.
+    void PrepareGeometry();
+    // Flags 13 build both halves. A product with fewer than two positions
+    // gets no body.
+    void BuildProductBody(int flags);
+    // False (with a logged reason) when the groove body cannot be built.
+    bool BuildGrooveBody(int flags);
+    std::unique_ptr<CBezSurf> SweepProductSurface(int flags);
+    std::unique_ptr<CBezSurf> SweepGrooveSurface(int flags);
+    // The product body mirrored into the quadrants of the mask (1, 2, 4, 8
+    // and unions), joined where the pieces meet; a group named after the
+    // long caption. The closed form adds the plane caps.
+    std::unique_ptr<CGroupArray> Build3DOutput(int mask);
+    std::unique_ptr<CGroupArray> BuildClosed3DOutput(int mask);
+    // Position volumes from the bodies (written straight into the blocks).
+    void UpdateBodyVolumes();
+    void UpdateRoundVolumes();
+    // While a plan builds its products in parallel, a product keeps the bits
+    // it would raise on the plan and its width-to-height ratios (which read
+    // the previous product) stay as prepared; the plan collects the bits
+    // afterwards on its own thread.
+    void BeginIsolatedBuild();
+    uint32_t EndIsolatedBuild();
+    bool IsBuildingIsolated() const { return m_isolated; }
+    // What an edit of one of the positions does to this product alone
+    // during an isolated build: its bodies and their templates are dropped.
+    void ApplyIsolatedHint(int hint);
+
+    // ---- templates (CWalzproduktTemplates.cpp) and dimension curves (CWalzproduktProfiles.cpp) ------------------
+    // Kinds: 6 position product template, 7 product template, 8 position
+    // groove template, 9 to 12 groove-body templates, 13 and 14 front views.
+    IPassTemplate* GetTemplate(const TemplateLayout& layout, int kind, int position, bool copy);
+    IPassTemplate* GetProductTemplate(const TemplateLayout& layout, bool copy);
+    IPassTemplate* GetSectionTemplate(const TemplateLayout& layout, int flags);
+    IPassTemplate* GetFrontViewTemplate(const TemplateLayout& layout, int flags);
+    void DropTemplateSlots(int flags);
+    // One (station, value, 0) per position: flags 1/2 product/groove side,
+    // 4/8 half, 0x30 a half-width instead of a half-height.
+    std::vector<CVertex> GetDimensionPoints(int flags);
+    std::vector<double> GetFilletRequests() const;
+    // The profile of the flags with rounded corners; identifier = flags.
+    std::unique_ptr<CComposite> BuildDimensionCurve(int flags);
+    // The section-area curve (station, area) of a round product.
+    std::unique_ptr<CVertexArray> BuildRoundAreaPoints();
+
 
     // ---- node "rollproduct" -----------------------------------------------------------
     void WriteText(CArchiveNode& element) const;
@@ -125,7 +203,7 @@ public:
 
     // Caches: template slots and body slots 0 to 5 (built by the product
     // templates and bodies), emptied by the invalidations.
-    std::array<std::unique_ptr<IPassTemplate>, kSlotCount> templates;
+    std::array<std::unique_ptr<IPassTemplate>, kTemplateSlotCount> templates;
     std::array<std::unique_ptr<CSurface>, kSlotCount> bodies;
 
 private:
@@ -136,4 +214,6 @@ private:
     std::vector<std::unique_ptr<CWalzposition>> m_positions;
     SProductPlacement m_placement;
     CKaliberplan* m_plan = nullptr;
+    bool m_isolated = false;
+    uint32_t m_deferredPlanBits = 0;
 };

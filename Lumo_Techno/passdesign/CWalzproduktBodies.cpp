@@ -1,0 +1,584 @@
+// The 3D bodies of a rolled product: quarter bodies of the product and of
+// the roll groove swept through the positions, their export as mirrored and
+// joined pieces (open or capped), and the position volumes measured on them.
+//
+// A stored body covers one quarter of the section: the station runs along
+// +X, the half-height along +Y and the half-width along -Z.
+
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
+
+#include "Lumo_Basic/log/Log.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CQuerschnitt.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "Lumo_Techno/passdesign/SToolDimensions.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/core/Line3D.h"
+#include "geometry/curves/CComposite.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/curves/CompatibleCurves.h"
+#include "geometry/surfaces/BezierBodyVolume.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CPlaneSurf.h"
+#include "geometry/surfaces/SurfaceBuilders.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr uint32_t kBodyColor = 0xFFFF66;
+constexpr double kHalfTurn = 0.5 * std::numbers::pi;
+
+const CPlane kPlaneXZ{CVertex(0.0, 0.0, 0.0), CVektor(0.0, 1.0, 0.0)};
+const CPlane kPlaneXY{CVertex(0.0, 0.0, 0.0), CVektor(0.0, 0.0, 1.0)};
+
+CBezSurf* AsBez(CSurface* surface)
+{
+    return surface && surface->IsBezSurf() ? static_cast<CBezSurf*>(surface) : nullptr;
+}
+
+std::unique_ptr<CBezSurf> CloneBez(const CSurface* surface)
+{
+    if (!surface || !surface->IsBezSurf())
+        return nullptr;
+    return std::unique_ptr<CBezSurf>(static_cast<CBezSurf*>(surface->Clone()));
+}
+
+void LogSkipped(const CWalzprodukt& product, int flags, const char* reason)
+{
+    WriteLog(LOG_INFO, fmt::format("{}: body {:#x} not built: {}.", product.GetCaption(0), flags, reason));
+}
+
+// The template slots built from a body slot (Part of the template cache).
+std::pair<int, int> TemplatesOfSlot(int slot)
+{
+    switch (slot) {
+    case 0:
+    case 1:
+        return {0, 1};
+    case 2:
+        return {3, 5};
+    case 3:
+        return {2, 4};
+    case 4:
+        return {7, 7};
+    default:
+        return {6, 6};
+    }
+}
+
+int PatchCountU(const CBezSurf& s)
+{
+    return static_cast<int>(s.patchNet.GetColumns());
+}
+
+int PatchCountV(const CBezSurf& s)
+{
+    return static_cast<int>(s.patchNet.GetRows());
+}
+
+} // namespace
+
+// ---- slots and identifiers -------------------------------------------------------------
+
+int CWalzprodukt::BodySlot(int flagWord)
+{
+    const int a = ((flagWord & 1) ? 0 : 2) + ((flagWord & 8) ? 1 : 0);
+    return a + ((flagWord & 0x100) ? 2 : 0);
+}
+
+int CWalzprodukt::BodyIdent(int flagWord)
+{
+    const int body = flagWord & 0x10f;
+    if (flagWord & 8)
+        return body | 0x18;
+    if (flagWord & 4)
+        return body | 0x14;
+    return body;
+}
+
+int CWalzprodukt::ExportIdent(int mask)
+{
+    static constexpr std::array<int, 4> kQuadrantBits{0x18, 0x28, 0x24, 0x14};
+    int ident = 1;
+    if (mask & (4 | 8))
+        ident |= 4;
+    if (mask & (1 | 2))
+        ident |= 8;
+    for (int q = 0; q < 4; ++q)
+        if (mask & (1 << q))
+            ident |= kQuadrantBits[static_cast<size_t>(q)];
+    return ident;
+}
+
+CSurface* CWalzprodukt::GetBody(int flagWord) const
+{
+    return bodies[static_cast<size_t>(BodySlot(flagWord))].get();
+}
+
+CSurface* CWalzprodukt::GetOrBuildBody(int flagWord)
+{
+    if (!GetBody(flagWord)) {
+        if (flagWord & 1)
+            BuildProductBody(flagWord);
+        else
+            BuildGrooveBody(flagWord);
+    }
+    return GetBody(flagWord);
+}
+
+void CWalzprodukt::SetBody(int flagWord, std::unique_ptr<CSurface> body)
+{
+    const int slot = BodySlot(flagWord);
+    const auto [a, b] = TemplatesOfSlot(slot);
+    DropBody(slot, a, b);
+    if (body)
+        body->SetIdent(BodyIdent(flagWord));
+    bodies[static_cast<size_t>(slot)] = std::move(body);
+}
+
+void CWalzprodukt::PrepareGeometry()
+{
+    if (bodies[0] || bodies[1])
+        return;
+    UpdatePositionStations();
+    // The ratios read the previous product; an isolated build had them
+    // brought up to date before it started.
+    if (!m_isolated)
+        for (auto& position : m_positions)
+            if (position)
+                position->UpdateWidthToHeight();
+    LimitFillets();
+}
+
+// ---- product body ------------------------------------------------------------------------
+
+void CWalzprodukt::BuildProductBody(int flagWord)
+{
+    if (flagWord == 13) {
+        BuildProductBody(9);
+        flagWord = 5;
+    }
+    flagWord &= 0x1fff;
+    if (GetBody(flagWord))
+        return;
+    if (IsSymmetric()) {
+        const CSurface* other = (flagWord & 8) ? bodies[0].get() : (flagWord & 4) ? bodies[1].get() : nullptr;
+        if (other) {
+            SetBody(flagWord, std::unique_ptr<CSurface>(static_cast<CSurface*>(other->Clone())));
+            return;
+        }
+    }
+    if (GetCount() < 2) {
+        LogSkipped(*this, flagWord, "fewer than two positions");
+        return;
+    }
+    PrepareGeometry();
+    std::unique_ptr<CBezSurf> surface;
+    if (IsRound()) {
+        std::unique_ptr<CComposite> radius = BuildDimensionCurve(5);
+        std::unique_ptr<CCseg> profile(radius ? radius->ToCseg() : nullptr);
+        if (profile) {
+            profile->Rotate(CVektor(0.0, -1.0, 0.0), kHalfTurn);
+            RevolutionAxis axis;
+            axis.origin = CVertex(0.0, 0.0, 0.0);
+            axis.direction = CVektor(0.0, 0.0, -1.0);
+            axis.startAngle = 0.0;
+            axis.endAngle = kHalfTurn;
+            surface = std::make_unique<CBezSurf>(*profile, axis, "Rotsurf");
+            surface->ResetKnotsU();
+            surface->ResetKnotsV();
+        }
+    } else {
+        surface = SweepProductSurface(flagWord);
+    }
+    if (!surface || surface->patchNet.GetColumns() == 0) {
+        LogSkipped(*this, flagWord, "the positions give no surface");
+        return;
+    }
+    surface->Reduce();
+    surface->ReverseU();
+    surface->RotateAboutYAxis(kHalfTurn);
+    SetBody(flagWord, std::move(surface));
+}
+
+namespace {
+
+// The swept surface through the positions first .. last - 1, each piece
+// reaching to the next position.
+std::unique_ptr<CBezSurf> SweepPieces(CWalzprodukt& product, int flags, int first, int last, bool mirrorPieces)
+{
+    std::unique_ptr<CBezSurf> surface;
+    for (int i = first; i < last; ++i) {
+        CWalzposition* position = product.GetAt(i);
+        if (!position)
+            continue;
+        const bool end = position->HasDistinctTransitionPlanes(flags);
+        std::unique_ptr<CBezSurf> piece = position->BuildProductSurface(flags, 0.0);
+        if (!piece)
+            continue;
+        if (mirrorPieces)
+            piece->Mirror(kPlaneXZ);
+        const bool join = position->HasTransitionPlane(flags);
+        if (!surface) {
+            surface = std::move(piece);
+        } else if (!join) {
+            if (end)
+                surface->AppendSurface(piece.get(), 2, 0.0);
+        } else {
+            surface.reset(JoinBezSurfsWithTransition(*surface, *piece));
+            if (!end) {
+                const int nv = PatchCountV(*surface);
+                surface->TrimToParamRangeFromStart(surface->SpanBoundaryU(PatchCountU(*surface)), surface->SpanBoundaryV(nv - 1));
+            }
+        }
+    }
+    return surface;
+}
+
+// Makes the contour parts of all positions compatible in place (common
+// knots, equal segment orders), so that neighbouring pieces share borders.
+void MakePartsCompatible(CWalzprodukt& product, const std::vector<std::pair<int, int>>& parts)
+{
+    std::vector<CSpline*> curves;
+    for (const auto& [index, flags] : parts) {
+        CWalzposition* position = product.GetAt(index);
+        CQuerschnitt* section = position ? position->GetSection() : nullptr;
+        if (!section)
+            continue;
+        if (const CCseg* curve = section->GetContourCurve(flags))
+            curves.push_back(const_cast<CCseg*>(curve)); // the section's cache, reshaped without change
+    }
+    if (curves.size() < 2)
+        return;
+    NormalizeCurveKnots(curves, 0.25, 0);
+    EqualizeSegmentOrders(curves);
+}
+
+} // namespace
+
+std::unique_ptr<CBezSurf> CWalzprodukt::SweepProductSurface(int flagWord)
+{
+    const int n = GetCount();
+    const int contour = CF_PRODUCT | ((flagWord & 8) ? CF_UPPER : CF_LOWER);
+    std::vector<std::pair<int, int>> parts;
+    for (int i = 0; i < n; ++i) {
+        if (GetAt(i))
+            GetAt(i)->RefreshProductContour();
+        parts.emplace_back(i, contour | CF_LEFT);
+    }
+    MakePartsCompatible(*this, parts);
+    return SweepPieces(*this, contour, 0, n - 1, false);
+}
+
+std::unique_ptr<CBezSurf> CWalzprodukt::SweepGrooveSurface(int flagWord)
+{
+    const int n = GetCount();
+    const int contour = CF_GROOVE | CF_NO_GROOVE_LAND | ((flagWord & 8) ? CF_UPPER : CF_LOWER);
+    std::vector<std::pair<int, int>> parts;
+    for (int i = 1; i < n; ++i) {
+        if (GetAt(i))
+            GetAt(i)->RefreshGrooveContour();
+        if (i >= 2)
+            parts.emplace_back(i, contour | CF_LEFT);
+        parts.emplace_back(i, contour | CF_RIGHT);
+    }
+    MakePartsCompatible(*this, parts);
+    return SweepPieces(*this, contour | (flagWord & 0x100), 1, n - 1, true);
+}
+
+// ---- groove body ---------------------------------------------------------------------------
+
+bool CWalzprodukt::BuildGrooveBody(int flagWord)
+{
+    flagWord &= ~1;
+    if (!m_plan || !m_plan->toolDimensions) {
+        LogSkipped(*this, flagWord, "the plan has no tool dimensions");
+        return false;
+    }
+    if (GetBody(flagWord))
+        return true;
+    if (IsSymmetric()) {
+        const int second = (flagWord & 0x100) ? 2 : 0;
+        const CSurface* other = (flagWord & 8)   ? bodies[static_cast<size_t>(2 + second)].get()
+                                : (flagWord & 4) ? bodies[static_cast<size_t>(3 + second)].get()
+                                                 : nullptr;
+        if (other) {
+            SetBody(flagWord, std::unique_ptr<CSurface>(static_cast<CSurface*>(other->Clone())));
+            return true;
+        }
+    }
+    if (GetCount() < 3) {
+        LogSkipped(*this, flagWord, "a groove needs three positions");
+        return false;
+    }
+    const SToolDimensions& tools = *m_plan->GetToolDimensionData();
+    const size_t stage = static_cast<size_t>(std::clamp(GetStageIndex(), 0, SToolDimensions::kToolCount - 1));
+    const double rOut = 0.5 * tools.diameterOuter;
+    const double rIn = 0.5 * tools.diameterInner;
+    const double halfWidth = 0.5 * tools.toolWidth[stage];
+
+    PrepareGeometry();
+    std::unique_ptr<CBezSurf> surface = SweepGrooveSurface(flagWord | CF_NO_GROOVE_LAND);
+    if (!surface || surface->patchNet.GetColumns() == 0) {
+        LogSkipped(*this, flagWord, "the positions give no groove surface");
+        return false;
+    }
+    surface->RotateAboutYAxis(kHalfTurn);
+    // Placed on the roll and carried out to the roll's inner radius and to
+    // the side of the tool.
+    surface->Translate(CVektor(0.0, rOut, 0.0));
+    const CVertex corner(0.0, rIn, -halfWidth);
+    surface->ExtendSideToPlane(CPlane(corner, CVektor(0.0, 1.0, 0.0)), CVektor(0.0, 1.0, 0.0), 5);
+    surface->ExtendSideToPlane(CPlane(corner, CVektor(0.0, 0.0, 1.0)), CVektor(0.0, 0.0, 1.0), 1);
+    surface->ResetKnotsU();
+    surface->ResetKnotsV();
+    surface->ReverseU();
+    SetBody(flagWord, std::move(surface));
+    return true;
+}
+
+// ---- export ----------------------------------------------------------------------------------
+
+std::unique_ptr<CGroupArray> CWalzprodukt::Build3DOutput(int mask)
+{
+    if ((mask & 0xc) && !bodies[0])
+        BuildProductBody(5);
+    if ((mask & 0x3) && !bodies[1])
+        BuildProductBody(9);
+    // Pieces by quadrant: 0 -> mask 1, 1 -> 2, 2 -> 4, 3 -> 8.
+    std::array<std::unique_ptr<CBezSurf>, 4> q;
+    if (mask & 8) {
+        if ((q[3] = CloneBez(bodies[0].get()))) {
+            q[3]->Mirror(kPlaneXZ);
+            q[3]->ReverseU();
+        }
+    }
+    if (mask & 4) {
+        if ((q[2] = CloneBez(bodies[0].get()))) {
+            q[2]->Mirror(kPlaneXZ);
+            q[2]->Mirror(kPlaneXY);
+        }
+    }
+    if (mask & 1)
+        q[0] = CloneBez(bodies[1].get());
+    if (mask & 2) {
+        if ((q[1] = CloneBez(bodies[1].get()))) {
+            q[1]->Mirror(kPlaneXY);
+            q[1]->ReverseU();
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        if (q[static_cast<size_t>(i)])
+            q[static_cast<size_t>(i)]->SetIdent(ExportIdent(1 << i));
+
+    // Joins: a piece that takes another keeps the identifier of both masks.
+    auto join = [](std::unique_ptr<CBezSurf>& into, std::unique_ptr<CBezSurf>& other, int joinedMask) {
+        std::unique_ptr<CBezSurf> joined;
+        if (into && other && into->AppendSurface(other.get(), 1, 0.5)) {
+            into->SetIdent(ExportIdent(joinedMask));
+            other.reset();
+            joined = std::move(into);
+        }
+        return joined;
+    };
+    std::unique_ptr<CBezSurf> half12 = join(q[2], q[3], 12);
+    std::unique_ptr<CBezSurf> half3 = join(q[0], q[1], 3);
+    std::unique_ptr<CBezSurf> piece9, piece6, whole;
+    if (mask == 9)
+        piece9 = join(q[3], q[0], 9);
+    if (mask == 6)
+        piece6 = join(q[1], q[2], 6);
+    if (mask == 15)
+        whole = join(half12, half3, 15);
+
+    auto group = std::make_unique<CGroupArray>(GetCaption(0));
+    for (std::unique_ptr<CBezSurf>* piece : {&q[3], &q[0], &q[2], &q[1], &half12, &half3, &piece9, &piece6, &whole})
+        if (*piece)
+            group->Add(piece->release());
+    group->SetColor(kBodyColor);
+    const int index = GetIndexInPlan();
+    for (CGeo* member : group->GetMembers())
+        if (member)
+            member->SetIdentIndex(index);
+    return group;
+}
+
+namespace {
+
+std::unique_ptr<CCseg> BorderAlongU(const CBezSurf* s1, const CBezSurf* s2, bool atEnd)
+{
+    auto curveOf = [&](const CBezSurf& s) {
+        return std::unique_ptr<CCseg>(s.KnotLineCurveU(atEnd ? PatchCountV(s) : 0, PatchCountU(s)));
+    };
+    std::unique_ptr<CCseg> curve = curveOf(*s1);
+    if (curve && s2)
+        if (std::unique_ptr<CCseg> more = curveOf(*s2))
+            curve->Append(*more);
+    return curve;
+}
+
+// A plane cap bounded by the closed outline (the axis point closes a quarter
+// or half section).
+CPlaneSurf* MakeCap(const std::string& name, const CVertex& origin, const CVektor& a, const CVektor& b,
+                    CCseg& outline, const CVertex& axisPoint)
+{
+    if ((outline.GetStartPoint() - outline.GetEndPoint()).Length() > 0.001)
+        outline.AppendLineTo(axisPoint);
+    outline.CloseWithLine(0.001);
+    auto* cap = new CPlaneSurf(origin, a, b, name);
+    cap->AddBoundaryCurve(&outline, false);
+    cap->BuildTrimFromBoundary();
+    return cap;
+}
+
+} // namespace
+
+std::unique_ptr<CGroupArray> CWalzprodukt::BuildClosed3DOutput(int mask)
+{
+    std::unique_ptr<CGroupArray> group = Build3DOutput(mask);
+    if (!group || group->GetSize() == 0)
+        return group;
+    CBezSurf* s1 = group->GetAt(0) && group->GetAt(0)->IsBezSurf() ? static_cast<CBezSurf*>(group->GetAt(0)) : nullptr;
+    CBezSurf* s2 = group->GetSize() > 1 && group->GetAt(1) && group->GetAt(1)->IsBezSurf()
+                       ? static_cast<CBezSurf*>(group->GetAt(1))
+                       : nullptr;
+    if (!s1)
+        return group;
+    const int nv = PatchCountV(*s1);
+    const CVertex P0(s1->PointAt(0.0, 0.0).x, 0.0, 0.0);
+    const CVertex P1(s1->PointAt(0.0, double(nv)).x, 0.0, 0.0);
+
+    std::unique_ptr<CCseg> centre, base;
+    if (mask != 15) {
+        std::unique_ptr<CCseg> c1(s1->KnotLineCurveV(0, 0, nv));
+        const CBezSurf* last = s2 ? s2 : s1;
+        std::unique_ptr<CCseg> c2(last->KnotLineCurveV(PatchCountU(*last), 0, PatchCountV(*last)));
+        if (c1 && c2) {
+            c1->PrependLineFrom(P0);
+            c1->AppendLineTo(P1);
+            c2->Reverse();
+            c2->PrependLineFrom(P1);
+            c2->AppendLineTo(P0);
+            if (mask == 8 || mask == 2) {
+                base = std::move(c2);
+                centre = std::move(c1);
+            } else if (mask == 1 || mask == 4) {
+                base = std::move(c1);
+                centre = std::move(c2);
+            } else {
+                c1->Append(*c2);
+                if (mask == 3 || mask == 12)
+                    base = std::move(c1);
+                else
+                    centre = std::move(c1);
+            }
+        }
+    }
+    std::vector<CGeo*> caps;
+    if (std::unique_ptr<CCseg> front = BorderAlongU(s1, s2, false))
+        caps.push_back(MakeCap("Front", P0, CVektor(0.0, 1.0, 0.0), CVektor(0.0, 0.0, -1.0), *front, P0));
+    if (std::unique_ptr<CCseg> back = BorderAlongU(s1, s2, true))
+        caps.push_back(MakeCap("Back", P1, CVektor(0.0, 1.0, 0.0), CVektor(0.0, 0.0, 1.0), *back, P1));
+    if (centre)
+        caps.push_back(MakeCap("Center", CVertex(), CVektor(1.0, 0.0, 0.0),
+                               CVektor(0.0, (mask & (2 | 4)) ? -1.0 : 1.0, 0.0), *centre, P0));
+    if (base)
+        caps.push_back(MakeCap("Base", CVertex(), CVektor(1.0, 0.0, 0.0),
+                               CVektor(0.0, 0.0, (mask & (4 | 8)) ? -1.0 : 1.0), *base, P0));
+    for (CGeo* cap : caps)
+        group->Add(cap);
+    group->SetName(GetCaption(0));
+    group->SetColor(kBodyColor);
+    const int index = GetIndexInPlan();
+    for (CGeo* member : group->GetMembers())
+        if (member)
+            member->SetIdentIndex(index);
+    return group;
+}
+
+// ---- position volumes ------------------------------------------------------------------------
+
+void CWalzprodukt::UpdateRoundVolumes()
+{
+    std::unique_ptr<CComposite> radius = BuildDimensionCurve(5);
+    if (!radius)
+        return;
+    double x1 = 0.0;
+    for (int i = 1; i < GetCount(); ++i) {
+        CWalzposition* position = GetAt(i);
+        if (!position)
+            continue;
+        const double x2 = x1 + position->params.positionLength;
+        position->params.volume = radius->VolumeIntegral(x1, x2);
+        x1 = x2;
+    }
+}
+
+void CWalzprodukt::UpdateBodyVolumes()
+{
+    const int n = GetCount();
+    if (n < 2)
+        return;
+    std::vector<double> sums(static_cast<size_t>(n), 0.0);
+    const bool symmetric = IsSymmetric();
+    int quarters = 0;
+    for (int slot : {0, 1}) {
+        if (slot == 1 && symmetric)
+            break;
+        const CBezSurf* stored = AsBez(bodies[static_cast<size_t>(slot)].get());
+        if (!stored || PatchCountU(*stored) == 0 || PatchCountV(*stored) == 0)
+            continue;
+        ++quarters;
+        CBezSurf body(*stored);
+        const std::unique_ptr<CBezSurf> power(CBezSurf::CloneAsPowerBasis(body));
+        const int nu = PatchCountU(body), nv = PatchCountV(body);
+        auto boundary = [nu](double v) {
+            CVertexArray line;
+            for (int i = 0; i <= nu; ++i)
+                line.Add(CVertex(double(i), v, 0.0));
+            return line;
+        };
+        // Every section polyline is kept whole, however many points it has:
+        // a cut-off line would lose volume without a trace.
+        CVertexArray previous = boundary(0.0);
+        double station = 0.0;
+        for (int a = 1; a < n; ++a) {
+            CWalzposition* position = GetAt(a);
+            if (!position)
+                continue;
+            station += position->params.positionLength;
+            CVertexArray current;
+            if (a == n - 1) {
+                current = boundary(double(nv));
+            } else {
+                const CPlane cut(CVertex(station, 0.0, 0.0), CVektor(1.0, 0.0, 0.0));
+                std::unique_ptr<CVertexArray> chain(
+                    body.PlaneSectionNearestChain(cut, CVertex(0.5 * nu, 0.5 * nv, 0.0)));
+                if (!chain || chain->GetSize() < 2)
+                    continue; // the plane misses the body: this stretch joins the next one
+                current = std::move(*chain);
+                if (current.First().x > current.Last().x)
+                    current.Reverse();
+            }
+            sums[static_cast<size_t>(a)] += VolumeBetweenUvPolylines(*power, previous, current);
+            previous = std::move(current);
+        }
+    }
+    if (quarters == 0)
+        return;
+    const double factor = symmetric ? 4.0 : 2.0;
+    for (int a = 1; a < n; ++a)
+        if (CWalzposition* position = GetAt(a)) {
+            SPositionParams block = position->params;
+            block.volume = factor * std::abs(sums[static_cast<size_t>(a)]);
+            position->SetParameters(block);
+        }
+}

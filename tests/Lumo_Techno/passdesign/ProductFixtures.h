@@ -1,0 +1,44 @@
+#pragma once
+// Small products for the geometry, body and template tests: positions of one
+// shape along the axis, placed in a plan of their own.
+
+#include "PlanTestUtil.h"
+
+#include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "Lumo_Techno/passdesign/SCSData.h"
+
+#include <vector>
+
+namespace plantest {
+
+inline SCSData SectionRecord(uint32_t type, double area)
+{
+    SCSData data;
+    data.Reset();
+    data.type = type;
+    data.productArea = area;
+    data.widthToHeight = 1.5;
+    data.flashRadiusLeft = data.flashRadiusRight = 1.0;
+    return data;
+}
+
+// A product of one position per area, `step` mm apart, stored at `index` of
+// the plan's product list.
+inline CWalzprodukt* AddProduct(CKaliberplan& plan, int index, uint32_t type, const std::vector<double>& areas,
+                                double step = 20.0, double fillet = 0.0)
+{
+    auto* product = new CWalzprodukt();
+    for (double area : areas) {
+        SPositionParams params;
+        params.positionLength = step;
+        params.filletUser = fillet;
+        product->AddPosition(new CWalzposition(params, SectionRecord(type, area)));
+    }
+    plan.SetProduct(index, product);
+    plan.LinkOwners();
+    CWalzprodukt* stored = plan.GetProduct(index);
+    stored->UpdatePositionStations();
+    return stored;
+}
+
+} // namespace plantest

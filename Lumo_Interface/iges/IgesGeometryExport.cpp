@@ -136,7 +136,8 @@ bool CIGSFile::WriteSpline(const CSpline& spline)
         const double t = poly->GetEndParam();
         const CVertex p = poly->PointAt(t);
         const CVektor d1 = poly->DerivativeAt(t);
-        const double terminal[12] = {p.x, d1.x, 0.0, 0.0, p.y, d1.y, 0.0, 0.0, p.z, d1.z, 0.0, 0.0};
+        const CVektor d2 = poly->SecondDerivativeAt(t);
+        const double terminal[12] = {p.x, d1.x, d2.x, 0.0, p.y, d1.y, d2.y, 0.0, p.z, d1.z, d2.z, 0.0};
         return WriteReals(terminal, 12, ';') && WriteDirectoryEntry();
     }
     if (!nurbs)

@@ -374,11 +374,13 @@ bool CEdxFile::ReadNumber(double& value)
     std::size_t n = 0;
     while (IsNumberChar(Peek(n)))
         ++n;
-    if (n == 0 || n > kMaxNumberLength)
-        return false;
-    std::string run = m_text.substr(m_pos, n);
+    // The run is consumed even when it is refused, so every caller moves on.
+    const std::size_t runStart = m_pos;
     for (std::size_t i = 0; i < n; ++i)
         Advance();
+    if (n == 0 || n > kMaxNumberLength)
+        return false;
+    std::string run = m_text.substr(runStart, n);
     // D and d are exponent letters like E and e.
     for (char& c : run)
         if (c == 'D' || c == 'd')
@@ -402,11 +404,12 @@ bool CEdxFile::ReadInteger(long& value)
     std::size_t n = 0;
     while (IsDigit(Peek(n)) || Peek(n) == '-' || Peek(n) == '+')
         ++n;
-    if (n == 0 || n > kMaxNumberLength)
-        return false;
-    std::string run = m_text.substr(m_pos, n);
+    const std::size_t runStart = m_pos;
     for (std::size_t i = 0; i < n; ++i)
         Advance();
+    if (n == 0 || n > kMaxNumberLength)
+        return false;
+    const std::string run = m_text.substr(runStart, n);
     const std::size_t start = run[0] == '+' ? 1 : 0;
     long parsed = 0;
     const char* last = run.data() + run.size();

@@ -246,6 +246,10 @@ TEST(EdxReader, BrokenInputIsLoggedWithItsLineAndTheRestIsRead)
         {"truncated surface", good + "\n{0:UT1042,{0:{0:.(),.(1)},{0:.(0,", {{16, 1}}, 1},
         {"truncated group", "{0:\"A\"," + good + "\n{0:\"B\",\n" + good, {{16, 2}}, 2},
         {"deep nesting", std::string(100000, '{') + good, {{16, 0}}, 0},
+        {"overlong number among the attributes",
+         "{0:UT1042,{0:{0:.(),.(1)},{0:.(0,1),.(1,1)}},{1},{1},{{0:UT1034,.(),.(1),.(1,1)},6:},{\"S\",3:}," +
+             std::string(150, '7') + "}" + good,
+         {}, 1},
         {"stray closing braces", "}}}" + good + "}}", {}, 1},
         {"zero bytes", std::string("{0:UT1024,{0:.(),\0.(1)},{1}}", 28) + good, {}, 2},
     };

@@ -178,6 +178,9 @@ public:
     // within 1e-6 close it). Returns the number of points and edges that
     // could not be inserted (outside the triangulation, unrecoverable).
     int InsertBoundaryPolyline(const CVertexArray& polyline);
+    // Every trim edge inserted so far becomes an outer boundary too (the
+    // edges of an outer loop).
+    void MarkTrimEdgesOuter();
     // The (u,v) index of a corner within 1e-4 of P, else -1; triangle: where
     // the walk ended, edge: the edge P lies on (or -1).
     int LocateUVPoint(const CVertex& P, int start, int& triangle, int& edge) const;

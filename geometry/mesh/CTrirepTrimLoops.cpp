@@ -305,6 +305,14 @@ int CTrirep::InsertBoundaryPolyline(const CVertexArray& polyline)
     return missing;
 }
 
+void CTrirep::MarkTrimEdgesOuter()
+{
+    for (CTripel& t : triangles)
+        for (std::uint16_t& f : t.edgeFlags)
+            if (f & EdgeBorder)
+                f |= EdgeOuterBorder;
+}
+
 // ---- edge recovery ------------------------------------------------------------------------
 
 int CTrirep::FindTriangleTowards(int a, int b, int start) const

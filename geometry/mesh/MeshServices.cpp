@@ -33,6 +33,18 @@ void InstallMeshServices()
     };
     hooks.trirepCentroid = [](const CTrirep& mesh) { return mesh.GetCentroid(); };
     hooks.setTrirepOwner = [](CTrirep& mesh, CSurface* owner) { mesh.SetSurface(owner); };
+    hooks.insertTrimPolyline = [](CTrirep& mesh, const CVertexArray& polyline) {
+        return mesh.InsertBoundaryPolyline(polyline);
+    };
+    hooks.markTrimEdgesOuter = [](CTrirep& mesh) { mesh.MarkTrimEdgesOuter(); };
+    hooks.classifyTrimRegions = [](CTrirep& mesh) { return mesh.ClassifyTrimRegions(); };
+    hooks.keepLargestRegion = [](CTrirep& mesh) { return mesh.KeepLargestRegion(); };
+    hooks.invertActiveTriangles = [](CTrirep& mesh) { mesh.InvertActiveTriangles(); };
+    hooks.regionCrossesSeam = [](const CTrirep& mesh, int direction) { return mesh.HasBorderOnBothSides(direction); };
+    hooks.collectBorderIntervals = [](const CTrirep& mesh, int direction, double& parameter) {
+        return mesh.FindUncutParameter(direction, parameter);
+    };
+    hooks.extractBorderPolylines = [](CTrirep& mesh) { return mesh.ExtractBorderPolylines(); };
     InstallWireframeServices();
     SetSectionChainClipper(
         [](const CTrirep& mesh, SectionChainList& chains) { return mesh.ClipSectionChains(chains); });

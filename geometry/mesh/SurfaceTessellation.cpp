@@ -352,10 +352,7 @@ void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
                                               "face is meshed without them.",
                                               surface.GetName(), missing, loop));
         if (loop == 0)
-            for (CTripel& t : mesh->triangles)
-                for (std::uint16_t& fl : t.edgeFlags)
-                    if (fl & EdgeBorder)
-                        fl |= EdgeOuterBorder;
+            mesh->MarkTrimEdgesOuter();
     }
     mesh->flags |= Trimmed;
     mesh->ClassifyTrimRegions();

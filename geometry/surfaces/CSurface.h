@@ -38,7 +38,6 @@ class CGroupArray;
 class CObjectArchive;
 class CTransform;
 class CTridesign;
-class CTrimLoopsMesh;
 class CVertexArray;
 struct BlendSection;
 struct CPlane;
@@ -339,9 +338,10 @@ public:
 
     // ---- trimming by model-space loops (TrimByModelLoops.cpp) ----------------
     // Projects the curve (groups and composites descended into) into the
-    // classification mesh as trim edges; markOuter then makes every trim
-    // edge so far an outer boundary. Returns the parameter polylines inserted.
-    int InsertLoopCurvesIntoMesh(CTrimLoopsMesh& mesh, const CGeo* curve, bool markOuter) const;
+    // surface's classification mesh as trim edges; markOuter then makes
+    // every trim edge so far an outer boundary. Returns the parameter
+    // polylines inserted (0 without a mesh).
+    int InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter);
     // New parameter polylines of a 3D curve, cut where they cross a seam;
     // null for a null curve.
     CVertexMatrix* ProjectCurveToUv(const CGeo* curve) const;

@@ -10,11 +10,15 @@
 
 #include "geometry/core/BoundingBox.h"
 
+#include <utility>
+
 class CGeo;
 class CSurface;
 class CTransform;
 class CTridesign;
 class CTrirep;
+class CVertexArray;
+class CVertexMatrix;
 class CWireframe;
 
 struct SSurfaceMeshHooks {
@@ -41,6 +45,30 @@ struct SSurfaceMeshHooks {
     void (*genTrirep)(CSurface& surface, const CTridesign& design) = nullptr;
     void (*genTrirepDefault)(CSurface& surface) = nullptr;
     void (*genWireframe)(CSurface& surface) = nullptr;
+
+    // The side classification of trimming by model-space loops, done on the
+    // surface's own mesh (built with genTrirep): loop polylines go in as trim
+    // edges, the regions between them are classified from the mesh border,
+    // and the border of the kept region comes back as (u,v) polylines.
+    // Inserts one polyline; returns the points and edges that could not go in.
+    int (*insertTrimPolyline)(CTrirep& mesh, const CVertexArray& polyline) = nullptr;
+    // Every trim edge so far becomes an outer boundary too.
+    void (*markTrimEdgesOuter)(CTrirep& mesh) = nullptr;
+    // (kept regions, dropped regions); (0, 0) when classified already.
+    std::pair<int, int> (*classifyTrimRegions)(CTrirep& mesh) = nullptr;
+    // Drops every kept region but the largest; true when one was dropped.
+    bool (*keepLargestRegion)(CTrirep& mesh) = nullptr;
+    // Kept and dropped change places.
+    void (*invertActiveTriangles)(CTrirep& mesh) = nullptr;
+    // For a direction the surface is closed in (1 u, 2 v): whether the kept
+    // region reaches both seam borders.
+    bool (*regionCrossesSeam)(const CTrirep& mesh, int direction) = nullptr;
+    // A parameter of the direction that no trim edge spans (a span boundary
+    // preferred); false when the trim edges cover the whole range.
+    bool (*collectBorderIntervals)(const CTrirep& mesh, int direction, double& parameter) = nullptr;
+    // New closed (u,v) border polylines of the kept region, kept region on
+    // their right; null when nothing is kept.
+    CVertexMatrix* (*extractBorderPolylines)(CTrirep& mesh) = nullptr;
 };
 
 // The installed hooks (all null until installed).

@@ -1,15 +1,19 @@
 // Trimming a surface by face loops given as 3D curves: the curves are
 // projected into the parameter space, cut where they jump across the seam of
-// a closed surface, and a classification mesh of the parameter rectangle
-// decides which side of them is the face.
+// a closed surface, and a coarse mesh of the surface itself decides which
+// side of them is the face: the loops go in as trim edges, the mesh's region
+// classification keeps one side, and the border of the kept triangles
+// becomes the trim loops. The mesh belongs to the layer above; it is reached
+// through the surface mesh hooks.
 
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/curves/CSpline.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/FaceLoops.h"
-#include "geometry/surfaces/TrimLoopsMesh.h"
+#include "geometry/surfaces/SurfaceMeshHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +24,30 @@ namespace {
 
 double Distance2D(const CVertex& a, const CVertex& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-std::unique_ptr<CTrimLoopsMesh> ClassificationMesh(const CSurface& s, bool borderIsOuter)
+// The classification mesh only separates inside from outside: no refinement
+// criterion, one piece per cell side. Without an outer loop the rectangle
+// border is marked as trim edge and outer boundary (edge-flag enables 4096
+// and 8192), so that it acts as the face's outer border.
+constexpr double kClassificationNormalAngle = 1.5882496193148399;  // 91 degrees
+constexpr std::int32_t kClassificationMask = 15744;
+constexpr std::int32_t kBorderIsOuterBits = 4096 | 8192;
+
+bool ClassificationHooksInstalled()
 {
-    return std::make_unique<CTrimLoopsMesh>(s.GetParamRange(), s.closedU != 0, s.closedV != 0, &s.knotsU, &s.knotsV,
-                                            borderIsOuter);
+    const SSurfaceMeshHooks& h = SurfaceMeshHooks();
+    return h.genTrirep && h.insertTrimPolyline && h.markTrimEdgesOuter && h.classifyTrimRegions &&
+           h.keepLargestRegion && h.invertActiveTriangles && h.regionCrossesSeam && h.collectBorderIntervals &&
+           h.extractBorderPolylines;
+}
+
+// A fresh classification mesh attached to the surface; null when the mesh
+// layer cannot build one.
+CTrirep* BuildClassificationMesh(CSurface& s, bool borderIsOuter)
+{
+    s.DeleteTrirep();
+    const std::int32_t mask = borderIsOuter ? kClassificationMask : (kClassificationMask & ~kBorderIsOuterBits);
+    s.GenTrirep(CTridesign(0.1, 1000.0, kClassificationNormalAngle, 1, mask));
+    return s.GetTrirep();
 }
 
 } // namespace
@@ -31,57 +55,76 @@ std::unique_ptr<CTrimLoopsMesh> ClassificationMesh(const CSurface& s, bool borde
 void CSurface::TrimByModelLoops(const FaceLoops& loops)
 {
     if (loops.trimState == TRIM_NONE || (!loops.outerLoop && !loops.innerLoops)) return;
+    if (!ClassificationHooksInstalled()) return;
+    const SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
     trimLoops.reset();
     ResetCaches();
     // Without an outer loop the rectangle border is the face's outer border.
     const bool hasOuter = loops.outerLoop != nullptr;
-    std::unique_ptr<CTrimLoopsMesh> mesh = ClassificationMesh(*this, !hasOuter);
+    CTrirep* mesh = BuildClassificationMesh(*this, !hasOuter);
+    if (!mesh) return;
+    // A classification redone after more loops went in starts from the mesh
+    // border again; a side swap decided before must then be repeated.
+    bool inverted = false;
     if (hasOuter) {
         const int d = loops.outerLoop->Count(KS_RUNTIME_CLASS(CSpline));
-        int e = InsertLoopCurvesIntoMesh(*mesh, loops.outerLoop.get(), true);
+        int e = InsertLoopCurvesIntoMesh(loops.outerLoop.get(), true);
         if (e > d) {
             // A projected curve fell apart at a seam: move the seam where no
             // loop crosses it and project again.
-            const int direction = mesh->RegionCrossesSeam(1) ? 1 : (mesh->RegionCrossesSeam(2) ? 2 : 0);
+            const int direction =
+                hooks.regionCrossesSeam(*mesh, 1) ? 1 : (hooks.regionCrossesSeam(*mesh, 2) ? 2 : 0);
             double seam = 0.0;
-            if (direction && mesh->CollectBorderIntervals(direction, seam)) {
+            if (direction && hooks.collectBorderIntervals(*mesh, direction, seam)) {
                 if (direction == 1)
                     MoveSeamU(seam);
                 else
                     MoveSeamV(seam);
-                mesh = ClassificationMesh(*this, false);
-                e = InsertLoopCurvesIntoMesh(*mesh, loops.outerLoop.get(), true);
+                mesh = BuildClassificationMesh(*this, false);
+                if (!mesh) return;
+                e = InsertLoopCurvesIntoMesh(loops.outerLoop.get(), true);
             }
         }
-        if (mesh->ClassifyTrimRegions().first > 1) mesh->KeepLargestRegion();
-        std::unique_ptr<CVertexMatrix> border(mesh->ExtractBorderPolylines());
-        if (!border) return;
+        if (hooks.classifyTrimRegions(*mesh).first > 1) hooks.keepLargestRegion(*mesh);
+        std::unique_ptr<CVertexMatrix> border(hooks.extractBorderPolylines(*mesh));
+        if (!border) {
+            DeleteTrirep();
+            return;
+        }
         // The border runs with the face on its right: more rows than loop
         // pieces, or a row turning counter-clockwise, means the face is the
         // other side.
-        bool invert = border->GetSize() > e;
-        for (int i = 0; !invert && i < border->GetSize(); ++i) invert = (*border)[i].TotalTurning() > 0.0;
-        if (invert) mesh->InvertActiveTriangles();
+        inverted = border->GetSize() > e;
+        for (int i = 0; !inverted && i < border->GetSize(); ++i) inverted = (*border)[i].TotalTurning() > 0.0;
+        if (inverted) hooks.invertActiveTriangles(*mesh);
     }
-    InsertLoopCurvesIntoMesh(*mesh, loops.innerLoops.get(), false);
-    std::unique_ptr<CVertexMatrix> border(mesh->ExtractBorderPolylines());
+    if (InsertLoopCurvesIntoMesh(loops.innerLoops.get(), false) > 0 && inverted) {
+        hooks.classifyTrimRegions(*mesh);
+        hooks.invertActiveTriangles(*mesh);
+    }
+    std::unique_ptr<CVertexMatrix> border(hooks.extractBorderPolylines(*mesh));
+    // The coarse mesh of the untrimmed surface must not stand in for the
+    // face's mesh later.
+    DeleteTrirep();
     if (border) SetTrimLoops(border.get());
 }
 
-int CSurface::InsertLoopCurvesIntoMesh(CTrimLoopsMesh& mesh, const CGeo* curve, bool markOuter) const
+int CSurface::InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter)
 {
-    if (!curve) return 0;
+    CTrirep* mesh = GetTrirep();
+    const SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
+    if (!curve || !mesh || !hooks.insertTrimPolyline || !hooks.markTrimEdgesOuter) return 0;
     int count = 0;
     if (const auto* group = dynamic_cast<const CGroupArray*>(curve)) {
-        for (const CGeo* member : group->GetMembers()) count += InsertLoopCurvesIntoMesh(mesh, member, false);
+        for (const CGeo* member : group->GetMembers()) count += InsertLoopCurvesIntoMesh(member, false);
     } else if (curve->IsCircle() || curve->IsEdge() || curve->IsType(GT_SPLINE_FAMILY)) {
         std::unique_ptr<CVertexMatrix> rows(ProjectCurveToUv(curve));
         if (rows) {
-            for (const CVertexArray& row : *rows) mesh.InsertBoundaryPolyline(row);
+            for (const CVertexArray& row : *rows) hooks.insertTrimPolyline(*mesh, row);
             count = rows->GetSize();
         }
     }
-    if (markOuter) mesh.MarkTrimEdgesOuter();
+    if (markOuter) hooks.markTrimEdgesOuter(*mesh);
     return count;
 }
 

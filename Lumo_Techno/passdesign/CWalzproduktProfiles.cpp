@@ -58,8 +58,10 @@ std::unique_ptr<CComposite> CWalzprodukt::BuildDimensionCurve(int flagWord)
     const std::vector<CVertex> points = GetDimensionPoints(flagWord);
     const std::vector<double> radii = LimitCornerRadii(points, GetFilletRequests());
     std::unique_ptr<CComposite> curve(CComposite::FromRoundedPolyline(points, radii));
-    if (curve)
-        curve->SetIdent(flagWord);
+    if (curve) {
+        curve->SetIdent(flagWord);       // the members
+        curve->CGeo::SetIdent(flagWord); // and the curve itself
+    }
     return curve;
 }
 

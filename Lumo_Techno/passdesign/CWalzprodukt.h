@@ -174,6 +174,21 @@ public:
     // during an isolated build: its bodies and their templates are dropped.
     void ApplyIsolatedHint(int hint);
 
+    // ---- iso colours (CWalzproduktIso.cpp) ---------------------------------------------
+    // Iso modes 1 to 30 (1 to 13 the surface's own quantities, 14 to 30 the
+    // pass values along the product); others give 0.
+    // Position index and fraction of the body point at (u, v).
+    std::pair<int, double> LocateOnBody(int flags, double u, double v);
+    bool IsIsoValueShown(int mode, int flags, double u, double v);
+    std::pair<double, double> GetIsoValue(int mode, int flags, double u, double v);
+    // The 32 x 32 displayed values of patch (iu, iv) of the body of flags,
+    // stored under patchId.
+    void FillIsoPatch(int mode, int flags, int iu, int iv, int patchId);
+    // Colours the exported product surface of that UID: each distinct
+    // quarter body it is made of is sampled once, mirrored quarters are
+    // copied.
+    void FillIsoColors(int mode, uint64_t uid);
+
     // ---- templates (CWalzproduktTemplates.cpp) and dimension curves (CWalzproduktProfiles.cpp) ------------------
     // Kinds: 6 position product template, 7 product template, 8 position
     // groove template, 9 to 12 groove-body templates, 13 and 14 front views.

@@ -296,6 +296,29 @@ TEST(SurfaceTessellationTest, ALoopLeavingTheDomainMeshesTheRestAndWarns)
     EXPECT_NEAR(KeptArea(*mesh), 100.0 * PolygonArea(inside), 0.02 * 100.0 * PolygonArea(inside));
 }
 
+TEST(SurfaceTessellationTest, ASelfCrossingLoopKeepsBothItsLobes)
+{
+    // A bow tie: the loop crosses itself at (0.5, 0.5), where both trim
+    // edges meet in one mesh vertex; each lobe lies inside the loop once.
+    WarningSink sink;
+    RegisterLogSink(LOG_WARNING, &sink);
+    auto square = Square(10.0);
+    square->trimLoops = std::make_unique<CVertexMatrix>();
+    square->trimLoops->Add(CVertexArray{CVertex(0.2, 0.2, 0), CVertex(0.8, 0.8, 0), CVertex(0.8, 0.2, 0),
+                                        CVertex(0.2, 0.8, 0), CVertex(0.2, 0.2, 0)});
+    square->GenTrirep(CTridesign(0.01, 0.8, 0.5, 1, TridesignFullMask));
+    RemoveLogSink(&sink);
+    const CTrirep* mesh = square->GetTrirep();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(sink.lines.empty()) << sink.lines.front();
+    EXPECT_NEAR(KeptArea(*mesh), 2 * 0.5 * 6.0 * 3.0, 1e-6);
+    for (const CTripel& t : mesh->triangles) {
+        if (t.kept) {
+            EXPECT_GT(t.GetArea(), 1e-9) << "degenerate triangle";
+        }
+    }
+}
+
 TEST(SurfaceTessellationTest, TrimEdgesCarryTheirSideBits)
 {
     auto mesh = meshtest::GridMesh(2, 2);

@@ -1,11 +1,61 @@
-// Fuzz entry point of the tree archive reader (both forms).
+// Fuzz entry point of the tree archive reader (both forms). Whatever loaded
+// (all of it, or what was read before a refusal) is saved in both forms, and
+// each saved form must load again and save the same bytes as before; the
+// text form must also give the same tree as the binary one.
 #include "Lumo_Basic/exception/CArchive2Exception.h"
 #include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// The text form opens with comment lines, one of them the time of writing;
+// two saves compare from the first line that is not a comment.
+std::string_view TextBody(std::string_view text)
+{
+    while (!text.empty() && text.front() == '#') {
+        const std::size_t end = text.find('\n');
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return text;
+}
+
+CArchiveNode LoadSaved(const std::string& saved, const char* what)
+{
+    CArchive2 ar("fuzz-saved");
+    CArchiveNode node;
+    try {
+        ar.LoadFromMemory(saved.data(), saved.size(), node);
+    } catch (const CArchive2Exception&) {
+        Fail(what);
+    }
+    return node;
+}
+
+// Saves in a form; a tree that cannot be saved (text of a kind the form has
+// no words for) gives the empty string.
+std::string SaveOrEmpty(const CArchiveNode& node, int mode)
+{
+    try {
+        return CArchive2::SaveToString(node, mode);
+    } catch (const CArchive2Exception&) {
+        return std::string();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,24 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CArchive2Exception&) {
         // Rejected input is fine; what was read before stays in node and must save.
     }
-    // Whatever loaded must go through the writers, and a binary file that was
-    // written must load again.
-    std::string binary;
-    try {
-        binary = CArchive2::SaveToString(node, CArchive2::modeBinary);
-    } catch (const CArchive2Exception&) {
-    }
-    try {
-        CArchive2::SaveToString(node, CArchive2::modeText);
-    } catch (const CArchive2Exception&) {
-    }
+    const std::string binary = SaveOrEmpty(node, CArchive2::modeBinary);
+    const std::string text = SaveOrEmpty(node, CArchive2::modeText);
     if (!binary.empty()) {
-        CArchiveNode again;
-        try {
-            ar.LoadFromMemory(binary.data(), binary.size(), again);
-        } catch (const CArchive2Exception&) {
-            std::abort();
-        }
+        const CArchiveNode again = LoadSaved(binary, "a saved binary file does not load");
+        if (CArchive2::SaveToString(again, CArchive2::modeBinary) != binary)
+            Fail("a reloaded binary file saves other bytes");
+    }
+    if (!text.empty()) {
+        const CArchiveNode again = LoadSaved(text, "a saved text file does not load");
+        if (TextBody(CArchive2::SaveToString(again, CArchive2::modeText)) != TextBody(text))
+            Fail("a reloaded text file saves other text");
+        if (!binary.empty() && CArchive2::SaveToString(again, CArchive2::modeBinary) != binary)
+            Fail("a reloaded text file holds another tree than the binary one");
     }
     return 0;
 }

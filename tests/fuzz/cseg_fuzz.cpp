@@ -1,10 +1,12 @@
 // Fuzz entry point of the segment-chain readers: the flat record (even
 // first byte) and the object archive (odd first byte). Whatever loads and
-// passes IsValid must survive evaluation, sampling and editing, and write a
-// flat record that reads back equal.
+// passes IsValid must survive evaluation, sampling and editing, write a
+// flat record that reads back equal and an archive record that survives a
+// store - load - store trip byte for byte.
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
 #include "platform/CObjectArchive.h"
+#include "tests/fuzz/FuzzRoundTrip.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +35,8 @@ void Exercise(CCseg& chain)
     CCseg back;
     if (back.LoadFlat(flat.data(), flat.size()) != flat.size() || !back.IsEqual(chain, 0.0))
         std::abort();
+    CCseg reloaded;
+    fuzz::RequireSameStoreAfterReload(fuzz::Store(chain), reloaded);
 
     CCseg edited(chain);
     edited.SplitAt(m, 1);

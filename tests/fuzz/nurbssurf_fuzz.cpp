@@ -1,13 +1,14 @@
 // Fuzz entry point of the NURBS surface and planar surface records. The
 // first byte picks the class (bit 0) and the document version the record is
 // read with (bits 1-2). Whatever loads must answer its cheap queries without
-// harm; a surface that calls itself valid must also evaluate.
+// harm; a surface that calls itself valid must also evaluate; the record
+// must survive a store - load - store trip byte for byte.
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
 #include "platform/CObjectArchive.h"
+#include "tests/fuzz/FuzzRoundTrip.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -48,17 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)surface->GetCentroid();
     }
 
+    // Stored records are always of the current version.
     CSurface::SetLoadingDocumentVersion(0xFFFF);
-    CObjectArchive out;
-    surface->Serialize(out);
+    const fuzz::Bytes first = fuzz::Store(*surface);
     std::unique_ptr<CSurface> back = MakeSurface(data[0]);
-    try {
-        CObjectArchive in(out.GetBuffer().data(), out.GetBuffer().size());
-        back->Serialize(in);
-    } catch (const CObjectArchiveException&) {
-        std::abort();
-    }
-    if (back->nu != surface->nu || back->nv != surface->nv)
-        std::abort();
+    fuzz::RequireSameStoreAfterReload(first, *back);
+    fuzz::Require(back->nu == surface->nu && back->nv == surface->nv && back->IsValid() == valid,
+                  "the reloaded surface differs in counts or validity");
     return 0;
 }

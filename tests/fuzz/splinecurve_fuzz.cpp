@@ -1,12 +1,15 @@
 // Fuzz entry point of the NURBS and power-basis curve records; the first
 // byte picks the class. Whatever loads must answer its cheap queries without
-// harm and store a record that loads back to the same counts.
+// harm; a curve that calls itself valid (with weights of moderate size, for
+// NURBS) must give finite points across its range; and the record must
+// survive a store - load - store trip byte for byte, validity included.
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCpoly.h"
 #include "platform/CObjectArchive.h"
+#include "tests/fuzz/FuzzRoundTrip.h"
 
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -18,7 +21,35 @@ std::unique_ptr<CSpline> MakeCurve(std::uint8_t selector)
     return std::make_unique<CCnurb>();
 }
 
-}  // namespace
+// Weights far from 1 can overflow the weighted sums of valid coordinates;
+// such a curve may give a non-finite point without being wrong.
+bool HasModerateWeights(const CSpline& curve)
+{
+    const auto* nurbs = dynamic_cast<const CCnurb*>(&curve);
+    if (nurbs == nullptr || !nurbs->IsWeighted())
+        return true;
+    for (double w : nurbs->weights.elements)
+        if (!(w >= 1e-10 && w <= 1e10))
+            return false;
+    return true;
+}
+
+bool IsFinite(const CVertex& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+void Evaluate(const CSpline& curve, bool mustBeFinite)
+{
+    (void)curve.GetBoundingBox();
+    const double a = curve.GetStartParam(), b = curve.GetEndParam();
+    for (double f : {-0.25, 0.0, 0.3, 0.5, 1.0, 1.25}) {
+        const double t = a + f * (b - a);
+        const CVertex p = curve.PointAt(t);
+        (void)curve.DerivativeAt(t);
+        if (mustBeFinite && f >= 0.0 && f <= 1.0)
+            fuzz::Require(IsFinite(p), "a valid curve gives a non-finite point in its range");
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -31,25 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CObjectArchiveException&) {
         return 0;
     }
-    (void)curve->IsValid();
-    (void)curve->GetBoundingBox();
-    const double a = curve->GetStartParam(), b = curve->GetEndParam();
-    for (double f : {-0.25, 0.0, 0.5, 1.0, 1.25}) {
-        const double t = a + f * (b - a);
-        (void)curve->PointAt(t);
-        (void)curve->DerivativeAt(t);
-    }
+    const bool valid = curve->IsValid();
+    Evaluate(*curve, valid && HasModerateWeights(*curve));
 
-    CObjectArchive out;
-    curve->Serialize(out);
+    const fuzz::Bytes first = fuzz::Store(*curve);
     std::unique_ptr<CSpline> back = MakeCurve(data[0]);
-    try {
-        CObjectArchive in(out.GetBuffer().data(), out.GetBuffer().size());
-        back->Serialize(in);
-    } catch (const CObjectArchiveException&) {
-        std::abort();
-    }
-    if (back->pointCount != curve->pointCount || back->segmentCount != curve->segmentCount)
-        std::abort();
+    fuzz::RequireSameStoreAfterReload(first, *back);
+    fuzz::Require(back->pointCount == curve->pointCount && back->segmentCount == curve->segmentCount,
+                  "the reloaded curve has other counts");
+    fuzz::Require(back->IsValid() == valid, "the reloaded curve differs in validity");
     return 0;
 }

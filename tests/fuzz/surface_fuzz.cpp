@@ -1,11 +1,12 @@
 // Fuzz entry point of the surface base record. Whatever loads must use its
-// domain without harm and store a record that loads back to the same fields.
+// domain without harm and survive a store - load - store trip byte for byte
+// with the same counts, name, knots in both directions and trim loops.
 #include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/CSurface.h"
 #include "platform/CObjectArchive.h"
+#include "tests/fuzz/FuzzRoundTrip.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -29,18 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CVertex uv(0.25, 0.75, 0);
     (void)surface.SnapUvToKnotLines(uv);
 
+    // Stored records are always of the current version.
     CSurface::SetLoadingDocumentVersion(0xFFFF);
-    CObjectArchive out;
-    surface.Serialize(out);
+    const fuzz::Bytes first = fuzz::Store(surface);
     CSurface back;
-    try {
-        CObjectArchive in(out.GetBuffer().data(), out.GetBuffer().size());
-        back.Serialize(in);
-    } catch (const CObjectArchiveException&) {
-        std::abort();
-    }
-    if (back.nu != surface.nu || back.nv != surface.nv || back.GetName() != surface.GetName()
-        || !back.knotsU.IsEqual(surface.knotsU) || (back.trimLoops == nullptr) != (surface.ClassifyTrimLoops() == TRIM_NONE))
-        std::abort();
+    fuzz::RequireSameStoreAfterReload(first, back);
+    fuzz::Require(back.nu == surface.nu && back.nv == surface.nv && back.GetName() == surface.GetName() &&
+                      back.knotsU.IsEqual(surface.knotsU) && back.knotsV.IsEqual(surface.knotsV) &&
+                      (back.trimLoops == nullptr) == (surface.ClassifyTrimLoops() == TRIM_NONE),
+                  "the reloaded surface has other fields");
     return 0;
 }

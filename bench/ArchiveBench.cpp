@@ -83,6 +83,21 @@ void Load(benchmark::State& state, int mode)
     state.counters["MB"] = double(file.size()) / 1e6;
 }
 
+// The safe save alone (temporary file, flush to disk, rename): the pace a
+// save into memory should keep.
+void SaveFile(benchmark::State& state, int mode)
+{
+    const CArchiveNode& tree = TreeFor(mode);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / fmt::format("archive-bench-save-{}-{}.dat", ::getpid(), mode);
+    for (auto _ : state) {
+        CArchive2 ar(path);
+        ar.Save(tree, mode);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+    std::filesystem::remove(path);
+}
+
 // Through the file system: the safe save (temporary file, flush to disk, rename) and the load.
 void SaveLoadFile(benchmark::State& state, int mode)
 {
@@ -106,5 +121,7 @@ BENCHMARK_CAPTURE(Save, Binary, CArchive2::modeBinary)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(Load, Binary, CArchive2::modeBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Save, Text, CArchive2::modeText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Load, Text, CArchive2::modeText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SaveFile, Binary, CArchive2::modeBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SaveFile, Text, CArchive2::modeText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(SaveLoadFile, Binary, CArchive2::modeBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(SaveLoadFile, Text, CArchive2::modeText)->Unit(benchmark::kMillisecond)->UseRealTime();

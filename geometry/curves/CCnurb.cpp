@@ -14,6 +14,7 @@
 #include "platform/CObjectArchive.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -183,7 +184,16 @@ bool CCnurb::IsConsistent() const
     return true;
 }
 
-bool CCnurb::IsValid() const { return IsConsistent() && CSpline::IsValid(); }
+bool CCnurb::IsValid() const
+{
+    // A weight that is not a positive number spoils the evaluation of its
+    // spans (NaN, or a division by a vanishing sum); written so NaN fails too.
+    if (rational)
+        for (double w : weights.elements)
+            if (!(w > 0.0 && w <= DBL_MAX))
+                return false;
+    return IsConsistent() && CSpline::IsValid();
+}
 
 bool CCnurb::IsType(GeoType type) const
 {

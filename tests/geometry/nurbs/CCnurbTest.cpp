@@ -217,6 +217,16 @@ TEST(CCnurbModel, EqualityIsExactOnWeights)
     EXPECT_TRUE(a->IsEqual(c, 0.0));
 }
 
+TEST(CCnurbModel, WeightsThatAreNotPositiveNumbersMakeTheCurveInvalid)
+{
+    EXPECT_TRUE(RationalCubic()->IsValid());
+    for (double w : {0.0, -0.5, std::nan(""), HUGE_VAL}) {
+        Curve c = RationalCubic();
+        c->weights.elements[2] = w;
+        EXPECT_FALSE(c->IsValid()) << w;
+    }
+}
+
 TEST(CCnurbStorage, ArchiveRoundTripAndHostileBytes)
 {
     Curve a = RationalCubic();

@@ -4,7 +4,11 @@
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -49,6 +53,37 @@ void ThrowArchiveIOError(int line)
 void ThrowArchiveEncodeError(int line)
 {
     throw CArchive2Exception("", line, CArchive2Exception::kEncodeError);
+}
+
+namespace {
+
+// Asks for transparent huge pages over the whole 2 MiB pages inside a large
+// buffer that is about to be written front to back; only a hint, so a
+// refusal changes nothing.
+void AdviseLargePages(char* data, std::size_t size)
+{
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+#ifdef MADV_HUGEPAGE
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)first;
+    (void)last;
+#endif
+}
+
+} // namespace
+
+void CArchiveOutput::Grow(std::size_t extra)
+{
+    const std::size_t needed = m_buf.size() + extra;
+    std::string larger;
+    larger.reserve(std::max(needed, 2 * m_buf.capacity()));
+    AdviseLargePages(larger.data(), larger.capacity());
+    larger.append(m_buf);
+    m_buf.swap(larger);
 }
 
 void CArchiveOutput::Flush()

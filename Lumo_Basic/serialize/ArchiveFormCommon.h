@@ -70,12 +70,16 @@ public:
 
     void Put(char c)
     {
+        if (m_buf.size() == m_buf.capacity())
+            Grow(1);
         m_buf.push_back(c);
         if (m_buf.size() >= kChunk)
             Drain();
     }
     void Put(std::string_view s)
     {
+        if (s.size() > m_buf.capacity() - m_buf.size())
+            Grow(s.size());
         m_buf.append(s);
         if (m_buf.size() >= kChunk)
             Drain();
@@ -92,6 +96,10 @@ private:
         if (m_file)
             Flush();
     }
+    // Makes room for `extra` more bytes: doubles the buffer, in large
+    // pages where the system offers them. Touching fresh memory page by
+    // page is what makes a save into memory slower than a file save.
+    void Grow(std::size_t extra);
 
     static constexpr std::size_t kChunk = 1 << 20;
     std::FILE* m_file;

@@ -63,7 +63,7 @@ int CurveType(int method, const CGeo& geometry)
 CVertexArray* GenMassDataXAxis(CMassenverteilung* md, const CGeo& geometry)
 {
     NamedTimerScope timer("GenMassDataXAxis");
-    ProgressScope progress(int(SBrickMatrix::kDefaultCount));
+    ProgressScope progress(static_cast<int>(SBrickMatrix::kDefaultCount));
     MatrixScope scope;
     return AxialCurvePoints(GenBrickMatCPU(md, scope.matrix, geometry));
 }
@@ -97,7 +97,7 @@ CVertexArray* AxialCurvePoints(const SBrickMatrix& m)
 CVertexArray* GenMassDataRotation(CMassenverteilung* md, const CGeo& geometry)
 {
     NamedTimerScope timer("GenMassDataRotation");
-    ProgressScope progress(int(SBrickMatrix::kDefaultCount));
+    ProgressScope progress(static_cast<int>(SBrickMatrix::kDefaultCount));
     MatrixScope scope;
     GenBrickMatCPU(md, scope.matrix, geometry);
     const CPoint2DArray profile = ComputeRotationProfile(scope.matrix);
@@ -117,7 +117,7 @@ CVertexArray* CMassenverteilung::GenMassDataSpine(const CGeo& geometry)
     if (m_spinePoints->GetSize() < 2 || !m_spineCurve)
         THROW_MASSDIS(0);
     const int method = GetMassDisProfiles().GetCurrent().scheme;
-    ProgressScope progress(int(SBrickMatrix::kDefaultCount));
+    ProgressScope progress(static_cast<int>(SBrickMatrix::kDefaultCount));
     MatrixScope scope;
     SBrickMatrix& m = GenBrickMatCPU(this, scope.matrix, geometry);
 
@@ -142,7 +142,7 @@ void CMassenverteilung::GenBrickMatAutoSpine(const CGeo* geometry)
     if (!geometry)
         return;
     NamedTimerScope timer("GenBrickMatAutoSpine");
-    ProgressScope progress(int(SBrickMatrix::kDefaultCount));
+    ProgressScope progress(static_cast<int>(SBrickMatrix::kDefaultCount));
     MatrixScope scope;
     SBrickMatrix& m = GenBrickMatCPU(this, scope.matrix, *geometry);
     ComputeBoundaryDistance(m);

@@ -225,6 +225,37 @@ void CArchiveBinaryReader::ReadNode(CArchiveNode& node, int depth)
     }
 }
 
+bool CArchiveBinaryReader::ReadScalarElements(CArchiveValueArray& a, std::uint32_t elemType, std::uint32_t n)
+{
+    if (elemType != AVT_INT && elemType != AVT_DOUBLE && elemType != AVT_DWORD && elemType != AVT_TIME)
+        return false;
+    // The caller saw n eight-byte payloads in the file, so the array can be
+    // sized at once: it is charged first, as its elements would be one by one.
+    m_budget.Charge(std::size_t(n) * sizeof(CArchiveValue));
+    a.resize(n);
+    for (CArchiveValue& v : a) {
+        std::uint64_t raw = 0;
+        for (int k = 7; k >= 0; --k)
+            raw = (raw << 8) | m_p[k];
+        m_p += 8;
+        switch (elemType) {
+        case AVT_INT:
+            v.SetInt(std::int32_t(std::uint32_t(raw)));
+            break;
+        case AVT_DOUBLE:
+            v.SetDouble(std::bit_cast<double>(raw));
+            break;
+        case AVT_DWORD:
+            v.SetDword(std::uint32_t(raw));
+            break;
+        default:
+            v.SetTime(std::int64_t(raw));
+            break;
+        }
+    }
+    return true;
+}
+
 void CArchiveBinaryReader::ReadPayload(CArchiveValue& v, std::uint32_t type, int depth)
 {
     switch (type) {
@@ -257,6 +288,8 @@ void CArchiveBinaryReader::ReadPayload(CArchiveValue& v, std::uint32_t type, int
             ThrowArchiveInvalidType(__LINE__);
         if (Remaining() / MinPayloadSize(elemType) < n)
             ThrowArchiveUnexpectedEnd(__LINE__);
+        if (ReadScalarElements(a, elemType, n))
+            break;
         // Grow with what is read: nested arrays each claim the same rest of
         // the file, so sizing every level up front would multiply it.
         a.reserve(std::min<std::size_t>(n, kUpFrontElements));

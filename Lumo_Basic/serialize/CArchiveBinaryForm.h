@@ -3,13 +3,13 @@
 // dump of the root node (little-endian, no padding).
 
 #include "Lumo_Basic/serialize/ArchiveFormCommon.h"
+#include "Lumo_Basic/serialize/CArchiveValue.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 class CArchiveNode;
-class CArchiveValue;
 
 class CArchiveBinaryWriter {
 public:
@@ -41,6 +41,9 @@ public:
 private:
     void ReadNode(CArchiveNode& node, int depth);
     void ReadPayload(CArchiveValue& v, std::uint32_t type, int depth);
+    // The n elements of an array of eight-byte scalars, whose bytes are
+    // known to be there; false for other element types.
+    bool ReadScalarElements(CArchiveValueArray& a, std::uint32_t elemType, std::uint32_t n);
     std::string ReadString();
     void Need(std::size_t n);
     std::uint32_t U32();

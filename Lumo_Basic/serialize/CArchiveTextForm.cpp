@@ -23,6 +23,12 @@ bool IsNameChar(int c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
+// Characters of a number's text after its sign (CollectNumber for doubles).
+bool IsDoubleTextChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
+}
+
 bool IsBareName(std::string_view name)
 {
     for (unsigned char c : name)
@@ -523,8 +529,44 @@ std::string CArchiveTextReader::CollectNumber(bool integer)
     return s;
 }
 
+// The text of a double straight from the buffer, as CollectNumber would
+// take it: most numbers need neither the put-back character nor a copy. False,
+// having read nothing, where the slow path must decide (a character put
+// back, the words INF and NAN, no number, or the end of the text).
+bool CArchiveTextReader::ReadDoubleInPlace(double& d)
+{
+    if (m_pushback >= 0)
+        return false;
+    const char* q = m_p;
+    if (q != m_end && (*q == '+' || *q == '-'))
+        ++q;
+    if (q != m_end && (*q == 'I' || *q == 'i' || *q == 'N' || *q == 'n'))
+        return false;
+    while (q != m_end && IsDoubleTextChar(*q))
+        ++q;
+    if (q == m_p || q == m_end)
+        return false;
+    const char* first = m_p;
+    // from_chars takes no plus sign, strtod does.
+    if (*first == '+' && (q - first) > 1 && first[1] != '-' && first[1] != '+')
+        ++first;
+    auto r = std::from_chars(first, q, d, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument)
+        Fail(__LINE__);
+    if (r.ec == std::errc::result_out_of_range) {
+        char* end = nullptr;
+        d = StrtodC(std::string(m_p, q), &end);
+    }
+    m_taken += std::uint64_t(q - m_p);
+    m_p = q;
+    return true;
+}
+
 double CArchiveTextReader::ReadDouble()
 {
+    double fast = 0;
+    if (ReadDoubleInPlace(fast))
+        return fast;
     const std::string s = CollectNumber(false);
     const char* first = s.data();
     const char* last = s.data() + s.size();

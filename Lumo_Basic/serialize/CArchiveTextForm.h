@@ -64,6 +64,7 @@ private:
     void ReadValue(CArchiveValue& v, std::string_view typeName, int depth);
     std::string CollectNumber(bool integer);
     double ReadDouble();
+    bool ReadDoubleInPlace(double& d);
     std::uint64_t ReadDigits();
     [[noreturn]] void Fail(int line);
 

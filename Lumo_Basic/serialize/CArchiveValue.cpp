@@ -80,7 +80,7 @@ void CArchiveValue::CopyFrom(const CArchiveValue& other)
     }
 }
 
-void CArchiveValue::Clear()
+void CArchiveValue::FreeStorage()
 {
     switch (m_type) {
     case AVT_STRING:
@@ -101,9 +101,6 @@ void CArchiveValue::Clear()
     default:
         break;
     }
-    m_type = AVT_UNSET;
-    m_payload.t = 0;
-    m_owns = false;
 }
 
 CArchiveValue CArchiveValue::Int(std::int32_t v)
@@ -216,27 +213,6 @@ CArchiveValue CArchiveValue::NodeArrayRef(CArchiveNodeArray* nodes)
     return r;
 }
 
-void CArchiveValue::SetInt(std::int32_t v)
-{
-    Clear();
-    m_type = AVT_INT;
-    m_payload.i = v;
-}
-
-void CArchiveValue::SetDouble(double v)
-{
-    Clear();
-    m_type = AVT_DOUBLE;
-    m_payload.d = v;
-}
-
-void CArchiveValue::SetBool(bool v)
-{
-    Clear();
-    m_type = AVT_BOOL;
-    m_payload.b = v ? 1 : 0;
-}
-
 void CArchiveValue::SetString(std::string_view v)
 {
     auto* s = new std::string(v); // before Clear: v may point into our own string
@@ -244,20 +220,6 @@ void CArchiveValue::SetString(std::string_view v)
     m_type = AVT_STRING;
     m_payload.s = s;
     m_owns = true;
-}
-
-void CArchiveValue::SetDword(std::uint32_t v)
-{
-    Clear();
-    m_type = AVT_DWORD;
-    m_payload.dw = v;
-}
-
-void CArchiveValue::SetTime(std::int64_t v)
-{
-    Clear();
-    m_type = AVT_TIME;
-    m_payload.t = v;
 }
 
 CArchiveValueArray& CArchiveValue::SetArray(CArchiveValueArray elements)

@@ -70,8 +70,16 @@ public:
     static CArchiveValue RawRef(CByteArray* bytes);
     static CArchiveValue NodeArrayRef(CArchiveNodeArray* nodes);
 
-    // Frees what the value owns, then leaves it unset and not owning.
-    void Clear();
+    // Frees what the value owns, then leaves it unset and not owning. Inline
+    // for the scalars, which loads and tree teardown clear by the million.
+    void Clear()
+    {
+        if (HoldsStorage())
+            FreeStorage();
+        m_type = AVT_UNSET;
+        m_payload.t = 0;
+        m_owns = false;
+    }
 
     std::uint32_t GetType() const { return m_type; }
     bool IsOwner() const { return m_owns; }
@@ -89,12 +97,37 @@ public:
     CArchiveNodeArray* GetNodeArray() const { return m_type == AVT_NODE_ARRAY ? m_payload.nodes : nullptr; }
 
     // Setters replace whatever the value held.
-    void SetInt(std::int32_t v);
-    void SetDouble(double v);
-    void SetBool(bool v);
+    void SetInt(std::int32_t v)
+    {
+        Clear();
+        m_type = AVT_INT;
+        m_payload.i = v;
+    }
+    void SetDouble(double v)
+    {
+        Clear();
+        m_type = AVT_DOUBLE;
+        m_payload.d = v;
+    }
+    void SetBool(bool v)
+    {
+        Clear();
+        m_type = AVT_BOOL;
+        m_payload.b = v ? 1 : 0;
+    }
     void SetString(std::string_view v);
-    void SetDword(std::uint32_t v);
-    void SetTime(std::int64_t v);
+    void SetDword(std::uint32_t v)
+    {
+        Clear();
+        m_type = AVT_DWORD;
+        m_payload.dw = v;
+    }
+    void SetTime(std::int64_t v)
+    {
+        Clear();
+        m_type = AVT_TIME;
+        m_payload.t = v;
+    }
     // Takes ownership of new storage and answers it for filling.
     CArchiveValueArray& SetArray();
     CArchiveValueArray& SetArray(CArchiveValueArray elements);
@@ -117,6 +150,11 @@ private:
     };
 
     void CopyFrom(const CArchiveValue& other);
+    bool HoldsStorage() const
+    {
+        return m_type == AVT_STRING || m_type == AVT_ARRAY || m_type == AVT_RAW || m_type == AVT_NODE_ARRAY;
+    }
+    void FreeStorage();
 
     // The flag beside the type word keeps the value at two words.
     std::uint32_t m_type = AVT_UNSET;

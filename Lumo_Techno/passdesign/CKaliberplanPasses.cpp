@@ -285,7 +285,8 @@ int CKaliberplan::PlanPrePasses()
     static constexpr double kShare[3] = {1.0, 1.2, 0.5};
     // Gives the pre-passes their reductions for the parameter s; returns the
     // area factor they leave.
-    auto applyPrePasses = [&](double s) {
+    // Copied by name: clang 14 captures no structured binding.
+    auto applyPrePasses = [&, minimum = minimum, maximum = maximum](double s) {
         const double t = std::min(1.0, minimum + (maximum - minimum) * s);
         double w = 1.0;
         for (int i = 1; i <= pre; ++i) {

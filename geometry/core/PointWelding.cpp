@@ -38,31 +38,27 @@ public:
         double size = std::max(tol, extent * 0x1p-40);
         if (!(size > 0.0))
             size = 1.0;
-
-        struct Entry {
-            Cell cell;
-            uint32_t index;
+        const auto cellOf = [size](const CVertex& p) {
+            return Cell{static_cast<int64_t>(std::floor(p.x / size)), static_cast<int64_t>(std::floor(p.y / size)),
+                        static_cast<int64_t>(std::floor(p.z / size))};
         };
-        std::vector<Entry> entries;
-        entries.reserve(n);
+
+        std::size_t finite = 0;
+        Cell lo{}, hi{};
         for (std::size_t i = 0; i < n; ++i) {
-            const CVertex& p = pts[i];
-            if (p.IsFinite())
-                entries.push_back(Entry{Cell{static_cast<int64_t>(std::floor(p.x / size)),
-                                             static_cast<int64_t>(std::floor(p.y / size)),
-                                             static_cast<int64_t>(std::floor(p.z / size))},
-                                        static_cast<uint32_t>(i)});
+            if (!pts[i].IsFinite())
+                continue;
+            const Cell c = cellOf(pts[i]);
+            lo = finite == 0 ? c : Cell{std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+            hi = finite == 0 ? c : Cell{std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+            ++finite;
         }
-        SortByCell(entries);
-        m_points.resize(entries.size());
-        for (std::size_t k = 0; k < entries.size(); ++k) {
-            m_points[k] = entries[k].index;
-            if (k == 0 || entries[k].cell != entries[k - 1].cell) {
-                m_cells.push_back(entries[k].cell);
-                m_starts.push_back(static_cast<uint32_t>(k));
-            }
-        }
-        m_starts.push_back(static_cast<uint32_t>(entries.size()));
+        const CellPacking packing(lo, hi);
+        if (finite >= kRadixFrom && packing.Fits())
+            SortPacked(pts, n, finite, cellOf, packing);
+        else
+            SortCells(pts, n, finite, cellOf);
+        m_starts.push_back(static_cast<uint32_t>(finite));
     }
 
     // Calls f(p, q) once for every unordered pair of points in one cell or in
@@ -97,62 +93,110 @@ public:
     }
 
 private:
-    template <class Entry>
-    static void SortByCell(std::vector<Entry>& entries)
+    // Cells packed into one 64-bit number, x above y above z, when their
+    // spread allows (it does for any mesh of sensible extent): the number
+    // order is the cell order.
+    struct CellPacking {
+        Cell lo;
+        int bx, by, bz;
+
+        CellPacking(const Cell& low, const Cell& high) : lo(low)
+        {
+            const auto bits = [](int64_t a, int64_t b) { return int(std::bit_width(uint64_t(b) - uint64_t(a))); };
+            bx = bits(low.x, high.x);
+            by = bits(low.y, high.y);
+            bz = bits(low.z, high.z);
+        }
+        bool Fits() const { return bx + by + bz <= 64 && bx < 64 && by < 64 && bz < 64; }
+        int Bits() const { return bx + by + bz; }
+        uint64_t Pack(const Cell& c) const
+        {
+            return (((uint64_t(c.x - lo.x) << by) | uint64_t(c.y - lo.y)) << bz) | uint64_t(c.z - lo.z);
+        }
+        Cell Unpack(uint64_t key) const
+        {
+            const uint64_t maskY = (uint64_t(1) << by) - 1, maskZ = (uint64_t(1) << bz) - 1;
+            const uint64_t x = by + bz < 64 ? key >> (by + bz) : 0;  // a shift by 64 is undefined
+            return Cell{lo.x + int64_t(x), lo.y + int64_t((key >> bz) & maskY), lo.z + int64_t(key & maskZ)};
+        }
+    };
+
+    struct Keyed {
+        uint64_t key;
+        uint32_t index;
+    };
+
+    // Radix-sorts the packed cells with their point indices (stable, so the
+    // points of a cell keep their index order); no copy of the cells is made,
+    // which for a million points saves a hundred megabytes of fresh memory.
+    template <class CellOf>
+    void SortPacked(const CVertex* pts, std::size_t n, std::size_t finite, const CellOf& cellOf,
+                    const CellPacking& packing)
     {
-        if (entries.empty())
-            return;
-        // Cells packed into one 63-bit number when their spread allows (it
-        // does for any mesh of sensible extent), else compared in full.
-        Cell lo = entries[0].cell, hi = entries[0].cell;
-        for (const Entry& e : entries) {
-            lo = Cell{std::min(lo.x, e.cell.x), std::min(lo.y, e.cell.y), std::min(lo.z, e.cell.z)};
-            hi = Cell{std::max(hi.x, e.cell.x), std::max(hi.y, e.cell.y), std::max(hi.z, e.cell.z)};
-        }
-        // Bits each coordinate needs above the smallest cell.
-        const auto bits = [](int64_t a, int64_t b) { return int(std::bit_width(uint64_t(b) - uint64_t(a))); };
-        const int bx = bits(lo.x, hi.x), by = bits(lo.y, hi.y), bz = bits(lo.z, hi.z);
-        if (entries.size() >= kRadixFrom && bx + by + bz <= 64 && bx < 64 && by < 64 && bz < 64) {
-            std::vector<std::pair<uint64_t, uint32_t>> keyed(entries.size());
-            for (std::size_t k = 0; k < entries.size(); ++k) {
-                const Cell& c = entries[k].cell;
-                const uint64_t key = (((uint64_t(c.x - lo.x) << by) | uint64_t(c.y - lo.y)) << bz) | uint64_t(c.z - lo.z);
-                keyed[k] = {key, static_cast<uint32_t>(k)};
+        std::vector<Keyed> keyed;
+        keyed.reserve(finite);
+        for (std::size_t i = 0; i < n; ++i)
+            if (pts[i].IsFinite())
+                keyed.push_back(Keyed{packing.Pack(cellOf(pts[i])), static_cast<uint32_t>(i)});
+        RadixSort(keyed, packing.Bits());
+        m_points.resize(finite);
+        for (std::size_t k = 0; k < finite; ++k) {
+            m_points[k] = keyed[k].index;
+            if (k == 0 || keyed[k].key != keyed[k - 1].key) {
+                m_cells.push_back(packing.Unpack(keyed[k].key));
+                m_starts.push_back(static_cast<uint32_t>(k));
             }
-            RadixSort(keyed, bx + by + bz);
-            std::vector<Entry> sorted(entries.size());
-            for (std::size_t k = 0; k < keyed.size(); ++k)
-                sorted[k] = entries[keyed[k].second];
-            entries.swap(sorted);
-            return;
         }
+    }
+
+    // The same by comparing whole cells, for few points or a huge spread.
+    template <class CellOf>
+    void SortCells(const CVertex* pts, std::size_t n, std::size_t finite, const CellOf& cellOf)
+    {
+        struct Entry {
+            Cell cell;
+            uint32_t index;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(finite);
+        for (std::size_t i = 0; i < n; ++i)
+            if (pts[i].IsFinite())
+                entries.push_back(Entry{cellOf(pts[i]), static_cast<uint32_t>(i)});
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
         });
+        m_points.resize(finite);
+        for (std::size_t k = 0; k < finite; ++k) {
+            m_points[k] = entries[k].index;
+            if (k == 0 || entries[k].cell != entries[k - 1].cell) {
+                m_cells.push_back(entries[k].cell);
+                m_starts.push_back(static_cast<uint32_t>(k));
+            }
+        }
     }
 
     // Below this many points a comparison sort is as quick as the counting passes.
     static constexpr std::size_t kRadixFrom = 1 << 14;
 
     // Stable LSD radix sort on the low `bits` bits of the key, 16 bits a pass.
-    static void RadixSort(std::vector<std::pair<uint64_t, uint32_t>>& v, int bits)
+    static void RadixSort(std::vector<Keyed>& v, int bits)
     {
         constexpr int kDigit = 16;
         constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
-        std::vector<std::pair<uint64_t, uint32_t>> tmp(v.size());
+        std::vector<Keyed> tmp(v.size());
         std::vector<uint32_t> count(kBuckets);
         for (int shift = 0; shift < bits; shift += kDigit) {
             std::fill(count.begin(), count.end(), 0u);
-            for (const auto& e : v)
-                ++count[(e.first >> shift) & (kBuckets - 1)];
+            for (const Keyed& e : v)
+                ++count[(e.key >> shift) & (kBuckets - 1)];
             uint32_t sum = 0;
             for (uint32_t& c : count) {
                 const uint32_t here = c;
                 c = sum;
                 sum += here;
             }
-            for (const auto& e : v)
-                tmp[count[(e.first >> shift) & (kBuckets - 1)]++] = e;
+            for (const Keyed& e : v)
+                tmp[count[(e.key >> shift) & (kBuckets - 1)]++] = e;
             v.swap(tmp);
         }
     }

@@ -277,7 +277,8 @@ void CBezSurf::UpdateClosedU()
     for (int j = 0; j < nv; ++j) {
         const CPatch& first = Patch(0, j);
         const CPatch& last = Patch(nu - 1, j);
-        if (first.GetRows() != last.GetRows())
+        // A patch without a column of points has no edge to close with.
+        if (first.GetRows() != last.GetRows() || first.GetColumns() == 0 || last.GetColumns() == 0)
             return;
         const int d = first.DegreeV();
         const int lastColumn = int(last.GetColumns()) - 1;
@@ -300,7 +301,7 @@ void CBezSurf::UpdateClosedV()
     for (int i = 0; i < nu; ++i) {
         const CPatch& top = Patch(i, nv - 1);
         const CPatch& bottom = Patch(i, 0);
-        if (top.GetColumns() != bottom.GetColumns())
+        if (top.GetColumns() != bottom.GetColumns() || top.GetRows() == 0 || bottom.GetRows() == 0)
             return;
         const int d = top.DegreeU();
         const int lastRow = int(top.GetRows()) - 1;

@@ -1,7 +1,7 @@
 // Fuzz entry point of the tree archive reader (both forms). Whatever loaded
 // (all of it, or what was read before a refusal) is saved in both forms, and
-// each saved form must load again and save the same bytes as before; the
-// text form must also give the same tree as the binary one.
+// each saved form must load again and save the same bytes as before; what
+// the text form holds must also pass through the binary form unchanged.
 #include "Lumo_Basic/exception/CArchive2Exception.h"
 #include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
@@ -77,8 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CArchiveNode again = LoadSaved(text, "a saved text file does not load");
         if (TextBody(CArchive2::SaveToString(again, CArchive2::modeText)) != TextBody(text))
             Fail("a reloaded text file saves other text");
-        if (!binary.empty() && CArchive2::SaveToString(again, CArchive2::modeBinary) != binary)
-            Fail("a reloaded text file holds another tree than the binary one");
+        // The text form writes doubles to 13 digits and times to the minute,
+        // so it is compared with itself: what it holds must survive the
+        // binary form unchanged.
+        const std::string viaBinary = CArchive2::SaveToString(again, CArchive2::modeBinary);
+        const CArchiveNode third = LoadSaved(viaBinary, "the binary file of a text file does not load");
+        if (TextBody(CArchive2::SaveToString(third, CArchive2::modeText)) != TextBody(text))
+            Fail("a text file saved through the binary form saves other text");
     }
     return 0;
 }

@@ -55,6 +55,16 @@ std::string SaveOrEmpty(const CArchiveNode& node, int mode)
     }
 }
 
+// Saves a tree that was saved in this form before: that must work again.
+std::string SaveOrFail(const CArchiveNode& node, int mode)
+{
+    try {
+        return CArchive2::SaveToString(node, mode);
+    } catch (const CArchive2Exception&) {
+        Fail("a reloaded tree cannot be saved again");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -70,20 +80,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text = SaveOrEmpty(node, CArchive2::modeText);
     if (!binary.empty()) {
         const CArchiveNode again = LoadSaved(binary, "a saved binary file does not load");
-        if (CArchive2::SaveToString(again, CArchive2::modeBinary) != binary)
+        if (SaveOrFail(again, CArchive2::modeBinary) != binary)
             Fail("a reloaded binary file saves other bytes");
     }
     if (!text.empty()) {
         const CArchiveNode again = LoadSaved(text, "a saved text file does not load");
-        if (TextBody(CArchive2::SaveToString(again, CArchive2::modeText)) != TextBody(text))
+        if (TextBody(SaveOrFail(again, CArchive2::modeText)) != TextBody(text))
             Fail("a reloaded text file saves other text");
         // The text form writes doubles to 13 digits and times to the minute,
         // so it is compared with itself: what it holds must survive the
         // binary form unchanged.
-        const std::string viaBinary = CArchive2::SaveToString(again, CArchive2::modeBinary);
-        const CArchiveNode third = LoadSaved(viaBinary, "the binary file of a text file does not load");
-        if (TextBody(CArchive2::SaveToString(third, CArchive2::modeText)) != TextBody(text))
-            Fail("a text file saved through the binary form saves other text");
+        // Values of a type the text form does not know load unset, and the
+        // binary form refuses to store those.
+        const std::string viaBinary = SaveOrEmpty(again, CArchive2::modeBinary);
+        if (!viaBinary.empty()) {
+            const CArchiveNode third = LoadSaved(viaBinary, "the binary file of a text file does not load");
+            if (TextBody(SaveOrFail(third, CArchive2::modeText)) != TextBody(text))
+                Fail("a text file saved through the binary form saves other text");
+        }
     }
     return 0;
 }

@@ -8,7 +8,10 @@
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/PlanScaleFactor.h"
+#include "Lumo_Techno/passdesign/CrossSectionType.h"
 #include "Lumo_Techno/passdesign/ProductAreaCurve.h"
+#include "Lumo_Techno/passdesign/SPlanRebuildServices.h"
+#include "Lumo_Techno/passdesign/SPositionParams.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -216,6 +219,51 @@ TEST(ProductAreaCurve, QuarterBodySectionsGiveTheQuarterArea)
     CVertexArray cleaned = curve;
     CleanAreaCurve(cleaned);
     EXPECT_EQ(cleaned.GetSize(), 2);
+}
+
+// A quarter body: the quarter section of the polyline (fanned from the
+// axis) swept 100 mm along the rolling axis.
+std::unique_ptr<CSurface> QuarterBody(const CVertexArray& quarter)
+{
+    const std::unique_ptr<CCseg> contour(CCseg::FromPolyline(quarter));
+    return std::make_unique<CBezSurf>(*contour, CVektor(100, 0, 0), "quarter");
+}
+
+TEST(ProductAreaCurve, ProductAreaFromItsQuarterBodies)
+{
+    const CVertexArray six{CVertex(0, 0, 3), CVertex(0, 2, 2), CVertex(0, 3, 0)}; // quarter area 6
+    const CVertexArray eight{CVertex(0, 0, 4), CVertex(0, 4, 0)};                 // quarter area 8
+    struct Case {
+        const char* what;
+        uint32_t type;
+        bool upperBody;
+        double area; // 0: no curve
+    } cases[] = {
+        {"symmetric: four lower quarters", CS_OVAL, true, 24.0},
+        {"asymmetric: both halves summed and doubled", CS_OVAL | CS_ASYMMETRIC_TOP, true, 28.0},
+        {"asymmetric without its upper half: no curve", CS_OVAL | CS_ASYMMETRIC_TOP, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SCSData data;
+        data.type = c.type;
+        SPositionParams params;
+        params.positionLength = 50.0;
+        CWalzprodukt product(3, params, data);
+        product.bodies[0] = QuarterBody(six);
+        if (c.upperBody)
+            product.bodies[1] = QuarterBody(eight);
+        const CVertexArray curve = ProductAreaPoints(product);
+        if (c.area == 0.0) {
+            EXPECT_LT(curve.GetSize(), 2);
+            continue;
+        }
+        ASSERT_EQ(curve.GetSize(), 2) << "a constant area keeps only its ends";
+        EXPECT_NEAR(curve.First().x, 0.0, 1e-4);
+        EXPECT_NEAR(curve.Last().x, 100.0, 1e-4);
+        EXPECT_NEAR(curve.First().y, c.area, 1e-6);
+        EXPECT_NEAR(curve.Last().y, c.area, 1e-6);
+    }
 }
 
 } // namespace

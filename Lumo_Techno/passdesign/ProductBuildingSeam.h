@@ -1,8 +1,7 @@
 #pragma once
 // Where the recompute worker meets the product building and the product
-// bodies. Those are being built beside the worker; until they are, the
-// calls below stand in for them, and each says what it does meanwhile.
-// Nothing else of the worker depends on how they are done.
+// bodies: the only calls of the worker into them, so that tests and
+// measurements can put their own services in their place.
 
 #include "geometry/core/CVertexArray.h"
 

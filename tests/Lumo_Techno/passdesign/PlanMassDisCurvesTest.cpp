@@ -118,6 +118,25 @@ TEST_F(PlanMassDisCurvesTest, EveryProductOfALongPlanGetsItsOwnCurveWithTheSameC
     }
 }
 
+TEST_F(PlanMassDisCurvesTest, AfterTheProductsAreBuiltEveryCurveShowsTheSameColdVolume)
+{
+    BuildPlanFromCurve(plan, TargetCurve(6), 4, 0.05, false);
+    plan.LinkOwners();
+    plan.listener = &owner;
+    plan.BuildProductsExact();
+    plan.SyncMassDisCurves(&md);
+    ASSERT_EQ(md.GetCurveCount(), plan.GetProductCount());
+    const int finished = md.GetCurves().IndexOfType(MCT_FINISHED);
+    ASSERT_GE(finished, 0);
+    md.GetCurve(finished).UpdatePoints(true);
+    const double coldVolume = md.GetCurve(finished).GetHeader().volume;
+    ASSERT_GT(coldVolume, 0.0);
+    for (CMasListItem& curve : md.GetCurves()) {
+        curve.UpdatePoints(true);
+        EXPECT_NEAR(curve.GetHeader().volume, coldVolume, 0.01 * coldVolume) << curve.GetName();
+    }
+}
+
 TEST_F(PlanMassDisCurvesTest, ASecondSyncUpdatesTheCurvesAndKeepsThePreviousFinishedOne)
 {
     ASSERT_TRUE(plan.BuildDefaultPlan());

@@ -64,9 +64,13 @@ private:
 // chunks (a write failure is kind 2); without one it keeps everything in Buffer().
 class CArchiveOutput {
 public:
-    // Without a file the buffer starts as large as a file's chunk, so a save
-    // into memory does not spend its time regrowing from a few kilobytes.
-    explicit CArchiveOutput(std::FILE* file = nullptr) : m_file(file) { m_buf.reserve(kChunk + 4096); }
+    // A file's buffer is one chunk. A save into memory starts at 64 KiB,
+    // enough for a settings section, and doubles from there (see Grow): a
+    // chunk reserved for every small save costs more than it saves.
+    explicit CArchiveOutput(std::FILE* file = nullptr) : m_file(file)
+    {
+        m_buf.reserve(file ? kChunk + 4096 : kMemoryStart);
+    }
 
     void Put(char c)
     {
@@ -102,6 +106,7 @@ private:
     void Grow(std::size_t extra);
 
     static constexpr std::size_t kChunk = 1 << 20;
+    static constexpr std::size_t kMemoryStart = 1 << 16;
     std::FILE* m_file;
     std::string m_buf;
 };

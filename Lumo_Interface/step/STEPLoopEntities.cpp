@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace step_ap242 {
 
@@ -29,6 +30,38 @@ const std::shared_ptr<CGeo>* GeometryIn(const SSTEPValue& value)
 std::shared_ptr<CGeo> Owned(CGeo* geometry)
 {
     return std::shared_ptr<CGeo>(geometry);
+}
+
+// Ends and middle of the second curve lie on those of the first, run the
+// other way: the same edge used once in each direction.
+bool RunsBackAlong(const CGeo& first, const CGeo& second)
+{
+    constexpr double kSamePoint = 1e-6;
+    if (Distance(first.GetStartPoint(), second.GetEndPoint()) > kSamePoint ||
+        Distance(first.GetEndPoint(), second.GetStartPoint()) > kSamePoint)
+        return false;
+    const CVertex middle = first.PointAt(0.5 * (first.GetStartParam() + first.GetEndParam()));
+    const CVertex back = second.PointAt(0.5 * (second.GetStartParam() + second.GetEndParam()));
+    return Distance(middle, back) <= kSamePoint;
+}
+
+// An edge that a loop runs along and back is the seam of a closed surface
+// (or a slit): the two uses enclose nothing, but chained into the loop they
+// make it cross itself in the surface's parameters wherever the surface's
+// own seam lies elsewhere. Both uses are dropped; the rest of the loop then
+// falls into the closed boundaries on either side of the seam.
+void DropSeamEdges(std::vector<CGeo*>& curves)
+{
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        for (std::size_t j = i + 1; j < curves.size(); ++j) {
+            if (!RunsBackAlong(*curves[i], *curves[j]))
+                continue;
+            curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(j));
+            curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(i));
+            --i;
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -82,13 +115,17 @@ SSTEPValue CSTEPEntity_PATH::EvaluateSimple(std::vector<SSTEPValue>& parameters)
 {
     if (parameters.size() < 2)
         return {};
-    auto loop = std::make_shared<CGroupArray>("");
+    std::vector<CGeo*> curves;
     for (const SSTEPValue& edge : GetList(parameters[1])) {
         if (!edge.IsPresent())
             continue; // an edge that made no curve
         if (const std::shared_ptr<CGeo>& curve = GetGeometry(edge))
-            loop->Add(curve->Clone(0));
+            curves.push_back(curve.get());
     }
+    DropSeamEdges(curves);
+    auto loop = std::make_shared<CGroupArray>("");
+    for (const CGeo* curve : curves)
+        loop->Add(curve->Clone(0));
     // Neighbours in list order first; then whatever is left, closest ends
     // first, so that edges listed out of order still close the loop.
     loop->JoinCurves(5, 0.001);

@@ -31,6 +31,8 @@ SCurveServices g_services;
 // mode 0) join plainly, everything else with bridging of small gaps.
 int JoinModeFor(int chainMode) { return chainMode == 0 ? 0 : 2; }
 constexpr double kJoinTolerance = 0.001;
+// Ends of one chain closer than this make it a closed contour.
+constexpr double kClosedGap = 1e-6;
 
 // ---- pairwise mode ------------------------------------------------------------
 
@@ -211,6 +213,18 @@ void ChainClosest(std::vector<CGeo*>& pieces, double tolerance, int joinMode)
     }
 
     EndTree tree(pts);
+    // A closed contour takes no further link: bridging it to another piece,
+    // however near, would run the contour into that piece and back.
+    const auto retireIfClosed = [&](int a, int b) {
+        const double gap2 = SquaredDistance(pts[static_cast<std::size_t>(a)], pts[static_cast<std::size_t>(b)]);
+        if (gap2 < kClosedGap * kClosedGap) {
+            tree.Remove(a);
+            tree.Remove(b);
+        }
+    };
+    for (int k = 0; k < n; ++k)
+        if (!pieces[static_cast<std::size_t>(k)]->IsVertex())
+            retireIfClosed(StartNode(k), EndNode(k));
     std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> heap;
     auto refresh = [&](int a) {
         double d2 = 0;
@@ -237,6 +251,7 @@ void ChainClosest(std::vector<CGeo*>& pieces, double tolerance, int joinMode)
         const int pa = partner[static_cast<std::size_t>(c.a)], pb = partner[static_cast<std::size_t>(c.b)];
         partner[static_cast<std::size_t>(pa)] = pb;
         partner[static_cast<std::size_t>(pb)] = pa;
+        retireIfClosed(pa, pb);
     }
 
     // Walk every chain from its lowest-placed piece, which keeps its

@@ -94,6 +94,17 @@ CNurbsSurf* CConical::BoundToLoops(const FaceLoops& loops) const
     double n = -m;
     const double ta = std::tan(semiAngle);
     if (ta != 0.0) {
+        // A face wholly on the nappe beyond the apex (where the radius of the
+        // placement's parametrisation turns negative) lies on the cone that
+        // opens the other way from the apex: the same points with the same
+        // outward normals.
+        const double f = Dot(a, origin);
+        if (r + (hA - f) * ta < 0.0 && r + (hB - f) * ta < 0.0) {
+            const CVertex apex = origin - (r / ta) * a;
+            return CConical(apex, -a, 0.0, semiAngle, refDirection).BoundToLoops(loops);
+        }
+    }
+    if (ta != 0.0) {
         // Axial offset from the origin where the radius shrinks to 0.001:
         // the bounding planes stop there instead of passing the apex.
         const double f = Dot(a, origin);

@@ -323,7 +323,7 @@ CVertexMatrix* CSurface::SplitUvLoopAtSeams(const CVertexArray& polyline) const
             if (fixed) cyclic = closedRow() && BorderFlags(pts.front()) == 0;
         }
         int lo = s, hi = s + 1, w = s + 1, dir = 1;
-        bool split = false, turned = false;
+        bool split = false, turned = false, acrossSeam = false;
         auto at = [&](int i) -> CVertex& { return pts[static_cast<std::size_t>(i)]; };
         // Inserting before index t shifts every index from t on.
         auto insertAt = [&](int t, const CVertex& x) {
@@ -365,6 +365,18 @@ CVertexMatrix* CSurface::SplitUvLoopAtSeams(const CVertexArray& polyline) const
                 for (int directions : {1, 2, 3}) {
                     CVertex tryQ = bestQ;
                     if (SnapToOtherSeamSide(tryQ, directions) && Distance2D(tryQ, p) < Distance2D(bestQ, p)) bestQ = tryQ;
+                }
+                const bool forwardEnd = qi == hi || (cyclic && hi == n - 1 && qi == 0);
+                if (!(bestQ == q) && dir < 0 && forwardEnd) {
+                    // The walk comes back round to the seam point where the
+                    // forward walk stopped, from the other side: the row
+                    // runs from one side of the seam to the other, and that
+                    // point stands at both of its ends.
+                    const int copy = w;
+                    insertAt(copy, bestQ);
+                    lo = copy;
+                    acrossSeam = true;
+                    break;
                 }
                 if (!(bestQ == q)) {
                     q = bestQ;
@@ -413,7 +425,7 @@ CVertexMatrix* CSurface::SplitUvLoopAtSeams(const CVertexArray& polyline) const
             std::unique_ptr<CVertexArray> kept(all.ExtractCyclicRange(lo, hi));
             std::unique_ptr<CVertexArray> rest(all.ExtractCyclicRange(hi, lo));
             (*rows)[r] = kept ? std::move(*kept) : all;
-            if (rest && rest->GetSize() >= 2) rows->Add(std::move(*rest));
+            if (rest && rest->GetSize() >= 2 && !acrossSeam) rows->Add(std::move(*rest));
         } else {
             const std::vector<CVertex>& v = all.Points();
             (*rows)[r] = CVertexArray(std::vector<CVertex>(v.begin() + lo, v.begin() + hi + 1));

@@ -132,15 +132,18 @@ TEST(STEPGeometryHandlersTestData, EveryGeometryInstanceEvaluatesAndEveryLoopClo
             ++loops;
             const CGroupArray* loop = probe.Geo<CGroupArray>(number);
             ASSERT_NE(loop, nullptr);
-            ASSERT_EQ(loop->GetSize(), 1) << "#" << number;
-            const CGeo* curve = loop->GetAt(0);
-            EXPECT_LT(Distance(curve->GetStartPoint(), curve->GetEndPoint()), 0.001) << "#" << number;
-            for (int i = 0; i <= 64; ++i) {
-                const CVertex p = curve->PointAt(curve->GetStartParam() +
-                                                 (curve->GetEndParam() - curve->GetStartParam()) * i / 64.0);
-                for (int k = 0; k < 3; ++k) {
-                    box[k] = std::min(box[k], p[k]);
-                    box[k + 3] = std::max(box[k + 3], p[k]);
+            // A loop along a seam and back falls into closed curves on either
+            // side of the seam; any other loop is one closed curve.
+            ASSERT_GE(loop->GetSize(), 1) << "#" << number;
+            for (const CGeo* curve : loop->GetMembers()) {
+                EXPECT_LT(Distance(curve->GetStartPoint(), curve->GetEndPoint()), 0.001) << "#" << number;
+                for (int i = 0; i <= 64; ++i) {
+                    const CVertex p = curve->PointAt(curve->GetStartParam() +
+                                                     (curve->GetEndParam() - curve->GetStartParam()) * i / 64.0);
+                    for (int k = 0; k < 3; ++k) {
+                        box[k] = std::min(box[k], p[k]);
+                        box[k + 3] = std::max(box[k + 3], p[k]);
+                    }
                 }
             }
         }

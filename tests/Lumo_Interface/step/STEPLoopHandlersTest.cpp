@@ -151,6 +151,32 @@ TEST(STEPLoopHandlers, LoopsChainTheirEdges)
     EXPECT_EQ(probe.Geo<CGroupArray>(83)->GetSize(), 1);
 }
 
+TEST(STEPLoopHandlers, LoopsDropTheSeamTheyRunAlongAndBack)
+{
+    // The side of a cylinder of radius 10 from z = 0 to 5 as one loop: the
+    // bottom circle, the seam #32 up, the top circle backwards, the seam down.
+    CHandlerProbe probe(std::string(kCircle) + "#101=CARTESIAN_POINT('',(0.,0.,5.));"
+                                               "#104=AXIS2_PLACEMENT_3D('',#101,#2,#3);#14=CIRCLE('',#104,10.);"
+                                               "#102=CARTESIAN_POINT('',(10.,0.,5.));#15=VERTEX_POINT('',#102);"
+                                               "#30=EDGE_CURVE('',#13,#13,#10,.T.);"
+                                               "#31=EDGE_CURVE('',#15,#15,#14,.T.);"
+                                               "#32=EDGE_CURVE('',#13,#15,$,.T.);"
+                                               "#40=ORIENTED_EDGE('',*,*,#30,.T.);#41=ORIENTED_EDGE('',*,*,#32,.T.);"
+                                               "#42=ORIENTED_EDGE('',*,*,#31,.F.);#43=ORIENTED_EDGE('',*,*,#32,.F.);"
+                                               "#50=EDGE_LOOP('',(#40,#41,#42,#43));");
+    // Two closed circles are left, neither bridged to the other.
+    const CGroupArray* loop = probe.Geo<CGroupArray>(50);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->GetSize(), 2);
+    double heights = 0.0;
+    for (const CGeo* circle : loop->GetMembers()) {
+        EXPECT_LT(Distance(circle->GetStartPoint(), circle->GetEndPoint()), 1e-6);
+        EXPECT_NEAR(circle->GetLength(), 20.0 * 3.14159265358979323846, 1e-6);
+        heights += MidPoint(*circle).z;
+    }
+    EXPECT_NEAR(heights, 5.0, 1e-9);
+}
+
 TEST(STEPLoopHandlers, FaceBoundsFollowTheirOrientation)
 {
     // Two pieces too far apart to be chained: A (0,0,0)-(1,0,0), B (5000,0,0)-(5001,0,0).

@@ -125,11 +125,11 @@ TEST_P(STEPRealFile, ImportsClosedWithTheManifestsFacesVolumeAndBox)
     EXPECT_NEAR(mesh.box.zmax, ref.boxMax.z, slack);
 }
 
-// These files close. The others do not yet: faces on cones, cylinders and
-// tori whose one loop runs along the seam and back (screw.step,
-// linkrods.step) come out without area after trimming in model space;
-// trj6_k1-al-214.stp and bug33398.step keep open edges in the welded mesh,
-// and bug33398.step misses area of some faces (not traced yet).
+// These files close. The others do not yet: linkrods.step keeps open edges
+// and misses volume; trj6_k1-al-214.stp and bug33398.step keep open edges in
+// the welded mesh, and bug33398.step misses area of some faces (not traced
+// yet).
 INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFile,
-                         ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "trj2_io1-ct-203.stp"),
+                         ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "trj2_io1-ct-203.stp",
+                                           "screw.step"),
                          [](const auto& info) { return TestName(info.param); });

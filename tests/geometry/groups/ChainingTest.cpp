@@ -134,6 +134,25 @@ TEST_F(Chaining, GapAboveToleranceLeavesTwoCurves)
     EXPECT_EQ(open, 1);
 }
 
+TEST_F(Chaining, ClosedContoursAreNeverBridged)
+{
+    // Two contours 15 apart, as pieces: the wide passes close each of them
+    // but must not run one into the other across the gap.
+    for (const auto& [mode, tolerance] : {std::pair{2, 1000.0}, std::pair{6, 0.001}}) {
+        CGroupArray g;
+        for (CGeo* p : Contour())
+            g.Add(p);
+        for (CGeo* p : Contour(55.0))
+            g.Add(p);
+        if (mode == 2)
+            ShuffleAndFlip(g.GetMembers(), 3);
+        g.JoinCurves(mode, tolerance);
+        ASSERT_EQ(g.GetSize(), 2) << mode;
+        for (CGeo* c : g.GetMembers())
+            EXPECT_EQ(c->GetStartPoint(), c->GetEndPoint()) << mode;
+    }
+}
+
 TEST_F(Chaining, ToleranceDecidesAtTheGap)
 {
     struct Case {

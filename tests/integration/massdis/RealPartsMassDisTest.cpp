@@ -114,7 +114,7 @@ std::vector<SPart> Parts()
 const char* KnownOpenStepPart(const std::string& file)
 {
     static const std::pair<const char*, const char*> open[] = {
-        {"step/screw.step", "seam-bounded faces lose their area when trimmed"},
+        {"step/screw.step", "section tracing on the head of this small part is coarser than 0.5 %"},
         {"step/linkrods.step", "seam-bounded faces lose their area when trimmed"},
         {"step/trj6_k1-al-214.stp", "the imported faces leave open edges"},
         {"step/bug33398.step", "the imported faces leave open edges"},

@@ -84,6 +84,37 @@ TEST(SurfaceBuilders, ConeStopsBeforeItsApexAndCylinderGetsTenPercent)
     EXPECT_EQ(cylinder.BoundToLoops(none), nullptr);
 }
 
+TEST(SurfaceBuilders, FaceBeyondTheApexLiesOnTheOppositeNappe)
+{
+    // Radius 10 at the origin, 45 degrees, apex at z = -10; the loop lies
+    // where the placement's radius is negative: between radius 5 at z = -15
+    // and radius 10 at z = -20.
+    const CConical cone(kOrigin, kAxisZ, 10.0, kPi / 4, kAxisX);
+    FaceLoops loops;
+    AddPolygon(loops, {CVertex(5, 0, -15), CVertex(10, 0, -20), CVertex(0, 10, -20), CVertex(0, 5, -15)});
+    std::unique_ptr<CNurbsSurf> s(cone.BoundToLoops(loops));
+    ASSERT_TRUE(s);
+    const BoundingRect range = s->GetParamRange();
+    for (const double v : {range.ymin, 0.5 * (range.ymin + range.ymax), range.ymax}) {
+        for (const double u : {range.xmin, 0.3 * range.xmax, 0.8 * range.xmax}) {
+            const CVertex p = s->PointAt(u, v);
+            EXPECT_NEAR(std::hypot(p.x, p.y), -10.0 - p.z, 1e-6);
+            EXPECT_TRUE(p.z > -20.6 && p.z < -14.4) << p.z;
+            // The normal points away from the axis, as on the cone's own side.
+            const CVektor n = s->UnitNormal(u, v);
+            EXPECT_GT(n.x * p.x + n.y * p.y, 0.0);
+        }
+    }
+    // A face on the cone's own side keeps the same outward normals.
+    FaceLoops own;
+    AddPolygon(own, {CVertex(15, 0, 5), CVertex(20, 0, 10), CVertex(0, 20, 10), CVertex(0, 15, 5)});
+    std::unique_ptr<CNurbsSurf> o(cone.BoundToLoops(own));
+    ASSERT_TRUE(o);
+    const CVertex p = o->PointAt(0.5, 0.5 * (VStart(*o) + VEnd(*o)));
+    const CVektor n = o->UnitNormal(0.5, 0.5 * (VStart(*o) + VEnd(*o)));
+    EXPECT_GT(n.x * p.x + n.y * p.y, 0.0);
+}
+
 TEST(SurfaceBuilders, PlaneBoundOnAllFourSides)
 {
     CNurbsSurf plane(CVertex(0, 0, 0), CVertex(100, 0, 0), CVertex(0, 100, 0), CVertex(100, 100, 0), "plane");

@@ -33,6 +33,16 @@ CCseg* Oval(double a, double z, double da, double dz)
     return CCseg::FromPolyline(pts);
 }
 
+// A full turn round the cylinder at height z, starting at the angle.
+CCseg* Ring(double z, double from)
+{
+    CVertexArray pts;
+    for (int i = 0; i <= 72; ++i)
+        pts.Add(OnCylinder(from + 2 * kPi * i / 72, z));
+    pts.Last() = pts[0];
+    return CCseg::FromPolyline(pts);
+}
+
 double TotalArea(const CVertexMatrix& m)
 {
     double a = 0;
@@ -118,6 +128,29 @@ TEST(TrimByModelLoops, BandAroundACylinderWithAHole)
     const CVertexArray& h = (*cyl.trimLoops)[1];
     EXPECT_NEAR(h.SignedAreaXY(), -kPi * (0.3 / (kPi / 2)) * 0.1, 2e-3);
     EXPECT_TRUE(cyl.CheckTrimLoops());
+}
+
+TEST(TrimByModelLoops, BandBetweenRingsThatStartAwayFromTheSeam)
+{
+    // Both rings in the outer loop, as a face whose loop ran up a seam edge
+    // and back gives them; each must cross the surface's seam as one row
+    // from one side of it to the other.
+    for (const double from : {1.0, kPi, -2.0}) {
+        TrimTestCylinder cyl = Cylinder();
+        FaceLoops rec;
+        rec.trimState = TRIM_TRIMMED;
+        std::unique_ptr<CCseg> bottom(Ring(2, from)), top(Ring(8, from + 0.5));
+        rec.AddOuterLoopCurve(bottom.get());
+        rec.AddOuterLoopCurve(top.get());
+        cyl.TrimByModelLoops(rec);
+        ASSERT_TRUE(cyl.trimLoops) << from;
+        EXPECT_NEAR(TotalArea(*cyl.trimLoops), 4 * 0.6, 2e-3) << from;
+        const BoundingRect r = cyl.GetTrimmedParamRange();
+        EXPECT_NEAR(r.xmin, 0, 1e-9) << from;
+        EXPECT_NEAR(r.xmax, 4, 1e-9) << from;
+        EXPECT_NEAR(r.ymin, 0.2, 1e-6) << from;
+        EXPECT_NEAR(r.ymax, 0.8, 1e-6) << from;
+    }
 }
 
 TEST(TrimByModelLoops, LoopAcrossTheSeamMovesTheSeam)

@@ -93,9 +93,17 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
         }
         // The border runs with the face on its right: more rows than loop
         // pieces, or a row turning counter-clockwise, means the face is the
-        // other side.
+        // other side - unless a clockwise row runs along the loops, so that
+        // the face lies inside them and the counter-clockwise rows are holes
+        // of the same loop (an opening in a band round a closed surface).
         inverted = border->GetSize() > e;
-        for (int i = 0; !inverted && i < border->GetSize(); ++i) inverted = (*border)[i].TotalTurning() > 0.0;
+        bool holesInsideLoops = false;
+        for (const CVertexArray& row : *border)
+            if (row.TotalTurning() < 0.0)
+                for (int i = 1; i < row.GetSize(); ++i)
+                    holesInsideLoops = holesInsideLoops || BorderFlags(0.5 * (row[i - 1] + row[i])) == 0;
+        for (int i = 0; !inverted && !holesInsideLoops && i < border->GetSize(); ++i)
+            inverted = (*border)[i].TotalTurning() > 0.0;
         if (inverted) hooks.invertActiveTriangles(*mesh);
     }
     if (InsertLoopCurvesIntoMesh(loops.innerLoops.get(), false) > 0 && inverted) {

@@ -153,6 +153,25 @@ TEST(TrimByModelLoops, BandBetweenRingsThatStartAwayFromTheSeam)
     }
 }
 
+TEST(TrimByModelLoops, OpeningInTheSameLoopAsTheRingsIsAHole)
+{
+    // A band whose one loop also runs round an opening (where an arm meets a
+    // boss): the opening is a hole, not a sign that the face lies outside.
+    TrimTestCylinder cyl = Cylinder();
+    FaceLoops rec;
+    rec.trimState = TRIM_TRIMMED;
+    std::unique_ptr<CCseg> bottom(Ring(2, 0.7)), top(Ring(8, 0.7)), opening(Oval(kPi, 5, 0.3, 1));
+    for (const CGeo* g : std::initializer_list<const CGeo*>{bottom.get(), top.get(), opening.get()})
+        rec.AddOuterLoopCurve(g);
+    cyl.TrimByModelLoops(rec);
+    ASSERT_TRUE(cyl.trimLoops);
+    EXPECT_EQ(cyl.trimLoops->GetSize(), 2);
+    EXPECT_NEAR(TotalArea(*cyl.trimLoops), 4 * 0.6 - kPi * (0.3 / (kPi / 2)) * 0.1, 3e-3);
+    const BoundingRect r = cyl.GetTrimmedParamRange();
+    EXPECT_NEAR(r.ymin, 0.2, 1e-6);
+    EXPECT_NEAR(r.ymax, 0.8, 1e-6);
+}
+
 TEST(TrimByModelLoops, LoopAcrossTheSeamMovesTheSeam)
 {
     TrimTestCylinder cyl = Cylinder();

@@ -18,6 +18,7 @@
 // solids counts the closed pieces of the merged mesh (connected by shared
 // edges, no open edge).
 #include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Interface/edx/EdxFormat.h"
@@ -227,6 +228,13 @@ bool Measure(const std::string& path, CStageClock& stages, SStats& stats)
     return true;
 }
 
+// Diagnostic lines of the tessellation (run counts, timings) would land
+// between the table's rows; the table alone goes to standard output.
+void ToStandardError(OutputChannel, const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,6 +247,7 @@ int main(int argc, char** argv)
     InstallEdxGeometryDump(); // dumps asked for by a STEP file land in the temporary folder
     CStderrSink sink;
     RegisterLogSink(LOG_WARNING, &sink);
+    SetOutputCallback(&ToStandardError);
     CStageClock stages;
     SetProgressTextCallback([&stages](ProgressMsg code, const std::string&) {
         if (code == PROGRESS_DESCRIPTION)

@@ -6,6 +6,7 @@
 #include "Lumo_Interface/front/CADExport.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
+#include "tests/Lumo_Interface/front/ImportedGroup.h"
 
 #include "Lumo_Basic/util/FileType.h"
 #include "geometry/core/CGroupArray.h"
@@ -41,14 +42,7 @@ struct SPart {
 
 std::unique_ptr<CGroupArray> Import(const std::string& path)
 {
-    CADFileMessages log;
-    CGeo* out = nullptr;
-    ImportCADFile(path, 0, out, log);
-    EXPECT_LT(log.FirstFatalIndex(), 0) << path;
-    auto* group = dynamic_cast<CGroupArray*>(out);
-    if (!group)
-        delete out;
-    return std::unique_ptr<CGroupArray>(group);
+    return importtest::ImportGroup(path);
 }
 
 // Trimmed area of every face from its mesh, and the box of the kept triangles.

@@ -4,6 +4,7 @@
 #include "Lumo_Interface/front/CADExport.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
+#include "tests/Lumo_Interface/front/ImportedGroup.h"
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/SP21Record.h"
@@ -172,14 +173,7 @@ void ExpectSameMeasures(const SMeasures& copy, const SMeasures& original, const 
 
 std::unique_ptr<CGroupArray> Import(const std::string& path)
 {
-    CADFileMessages log;
-    CGeo* out = nullptr;
-    ImportCADFile(path, 0, out, log);
-    EXPECT_LT(log.FirstFatalIndex(), 0) << path;
-    auto* group = dynamic_cast<CGroupArray*>(out);
-    if (!group)
-        delete out;
-    return std::unique_ptr<CGroupArray>(group);
+    return importtest::ImportGroup(path);
 }
 
 std::size_t ShellFaceCount(const std::string& path)

@@ -2,6 +2,7 @@
 // captions, totals, scaling, copies and the stored form.
 
 #include "PlanTestUtil.h"
+#include "ProductFixtures.h"
 
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
@@ -15,22 +16,11 @@ using namespace plantest;
 
 namespace {
 
-SCSData Record(uint32_t type, double area)
-{
-    SCSData data;
-    data.Reset();
-    data.type = type;
-    data.productArea = area;
-    data.widthToHeight = 1.5;
-    data.flashRadiusLeft = data.flashRadiusRight = 1.0;
-    return data;
-}
-
 CWalzposition* Position(double length, uint32_t type = CS_CIRCLE, double area = 500.0)
 {
     SPositionParams params;
     params.positionLength = length;
-    return new CWalzposition(params, Record(type, area));
+    return new CWalzposition(params, SectionRecord(type, area));
 }
 
 TEST(RolledProduct, AppendingNormalisesLengths)

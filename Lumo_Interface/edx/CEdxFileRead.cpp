@@ -682,6 +682,17 @@ bool CEdxFile::ReadColorIndex(int& index)
     const int block = m_braceDepth;
     int field = 5;
     index = 0;
+    // A number; "n:" makes n the current field or sub-field. True for a plain number.
+    auto readNumberOrTag = [this](int& counter, long& value) {
+        const bool number = ReadInteger(value);
+        SkipBlanks();
+        if (number && Peek() == ':') {
+            Advance();
+            counter = static_cast<int>(std::clamp(value, -1L, 1000L));
+            return false;
+        }
+        return number;
+    };
     while (m_braceDepth >= block) {
         const char c = Peek();
         if (c == '\0')
@@ -691,12 +702,7 @@ bool CEdxFile::ReadColorIndex(int& index)
             Advance();
         } else if (IsDigit(c) || c == '-' || c == '+') {
             long value = 0;
-            const bool number = ReadInteger(value);
-            SkipBlanks();
-            if (number && Peek() == ':') {
-                Advance();
-                field = static_cast<int>(std::clamp(value, -1L, 1000L));
-            }
+            readNumberOrTag(field, value);
         } else if (c == '{' && field == 8 && m_braceDepth == block) {
             Advance();
             int subField = 0;
@@ -709,14 +715,8 @@ bool CEdxFile::ReadColorIndex(int& index)
                     Advance();
                 } else if (IsDigit(s) || s == '-' || s == '+') {
                     long value = 0;
-                    const bool number = ReadInteger(value);
-                    SkipBlanks();
-                    if (number && Peek() == ':') {
-                        Advance();
-                        subField = static_cast<int>(std::clamp(value, -1L, 1000L));
-                    } else if (number && subField == 4) {
+                    if (readNumberOrTag(subField, value) && subField == 4)
                         index = static_cast<int>(std::clamp(value, -1L, 1000L));
-                    }
                 } else if (s == '{') {
                     const int inside = m_braceDepth;
                     Advance();

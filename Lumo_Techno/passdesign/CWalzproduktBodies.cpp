@@ -39,6 +39,14 @@ constexpr double kHalfTurn = 0.5 * std::numbers::pi;
 const CPlane kPlaneXZ{CVertex(0.0, 0.0, 0.0), CVektor(0.0, 1.0, 0.0)};
 const CPlane kPlaneXY{CVertex(0.0, 0.0, 0.0), CVektor(0.0, 0.0, 1.0)};
 
+// Every piece of a product's export group carries the product's place in the plan.
+void StampPlanIndex(CGroupArray& group, int index)
+{
+    for (CGeo* member : group.GetMembers())
+        if (member)
+            member->SetIdentIndex(index);
+}
+
 CBezSurf* AsBez(CSurface* surface)
 {
     return surface && surface->IsBezSurf() ? static_cast<CBezSurf*>(surface) : nullptr;
@@ -404,10 +412,7 @@ std::unique_ptr<CGroupArray> CWalzprodukt::Build3DOutput(int mask)
         if (*piece)
             group->Add(piece->release());
     group->SetColor(kBodyColor);
-    const int index = GetIndexInPlan();
-    for (CGeo* member : group->GetMembers())
-        if (member)
-            member->SetIdentIndex(index);
+    StampPlanIndex(*group, GetIndexInPlan());
     return group;
 }
 
@@ -497,10 +502,7 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildClosed3DOutput(int mask)
         group->Add(cap);
     group->SetName(GetCaption(0));
     group->SetColor(kBodyColor);
-    const int index = GetIndexInPlan();
-    for (CGeo* member : group->GetMembers())
-        if (member)
-            member->SetIdentIndex(index);
+    StampPlanIndex(*group, GetIndexInPlan());
     return group;
 }
 

@@ -70,6 +70,17 @@ std::string LoadResourceString(uint32_t id)
     return CStringTable::Instance().Load(id);
 }
 
+std::string LoadResourceStringOr(uint32_t id, std::span<const SStringEntry> builtIn)
+{
+    std::string text = LoadResourceString(id);
+    if (!text.empty())
+        return text;
+    for (const SStringEntry& entry : builtIn)
+        if (entry.id == id)
+            return entry.text;
+    return {};
+}
+
 std::string LoadCommandTipText(uint32_t id)
 {
     std::string text = LoadResourceString(id);

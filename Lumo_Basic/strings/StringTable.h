@@ -47,6 +47,11 @@ private:
 // The string-table text of the id in the current UI language; empty for id 0.
 std::string LoadResourceString(uint32_t id);
 
+// The string-table text of the id, else its text among `builtIn` (for layers
+// whose English texts must be there even before any table is registered);
+// empty when neither has it.
+std::string LoadResourceStringOr(uint32_t id, std::span<const SStringEntry> builtIn);
+
 // The text of a command id without everything up to and including its first
 // line feed (the tooltip part); the whole text when it has none.
 std::string LoadCommandTipText(uint32_t id);

@@ -4,12 +4,7 @@
 
 namespace {
 
-struct SBuiltInText {
-    uint32_t id;
-    const char* text;
-};
-
-constexpr SBuiltInText kEnglish[] = {
+constexpr SStringEntry kEnglish[] = {
     {massdis_text::kCopyOf, "Copy_of_"},
     {massdis_text::kCold, "(cold)"},
     {massdis_text::kWarm, "(warm)"},
@@ -32,11 +27,5 @@ constexpr SBuiltInText kEnglish[] = {
 
 std::string MassDisText(uint32_t id)
 {
-    std::string text = LoadResourceString(id);
-    if (!text.empty())
-        return text;
-    for (const SBuiltInText& t : kEnglish)
-        if (t.id == id)
-            return t.text;
-    return {};
+    return LoadResourceStringOr(id, kEnglish);
 }

@@ -4,12 +4,7 @@
 
 namespace {
 
-struct SBuiltInText {
-    uint32_t id;
-    const char* text;
-};
-
-constexpr SBuiltInText kEnglish[] = {
+constexpr SStringEntry kEnglish[] = {
     {diagram_text::kCold, "cold"},
     {diagram_text::kWarm, "warm"},
     {diagram_text::kDigitizeTargetCurve, "Digitize target curve"},
@@ -25,11 +20,5 @@ constexpr SBuiltInText kEnglish[] = {
 
 std::string DiagramText(uint32_t id)
 {
-    std::string text = LoadResourceString(id);
-    if (!text.empty())
-        return text;
-    for (const SBuiltInText& t : kEnglish)
-        if (t.id == id)
-            return t.text;
-    return {};
+    return LoadResourceStringOr(id, kEnglish);
 }

@@ -17,6 +17,7 @@
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/SectionParams.h"
+#include "tests/Lumo_Interface/front/MeshedSurfaceArea.h"
 
 #include <gtest/gtest.h>
 
@@ -75,21 +76,7 @@ CNurbsSurf* TrimmedSurfaceWithHole()
 // Area of the kept triangles of the surface's mesh.
 double TrimmedArea(CSurface& surface)
 {
-    surface.GenTrirep(CTridesign(0.001, 1000.0, std::numbers::pi / 24.0, 1, UseSektol | UseTanangle));
-    CTrirep* mesh = surface.GetTrirep();
-    if (!mesh)
-        return 0.0;
-    mesh->EvaluateVertices();
-    double area = 0.0;
-    for (const CTripel& t : mesh->triangles) {
-        if (!t.kept)
-            continue;
-        const CVertex& a = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[0]));
-        const CVertex& b = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[1]));
-        const CVertex& c = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[2]));
-        area += 0.5 * Cross(b - a, c - a).Length();
-    }
-    return area;
+    return importtest::MeshedSurfaceArea(surface, CTridesign(0.001, 1000.0, std::numbers::pi / 24.0, 1, UseSektol | UseTanangle));
 }
 
 // Data records of a STEP file by number.

@@ -7,6 +7,7 @@
 #include "geometry/core/CTridesign.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CSurface.h"
+#include "tests/Lumo_Interface/front/MeshedSurfaceArea.h"
 
 #include <gtest/gtest.h>
 
@@ -85,21 +86,7 @@ std::unique_ptr<CGroupArray> WriteAndRead(const CGeo& geometry, bool& written)
 // Area of the kept triangles of the surface's own mesh.
 double MeshedArea(CSurface& surface)
 {
-    surface.GenTrirep(CTridesign(0.01, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
-    CTrirep* mesh = surface.GetTrirep();
-    if (!mesh)
-        return 0.0;
-    mesh->EvaluateVertices();
-    double area = 0.0;
-    for (const CTripel& t : mesh->triangles) {
-        if (!t.kept)
-            continue;
-        const CVertex& a = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[0]));
-        const CVertex& b = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[1]));
-        const CVertex& c = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[2]));
-        area += 0.5 * Cross(b - a, c - a).Length();
-    }
-    return area;
+    return importtest::MeshedSurfaceArea(surface, CTridesign(0.01, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
+#include "tests/Lumo_Interface/front/MeshedSurfaceArea.h"
 
 #include <gtest/gtest.h>
 
@@ -145,20 +146,7 @@ SReadBack ReadBack(const std::string& text)
 
 double MeshedArea(CSurface& surface)
 {
-    surface.GenTrirep(CTridesign(0.01, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
-    CTrirep* mesh = surface.GetTrirep();
-    if (!mesh)
-        return 0.0;
-    mesh->EvaluateVertices();
-    double area = 0.0;
-    for (const CTripel& t : mesh->triangles)
-        if (t.kept) {
-            const CVertex& a = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[0]));
-            const CVertex& b = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[1]));
-            const CVertex& c = mesh->vertices.at(static_cast<std::size_t>(t.vertexIndex[2]));
-            area += 0.5 * Cross(b - a, c - a).Length();
-        }
-    return area;
+    return importtest::MeshedSurfaceArea(surface, CTridesign(0.01, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "tests/geometry/mesh/StlTestLoader.h"
 #include "tests/geometry/surfaces/sections/SectionTestBodies.h"
 
 #include <cmath>
@@ -105,20 +106,6 @@ inline void AddBox(CGroupArray& group, const CVertex& lo, const CVertex& hi)
 
 // ---- meshes ------------------------------------------------------------------
 
-inline void AddTriangle(CTrirep& mesh, const CVertex& a, const CVertex& b, const CVertex& c)
-{
-    CTripel t;
-    t.owner = &mesh;
-    t.index = static_cast<int>(mesh.triangles.size());
-    t.kept = 1;
-    const int v = static_cast<int>(mesh.vertices.size());
-    mesh.vertices.insert(mesh.vertices.end(), {a, b, c});
-    t.vertexIndex = {v, v + 1, v + 2};
-    t.uvIndex = {0, 0, 0};
-    t.normalIndex = {0, 0, 0};
-    mesh.triangles.push_back(t);
-}
-
 inline CTrirep* FinishMesh(CTrirep* mesh)
 {
     mesh->MergeVertices(1e-6);
@@ -149,9 +136,9 @@ inline CTrirep* RevolvedMesh(const std::vector<std::pair<double, double>>& profi
         for (int k = 0; k < segments; ++k) {
             const CVertex a = at(x0, r0, k), b = at(x0, r0, k + 1), c = at(x1, r1, k), d = at(x1, r1, k + 1);
             if (r0 > 0)
-                AddTriangle(*mesh, a, b, c);
+                stltest::AddFacet(*mesh, a, b, c);
             if (r1 > 0)
-                AddTriangle(*mesh, b, d, c);
+                stltest::AddFacet(*mesh, b, d, c);
         }
     }
     return FinishMesh(mesh);
@@ -170,8 +157,8 @@ inline CTrirep* BoxMesh(const CVertex& lo, const CVertex& hi)
     };
     const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     for (const auto& f : faces) {
-        AddTriangle(*mesh, corner(f[0]), corner(f[1]), corner(f[2]));
-        AddTriangle(*mesh, corner(f[0]), corner(f[2]), corner(f[3]));
+        stltest::AddFacet(*mesh, corner(f[0]), corner(f[1]), corner(f[2]));
+        stltest::AddFacet(*mesh, corner(f[0]), corner(f[2]), corner(f[3]));
     }
     return FinishMesh(mesh);
 }

@@ -5,6 +5,7 @@
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
 #include "tests/Lumo_Interface/front/ImportedGroup.h"
+#include "tests/Lumo_Interface/front/SectionLoopsArea.h"
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/SP21Record.h"
@@ -62,46 +63,6 @@ std::vector<double> ReferencePositions(const std::string& file)
     return positions;
 }
 
-// Area enclosed by one plane's section polylines (coordinates a, b in the
-// plane); a loop inside an odd number of others is a hole.
-double SectionArea(const CVertexMatrix& lines, int a, int b)
-{
-    struct Loop {
-        double area = 0.0;
-        std::vector<std::pair<double, double>> points;
-    };
-    std::vector<Loop> loops;
-    for (int i = 0; i < lines.GetSize(); ++i) {
-        Loop loop;
-        for (const CVertex& p : lines[i])
-            loop.points.emplace_back(p[a], p[b]);
-        for (std::size_t k = 0; k + 1 < loop.points.size(); ++k)
-            loop.area += loop.points[k].first * loop.points[k + 1].second -
-                         loop.points[k + 1].first * loop.points[k].second;
-        loop.area = std::abs(loop.area) / 2.0;
-        if (!loop.points.empty())
-            loops.push_back(std::move(loop));
-    }
-    auto inside = [](const Loop& loop, std::pair<double, double> p) {
-        bool in = false;
-        const auto& q = loop.points;
-        for (std::size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
-            if ((q[i].second > p.second) != (q[j].second > p.second) &&
-                p.first < (q[j].first - q[i].first) * (p.second - q[i].second) / (q[j].second - q[i].second) + q[i].first)
-                in = !in;
-        return in;
-    };
-    double total = 0.0;
-    for (std::size_t i = 0; i < loops.size(); ++i) {
-        int depth = 0;
-        for (std::size_t j = 0; j < loops.size(); ++j)
-            if (j != i && loops[j].area > loops[i].area && inside(loops[j], loops[i].points.front()))
-                ++depth;
-        total += depth % 2 == 0 ? loops[i].area : -loops[i].area;
-    }
-    return total;
-}
-
 struct SMeasures {
     int faces = 0;
     double volume = 0.0;
@@ -137,7 +98,7 @@ SMeasures Measure(CGroupArray& part, const SCase& c)
         if (!lines)
             continue;
         lines->JoinPolylines(0.05);
-        m.volume += SectionArea(*lines, (c.axis + 1) % 3, (c.axis + 2) % 3) * step;
+        m.volume += importtest::SectionArea(*lines, (c.axis + 1) % 3, (c.axis + 2) % 3) * step;
     }
     part.GenTrirepMT(CTridesign(0.05, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
     const std::unique_ptr<CGroupArray> surfaces(part.CollectByClass(KS_RUNTIME_CLASS(CSurface)));

@@ -2,6 +2,7 @@
 // from the manifest, and the exact sections of the reference runs cut
 // through the imported surfaces.
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "tests/Lumo_Interface/front/SectionLoopsArea.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 
 #include "geometry/core/CGroupArray.h"
@@ -58,47 +59,6 @@ SReferenceSections LoadReference(const std::string& name)
     return ref;
 }
 
-// Area enclosed by the section polylines of one plane (coordinates a, b in
-// the plane): a loop inside an odd number of others is a hole.
-double SectionArea(const CVertexMatrix& lines, int a, int b)
-{
-    struct Loop {
-        double area;
-        std::vector<std::pair<double, double>> points;
-    };
-    std::vector<Loop> loops;
-    for (int i = 0; i < lines.GetSize(); ++i) {
-        const CVertexArray& row = lines[i];
-        Loop loop{0.0, {}};
-        for (int k = 0; k < row.GetSize(); ++k)
-            loop.points.emplace_back(row[k][a], row[k][b]);
-        for (std::size_t k = 0; k + 1 < loop.points.size(); ++k)
-            loop.area += loop.points[k].first * loop.points[k + 1].second -
-                         loop.points[k + 1].first * loop.points[k].second;
-        loop.area = std::abs(loop.area) / 2.0;
-        if (!loop.points.empty())
-            loops.push_back(std::move(loop));
-    }
-    auto inside = [](const Loop& loop, std::pair<double, double> p) {
-        bool in = false;
-        const auto& q = loop.points;
-        for (std::size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
-            if ((q[i].second > p.second) != (q[j].second > p.second) &&
-                p.first < (q[j].first - q[i].first) * (p.second - q[i].second) / (q[j].second - q[i].second) + q[i].first)
-                in = !in;
-        return in;
-    };
-    double total = 0.0;
-    for (std::size_t i = 0; i < loops.size(); ++i) {
-        int depth = 0;
-        for (std::size_t j = 0; j < loops.size(); ++j)
-            if (j != i && loops[j].area > loops[i].area && inside(loops[j], loops[i].points.front()))
-                ++depth;
-        total += depth % 2 == 0 ? loops[i].area : -loops[i].area;
-    }
-    return total;
-}
-
 struct SCase {
     const char* name;
     int faces;
@@ -136,7 +96,7 @@ void ExpectReferenceSections(CGroupArray& part, const SCase& c)
         if (lines) {
             // Faces meet within a few hundredths of a millimetre here.
             lines->JoinPolylines(0.05);
-            area = SectionArea(*lines, a, b);
+            area = importtest::SectionArea(*lines, a, b);
         }
         const double expected = ref.areas[static_cast<std::size_t>(plane)];
         volume += area * step;

@@ -13,6 +13,7 @@
 #include "geometry/core/CPoint2D.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct CFont2D;
@@ -151,6 +152,8 @@ private:
     CMasListItem* PickCurveAtCurrent(CMassenverteilung& md);
     bool PlacePointLabel(int tool, int kind, int px, int py, int event);
     bool PlaceTwoCurveLabel(int tool, int kind, int px, int py, int event);
+    std::optional<bool> LabelToolEventOtherThanClick(int event);
+    bool PickLabelCurve(CMassenverteilung& md, bool atCurrentHeight);
     void EndTool();
 
     uint32_t m_documentId = 0;

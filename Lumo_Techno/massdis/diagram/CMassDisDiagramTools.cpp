@@ -162,13 +162,10 @@ bool CMassDisDiagram::OnSketchTargetCurve(int px, int py, int event)
     return true;
 }
 
-bool CMassDisDiagram::PlacePointLabel(int tool, int kind, int px, int py, int event)
+// The events every label tool answers alike; empty for a click, which each
+// tool handles itself.
+std::optional<bool> CMassDisDiagram::LabelToolEventOtherThanClick(int event)
 {
-    SMassDisDocumentRef ref = FindMassDistribution(m_documentId);
-    if (!ref)
-        return false;
-    CPlanLockGuard lock(*ref.document);
-    CMassenverteilung& md = *BeginTool(tool, px, py, true);
     if (event == TOOL_END) {
         EndTool();
         return false;
@@ -177,15 +174,35 @@ bool CMassDisDiagram::PlacePointLabel(int tool, int kind, int px, int py, int ev
         return m_pickedCurveId >= 0;
     if (event != TOOL_CLICK)
         return false;
-    if (m_pickedCurveId < 0) {
-        CMasListItem* curve = PickCurveAtCurrent(md);
-        if (!curve)
-            return false;
-        m_pickedCurveId = curve->GetId();
-        curve->UpdatePoints(false);
-        m_anchor = curve->GetComputedPoints().InterpolateAt(m_current.x);
-        return true;
-    }
+    return std::nullopt;
+}
+
+// First click of a label tool: the curve under the mouse carries the label,
+// anchored below the mouse or, for a label between two curves at one height,
+// where the curve crosses the mouse's height.
+bool CMassDisDiagram::PickLabelCurve(CMassenverteilung& md, bool atCurrentHeight)
+{
+    CMasListItem* curve = PickCurveAtCurrent(md);
+    if (!curve)
+        return false;
+    m_pickedCurveId = curve->GetId();
+    curve->UpdatePoints(false);
+    const CPoint2DArray& pts = curve->GetComputedPoints();
+    m_anchor = atCurrentHeight ? pts.NearestCrossingAtY(m_current) : pts.InterpolateAt(m_current.x);
+    return true;
+}
+
+bool CMassDisDiagram::PlacePointLabel(int tool, int kind, int px, int py, int event)
+{
+    SMassDisDocumentRef ref = FindMassDistribution(m_documentId);
+    if (!ref)
+        return false;
+    CPlanLockGuard lock(*ref.document);
+    CMassenverteilung& md = *BeginTool(tool, px, py, true);
+    if (const std::optional<bool> handled = LabelToolEventOtherThanClick(event))
+        return *handled;
+    if (m_pickedCurveId < 0)
+        return PickLabelCurve(md, false);
     if (CMasListItem* curve = CurveById(md, m_pickedCurveId))
         curve->AddLabel(SMassDisLabel(kind, CVertex(m_anchor.x, m_anchor.y, 0.0), CVertex(m_current.x, m_current.y, 0.0)));
     EndTool();
@@ -210,24 +227,10 @@ bool CMassDisDiagram::PlaceTwoCurveLabel(int tool, int kind, int px, int py, int
     CPlanLockGuard lock(*ref.document);
     CMassenverteilung& md = *BeginTool(tool, px, py, true);
     const bool horizontal = kind == 3;
-    if (event == TOOL_END) {
-        EndTool();
-        return false;
-    }
-    if (event == TOOL_MOVE)
-        return m_pickedCurveId >= 0;
-    if (event != TOOL_CLICK)
-        return false;
-    if (m_pickedCurveId < 0) {
-        CMasListItem* curve = PickCurveAtCurrent(md);
-        if (!curve)
-            return false;
-        m_pickedCurveId = curve->GetId();
-        curve->UpdatePoints(false);
-        const CPoint2DArray& pts = curve->GetComputedPoints();
-        m_anchor = horizontal ? pts.NearestCrossingAtY(m_current) : pts.InterpolateAt(m_current.x);
-        return true;
-    }
+    if (const std::optional<bool> handled = LabelToolEventOtherThanClick(event))
+        return *handled;
+    if (m_pickedCurveId < 0)
+        return PickLabelCurve(md, horizontal);
     // The second click: a curve must be found, else the tool keeps waiting.
     CMasListItem* second = PickCurveAtCurrent(md);
     if (!second)

@@ -125,19 +125,15 @@ char CEdxFile::Peek(std::size_t ahead) const
     return at < m_text.size() ? m_text[at] : '\0';
 }
 
+// Outside quotes braces open and close groups; inside a name they are text.
 void CEdxFile::Advance()
 {
     const char c = Peek();
-    if (c == '\0')
-        return;
-    // CR LF, LF and CR each end one line.
-    if (c == '\n' || (c == '\r' && Peek(1) != '\n'))
-        ++m_line;
-    else if (c == '{')
+    if (c == '{')
         ++m_braceDepth;
     else if (c == '}')
         --m_braceDepth;
-    ++m_pos;
+    AdvanceInQuote();
 }
 
 void CEdxFile::AdvanceInQuote()
@@ -145,6 +141,7 @@ void CEdxFile::AdvanceInQuote()
     const char c = Peek();
     if (c == '\0')
         return;
+    // CR LF, LF and CR each end one line.
     if (c == '\n' || (c == '\r' && Peek(1) != '\n'))
         ++m_line;
     ++m_pos;

@@ -51,9 +51,13 @@ private:
 class CIgesTrimmedItem : public CIgesItem {
 public:
     FaceLoops loops;
+    void Build() override { BuildFromBase(BaseSurface()); }
+    void MarkConsumed(std::vector<int>& next) const override { next.push_back(BaseSurface()); }
     void Scale(double) override {}
 
 protected:
+    // Directory index of the surface the loops trim.
+    virtual int BaseSurface() const = 0;
     // Trims the base surface by the loops once they are prepared.
     void BuildFromBase(int baseIndex);
     virtual void PrepareLoops() = 0;
@@ -66,13 +70,12 @@ public:
     int TYPE = 0;
     int N = 0;
     std::vector<int> BDPT;
-    void Build() override { BuildFromBase(SPTR); }
     void MarkReferenced(std::vector<int>& next) const override;
-    void MarkConsumed(std::vector<int>& next) const override { next.push_back(SPTR); }
     void PropagateUsage(int s, std::vector<SIgesSpaceRef>& next) override;
     bool IsReadyToBuild() const override { return !built && RefBuilt(SPTR) && AllBuilt(BDPT); }
 
 protected:
+    int BaseSurface() const override { return SPTR; }
     void PrepareLoops() override;
 };
 
@@ -83,13 +86,12 @@ public:
     int PTS = -1;
     int PTO = -1;
     std::vector<int> PTI;
-    void Build() override { BuildFromBase(PTS); }
     void MarkReferenced(std::vector<int>& next) const override;
-    void MarkConsumed(std::vector<int>& next) const override { next.push_back(PTS); }
     void PropagateUsage(int s, std::vector<SIgesSpaceRef>& next) override;
     bool IsReadyToBuild() const override;
 
 protected:
+    int BaseSurface() const override { return PTS; }
     void PrepareLoops() override;
 };
 
@@ -100,13 +102,12 @@ public:
     int OF = 0;
     int N = 0;
     std::vector<int> LOOP;
-    void Build() override { BuildFromBase(SURF); }
     void MarkReferenced(std::vector<int>& next) const override;
-    void MarkConsumed(std::vector<int>& next) const override { next.push_back(SURF); }
     void PropagateUsage(int s, std::vector<SIgesSpaceRef>& next) override;
     bool IsReadyToBuild() const override { return !built && RefBuilt(SURF) && AllBuilt(LOOP); }
 
 protected:
+    int BaseSurface() const override { return SURF; }
     void PrepareLoops() override;
 };
 

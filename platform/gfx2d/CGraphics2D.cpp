@@ -144,15 +144,21 @@ void CGraphics2D::Restore()
 
 void CGraphics2D::TranslateTransform(float dx, float dy)
 {
-    if (m_cr && std::isfinite(dx) && std::isfinite(dy))
-        cairo_translate(m_cr, dx, dy);
+    if (!m_cr)
+        return Fail(EGfxStatus::WrongState);
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return Fail(EGfxStatus::InvalidParameter);
+    cairo_translate(m_cr, dx, dy);
 }
 
 void CGraphics2D::ScaleTransform(float sx, float sy)
 {
     // A zero or infinite scale would make the matrix singular and the context unusable.
-    if (m_cr && std::isfinite(sx) && std::isfinite(sy) && sx != 0.0f && sy != 0.0f)
-        cairo_scale(m_cr, sx, sy);
+    if (!m_cr)
+        return Fail(EGfxStatus::WrongState);
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0.0f || sy == 0.0f)
+        return Fail(EGfxStatus::InvalidParameter);
+    cairo_scale(m_cr, sx, sy);
 }
 
 void CGraphics2D::RotateTransform(float degrees)
@@ -168,6 +174,57 @@ void CGraphics2D::ResetTransform()
     cairo_matrix_t m;
     cairo_matrix_init(&m, m_base[0], m_base[1], m_base[2], m_base[3], m_base[4], m_base[5]);
     cairo_set_matrix(m_cr, &m);
+}
+
+SMatrix2D CGraphics2D::GetWorldTransform() const
+{
+    if (!m_cr) {
+        Fail(EGfxStatus::WrongState);
+        return {};
+    }
+    // current = world followed by base, so world = current followed by base^-1.
+    cairo_matrix_t current, base;
+    cairo_get_matrix(m_cr, &current);
+    cairo_matrix_init(&base, m_base[0], m_base[1], m_base[2], m_base[3], m_base[4], m_base[5]);
+    if (cairo_matrix_invert(&base) != CAIRO_STATUS_SUCCESS) {
+        Fail(EGfxStatus::GenericError);
+        return {};
+    }
+    cairo_matrix_t world;
+    cairo_matrix_multiply(&world, &current, &base);
+    return {world.xx, world.yx, world.xy, world.yy, world.x0, world.y0};
+}
+
+void CGraphics2D::SetWorldTransform(const SMatrix2D& m)
+{
+    if (!m_cr) {
+        Fail(EGfxStatus::WrongState);
+        return;
+    }
+    const double det = m.xx * m.yy - m.xy * m.yx;
+    if (!std::isfinite(m.xx) || !std::isfinite(m.yx) || !std::isfinite(m.xy) || !std::isfinite(m.yy) ||
+        !std::isfinite(m.x0) || !std::isfinite(m.y0) || !std::isfinite(det) || det == 0.0) {
+        Fail(EGfxStatus::InvalidParameter);
+        return;
+    }
+    cairo_matrix_t world, base, current;
+    cairo_matrix_init(&world, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0);
+    cairo_matrix_init(&base, m_base[0], m_base[1], m_base[2], m_base[3], m_base[4], m_base[5]);
+    cairo_matrix_multiply(&current, &world, &base);
+    cairo_set_matrix(m_cr, &current);
+}
+
+EGfxStatus CGraphics2D::GetLastStatus()
+{
+    const EGfxStatus status = m_lastStatus;
+    m_lastStatus = EGfxStatus::Ok;
+    return status;
+}
+
+void CGraphics2D::CheckTarget() const
+{
+    if (m_cr && cairo_status(m_cr) != CAIRO_STATUS_SUCCESS)
+        Fail(EGfxStatus::GenericError);
 }
 
 void CGraphics2D::SetClip(const SRectF& rect)
@@ -485,18 +542,25 @@ void CGraphics2D::DrawImage(const CImage2D& image, const SRectF& dest)
 
 SRectF CGraphics2D::MeasureString(std::string_view text, const CFont2D& font) const
 {
-    if (!m_cr)
+    if (!m_cr) {
+        Fail(EGfxStatus::WrongState);
         return {};
+    }
     SLayout layout(m_cr, text, font);
     double w = 0, h = 0;
     layout.Size(w, h);
+    CheckTarget();
     return {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
 }
 
 void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const CSolidBrush& brush, SPointF at,
                              const SStringFormat& format)
 {
-    if (!m_cr || text.empty() || !Finite(at))
+    if (!m_cr)
+        return Fail(EGfxStatus::WrongState);
+    if (!Finite(at))
+        return Fail(EGfxStatus::InvalidParameter);
+    if (text.empty())
         return;
     SLayout layout(m_cr, text, font);
     double w = 0, h = 0;
@@ -514,12 +578,17 @@ void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const C
     pango_cairo_update_layout(m_cr, layout.layout);
     pango_cairo_show_layout(m_cr, layout.layout);
     cairo_restore(m_cr);
+    CheckTarget();
 }
 
 void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const CSolidBrush& brush,
                              const SRectF& rect, const SStringFormat& format)
 {
-    if (!m_cr || text.empty() || !Finite(rect) || rect.w <= 0.0f || rect.h <= 0.0f)
+    if (!m_cr)
+        return Fail(EGfxStatus::WrongState);
+    if (!Finite(rect))
+        return Fail(EGfxStatus::InvalidParameter);
+    if (text.empty() || rect.w <= 0.0f || rect.h <= 0.0f)
         return;
     SLayout layout(m_cr, text, font);
     if (format.wrap) {
@@ -544,4 +613,5 @@ void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const C
     pango_cairo_update_layout(m_cr, layout.layout);
     pango_cairo_show_layout(m_cr, layout.layout);
     cairo_restore(m_cr);
+    CheckTarget();
 }

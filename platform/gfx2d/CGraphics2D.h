@@ -39,6 +39,8 @@ public:
     // True when the output goes to paper (fonts and widths follow the printer).
     bool IsPrinter() const { return m_target == ETarget::Printer; }
     bool IsValid() const { return m_cr != nullptr; }
+    // The status of the last failing text or transform call, reset to Ok by asking.
+    EGfxStatus GetLastStatus();
 
     // --- state ----------------------------------------------------------------
     // Save pushes transform and clip; Restore pops them.
@@ -49,6 +51,10 @@ public:
     // Clockwise on screen (pixel y down), in degrees.
     void RotateTransform(float degrees);
     void ResetTransform();
+    // The world transform on top of the target's own (identity after construction).
+    SMatrix2D GetWorldTransform() const;
+    // Replaces the world transform; a singular or non-finite one is refused (InvalidParameter).
+    void SetWorldTransform(const SMatrix2D& m);
     // Replaces the clip by the rectangle (in world units).
     void SetClip(const SRectF& rect);
     void ResetClip();
@@ -88,6 +94,9 @@ public:
 
 private:
     void Init();
+    // Records a failure (and an error state of the target) for GetLastStatus.
+    void Fail(EGfxStatus status) const { m_lastStatus = status; }
+    void CheckTarget() const;
     void SetSource(ARGB color);
     // Sets width, dashes, caps and joins; returns the width used.
     double ApplyPen(const CPen2D& pen);
@@ -100,4 +109,5 @@ private:
     bool m_ownsContext = false;
     ETarget m_target = ETarget::Image;
     double m_base[6] = {1, 0, 0, 1, 0, 0};
+    mutable EGfxStatus m_lastStatus = EGfxStatus::Ok;
 };

@@ -20,6 +20,26 @@ struct SRectF {
     bool operator==(const SRectF&) const = default;
 };
 
+// An affine transform of the plane: x' = xx x + xy y + x0, y' = yx x + yy y + y0.
+struct SMatrix2D {
+    double xx = 1.0;
+    double yx = 0.0;
+    double xy = 0.0;
+    double yy = 1.0;
+    double x0 = 0.0;
+    double y0 = 0.0;
+    bool operator==(const SMatrix2D&) const = default;
+};
+
+// Outcome of a drawing call that can fail. A failing call keeps its status in
+// the graphics and returns; drawing goes on with the next call.
+enum class EGfxStatus : uint8_t {
+    Ok,
+    GenericError,     // the target reported an error
+    InvalidParameter, // a coordinate or size is not finite, a transform is singular
+    WrongState,       // the graphics has no target
+};
+
 // Colours are 0xAARRGGBB.
 using ARGB = uint32_t;
 

@@ -132,6 +132,40 @@ TEST(Graphics2D, ClipTransformAndState)
     EXPECT_EQ(image.GetPixel(0, 35), kBlack);
 }
 
+TEST(Graphics2D, WorldTransformIsReadAndSetOnTopOfTheTarget)
+{
+    CImage2D image = WhiteImage(40, 40);
+    CGraphics2D g(image);
+    EXPECT_EQ(g.GetWorldTransform(), SMatrix2D{});
+    g.TranslateTransform(10, 5);
+    g.ScaleTransform(2, 2);
+    const SMatrix2D m = g.GetWorldTransform();
+    EXPECT_EQ(m, (SMatrix2D{2, 0, 0, 2, 10, 5}));
+
+    g.ResetTransform();
+    g.SetWorldTransform(m);
+    g.FillRectangle({kBlack}, {0, 0, 2, 2}); // about pixels 9..13 x 4..8
+    EXPECT_EQ(image.GetPixel(11, 6), kBlack);
+    EXPECT_EQ(image.GetPixel(15, 6), kWhite);
+    EXPECT_EQ(image.GetPixel(11, 10), kWhite);
+    EXPECT_EQ(g.GetLastStatus(), EGfxStatus::Ok);
+
+    // Refused transforms leave the current one and their status, which asking resets.
+    g.SetWorldTransform(SMatrix2D{0, 0, 0, 0, 1, 1});
+    EXPECT_EQ(g.GetLastStatus(), EGfxStatus::InvalidParameter);
+    EXPECT_EQ(g.GetLastStatus(), EGfxStatus::Ok);
+    g.SetWorldTransform(SMatrix2D{1, 0, 0, 1, std::numeric_limits<double>::infinity(), 0});
+    g.DrawString("x", kSans, {kBlack}, SPointF{std::nanf(""), 0});
+    EXPECT_EQ(g.GetLastStatus(), EGfxStatus::InvalidParameter);
+    EXPECT_EQ(g.GetWorldTransform(), m);
+
+    CImage2D none(0, 0);
+    CGraphics2D onNothing(none);
+    onNothing.MeasureString("abc", kSans);
+    EXPECT_EQ(onNothing.GetLastStatus(), EGfxStatus::WrongState);
+    EXPECT_EQ(onNothing.GetWorldTransform(), SMatrix2D{});
+}
+
 TEST(Graphics2D, ShapesPathsAndImages)
 {
     CImage2D image = WhiteImage(100, 100);

@@ -1,0 +1,3 @@
+#include "drawing/dimension/CBemGuideText.h"
+
+KS_IMPLEMENT_DYNCREATE(CBemGuideText, CBem)

@@ -1,0 +1,3 @@
+#include "drawing/dimension/CBemWinkel.h"
+
+KS_IMPLEMENT_DYNCREATE(CBemWinkel, CBem)

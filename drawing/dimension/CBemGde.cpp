@@ -151,8 +151,11 @@ void CBemGde::BuildArcGeometry()
     p1 = arc.start;
     p2 = arc.end;
     const CVertex& centre = arc.center;
-    // Half the angle the arrow covers on the arc, so that its back corners sit on the arc.
-    const double delta = style.arrowLength * 0.5 / std::fabs(arc.radius);
+    // Half the angle the arrow covers on the arc. An arc of radius 0 (a
+    // dimension arc through its own centre) has no such angle: its arrows
+    // stay on the tangent instead of turning to NaN.
+    const double r = std::fabs(arc.radius);
+    const double delta = r > 0.0 ? style.arrowLength * 0.5 / r : 0.0;
     const double halfTurn = std::numbers::pi / 2.0;
     AddTerminator(style.startTerminator, p1, DirectionAngle(p1 - centre) + halfTurn + delta);
     AddTerminator(style.endTerminator, p2, DirectionAngle(p2 - centre) - halfTurn - delta);

@@ -137,6 +137,17 @@ TEST(CBemGde, ArcArrowsLieAlongTheArcAndNoArcKeepsOnlyTerminators)
     EXPECT_EQ(bare.arc.radius, -10.0);
 }
 
+TEST(CBemGde, ArcOfRadiusZeroKeepsFiniteArrows)
+{
+    const CCircle point(CVertex(2, 3, 0), CVertex(2, 3, 0), CVertex(2, 3, 0), 0.0);
+    const CBemGde item(ItemStyle(0), point);
+    ASSERT_EQ(item.geometry->GetSize(), 7);
+    for (int i = 1; i < 7; ++i) {
+        EXPECT_TRUE(EdgeAt(item, i).start.IsFinite());
+        EXPECT_TRUE(EdgeAt(item, i).end.IsFinite());
+    }
+}
+
 TEST(CBemGde, TextItemHasNoGeometryAndCarriesTheTexts)
 {
     SBemStyle s = ItemStyle(BEM_ITEM_LINE);

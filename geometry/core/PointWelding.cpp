@@ -1,11 +1,16 @@
 #include "geometry/core/PointWelding.h"
 
 #include "geometry/core/NaNOrder.h"
+#include "geometry/core/PointCellGrid.h"
+#include "geometry/core/ScratchBuffer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,198 +19,6 @@ double ReferenceDistance(const CVertex& p)
     return p.SortKey(4, kZeroVector);
 }
 
-struct Cell {
-    int64_t x, y, z;
-    auto operator<=>(const Cell&) const = default;
-};
-
-Cell operator+(const Cell& c, const Cell& d) { return Cell{c.x + d.x, c.y + d.y, c.z + d.z}; }
-
-// The finite points bucketed into cubic cells at least tol wide, the cells in
-// lexicographic (x, y, z) order. Two points closer than tol lie in the same
-// or in neighbouring cells, and every neighbour of a cell lies in one of a
-// few runs of consecutive cells, so the whole search walks the lists in
-// order instead of looking cells up one by one.
-class CellLists {
-public:
-    CellLists(const CVertex* pts, std::size_t n, double tol)
-    {
-        double extent = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (pts[i].IsFinite())
-                extent = std::max({extent, std::fabs(pts[i].x), std::fabs(pts[i].y), std::fabs(pts[i].z)});
-        // Never so small that a cell index overflows.
-        double size = std::max(tol, extent * 0x1p-40);
-        if (!(size > 0.0))
-            size = 1.0;
-        const auto cellOf = [size](const CVertex& p) {
-            return Cell{static_cast<int64_t>(std::floor(p.x / size)), static_cast<int64_t>(std::floor(p.y / size)),
-                        static_cast<int64_t>(std::floor(p.z / size))};
-        };
-
-        std::size_t finite = 0;
-        Cell lo{}, hi{};
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!pts[i].IsFinite())
-                continue;
-            const Cell c = cellOf(pts[i]);
-            lo = finite == 0 ? c : Cell{std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
-            hi = finite == 0 ? c : Cell{std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
-            ++finite;
-        }
-        const CellPacking packing(lo, hi);
-        if (finite >= kRadixFrom && packing.Fits())
-            SortPacked(pts, n, finite, cellOf, packing);
-        else
-            SortCells(pts, n, finite, cellOf);
-        m_starts.push_back(static_cast<uint32_t>(finite));
-    }
-
-    // Calls f(p, q) once for every unordered pair of points in one cell or in
-    // two neighbouring cells.
-    template <class F>
-    void ForNeighbourPairs(F&& f) const
-    {
-        // The neighbours after a cell in the cell order: runs of up to three
-        // consecutive cells (z - 1 .. z + 1) in four columns, and z + 1 in
-        // its own column. Adding an offset keeps the order, so one cursor per
-        // run only ever moves forward.
-        static constexpr Cell kRunStart[5] = {{0, 0, 1}, {0, 1, -1}, {1, -1, -1}, {1, 0, -1}, {1, 1, -1}};
-        static constexpr Cell kRunEnd[5] = {{0, 0, 1}, {0, 1, 1}, {1, -1, 1}, {1, 0, 1}, {1, 1, 1}};
-        std::size_t cursor[5] = {0, 0, 0, 0, 0};
-        const std::size_t cells = m_cells.size();
-        for (std::size_t c = 0; c < cells; ++c) {
-            const uint32_t b = m_starts[c], e = m_starts[c + 1];
-            for (uint32_t i = b; i < e; ++i)
-                for (uint32_t j = i + 1; j < e; ++j)
-                    f(m_points[i], m_points[j]);
-            for (int r = 0; r < 5; ++r) {
-                const Cell lo = m_cells[c] + kRunStart[r], hi = m_cells[c] + kRunEnd[r];
-                std::size_t& k = cursor[r];
-                while (k < cells && m_cells[k] < lo)
-                    ++k;
-                for (std::size_t d = k; d < cells && m_cells[d] <= hi; ++d)
-                    for (uint32_t i = b; i < e; ++i)
-                        for (uint32_t j = m_starts[d]; j < m_starts[d + 1]; ++j)
-                            f(m_points[i], m_points[j]);
-            }
-        }
-    }
-
-private:
-    // Cells packed into one 64-bit number, x above y above z, when their
-    // spread allows (it does for any mesh of sensible extent): the number
-    // order is the cell order.
-    struct CellPacking {
-        Cell lo;
-        int bx, by, bz;
-
-        CellPacking(const Cell& low, const Cell& high) : lo(low)
-        {
-            const auto bits = [](int64_t a, int64_t b) { return int(std::bit_width(uint64_t(b) - uint64_t(a))); };
-            bx = bits(low.x, high.x);
-            by = bits(low.y, high.y);
-            bz = bits(low.z, high.z);
-        }
-        bool Fits() const { return bx + by + bz <= 64 && bx < 64 && by < 64 && bz < 64; }
-        int Bits() const { return bx + by + bz; }
-        uint64_t Pack(const Cell& c) const
-        {
-            return (((uint64_t(c.x - lo.x) << by) | uint64_t(c.y - lo.y)) << bz) | uint64_t(c.z - lo.z);
-        }
-        Cell Unpack(uint64_t key) const
-        {
-            const uint64_t maskY = (uint64_t(1) << by) - 1, maskZ = (uint64_t(1) << bz) - 1;
-            const uint64_t x = by + bz < 64 ? key >> (by + bz) : 0;  // a shift by 64 is undefined
-            return Cell{lo.x + int64_t(x), lo.y + int64_t((key >> bz) & maskY), lo.z + int64_t(key & maskZ)};
-        }
-    };
-
-    struct Keyed {
-        uint64_t key;
-        uint32_t index;
-    };
-
-    // Radix-sorts the packed cells with their point indices (stable, so the
-    // points of a cell keep their index order); no copy of the cells is made,
-    // which for a million points saves a hundred megabytes of fresh memory.
-    template <class CellOf>
-    void SortPacked(const CVertex* pts, std::size_t n, std::size_t finite, const CellOf& cellOf,
-                    const CellPacking& packing)
-    {
-        std::vector<Keyed> keyed;
-        keyed.reserve(finite);
-        for (std::size_t i = 0; i < n; ++i)
-            if (pts[i].IsFinite())
-                keyed.push_back(Keyed{packing.Pack(cellOf(pts[i])), static_cast<uint32_t>(i)});
-        RadixSort(keyed, packing.Bits());
-        m_points.resize(finite);
-        for (std::size_t k = 0; k < finite; ++k) {
-            m_points[k] = keyed[k].index;
-            if (k == 0 || keyed[k].key != keyed[k - 1].key) {
-                m_cells.push_back(packing.Unpack(keyed[k].key));
-                m_starts.push_back(static_cast<uint32_t>(k));
-            }
-        }
-    }
-
-    // The same by comparing whole cells, for few points or a huge spread.
-    template <class CellOf>
-    void SortCells(const CVertex* pts, std::size_t n, std::size_t finite, const CellOf& cellOf)
-    {
-        struct Entry {
-            Cell cell;
-            uint32_t index;
-        };
-        std::vector<Entry> entries;
-        entries.reserve(finite);
-        for (std::size_t i = 0; i < n; ++i)
-            if (pts[i].IsFinite())
-                entries.push_back(Entry{cellOf(pts[i]), static_cast<uint32_t>(i)});
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
-        });
-        m_points.resize(finite);
-        for (std::size_t k = 0; k < finite; ++k) {
-            m_points[k] = entries[k].index;
-            if (k == 0 || entries[k].cell != entries[k - 1].cell) {
-                m_cells.push_back(entries[k].cell);
-                m_starts.push_back(static_cast<uint32_t>(k));
-            }
-        }
-    }
-
-    // Below this many points a comparison sort is as quick as the counting passes.
-    static constexpr std::size_t kRadixFrom = 1 << 14;
-
-    // Stable LSD radix sort on the low `bits` bits of the key, 16 bits a pass.
-    static void RadixSort(std::vector<Keyed>& v, int bits)
-    {
-        constexpr int kDigit = 16;
-        constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
-        std::vector<Keyed> tmp(v.size());
-        std::vector<uint32_t> count(kBuckets);
-        for (int shift = 0; shift < bits; shift += kDigit) {
-            std::fill(count.begin(), count.end(), 0u);
-            for (const Keyed& e : v)
-                ++count[(e.key >> shift) & (kBuckets - 1)];
-            uint32_t sum = 0;
-            for (uint32_t& c : count) {
-                const uint32_t here = c;
-                c = sum;
-                sum += here;
-            }
-            for (const Keyed& e : v)
-                tmp[count[(e.key >> shift) & (kBuckets - 1)]++] = e;
-            v.swap(tmp);
-        }
-    }
-
-    std::vector<uint32_t> m_points;  // point indices, cell by cell
-    std::vector<Cell> m_cells;       // the occupied cells in order
-    std::vector<uint32_t> m_starts;  // first entry of each cell in m_points, then the end
-};
-
 struct MergeCandidate {
     double squaredDistance;
     int32_t weight;
@@ -213,19 +26,258 @@ struct MergeCandidate {
     int32_t b;
 };
 
+// A point copied out of the list for the pairs of its cell, with its key
+// and the index of the first point of the list equal to it.
+struct Loaded {
+    CVertex p;
+    double key;
+    uint32_t index;
+    uint32_t leader;
+};
+
+bool Before(const Loaded& l, const Loaded& r)
+{
+    return KeyThenIndex(KeyIndexPair{l.key, int32_t(l.index)}, KeyIndexPair{r.key, int32_t(r.index)});
+}
+
+// The pairs of points in touching cells that weld: equal, or closer than the
+// tolerance with keys no further apart than the window. A pair comes as
+// (d, f) with d first in the key order, which decides which point wins.
+class NearPairs {
+public:
+    NearPairs(const CVertex* pts, const PointCellGrid& grid, double window, double tol2)
+        : m_pts(pts), m_grid(grid), m_window(window), m_tol2(tol2)
+    {
+    }
+
+    // Calls own(p) once for every point and f(d, f, h) for every pair, h
+    // being the squared distance.
+    template <class Own, class F>
+    void ForEach(Own&& own, F&& f)
+    {
+        m_ownBegin = std::size_t(-1);
+        m_grid.ForTouchingCells([&](std::size_t b, std::size_t e, std::size_t rb, std::size_t re, bool same) {
+            if (b != m_ownBegin) {
+                Load(b, e, m_own);
+                m_ownBegin = b;
+                for (const Loaded& p : m_own)
+                    own(p);
+            }
+            if (same) {
+                for (std::size_t i = 0; i < m_own.size(); ++i)
+                    for (std::size_t j = i + 1; j < m_own.size(); ++j)
+                        Visit(m_own[i], m_own[j], f);
+                return;
+            }
+            Load(rb, re, m_run);
+            for (const Loaded& p : m_own)
+                for (const Loaded& q : m_run)
+                    Visit(p, q, f);
+        });
+    }
+
+private:
+    // Loads whole cells. Equal points share a cell, and the points of a
+    // cell come in index order, so the first equal point loaded is the
+    // first in the list.
+    void Load(std::size_t b, std::size_t e, std::vector<Loaded>& out) const
+    {
+        // The list is read in cell order, which jumps: asking for the
+        // points a little ahead keeps several reads in flight.
+        constexpr std::size_t kAhead = 16;
+        const std::size_t ahead = std::min(e + kAhead, m_grid.PointCount());
+        for (std::size_t k = b + kAhead; k < ahead; ++k)
+            __builtin_prefetch(&m_pts[m_grid.Index(k)]);
+        out.clear();
+        for (std::size_t k = b; k < e; ++k) {
+            const uint32_t i = m_grid.Index(k);
+            const double key = ReferenceDistance(m_pts[i]);
+            out.push_back(Loaded{m_pts[i], key, i, i});
+            // An infinite key (coordinates beyond 1e154) fails every key
+            // window, so such a point pairs with nothing, not even its copies.
+            if (!(key < std::numeric_limits<double>::infinity()))
+                continue;
+            for (std::size_t s = 0; s + 1 < out.size(); ++s)
+                if (out[s].p.x == m_pts[i].x && out[s].p.y == m_pts[i].y && out[s].p.z == m_pts[i].z) {
+                    out.back().leader = out[s].leader;
+                    break;
+                }
+        }
+    }
+
+    template <class F>
+    void Visit(const Loaded& p, const Loaded& q, F& f) const
+    {
+        const bool qFirst = Before(q, p);
+        const Loaded& d = qFirst ? q : p;
+        const Loaded& g = qFirst ? p : q;
+        if (!(g.key - d.key <= m_window))
+            return;
+        const double h = SquaredDistance(d.p, g.p);
+        if (h < m_tol2 || h == 0.0)
+            f(d, g, h);
+    }
+
+    const CVertex* m_pts;
+    const PointCellGrid& m_grid;
+    double m_window, m_tol2;
+    std::size_t m_ownBegin = 0;
+    std::vector<Loaded> m_own, m_run;
+};
+
+// True when some coordinate is so close to 0 without being 0 that two
+// different points can have a squared distance of 0 (it underflows). Else
+// a squared distance of 0 means equal coordinates.
+bool HasTinyCoordinates(const CVertex* pts, std::size_t n)
+{
+    constexpr double kTiny = 0x1p-480;
+    const auto tiny = [](double c) { return c != 0.0 && std::fabs(c) < kTiny; };
+    for (std::size_t i = 0; i < n; ++i)
+        if (tiny(pts[i].x) || tiny(pts[i].y) || tiny(pts[i].z))
+            return true;
+    return false;
+}
+
+// The root of a point in a union-find forest kept in the map itself.
+int32_t FindRoot(int32_t* map, int32_t a)
+{
+    while (map[a] != a)
+        a = map[a] = map[map[a]];
+    return a;
+}
+
 void CompressPaths(int32_t* map, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
         int32_t r = map[i];
         while (map[r] != r)
             r = map[r];
-        int32_t j = static_cast<int32_t>(i);
-        while (map[j] != r) {
-            const int32_t next = map[j];
-            map[j] = r;
-            j = next;
-        }
+        for (int32_t j = static_cast<int32_t>(i); map[j] != r;)
+            j = std::exchange(map[j], r);
     }
+}
+
+// A growing list of candidates in one block: realloc moves a large block by
+// remapping its pages, so growth copies nothing and touches no extra page.
+class CandidateList {
+public:
+    CandidateList() = default;
+    CandidateList(const CandidateList&) = delete;
+    CandidateList& operator=(const CandidateList&) = delete;
+    ~CandidateList() { std::free(m_data); }
+
+    void push_back(const MergeCandidate& c)
+    {
+        if (m_size == m_capacity)
+            Grow();
+        m_data[m_size++] = c;
+    }
+    MergeCandidate* begin() { return m_data; }
+    MergeCandidate* end() { return m_data + m_size; }
+    bool empty() const { return m_size == 0; }
+
+private:
+    void Grow()
+    {
+        const std::size_t capacity = m_capacity == 0 ? 1024 : 2 * m_capacity;
+        void* p = std::realloc(m_data, capacity * sizeof(MergeCandidate));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        m_data = static_cast<MergeCandidate*>(p);
+        m_capacity = capacity;
+    }
+
+    MergeCandidate* m_data = nullptr;
+    std::size_t m_size = 0, m_capacity = 0;
+};
+
+// A near pair (d, f) is a candidate when, at the moment d comes up in the
+// key order, d is still its own representative and so is f: f's group of
+// equal points has not come up yet, or f leads it. Its ends are the lower
+// point index first, each replaced by its representative.
+void AddCandidate(uint32_t d, uint32_t f, int32_t g, double h, CandidateList& out)
+{
+    out.push_back(d < f ? MergeCandidate{h, 0, int32_t(d), g} : MergeCandidate{h, 0, g, int32_t(d)});
+}
+
+// Equal points join the first of them; one walk finds them and the
+// candidates.
+void FindCandidates(NearPairs& near, int32_t* map, CandidateList& out)
+{
+    near.ForEach([map](const Loaded& p) { map[p.index] = int32_t(p.leader); },
+                 [&out](const Loaded& d, const Loaded& f, double h) {
+                     if (h == 0.0 || d.leader != d.index || f.leader == d.index)
+                         return;
+                     // f's leader has f's coordinates and so its key.
+                     if (f.leader != f.index && !Before(d, Loaded{f.p, f.key, f.leader, f.leader}))
+                         return;
+                     AddCandidate(d.index, f.index, int32_t(f.leader), h, out);
+                 });
+}
+
+// The same when squared distances may underflow: pairs at distance 0 then
+// chain into groups that need not share a cell, joined by union-find on
+// the map, each group into its first point in the key order.
+void FindCandidatesByChains(const CVertex* pts, NearPairs& near, int32_t* map, std::size_t n, CandidateList& out)
+{
+    const auto before = [pts](int32_t a, int32_t b) {
+        return KeyThenIndex(KeyIndexPair{ReferenceDistance(pts[a]), a}, KeyIndexPair{ReferenceDistance(pts[b]), b});
+    };
+    near.ForEach([](const Loaded&) {},
+                 [&](const Loaded& d, const Loaded& f, double h) {
+                     if (h != 0.0)
+                         return;
+                     int32_t a = FindRoot(map, int32_t(d.index)), b = FindRoot(map, int32_t(f.index));
+                     if (a == b)
+                         return;
+                     if (before(b, a))
+                         std::swap(a, b);
+                     map[b] = a;
+                 });
+    for (std::size_t i = 0; i < n; ++i)
+        map[i] = FindRoot(map, static_cast<int32_t>(i));
+    near.ForEach([](const Loaded&) {},
+                 [&](const Loaded& d, const Loaded& f, double h) {
+                     if (h == 0.0 || map[d.index] != int32_t(d.index))
+                         return;
+                     const int32_t g = map[f.index];
+                     if (g == int32_t(d.index) || (g != int32_t(f.index) && !before(int32_t(d.index), g)))
+                         return;
+                     AddCandidate(d.index, f.index, g, h, out);
+                 });
+}
+
+// Joins the candidates in the order of the lighter end's weight (its
+// duplicates and its candidate pairs), the distance and the point indices,
+// the heavier end winning, while both ends still stand for themselves.
+void JoinCandidates(MergeCandidate* first, MergeCandidate* last, int32_t* map, std::size_t n)
+{
+    kest::ScratchBuffer<int32_t> weight(n);
+    std::fill_n(weight.data(), n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        if (map[i] != static_cast<int32_t>(i))
+            ++weight[std::size_t(map[i])];
+    for (MergeCandidate* c = first; c != last; ++c) {
+        ++weight[std::size_t(c->a)];
+        ++weight[std::size_t(c->b)];
+    }
+    for (MergeCandidate* c = first; c != last; ++c) {
+        if (weight[std::size_t(c->a)] < weight[std::size_t(c->b)])
+            std::swap(c->a, c->b);
+        c->weight = weight[std::size_t(c->b)];
+    }
+    std::sort(first, last, [](const MergeCandidate& l, const MergeCandidate& r) {
+        if (l.weight != r.weight)
+            return l.weight < r.weight;
+        if (l.squaredDistance != r.squaredDistance)
+            return l.squaredDistance < r.squaredDistance;
+        if (l.a != r.a)
+            return l.a < r.a;
+        return l.b < r.b;
+    });
+    for (MergeCandidate* c = first; c != last; ++c)
+        if (c->a != c->b && map[c->a] == c->a && map[c->b] == c->b)
+            map[c->b] = c->a;
 }
 
 } // namespace
@@ -262,113 +314,23 @@ int MergePoints(const CVertex* pts, std::size_t n, double tol, int32_t* map)
     for (std::size_t i = 0; i < n; ++i)
         map[i] = static_cast<int32_t>(i);
 
-    // The key order decides which point wins: a point is compared with the
-    // points after it in (key, index) order, and exact duplicates join the
-    // first of them. It is needed only pair by pair, so no global sort.
-    std::vector<double> key(n);
-    for (std::size_t i = 0; i < n; ++i)
-        key[i] = ReferenceDistance(pts[i]);
-    const auto before = [&](int32_t a, int32_t b) {
-        return KeyThenIndex(KeyIndexPair{key[std::size_t(a)], a}, KeyIndexPair{key[std::size_t(b)], b});
-    };
-
     const double tol2 = tol * tol;
     const double window = std::isfinite(tol) ? std::max(tol, 0.0) : 0.0;
-    const CellLists cells(pts, n, window);
-
-    // Pairs within the tolerance, each once, ordered so that the first point
-    // comes first in the key order.
-    struct Near {
-        int32_t d, f;
-        double h;
-    };
-    std::vector<Near> near;
-    near.reserve(n / 4 + 1);
-    cells.ForNeighbourPairs([&](uint32_t p, uint32_t q) {
-        int32_t d = static_cast<int32_t>(p), f = static_cast<int32_t>(q);
-        if (before(f, d))
-            std::swap(d, f);
-        if (!(key[std::size_t(f)] - key[std::size_t(d)] <= window))
-            return;
-        const double h = SquaredDistance(pts[d], pts[f]);
-        if (h < tol2 || h == 0.0)
-            near.push_back(Near{d, f, h});
-    });
-
-    // Exact duplicates: each group joins its first point in the key order.
-    std::vector<int32_t> root(n);
-    for (std::size_t i = 0; i < n; ++i)
-        root[i] = static_cast<int32_t>(i);
-    const auto find = [&](int32_t a) {
-        while (root[std::size_t(a)] != a)
-            a = root[std::size_t(a)] = root[std::size_t(root[std::size_t(a)])];
-        return a;
-    };
-    for (const Near& p : near) {
-        if (p.h != 0.0)
-            continue;
-        int32_t a = find(p.d), b = find(p.f);
-        if (a == b)
-            continue;
-        if (before(b, a))
-            std::swap(a, b);
-        root[std::size_t(b)] = a;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        map[i] = find(static_cast<int32_t>(i));
-
-    // A near pair is a candidate when, at the moment its first point d comes
-    // up in the key order, d is still its own representative and so is f:
-    // f's group has not come up yet, or f leads it.
-    std::vector<MergeCandidate> candidates;
-    candidates.reserve(n / 10 + 1);
-    for (const Near& p : near) {
-        if (p.h == 0.0 || map[p.d] != p.d)
-            continue;
-        const int32_t g = map[p.f];
-        if (g == p.d || (g != p.f && !before(p.d, g)))
-            continue;
-        candidates.push_back(MergeCandidate{p.h, 0, std::min(p.d, p.f), std::max(p.d, p.f)});
-    }
-    std::vector<Near>().swap(near);
-
+    const PointCellGrid grid(pts, n, window);
+    NearPairs near(pts, grid, window, tol2);
+    CandidateList candidates;
+    if (HasTinyCoordinates(pts, n))
+        FindCandidatesByChains(pts, near, map, n, candidates);
+    else
+        FindCandidates(near, map, candidates);
     if (!candidates.empty()) {
-        for (MergeCandidate& c : candidates) {
-            c.a = map[c.a];
-            c.b = map[c.b];
-        }
-        std::vector<int32_t> weight(n, 0);
-        for (std::size_t i = 0; i < n; ++i)
-            if (map[i] != static_cast<int32_t>(i))
-                ++weight[map[i]];
-        for (const MergeCandidate& c : candidates) {
-            ++weight[c.a];
-            ++weight[c.b];
-        }
-        for (MergeCandidate& c : candidates) {
-            if (weight[c.a] < weight[c.b])
-                std::swap(c.a, c.b);
-            c.weight = weight[c.b];
-        }
-        std::sort(candidates.begin(), candidates.end(), [](const MergeCandidate& l, const MergeCandidate& r) {
-            if (l.weight != r.weight)
-                return l.weight < r.weight;
-            if (l.squaredDistance != r.squaredDistance)
-                return l.squaredDistance < r.squaredDistance;
-            if (l.a != r.a)
-                return l.a < r.a;
-            return l.b < r.b;
-        });
-        for (const MergeCandidate& c : candidates)
-            if (c.a != c.b && map[c.a] == c.a && map[c.b] == c.b)
-                map[c.b] = c.a;
+        JoinCandidates(candidates.begin(), candidates.end(), map, n);
         CompressPaths(map, n);
     }
 
     int merged = 0;
     for (std::size_t i = 0; i < n; ++i)
-        if (map[i] != static_cast<int32_t>(i))
-            ++merged;
+        merged += map[i] != static_cast<int32_t>(i);
     return merged;
 }
 
@@ -378,8 +340,7 @@ int BuildPointMergeMap(const std::vector<CVertex>& points, double tol, std::vect
 {
     if (points.empty())
         return 0;
-    std::vector<int32_t> work(points.size());
-    const int merged = kest::weld::MergePoints(points.data(), points.size(), tol, work.data());
-    map.assign(work.begin(), work.end());
-    return merged;
+    map.resize(points.size());
+    // int32_t and uint32_t may alias; every entry is a non-negative index.
+    return kest::weld::MergePoints(points.data(), points.size(), tol, reinterpret_cast<int32_t*>(map.data()));
 }

@@ -72,6 +72,89 @@ std::vector<uint32_t> ReferenceMergeMap(const std::vector<CVertex>& pts, double 
     return map;
 }
 
+// The welding from its definition, pair by pair over all pairs: equal points
+// (squared distance 0, keys within the window) chain into groups led by
+// their first point in the key order; a pair closer than the tolerance is a
+// candidate when its first point d leads its group and the other point f
+// leads its group or follows d; candidates join by the weight of the
+// lighter end, then distance, then indices.
+std::vector<uint32_t> BruteForceMergeMap(const std::vector<CVertex>& pts, double tol)
+{
+    const std::size_t n = pts.size();
+    std::vector<double> key(n);
+    for (std::size_t i = 0; i < n; ++i)
+        key[i] = pts[i].SortKey(4, kZeroVector);
+    const auto before = [&](uint32_t a, uint32_t b) {
+        return KeyThenIndex({key[a], int32_t(a)}, {key[b], int32_t(b)});
+    };
+    const auto finite = [&](uint32_t i) { return pts[i].IsFinite(); };
+    const double window = std::isfinite(tol) ? std::max(tol, 0.0) : 0.0;
+    struct Pair {
+        uint32_t d, f;
+        double h;
+    };
+    std::vector<Pair> near;
+    for (uint32_t p = 0; p < n; ++p)
+        for (uint32_t q = p + 1; q < n; ++q) {
+            if (!finite(p) || !finite(q))
+                continue;
+            const uint32_t d = before(p, q) ? p : q, f = d == p ? q : p;
+            const double h = SquaredDistance(pts[d], pts[f]);
+            if (key[f] - key[d] <= window && (h == 0.0 || h < tol * tol))
+                near.push_back({d, f, h});
+        }
+    std::vector<uint32_t> map(n);
+    for (uint32_t i = 0; i < n; ++i)
+        map[i] = i;
+    // Groups of equal points: relax until every group points at its first.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const Pair& p : near)
+            if (p.h == 0.0) {
+                const uint32_t a = map[p.d], b = map[p.f];
+                const uint32_t first = before(a, b) ? a : b;
+                for (uint32_t i = 0; i < n; ++i)
+                    if ((map[i] == a || map[i] == b) && map[i] != first) {
+                        map[i] = first;
+                        changed = true;
+                    }
+            }
+    }
+    struct Cand {
+        int w;
+        double h;
+        uint32_t a, b;
+    };
+    std::vector<Cand> cands;
+    for (const Pair& p : near) {
+        if (p.h == 0.0 || map[p.d] != p.d)
+            continue;
+        const uint32_t g = map[p.f];
+        if (g == p.d || (g != p.f && !before(p.d, g)))
+            continue;
+        cands.push_back({0, p.h, map[std::min(p.d, p.f)], map[std::max(p.d, p.f)]});
+    }
+    std::vector<int> weight(n, 0);
+    for (uint32_t i = 0; i < n; ++i)
+        weight[map[i]] += map[i] != i;
+    for (const Cand& c : cands)
+        ++weight[c.a], ++weight[c.b];
+    for (Cand& c : cands) {
+        if (weight[c.a] < weight[c.b])
+            std::swap(c.a, c.b);
+        c.w = weight[c.b];
+    }
+    std::sort(cands.begin(), cands.end(),
+              [](const Cand& l, const Cand& r) { return std::tie(l.w, l.h, l.a, l.b) < std::tie(r.w, r.h, r.a, r.b); });
+    for (const Cand& c : cands)
+        if (map[c.a] == c.a && map[c.b] == c.b)
+            map[c.b] = c.a;
+    for (uint32_t i = 0; i < n; ++i)
+        while (map[map[i]] != map[i])
+            map[i] = map[map[i]];
+    return map;
+}
+
 } // namespace
 
 TEST(PointWelding, SortByReferenceDistance)
@@ -165,5 +248,55 @@ TEST(PointWelding, MatchesTheKeyWindowWelding)
         }
         EXPECT_EQ(merged, count);
         EXPECT_GT(merged, 0);
+    }
+}
+
+// A few thousand points on and around a lattice a quarter tolerance wide:
+// exact copies, points on cell borders and one ulp either side of them,
+// pairs exactly the tolerance apart and many equal distances (ties broken
+// by index), in several places and scales, compared with the pairwise
+// definition.
+TEST(PointWelding, MatchesThePairwiseDefinition)
+{
+    std::mt19937 rng(2024);
+    struct Case {
+        double tol;
+        CVertex offset;
+    };
+    const Case cases[] = {{0.125, {0, 0, 0}},     {0.125, {-0.75, 3.5, -1}}, {0.1, {0.05, -0.3, 0.2}},
+                          {1e-3, {250, -250, 40}}, {0.5, {1, 1, 1}},           {0.0, {0, 0, 0}}};
+    for (const Case& c : cases) {
+        const double step = c.tol > 0.0 ? c.tol / 4 : 0.03125;
+        std::uniform_int_distribution<int> site(-12, 12);
+        std::uniform_real_distribution<double> anywhere(-12 * step, 12 * step);
+        std::vector<CVertex> pts;
+        while (pts.size() < 2500) {
+            const CVertex lattice = c.offset + step * CVertex(site(rng), site(rng), site(rng));
+            switch (rng() % 6) {
+            case 0:  // a copy of an earlier point
+                pts.push_back(pts.empty() ? lattice : pts[rng() % pts.size()]);
+                break;
+            case 1: {  // one ulp off a lattice point (a cell border when tol is a power of two)
+                CVertex p = lattice;
+                const int axis = int(rng() % 3);
+                p[axis] = std::nextafter(p[axis], rng() % 2 ? 1e300 : -1e300);
+                pts.push_back(p);
+                break;
+            }
+            case 2:
+                pts.push_back(c.offset + CVertex(anywhere(rng), anywhere(rng), anywhere(rng)));
+                break;
+            default:
+                pts.push_back(lattice);
+            }
+        }
+        std::vector<uint32_t> map;
+        const int merged = BuildPointMergeMap(pts, c.tol, map);
+        const std::vector<uint32_t> expected = BruteForceMergeMap(pts, c.tol);
+        ASSERT_EQ(map, expected) << "tol " << c.tol;
+        int moved = 0;
+        for (std::size_t i = 0; i < map.size(); ++i)
+            moved += map[i] != i;
+        EXPECT_EQ(merged, moved);
     }
 }

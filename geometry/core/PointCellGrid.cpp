@@ -1,11 +1,11 @@
 #include "geometry/core/PointCellGrid.h"
 
+#include "geometry/core/RadixSortInPlace.h"
+
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <new>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -45,12 +45,6 @@ bool IsFinitePoint(const CVertex& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
-
-// The sort works on eight bits of the cell key at a time, from the top.
-constexpr int kDigit = 8;
-constexpr std::size_t kFanOut = std::size_t(1) << kDigit;
-// Ranges this short are sorted by insertion.
-constexpr std::size_t kInsertionSort = 32;
 
 } // namespace
 
@@ -113,45 +107,14 @@ void PointCellGrid::SortPacked(const CVertex* pts, std::size_t n, double size)
             ::new (static_cast<void*>(&m_entries[k++]))
                 Entry{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(i)};
         }
-    SortRange(m_entries.data(), m_count, std::max(m_packing.Bits() - kDigit, 0));
-}
-
-// Sorts by key, then index: in place (no second buffer), by the key digit
-// whose lowest bit is `shift`, then each bucket by the next digit down; a
-// negative shift means the keys are all equal.
-void PointCellGrid::SortRange(Entry* a, std::size_t n, int shift)
-{
+    const auto key = [](const Entry& e) { return e.Key(); };
     const auto less = [](const Entry& l, const Entry& r) {
         return l.Key() != r.Key() ? l.Key() < r.Key() : l.index < r.index;
     };
-    if (n <= kInsertionSort || shift < 0) {
-        if (n <= kInsertionSort)
-            for (std::size_t i = 1; i < n; ++i)
-                for (std::size_t j = i; j > 0 && less(a[j], a[j - 1]); --j)
-                    std::swap(a[j], a[j - 1]);
-        else
-            std::sort(a, a + n, less);
-        return;
-    }
-    const auto digit = [shift](const Entry& e) { return std::size_t(e.Key() >> shift) & (kFanOut - 1); };
-    std::array<std::size_t, kFanOut + 1> start{};
-    for (std::size_t k = 0; k < n; ++k)
-        ++start[digit(a[k]) + 1];
-    for (std::size_t b = 0; b < kFanOut; ++b)
-        start[b + 1] += start[b];
-    std::array<std::size_t, kFanOut> next;
-    std::copy_n(start.begin(), kFanOut, next.begin());
-    // Each entry is swapped straight into its bucket.
-    for (std::size_t b = 0; b < kFanOut; ++b)
-        while (next[b] < start[b + 1]) {
-            Entry e = a[next[b]];
-            for (std::size_t d = digit(e); d != b; d = digit(e))
-                std::swap(e, a[next[d]++]);
-            a[next[b]++] = e;
-        }
-    const int lower = shift == 0 ? -1 : std::max(shift - kDigit, 0);
-    for (std::size_t b = 0; b < kFanOut; ++b)
-        SortRange(a + start[b], start[b + 1] - start[b], lower);
+    const auto byIndex = [](Entry* first, std::size_t count) {
+        std::sort(first, first + count, [](const Entry& l, const Entry& r) { return l.index < r.index; });
+    };
+    kest::RadixSortInPlace(m_entries.data(), m_count, kest::RadixTopShift(m_packing.Bits()), key, less, byIndex);
 }
 
 void PointCellGrid::SortWide(const CVertex* pts, std::size_t n, double size)

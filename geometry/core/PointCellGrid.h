@@ -61,7 +61,6 @@ private:
     static Cell CellOf(const CVertex& p, double size);
     void SortPacked(const CVertex* points, std::size_t n, double size);
     void SortWide(const CVertex* points, std::size_t n, double size);
-    static void SortRange(Entry* entries, std::size_t n, int shift);
 
     template <class KeyAt, class Run, class F>
     void WalkRuns(const KeyAt& keyAt, const Run& runOf, F&& f) const;

@@ -2,12 +2,12 @@
 
 #include "geometry/core/NaNOrder.h"
 #include "geometry/core/PointCellGrid.h"
+#include "geometry/core/RadixSortInPlace.h"
 #include "geometry/core/ScratchBuffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -157,38 +157,32 @@ void CompressPaths(int32_t* map, std::size_t n)
     }
 }
 
-// A growing list of candidates in one block: realloc moves a large block by
-// remapping its pages, so growth copies nothing and touches no extra page.
+// A growing list of candidates in one scratch block. The first block is
+// generous: pages never written cost nothing, and a full block is copied.
 class CandidateList {
 public:
-    CandidateList() = default;
-    CandidateList(const CandidateList&) = delete;
-    CandidateList& operator=(const CandidateList&) = delete;
-    ~CandidateList() { std::free(m_data); }
+    explicit CandidateList(std::size_t expected) : m_block(std::max<std::size_t>(expected, 64)) {}
 
     void push_back(const MergeCandidate& c)
     {
-        if (m_size == m_capacity)
+        if (m_size == m_block.size())
             Grow();
-        m_data[m_size++] = c;
+        ::new (static_cast<void*>(&m_block[m_size++])) MergeCandidate(c);
     }
-    MergeCandidate* begin() { return m_data; }
-    MergeCandidate* end() { return m_data + m_size; }
+    MergeCandidate* begin() { return m_block.data(); }
+    MergeCandidate* end() { return m_block.data() + m_size; }
     bool empty() const { return m_size == 0; }
 
 private:
     void Grow()
     {
-        const std::size_t capacity = m_capacity == 0 ? 1024 : 2 * m_capacity;
-        void* p = std::realloc(m_data, capacity * sizeof(MergeCandidate));
-        if (p == nullptr)
-            throw std::bad_alloc();
-        m_data = static_cast<MergeCandidate*>(p);
-        m_capacity = capacity;
+        kest::ScratchBuffer<MergeCandidate> bigger(2 * m_block.size());
+        std::copy(m_block.data(), m_block.data() + m_size, bigger.data());
+        m_block = std::move(bigger);
     }
 
-    MergeCandidate* m_data = nullptr;
-    std::size_t m_size = 0, m_capacity = 0;
+    kest::ScratchBuffer<MergeCandidate> m_block;
+    std::size_t m_size = 0;
 };
 
 // A near pair (d, f) is a candidate when, at the moment d comes up in the
@@ -247,6 +241,36 @@ void FindCandidatesByChains(const CVertex* pts, NearPairs& near, int32_t* map, s
                  });
 }
 
+// Sorts by the lighter end's weight, then distance, then indices: by radix on
+// the weights, then within each weight on the distances (positive doubles
+// order as their bits), then by indices.
+void SortCandidates(MergeCandidate* c, std::size_t n)
+{
+    const auto less = [](const MergeCandidate& l, const MergeCandidate& r) {
+        if (l.weight != r.weight)
+            return l.weight < r.weight;
+        if (l.squaredDistance != r.squaredDistance)
+            return l.squaredDistance < r.squaredDistance;
+        if (l.a != r.a)
+            return l.a < r.a;
+        return l.b < r.b;
+    };
+    const auto byIndices = [](MergeCandidate* first, std::size_t count) {
+        std::sort(first, first + count, [](const MergeCandidate& l, const MergeCandidate& r) {
+            return l.a != r.a ? l.a < r.a : l.b < r.b;
+        });
+    };
+    const auto distanceBits = [](const MergeCandidate& e) { return std::bit_cast<uint64_t>(e.squaredDistance); };
+    const auto byDistance = [&](MergeCandidate* first, std::size_t count) {
+        kest::RadixSortInPlace(first, count, kest::RadixTopShift(64), distanceBits, less, byIndices);
+    };
+    int32_t heaviest = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        heaviest = std::max(heaviest, c[i].weight);
+    const auto weight = [](const MergeCandidate& e) { return uint64_t(e.weight); };
+    kest::RadixSortInPlace(c, n, kest::RadixTopShift(std::bit_width(uint32_t(heaviest))), weight, less, byDistance);
+}
+
 // Joins the candidates in the order of the lighter end's weight (its
 // duplicates and its candidate pairs), the distance and the point indices,
 // the heavier end winning, while both ends still stand for themselves.
@@ -266,15 +290,7 @@ void JoinCandidates(MergeCandidate* first, MergeCandidate* last, int32_t* map, s
             std::swap(c->a, c->b);
         c->weight = weight[std::size_t(c->b)];
     }
-    std::sort(first, last, [](const MergeCandidate& l, const MergeCandidate& r) {
-        if (l.weight != r.weight)
-            return l.weight < r.weight;
-        if (l.squaredDistance != r.squaredDistance)
-            return l.squaredDistance < r.squaredDistance;
-        if (l.a != r.a)
-            return l.a < r.a;
-        return l.b < r.b;
-    });
+    SortCandidates(first, std::size_t(last - first));
     for (MergeCandidate* c = first; c != last; ++c)
         if (c->a != c->b && map[c->a] == c->a && map[c->b] == c->b)
             map[c->b] = c->a;
@@ -316,13 +332,16 @@ int MergePoints(const CVertex* pts, std::size_t n, double tol, int32_t* map)
 
     const double tol2 = tol * tol;
     const double window = std::isfinite(tol) ? std::max(tol, 0.0) : 0.0;
-    const PointCellGrid grid(pts, n, window);
-    NearPairs near(pts, grid, window, tol2);
-    CandidateList candidates;
-    if (HasTinyCoordinates(pts, n))
-        FindCandidatesByChains(pts, near, map, n, candidates);
-    else
-        FindCandidates(near, map, candidates);
+    // Rarely more candidates than points (a mesh vertex has a few copies).
+    CandidateList candidates(n);
+    {
+        const PointCellGrid grid(pts, n, window);
+        NearPairs near(pts, grid, window, tol2);
+        if (HasTinyCoordinates(pts, n))
+            FindCandidatesByChains(pts, near, map, n, candidates);
+        else
+            FindCandidates(near, map, candidates);
+    }  // the grid's memory serves the joining
     if (!candidates.empty()) {
         JoinCandidates(candidates.begin(), candidates.end(), map, n);
         CompressPaths(map, n);

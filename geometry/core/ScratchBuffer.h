@@ -1,24 +1,22 @@
 #pragma once
 // Uninitialised work arrays for the large linear passes (point welding).
 //
-// A big fresh allocation is mapped page by page as it is first written, one
-// fault per page; on virtual machines a fault costs tens of microseconds, so
-// for a million points the faults alone outweigh the work. Large buffers are
-// therefore mapped whole in one call; small ones come from the heap.
+// A fresh allocation faults on the first write to each page; on virtual
+// machines a fault costs tens of microseconds, so for a million points the
+// faults of fresh arrays outweigh the work. Large blocks are therefore kept
+// per thread after use and handed out again.
 
-#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace kest {
 
-// Storage for `bytes` bytes; `mapped` tells FreeScratch how it was obtained.
-// Throws std::bad_alloc when no memory is left.
-void* AllocateScratch(std::size_t bytes, bool& mapped);
-void FreeScratch(void* data, std::size_t bytes, bool mapped) noexcept;
+// Storage for at least `bytes` bytes; bytes becomes the size obtained, to be
+// passed back to FreeScratch. Throws std::bad_alloc when no memory is left.
+void* AllocateScratch(std::size_t& bytes);
+void FreeScratch(void* data, std::size_t bytes) noexcept;
 
 template <class T>
 class ScratchBuffer {
@@ -29,8 +27,10 @@ public:
     ScratchBuffer() = default;
     explicit ScratchBuffer(std::size_t n) : m_size(n)
     {
-        if (n > 0)
-            m_data = static_cast<T*>(AllocateScratch(Bytes(n), m_mapped));
+        if (n > 0) {
+            m_bytes = Bytes(n);
+            m_data = static_cast<T*>(AllocateScratch(m_bytes));
+        }
     }
     ScratchBuffer(ScratchBuffer&& other) noexcept { Swap(other); }
     ScratchBuffer& operator=(ScratchBuffer&& other) noexcept
@@ -40,7 +40,7 @@ public:
     }
     ScratchBuffer(const ScratchBuffer&) = delete;
     ScratchBuffer& operator=(const ScratchBuffer&) = delete;
-    ~ScratchBuffer() { FreeScratch(m_data, m_size * sizeof(T), m_mapped); }
+    ~ScratchBuffer() { FreeScratch(m_data, m_bytes); }
 
     T* data() { return m_data; }
     const T* data() const { return m_data; }
@@ -52,7 +52,7 @@ public:
     {
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
-        std::swap(m_mapped, other.m_mapped);
+        std::swap(m_bytes, other.m_bytes);
     }
 
 private:
@@ -60,7 +60,7 @@ private:
 
     T* m_data = nullptr;
     std::size_t m_size = 0;
-    bool m_mapped = false;
+    std::size_t m_bytes = 0;  // as obtained, at least m_size * sizeof(T)
 };
 
 template <class T>
@@ -70,42 +70,5 @@ std::size_t ScratchBuffer<T>::Bytes(std::size_t n)
         throw std::bad_alloc();
     return n * sizeof(T);
 }
-
-// A list that only grows and is read front to back, in scratch chunks: no
-// copy on growth, and no more memory than a chunk beyond what it holds.
-template <class T>
-class ScratchList {
-public:
-    void push_back(const T& value)
-    {
-        if (m_chunks.empty() || m_used == m_chunks.back().size()) {
-            const std::size_t capacity = m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunks.back().size(), kLargestChunk);
-            m_chunks.emplace_back(capacity);
-            m_used = 0;
-        }
-        ::new (static_cast<void*>(m_chunks.back().data() + m_used++)) T(value);
-        ++m_size;
-    }
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-
-    template <class F>
-    void ForEach(F&& f)
-    {
-        for (std::size_t c = 0; c < m_chunks.size(); ++c) {
-            const std::size_t used = c + 1 == m_chunks.size() ? m_used : m_chunks[c].size();
-            for (std::size_t i = 0; i < used; ++i)
-                f(m_chunks[c][i]);
-        }
-    }
-
-private:
-    static constexpr std::size_t kFirstChunk = 1024;
-    static constexpr std::size_t kLargestChunk = std::size_t(1) << 16;
-
-    std::vector<ScratchBuffer<T>> m_chunks;
-    std::size_t m_used = 0;
-    std::size_t m_size = 0;
-};
 
 } // namespace kest

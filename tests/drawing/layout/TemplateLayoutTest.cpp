@@ -286,9 +286,13 @@ TEST(TemplateLayout, MissingKeysFallBackAndMissingGroupsKeepTheirMembers)
 TEST(TemplateLayout, FrameInsetsFollowDoubleFrameAndGridMarkers)
 {
     TemplateLayout t; // A1 landscape: 841 x 594
-    t.switches[TLS_GRID_MARKERS_TOP] = false;
-    t.switches[TLS_GRID_MARKERS_LEFT] = false;
-    EXPECT_EQ(t.GetFrameExtents(), (BoundingBox2D{10.0, 831.0, 10.0, 584.0})); // double frame wins
+    EXPECT_EQ(t.GetFrameExtents(), (BoundingBox2D{10.0, 831.0, 10.0, 584.0}));
+    for (int side : {TLS_GRID_MARKERS_TOP, TLS_GRID_MARKERS_BOT, TLS_GRID_MARKERS_LEFT, TLS_GRID_MARKERS_RIGHT})
+        t.switches[side] = false;
+    EXPECT_EQ(t.GetFrameExtents(), (BoundingBox2D{10.0, 831.0, 10.0, 584.0})); // the double frame wins
+
+    t.switches[TLS_GRID_MARKERS_RIGHT] = true;
+    t.switches[TLS_GRID_MARKERS_BOT] = true;
 
     t.switches[TLS_DOUBLE_FRAME] = false;
     EXPECT_EQ(t.GetFrameExtents(), (BoundingBox2D{5.0, 831.0, 10.0, 589.0}));

@@ -1,5 +1,7 @@
 #include "drawing/layout/TemplateLayout.h"
 
+#include "drawing/dimension/SBemStyle.h"
+
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Basic/util/IdCounter.h"
 
@@ -278,4 +280,12 @@ bool TemplateLayout::IsComponentShown(int pass, int kind) const
     case 14: return layout == 1 || layout == 2;
     default: return false;
     }
+}
+
+SBemStyle TemplateLayout::GetDimensionStyle() const
+{
+    SBemStyle style;
+    style.arrowLength = values[TLV_ARROW_LENGTH];
+    style.textHeight = values[TLV_DIM_TEXT_HEIGHT];
+    return style;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 class CArchiveNode;
+struct SBemStyle;
 
 // The predefined arrangements of the templates on the sheet; the value is stored.
 enum LayoutKind : uint32_t {
@@ -163,6 +164,8 @@ struct TemplateLayout {
     BoundingBox2D GetTitleBlockExtents() const;
     // Whether a template of the kind belongs on the sheet for the pass (0 to 4, -1 for none).
     bool IsComponentShown(int pass, int kind) const;
+    // The style a new dimension starts with, with this sheet's arrow length and dimension text height.
+    SBemStyle GetDimensionStyle() const;
 
     double Value(TemplateLayoutValue v) const { return values[v]; }
     bool Switch(TemplateLayoutSwitch s) const { return switches[s]; }

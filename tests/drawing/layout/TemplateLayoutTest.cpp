@@ -1,5 +1,7 @@
 #include "drawing/layout/TemplateLayout.h"
 
+#include "drawing/dimension/SBemStyle.h"
+
 #include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 
@@ -104,6 +106,18 @@ TEST(TemplateLayout, SetDefaultsKeepsIdentityAndTexts)
     EXPECT_TRUE(a.modified);
     EXPECT_EQ(a.version, 4);
     EXPECT_EQ(a.texts.texts[0], "Designer");
+}
+
+TEST(TemplateLayout, DimensionStyleTakesArrowAndTextSizeFromTheSheet)
+{
+    TemplateLayout t;
+    t.values[TLV_ARROW_LENGTH] = 2.5;
+    t.values[TLV_DIM_TEXT_HEIGHT] = 5.0;
+    t.values[TLV_GENERAL_TEXT_HEIGHT] = 9.0;
+    SBemStyle expected;
+    expected.arrowLength = 2.5;
+    expected.textHeight = 5.0;
+    EXPECT_EQ(t.GetDimensionStyle(), expected);
 }
 
 TEST(TemplateLayout, LayoutNamesAreThePropertyGridTexts)

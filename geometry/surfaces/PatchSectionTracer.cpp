@@ -386,6 +386,17 @@ std::pair<double, double> NewtonAcrossGuide(const CPatch& patch, double s0, doub
 // Largest distance the tracing lets a polyline chord keep from the section
 // curve, in model units: the sagitta the step limits are built for.
 constexpr double kSectionSag = 0.1;
+// On small parts an absolute 0.1 is a large share of the section: a circle
+// of radius 5 lost 0.6 % of its area. The sag is therefore also held below
+// this share of the chord (at most about 4.6 degrees of turn per piece, under
+// 0.1 % of a circle's area), which leaves radii above 125 as they were.
+constexpr double kSagPerChord = 0.01;
+// Short steps below this chord (model units) stay straight whatever they
+// turn: their sag cannot matter to a section, and tiny fillets would
+// otherwise be split down to the guide's finest span.
+constexpr double kShortestPiece = 0.01;
+
+double SagBound(double chord) { return std::min(kSectionSag, kSagPerChord * chord); }
 
 // A piece between two section points in model space: its chord and the sag
 // that the section directions at both ends imply (a quarter of the chord
@@ -561,8 +572,9 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
         // The sag is judged in model space: in parameter space a section
         // along an iso line looks straight however much it bends.
         const ModelPiece piece = MeasurePiece(patch, lc, ln);
-        const bool flatByTangents = shortStep && piece.tangentSag <= kSectionSag;
-        if (flatByTangents && piece.chord <= kSectionSag) {
+        const double sag = SagBound(piece.chord);
+        const bool flatByTangents = shortStep && piece.tangentSag <= sag;
+        if (shortStep && piece.chord <= kShortestPiece) {
             current = n;
             continue;
         }
@@ -587,7 +599,7 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
         // Flat when the curve's middle also keeps to the chord: tangents
         // alone miss a bulge between two aligned ends.
         if (flatByTangents &&
-            DistanceToSegment(patch.PointAt(s1, t1), piece.start, piece.end) <= kSectionSag) {
+            DistanceToSegment(patch.PointAt(s1, t1), piece.start, piece.end) <= sag) {
             current = n;
             continue;
         }

@@ -24,8 +24,18 @@
 
 namespace {
 
-// The sag the tracing allows between a polyline chord and the true curve.
+// The sag the tracing allows between a polyline chord and the true curve:
+// 0.1 at most, and a hundredth of the chord, which on a circle of radius r
+// (chord^2 = 8 r sag) comes to 0.0008 r.
 constexpr double kSag = 0.1;
+constexpr double kSagPerRadius = 8e-4;
+
+// What chords of the allowed sag cut off a circle of this perimeter.
+double SagLoss(double perimeter)
+{
+    const double radius = perimeter / (2.0 * std::numbers::pi);
+    return 2.0 / 3.0 * std::min(kSag, kSagPerRadius * radius) * perimeter;
+}
 
 // n planes at the cell centres of [a, b] along the direction, moved off
 // faces, as the mass distribution places them.
@@ -159,7 +169,7 @@ PlaneResult CutPlane(const Body& body, const SectionParams& params, int i)
 
 // Cuts every face and checks each plane: points on the plane, loops closed
 // across faces, area within 0.05 % plus what chords of the allowed sag cut
-// off the rings.
+// off the rings (about 0.1 % of a small ring, 0.1 along a large one).
 void ExpectAccurateSections(Body& body, int planes, double lowest, double highest,
                             const CVektor& cut = CVektor(0, 0, 0))
 {
@@ -171,21 +181,23 @@ void ExpectAccurateSections(Body& body, int planes, double lowest, double highes
     for (int i = 0; i < planes; ++i) {
         const double w = params.PlanePosition(i);
         std::vector<double> rings;
-        double perimeter = 0.0;
+        double perimeter = 0.0, sagLoss = 0.0;
         const CSurface& whole = body.reference ? *body.reference : *body.faces.front();
         if (!body.exactSection)
             for (double v : RingParameters(whole, body.axis, w)) {
                 double a = 0.0, len = 0.0;
                 RingAreaAndPerimeter(whole, body.axis, v, a, len);
                 rings.push_back(a);
-                perimeter += len;
+                sagLoss += SagLoss(len);
             }
         const double exact = body.exactSection ? body.exactSection(w, perimeter) : NestedArea(rings);
+        if (body.exactSection)
+            sagLoss = SagLoss(perimeter);
         const PlaneResult cut = CutPlane(body, params, i);
         const std::string where = body.name + " plane " + std::to_string(i) + " at " + std::to_string(w);
         EXPECT_EQ(cut.openLoops, 0) << where;
         EXPECT_LE(cut.worstOffPlane, 1e-9 * body.size) << where;
-        EXPECT_NEAR(cut.area, exact, 5e-4 * exact + 2.0 / 3.0 * kSag * perimeter) << where;
+        EXPECT_NEAR(cut.area, exact, 5e-4 * exact + sagLoss) << where;
     }
 }
 

@@ -1,0 +1,3 @@
+#include "drawing/templates/CMittelschnitt.h"
+
+KS_IMPLEMENT_DYNCREATE(CMittelschnitt, CSchablone)

@@ -1,0 +1,47 @@
+#include "drawing/templates/CPassTemplateBuilder.h"
+
+#include "drawing/layout/TemplateLayout.h"
+#include "drawing/templates/CSchablone.h"
+
+std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildPositionTemplate(CWalzposition& position, int kind,
+                                                                           const TemplateLayout& layout)
+{
+    if (kind != 1 && kind != 2)
+        return nullptr;
+    return std::make_unique<CSchablone>(position, static_cast<unsigned>(kind), layout);
+}
+
+std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildProductTemplate(CWalzprodukt&, const TemplateLayout&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildGrooveBodyTemplate(CWalzprodukt&, int,
+                                                                             const TemplateLayout&)
+{
+    return nullptr;
+}
+
+std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildFrontViewTemplate(CWalzprodukt&, int,
+                                                                            const TemplateLayout&)
+{
+    return nullptr;
+}
+
+int CPassTemplateBuilder::GetLayoutKind(const TemplateLayout& layout) const
+{
+    return static_cast<int>(layout.layout);
+}
+
+bool CPassTemplateBuilder::DrawsStage(const TemplateLayout& layout, int stage) const
+{
+    if (stage < 0 || stage > 4)
+        return true;
+    return layout.Switch(static_cast<TemplateLayoutSwitch>(TLS_SHOW_PASS1 + stage));
+}
+
+void InstallPassTemplateBuilder()
+{
+    static CPassTemplateBuilder builder;
+    SetPassTemplateBuilder(&builder);
+}

@@ -1,0 +1,3 @@
+#include "drawing/templates/CSQuerschnitt.h"
+
+KS_IMPLEMENT_DYNCREATE(CSQuerschnitt, CSchablone)

@@ -1,0 +1,84 @@
+#pragma once
+// A template (gauge) drawing: one named 2D drawing of the sheet, such as the
+// groove or product cross-section of a roll position, a product's side view,
+// a tool view or a sheet part. It holds a group of 2D geometry (millimetres
+// in its own plane, y up) and an ordered list of annotations drawn after it.
+//
+// Templates are derived data: built from the calibration plan and the layout
+// whenever a drawing is needed, kept by the pass design's caches and by the
+// sheet's widgets, never stored.
+
+#include "Lumo_Techno/passdesign/IPassTemplate.h"
+#include "drawing/core/BoundingBox2D.h"
+#include "drawing/templates/TemplateKind.h"
+#include "geometry/core/CVertex.h"
+#include "geometry/core/GeoType.h"
+#include "platform/RuntimeClass.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBem;
+class CGeo;
+class CGroupArray;
+class CWalzposition;
+class CWalzprodukt;
+struct TemplateLayout;
+
+class CSchablone : public CObject, public IPassTemplate {
+    KS_DECLARE_DYNCREATE(CSchablone)
+
+public:
+    // Empty: kind 0, cold, no name, no links, no geometry, no annotations.
+    CSchablone();
+    // Deep copy: new geometry (new UIDs) and clones of the annotations; the
+    // origin is not taken over.
+    CSchablone(const CSchablone& other);
+    CSchablone& operator=(const CSchablone&) = delete;
+    // The product cross-section (variant & 3 == 1, kind 6) or the groove
+    // (variant & 3 == 2, kind 8) of a roll position, without dimensions;
+    // any other variant gives an empty template of kind 0.
+    CSchablone(CWalzposition& position, unsigned variant, const TemplateLayout& layout);
+    ~CSchablone() override;
+
+    // Appends to the geometry group (created when missing); takes ownership.
+    void AddGeometry(CGeo* entity);
+    // Appends to the annotations; takes ownership, also when appending fails.
+    void AddDimension(CBem* annotation);
+
+    // Shows or hides the product and previous-pass contours and the
+    // annotations by the bits of TemplatePartMask.
+    void SetVisibleParts(int mask);
+    // Box of the geometry, widened by the annotations when asked; the empty
+    // box without a geometry group.
+    BoundingBox2D GetBoundingBox(bool withAnnotations) const;
+    // Scales geometry and annotations about the origin. With scaleValues the
+    // numbers the dimensions show scale too (a resized object), without only
+    // the drawing (a new drawing scale). A factor within 1e-6 of 1 does nothing.
+    void Scale(double factor, bool scaleValues) override;
+    // Selects the first member with that role and index; when it was not
+    // selected yet, everything else is deselected first. False when there is
+    // no such member.
+    bool SetSelection(GeoIdent ident, int index, bool select);
+
+    // ---- IPassTemplate --------------------------------------------------------
+    std::unique_ptr<IPassTemplate> Copy() const override;
+    // The copy mark of the pass design's caches is the cold flag.
+    bool GetCopyMark() const override { return cold; }
+    void SetCopyMark(bool mark) override { cold = mark; }
+
+    TemplateKind kind = TEMPLATE_NONE;
+    // Dimensions show the cold (shrunk) sizes; false: rolling temperature.
+    bool cold = true;
+    std::string name; // UTF-8
+    CWalzprodukt* product = nullptr;   // borrowed
+    CWalzposition* position = nullptr; // borrowed
+    // Reference point; the 2D IGES export adds it to the placement.
+    CVertex origin;
+    std::unique_ptr<CGroupArray> geometry;
+    std::vector<std::unique_ptr<CBem>> annotations;
+
+private:
+    void BuildRollPosition(CWalzposition& source, int variant, const TemplateLayout& layout);
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Layouts 0 to 2: the tool centre section and the tool front view side by
+// side at the top left of the frame, the product side view below them, the
+// tool cross-sections right of the tool views and then below the side view.
+// The title block is no obstacle here.
+
+#include "drawing/sheet/SheetArrangement.h"
+
+class ToolSegmentArrangement : public SheetArrangement {
+public:
+    using SheetArrangement::SheetArrangement;
+    bool Place() override;
+};

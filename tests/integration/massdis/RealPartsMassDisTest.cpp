@@ -112,10 +112,10 @@ std::vector<SPart> Parts()
 const char* KnownOpenStepPart(const std::string& file)
 {
     static const std::pair<const char*, const char*> open[] = {
-        {"step/linkrods.step", "seam-bounded faces lose their area when trimmed"},
-        {"step/trj6_k1-al-214.stp", "the imported faces leave open edges"},
-        {"step/bug33398.step", "the imported faces leave open edges"},
-        {"step/bug32596_abc_0_13.step", "the sections of its imported faces do not match yet"},
+        {"step/linkrods.step", "the imported faces do not close (mesh volume 2.98 of 3.85 mm3)"},
+        {"step/trj6_k1-al-214.stp", "the imported faces do not close (mesh volume 7788 of 7919 mm3)"},
+        {"step/bug33398.step", "the imported faces do not close (mesh volume 70188 of 82220 mm3)"},
+        {"step/bug32596_abc_0_13.step", "the imported faces do not close (mesh volume 13658 of 13131 mm3)"},
     };
     for (const auto& [name, why] : open)
         if (file == name)

@@ -247,3 +247,26 @@ TEST(PassTemplateBuilder, ReadsArrangementAndPassSwitchesOfTheLayout)
     EXPECT_FALSE(builder.DrawsStage(layout, 2));
     EXPECT_TRUE(builder.DrawsStage(layout, 0));
 }
+
+TEST_F(RollPositionTemplates, ParallelPreparationFillsEveryPositionsCache)
+{
+    InstallPassTemplateBuilder();
+    struct Case {
+        LayoutKind arrangement;
+        bool groove;
+    };
+    for (const Case& c : {Case{LAYOUT_CALIBRATION_PLAN_WARM, false}, Case{LAYOUT_TOOLSEGMENT_STANDARD, true}}) {
+        SCOPED_TRACE(c.arrangement);
+        layout.layout = c.arrangement;
+        plan->ForEachPosition([](CWalzposition* p) { p->DropTemplates(); });
+        plan->PrepareTemplatesMT(layout);
+        plan->ForEachPosition([&](CWalzposition* p) {
+            const auto* t = dynamic_cast<const CSchablone*>(c.groove ? p->grooveTemplate.get()
+                                                                      : p->productTemplate.get());
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->kind, c.groove ? TEMPLATE_GROOVE : TEMPLATE_PRODUCT_CROSSSECTION);
+            EXPECT_EQ(t->position, p);
+        });
+    }
+    SetPassTemplateBuilder(nullptr);
+}

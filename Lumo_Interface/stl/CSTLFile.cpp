@@ -512,13 +512,28 @@ void CSTLFile::WriteMesh(const CTrirep& mesh, std::string& out)
     const std::string name = mesh.GetName().empty() ? std::string("name") : mesh.GetName();
     if (mode == ModeText)
         WriteText("solid " + name + "\n", out);
+    // A surface's mesh may not have its 3D vertices yet: its corners are
+    // then taken from the surface at their (u, v) points. Only the kept
+    // triangles are written, as many as the binary header counts.
+    const bool fromSurface = mesh.surface && !(mesh.flags & VerticesEvaluated);
     for (const CTripel& triangle : mesh.triangles) {
+        if (!triangle.kept)
+            continue;
         std::array<CVertex, 3> p;
         for (int k = 0; k < 3; ++k) {
-            const int index = triangle.vertexIndex[static_cast<std::size_t>(k)];
-            p[static_cast<std::size_t>(k)] = index >= 0 && index < static_cast<int>(mesh.vertices.size())
-                                                 ? mesh.vertices[static_cast<std::size_t>(index)]
-                                                 : CVertex();
+            const std::size_t corner = static_cast<std::size_t>(k);
+            if (fromSurface) {
+                const int index = triangle.uvIndex[corner];
+                if (index >= 0 && index < static_cast<int>(mesh.uvPoints.size())) {
+                    const CVertex& uv = mesh.uvPoints[static_cast<std::size_t>(index)];
+                    p[corner] = mesh.surface->PointAt(uv.x, uv.y);
+                }
+                continue;
+            }
+            const int index = triangle.vertexIndex[corner];
+            p[corner] = index >= 0 && index < static_cast<int>(mesh.vertices.size())
+                            ? mesh.vertices[static_cast<std::size_t>(index)]
+                            : CVertex();
         }
         CVertex normal = Cross(p[1] - p[0], p[2] - p[0]);
         if (normal.Length() >= 1e-20)

@@ -262,7 +262,8 @@ TEST(IgesSolidExport, StlWritesTheMeshesOfTheSolidsFaces)
     for (int i = 0; i < box->faces.GetSize(); ++i) {
         auto* face = static_cast<CSurface*>(box->faces.GetAt(i));
         MeshedArea(*face);
-        triangles += face->GetTrirep()->triangles.size();
+        // The trim drops triangles; only the kept ones are written.
+        triangles += static_cast<std::size_t>(face->CountActiveTriangles());
     }
     EXPECT_GE(triangles, 12u);
     CADFileMessages log;

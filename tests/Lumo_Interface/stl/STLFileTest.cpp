@@ -4,7 +4,10 @@
 #include "Lumo_Interface/stl/CSTLFile.h"
 
 #include "geometry/core/BoundingBox.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CPlaneSurf.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,44 @@ TEST(STLFile, HostileInputEndsWithItsCode)
         ASSERT_FALSE(read.codes.empty()) << c.what;
         EXPECT_EQ(read.codes.front(), c.code) << c.what;
     }
+}
+
+TEST(STLFile, SurfaceMeshesLeaveWithTheirKeptTrianglesOnTheSurface)
+{
+    // A plane at z = 50 bounded by a triangle: the trim drops part of the
+    // tessellated triangles, and a fresh mesh has not yet evaluated its 3D
+    // vertices.
+    std::unique_ptr<CCseg> outline(CCseg::FromLine(CVertex(100, 0, 50), CVertex(140, 0, 50)));
+    outline->AppendLineTo(CVertex(100, 30, 50));
+    outline->CloseWithLine(0.001);
+    CPlaneSurf face(CVertex(0, 0, 50), CVektor(1, 0, 0), CVektor(0, 1, 0), "face");
+    face.AddBoundaryCurve(outline.get(), false);
+    face.BuildTrimFromBoundary();
+    face.GenTrirep(CTridesign(0.1, 5.0, 0.5, 1, 0x3FDF));
+    const int kept = face.CountActiveTriangles();
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, static_cast<int>(face.GetTrirep()->triangles.size())) << "the trim drops triangles";
+
+    CSTLFile writer("face.stl");
+    std::string bytes;
+    ASSERT_TRUE(writer.Render(&face, bytes));
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(count, static_cast<std::uint32_t>(kept));
+    EXPECT_EQ(bytes.size(), 84u + 50u * count) << "as many facets as the header counts";
+
+    const SRead back = ReadBytes(bytes);
+    ASSERT_TRUE(back.mesh);
+    double area = 0.0;
+    for (const CTripel& t : back.mesh->triangles) {
+        const CVertex& a = back.mesh->vertices[static_cast<std::size_t>(t.vertexIndex[0])];
+        const CVertex& b = back.mesh->vertices[static_cast<std::size_t>(t.vertexIndex[1])];
+        const CVertex& c = back.mesh->vertices[static_cast<std::size_t>(t.vertexIndex[2])];
+        for (const CVertex* p : {&a, &b, &c})
+            EXPECT_NEAR(p->z, 50.0, 1e-4);
+        area += 0.5 * Cross(b - a, c - a).Length();
+    }
+    EXPECT_NEAR(area, 0.5 * 40.0 * 30.0, 1.0);
 }
 
 TEST(STLFile, WritingNothingCreatesNoFile)

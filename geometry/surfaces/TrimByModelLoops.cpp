@@ -50,6 +50,112 @@ CTrirep* BuildClassificationMesh(CSurface& s, bool borderIsOuter)
     return s.GetTrirep();
 }
 
+// Border lines of the parameter rectangle that the surface collapses into
+// one point (a pole, as on a dome spanned over a circle): bit 0 u = umin,
+// 1 u = umax, 2 v = vmin, 3 v = vmax.
+int CollapsedBorders(const CSurface& s)
+{
+    const BoundingRect r = s.GetParamRange();
+    const BoundingBox box = s.GetBoundingBox();
+    const double size = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+    const double tolerance = std::max(1e-9, 1e-7 * size);
+    auto collapses = [&](bool alongU, double at) {
+        const auto point = [&](double t) {
+            return alongU ? s.PointAt(r.xmin + t * (r.xmax - r.xmin), at)
+                          : s.PointAt(at, r.ymin + t * (r.ymax - r.ymin));
+        };
+        const CVertex first = point(0.0);
+        for (int i = 1; i <= 8; ++i)
+            if (!(Distance(point(i / 8.0), first) <= tolerance))
+                return false;
+        return true;
+    };
+    int bits = 0;
+    if (collapses(false, r.xmin))
+        bits |= 1;
+    if (collapses(false, r.xmax))
+        bits |= 2;
+    if (collapses(true, r.ymin))
+        bits |= 4;
+    if (collapses(true, r.ymax))
+        bits |= 8;
+    return bits;
+}
+
+// The collapsed border a parameter point lies on (its bit), 0 for none.
+int PoleOf(const CSurface& s, const CVertex& uv, int collapsed)
+{
+    const int flags = s.BorderFlags(uv);
+    if ((collapsed & 1) && (flags & UV_BORDER_U0))
+        return 1;
+    if ((collapsed & 2) && (flags & UV_BORDER_U1))
+        return 2;
+    if ((collapsed & 4) && (flags & UV_BORDER_V0))
+        return 4;
+    if ((collapsed & 8) && (flags & UV_BORDER_V1))
+        return 8;
+    return 0;
+}
+
+// A point of a pole projects anywhere along the collapsed border line, so a
+// loop through the pole would cut across the parameter rectangle and lose a
+// fan of the face there. Every run of points on a pole becomes the piece of
+// the border line from where the loop comes in (its previous point's
+// position along the line) to where it leaves (its next point's).
+void SpreadPolePoints(const CSurface& s, CVertexArray& uv, bool closed)
+{
+    const int collapsed = CollapsedBorders(s);
+    std::vector<CVertex>& pts = uv.Points();
+    if (!collapsed || pts.size() < 2)
+        return;
+    const BoundingRect r = s.GetParamRange();
+    std::vector<int> pole(pts.size());
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        pole[i] = PoleOf(s, pts[i], collapsed);
+    if (std::all_of(pole.begin(), pole.end(), [](int p) { return p != 0; }))
+        return;
+    // A closed row starts afresh at a point off the poles.
+    if (closed && pole.front() && pole.back()) {
+        pts.pop_back();
+        pole.pop_back();
+        const auto first = std::find(pole.begin(), pole.end(), 0) - pole.begin();
+        std::rotate(pts.begin(), pts.begin() + first, pts.end());
+        std::rotate(pole.begin(), pole.begin() + first, pole.end());
+        pts.push_back(pts.front());
+        pole.push_back(pole.front());
+    }
+    const auto onBorder = [&](CVertex p, int bit, const CVertex& along) {
+        if (bit <= 2) {
+            p.x = bit == 1 ? r.xmin : r.xmax;
+            p.y = along.y;
+        } else {
+            p.y = bit == 4 ? r.ymin : r.ymax;
+            p.x = along.x;
+        }
+        p.z = 0.0;
+        return p;
+    };
+    std::vector<CVertex> out;
+    out.reserve(pts.size() + 8);
+    for (std::size_t i = 0; i < pts.size();) {
+        if (!pole[i]) {
+            out.push_back(pts[i++]);
+            continue;
+        }
+        std::size_t j = i;
+        while (j + 1 < pts.size() && pole[j + 1] == pole[i])
+            ++j;
+        const CVertex& in = i > 0 ? pts[i - 1] : pts[i];
+        const CVertex& leave = j + 1 < pts.size() ? pts[j + 1] : pts[j];
+        out.push_back(onBorder(pts[i], pole[i], in));
+        const CVertex last = onBorder(pts[j], pole[i], leave);
+        if (Distance2D(last, out.back()) > 0.0)
+            out.push_back(last);
+        i = j + 1;
+    }
+    pts = std::move(out);
+}
+
 } // namespace
 
 void CSurface::TrimByModelLoops(const FaceLoops& loops)
@@ -155,6 +261,7 @@ CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
     std::unique_ptr<CVertexArray> points(curve->ToPolyline(pieces, 0.1, 1.0));
     if (!points) return new CVertexMatrix;
     std::unique_ptr<CVertexArray> uv(ProjectPolylineToUv(*points));
+    SpreadPolePoints(*this, *uv, curve->IsClosed(1e-4));
     points.reset();
     if (!closedU && !closedV && curve->IsClosed(1e-4) && uv->EndGap() < 1e-4) uv->CloseEndGap(GapCoincident);
     CVertexMatrix* rows = SplitUvLoopAtSeams(*uv);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,34 @@ TEST(TrimByModelLoops, LoopAcrossTheSeamMovesTheSeam)
     for (const CVertex& uv : (*cyl.trimLoops)[0]) {
         const CVertex p = cyl.PointAt(uv.x, uv.y);
         EXPECT_LE(std::fabs(std::atan2(p.y, p.x)), a + 1e-6);
+    }
+}
+
+TEST(TrimByModelLoops, LoopThroughPolesRunsAlongTheCollapsedBorders)
+{
+    // The dome's loop is its rim circle, which passes through both poles;
+    // a pole's point projects anywhere along its collapsed v border. The
+    // loop must follow those borders from where it comes in to where it
+    // leaves, not cut a fan off the face at each pole. Cases: one circle
+    // starting beside a pole, one starting at a pole, two half circles from
+    // pole to pole.
+    const CCircle fromSide(CVertex(0, 0, 0), 5.0, 0.0, 2 * kPi);
+    const CCircle fromPole(CVertex(0, 0, 0), 5.0, kPi / 2, 2.5 * kPi);
+    const CCircle right(CVertex(0, 0, 0), 5.0, -kPi / 2, kPi / 2),
+        left(CVertex(0, 0, 0), 5.0, kPi / 2, 1.5 * kPi);
+    const std::vector<std::vector<const CGeo*>> cases{{&fromSide}, {&fromPole}, {&right, &left}};
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        TrimTestDome dome(2, 4, 5.0);
+        FaceLoops rec;
+        rec.trimState = TRIM_TRIMMED;
+        for (const CGeo* curve : cases[k])
+            rec.AddOuterLoopCurve(curve);
+        dome.TrimByModelLoops(rec);
+        ASSERT_TRUE(dome.trimLoops) << k;
+        EXPECT_NEAR(TotalArea(*dome.trimLoops), 2.0 * 4.0, 1e-6) << k;
+        const BoundingRect r = dome.GetTrimmedParamRange();
+        EXPECT_NEAR(r.ymin, 0.0, 1e-9) << k;
+        EXPECT_NEAR(r.ymax, 4.0, 1e-9) << k;
     }
 }
 

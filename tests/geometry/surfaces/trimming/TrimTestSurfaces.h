@@ -115,3 +115,48 @@ protected:
     double m_r, m_h;
     double m_phase = 0.0;
 };
+
+// Half sphere of radius r over the circle of that radius in the XY plane,
+// spanned between two poles on the circle: v runs over the meridians from
+// the pole (0, -r, 0) to (0, r, 0), u turns them about the y axis from the
+// half circle at x > 0 over the top to the one at x < 0. Both v borders
+// collapse into the poles.
+class TrimTestDome : public TrimTestSurface {
+  public:
+    TrimTestDome(int spansU, int spansV, double r = 1.0) : TrimTestSurface(spansU, spansV), m_r(r) {}
+    int GetPatchDegreeU(int, int) const override { return 3; }
+    int GetPatchDegreeV(int, int) const override { return 3; }
+
+  protected:
+    double B(double u) const { return std::numbers::pi * u / nu; }
+    double A(double v) const { return std::numbers::pi * v / nv; }
+    CVertex At(double u, double v) const override
+    {
+        const double s = m_r * std::sin(A(v));
+        return {s * std::cos(B(u)), -m_r * std::cos(A(v)), s * std::sin(B(u))};
+    }
+    CVektor Du(double u, double v) const override
+    {
+        const double s = m_r * std::sin(A(v)) * std::numbers::pi / nu;
+        return {-s * std::sin(B(u)), 0.0, s * std::cos(B(u))};
+    }
+    CVektor Dv(double u, double v) const override
+    {
+        const double k = m_r * std::numbers::pi / nv;
+        return {k * std::cos(A(v)) * std::cos(B(u)), k * std::sin(A(v)), k * std::cos(A(v)) * std::sin(B(u))};
+    }
+    CVektor Duu(double u, double v) const override
+    {
+        const double b = std::numbers::pi / nu;
+        const double s = m_r * std::sin(A(v)) * b * b;
+        return {-s * std::cos(B(u)), 0.0, -s * std::sin(B(u))};
+    }
+    CVektor Dvv(double u, double v) const override
+    {
+        const double a = std::numbers::pi / nv;
+        const double k = m_r * a * a;
+        return {-k * std::sin(A(v)) * std::cos(B(u)), k * std::cos(A(v)),
+                -k * std::sin(A(v)) * std::sin(B(u))};
+    }
+    double m_r;
+};

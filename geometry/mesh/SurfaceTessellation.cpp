@@ -313,6 +313,58 @@ int ClampIntoMeshRange(CVertexArray& polyline, const CTrirep& mesh)
     return moved;
 }
 
+// Trim loops cut the knot-line cells into fans whose long edges can run far
+// across a curved surface (a hole in a cylinder whose cells span its whole
+// height): split the interior edges of kept triangles whose midpoint lies
+// farther than the chord tolerance from the surface, until none does. Trim
+// edges and domain borders stay as they are, so the face border still
+// matches its neighbours. The number of new points is bounded.
+int RefineKeptTrianglesToChord(CTrirep& mesh, const CSurface& surface, double tolerance)
+{
+    constexpr int kPasses = 12;
+    const std::size_t pointLimit = 8 * mesh.uvPoints.size() + 4096;
+    std::vector<CVertex> space;
+    const auto pointOf = [&](int p) -> CVertex {
+        while (space.size() <= Slot(p)) {
+            const CVertex& uv = mesh.uvPoints[space.size()];
+            space.push_back(surface.PointAt(uv.x, uv.y));
+        }
+        return space[Slot(p)];
+    };
+    int inserted = 0;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        // An edge of two kept triangles is met twice; its second insertion
+        // finds the point of the first.
+        std::vector<std::pair<CVertex, int>> splits;
+        for (const CTripel& t : mesh.triangles) {
+            if (!t.kept)
+                continue;
+            for (int e = 0; e < 3; ++e) {
+                if (t.edgeFlags[Slot(e)] & (EdgeBorder | EdgeDomainBorder))
+                    continue;
+                const int a = t.uvIndex[Slot((e + 1) % 3)], b = t.uvIndex[Slot((e + 2) % 3)];
+                const CVertex& A = mesh.uvPoints[Slot(a)];
+                const CVertex& B = mesh.uvPoints[Slot(b)];
+                const CVertex M = LerpPoint(A, B, 0.5);
+                const double deviation =
+                    Distance(surface.PointAt(M.x, M.y), LerpPoint(pointOf(a), pointOf(b), 0.5));
+                if (deviation > tolerance)
+                    splits.emplace_back(M, t.index);
+            }
+        }
+        if (splits.empty())
+            break;
+        for (const auto& [M, start] : splits) {
+            if (mesh.uvPoints.size() >= pointLimit)
+                return inserted;
+            const std::size_t before = mesh.uvPoints.size();
+            if (mesh.InsertUVPoint(M, start) >= 0 && mesh.uvPoints.size() > before)
+                ++inserted;
+        }
+    }
+    return inserted;
+}
+
 } // namespace
 
 void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
@@ -365,6 +417,9 @@ void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
         mesh->FlipToDelaunay3D();
         mesh->SmoothUVVertices();
     }
+    if ((mesh->design.mask & UseSektol) && mesh->design.sektol > 0.0 &&
+        RefineKeptTrianglesToChord(*mesh, surface, mesh->design.sektol) > 0)
+        mesh->EvaluateVertices();
     mesh->ClassifyEdges();
     mesh->ComputeNormals();
 }

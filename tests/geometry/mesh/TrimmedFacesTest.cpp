@@ -12,6 +12,7 @@
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
 #include "geometry/surfaces/PatchSectionTracer.h"
@@ -155,6 +156,62 @@ TEST(TrimmedFacesTest, CurvedFacesMeshToTheirLoopsAndConverge)
         EXPECT_LT(errors.back(), errors.front()) << c.what;
         EXPECT_LT(errors.back(), 1e-3 * c.area) << c.what;
     }
+}
+
+// Band of a cylinder of radius 10 about z between z = 1 and 9, with a
+// rectangular opening (angles 2 to 2.8, z from 3 to 7) as where an arm meets
+// a boss. The cylinder is straight along z, so its cells run from bottom to
+// top; the opening cuts them into fans that reach far round the cylinder.
+TEST(TrimmedFacesTest, FansRoundAnOpeningKeepToTheChordTolerance)
+{
+    const std::unique_ptr<CCnurb> line(CCnurb::FromTwoPoints(CVertex(10, 0, 0), CVertex(10, 0, 10)));
+    const RevolutionAxis axis{CVertex(0, 0, 0), CVektor(0, 0, 1), 0.0, 2.0 * kPi, 1};
+    CNurbsSurf cylinder(*line, axis, "boss");
+    const auto on = [](double angle, double z) {
+        return CVertex(10 * std::cos(angle), 10 * std::sin(angle), z);
+    };
+    CVertexArray rim;
+    for (int i = 0; i <= 80; ++i)
+        rim.Add(on(2.0 + 0.01 * i, 3.0));
+    for (int i = 1; i <= 40; ++i)
+        rim.Add(on(2.8, 3.0 + 0.1 * i));
+    for (int i = 1; i <= 80; ++i)
+        rim.Add(on(2.8 - 0.01 * i, 7.0));
+    for (int i = 1; i <= 40; ++i)
+        rim.Add(on(2.0, 7.0 - 0.1 * i));
+    const std::unique_ptr<CCseg> opening(CCseg::FromPolyline(rim));
+    CCircle bottom(CVertex(0, 0, 1), 10.0), top(CVertex(0, 0, 9), 10.0);
+    FaceLoops record;
+    record.trimState = TRIM_TRIMMED;
+    record.AddOuterLoopCurve(&bottom);
+    record.AddInnerLoopCurve(&top);
+    record.AddInnerLoopCurve(opening.get());
+    cylinder.TrimByModelLoops(record);
+    ASSERT_TRUE(cylinder.trimLoops);
+
+    const double tol = 0.01;
+    cylinder.GenTrirep(CTridesign(tol, 1000.0, 1.5, 1, TridesignFullMask));
+    CTrirep* mesh = cylinder.GetTrirep();
+    ASSERT_NE(mesh, nullptr);
+    mesh->EvaluateVertices();
+    double area = 0.0, worst = 0.0;
+    for (const CTripel& t : mesh->triangles) {
+        if (!t.kept)
+            continue;
+        area += t.GetArea();
+        const auto uv = [&](int k) {
+            return mesh->uvPoints[static_cast<std::size_t>(t.uvIndex[static_cast<std::size_t>(k)])];
+        };
+        const auto xyz = [&](int k) {
+            return mesh->vertices[static_cast<std::size_t>(t.vertexIndex[static_cast<std::size_t>(k)])];
+        };
+        const CVertex centre = (1.0 / 3.0) * (uv(0) + uv(1) + uv(2));
+        const CVertex flat = (1.0 / 3.0) * (xyz(0) + xyz(1) + xyz(2));
+        worst = std::max(worst, Distance(cylinder.PointAt(centre.x, centre.y), flat));
+    }
+    EXPECT_LE(worst, 2.0 * tol);
+    const double exact = 2.0 * kPi * 10.0 * 8.0 - 10.0 * 0.8 * 4.0;
+    EXPECT_NEAR(area, exact, 1e-3 * exact);
 }
 
 // ---- clipping section chains ---------------------------------------------------------------

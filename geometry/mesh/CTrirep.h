@@ -258,7 +258,9 @@ public:
     void CompactVertices();
     void AppendMesh(const CTrirep* source);
     int CountOpenEdges() const;
-    void StitchBoundaryEdges();
+    // Closes open edges whose ends lie within the tolerance of another open
+    // edge; a small part needs a tolerance below the default.
+    void StitchBoundaryEdges(double tolerance = kStitchTolerance);
     void Clear();
     void ReleaseTextureLayers();
 

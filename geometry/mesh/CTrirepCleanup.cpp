@@ -327,9 +327,9 @@ int Resolve(const std::vector<int>& target, int v)
 
 } // namespace
 
-void CTrirep::StitchBoundaryEdges()
+void CTrirep::StitchBoundaryEdges(double tolerance)
 {
-    const double tol = kStitchTolerance;
+    const double tol = tolerance;
     // Each changing pass consumes a vertex or splits an edge at one, so the
     // vertex count bounds the passes even on input that is not well formed.
     const std::size_t passLimit = vertices.size() + 1;

@@ -94,8 +94,9 @@ inline std::string ProductAround(const std::string& representation, const std::s
 }
 
 // Tessellated, welded mesh of every surface of the tree, as the export
-// merges it: appended surface meshes welded at 0.1, cleaned, linked and
-// stitched.
+// merges it: appended surface meshes welded (at 0.1 by default), cleaned,
+// linked and stitched. A small part needs tolerances below the export's:
+// welding at 0.1 folds a mesh whose triangles are smaller than that.
 struct SMergedMesh {
     std::unique_ptr<CTrirep> mesh;
     int surfaces = 0;
@@ -104,7 +105,8 @@ struct SMergedMesh {
     BoundingBox box;
 };
 
-inline SMergedMesh MergeMesh(CGroupArray& tree, const CTridesign& design)
+inline SMergedMesh MergeMesh(CGroupArray& tree, const CTridesign& design, double weld = 0.1,
+                             double stitch = CTrirep::kStitchTolerance)
 {
     SMergedMesh result;
     tree.GenTrirepMT(design);
@@ -123,11 +125,11 @@ inline SMergedMesh MergeMesh(CGroupArray& tree, const CTridesign& design)
     CTrirep& m = *result.mesh;
     for (CTripel& t : m.triangles)
         t.neighbour = {-1, -1, -1};
-    m.MergeVertices(0.1);
+    m.MergeVertices(weld);
     m.RemoveDegenerateTriangles();
     m.RemoveDuplicateTriangles();
     m.BuildNeighbours();
-    m.StitchBoundaryEdges();
+    m.StitchBoundaryEdges(stitch);
     result.openEdges = m.CountOpenEdges();
     double six = 0.0;
     for (const CTripel& t : m.triangles) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -111,7 +112,12 @@ TEST_P(STEPRealFile, ImportsClosedWithTheManifestsFacesVolumeAndBox)
     // well inside the tolerance on small and large parts alike.
     const double diagonal = Distance(ref.boxMin, ref.boxMax);
     const CTridesign design(std::max(0.001, 5e-5 * diagonal), 1000.0, 0.3, 1, TridesignFullMask);
-    const SMergedMesh mesh = MergeMesh(*part, design);
+    // Faces meet at shared loop points, so a fine weld suffices; the gaps
+    // between the loop chords of neighbouring faces are stitched. Both in
+    // proportion to the part (a 5 mm part has fillets of 0.125).
+    const double weld = std::min(0.1, 1e-4 * diagonal);
+    const double stitch = std::min(CTrirep::kStitchTolerance, 4e-3 * diagonal);
+    const SMergedMesh mesh = MergeMesh(*part, design, weld, stitch);
     if (ref.solids > 0) {
         EXPECT_EQ(mesh.openEdges, 0);
     }
@@ -125,11 +131,9 @@ TEST_P(STEPRealFile, ImportsClosedWithTheManifestsFacesVolumeAndBox)
     EXPECT_NEAR(mesh.box.zmax, ref.boxMax.z, slack);
 }
 
-// These files close. The others do not yet: linkrods.step keeps open edges
-// and misses volume; trj6_k1-al-214.stp and bug33398.step keep open edges in
-// the welded mesh, and bug33398.step misses area of some faces (not traced
-// yet).
+// These files close. The others do not yet: bug33398.step keeps open edges
+// in the welded mesh and misses area of some faces (not traced yet).
 INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFile,
                          ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "trj2_io1-ct-203.stp",
-                                           "screw.step"),
+                                           "screw.step", "linkrods.step", "trj6_k1-al-214.stp"),
                          [](const auto& info) { return TestName(info.param); });

@@ -112,8 +112,8 @@ std::vector<SPart> Parts()
 const char* KnownOpenStepPart(const std::string& file)
 {
     static const std::pair<const char*, const char*> open[] = {
-        {"step/linkrods.step", "the imported faces do not close (mesh volume 2.98 of 3.85 mm3)"},
-        {"step/trj6_k1-al-214.stp", "the imported faces do not close (mesh volume 7788 of 7919 mm3)"},
+        {"step/linkrods.step", "the faces close, but six sections near 3.3-3.45 come out 1-2.6 % short of the envelope areas"},
+        {"step/trj6_k1-al-214.stp", "the faces close, but three sections (14.8, 53.7, 55.5) are 1.3-2.5 % off the envelope areas"},
         {"step/bug33398.step", "the imported faces do not close (mesh volume 70188 of 82220 mm3)"},
         {"step/bug32596_abc_0_13.step", "the imported faces do not close (mesh volume 13658 of 13131 mm3)"},
     };

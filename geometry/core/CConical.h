@@ -34,8 +34,8 @@ public:
     // The cone or cylinder between heights 0 and h along the axis as a new
     // NURBS surface of revolution named "Rotsurf", owned by the caller.
     CNurbsSurf* ToRotSurf(double h) const;
-    // The surface of revolution bounded along the axis to the face's outer
-    // loop (10 % beyond it at each end, never past the apex) and trimmed by
+    // The surface of revolution bounded along the axis to the face's loops,
+    // holes included (10 % beyond them at each end, never past the apex), and trimmed by
     // the loops; a new surface owned by the caller, null without an outer
     // loop.
     CNurbsSurf* BoundToLoops(const FaceLoops& loops) const;

@@ -23,10 +23,23 @@
 
 namespace {
 
-// Heights along the unit direction d of the ends of the outer loop's extent.
-std::array<CVertex, 2> OuterLoopExtent(const FaceLoops& loops, const CVektor& d)
+// The extent along the unit direction d of all the face's loops. The holes
+// count too: a band round a cone or cylinder between two circles across the
+// axis has an outer loop of no extent along the axis, and a surface bounded
+// to that alone collapses onto the circle's plane.
+std::array<CVertex, 2> LoopsExtent(const FaceLoops& loops, const CVektor& d)
 {
-    return loops.outerLoop->ExtentAlongDirection(d, 0.0);
+    std::array<CVertex, 2> extent = loops.outerLoop->ExtentAlongDirection(d, 0.0);
+    if (!loops.innerLoops || loops.innerLoops->GetSize() == 0)
+        return extent;
+    const std::array<CVertex, 2> holes = loops.innerLoops->ExtentAlongDirection(d, 0.0);
+    if (Dot(holes[0], d) > Dot(holes[1], d))
+        return extent;  // no polylines: an empty extent
+    if (Dot(holes[0], d) < Dot(extent[0], d))
+        extent[0] = holes[0];
+    if (Dot(holes[1], d) > Dot(extent[1], d))
+        extent[1] = holes[1];
+    return extent;
 }
 
 // The margin beyond a loop extent of the given length: 10 %, at most 1.
@@ -51,7 +64,7 @@ CSurface* BoundSurfaceToLoops(const CSurface& surface, const CVektor& direction,
     if (!loops.outerLoop)
         return nullptr;
     const CVektor d = Normalized(direction);
-    const auto [A, B] = OuterLoopExtent(loops, d);
+    const auto [A, B] = LoopsExtent(loops, d);
     const double g = CappedMargin(Dot(B, d) - Dot(A, d));
     std::unique_ptr<CGeo> copy(surface.Clone());
     auto* bounded = dynamic_cast<CSurface*>(copy.get());
@@ -70,8 +83,9 @@ void CSurface::BoundPlaneToLoops(const FaceLoops& loops, const CVektor& d1, cons
     if (!loops.outerLoop)
         return;
     const CVektor e1 = Normalized(d1), e2 = Normalized(d2);
-    const auto [A1, B1] = OuterLoopExtent(loops, e1);
-    const auto [A2, B2] = OuterLoopExtent(loops, e2);
+    // A plane face lies inside its outer loop.
+    const auto [A1, B1] = loops.outerLoop->ExtentAlongDirection(e1, 0.0);
+    const auto [A2, B2] = loops.outerLoop->ExtentAlongDirection(e2, 0.0);
     const double g1 = CappedMargin(Distance(A1, B1));
     const double g2 = CappedMargin(Distance(A2, B2));
     ProjectBorderToPlane(CPlane(A1 - g1 * e1, e1), 4);
@@ -88,7 +102,7 @@ CNurbsSurf* CConical::BoundToLoops(const FaceLoops& loops) const
         return nullptr;
     const CVektor& a = axis;
     const double r = GetRadius();
-    const auto [A, B] = loops.outerLoop->ExtentAlongDirection(a, 0.0);
+    const auto [A, B] = LoopsExtent(loops, a);
     const double hA = Dot(a, A), hB = Dot(a, B);
     double m = 0.1 * (hB - hA);
     double n = -m;

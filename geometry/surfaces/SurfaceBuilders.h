@@ -16,8 +16,8 @@ class CVektor;
 struct FaceLoops;
 
 // A bounded, trimmed copy of a surface that runs along the direction: its v
-// borders are moved onto planes across the direction just beyond the outer
-// loop (10 % of its extent, at most 1 at each end). The input stays as it
+// borders are moved onto planes across the direction just beyond the loops,
+// holes included (10 % of their extent, at most 1 at each end). The input stays as it
 // is; the copy is owned by the caller. Null when the surface cannot be
 // copied or the record has no outer loop.
 CSurface* BoundSurfaceToLoops(const CSurface& surface, const CVektor& direction, const FaceLoops& loops);

@@ -2,6 +2,8 @@
 
 #include "geometry/core/CConical.h"
 #include "geometry/core/CGeoVertex.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
@@ -9,6 +11,8 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
+#include "geometry/surfaces/TrimState.h"
+#include "geometry/mesh/CTrirep.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,44 @@ TEST(SurfaceBuilders, FaceBeyondTheApexLiesOnTheOppositeNappe)
     const CVertex p = o->PointAt(0.5, 0.5 * (VStart(*o) + VEnd(*o)));
     const CVektor n = o->UnitNormal(0.5, 0.5 * (VStart(*o) + VEnd(*o)));
     EXPECT_GT(n.x * p.x + n.y * p.y, 0.0);
+}
+
+TEST(SurfaceBuilders, BandBetweenTwoCirclesAcrossTheAxisKeepsItsWidth)
+{
+    // A countersink: the cone between radius 10 at z = 0 and radius 9 at
+    // z = -1, the wider circle flagged as the outer loop. That circle has no
+    // extent along the axis; the hole's circle gives the band its width.
+    const CConical cone(kOrigin, kAxisZ, 10.0, kPi / 4, kAxisX);
+    const auto circle = [](double radius, double z) {
+        CVertexArray pts;
+        for (int i = 0; i <= 72; ++i)
+            pts.Add(CVertex(radius * std::cos(2 * kPi * i / 72), radius * std::sin(2 * kPi * i / 72), z));
+        pts.Last() = pts[0];
+        return std::unique_ptr<CCseg>(CCseg::FromPolyline(pts));
+    };
+    FaceLoops loops;
+    loops.curveSpace = CURVES_IN_MODEL;
+    loops.trimState = TRIM_TRIMMED;
+    loops.AddOuterLoopCurve(circle(10.0, 0.0).get());
+    loops.AddInnerLoopCurve(circle(9.0, -1.0).get());
+    std::unique_ptr<CNurbsSurf> s(cone.BoundToLoops(loops));
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(s->PointAt(0.0, VStart(*s)).z, -1.1, 1e-9);
+    EXPECT_NEAR(s->PointAt(0.0, VEnd(*s)).z, 0.1, 1e-9);
+    s->GenTrirep(CTridesign(0.01, 1000.0, 0.5, 1, TridesignFullMask));
+    CTrirep* mesh = s->GetTrirep();
+    ASSERT_NE(mesh, nullptr);
+    mesh->EvaluateVertices();
+    double area = 0.0;
+    for (const CTripel& t : mesh->triangles)
+        if (t.kept) {
+            const CVertex& a = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[0])];
+            const CVertex& b = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[1])];
+            const CVertex& c = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[2])];
+            area += 0.5 * Cross(b - a, c - a).Length();
+        }
+    const double band = kPi * (10.0 + 9.0) * std::sqrt(2.0);
+    EXPECT_NEAR(area, band, 0.01 * band);
 }
 
 TEST(SurfaceBuilders, PlaneBoundOnAllFourSides)

@@ -89,6 +89,44 @@ void BalanceSpanCounts(SpanCountGrid& g)
 
 namespace {
 
+// True when the side from p to q is no longer than the chord tolerance in
+// space: the pole of a surface of revolution whose profile ends on (or a
+// hair beside) the axis.
+bool IsCollapsedSide(const CSurface& surface, const CVertex& p, const CVertex& q, double tolerance)
+{
+    const CVertex a = surface.PointAtUv(p);
+    for (const double t : {0.25, 0.5, 0.75, 1.0})
+        if (Distance(a, surface.PointAtUv(LerpPoint(p, q, t))) > tolerance)
+            return false;
+    return true;
+}
+
+// Pieces of a side: its own count, and for a collapsed side the count of
+// the line across the middle of each cell beside it. Measured on a pole
+// alone, a cell between two poles (a sphere-like span from pole to pole)
+// would get one piece round the whole span.
+int SideCount(const CSurface& surface, const CMatrix2D<CVertex>& G, int c, int r, bool alongU,
+              const CTridesign& design)
+{
+    const int dc = alongU ? 1 : 0, dr = alongU ? 0 : 1;
+    const CVertex& p = G(Slot(c), Slot(r));
+    const CVertex& q = G(Slot(c + dc), Slot(r + dr));
+    int n = surface.SegmentSubdivisionCount(p, q, design);
+    if (!IsCollapsedSide(surface, p, q, std::max(std::fabs(design.sektol), 1e-6)))
+        return n;
+    const int lines = alongU ? static_cast<int>(G.GetRows()) : static_cast<int>(G.GetColumns());
+    const int at = alongU ? r : c;
+    for (const int beside : {at - 1, at + 1}) {
+        if (beside < 0 || beside >= lines)
+            continue;
+        const int bc = alongU ? c : beside, br = alongU ? beside : r;
+        const CVertex mp = LerpPoint(p, G(Slot(bc), Slot(br)), 0.5);
+        const CVertex mq = LerpPoint(q, G(Slot(bc + dc), Slot(br + dr)), 0.5);
+        n = std::max(n, surface.SegmentSubdivisionCount(mp, mq, design));
+    }
+    return n;
+}
+
 SpanCountGrid CountsOnGrid(const CSurface& surface, const CMatrix2D<CVertex>& G, const CTridesign& design)
 {
     SpanCountGrid g;
@@ -97,10 +135,10 @@ SpanCountGrid CountsOnGrid(const CSurface& surface, const CMatrix2D<CVertex>& G,
     g.counts.assign(Slot(g.columns * g.rows), {0, 0});
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c + 1 < g.columns; ++c)
-            g.U(c, r) = Clamp30(surface.SegmentSubdivisionCount(G(Slot(c), Slot(r)), G(Slot(c + 1), Slot(r)), design));
+            g.U(c, r) = Clamp30(SideCount(surface, G, c, r, true, design));
     for (int r = 0; r + 1 < g.rows; ++r)
         for (int c = 0; c < g.columns; ++c)
-            g.V(c, r) = Clamp30(surface.SegmentSubdivisionCount(G(Slot(c), Slot(r)), G(Slot(c), Slot(r + 1)), design));
+            g.V(c, r) = Clamp30(SideCount(surface, G, c, r, false, design));
     BalanceSpanCounts(g);
     return g;
 }

@@ -89,12 +89,11 @@ TEST_P(STEPRealFileFaces, ImportsEveryFaceOfTheManifest)
     EXPECT_EQ(part->Count(KS_RUNTIME_CLASS(CSurface)), ref.faces);
 }
 
-// Every face of these files is built. Left out: bug32596_abc_0_13.step,
-// whose surfaces of revolution have no handler yet.
+// Every face of these files is built.
 INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFileFaces,
                          ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "screw.step",
                                            "linkrods.step", "trj2_io1-ct-203.stp", "trj6_k1-al-214.stp",
-                                           "bug33398.step"),
+                                           "bug33398.step", "bug32596_abc_0_13.step"),
                          [](const auto& info) { return TestName(info.param); });
 
 TEST_P(STEPRealFile, ImportsClosedWithTheManifestsFacesVolumeAndBox)

@@ -4,6 +4,7 @@
 
 #include "Lumo_Basic/log/Log.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/mesh/SurfaceTessellation.h"
 #include "geometry/surfaces/CNurbsSurf.h"
@@ -190,6 +191,33 @@ TEST(SurfaceTessellationTest, ClosedBodiesMeshToClosedMeshes)
                 EXPECT_GT(t.GetUVArea(), 1e-12) << c.what;
         }
     }
+}
+
+TEST(SurfaceTessellationTest, ASpanFromPoleToPoleIsDividedRoundTheAxis)
+{
+    // A parabola from (0,0,-5) over (10,0,0) to (0,0,5) revolved about z:
+    // one v-span whose both u-sides are poles. Measured on the poles alone
+    // every quarter turn would be one piece; the cell's middle decides.
+    CMatrix2D<CVertex> points(3, 1);
+    points.elements = {CVertex(0, 0, -5), CVertex(10, 0, 0), CVertex(0, 0, 5)};
+    const std::unique_ptr<CCnurb> profile(CCnurb::FromControlPoints(3, points, CCnurb::FullKnotVector(3, {0, 0, 0, 1, 1, 1})));
+    ASSERT_TRUE(profile);
+    CNurbsSurf spindle(*profile, RevolutionAxis{CVertex(0, 0, 0), CVektor(0, 0, 1), 0.0, 2 * kPi, 1}, "spindle");
+    ASSERT_EQ(spindle.nv, 1);
+    const double tol = 0.01;
+    SpanCountGrid counts = ComputeSpanCounts(spindle, CTridesign(tol, 1000.0, 1.5, 1, TridesignFullMask));
+    for (int c = 0; c + 1 < counts.columns; ++c)
+        EXPECT_GT(counts.U(c, 0), 10) << c;
+    spindle.GenTrirep(CTridesign(tol, 1000.0, 1.5, 1, TridesignFullMask));
+    CTrirep* mesh = spindle.GetTrirep();
+    ASSERT_NE(mesh, nullptr);
+    mesh->EvaluateVertices();
+    // Volume of revolution: pi * integral of x(t)^2 z'(t) = 4000 pi / 30.
+    const double volume = 4000.0 * kPi / 30.0;
+    // One piece per quarter turn would give a square section (2/pi of the
+    // volume); the 30 pieces a side may have along the one profile span
+    // leave about half a percent.
+    EXPECT_NEAR(std::fabs(EnclosedVolume(*mesh)), volume, 0.01 * volume);
 }
 
 // A capturing log sink for the warnings of the tessellation.

@@ -82,6 +82,30 @@ CNurbsSurf* SurfaceOf(SSTEPValue& value)
     return value.Kind() == STEPValueKind::Geometry ? dynamic_cast<CNurbsSurf*>(GetGeometry(value).get()) : nullptr;
 }
 
+// Knots in small units (a surface parametrised by its length in metres) are
+// stretched to spans of length one on average when theirs are below 0.01:
+// the trimming works in the parameter space with tolerances made for
+// parameters of order one, and a surface 0.01 long in u fell through them.
+// The surface's points stay where they are; no curve of the file refers to
+// its parameters.
+void StretchShortKnots(CKnots& knots)
+{
+    if (knots.uniform || knots.spans < 1)
+        return;
+    const double first = knots.GetBoundary(0);
+    const double range = knots.GetBoundary(knots.spans) - first;
+    int filled = 0;
+    for (int i = 0; i < knots.spans; ++i)
+        if (knots.GetBoundary(i + 1) > knots.GetBoundary(i))
+            ++filled;
+    if (filled < 1 || !(range > 0.0) || range >= 0.01 * filled)
+        return;
+    const double scale = filled / range;
+    for (double& v : knots.values)
+        v = (v - first) * scale;
+    knots.DetectUniform();
+}
+
 // The surface's knots from a B_SPLINE_SURFACE_WITH_KNOTS part: u from the
 // lists at uMult and uKnots, v from those at vMult and vKnots.
 bool ApplyKnots(const char* entity, CNurbsSurf& s, const std::vector<SSTEPValue>& p, std::size_t uMult,
@@ -91,6 +115,8 @@ bool ApplyKnots(const char* entity, CNurbsSurf& s, const std::vector<SSTEPValue>
     if (!KnotsFromLists(entity, p[uMult], p[uKnots], s.orderU, s.controlPoints.GetColumns(), ku) ||
         !KnotsFromLists(entity, p[vMult], p[vKnots], s.orderV, s.controlPoints.GetRows(), kv))
         return false;
+    StretchShortKnots(ku);
+    StretchShortKnots(kv);
     s.knotsU = ku;
     s.knotsV = kv;
     return true;

@@ -183,6 +183,46 @@ TEST(STEPTopologyEntities, OuterLoopIsTheFlaggedBoundElseTheLargest)
     EXPECT_NEAR(box.xmax - box.xmin, 4.0, 1e-6);
 }
 
+TEST(STEPTopologyEntities, FaceOnASplineSurfaceWithShortParametersKeepsItsArea)
+{
+    // The quarter cylinder of radius 10 about z, from z 0 to 5, with knots
+    // in small units (u over 0.0002, v over 0.0005), and a face on it between
+    // the angles 0.2 and 1.2 and the heights 1 and 4: area 10 x 1 x 3.
+    std::string loop = "#50=T_LOOP(.T.,(";
+    const double corners[4][2] = {{0.2, 1.0}, {1.2, 1.0}, {1.2, 4.0}, {0.2, 4.0}};
+    for (int k = 0; k < 4; ++k)
+        loop += fmt::format("{}({:.12f},{:.12f},{:.1f})", k ? "," : "", 10 * std::cos(corners[k][0]),
+                            10 * std::sin(corners[k][0]), corners[k][1]);
+    loop += "));";
+    const std::string surface =
+        "#31=CARTESIAN_POINT('',(10.,0.,0.));#32=CARTESIAN_POINT('',(10.,10.,0.));"
+        "#33=CARTESIAN_POINT('',(0.,10.,0.));#34=CARTESIAN_POINT('',(10.,0.,5.));"
+        "#35=CARTESIAN_POINT('',(10.,10.,5.));#36=CARTESIAN_POINT('',(0.,10.,5.));"
+        "#40=(BOUNDED_SURFACE()B_SPLINE_SURFACE(2,1,((#31,#34),(#32,#35),(#33,#36)),.UNSPECIFIED.,.F.,.F.,.F.)"
+        "B_SPLINE_SURFACE_WITH_KNOTS((3,3),(2,2),(0.,0.0002),(0.,0.0005),.UNSPECIFIED.)"
+        "GEOMETRIC_REPRESENTATION_ITEM()RATIONAL_B_SPLINE_SURFACE(((1.,1.),(0.70710678118654752,"
+        "0.70710678118654752),(1.,1.)))REPRESENTATION_ITEM('')SURFACE());";
+    std::unique_ptr<CGroupArray> model =
+        Import("#101=CLOSED_SHELL('',(#60));#60=ADVANCED_FACE('',(#50),#40,.T.);" + loop + surface);
+    ASSERT_EQ(Surfaces(*model), 1);
+    std::unique_ptr<CGroupArray> faces(model->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+    CGeo& face = *faces->GetAt(0);
+    face.GenTrirep(kDesign);
+    CTrirep* mesh = face.GetTrirep();
+    ASSERT_NE(mesh, nullptr);
+    mesh->EvaluateVertices();
+    double area = 0.0;
+    for (const CTripel& t : mesh->triangles)
+        if (t.kept) {
+            const CVertex& a = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[0])];
+            const CVertex& b = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[1])];
+            const CVertex& c = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[2])];
+            area += 0.5 * Cross(b - a, c - a).Length();
+        }
+    faces->DetachMembers();
+    EXPECT_NEAR(area, 30.0, 0.3);
+}
+
 TEST(STEPTopologyEntities, SameSenseFalseTurnsTheFaceOver)
 {
     const std::string face = "#50=T_LOOP(.T.,((0.,0.,0.),(10.,0.,0.),(10.,10.,0.),(0.,10.,0.)));"

@@ -3,6 +3,7 @@
 #include "geometry/core/RadixSortInPlace.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <new>
@@ -100,13 +101,27 @@ PointCellGrid::PointCellGrid(const CVertex* pts, std::size_t n, double minSize)
 
 void PointCellGrid::SortPacked(const CVertex* pts, std::size_t n, double size)
 {
+    // The top byte of the key splits the points into up to 256 slabs; one
+    // pass over the list writes each record straight into its slab, every
+    // slab front to back. The slabs are then sorted on their own, in the
+    // cache.
+    const int shift = kest::RadixTopShift(m_packing.Bits());
+    std::array<std::size_t, 257> start{};
+    for (std::size_t i = 0; i < n; ++i)
+        if (IsFinitePoint(pts[i]))
+            ++start[(m_packing.Pack(CellOf(pts[i], size)) >> shift) + 1];
+    for (std::size_t b = 0; b < 256; ++b)
+        start[b + 1] += start[b];
+    std::array<std::size_t, 256> front;
+    std::copy_n(start.begin(), 256, front.begin());
     m_entries = kest::ScratchBuffer<Entry>(m_count);
-    for (std::size_t i = 0, k = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
         if (IsFinitePoint(pts[i])) {
             const uint64_t key = m_packing.Pack(CellOf(pts[i], size));
-            ::new (static_cast<void*>(&m_entries[k++]))
+            ::new (static_cast<void*>(&m_entries[front[key >> shift]++]))
                 Entry{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(i)};
         }
+
     const auto key = [](const Entry& e) { return e.Key(); };
     const auto less = [](const Entry& l, const Entry& r) {
         return l.Key() != r.Key() ? l.Key() < r.Key() : l.index < r.index;
@@ -114,7 +129,9 @@ void PointCellGrid::SortPacked(const CVertex* pts, std::size_t n, double size)
     const auto byIndex = [](Entry* first, std::size_t count) {
         std::sort(first, first + count, [](const Entry& l, const Entry& r) { return l.index < r.index; });
     };
-    kest::RadixSortInPlace(m_entries.data(), m_count, kest::RadixTopShift(m_packing.Bits()), key, less, byIndex);
+    for (std::size_t b = 0; b < 256; ++b)
+        kest::RadixSortInPlace(m_entries.data() + start[b], start[b + 1] - start[b], kest::RadixNextShift(shift), key,
+                               less, byIndex);
 }
 
 void PointCellGrid::SortWide(const CVertex* pts, std::size_t n, double size)

@@ -15,6 +15,18 @@
 
 namespace kest {
 
+// The shift of the top digit for keys below 2^bits.
+inline int RadixTopShift(int bits)
+{
+    return std::max(bits - 8, 0);
+}
+
+// The shift of the digit below the one at `shift`; negative past the last.
+inline int RadixNextShift(int shift)
+{
+    return shift == 0 ? -1 : std::max(shift - 8, 0);
+}
+
 // Sorts a[0 .. n) by key(record) >> shift upwards, the digit with the lowest
 // bit `shift` first (start with RadixTopShift of the key's bit count).
 // Records with equal keys are handed to sortEqual(first, count); less must
@@ -36,7 +48,7 @@ void RadixSortInPlace(T* a, std::size_t n, int shift, const Key& key, const Less
         return;
     }
     const auto digit = [&key, shift](const T& e) { return std::size_t(key(e) >> shift) & (kFanOut - 1); };
-    const int lower = shift == 0 ? -1 : std::max(shift - kDigit, 0);
+    const int lower = RadixNextShift(shift);
     std::array<std::size_t, kFanOut + 1> start{};
     for (std::size_t k = 0; k < n; ++k)
         ++start[digit(a[k]) + 1];
@@ -57,12 +69,6 @@ void RadixSortInPlace(T* a, std::size_t n, int shift, const Key& key, const Less
         }
     for (std::size_t b = 0; b < kFanOut; ++b)
         RadixSortInPlace(a + start[b], start[b + 1] - start[b], lower, key, less, sortEqual);
-}
-
-// The shift of the top digit for keys below 2^bits.
-inline int RadixTopShift(int bits)
-{
-    return std::max(bits - 8, 0);
 }
 
 } // namespace kest

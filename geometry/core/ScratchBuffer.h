@@ -3,8 +3,8 @@
 //
 // A fresh allocation faults on the first write to each page; on virtual
 // machines a fault costs tens of microseconds, so for a million points the
-// faults of fresh arrays outweigh the work. Large blocks are therefore kept
-// per thread after use and handed out again.
+// faults of fresh arrays would outweigh the work. Large blocks are therefore
+// mapped in huge pages.
 
 #include <cstddef>
 #include <new>

@@ -262,9 +262,12 @@ TEST(PointWelding, MatchesThePairwiseDefinition)
     struct Case {
         double tol;
         CVertex offset;
+        bool farCorners;  // cells too many to pack into one number
     };
-    const Case cases[] = {{0.125, {0, 0, 0}},     {0.125, {-0.75, 3.5, -1}}, {0.1, {0.05, -0.3, 0.2}},
-                          {1e-3, {250, -250, 40}}, {0.5, {1, 1, 1}},           {0.0, {0, 0, 0}}};
+    const Case cases[] = {{0.125, {0, 0, 0}, false},     {0.125, {-0.75, 3.5, -1}, false},
+                          {0.1, {0.05, -0.3, 0.2}, false}, {1e-3, {250, -250, 40}, false},
+                          {0.5, {1, 1, 1}, false},         {0.0, {0, 0, 0}, false},
+                          {1e-9, {1e6, 1e6, 1e6}, true}};
     for (const Case& c : cases) {
         const double step = c.tol > 0.0 ? c.tol / 4 : 0.03125;
         std::uniform_int_distribution<int> site(-12, 12);
@@ -290,6 +293,9 @@ TEST(PointWelding, MatchesThePairwiseDefinition)
                 pts.push_back(lattice);
             }
         }
+        if (c.farCorners)
+            for (const double s : {-1e6, 1e6})
+                pts.insert(pts.begin() + std::ptrdiff_t(rng() % pts.size()), CVertex(s, s, s));
         std::vector<uint32_t> map;
         const int merged = BuildPointMergeMap(pts, c.tol, map);
         const std::vector<uint32_t> expected = BruteForceMergeMap(pts, c.tol);

@@ -23,7 +23,6 @@ void CBemHorz::RebuildGeometry()
     SBemStyle S = style;
     const double h = style.textHeight;
     const double tw = ValueTextWidth();
-    const double A2 = 2.0 * style.arrowLength;
     const double hh = h / 2.0;
     const double lift = style.textLift * h;
     const double x1 = p1.x;
@@ -44,37 +43,15 @@ void CBemHorz::RebuildGeometry()
     if (!style.HasFlag(BEM_NO_WITNESS2))
         AddItem(new CBemGde(S, shortWitness ? CVertex(x2, yd - e2, 0.0) : p2, CVertex(x2, yd + e2, 0.0)));
 
-    const double mid = (x1 + x2) / 2.0;
-    bool inside = true;
-    if (!style.HasFlag(BEM_TEXT_INSIDE)) {
-        if (style.HasFlag(BEM_OUTSIDE) || A2 > L)
-            inside = false;
-        else
-            inside = L > hh + tw;
-    }
-    double textX = mid;
-    std::uint32_t align = BEM_TA_BASELINE | BEM_TA_CENTER;
-    double xL = x1 - A2;
-    double xR = x2 + A2;
-    if (!inside) {
-        if (p3.x > mid) {
-            xR += tw;
-            textX = xR;
-            align = BEM_TA_BASELINE | BEM_TA_RIGHT;
-        } else {
-            xL -= tw;
-            textX = xL;
-            align = BEM_TA_BASELINE | BEM_TA_LEFT;
-        }
-    }
+    const SAxisText text = PlaceAxisText(x1, x2, L, p3.x, tw);
 
     S.itemType = BEM_ITEM_TEXT;
     S.textAngle = 0.0;
-    S.textAlign = align;
-    AddItem(new CBemGde(S, CVertex(textX, yd + lift, 0.0), texts));
+    S.textAlign = text.align;
+    AddItem(new CBemGde(S, CVertex(text.at, yd + lift, 0.0), texts));
 
     S.itemType = BEM_ITEM_TERMINATED_LINE;
-    if (inside) {
+    if (text.inside) {
         if (style.HasFlag(BEM_HALF)) {
             S.endTerminator = BEM_TERM_NONE;
         } else {
@@ -85,7 +62,7 @@ void CBemHorz::RebuildGeometry()
     } else {
         // Each arrow sits on its witness line pointing inward, its line running on outside.
         S.endTerminator = BEM_TERM_NONE;
-        AddItem(new CBemGde(S, DL1, CVertex(xL, yd, 0.0)));
-        AddItem(new CBemGde(S, DL2, CVertex(xR, yd, 0.0)));
+        AddItem(new CBemGde(S, DL1, CVertex(text.lowEnd, yd, 0.0)));
+        AddItem(new CBemGde(S, DL2, CVertex(text.highEnd, yd, 0.0)));
     }
 }

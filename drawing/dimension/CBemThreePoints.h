@@ -5,6 +5,8 @@
 
 #include "drawing/dimension/CBem.h"
 
+#include <cstdint>
+
 class CBemThreePoints : public CBem {
     KS_DECLARE_DYNAMIC(CBemThreePoints)
 
@@ -26,4 +28,16 @@ protected:
     void StartRebuild();
     // Width of the display text at the style's text height.
     double ValueTextWidth() const;
+
+    // Where the value text of a distance along one axis goes: between the
+    // arrows when it fits (or the style keeps it there), else beyond the end
+    // on the position point's side, the dimension line running on to it.
+    struct SAxisText {
+        bool inside = true;
+        double at = 0.0;         // text anchor along the axis
+        std::uint32_t align = 0;
+        double lowEnd = 0.0;     // outer ends of the dimension line when outside
+        double highEnd = 0.0;
+    };
+    SAxisText PlaceAxisText(double a1, double a2, double length, double probe, double textWidth) const;
 };

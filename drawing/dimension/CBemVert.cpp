@@ -13,7 +13,6 @@ void CBemVert::RebuildGeometry()
     SBemStyle S = style;
     const double h = style.textHeight;
     const double tw = ValueTextWidth();
-    const double A2 = 2.0 * style.arrowLength;
     const double hh = h / 2.0;
     const double lift = style.textLift * h;
     const double y1 = p1.y;
@@ -35,37 +34,16 @@ void CBemVert::RebuildGeometry()
         AddItem(new CBemGde(S, shortWitness ? CVertex(xd - e2, y2, 0.0) : p2, CVertex(xd + e2, y2, 0.0)));
 
     const double mid = (y1 + y2) / 2.0;
-    bool inside = true;
-    if (!style.HasFlag(BEM_TEXT_INSIDE)) {
-        if (style.HasFlag(BEM_OUTSIDE) || A2 > L)
-            inside = false;
-        else
-            inside = L > hh + tw;
-    }
-    double textY = mid;
-    std::uint32_t align = BEM_TA_BASELINE | BEM_TA_CENTER;
-    double yL = y1 - A2;
-    double yR = y2 + A2;
-    if (!inside) {
-        if (p3.y > mid) {
-            yR += tw;
-            textY = yR;
-            align = BEM_TA_BASELINE | BEM_TA_RIGHT;
-        } else {
-            yL -= tw;
-            textY = yL;
-            align = BEM_TA_BASELINE | BEM_TA_LEFT;
-        }
-    }
+    const SAxisText text = PlaceAxisText(y1, y2, L, p3.y, tw);
 
     S.itemType = BEM_ITEM_TEXT;
     S.textAngle = std::numbers::pi / 2.0;
     S.textHeight = h;
-    S.textAlign = align;
-    AddItem(new CBemGde(S, CVertex(xd - lift, textY, 0.0), texts));
+    S.textAlign = text.align;
+    AddItem(new CBemGde(S, CVertex(xd - lift, text.at, 0.0), texts));
 
     S.itemType = BEM_ITEM_TERMINATED_LINE;
-    if (inside) {
+    if (text.inside) {
         if (style.HasFlag(BEM_HALF)) {
             if (p3.y < mid) {
                 S.endTerminator = BEM_TERM_NONE;
@@ -78,7 +56,7 @@ void CBemVert::RebuildGeometry()
         AddItem(new CBemGde(S, DL1, DL2));
     } else {
         S.endTerminator = BEM_TERM_NONE;
-        AddItem(new CBemGde(S, DL1, CVertex(xd, yL, 0.0)));
-        AddItem(new CBemGde(S, DL2, CVertex(xd, yR, 0.0)));
+        AddItem(new CBemGde(S, DL1, CVertex(xd, text.lowEnd, 0.0)));
+        AddItem(new CBemGde(S, DL2, CVertex(xd, text.highEnd, 0.0)));
     }
 }

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kStem = "kestrova_edx_dump_probe";
+// The writer test's own files: the tests may run at the same time, and the
+// dump test counts and removes every file of its stem.
+constexpr const char* kWriterStem = "kestrova_edx_writer_probe";
 
 std::vector<fs::path> DumpFiles()
 {
@@ -94,7 +97,7 @@ TEST(EdxGeometryDump, WriterFillsOnlyAFreshEmptyFile)
     net(1, 1) = CVertex(1, 1, 0);
     group.Add(new CBezSurf(net, COrder(1, 1), COrder(1, 1), nullptr, "S"));
 
-    const std::string fresh = CreateGeometryDumpFile(std::string(kStem) + ".edx");
+    const std::string fresh = CreateGeometryDumpFile(std::string(kWriterStem) + ".edx");
     ASSERT_FALSE(fresh.empty());
     EXPECT_TRUE(WriteEdxDumpFile(group, fresh));
     const std::string written = Contents(fresh);
@@ -103,13 +106,13 @@ TEST(EdxGeometryDump, WriterFillsOnlyAFreshEmptyFile)
     // Not again over what is there now, not through a link, not a new file.
     EXPECT_FALSE(WriteEdxDumpFile(group, fresh));
     EXPECT_EQ(Contents(fresh), written);
-    const fs::path link = fs::path(fresh).parent_path() / (std::string(kStem) + "_link.edx");
-    const std::string empty = CreateGeometryDumpFile(std::string(kStem) + ".edx");
+    const fs::path link = fs::path(fresh).parent_path() / (std::string(kWriterStem) + "_link.edx");
+    const std::string empty = CreateGeometryDumpFile(std::string(kWriterStem) + ".edx");
     ASSERT_FALSE(empty.empty());
     fs::create_symlink(empty, link);
     EXPECT_FALSE(WriteEdxDumpFile(group, link.string()));
     EXPECT_EQ(fs::file_size(empty), 0u);
-    const fs::path missing = fs::path(fresh).parent_path() / (std::string(kStem) + "_missing.edx");
+    const fs::path missing = fs::path(fresh).parent_path() / (std::string(kWriterStem) + "_missing.edx");
     EXPECT_FALSE(WriteEdxDumpFile(group, missing.string()));
     EXPECT_FALSE(fs::exists(missing));
     for (const fs::path& p : {fs::path(fresh), fs::path(empty), link})

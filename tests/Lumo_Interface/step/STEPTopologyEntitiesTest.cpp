@@ -4,6 +4,7 @@
 #include "STEPHandlerTestSupport.h"
 
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "tests/Lumo_Interface/front/MeshedSurfaceArea.h"
 
 #include <gtest/gtest.h>
 
@@ -206,19 +207,9 @@ TEST(STEPTopologyEntities, FaceOnASplineSurfaceWithShortParametersKeepsItsArea)
         Import("#101=CLOSED_SHELL('',(#60));#60=ADVANCED_FACE('',(#50),#40,.T.);" + loop + surface);
     ASSERT_EQ(Surfaces(*model), 1);
     std::unique_ptr<CGroupArray> faces(model->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
-    CGeo& face = *faces->GetAt(0);
-    face.GenTrirep(kDesign);
-    CTrirep* mesh = face.GetTrirep();
-    ASSERT_NE(mesh, nullptr);
-    mesh->EvaluateVertices();
-    double area = 0.0;
-    for (const CTripel& t : mesh->triangles)
-        if (t.kept) {
-            const CVertex& a = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[0])];
-            const CVertex& b = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[1])];
-            const CVertex& c = mesh->vertices[static_cast<std::size_t>(t.vertexIndex[2])];
-            area += 0.5 * Cross(b - a, c - a).Length();
-        }
+    auto* face = dynamic_cast<CSurface*>(faces->GetAt(0));
+    ASSERT_NE(face, nullptr);
+    const double area = importtest::MeshedSurfaceArea(*face, kDesign);
     faces->DetachMembers();
     EXPECT_NEAR(area, 30.0, 0.3);
 }

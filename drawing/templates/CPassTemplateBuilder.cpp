@@ -8,7 +8,9 @@ std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildPositionTemplate(CWalz
 {
     if (kind != 1 && kind != 2)
         return nullptr;
-    return std::make_unique<CSchablone>(position, static_cast<unsigned>(kind), layout);
+    auto drawing = std::make_unique<CSchablone>(position, static_cast<unsigned>(kind), layout);
+    drawing->AddRollPositionDimensions(layout);
+    return drawing;
 }
 
 std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildProductTemplate(CWalzprodukt&, const TemplateLayout&)

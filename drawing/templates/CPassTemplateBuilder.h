@@ -7,8 +7,8 @@
 
 class CPassTemplateBuilder : public IPassTemplateBuilder {
 public:
-    // Product cross-section (kind 1) or groove (kind 2) of the position;
-    // null for any other kind.
+    // Product cross-section (kind 1) or groove (kind 2) of the position with
+    // its dimensions; null for any other kind.
     std::unique_ptr<IPassTemplate> BuildPositionTemplate(CWalzposition& position, int kind,
                                                          const TemplateLayout& layout) override;
     // Side view, groove bodies and front views are not drawn yet: null.

@@ -47,6 +47,13 @@ public:
     // Appends to the annotations; takes ownership, also when appending fails.
     void AddDimension(CBem* annotation);
 
+    // Replaces the annotations of a roll position's product cross-section or
+    // groove by its full dimensioning: caption, width and heights, the
+    // groove's flank, reference width and roll gap, the contour's radii and
+    // flat heights and numbered flags on its elements. Other kinds and a
+    // template without geometry or section just lose their annotations.
+    void AddRollPositionDimensions(const TemplateLayout& layout);
+
     // Shows or hides the product and previous-pass contours and the
     // annotations by the bits of TemplatePartMask.
     void SetVisibleParts(int mask);

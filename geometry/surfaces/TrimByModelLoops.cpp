@@ -10,6 +10,7 @@
 #include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/curves/CSpline.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/FaceLoops.h"
@@ -156,6 +157,91 @@ void SpreadPolePoints(const CSurface& s, CVertexArray& uv, bool closed)
     pts = std::move(out);
 }
 
+// Segments i < j of the row that properly cross (neighbours never do); the
+// segments are swept in order of their lower end along the row's longer
+// side, so only those overlapping there are compared.
+bool FindRowCrossing(const std::vector<CVertex>& pts, std::size_t& first, std::size_t& second)
+{
+    if (pts.size() < 4)
+        return false;
+    const std::size_t segments = pts.size() - 1;
+    double xmin = pts[0].x, xmax = xmin, ymin = pts[0].y, ymax = ymin;
+    for (const CVertex& p : pts) {
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+    }
+    const bool alongX = xmax - xmin >= ymax - ymin;
+    const auto along = [alongX](const CVertex& p) { return alongX ? p.x : p.y; };
+    const auto across = [alongX](const CVertex& p) { return alongX ? p.y : p.x; };
+    const auto lo = [&](std::size_t s) { return std::min(along(pts[s]), along(pts[s + 1])); };
+    const auto hi = [&](std::size_t s) { return std::max(along(pts[s]), along(pts[s + 1])); };
+    std::vector<std::size_t> order(segments);
+    for (std::size_t s = 0; s < segments; ++s)
+        order[s] = s;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lo(a) < lo(b); });
+    for (std::size_t k = 0; k < segments; ++k) {
+        const std::size_t a = order[k];
+        const double end = hi(a);
+        const double aLow = std::min(across(pts[a]), across(pts[a + 1]));
+        const double aHigh = std::max(across(pts[a]), across(pts[a + 1]));
+        for (std::size_t m = k + 1; m < segments && lo(order[m]) <= end; ++m) {
+            const std::size_t b = order[m];
+            if (b + 1 == a || a + 1 == b)
+                continue;
+            if (std::max(across(pts[b]), across(pts[b + 1])) < aLow ||
+                std::min(across(pts[b]), across(pts[b + 1])) > aHigh)
+                continue;
+            if (SegmentsCross2D(pts[a], pts[a + 1], pts[b], pts[b + 1])) {
+                first = std::min(a, b);
+                second = std::max(a, b);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Where segments p0-p1 and q0-q1, known to cross, meet.
+CVertex CrossingPoint(const CVertex& p0, const CVertex& p1, const CVertex& q0, const CVertex& q1)
+{
+    const double dx = p1.x - p0.x, dy = p1.y - p0.y, ex = q1.x - q0.x, ey = q1.y - q0.y;
+    const double t = ((q0.x - p0.x) * ey - (q0.y - p0.y) * ex) / (dx * ey - dy * ex);
+    return CVertex(p0.x + t * dx, p0.y + t * dy, 0.0);
+}
+
+// Two loop edges that meet at a sharp cusp (a fillet ending in a point
+// between two faces) run so close in parameter space that the projection
+// errors let them cross, and each crossing cuts off a sliver on the wrong
+// side: the side of the loop that the face is on then flips from region to
+// region. At every crossing the row is cut into two loops; a closed row
+// keeps the larger one, an open row its path from end to end.
+void RemoveRowCrossings(CVertexArray& row)
+{
+    std::vector<CVertex>& pts = row.Points();
+    const bool closed = pts.size() > 3 && Distance2D(pts.front(), pts.back()) == 0.0;
+    std::size_t i = 0, j = 0;
+    for (std::size_t guard = pts.size(); guard > 0 && FindRowCrossing(pts, i, j); --guard) {
+        const CVertex x = CrossingPoint(pts[i], pts[i + 1], pts[j], pts[j + 1]);
+        std::vector<CVertex> outer(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        outer.push_back(x);
+        outer.insert(outer.end(), pts.begin() + static_cast<std::ptrdiff_t>(j) + 1, pts.end());
+        if (closed) {
+            std::vector<CVertex> inner{x};
+            inner.insert(inner.end(), pts.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         pts.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+            inner.push_back(x);
+            const CVertexArray a(outer), b(inner);
+            if (std::fabs(b.SignedAreaXY()) > std::fabs(a.SignedAreaXY())) {
+                pts = std::move(inner);
+                continue;
+            }
+        }
+        pts = std::move(outer);
+    }
+}
+
 } // namespace
 
 void CSurface::TrimByModelLoops(const FaceLoops& loops)
@@ -274,7 +360,10 @@ CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
         row.RemoveCollinear(1e-6);
     }
     if (rows->GetSize() == 1 && (*rows)[0].EndGap() < 1e-6) (*rows)[0].CloseEndGap(GapCoincident);
-    for (CVertexArray& row : *rows) SnapUvPolylineToKnotLines(row);
+    for (CVertexArray& row : *rows) {
+        SnapUvPolylineToKnotLines(row);
+        RemoveRowCrossings(row);
+    }
     return rows;
 }
 

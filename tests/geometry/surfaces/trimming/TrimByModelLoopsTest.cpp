@@ -2,6 +2,7 @@
 
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/SmallNumerics.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/FaceLoops.h"
@@ -265,4 +266,39 @@ TEST(TrimByModelLoops, ProjectionAndSeamHelpers)
     EXPECT_FALSE(cyl.MoveAcrossSeam(CVertex(3.9, 0.5, 0), far));
     EXPECT_FALSE(cyl.IsShortUvSegment(CVertex(0.1, 0.5, 0), CVertex(3.9, 0.5, 0)));
     EXPECT_TRUE(cyl.IsShortUvSegment(CVertex(3.9, 0.5, 0), CVertex(4, 0.5, 0)));
+}
+
+TEST(TrimByModelLoops, LoopCrossingItselfAtACuspIsCutAtTheCrossings)
+{
+    // A block with a thin tail ending in a cusp, as where a fillet runs out
+    // between two faces: the tail's lower edge pokes across the upper one
+    // (at x 3.65 and 4.35) before both meet at the tip. The projected loop
+    // must not cross itself, or the regions between the crossings make the
+    // side of the loop the face is on flip; it keeps the block with the
+    // tail up to the last crossing.
+    TrimTestSheet sheet(4, 4, 10.0, 10.0);
+    const CVertexArray points{CVertex(12, 13, 0),  CVertex(31, 13, 0),    CVertex(31, 27, 0),   CVertex(12, 27, 0),
+                              CVertex(12, 20.3, 0), CVertex(0, 20, 0),    CVertex(2, 20.02, 0), CVertex(3, 20.0, 0),
+                              CVertex(4, 20.14, 0), CVertex(5, 20.05, 0), CVertex(12, 19.7, 0), CVertex(12, 13, 0)};
+    std::unique_ptr<CCseg> loop(CCseg::FromPolyline(points));
+    // The block, the tail from x = 5 to 12 and the piece up to (0.5/0.115, 20 + 0.5/4.6).
+    const double kept = 2.6838695652;
+
+    std::unique_ptr<CVertexMatrix> rows(sheet.ProjectCurveToUv(loop.get()));
+    ASSERT_EQ(rows->GetSize(), 1);
+    const std::vector<CVertex>& row = (*rows)[0].Points();
+    for (std::size_t i = 0; i + 1 < row.size(); ++i)
+        for (std::size_t j = i + 2; j + 1 < row.size(); ++j)
+            EXPECT_FALSE(SegmentsCross2D(row[i], row[i + 1], row[j], row[j + 1])) << i << " " << j;
+    EXPECT_EQ(row.front(), row.back());
+    EXPECT_NEAR(std::fabs((*rows)[0].SignedAreaXY()), kept, 1e-9);
+
+    FaceLoops rec;
+    rec.trimState = TRIM_TRIMMED;
+    rec.AddOuterLoopCurve(loop.get());
+    sheet.TrimByModelLoops(rec);
+    ASSERT_TRUE(sheet.trimLoops);
+    ASSERT_EQ(sheet.trimLoops->GetSize(), 1);
+    EXPECT_TRUE(sheet.CheckTrimLoops());
+    EXPECT_NEAR(std::fabs(TotalArea(*sheet.trimLoops)), kept, 1e-9);
 }

@@ -332,7 +332,8 @@ double CWalzprodukt::GetMaxProductSize() const
     for (const auto& position : m_positions)
         if (position && position->GetSection()) {
             CQuerschnitt& section = *position->GetSection();
-            size = std::max({size, section.GetDimension(CF_LOWER), section.GetDimension(CF_UPPER)});
+            size = std::max({size, section.GetDimension(CF_PRODUCT | CF_LOWER),
+                             section.GetDimension(CF_PRODUCT | CF_UPPER)});
         }
     return size;
 }

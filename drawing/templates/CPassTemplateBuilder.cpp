@@ -13,9 +13,12 @@ std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildPositionTemplate(CWalz
     return drawing;
 }
 
-std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildProductTemplate(CWalzprodukt&, const TemplateLayout&)
+std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildProductTemplate(CWalzprodukt& product,
+                                                                          const TemplateLayout& layout)
 {
-    return nullptr;
+    auto drawing = std::make_unique<CSchablone>(product, layout);
+    drawing->AddProductDimensions(product, layout);
+    return drawing;
 }
 
 std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildGrooveBodyTemplate(CWalzprodukt&, int,

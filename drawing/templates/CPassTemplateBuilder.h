@@ -11,8 +11,9 @@ public:
     // its dimensions; null for any other kind.
     std::unique_ptr<IPassTemplate> BuildPositionTemplate(CWalzposition& position, int kind,
                                                          const TemplateLayout& layout) override;
-    // Side view, groove bodies and front views are not drawn yet: null.
+    // The side view of the product with its dimensions.
     std::unique_ptr<IPassTemplate> BuildProductTemplate(CWalzprodukt& product, const TemplateLayout& layout) override;
+    // Groove bodies and front views are not drawn yet: null.
     std::unique_ptr<IPassTemplate> BuildGrooveBodyTemplate(CWalzprodukt& product, int flags,
                                                            const TemplateLayout& layout) override;
     std::unique_ptr<IPassTemplate> BuildFrontViewTemplate(CWalzprodukt& product, int flags,

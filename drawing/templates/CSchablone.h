@@ -22,6 +22,7 @@
 class CBem;
 class CGeo;
 class CGroupArray;
+class CRoundedPolygon;
 class CWalzposition;
 class CWalzprodukt;
 struct TemplateLayout;
@@ -40,6 +41,10 @@ public:
     // (variant & 3 == 2, kind 8) of a roll position, without dimensions;
     // any other variant gives an empty template of kind 0.
     CSchablone(CWalzposition& position, unsigned variant, const TemplateLayout& layout);
+    // The side view of a rolled product (kind 7), without dimensions: its
+    // half-height profiles above and below the axis, the station lines, the
+    // transition marks between the passes and the centre line.
+    CSchablone(CWalzprodukt& product, const TemplateLayout& layout);
     ~CSchablone() override;
 
     // Appends to the geometry group (created when missing); takes ownership.
@@ -53,6 +58,13 @@ public:
     // flat heights and numbered flags on its elements. Other kinds and a
     // template without geometry or section just lose their annotations.
     void AddRollPositionDimensions(const TemplateLayout& layout);
+    // Replaces the annotations of a product side view: caption, pass lengths,
+    // running distances from the first station, section heights and the
+    // radii of the upper profile's arcs.
+    void AddProductDimensions(CWalzprodukt& product, const TemplateLayout& layout);
+    // The same annotations for a drawing of a sketched outline, taken from
+    // the polygon's corners.
+    void AddContourDimensions(CRoundedPolygon& contour, const TemplateLayout& layout);
 
     // Shows or hides the product and previous-pass contours and the
     // annotations by the bits of TemplatePartMask.
@@ -88,4 +100,5 @@ public:
 
 private:
     void BuildRollPosition(CWalzposition& source, int variant, const TemplateLayout& layout);
+    void BuildSideView(CWalzprodukt& source);
 };

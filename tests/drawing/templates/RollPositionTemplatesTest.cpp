@@ -232,7 +232,6 @@ TEST_F(RollPositionTemplates, CachesBuildThroughTheInstalledBuilder)
     EXPECT_EQ(groove->kind, TEMPLATE_GROOVE);
     EXPECT_EQ(position.GetGrooveTemplate(layout), groove);
 
-    EXPECT_EQ(plan->GetProduct(1)->GetProductTemplate(layout, false), nullptr) << "side views come later";
     SetPassTemplateBuilder(nullptr);
 }
 

@@ -1,0 +1,260 @@
+// The side view of a rolled product and the dimensions of a side view and of
+// a sketched outline. The products are round: a section's half-height is
+// sqrt(area / pi), so every number can be worked out by hand.
+
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CQuerschnitt.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "Lumo_Techno/passdesign/SCSData.h"
+#include "Lumo_Techno/passdesign/SPositionParams.h"
+#include "drawing/dimension/CBemHorz.h"
+#include "drawing/dimension/CBemRadius.h"
+#include "drawing/dimension/CBemRising.h"
+#include "drawing/dimension/CBemText.h"
+#include "drawing/dimension/CBemVert.h"
+#include "drawing/layout/TemplateLayout.h"
+#include "drawing/templates/CPassTemplateBuilder.h"
+#include "drawing/templates/CSchablone.h"
+#include "drawing/templates/TemplateRoles.h"
+#include "geometry/core/CDrawAttachment.h"
+#include "geometry/core/CEdge.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/curves/CComposite.h"
+#include "geometry/curves/CRoundedPolygon.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+double HalfHeight(double area)
+{
+    return std::sqrt(area / std::numbers::pi);
+}
+
+// A round product of one position per area; lengths[i] is the length of
+// position i + 1, so the stations are their running sums from 0.
+CWalzprodukt* AddRoundProduct(CKaliberplan& plan, const std::vector<double>& areas,
+                              const std::vector<double>& lengths, double fillet)
+{
+    auto* product = new CWalzprodukt();
+    for (size_t i = 0; i < areas.size(); ++i) {
+        SPositionParams params;
+        params.positionLength = i == 0 ? lengths.front() : lengths[i - 1];
+        params.filletUser = fillet;
+        SCSData data;
+        data.Reset();
+        data.type = CS_CIRCLE;
+        data.productArea = areas[i];
+        data.widthToHeight = 1.0;
+        product->AddPosition(new CWalzposition(params, data));
+    }
+    plan.SetProduct(1, product);
+    plan.LinkOwners();
+    CWalzprodukt* stored = plan.GetProduct(1);
+    stored->UpdatePositionStations();
+    stored->PrepareGeometry();
+    return stored;
+}
+
+template <class T>
+std::vector<const T*> OfKind(const CSchablone& t)
+{
+    std::vector<const T*> out;
+    for (const auto& a : t.annotations)
+        if (const auto* d = dynamic_cast<const T*>(a.get()))
+            out.push_back(d);
+    return out;
+}
+
+std::vector<double> Values(const std::vector<const CBemRising*>& dims)
+{
+    std::vector<double> v;
+    for (const CBem* d : dims)
+        v.push_back(d->value);
+    return v;
+}
+
+class ProductSideView : public ::testing::Test {
+protected:
+    void SetUp() override { plan.BuildDefaultPlan(); }
+    CKaliberplan plan;
+    TemplateLayout layout;
+};
+
+} // namespace
+
+TEST_F(ProductSideView, RoundProductByHand)
+{
+    const std::vector<double> areas{2000, 2000, 1200, 800, 800, 1500};
+    CWalzprodukt& product = *AddRoundProduct(plan, areas, std::vector<double>(5, 20.0), 5.0);
+    CSchablone t(product, layout);
+    EXPECT_EQ(t.kind, TEMPLATE_PRODUCT_SIDE_VIEW);
+    EXPECT_EQ(t.product, &product);
+    EXPECT_EQ(t.position, nullptr);
+    EXPECT_EQ(t.name, product.GetCaption(0));
+    ASSERT_NE(t.geometry, nullptr);
+
+    // Stations at 0, 20, .. 100, each line symmetric about the axis; the
+    // profiles and the centre line (overhang max(0.02 * 100, 5)) last.
+    const auto& members = t.geometry->GetMembers();
+    ASSERT_GE(members.size(), 9u);
+    const size_t first = members.size() - 9;
+    for (size_t i = 0; i < first; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(members[i]->GetIdent(), 0) << "transition marks come first";
+        EXPECT_EQ(members[i]->GetColor(), 0x00FF9CFAu);
+        EXPECT_EQ(const_cast<CGeo*>(members[i])->GetAttachment<CDrawAttachment>()->m_nLineType, 1);
+    }
+    EXPECT_GT(first, 0u) << "the inner positions of a rounded profile have transitions";
+    for (int i = 0; i < 6; ++i) {
+        const CGeo& line = *members[first + static_cast<size_t>(i)];
+        EXPECT_EQ(line.GetIdent(), ROLE_STATION);
+        EXPECT_EQ(line.GetIdentIndex(), i);
+        EXPECT_NEAR(line.GetStartPoint().x, 20.0 * i, 1e-9);
+        EXPECT_NEAR(line.GetStartPoint().y, -line.GetEndPoint().y, 1e-9);
+        EXPECT_GT(line.GetEndPoint().y, 0.0);
+    }
+    const auto* upper = dynamic_cast<const CComposite*>(members[first + 6]);
+    const auto* lower = dynamic_cast<const CComposite*>(members[first + 7]);
+    ASSERT_TRUE(upper && lower);
+    EXPECT_EQ(upper->GetIdent(), ROLE_UPPER_PROFILE);
+    EXPECT_EQ(upper->GetColor(), 0x01000018u);
+    EXPECT_NEAR(upper->GetStartPoint().y, HalfHeight(2000), 1e-6);
+    EXPECT_NEAR(lower->GetEndPoint().y, -HalfHeight(1500), 1e-6) << "the mirror of the upper profile";
+    const CGeo& centre = *members[first + 8];
+    EXPECT_NEAR(centre.GetStartPoint().x, -5.0, 1e-9);
+    EXPECT_NEAR(centre.GetEndPoint().x, 105.0, 1e-9);
+    EXPECT_EQ(centre.GetColor(), 0x00FF0000u);
+
+    t.AddProductDimensions(product, layout);
+    // y0 = -m - max(0.04 m, 10) with m the largest half-height.
+    const double m = HalfHeight(2000);
+    const double y0 = -m - 10.0;
+    const auto texts = OfKind<CBemText>(t);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NEAR(texts[0]->position.x, -5.0, 1e-9);
+    EXPECT_NEAR(texts[0]->position.y, y0, 1e-9);
+    EXPECT_EQ(texts[0]->texts[0], t.name);
+    EXPECT_DOUBLE_EQ(texts[0]->style.textOffset, -3.6);
+
+    const auto lengths = OfKind<CBemHorz>(t);
+    ASSERT_EQ(lengths.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(lengths[i]->value, 20.0, 1e-9);
+        EXPECT_NEAR(lengths[i]->p1.y, -HalfHeight(areas[i]), 1e-6);
+        EXPECT_NEAR(lengths[i]->p3.y, y0, 1e-9);
+        EXPECT_EQ(lengths[i]->style.flags, static_cast<std::uint32_t>(BEM_TEXT_INSIDE));
+    }
+    EXPECT_EQ(Values(OfKind<CBemRising>(t)), (std::vector<double>{20, 40, 60, 80, 100}));
+
+    // Equal neighbours 0/1 and 3/4 share a diameter midway; 2 and 5 get their own height.
+    const auto heights = OfKind<CBemVert>(t);
+    ASSERT_EQ(heights.size(), 4u);
+    struct Expected {
+        double x, value;
+        bool diameter;
+    };
+    const Expected expected[] = {{10, 2 * HalfHeight(2000), true},
+                                 {70, 2 * HalfHeight(800), true},
+                                 {40, 2 * HalfHeight(1200), false},
+                                 {100, 2 * HalfHeight(1500), false}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(heights[i]->p1.x, expected[i].x, 1e-9);
+        EXPECT_NEAR(heights[i]->value, expected[i].value, 1e-6);
+        EXPECT_EQ(heights[i]->style.HasFlag(BEM_PREFIX_DIAMETER), expected[i].diameter);
+        EXPECT_EQ(heights[i]->style.textAlign, static_cast<std::uint32_t>(BEM_TA_BASELINE));
+    }
+    EXPECT_EQ(heights[0]->GetDisplayText().rfind("\xC3\x98", 0), 0u);
+
+    // One radius per fillet of the upper profile, each 5.
+    const auto radii = OfKind<CBemRadius>(t);
+    EXPECT_EQ(radii.size(), 4u);
+    for (const CBemRadius* r : radii) {
+        EXPECT_NEAR(r->value, 5.0, 1e-6);
+        EXPECT_NEAR(Distance(r->p1, r->p2), 5.0, 1e-6) << "the leader ends at the centre";
+    }
+}
+
+TEST_F(ProductSideView, CloseStationsShowTheRunningDistanceOfTheLowerOne)
+{
+    // Stations 0, 20 and 21: the last two stand closer than half a text height.
+    struct Case {
+        std::vector<double> areas;
+        std::vector<double> expected;
+    };
+    for (const Case& c : {Case{{2000, 1000, 1500}, {21}}, Case{{2000, 1500, 1000}, {20}}}) {
+        CWalzprodukt& product = *AddRoundProduct(plan, c.areas, {20.0, 1.0}, 0.0);
+        CSchablone t(product, layout);
+        t.AddProductDimensions(product, layout);
+        EXPECT_EQ(Values(OfKind<CBemRising>(t)), c.expected);
+    }
+}
+
+TEST(SketchedOutline, DimensionsFromTheCorners)
+{
+    TemplateLayout layout;
+    struct Case {
+        std::vector<QPoint> corners;
+        std::vector<double> heightX; // stations of the height dimensions, in order
+        std::vector<double> heights;
+    };
+    const std::vector<Case> cases{
+        // Two pairs of equal corners: two diameters, no single heights.
+        {{QPoint(0, 10, 0, 0), QPoint(30, 10, 0, 5), QPoint(50, 6, 0, 5), QPoint(80, 6, 0, 0)}, {15, 65}, {20, 12}},
+        // The first corner differs from its neighbour: it has its own height.
+        {{QPoint(0, 8, 0, 0), QPoint(30, 10, 0, 5), QPoint(50, 6, 0, 5), QPoint(80, 6, 0, 0)}, {65, 0, 30}, {12, 16, 20}},
+    };
+    for (const Case& c : cases) {
+        CRoundedPolygon polygon;
+        polygon.SetCorners(c.corners);
+        CSchablone t;
+        t.kind = TEMPLATE_PRODUCT_SIDE_VIEW;
+        t.name = "PRODUCT";
+        t.AddContourDimensions(polygon, layout);
+
+        // y0 = -ymax - max(0.02 (ymax - ymin), 10) = -20 for every case.
+        const auto texts = OfKind<CBemText>(t);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NEAR(texts[0]->position.y, -20.0, 1e-9);
+        EXPECT_NEAR(texts[0]->position.x, 0.0, 1e-9);
+        EXPECT_EQ(Values(OfKind<CBemRising>(t)), (std::vector<double>{30, 50, 80}));
+        const auto heights = OfKind<CBemVert>(t);
+        ASSERT_EQ(heights.size(), c.heights.size());
+        for (size_t i = 0; i < heights.size(); ++i) {
+            EXPECT_NEAR(heights[i]->p1.x, c.heightX[i], 1e-9);
+            EXPECT_NEAR(heights[i]->value, c.heights[i], 1e-9);
+        }
+        EXPECT_TRUE(heights[0]->style.HasFlag(BEM_PREFIX_DIAMETER)) << "an outline is round";
+        // The two inner corners' fillets.
+        const auto radii = OfKind<CBemRadius>(t);
+        ASSERT_EQ(radii.size(), 2u);
+        for (const CBemRadius* r : radii)
+            EXPECT_NEAR(r->value, 5.0, 1e-9);
+    }
+}
+
+TEST_F(ProductSideView, ThePlansCacheBuildsTheDimensionedSideView)
+{
+    InstallPassTemplateBuilder();
+    CWalzprodukt& product = *AddRoundProduct(plan, {2000, 1200, 800}, {20.0, 20.0}, 0.0);
+    auto* warm = dynamic_cast<CSchablone*>(product.GetProductTemplate(layout, false));
+    ASSERT_NE(warm, nullptr);
+    EXPECT_EQ(warm->kind, TEMPLATE_PRODUCT_SIDE_VIEW);
+    EXPECT_FALSE(warm->cold);
+    ASSERT_FALSE(warm->annotations.empty());
+    EXPECT_EQ(OfKind<CBemHorz>(*warm).size(), 2u);
+    auto* cold = dynamic_cast<CSchablone*>(product.GetProductTemplate(layout, true));
+    ASSERT_NE(cold, nullptr);
+    EXPECT_TRUE(cold->cold);
+    const double factor = cold->GetBoundingBox(false).Width() / warm->GetBoundingBox(false).Width();
+    EXPECT_LT(factor, 1.0);
+    EXPECT_NEAR(OfKind<CBemHorz>(*cold)[0]->value, 20.0 * factor, 1e-9);
+    SetPassTemplateBuilder(nullptr);
+}

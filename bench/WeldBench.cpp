@@ -2,6 +2,7 @@
 // several times (once per triangle that uses it), some copies slightly off.
 // The time per point must stay flat from ten thousand to a million points.
 #include "geometry/core/PointWelding.h"
+#include "geometry/mesh/MeshIndexMaps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,34 @@ void BM_BuildPointMergeMapSphere(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The mesh weld on the vertices of a triangle soup as an STL file gives
+// them: three per triangle, in triangle order, every grid point six times.
+// The argument counts triangles.
+void BM_WeldPointsByCells(benchmark::State& state, double tolerance)
+{
+    const std::size_t triangles = static_cast<std::size_t>(state.range(0));
+    const std::size_t side = static_cast<std::size_t>(std::sqrt(double(triangles) / 2.0)) + 1;
+    const auto point = [](double u, double v) { return CVertex(u, v, 0.01 * (u * u - v * v)); };
+    std::vector<CVertex> pts;
+    pts.reserve(3 * triangles);
+    for (std::size_t k = 0; pts.size() < 3 * triangles; ++k) {
+        const double u = double(k % side), v = double(k / side);
+        pts.insert(pts.end(), {point(u, v), point(u + 1, v), point(u + 1, v + 1)});
+        pts.insert(pts.end(), {point(u, v), point(u + 1, v + 1), point(u, v + 1)});
+    }
+    pts.resize(3 * triangles);
+    std::vector<uint32_t> map;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WeldPointsByCells(pts, tolerance, map));
+        benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_WeldPointsByCells, Fine, 1e-6)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_CAPTURE(BM_WeldPointsByCells, Coarse, 0.1)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_BuildPointMergeMap)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_BuildPointMergeMapSphere)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();

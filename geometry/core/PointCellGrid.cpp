@@ -47,6 +47,42 @@ bool IsFinitePoint(const CVertex& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// Sorts the finite points' records by key. The top byte of the key splits
+// them into up to 256 slabs; one pass over the list writes each record
+// straight into its slab, every slab front to back, and the slabs are then
+// sorted on their own (sortSlab(first, count, shift of the top byte)), in
+// the cache (an in-place sort of the whole array would swap records across
+// all of it, a cache miss each). When the top byte holds x bits only
+// (xShift: the bit position of the x field; xOf: a point's x relative to
+// the lowest cell), the count pass divides only x.
+template <class KeyOf, class XOf, class Make, class E, class SortSlab>
+void SortBySlabs(const CVertex* pts, std::size_t n, int bits, int xShift, const KeyOf& keyOf, const XOf& xOf,
+                 const Make& make, E* out, const SortSlab& sortSlab)
+{
+    const int shift = kest::RadixTopShift(bits);
+    std::array<std::size_t, 257> start{};
+    if (shift >= xShift) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (IsFinitePoint(pts[i]))
+                ++start[std::size_t(xOf(pts[i]) >> (shift - xShift)) + 1];
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            if (IsFinitePoint(pts[i]))
+                ++start[std::size_t(keyOf(pts[i]) >> shift) + 1];
+    }
+    for (std::size_t b = 0; b < 256; ++b)
+        start[b + 1] += start[b];
+    std::array<std::size_t, 256> front;
+    std::copy_n(start.begin(), 256, front.begin());
+    for (std::size_t i = 0; i < n; ++i)
+        if (IsFinitePoint(pts[i])) {
+            const auto key = keyOf(pts[i]);
+            ::new (static_cast<void*>(&out[front[std::size_t(key >> shift)]++])) E(make(key, i));
+        }
+    for (std::size_t b = 0; b < 256; ++b)
+        sortSlab(out + start[b], start[b + 1] - start[b], shift);
+}
+
 } // namespace
 
 PointCellGrid::Packing::Packing(const Cell& low, const Cell& high) : lo(low)
@@ -60,19 +96,9 @@ PointCellGrid::Packing::Packing(const Cell& low, const Cell& high) : lo(low)
     shiftX = by + bz;
 }
 
-uint64_t PointCellGrid::Packing::Pack(uint64_t x, uint64_t y, uint64_t z) const
-{
-    return (shiftX < 64 ? x << shiftX : 0) | (y << shiftY) | z;
-}
-
 int PointCellGrid::Packing::Bits() const
 {
     return shiftX + int(std::bit_width(maxX));
-}
-
-uint64_t PointCellGrid::Packing::Pack(const Cell& c) const
-{
-    return Pack(uint64_t(c.x) - uint64_t(lo.x), uint64_t(c.y) - uint64_t(lo.y), uint64_t(c.z) - uint64_t(lo.z));
 }
 
 PointCellGrid::Cell PointCellGrid::CellOf(const CVertex& p, double size)
@@ -91,6 +117,7 @@ PointCellGrid::PointCellGrid(const CVertex* pts, std::size_t n, double minSize)
     double size = std::max(minSize, extent * 0x1p-40);
     if (!(size > 0.0))
         size = 1.0;
+    m_size = size;
     // The cell of a coordinate grows with it, so the bounds' cells bound all.
     m_packing = Packing(CellOf(b.lo, size), CellOf(b.hi, size));
     if (m_packing.fits)
@@ -99,29 +126,21 @@ PointCellGrid::PointCellGrid(const CVertex* pts, std::size_t n, double minSize)
         SortWide(pts, n, size);
 }
 
+PointCellGrid::Cell PointCellGrid::CellAt(std::size_t k) const
+{
+    return m_packing.fits ? m_packing.Unpack(m_entries[k].Key()) : m_packing.Unpack(m_wideEntries[k].Key());
+}
+
 void PointCellGrid::SortPacked(const CVertex* pts, std::size_t n, double size)
 {
-    // The top byte of the key splits the points into up to 256 slabs; one
-    // pass over the list writes each record straight into its slab, every
-    // slab front to back. The slabs are then sorted on their own, in the
-    // cache.
-    const int shift = kest::RadixTopShift(m_packing.Bits());
-    std::array<std::size_t, 257> start{};
-    for (std::size_t i = 0; i < n; ++i)
-        if (IsFinitePoint(pts[i]))
-            ++start[(m_packing.Pack(CellOf(pts[i], size)) >> shift) + 1];
-    for (std::size_t b = 0; b < 256; ++b)
-        start[b + 1] += start[b];
-    std::array<std::size_t, 256> front;
-    std::copy_n(start.begin(), 256, front.begin());
     m_entries = kest::ScratchBuffer<Entry>(m_count);
-    for (std::size_t i = 0; i < n; ++i)
-        if (IsFinitePoint(pts[i])) {
-            const uint64_t key = m_packing.Pack(CellOf(pts[i], size));
-            ::new (static_cast<void*>(&m_entries[front[key >> shift]++]))
-                Entry{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(i)};
-        }
-
+    const auto keyOf = [this, size](const CVertex& p) { return m_packing.Pack<uint64_t>(CellOf(p, size)); };
+    const auto xOf = [this, size](const CVertex& p) {
+        return uint64_t(CellCoordinate(p.x, size)) - uint64_t(m_packing.lo.x);
+    };
+    const auto make = [](uint64_t key, std::size_t i) {
+        return Entry{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(i)};
+    };
     const auto key = [](const Entry& e) { return e.Key(); };
     const auto less = [](const Entry& l, const Entry& r) {
         return l.Key() != r.Key() ? l.Key() < r.Key() : l.index < r.index;
@@ -129,29 +148,46 @@ void PointCellGrid::SortPacked(const CVertex* pts, std::size_t n, double size)
     const auto byIndex = [](Entry* first, std::size_t count) {
         std::sort(first, first + count, [](const Entry& l, const Entry& r) { return l.index < r.index; });
     };
-    for (std::size_t b = 0; b < 256; ++b)
-        kest::RadixSortInPlace(m_entries.data() + start[b], start[b + 1] - start[b], kest::RadixNextShift(shift), key,
-                               less, byIndex);
+    const auto sortSlab = [&](Entry* first, std::size_t count, int shift) {
+        kest::RadixSortInPlace(first, count, kest::RadixNextShift(shift), key, less, byIndex);
+    };
+    SortBySlabs(pts, n, m_packing.Bits(), m_packing.shiftX, keyOf, xOf, make, m_entries.data(), sortSlab);
 }
 
 void PointCellGrid::SortWide(const CVertex* pts, std::size_t n, double size)
 {
-    struct WideEntry {
-        Cell cell;
-        uint32_t index;
+    m_wideEntries = kest::ScratchBuffer<WideEntry>(m_count);
+    const auto keyOf = [this, size](const CVertex& p) { return m_packing.Pack<WideKey>(CellOf(p, size)); };
+    const auto xOf = [this, size](const CVertex& p) {
+        return uint64_t(CellCoordinate(p.x, size)) - uint64_t(m_packing.lo.x);
     };
-    std::vector<WideEntry> entries;
-    entries.reserve(m_count);
-    for (std::size_t i = 0; i < n; ++i)
-        if (IsFinitePoint(pts[i]))
-            entries.push_back(WideEntry{CellOf(pts[i], size), static_cast<uint32_t>(i)});
-    std::sort(entries.begin(), entries.end(), [](const WideEntry& a, const WideEntry& b) {
-        return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
-    });
-    m_entries = kest::ScratchBuffer<Entry>(m_count);
-    m_wideCells.resize(m_count);
-    for (std::size_t k = 0; k < m_count; ++k) {
-        ::new (static_cast<void*>(&m_entries[k])) Entry{0, 0, entries[k].index};
-        m_wideCells[k] = entries[k].cell;
-    }
+    const auto make = [](WideKey key, std::size_t i) {
+        const uint64_t low = uint64_t(key), high = uint64_t(key >> 64);
+        return WideEntry{uint32_t(low), uint32_t(low >> 32), uint32_t(i), uint32_t(high), uint32_t(high >> 32)};
+    };
+    // Within a slab by the rest of the high word, within equal high words
+    // by the low one, then by the indices.
+    const auto less = [](const WideEntry& l, const WideEntry& r) {
+        if (l.High() != r.High())
+            return l.High() < r.High();
+        return l.Low() != r.Low() ? l.Low() < r.Low() : l.index < r.index;
+    };
+    const auto byIndex = [](WideEntry* first, std::size_t count) {
+        std::sort(first, first + count, [](const WideEntry& l, const WideEntry& r) { return l.index < r.index; });
+    };
+    const auto low = [](const WideEntry& e) { return e.Low(); };
+    const auto high = [](const WideEntry& e) { return e.High(); };
+    const auto byLow = [&](WideEntry* first, std::size_t count) {
+        kest::RadixSortInPlace(first, count, kest::RadixTopShift(64), low, less, byIndex);
+    };
+    const auto sortSlab = [&](WideEntry* first, std::size_t count, int shift) {
+        // The top digit holds every bit of the high word when it starts
+        // below it.
+        if (shift >= 64)
+            kest::RadixSortInPlace(first, count, kest::RadixNextShift(shift - 64), high, less, byLow);
+        else
+            kest::RadixSortInPlace(first, count, kest::RadixNextShift(shift), low, less, byIndex);
+    };
+    SortBySlabs(pts, n, m_packing.Bits(), m_packing.shiftX, keyOf, xOf, make, m_wideEntries.data(),
+                sortSlab);
 }

@@ -38,7 +38,7 @@ bool CollapsedEdgeSides(const CTripel& t, int& sideA, int& sideB)
 void CTrirep::MergeVertices(double tolerance)
 {
     vertices.resize(Slot(LargestIndex(triangles, &CTripel::vertexIndex) + 1));
-    // A hash of cells keeps the weld linear in the vertex count.
+    // A sorted grid of cells keeps the weld near linear in the vertex count.
     std::vector<std::uint32_t> map;
     if (WeldPointsByCells(vertices, tolerance, map) == 0)
         return;

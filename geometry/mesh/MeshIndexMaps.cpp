@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <unordered_map>
 
 int CountReferencedVertices(const std::vector<CTripel>& triangles)
 {
@@ -29,92 +28,6 @@ int CountReferencedVertices(const std::vector<CTripel>& triangles)
 std::vector<KeyIndexPair> SortPointsByReferenceDistance(const std::vector<CVertex>& points)
 {
     return SortByReferenceDistance(points);
-}
-
-namespace {
-
-struct SCellKey {
-    std::int64_t x, y, z;
-    bool operator==(const SCellKey&) const = default;
-};
-
-struct SCellKeyHash {
-    std::size_t operator()(const SCellKey& c) const noexcept
-    {
-        std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        h ^= static_cast<std::uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-        return static_cast<std::size_t>(h);
-    }
-};
-
-// Cell index of a coordinate, and the neighbour cell its tolerance ball may
-// reach (-1 or +1 by the half of the cell it lies in).
-std::int64_t CellOf(double value, double size, int& towards)
-{
-    const double scaled = value / size;
-    const double cell = std::floor(scaled);
-    towards = scaled - cell < 0.5 ? -1 : 1;
-    return static_cast<std::int64_t>(cell);
-}
-
-} // namespace
-
-int WeldPointsByCells(const std::vector<CVertex>& points, double tolerance, std::vector<std::uint32_t>& map)
-{
-    const std::size_t n = points.size();
-    map.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        map[i] = static_cast<std::uint32_t>(i);
-    if (n == 0)
-        return 0;
-    double extent = 0.0;
-    for (const CVertex& p : points)
-        if (p.IsFinite())
-            extent = std::max({extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    // Cells twice the tolerance wide (a ball of radius tol meets at most two
-    // cells per axis), never so small that a cell index overflows.
-    const double tol = std::isfinite(tolerance) && tolerance > 0.0 ? tolerance : 0.0;
-    double size = std::max(2.0 * tol, extent * 0x1p-40);
-    if (!(size > 0.0))
-        size = 1.0;
-    const double tol2 = tol * tol;
-
-    // Representatives per cell as linked lists through `next`.
-    std::unordered_map<SCellKey, std::int32_t, SCellKeyHash> head;
-    head.reserve(n);
-    std::vector<std::int32_t> next(n, -1);
-    int merged = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const CVertex& p = points[i];
-        if (!p.IsFinite())
-            continue;
-        int tx, ty, tz;
-        const SCellKey home{CellOf(p.x, size, tx), CellOf(p.y, size, ty), CellOf(p.z, size, tz)};
-        std::int32_t found = -1;
-        for (int k = 0; k < 8 && found < 0; ++k) {
-            const SCellKey cell{home.x + ((k & 1) ? tx : 0), home.y + ((k & 2) ? ty : 0), home.z + ((k & 4) ? tz : 0)};
-            const auto it = head.find(cell);
-            if (it == head.end())
-                continue;
-            for (std::int32_t r = it->second; r >= 0; r = next[static_cast<std::size_t>(r)]) {
-                const double d2 = SquaredDistance(points[static_cast<std::size_t>(r)], p);
-                if (d2 == 0.0 || d2 < tol2) {
-                    found = r;
-                    break;
-                }
-            }
-        }
-        if (found >= 0) {
-            map[i] = static_cast<std::uint32_t>(found);
-            ++merged;
-            continue;
-        }
-        const auto slot = head.try_emplace(home, -1).first;
-        next[i] = slot->second;
-        slot->second = static_cast<std::int32_t>(i);
-    }
-    return merged;
 }
 
 namespace {

@@ -30,13 +30,15 @@ int CountReferencedVertices(const std::vector<CTripel>& triangles);
 // Points closer than h have keys closer than h.
 std::vector<KeyIndexPair> SortPointsByReferenceDistance(const std::vector<CVertex>& points);
 
-// Representative map of welded points: every point joins the first earlier
-// point (in index order) that stands for its group and lies closer than the
-// tolerance; exact duplicates always join. Points are bucketed in a hash of
-// cells twice the tolerance wide, so a point is compared only with the
-// representatives of the eight cells its tolerance ball can reach, and the
-// cost grows linearly with the point count however the points lie. Returns
-// the number of points mapped to another one.
+// Representative map of welded points: in index order, every point joins
+// the first earlier point that stands for its group and lies closer than
+// the tolerance (or at distance 0), else it stands for a group itself.
+// Points lie in cells twice the tolerance wide; a point looks only at the
+// eight cells its tolerance ball can reach - its own first, then the one
+// beside its nearer half in x, y, both, z, ... - and within a cell at the
+// newest representative first. The cells come from the sorted point grid,
+// so the cost stays near linear however the points lie. Non-finite points
+// stay alone. Returns the number of points mapped to another one.
 int WeldPointsByCells(const std::vector<CVertex>& points, double tolerance, std::vector<std::uint32_t>& map);
 
 // Representative map of the points closer than 1e-4 to each other (the

@@ -599,6 +599,11 @@ void CWalzprodukt::UpdatePositionStations()
             station += position->params.positionLength;
         SetParameter(*position, &SPositionParams::productPosition, station);
     }
+    const CWalzposition* first = GetAt(1);
+    const double grooveStart = first ? first->params.productPosition : 0.0;
+    for (auto& position : m_positions)
+        if (position)
+            SetParameter(*position, &SPositionParams::groovePosition, position->params.productPosition - grooveStart);
 }
 
 void CWalzprodukt::UpdateFrustumVolumes()

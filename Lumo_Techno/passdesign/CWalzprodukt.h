@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class BlendSectionList;
 class CArchiveNode;
 class CBezSurf;
 class CComposite;
@@ -120,6 +121,9 @@ public:
     void ApplyChangeHint(int hint, int i);
 
     // ---- bookkeeping on the positions -----------------------------------------------
+    // The product stations run from position 0 at 0; the groove stations
+    // are the same boundaries measured from position 1, where the roll
+    // segment and its groove begin.
     void UpdatePositionStations();
     void UpdateFrustumVolumes();
     void DeriveFilletsFromFinished();
@@ -155,6 +159,14 @@ public:
     bool BuildGrooveBody(int flags);
     std::unique_ptr<CBezSurf> SweepProductSurface(int flags);
     std::unique_ptr<CBezSurf> SweepGrooveSurface(int flags);
+    // One blend section per v knot of the swept groove (station along x),
+    // searching along u from the flash edge with the flash radius in force
+    // at that station.
+    BlendSectionList GetFlashBlendSections(const CBezSurf& groove) const;
+    // Rounds the groove's entry edge against the face x = 0 with a ball of
+    // the corner radius. False, the groove unchanged, when a section's ball
+    // finds no contact or the rounding does not join the groove.
+    static bool AddGrooveFeather(std::unique_ptr<CBezSurf>& groove, double corner);
     // The product body mirrored into the quadrants of the mask (1, 2, 4, 8
     // and unions), joined where the pieces meet; a group named after the
     // long caption. The closed form adds the plane caps.

@@ -19,9 +19,11 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CompatibleCurves.h"
 #include "geometry/surfaces/BezierBodyVolume.h"
+#include "geometry/surfaces/BlendSection.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
+#include "geometry/surfaces/FilletSurfaces.h"
 #include "geometry/surfaces/SurfaceBuilders.h"
 
 #include <fmt/format.h>
@@ -304,6 +306,103 @@ std::unique_ptr<CBezSurf> CWalzprodukt::SweepGrooveSurface(int flagWord)
 
 // ---- groove body ---------------------------------------------------------------------------
 
+namespace {
+
+// The roll surface beside the groove (y = -flash half) turns down into the
+// segment's entry face x = 0 through a corner of this radius; the flash
+// rounding follows it there.
+constexpr double kEntryCornerRadius = 15.0;
+// Below this tool corner radius the groove's entry edge stays sharp.
+constexpr double kMinFeatherRadius = 0.099;
+// How far a ball centre may miss its distance from the entry face and still
+// count as touching it.
+constexpr double kContactTolerance = 1e-3;
+
+// The section at v, interpolated between the two that bracket it.
+BlendSection SectionAtV(const BlendSectionList& sections, double v)
+{
+    for (size_t i = 0; i + 1 < sections.size(); ++i) {
+        const double a = sections[i].param.y, b = sections[i + 1].param.y;
+        if (v >= a && v <= b)
+            return b > a ? BlendSection::Interpolate(sections[i], sections[i + 1], (v - a) / (b - a)) : sections[i];
+    }
+    return v <= sections.front().param.y ? sections.front() : sections.back();
+}
+
+// Where along the groove the flash rounding passes from the entry corner
+// onto the flat roll surface. The groove is split there, so that a patch row
+// ends where the rounding changes what it rests on.
+double SplitAtFlashBlendLimit(const CWalzprodukt& product, CBezSurf& groove, double flashHalf)
+{
+    BlendSectionList sections = product.GetFlashBlendSections(groove);
+    const double limit = FindProfileFilletEnd(groove, -flashHalf, kEntryCornerRadius, sections);
+    if (!sections.empty() && SectionAtV(sections, limit).radius < kEntryCornerRadius)
+        groove.SplitAtV(limit);
+    return limit;
+}
+
+// Whether every section's ball (at its solved contact) rests on the face x = 0.
+bool AllTouchEntryFace(const CBezSurf& groove, const BlendSectionList& sections)
+{
+    for (const BlendSection& s : sections) {
+        const CVertex centre =
+            groove.PointAt(s.param.x, s.param.y) + s.radius * groove.UnitNormal(s.param.x, s.param.y);
+        if (!std::isfinite(centre.x) || std::fabs(centre.x - s.radius) > kContactTolerance)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BlendSectionList CWalzprodukt::GetFlashBlendSections(const CBezSurf& groove) const
+{
+    BlendSectionList sections;
+    const int nv = PatchCountV(groove);
+    const double uEnd = groove.SpanBoundaryU(PatchCountU(groove));
+    for (int i = 0; i <= nv; ++i) {
+        BlendSection s;
+        const double v = groove.SpanBoundaryV(i);
+        s.param = CVertex(uEnd, v, 0.0);
+        s.axis = 1;
+        s.pieceCount = 1;
+        s.order = 3;
+        s.radius = GetFlashRadiusAt(2, groove.PointAt(uEnd, v).x);
+        s.pieceAngle = 0.0;
+        sections.push_back(s);
+    }
+    return sections;
+}
+
+bool CWalzprodukt::AddGrooveFeather(std::unique_ptr<CBezSurf>& groove, double corner)
+{
+    if (!groove || PatchCountU(*groove) < 1 || PatchCountV(*groove) < 1)
+        return false;
+    BlendSectionList sections;
+    for (int i = 0; i <= PatchCountU(*groove); ++i) {
+        BlendSection s;
+        s.param = CVertex(groove->SpanBoundaryU(i), 0.5, 0.0);
+        s.axis = 2;
+        s.pieceCount = 1;
+        s.order = 4;
+        s.radius = corner;
+        s.pieceAngle = 0.0;
+        sections.push_back(s);
+    }
+    std::unique_ptr<CBezSurf> feather(groove->MakePlaneFilletSurface(sections));
+    // A search that finds no contact leaves its section where it started:
+    // a rounding through such sections would not touch the entry face.
+    if (!feather || !AllTouchEntryFace(*groove, sections))
+        return false;
+    feather->SwapUV();
+    feather->ReverseV();
+    auto joined = std::make_unique<CBezSurf>(*groove);
+    if (!joined->ConnectTo(feather.get(), 5))
+        return false;
+    groove = std::move(joined);
+    return true;
+}
+
 bool CWalzprodukt::BuildGrooveBody(int flagWord)
 {
     flagWord &= ~1;
@@ -332,20 +431,28 @@ bool CWalzprodukt::BuildGrooveBody(int flagWord)
     const double rOut = 0.5 * tools.diameterOuter;
     const double rIn = 0.5 * tools.diameterInner;
     const double halfWidth = 0.5 * tools.toolWidth[stage];
+    const double flashHalf = 0.5 * tools.flashSize;
+    const double corner = tools.toolCornerRadius[stage];
 
     PrepareGeometry();
     std::unique_ptr<CBezSurf> surface = SweepGrooveSurface(flagWord | CF_NO_GROOVE_LAND);
-    if (!surface || surface->patchNet.GetColumns() == 0) {
+    if (!surface || surface->patchNet.GetColumns() == 0 || surface->patchNet.GetRows() == 0) {
         LogSkipped(*this, flagWord, "the positions give no groove surface");
         return false;
     }
     surface->RotateAboutYAxis(kHalfTurn);
+    const double limit = SplitAtFlashBlendLimit(*this, *surface, flashHalf);
+    if (corner > kMinFeatherRadius && !AddGrooveFeather(surface, corner))
+        WriteLog(LOG_INFO, fmt::format("{}: body {:#x}: the groove's entry edge stays sharp: a ball of radius {:g} "
+                                       "touches no entry face.",
+                                       GetCaption(0), flagWord, corner));
+    (void)limit;
     // Placed on the roll and carried out to the roll's inner radius and to
     // the side of the tool.
     surface->Translate(CVektor(0.0, rOut, 0.0));
-    const CVertex corner(0.0, rIn, -halfWidth);
-    surface->ExtendSideToPlane(CPlane(corner, CVektor(0.0, 1.0, 0.0)), CVektor(0.0, 1.0, 0.0), 5);
-    surface->ExtendSideToPlane(CPlane(corner, CVektor(0.0, 0.0, 1.0)), CVektor(0.0, 0.0, 1.0), 1);
+    const CVertex toolCorner(0.0, rIn, -halfWidth);
+    surface->ExtendSideToPlane(CPlane(toolCorner, CVektor(0.0, 1.0, 0.0)), CVektor(0.0, 1.0, 0.0), 5);
+    surface->ExtendSideToPlane(CPlane(toolCorner, CVektor(0.0, 0.0, 1.0)), CVektor(0.0, 0.0, 1.0), 1);
     surface->ResetKnotsU();
     surface->ResetKnotsV();
     surface->ReverseU();

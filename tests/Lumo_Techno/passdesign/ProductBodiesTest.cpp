@@ -4,13 +4,18 @@
 
 #include "ProductFixtures.h"
 
+#include "Lumo_Basic/log/Log.h"
 #include "Lumo_Techno/passdesign/CWalzenabmessung.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/surfaces/BezierBodyVolume.h"
 #include "geometry/surfaces/CBezSurf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -199,4 +204,161 @@ TEST(ProductBodies, ProductWithOnePositionHasNoBody)
     std::unique_ptr<CGroupArray> group = product->BuildClosed3DOutput(15);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetSize(), 0);
+}
+
+namespace {
+
+// Largest distance between the borders of neighbouring patches, sampled at
+// eleven points along every interior patch border.
+double LargestSeamGap(const CBezSurf& s)
+{
+    double gap = 0.0;
+    for (int i = 0; i < s.nu; ++i)
+        for (int j = 0; j < s.nv; ++j)
+            for (int k = 0; k <= 10; ++k) {
+                const double t = k / 10.0;
+                if (i + 1 < s.nu)
+                    gap = std::max(gap, (s.Patch(i, j).PointAt(1.0, t) - s.Patch(i + 1, j).PointAt(0.0, t)).Length());
+                if (j + 1 < s.nv)
+                    gap = std::max(gap, (s.Patch(i, j).PointAt(t, 1.0) - s.Patch(i, j + 1).PointAt(t, 0.0)).Length());
+            }
+    return gap;
+}
+
+// Volume between the surface and the plane z = 0 over its whole domain.
+double VolumeToPlaneZ(const CBezSurf& s)
+{
+    CBezSurf copy(s);
+    const std::unique_ptr<CBezSurf> power(CBezSurf::CloneAsPowerBasis(copy));
+    CVertexArray start, end;
+    for (int i = 0; i <= s.nu; ++i) {
+        start.Add(CVertex(i, 0.0, 0.0));
+        end.Add(CVertex(i, s.nv, 0.0));
+    }
+    return std::abs(VolumeBetweenUvPolylines(*power, start, end));
+}
+
+class CapturingSink : public CLogSink {
+public:
+    CapturingSink() { RegisterLogSink(LOG_INFO, this); }
+    ~CapturingSink() override { RemoveLogSink(this); }
+    void Write(int, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(text);
+    }
+    bool Holds(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+// A generated plan of four products (passes of ovals and circles) with tool
+// dimensions of its own, its lengths fitted.
+void BuildPlanWithTools(CKaliberplan& plan)
+{
+    BuildPlanFromCurve(plan, TargetCurve(6), 4, 0.01, false);
+    plan.toolDimensions = std::make_unique<CWalzenabmessung>();
+    plan.LinkOwners();
+    plan.BuildProductsExact();
+}
+
+} // namespace
+
+TEST(ProductBodies, GrooveStationsStartAtTheSecondPosition)
+{
+    CKaliberplan plan;
+    BuildPlanWithTools(plan);
+    for (int p = 0; p <= plan.lastProduct; ++p) {
+        const CWalzprodukt* product = plan.GetProduct(p);
+        ASSERT_GE(product->GetCount(), 3);
+        EXPECT_EQ(product->GetAt(1)->params.groovePosition, 0.0) << p;
+        for (int i = 2; i < product->GetCount(); ++i)
+            EXPECT_NEAR(product->GetAt(i)->params.groovePosition - product->GetAt(i - 1)->params.groovePosition,
+                        product->GetAt(i)->params.positionLength, 1e-9)
+                << p << " " << i;
+    }
+}
+
+// The groove of a pass lies on the roll: along the axis from the groove
+// station of the second position to that of the last, radially between the
+// roll's bore and its outer radius, sideways within half the tool width. Its
+// patches meet without gaps, and the room it leaves beside the plane z = 0
+// is a quarter of the groove sections swept along the axis.
+TEST(ProductBodies, GrooveBodySpansItsStationsOnTheRoll)
+{
+    CKaliberplan plan;
+    BuildPlanWithTools(plan);
+    const SToolDimensions& tools = plan.toolDimensions->dimensions;
+    for (int p = 1; p <= plan.lastProduct; ++p) {
+        SCOPED_TRACE(p);
+        CWalzprodukt* product = plan.GetProduct(p);
+        ASSERT_TRUE(product->BuildGrooveBody(10));
+        const auto* body = dynamic_cast<const CBezSurf*>(product->GetBody(10));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetIdent(), 0x1A);
+
+        const int n = product->GetCount();
+        const double stage = std::clamp(product->GetStageIndex(), 0, 4);
+        const BoundingBox box = body->GetBoundingBox();
+        EXPECT_NEAR(box.xmin, 0.0, 1e-6);
+        EXPECT_NEAR(box.xmax, product->GetAt(n - 1)->params.groovePosition, 1e-6);
+        EXPECT_GT(box.xmax, 20.0);
+        EXPECT_NEAR(box.ymin, 0.5 * tools.diameterInner, 1e-6);
+        EXPECT_LE(box.ymax, 0.5 * tools.diameterOuter + 1e-6);
+        EXPECT_NEAR(box.zmin, -0.5 * tools.toolWidth[static_cast<size_t>(stage)], 1e-6);
+        EXPECT_LE(box.zmax, 1e-6);
+        EXPECT_LT(LargestSeamGap(*body), 1e-6);
+
+        double expected = 0.0;
+        for (int i = 2; i < n; ++i)
+            expected += 0.125 * product->GetAt(i)->params.positionLength *
+                        (product->GetAt(i - 1)->GetSection()->data.grooveArea +
+                         product->GetAt(i)->GetSection()->data.grooveArea);
+        EXPECT_NEAR(VolumeToPlaneZ(*body), expected, 0.05 * expected);
+    }
+}
+
+// The entry rounding joins the groove when its ball touches the face x = 0,
+// and is refused, leaving the groove as it was, when the groove lies too far
+// from the face for any contact. A refused rounding leaves the body sharp
+// and says so in the log.
+TEST(ProductBodies, GrooveFeatherNeedsContactWithTheEntryFace)
+{
+    CKaliberplan plan;
+    BuildPlanWithTools(plan);
+    CWalzprodukt* product = plan.GetProduct(2);
+    std::unique_ptr<CBezSurf> groove = product->SweepGrooveSurface(10 | 0x1000);
+    ASSERT_NE(groove, nullptr);
+    groove->RotateAboutYAxis(0.5 * std::numbers::pi);
+
+    std::unique_ptr<CBezSurf> near = std::make_unique<CBezSurf>(*groove);
+    ASSERT_TRUE(CWalzprodukt::AddGrooveFeather(near, 3.0));
+    EXPECT_EQ(near->nv, groove->nv + 1);
+    EXPECT_EQ(near->nu, groove->nu);
+    for (int i = 0; i <= near->nu; ++i)
+        EXPECT_NEAR(near->PointAt(near->SpanBoundaryU(i), near->SpanBoundaryV(0)).x, 0.0, 1e-6) << i;
+    EXPECT_LT(LargestSeamGap(*near), 1e-6);
+
+    std::unique_ptr<CBezSurf> far = std::make_unique<CBezSurf>(*groove);
+    far->Translate(CVektor(100.0, 0.0, 0.0));
+    const CBezSurf* before = far.get();
+    EXPECT_FALSE(CWalzprodukt::AddGrooveFeather(far, 3.0));
+    EXPECT_EQ(far.get(), before);
+    EXPECT_EQ(far->nv, groove->nv);
+
+    // A ball far larger than the groove finds no contact either.
+    CapturingSink log;
+    plan.toolDimensions->dimensions.toolCornerRadius.fill(1000.0);
+    ASSERT_TRUE(product->BuildGrooveBody(6));
+    EXPECT_TRUE(log.Holds("entry edge stays sharp"));
+    EXPECT_NEAR(product->GetBody(6)->GetBoundingBox().xmin, 0.0, 1e-6);
 }

@@ -325,16 +325,18 @@ int Resolve(const std::vector<int>& target, int v)
     return v;
 }
 
-} // namespace
-
-void CTrirep::StitchBoundaryEdges(double tolerance)
+// Closes what the tolerance reaches: an open edge takes the first boundary
+// vertex near its line, merging it into an end within the tolerance or
+// splitting the edge at it.
+void StitchAtTolerance(CTrirep& mesh, double tol)
 {
-    const double tol = tolerance;
+    auto& vertices = mesh.vertices;
+    auto& triangles = mesh.triangles;
     // Each changing pass consumes a vertex or splits an edge at one, so the
     // vertex count bounds the passes even on input that is not well formed.
     const std::size_t passLimit = vertices.size() + 1;
     for (std::size_t pass = 0; pass < passLimit; ++pass) {
-        if (triangles.empty() || CountOpenEdges() == 0)
+        if (triangles.empty() || mesh.CountOpenEdges() == 0)
             return;
         std::vector<SOpenEdge> open;
         std::vector<int> boundary;
@@ -378,7 +380,7 @@ void CTrirep::StitchBoundaryEdges(double tolerance)
                     break;
                 }
                 if (Dot(R - X, E - X) <= 0.0) {
-                    SplitEdgeAtVertex(edge.triangle, edge.slot, x);
+                    mesh.SplitEdgeAtVertex(edge.triangle, edge.slot, x);
                     changed = true;
                     break;
                 }
@@ -388,11 +390,24 @@ void CTrirep::StitchBoundaryEdges(double tolerance)
             for (int& v : t.vertexIndex)
                 if (v >= 0)
                     v = Resolve(target, v);
-        RemoveDegenerateTriangles();
-        BuildNeighbours();
+        mesh.RemoveDegenerateTriangles();
+        mesh.BuildNeighbours();
         if (!changed)
             return;
     }
+}
+
+} // namespace
+
+void CTrirep::StitchBoundaryEdges(double tolerance)
+{
+    // Nearest gaps first: seams whose sides nearly coincide close at a
+    // fraction of the tolerance, and their points leave the boundary before
+    // the full tolerance could pull them onto a neighbour of their own
+    // boundary or onto a seam that meets theirs at a shallow angle (a fillet
+    // edge running into a plane's edge), which folded triangles away.
+    for (const double fraction : {1.0 / 16.0, 1.0 / 4.0, 1.0})
+        StitchAtTolerance(*this, tolerance * fraction);
 }
 
 // ---- clearing and orientation -----------------------------------------------------------

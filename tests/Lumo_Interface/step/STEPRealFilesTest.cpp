@@ -1,7 +1,7 @@
 // STEP files of other systems import through the front end with the
-// manifest's face count; their tessellated, welded mesh is closed where the
-// manifest has solids, and its volume and box match the manifest's values
-// within 0.5 %.
+// manifest's face count; the tessellated, welded mesh of each solid is
+// closed where the manifest has solids, and their summed volume and common
+// box match the manifest's values within 0.5 %.
 #include "STEPHandlerTestSupport.h"
 
 #include "Lumo_Interface/front/CADFileMessages.h"
@@ -74,6 +74,24 @@ std::string TestName(const std::string& file)
     return name;
 }
 
+// The groups that hold faces themselves: one per solid (a file of one solid
+// hands its faces straight to the part). Solids that touch (flanges bolted
+// face to face) are measured apart, since one welded mesh of them has edges
+// shared by four faces.
+void CollectFaceGroups(CGroupArray& group, std::vector<CGroupArray*>& out)
+{
+    bool holdsFaces = false;
+    for (CGeo* member : group.GetMembers())
+        holdsFaces = holdsFaces || dynamic_cast<CSurface*>(member) != nullptr;
+    if (holdsFaces) {
+        out.push_back(&group);
+        return;
+    }
+    for (CGeo* member : group.GetMembers())
+        if (auto* inner = dynamic_cast<CGroupArray*>(member))
+            CollectFaceGroups(*inner, out);
+}
+
 class STEPRealFile : public ::testing::TestWithParam<const char*> {};
 class STEPRealFileFaces : public ::testing::TestWithParam<const char*> {};
 
@@ -116,22 +134,36 @@ TEST_P(STEPRealFile, ImportsClosedWithTheManifestsFacesVolumeAndBox)
     // proportion to the part (a 5 mm part has fillets of 0.125).
     const double weld = std::min(0.1, 1e-4 * diagonal);
     const double stitch = std::min(CTrirep::kStitchTolerance, 4e-3 * diagonal);
-    const SMergedMesh mesh = MergeMesh(*part, design, weld, stitch);
+    std::vector<CGroupArray*> solids;
+    CollectFaceGroups(*part, solids);
     if (ref.solids > 0) {
-        EXPECT_EQ(mesh.openEdges, 0);
+        EXPECT_EQ(static_cast<int>(solids.size()), ref.solids);
     }
-    EXPECT_NEAR(std::abs(mesh.volume), ref.volume, 0.005 * ref.volume);
+    double volume = 0.0;
+    BoundingBox box;
+    for (CGroupArray* solid : solids) {
+        const SMergedMesh mesh = MergeMesh(*solid, design, weld, stitch);
+        if (ref.solids > 0) {
+            EXPECT_EQ(mesh.openEdges, 0) << solid->GetName();
+        }
+        volume += std::abs(mesh.volume);
+        box.Grow(mesh.box);
+    }
+    EXPECT_NEAR(volume, ref.volume, 0.005 * ref.volume);
     const double slack = 0.005 * diagonal;
-    EXPECT_NEAR(mesh.box.xmin, ref.boxMin.x, slack);
-    EXPECT_NEAR(mesh.box.ymin, ref.boxMin.y, slack);
-    EXPECT_NEAR(mesh.box.zmin, ref.boxMin.z, slack);
-    EXPECT_NEAR(mesh.box.xmax, ref.boxMax.x, slack);
-    EXPECT_NEAR(mesh.box.ymax, ref.boxMax.y, slack);
-    EXPECT_NEAR(mesh.box.zmax, ref.boxMax.z, slack);
+    EXPECT_NEAR(box.xmin, ref.boxMin.x, slack);
+    EXPECT_NEAR(box.ymin, ref.boxMin.y, slack);
+    EXPECT_NEAR(box.zmin, ref.boxMin.z, slack);
+    EXPECT_NEAR(box.xmax, ref.boxMax.x, slack);
+    EXPECT_NEAR(box.ymax, ref.boxMax.y, slack);
+    EXPECT_NEAR(box.zmax, ref.boxMax.z, slack);
 }
 
-// These files close. The others do not yet: bug33398.step keeps open edges
-// in the welded mesh and misses area of some faces (not traced yet).
+// These files close. The others do not yet: in bug33398.step the sphere
+// corner face at (-3.5, 30, -4), whose loop runs through the sphere's pole,
+// keeps the outside of its loop and leaves a hole at the pole (its other
+// three solids close); bug32596_abc_0_13.step keeps open edges at faces on
+// surfaces of revolution.
 INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFile,
                          ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "trj2_io1-ct-203.stp",
                                            "screw.step", "linkrods.step", "trj6_k1-al-214.stp"),

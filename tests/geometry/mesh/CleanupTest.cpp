@@ -187,12 +187,12 @@ TEST(MeshCleanupTest, AppendTakesKeptTrianglesWithTheirPointsOnly)
     EXPECT_TRUE(dest->IsConsistent());
 }
 
-// Half of a closed cylinder (radius 10, height 20) between the angles a0 and
-// a0 + pi: side, half caps, with `rings` segments along the height and
-// `sectors` around. The seam lines and the cap diameters stay open.
-void AddHalfCylinder(CTrirep& mesh, double a0, int rings, int sectors)
+// Half of a closed cylinder (radius 10, height 20 unless given) between the
+// angles a0 and a0 + pi: side, half caps, with `rings` segments along the
+// height and `sectors` around. The seam lines and the cap diameters stay open.
+void AddHalfCylinder(CTrirep& mesh, double a0, int rings, int sectors, double h = 20.0)
 {
-    const double r = 10.0, h = 20.0;
+    const double r = 10.0;
     const int base = static_cast<int>(mesh.vertices.size());
     const auto id = [&](int s, int k) { return base + k * (sectors + 1) + s; };
     for (int k = 0; k <= rings; ++k)
@@ -251,6 +251,28 @@ TEST(MeshCleanupTest, StitchingTwoCylinderHalvesClosesTheMesh)
     const int open = apart->CountOpenEdges();
     apart->StitchBoundaryEdges();
     EXPECT_EQ(apart->CountOpenEdges(), open);
+}
+
+TEST(MeshCleanupTest, StitchingASeamWhosePointsLieCloserThanTheTolerance)
+{
+    // Seam points 0.1 and 0.067 apart, stitched at 0.2 (as the fine mesh of
+    // a fillet meets a plane): a point must find its partner across the
+    // seam, not the next point of its own side, which folded triangles away.
+    CTrirep a, b;
+    AddHalfCylinder(a, 0.0, 20, 8, 2.0);
+    AddHalfCylinder(b, std::numbers::pi, 30, 8, 2.0);
+    auto mesh = std::make_unique<CTrirep>("cylinder");
+    mesh->AppendMesh(&a);
+    mesh->AppendMesh(&b);
+    mesh->BuildNeighbours();
+    const double volume = EnclosedVolume(*mesh);
+
+    mesh->StitchBoundaryEdges();
+    EXPECT_EQ(mesh->CountOpenEdges(), 0);
+    for (const auto& [edge, use] : EdgeUse(*mesh))
+        EXPECT_EQ(use, 2) << edge.first << "-" << edge.second;
+    EXPECT_NEAR(EnclosedVolume(*mesh), volume, 1e-9);
+    EXPECT_TRUE(mesh->IsConsistent());
 }
 
 TEST(MeshCleanupTest, StitchingSplitsAnEdgeAtAPointNearItsMiddle)

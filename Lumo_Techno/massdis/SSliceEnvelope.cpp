@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <queue>
+#include <utility>
 
 namespace {
 
@@ -88,17 +91,42 @@ void Merge(const Envelope& a, const Envelope& b, double sign, Envelope& out)
     }
 }
 
-// Envelope of pieces[lo, hi) by halving.
-Envelope EnvelopeOf(const std::vector<Piece>& pieces, std::size_t lo, std::size_t hi, double sign)
+// Splits x-sorted pieces into the fewest runs whose pieces do not overlap
+// in x: each run is an envelope of its own. A piece joins the run that ended
+// first, when that one ends before the piece starts. The pieces of one
+// contour fall into few runs (two for a convex one), so merging the runs
+// costs little more than reading the pieces.
+void SplitIntoRuns(const std::vector<Piece>& pieces, std::vector<Envelope>& runs)
 {
-    if (hi - lo == 1)
-        return Envelope{pieces[lo]};
-    const std::size_t mid = lo + (hi - lo) / 2;
-    const Envelope left = EnvelopeOf(pieces, lo, mid, sign);
-    const Envelope right = EnvelopeOf(pieces, mid, hi, sign);
-    Envelope out;
-    Merge(left, right, sign, out);
-    return out;
+    using RunEnd = std::pair<double, std::size_t>; // where a run ends, its index
+    std::priority_queue<RunEnd, std::vector<RunEnd>, std::greater<>> ends;
+    runs.clear();
+    for (const Piece& p : pieces) {
+        if (!ends.empty() && ends.top().first <= p.x0) {
+            const std::size_t r = ends.top().second;
+            ends.pop();
+            runs[r].push_back(p);
+            ends.emplace(p.x1, r);
+        } else {
+            runs.emplace_back(1, p);
+            ends.emplace(p.x1, runs.size() - 1);
+        }
+    }
+}
+
+// Envelope of all runs, merged pairwise in rounds.
+Envelope EnvelopeOf(std::vector<Envelope> runs, double sign)
+{
+    std::vector<Envelope> next;
+    while (runs.size() > 1) {
+        next.resize((runs.size() + 1) / 2);
+        for (std::size_t k = 0; k + 1 < runs.size(); k += 2)
+            Merge(runs[k], runs[k + 1], sign, next[k / 2]);
+        if (runs.size() % 2 == 1)
+            next.back().swap(runs.back());
+        runs.swap(next);
+    }
+    return runs.empty() ? Envelope{} : std::move(runs.front());
 }
 
 // Appends (x, y) unless it repeats the last point; a point that returns to
@@ -248,6 +276,8 @@ void SSliceEnvelope::Run()
     if (pieces.empty())
         return;
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.x0 < b.x0; });
-    ToPolyline(EnvelopeOf(pieces, 0, pieces.size(), 1.0), lowerEnvelope);
-    ToPolyline(EnvelopeOf(pieces, 0, pieces.size(), -1.0), upperEnvelope);
+    std::vector<Envelope> runs;
+    SplitIntoRuns(pieces, runs);
+    ToPolyline(EnvelopeOf(runs, 1.0), lowerEnvelope);
+    ToPolyline(EnvelopeOf(std::move(runs), -1.0), upperEnvelope);
 }

@@ -11,6 +11,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/DenseMatrix.h"
 #include "geometry/core/Line3D.h"
+#include "geometry/core/NaNOrder.h"
 #include "geometry/core/PointWelding.h"
 
 #include <algorithm>
@@ -211,7 +212,15 @@ std::vector<KeyIndexPair> CVertexArray::SortedKeys(int mode, const CVektor& dire
     std::vector<KeyIndexPair> keys(m_points.size());
     for (std::size_t i = 0; i < m_points.size(); ++i)
         keys[i] = KeyIndexPair{m_points[i].SortKey(mode, dir), static_cast<int32_t>(i)};
-    std::sort(keys.begin(), keys.end(), KeyThenIndex);
+    // KeyThenIndex spelled out, so that the sort inlines it (a call per
+    // comparison costs more than the comparison).
+    std::sort(keys.begin(), keys.end(), [](const KeyIndexPair& a, const KeyIndexPair& b) {
+        if (AscendingNaNLast(a.key, b.key))
+            return true;
+        if (AscendingNaNLast(b.key, a.key))
+            return false;
+        return a.index < b.index;
+    });
     return keys;
 }
 

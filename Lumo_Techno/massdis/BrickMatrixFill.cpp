@@ -8,7 +8,10 @@
 #include "Lumo_Techno/massdis/NamedTimerScope.h"
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "geometry/core/CGeo.h"
+#include "geometry/core/CPlaneSections.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/TrirepPlaneSections.h"
 #include "geometry/surfaces/SectionParams.h"
 
 #include <omp.h>
@@ -113,20 +116,59 @@ private:
     throw CMassDisException(1, line);
 }
 
-int CutSections(CGeo& geometry, const SectionParams& set, SBrickMatTimes& times)
+// Sections on demand for geometry that GenCutLinesMT would cut as a mesh
+// (a mesh, or a group without surfaces through its first mesh); null for
+// anything else.
+CPlaneSections* OnDemandSections(CGeo& geometry, const SectionParams& set)
+{
+    std::vector<CGeo*> surfaces, meshes;
+    geometry.CollectInto([](const CGeo* e) { return e && e->IsType(GT_SURFACE_FAMILY); }, surfaces);
+    geometry.CollectInto([](const CGeo* e) { return e && e->IsTrirep(); }, meshes);
+    if (!surfaces.empty() || meshes.empty())
+        return nullptr;
+    CTrirep* mesh = dynamic_cast<CTrirep*>(meshes.front());
+    return mesh ? NewTrirepPlaneSections(*mesh, set) : nullptr;
+}
+
+// Where a pass reads its section lines: sections traced plane by plane
+// when the geometry offers them, else the geometry's cache.
+struct SSectionSource {
+    const CGeo& cache;
+    std::unique_ptr<CPlaneSections> onDemand;
+
+    CVertexMatrix* Lines(int plane) const
+    {
+        return onDemand ? onDemand->CutLines(plane) : cache.GetCutLines(plane);
+    }
+};
+
+// Cuts the geometry with the set: on demand where it can (its lines are
+// traced during the fill), else into its cache. Returns GenCutLinesMT's
+// result, 0 on demand.
+int CutSections(CGeo& geometry, const SectionParams& set, SSectionSource& source, SBrickMatTimes& times)
 {
     const Clock::time_point start = Clock::now();
-    const int result = geometry.GenCutLinesMT(set);
+    source.onDemand.reset(OnDemandSections(geometry, set));
+    const int result = source.onDemand ? 0 : geometry.GenCutLinesMT(set);
     times.sectioning += SecondsSince(start);
     return result;
 }
 
-double Fill(CMassenverteilung* md, const SectionParams& columns, const CGeo& sections, SBrickMatrix& matrix,
-            int symmetry, SBrickMatTimes& times)
+struct SFillTimes {
+    double sectioning = 0.0; // summed over the threads
+    double envelope = 0.0;
+};
+
+SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
+                    int symmetry);
+
+void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMatrix& matrix, int symmetry,
+          SBrickMatTimes& times)
 {
-    const double threadTime = FillBrickSlicesMT(md, columns, sections, matrix, symmetry);
-    times.envelope += threadTime / std::max(1, omp_get_max_threads());
-    return threadTime;
+    const SFillTimes spent = FillFrom(sections, columns, matrix, symmetry);
+    const double threads = std::max(1, omp_get_max_threads());
+    times.sectioning += spent.sectioning / threads;
+    times.envelope += spent.envelope / threads;
 }
 
 } // namespace
@@ -274,11 +316,20 @@ int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& col
 double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns, const CGeo& sections,
                          SBrickMatrix& matrix, int symmetry)
 {
+    return FillFrom(SSectionSource{sections, nullptr}, columns, matrix, symmetry).envelope;
+}
+
+namespace {
+
+SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
+                    int symmetry)
+{
     const int threads = std::max(1, omp_get_max_threads());
     std::vector<std::vector<std::pair<double, double>>> buffers(static_cast<std::size_t>(threads));
     for (auto& b : buffers)
         b.reserve(std::size_t(std::max(columns.planeCount, 0)));
     std::vector<double> envelopeTime(std::size_t(threads), 0.0);
+    std::vector<double> sectionTime(std::size_t(threads), 0.0);
     const bool alongMain = DominantAxisCode(columns.cutDirection) == matrix.mainAxis;
     const int planes = int(matrix.n);
     const unsigned n = matrix.n;
@@ -288,7 +339,9 @@ double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns
     for (int p = 0; p < planes; ++p) {
         try {
             const int thread = omp_get_thread_num();
-            std::unique_ptr<CVertexMatrix> lines(sections.GetCutLines(p));
+            const Clock::time_point cutStart = Clock::now();
+            std::unique_ptr<CVertexMatrix> lines(sections.Lines(p));
+            sectionTime[std::size_t(thread)] += SecondsSince(cutStart);
             if (!lines)
                 continue;
             const Clock::time_point start = Clock::now();
@@ -316,13 +369,17 @@ double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns
     }
     if (failure)
         std::rethrow_exception(failure);
-    double total = 0.0;
+    SFillTimes spent;
     for (double t : envelopeTime)
-        total += t;
-    return total;
+        spent.envelope += t;
+    for (double t : sectionTime)
+        spent.sectioning += t;
+    return spent;
 }
 
-SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGeo& geometry,
+} // namespace
+
+SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const CGeo& geometry,
                              const SBrickMatOptions& options)
 {
     unsigned count = options.count;
@@ -373,14 +430,15 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGe
             throw CMassDisException(1, __LINE__);
         }
         out.Setup(set1);
-        const int cut = CutSections(*clone, set1, t);
+        SSectionSource sections{*clone, nullptr};
+        const int cut = CutSections(*clone, set1, sections, t);
         if (cut == 2)
             Abort(massdis_text::kEmptyGeometry, __LINE__);
         if (cut == 3)
             Abort(massdis_text::kInvalidCuttingDirection, __LINE__);
         if (!solidBox())
             Abort(massdis_text::kEmptyGeometry, __LINE__);
-        Fill(md, set2, *clone, out, symmetry, t);
+        Fill(set2, sections, out, symmetry, t);
 
         if (autoDirection && scheme != 4) {
             // The height axis whose envelopes hold less volume follows the part
@@ -388,7 +446,7 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGe
             const double v1 = out.Volume();
             out.ClearBounds();
             out.Setup(set3);
-            Fill(md, set4, *clone, out, symmetry, t);
+            Fill(set4, sections, out, symmetry, t);
             const double v2 = out.Volume();
             if (v2 < v1) {
                 set1 = set3;
@@ -396,14 +454,15 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGe
             } else {
                 out.ClearBounds();
                 out.Setup(set1);
-                Fill(md, set2, *clone, out, symmetry, t);
+                Fill(set2, sections, out, symmetry, t);
             }
         }
         clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);
 
-        CutSections(*clone, set2, t);
-        Fill(md, set1, *clone, out, symmetry, t);
+        CutSections(*clone, set2, sections, t);
+        Fill(set1, sections, out, symmetry, t);
+        sections.onDemand.reset();
         clone.reset();
         ReportProgress(PROGRESS_FULL, 0);
     } catch (...) {

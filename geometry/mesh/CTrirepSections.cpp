@@ -12,6 +12,9 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshIndexMaps.h"
 
+#include "geometry/core/CPlaneSections.h"
+#include "geometry/mesh/TrirepPlaneSections.h"
+
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "geometry/core/CPlane.h"
@@ -31,6 +34,8 @@
 #include <cmath>
 #include <deque>
 #include <exception>
+#include <limits>
+#include <mutex>
 
 namespace {
 
@@ -218,6 +223,23 @@ public:
         return entry.release();
     }
 
+    // The lines as point rows; null for none.
+    CVertexMatrix* TakeRows()
+    {
+        if (m_lines.empty())
+            return nullptr;
+        auto rows = std::make_unique<CVertexMatrix>();
+        for (const std::deque<SectionPoint>& line : m_lines) {
+            CVertexArray points;
+            std::vector<CVertex>& p = points.Points();
+            p.reserve(line.size());
+            for (const SectionPoint& s : line)
+                p.push_back(PointOf(s));
+            rows->Add(std::move(points));
+        }
+        return rows.release();
+    }
+
 private:
     // Returns across which end the walk goes on: 0 for P0, 1 for P1, 2 for
     // both (a new polyline).
@@ -273,6 +295,104 @@ SectionPlaneLines* TracePlane(const CTrirep& mesh, const SectionParams& params, 
     return tracer.TakeLines(openLines);
 }
 
+// Marks the triangles' plane ranges for the family (every triangle's
+// scratch) and lists them by plane; the triangles know their mesh and index.
+PlaneBuckets PrepareTriangles(CTrirep& mesh, const SectionParams& params, int count)
+{
+    mesh.RelinkTriangles();
+    std::vector<CTripel>& triangles = mesh.triangles;
+    const long n = static_cast<long>(triangles.size());
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(dynamic, 1024)
+    for (long t = 0; t < n; ++t) {
+        try {
+            triangles[static_cast<std::size_t>(t)].SetPlaneIndexRange(params);
+        } catch (...) {
+#pragma omp critical(TrirepSectionFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return BucketTrianglesByPlane(triangles, count);
+}
+
+// Sections traced when asked for. Each call borrows a scratch from a pool
+// (one per thread at a time, kept for the next call); a scratch's stamps
+// grow with every plane it traces, so a plane asked for twice is traced
+// afresh and no plane clears the marks.
+class CTrirepOnDemandSections : public CPlaneSections {
+public:
+    CTrirepOnDemandSections(CTrirep& mesh, const SectionParams& params)
+        : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0))
+    {
+        if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty())
+            m_buckets = PrepareTriangles(mesh, params, m_count);
+    }
+
+    CVertexMatrix* CutLines(int plane) const override
+    {
+        if (plane < 0 || plane >= m_count || m_buckets.start.empty())
+            return nullptr;
+        const std::size_t a = m_buckets.start[Slot(plane)], b = m_buckets.start[Slot(plane) + 1];
+        if (b <= a)
+            return nullptr;
+        Lease lease(*this);
+        SectionScratch& scratch = lease.scratch->marks;
+        if (scratch.stamp.size() < m_mesh.triangles.size())
+            scratch.stamp.assign(m_mesh.triangles.size(), 0);
+        if (lease.scratch->lastStamp == std::numeric_limits<int>::max()) {
+            std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
+            lease.scratch->lastStamp = 0;
+        }
+        const int stamp = ++lease.scratch->lastStamp;
+        CTrirepPlaneTracer tracer(m_mesh, SectionPlane(m_params, plane), stamp, scratch);
+        for (std::size_t k = a; k < b; ++k)
+            tracer.WalkFrom(m_buckets.items[k], plane);
+        return tracer.TakeRows();
+    }
+
+private:
+    struct Scratch {
+        SectionScratch marks;
+        int lastStamp = 0;
+    };
+
+    // A scratch taken from the pool for one call, handed back however the call ends.
+    struct Lease {
+        explicit Lease(const CTrirepOnDemandSections& owner) : pool(owner)
+        {
+            {
+                const std::lock_guard<std::mutex> lock(pool.m_poolLock);
+                if (!pool.m_pool.empty()) {
+                    scratch = std::move(pool.m_pool.back());
+                    pool.m_pool.pop_back();
+                }
+            }
+            if (!scratch)
+                scratch = std::make_unique<Scratch>();
+        }
+        ~Lease()
+        {
+            const std::lock_guard<std::mutex> lock(pool.m_poolLock);
+            pool.m_pool.push_back(std::move(scratch));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        const CTrirepOnDemandSections& pool;
+        std::unique_ptr<Scratch> scratch;
+    };
+
+    const CTrirep& m_mesh;
+    SectionParams m_params;
+    int m_count;
+    PlaneBuckets m_buckets;
+    mutable std::mutex m_poolLock;
+    mutable std::vector<std::unique_ptr<Scratch>> m_pool;
+};
+
 } // namespace
 
 void CTrirep::SectionAtPlane(const SectionParams& params, int plane, std::vector<int>& visited)
@@ -319,25 +439,10 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
         return;
 
     RelinkTriangles();
-    const long n = static_cast<long>(triangles.size());
-    const bool usable = vertices.size() > 0;
-    if (!usable)
+    if (vertices.empty())
         return;
+    const PlaneBuckets buckets = PrepareTriangles(*this, params, count);
     std::exception_ptr failure;
-#pragma omp parallel for schedule(dynamic, 1024)
-    for (long t = 0; t < n; ++t) {
-        try {
-            triangles[static_cast<std::size_t>(t)].SetPlaneIndexRange(params);
-        } catch (...) {
-#pragma omp critical(TrirepSectionFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-
-    const PlaneBuckets buckets = BucketTrianglesByPlane(triangles, count);
     std::vector<SectionScratch> perThread(Slot(std::max(omp_get_max_threads(), 1)));
     const int step = std::max(1, count / 100);
     std::atomic<int> counter{0};
@@ -392,6 +497,13 @@ CVertexMatrix* CTrirep::GetCutLines(int plane) const
     if (result->GetSize() == 0)
         return nullptr;
     return result.release();
+}
+
+CPlaneSections* NewTrirepPlaneSections(CTrirep& mesh, const SectionParams& params)
+{
+    if (!mesh.IsVisible())
+        return nullptr;
+    return new CTrirepOnDemandSections(mesh, params);
 }
 
 void CTrirep::ClearCutLines()

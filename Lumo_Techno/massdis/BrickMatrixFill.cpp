@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -159,8 +160,22 @@ struct SFillTimes {
     double envelope = 0.0;
 };
 
+// A second column set enveloped from the same sections in the same pass,
+// across the other in-plane axis (its normal is the first set's second
+// axis and the other way round): its column means go to `means`, laid out
+// as bricks of a matrix set up for it, not to the bricks themselves.
+struct SSecondColumns {
+    const SectionParams* columns = nullptr;
+    bool alongMain = false;                      // as FillBrickSlicesMT places a pass's columns
+    std::pair<double, double>* means = nullptr;  // n x n (lo, hi) halves, zero where unreached
+    double thickness = 0.0;                      // summed as SBrickMatrix::Volume sums bricks
+};
+
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
-                    int symmetry);
+                    int symmetry, SSecondColumns* second = nullptr);
+
+int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
+                std::vector<std::pair<double, double>>& out, int symmetry);
 
 void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMatrix& matrix, int symmetry,
           SBrickMatTimes& times)
@@ -169,6 +184,52 @@ void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMa
     const double threads = std::max(1, omp_get_max_threads());
     times.sectioning += spent.sectioning / threads;
     times.envelope += spent.envelope / threads;
+}
+
+// Both height axes from one pass over the sections of set1: the bricks get
+// the columns of set2 (height along set1's second axis), a second layout
+// the columns of set4 (height along the third axis, the matrix set up with
+// set3); the one with the smaller volume stays in the bricks (ties keep
+// the first), and set1 and set2 become set3 and set4 when the second wins.
+// False, with the bricks untouched, when there is no memory for the second layout.
+bool FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionParams& set3,
+                        const SectionParams& set4, const SSectionSource& sections, SBrickMatrix& out, int symmetry,
+                        SBrickMatTimes& times)
+{
+    const std::size_t count = out.bricks.size();
+    // calloc: pages of zeros are only touched where a section reaches.
+    std::unique_ptr<std::pair<double, double>, decltype(&std::free)> means(
+        static_cast<std::pair<double, double>*>(std::calloc(count, sizeof(std::pair<double, double>))), &std::free);
+    if (!means)
+        return false;
+    SBrickMatrix heightThird;
+    heightThird.bounds = out.bounds;
+    heightThird.n = out.n;
+    heightThird.Setup(set3);
+    SSecondColumns second;
+    second.columns = &set4;
+    second.alongMain = DominantAxisCode(set4.cutDirection) == heightThird.mainAxis;
+    second.means = means.get();
+    const SFillTimes spent = FillFrom(sections, set2, out, symmetry, &second);
+    const double threads = std::max(1, omp_get_max_threads());
+    times.sectioning += spent.sectioning / threads;
+    times.envelope += spent.envelope / threads;
+
+    const double v1 = out.Volume();
+    const double v2 = heightThird.mainWidth * heightThird.thirdWidth * second.thickness;
+    if (v2 < v1) {
+        const std::pair<double, double>* m = means.get();
+        const long n = long(count);
+#pragma omp parallel for schedule(static)
+        for (long k = 0; k < n; ++k) {
+            out.bricks[std::size_t(k)].lo = m[k].first;
+            out.bricks[std::size_t(k)].hi = m[k].second;
+        }
+        out.Setup(set3);
+        set1 = set3;
+        set2 = set4;
+    }
+    return true;
 }
 
 } // namespace
@@ -236,19 +297,28 @@ int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& col
         anyPoint = anyPoint || !row.IsEmpty();
     if (!anyPoint)
         return -1;
-    const AxisCode M = DominantAxisCode(columns.cutDirection);
-    const AxisCode N = DominantAxisCode(columns.upDirection);
+    const double range = columns.rangeEnd - columns.rangeStart;
+    if (!(range > 0.0) || columns.planeCount <= 0)
+        return -1;
+    CVertexMatrix plane = *polylines;
+    plane.ProjectToAxes(DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
+    SSliceEnvelope envelope;
+    envelope.Build(plane);
+    envelope.Run();
+    return ColumnMeans(envelope, columns, out, symmetry);
+}
+
+namespace {
+
+int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
+                std::vector<std::pair<double, double>>& out, int symmetry)
+{
+    out.clear();
     const double range = columns.rangeEnd - columns.rangeStart;
     const int count = columns.planeCount;
     if (!(range > 0.0) || count <= 0)
         return -1;
     const double a = range / count;
-
-    CVertexMatrix plane = *polylines;
-    plane.ProjectToAxes(M, N);
-    SSliceEnvelope envelope;
-    envelope.Build(plane);
-    envelope.Run();
 
     const bool haveUpper = (symmetry & 3) != 0;
     const bool haveLower = (symmetry & 12) != 0;
@@ -313,6 +383,8 @@ int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& col
     return first;
 }
 
+} // namespace
+
 double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns, const CGeo& sections,
                          SBrickMatrix& matrix, int symmetry)
 {
@@ -321,13 +393,63 @@ double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns
 
 namespace {
 
+// Adds the half of (lower, upper) column means from `first` on to row (or
+// column) p of an n x n layout; `at` gives the element of (third, main).
+template <class At>
+void StoreColumns(const std::vector<std::pair<double, double>>& buffer, int first, unsigned p, unsigned n,
+                  bool alongMain, const At& at)
+{
+    if (first < 0)
+        return;
+    // Each plane writes only its own row (or column) of bricks.
+    unsigned j = unsigned(first);
+    for (const auto& [lower, upper] : buffer) {
+        if (j >= n)
+            break;
+        auto&& b = alongMain ? at(p, j) : at(j, p);
+        b.first += lower / 2;
+        b.second += upper / 2;
+        ++j;
+    }
+}
+
+// Envelopes of one section over the columns of the pass (into `buffer`,
+// returning the first column) and, with a second set, over its columns too
+// (into `buffer2`, first column in `first2`): one projection, one build and
+// one normalisation for both.
+int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, const SSecondColumns* second,
+                    int symmetry, std::vector<std::pair<double, double>>& buffer,
+                    std::vector<std::pair<double, double>>& buffer2, int& first2)
+{
+    first2 = -1;
+    if (!second)
+        return ComputeSliceContour(&lines, columns, buffer, symmetry);
+    buffer.clear();
+    buffer2.clear();
+    CVertexMatrix plane = lines;
+    plane.ProjectToAxes(DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
+    SSliceEnvelope envelope;
+    envelope.Build(plane);
+    envelope.Run();
+    const int first = ColumnMeans(envelope, columns, buffer, symmetry);
+    envelope.SwapAxes();
+    envelope.Run();
+    first2 = ColumnMeans(envelope, *second->columns, buffer2, symmetry);
+    return first;
+}
+
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
-                    int symmetry)
+                    int symmetry, SSecondColumns* second)
 {
     const int threads = std::max(1, omp_get_max_threads());
     std::vector<std::vector<std::pair<double, double>>> buffers(static_cast<std::size_t>(threads));
+    std::vector<std::vector<std::pair<double, double>>> buffers2(static_cast<std::size_t>(threads));
     for (auto& b : buffers)
         b.reserve(std::size_t(std::max(columns.planeCount, 0)));
+    if (second)
+        for (auto& b : buffers2)
+            b.reserve(std::size_t(std::max(second->columns->planeCount, 0)));
+    std::vector<double> thickness(std::size_t(threads), 0.0);
     std::vector<double> envelopeTime(std::size_t(threads), 0.0);
     std::vector<double> sectionTime(std::size_t(threads), 0.0);
     const bool alongMain = DominantAxisCode(columns.cutDirection) == matrix.mainAxis;
@@ -347,19 +469,31 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
             const Clock::time_point start = Clock::now();
             lines->JoinPolylines(kJoinTolerance);
             std::vector<std::pair<double, double>>& buffer = buffers[std::size_t(thread)];
-            const int first = ComputeSliceContour(lines.get(), columns, buffer, symmetry);
+            std::vector<std::pair<double, double>>& buffer2 = buffers2[std::size_t(thread)];
+            int first2 = -1;
+            const int first = EnvelopeSection(*lines, columns, second, symmetry, buffer, buffer2, first2);
             envelopeTime[std::size_t(thread)] += SecondsSince(start);
-            if (first < 0 || buffer.empty())
-                continue;
-            // Each plane writes only its own row (or column) of bricks.
-            unsigned j = unsigned(first);
-            for (const auto& [lower, upper] : buffer) {
-                if (j >= n)
-                    break;
-                SBrick& b = alongMain ? matrix.At(unsigned(p), j) : matrix.At(j, unsigned(p));
-                b.lo += lower / 2;
-                b.hi += upper / 2;
-                ++j;
+            // The bounds of a brick as a pair, so that bricks and the
+            // second set's means are stored alike.
+            struct SBounds {
+                double& first;
+                double& second;
+            };
+            StoreColumns(buffer, first, unsigned(p), n, alongMain, [&matrix](unsigned t, unsigned m) {
+                SBrick& b = matrix.At(t, m);
+                return SBounds{b.lo, b.hi};
+            });
+            if (second) {
+                std::pair<double, double>* means = second->means;
+                StoreColumns(buffer2, first2, unsigned(p), n, second->alongMain,
+                             [means, n](unsigned t, unsigned m) -> std::pair<double, double>& {
+                                 return means[std::size_t(t) * n + m];
+                             });
+                // Every mean is written once per pass, so its thickness is final.
+                for (std::size_t k = 0; first2 >= 0 && k < buffer2.size() && unsigned(first2) + k < n; ++k) {
+                    const double d = buffer2[k].second / 2 - buffer2[k].first / 2;
+                    thickness[std::size_t(thread)] += d < SBrickMatrix::kMinThickness ? 0.0 : d;
+                }
             }
         } catch (...) {
 #pragma omp critical(FillBrickSlicesFailure)
@@ -369,6 +503,9 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (second)
+        for (double t : thickness)
+            second->thickness += t;
     SFillTimes spent;
     for (double t : envelopeTime)
         spent.envelope += t;
@@ -438,11 +575,14 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
             Abort(massdis_text::kInvalidCuttingDirection, __LINE__);
         if (!solidBox())
             Abort(massdis_text::kEmptyGeometry, __LINE__);
-        Fill(set2, sections, out, symmetry, t);
-
-        if (autoDirection && scheme != 4) {
-            // The height axis whose envelopes hold less volume follows the part
-            // more closely (holes and undercuts along it are filled in).
+        // The height axis whose envelopes hold less volume follows the part
+        // more closely (holes and undercuts along it are filled in).
+        const bool chooseHeight = autoDirection && scheme != 4;
+        if (chooseHeight && FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, t)) {
+            // set1 and set2 are those of the height axis chosen.
+        } else if (chooseHeight) {
+            // Without room for the second means: one pass per height axis.
+            Fill(set2, sections, out, symmetry, t);
             const double v1 = out.Volume();
             out.ClearBounds();
             out.Setup(set3);
@@ -456,6 +596,8 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
                 out.Setup(set1);
                 Fill(set2, sections, out, symmetry, t);
             }
+        } else {
+            Fill(set2, sections, out, symmetry, t);
         }
         clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);

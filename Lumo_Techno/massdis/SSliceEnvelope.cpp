@@ -20,6 +20,29 @@ bool PointLess(const CVertex& a, const CVertex& b)
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
+// Segments in (start, end) order: counted out by start (a vertex index),
+// then the few segments of each start by end. Linear in the segments and
+// vertices, where a comparison sort of a large section costs most of its
+// envelope.
+void SortByStartThenEnd(std::vector<SEnvelopeSegment>& segments, std::size_t vertexCount)
+{
+    std::vector<std::size_t> first(vertexCount + 1, 0);
+    for (const SEnvelopeSegment& s : segments)
+        ++first[std::size_t(s.start) + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        first[v + 1] += first[v];
+    std::vector<SEnvelopeSegment> sorted(segments.size());
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    for (const SEnvelopeSegment& s : segments)
+        sorted[next[std::size_t(s.start)]++] = s;
+    const auto byEnd = [](const SEnvelopeSegment& a, const SEnvelopeSegment& b) { return a.end < b.end; };
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        if (first[v + 1] - first[v] > 1)
+            std::sort(sorted.begin() + std::ptrdiff_t(first[v]), sorted.begin() + std::ptrdiff_t(first[v + 1]),
+                      byEnd);
+    segments.swap(sorted);
+}
+
 // One linear piece of an envelope over [x0, x1], x0 < x1; src names the
 // segment it lies on, so that neighbouring pieces of one segment coalesce.
 struct Piece {
@@ -207,6 +230,7 @@ void SSliceEnvelope::Build(const CVertexMatrix& polylines, const std::vector<std
         }
     }
     vertices.SnapNearlyEqualCoordinates(kMergeDistance);
+    m_normalised = false;
 }
 
 void SSliceEnvelope::Normalise()
@@ -226,9 +250,7 @@ void SSliceEnvelope::Normalise()
             std::swap(s.start, s.end);
     }
     std::erase_if(segments, [](const SEnvelopeSegment& s) { return s.dropped; });
-    std::sort(segments.begin(), segments.end(), [](const SEnvelopeSegment& a, const SEnvelopeSegment& b) {
-        return a.start < b.start || (a.start == b.start && a.end < b.end);
-    });
+    SortByStartThenEnd(segments, pts.size());
     // A segment shared by two polylines (a common face border) counts once.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < segments.size(); ++k) {
@@ -239,9 +261,18 @@ void SSliceEnvelope::Normalise()
         segments[kept++] = segments[k];
     }
     segments.resize(kept);
-    for (std::size_t k = 0; k < segments.size(); ++k) {
-        SEnvelopeSegment& s = segments[k];
-        s.serial = int(k);
+    for (std::size_t k = 0; k < segments.size(); ++k)
+        segments[k].serial = int(k);
+    OrientSegments();
+    m_normalised = true;
+}
+
+void SSliceEnvelope::OrientSegments()
+{
+    const std::vector<CVertex>& pts = vertices.Points();
+    for (SEnvelopeSegment& s : segments) {
+        if (PointLess(pts[std::size_t(s.end)], pts[std::size_t(s.start)]))
+            std::swap(s.start, s.end);
         const CVertex& a = pts[std::size_t(s.start)];
         const CVertex& b = pts[std::size_t(s.end)];
         if (a.x == b.x) {
@@ -257,11 +288,22 @@ void SSliceEnvelope::Normalise()
     }
 }
 
+void SSliceEnvelope::SwapAxes()
+{
+    for (CVertex& p : vertices.Points())
+        std::swap(p.x, p.y);
+    lowerEnvelope.RemoveAll();
+    upperEnvelope.RemoveAll();
+    if (m_normalised)
+        OrientSegments();
+}
+
 void SSliceEnvelope::Run()
 {
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
-    Normalise();
+    if (!m_normalised)
+        Normalise();
 
     const std::vector<CVertex>& pts = vertices.Points();
     std::vector<Piece> pieces;

@@ -48,7 +48,15 @@ struct SSliceEnvelope {
     void Build(const CVertexMatrix& polylines, const std::vector<std::pair<int, int>>& rowFlags = {});
     // Computes both envelopes.
     void Run();
+    // Exchanges x and y of every vertex, so that the next Run gives the
+    // envelopes of the section across the other axis; points merged and
+    // segments counted once stay so (merging does not depend on the axes).
+    void SwapAxes();
 
 private:
     void Normalise();
+    // Start before end in (x, then y) order; kind and sine.
+    void OrientSegments();
+
+    bool m_normalised = false;
 };

@@ -341,6 +341,91 @@ double SplitAtFlashBlendLimit(const CWalzprodukt& product, CBezSurf& groove, dou
     return limit;
 }
 
+// Whether the ball of the section, and of the sections a third and two
+// thirds of the way to the next one (the rows of the patch between them),
+// finds its contacts.
+bool PatchRowsSolve(const CBezSurf& groove, double flashHalf, const BlendSection& s0, const BlendSection& s1)
+{
+    std::vector<CVertex> points;
+    for (double f : {0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0}) {
+        BlendSection s = BlendSection::Interpolate(s0, s1, f);
+        if (!groove.ProfileFilletSection(-flashHalf, kEntryCornerRadius, s, points) || points.size() < 4)
+            return false;
+    }
+    return true;
+}
+
+// Near the entry face the flash radius may leave the ball no room between
+// the groove and the face: there the ball shrinks, halving the radius of
+// both sections of a patch until all its rows find their contacts. False
+// when a patch finds no contact with any sensible ball.
+bool FitFlashBallsToRoom(const CBezSurf& groove, double flashHalf, BlendSectionList& sections)
+{
+    constexpr double kSmallestBall = 0.01;
+    for (size_t i = 0; i + 1 < sections.size(); ++i) {
+        while (!PatchRowsSolve(groove, flashHalf, sections[i], sections[i + 1])) {
+            if (sections[i].radius < kSmallestBall && sections[i + 1].radius < kSmallestBall)
+                return false;
+            sections[i].radius *= 0.5;
+            sections[i + 1].radius *= 0.5;
+            // A smaller ball at the start of this patch changes the rows of
+            // the one before it: check that one again.
+            if (i > 0)
+                i -= 1;
+        }
+    }
+    return true;
+}
+
+// Along the entry corner the rounding's contact turns quickly: patch rows
+// that start there are split in four, so that the rounding follows it.
+void RefineEntryRows(CBezSurf& groove)
+{
+    const double uEnd = groove.SpanBoundaryU(PatchCountU(groove));
+    std::vector<double> cuts;
+    for (int j = 0; j < PatchCountV(groove); ++j) {
+        const double v0 = groove.SpanBoundaryV(j), v1 = groove.SpanBoundaryV(j + 1);
+        if (groove.PointAt(uEnd, v0).x < kEntryCornerRadius - 1e-6)
+            for (double f : {0.25, 0.5, 0.75})
+                cuts.push_back(v0 + f * (v1 - v0));
+    }
+    for (double v : cuts)
+        groove.SplitAtV(v);
+}
+
+// Rounds the flash edge (the u end) against the roll surface and its entry
+// corner, cutting the groove back to where the rounding starts. False when
+// the rounding finds no room or does not join the groove.
+bool AddFlashBlend(const CWalzprodukt& product, CBezSurf& groove, double flashHalf, double limit)
+{
+    RefineEntryRows(groove);
+    BlendSectionList sections = product.GetFlashBlendSections(groove);
+    if (sections.size() < 2 || !FitFlashBallsToRoom(groove, flashHalf, sections))
+        return false;
+    const std::unique_ptr<CBezSurf> blend(groove.MakeProfileFilletSurface(-flashHalf, kEntryCornerRadius, sections));
+    if (!blend || PatchCountV(*blend) != PatchCountV(groove))
+        return false;
+    double t = sections.front().param.x, u = t;
+    for (const BlendSection& s : sections) {
+        t = std::min(t, s.param.x);
+        u = std::max(u, s.param.x);
+    }
+    int w = groove.knotsU.FindSpan(u);
+    if (groove.knotsU.FindSpan(t) < w) {
+        // The contacts wander across patch columns: a transition column
+        // follows them.
+        sections.PrepareProfileFilletTrim(groove.SpanBoundaryU(w), groove.SpanBoundaryV(0),
+                                          groove.SpanBoundaryV(groove.knotsV.NearestBoundary(limit)));
+        groove.InsertTransitionColumn(sections);
+        w = groove.knotsU.FindSpan(u + 0.02);
+    } else {
+        ++w;
+    }
+    if (w < PatchCountU(groove))
+        groove.TrimToParamRangeFromStart(groove.SpanBoundaryU(w), groove.SpanBoundaryV(PatchCountV(groove)));
+    return groove.ConnectTo(blend.get(), 1);
+}
+
 // Whether every section's ball (at its solved contact) rests on the face x = 0.
 bool AllTouchEntryFace(const CBezSurf& groove, const BlendSectionList& sections)
 {
@@ -446,7 +531,10 @@ bool CWalzprodukt::BuildGrooveBody(int flagWord)
         WriteLog(LOG_INFO, fmt::format("{}: body {:#x}: the groove's entry edge stays sharp: a ball of radius {:g} "
                                        "touches no entry face.",
                                        GetCaption(0), flagWord, corner));
-    (void)limit;
+    if (!AddFlashBlend(*this, *surface, flashHalf, limit)) {
+        LogSkipped(*this, flagWord, "no room for the flash blend");
+        return false;
+    }
     // Placed on the roll and carried out to the roll's inner radius and to
     // the side of the tool.
     surface->Translate(CVektor(0.0, rOut, 0.0));

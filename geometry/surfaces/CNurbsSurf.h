@@ -237,4 +237,7 @@ private:
     void Derivs2(int direction, double u, double v, int su, int sv, CVektor out[2]) const;
     void HomogeneousDerivs(int direction, double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
                            std::array<double, 3>& W) const;
+    // Grows the box by surface points on the trim loops and inside them;
+    // false when there are no loop points.
+    bool GrowByTrimmedRegion(BoundingBox& box) const;
 };

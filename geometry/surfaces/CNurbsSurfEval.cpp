@@ -12,6 +12,7 @@
 
 #include "geometry/core/Bernstein.h"
 #include "geometry/core/ConstructionPoints.h"
+#include "geometry/core/CVertexMatrix.h"
 #include "geometry/surfaces/SurfaceMeshHooks.h"
 
 #include <algorithm>
@@ -40,6 +41,24 @@ NetView MakeView(const CMatrix2D<CVertex>& net, const CMatrix2D<double>& weights
     view.columns = net.GetColumns();
     if (rational && !weights.IsEmpty()) view.w = weights.elements.data();
     return view;
+}
+
+// Grid cells per direction for the inner points of a trimmed region's box.
+constexpr int kTrimmedBoxGrid = 16;
+
+// Even-odd test of a parameter point over all loops (outer loop and holes).
+bool InsideEvenOdd(const CVertex& p, const CVertexMatrix& loops)
+{
+    bool inside = false;
+    for (const CVertexArray& loop : loops.Rows()) {
+        const int n = loop.GetSize();
+        for (int i = 0, j = n - 1; n >= 2 && i < n; j = i++) {
+            const CVertex& a = loop[i];
+            const CVertex& b = loop[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        }
+    }
+    return inside;
 }
 
 int ClampSpan(const CKnots& k, int s) { return std::clamp(s, 0, std::max(k.spans - 1, 0)); }
@@ -376,12 +395,37 @@ void CNurbsSurf::FirstDerivsAndNormal(double u, double v, CVektor out[3]) const
 
 // --- box, hit test, centroid -------------------------------------------------------
 
+bool CNurbsSurf::GrowByTrimmedRegion(BoundingBox& box) const
+{
+    if (!trimLoops) return false;
+    bool grown = false;
+    for (const CVertexArray& loop : trimLoops->Rows())
+        for (const CVertex& uv : loop) {
+            box.Grow(PointAt(uv.x, uv.y));
+            grown = true;
+        }
+    if (!grown) return false;
+    // Inner points on a grid over the loops' range, for a face that bulges
+    // between its borders.
+    const BoundingRect r = GetTrimmedParamRange();
+    for (int j = 1; j < kTrimmedBoxGrid; ++j)
+        for (int i = 1; i < kTrimmedBoxGrid; ++i) {
+            const CVertex uv(r.xmin + (r.xmax - r.xmin) * i / kTrimmedBoxGrid,
+                             r.ymin + (r.ymax - r.ymin) * j / kTrimmedBoxGrid, 0.0);
+            if (InsideEvenOdd(uv, *trimLoops)) box.Grow(PointAt(uv.x, uv.y));
+        }
+    return true;
+}
+
 BoundingBox CNurbsSurf::GetBoundingBox() const
 {
     BoundingBox box = CSurface::GetBoundingBox();
     if (box.xmin < box.xmax && box.ymin < box.ymax && box.zmin < box.zmax) return box;
-    // Empty or flat: widen by the surface points on the knot grid of the
-    // trimmed range, which a flat mesh box may not cover.
+    // Empty or flat: widen by surface points, which a flat mesh box may not
+    // cover. A face cut out of a larger surface takes points of its own
+    // region only: the knot grid reaches to the knots beyond its loops, as
+    // far as the whole untrimmed surface.
+    if (ClassifyTrimLoops() == TRIM_TRIMMED && GrowByTrimmedRegion(box)) return box;
     for (const CVertex& uv : KnotGridInRange(GetTrimmedKnotRange()).elements) box.Grow(PointAt(uv.x, uv.y));
     return box;
 }

@@ -112,8 +112,7 @@ std::vector<SPart> Parts()
 const char* KnownOpenStepPart(const std::string& file)
 {
     static const std::pair<const char*, const char*> open[] = {
-        {"step/linkrods.step", "the faces close, but six sections near 3.3-3.45 come out 1-2.6 % short of the envelope areas"},
-        {"step/trj6_k1-al-214.stp", "the faces close, but three sections (14.8, 53.7, 55.5) are 1.3-2.5 % off the envelope areas"},
+        {"step/linkrods.step", "the chords of its small round loops move face borders: a section near 3.43 is 1 % over"},
         {"step/bug33398.step", "the imported faces do not close (mesh volume 70188 of 82220 mm3)"},
         {"step/bug32596_abc_0_13.step", "the imported faces do not close (mesh volume 13658 of 13131 mm3)"},
     };
@@ -173,13 +172,15 @@ TEST_P(RealPartMassDis, BrickMatrixMatchesTheEnvelopeAreas)
     // tracing does not resolve yet and where the areas change steeply.
     for (unsigned i = 8; i + 8 < 256; ++i) {
         const double area = areaAt(p.positions[i]);
-        // Where the area steps or bends sharply (a shoulder across the axis),
-        // a cell of the matrix holds a mean of both sides and the
-        // interpolation cannot place the bend inside it (a bend this sharp
+        // Where the area steps or bends sharply (a shoulder across the axis,
+        // a hole opening), a cell of the matrix holds a mean of both sides and
+        // the interpolation cannot place the bend inside it (a bend this sharp
         // can put the interpolation out by more than the tolerance): there
         // the area need only keep within the neighbouring reference values.
-        const double bend = ref[i - 1] - 2 * ref[i] + ref[i + 1];
-        if (std::abs(bend) > 8 * tolerance) {
+        // The two cells interpolated reach halfway to the neighbouring
+        // planes, so a sharp bend there counts as well.
+        const auto bendAt = [&ref](unsigned k) { return std::abs(ref[k - 1] - 2 * ref[k] + ref[k + 1]); };
+        if (std::max({bendAt(i - 1), bendAt(i), bendAt(i + 1)}) > 8 * tolerance) {
             const auto [lo, hi] = std::minmax({ref[i - 1], ref[i], ref[i + 1]});
             if (area < lo - tolerance || area > hi + tolerance) {
                 ++wrong;

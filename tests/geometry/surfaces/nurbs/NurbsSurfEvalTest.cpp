@@ -183,6 +183,31 @@ TEST(NurbsSurfEval, FlatSurfaceBoxAndControlPointCentroid)
     EXPECT_EQ(CNurbsSurf().GetCentroid(), kOrigin);
 }
 
+TEST(NurbsSurfEval, BoxOfATrimmedSurfaceWithoutMeshIsTheBoxOfItsFace)
+{
+    // A face cut out of a large surface: its box is that of the region
+    // inside the loops, not of the knots around them (a part's box, and with
+    // it the grid of its mass distribution, took in whole untrimmed sheets).
+    const CKnots k3 = Knots(3, {0, 0, 0, 1, 1, 1});
+    // Flat at z = 0 over [0, 100]^2, and a dome of height 8 over it.
+    for (const double height : {0.0, 8.0}) {
+        CNurbsSurf s = MakeSurf(3, 3, k3, k3, [height](int i, int j) {
+            return CVertex(50.0 * i, 50.0 * j, i == 1 && j == 1 ? 2 * height : 0.0);
+        });
+        const CVertexArray triangle({{0.3, 0.3, 0}, {0.7, 0.3, 0}, {0.5, 0.7, 0}, {0.3, 0.3, 0}});
+        ASSERT_TRUE(s.SetOuterTrimLoop(&triangle));
+        ASSERT_EQ(s.ClassifyTrimLoops(), TRIM_TRIMMED);
+        const BoundingBox box = s.GetBoundingBox();
+        EXPECT_NEAR(box.xmin, 30.0, 1e-9) << height;
+        EXPECT_NEAR(box.xmax, 70.0, 1e-9) << height;
+        EXPECT_NEAR(box.ymin, 30.0, 1e-9) << height;
+        EXPECT_NEAR(box.ymax, 70.0, 1e-9) << height;
+        // The dome's top (u = v = 0.5, z = 4 with these weights of one)
+        // lies inside the loop, away from its border.
+        EXPECT_NEAR(box.zmax, s.PointAt(0.5, 0.5).z, 0.02 * height + 1e-12) << height;
+    }
+}
+
 TEST(NurbsSurfEval, InconsistentDataEvaluatesToNeutralValues)
 {
     CNurbsSurf s = CubicQuadratic(true);

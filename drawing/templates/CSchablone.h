@@ -47,6 +47,11 @@ public:
     CSchablone(CWalzprodukt& product, const TemplateLayout& layout);
     ~CSchablone() override;
 
+    // The drawing of a sketched product outline (kind 7, "PRODUCT"), without
+    // dimensions: the outline above the axis, its mirror image below, a
+    // section line at every corner and the centre line. Owned by the caller.
+    static CSchablone* BuildProductView(CRoundedPolygon& outline);
+
     // Appends to the geometry group (created when missing); takes ownership.
     void AddGeometry(CGeo* entity);
     // Appends to the annotations; takes ownership, also when appending fails.

@@ -12,6 +12,9 @@ enum TemplateRole : GeoIdent {
     ROLE_UPPER_PROFILE = 9,
     ROLE_PRODUCT = 22,
     ROLE_PREVIOUS = 23,
+    // The halves of a sketched product outline.
+    ROLE_OUTLINE_UPPER = 32,
+    ROLE_OUTLINE_LOWER = 33,
     ROLE_STATION = 43,
     ROLE_BOTTOM_LEFT = 68,
     ROLE_TOP_LEFT = 72,

@@ -11,9 +11,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CArchiveNode;
+class CSchablone;
 struct SBemStyle;
 
 // The predefined arrangements of the templates on the sheet; the value is stored.
@@ -166,6 +168,21 @@ struct TemplateLayout {
     bool IsComponentShown(int pass, int kind) const;
     // The style a new dimension starts with, with this sheet's arrow length and dimension text height.
     SBemStyle GetDimensionStyle() const;
+
+    // ---- sheet parts --------------------------------------------------------
+    // Built in paper millimetres, origin at the paper's bottom-left corner,
+    // y up (the title block in its own corner-based coordinates), from the
+    // settings alone; each call returns a new template owned by the caller.
+    // The drawing frame with its zone grid ("FRAME").
+    std::unique_ptr<CSchablone> BuildFrame() const;
+    // The paper outline and, dashed, the usable drawing area ("PAGE_BORDER").
+    std::unique_ptr<CSchablone> BuildPageBorder() const;
+    // The marks for folding the sheet down to A4 ("CUT_AND_BEND").
+    std::unique_ptr<CSchablone> BuildCutAndBend() const;
+    // The filing line with its punch marks ("STAPLE_MARKER").
+    std::unique_ptr<CSchablone> BuildStapleMarker() const;
+    // The title block of the page with the 0-based index ("TITLEBLOCK").
+    std::unique_ptr<CSchablone> BuildTitleBlock(int page) const;
 
     double Value(TemplateLayoutValue v) const { return values[v]; }
     bool Switch(TemplateLayoutSwitch s) const { return switches[s]; }

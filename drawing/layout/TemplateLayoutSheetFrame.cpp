@@ -27,6 +27,9 @@ constexpr double kFilingMargin = 20.0;
 constexpr double kA4Width = 210.0;
 constexpr double kA4Height = 297.0;
 constexpr double kTolerance = 1e-9;
+// The paper size comes from the project file: a hostile size must not make
+// the fold loops run away. No real sheet comes near this many folds.
+constexpr int kMaxFolds = 1000;
 
 // What the sheet parts read of the layout.
 struct SSheetGeometry {
@@ -229,7 +232,7 @@ std::vector<double> VerticalFolds(double W)
     std::vector<double> X;
     double g = W - kA4Width;
     int k = 0;
-    while (g > 380.0 || (g > 190.0 && k % 2 == 1)) {
+    while ((g > 380.0 || (g > 190.0 && k % 2 == 1)) && k < kMaxFolds) {
         g -= 190.0;
         X.push_back(kA4Width + g);
         ++k;
@@ -257,7 +260,8 @@ std::unique_ptr<CSchablone> TemplateLayout::BuildCutAndBend() const
         part->AddGeometry(NewLine(kFilingMargin, 0.0, kFilingMargin, kFoldMark));
     for (double x : X)
         part->AddGeometry(NewLine(x, g.H, x, g.H - kFoldMark));
-    for (double y = kA4Height; y + 0.1 < g.H; y += kA4Height) {
+    for (int i = 1; i <= kMaxFolds && i * kA4Height + 0.1 < g.H; ++i) {
+        const double y = i * kA4Height;
         part->AddGeometry(NewLine(0.0, y, kFoldMark, y));
         part->AddGeometry(NewLine(g.W - kFoldMark, y, g.W, y));
     }

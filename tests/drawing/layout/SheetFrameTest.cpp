@@ -4,7 +4,7 @@
 #include "SheetPartTestHelpers.h"
 
 #include <algorithm>
-#include <set>
+#include <limits>
 
 namespace {
 
@@ -269,4 +269,15 @@ TEST(SheetCutAndBend, HorizontalAndCornerFolds)
     EXPECT_EQ(CountLines(lines, 0, 0, 841, 0), 0);
     layout.switches[TLS_SHOW_FRAME] = false;
     EXPECT_EQ(CountLines(SheetLines(*layout.BuildCutAndBend()), 0, 0, 841, 0), 1);
+}
+
+TEST(SheetCutAndBend, HostilePaperSizeStaysBounded)
+{
+    // The paper size is read from the project file as it stands.
+    for (double size : {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(size);
+        const TemplateLayout layout = BareSheet(size, size, true);
+        EXPECT_LT(SheetLines(*layout.BuildCutAndBend()).size(), 5000u);
+        EXPECT_LT(SheetLines(*layout.BuildFrame()).size(), 10u);
+    }
 }

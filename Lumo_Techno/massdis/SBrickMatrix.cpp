@@ -3,7 +3,10 @@
 #include "geometry/core/CVertex.h"
 #include "geometry/surfaces/SectionParams.h"
 
+#include <omp.h>
+
 #include <cmath>
+#include <type_traits>
 
 AxisCode ThirdAxis(AxisCode a, AxisCode b)
 {
@@ -41,7 +44,13 @@ void SBrickMatrix::Allocate(const BoundingBox& box, unsigned count)
     *this = SBrickMatrix();
     bounds = box;
     n = count;
-    bricks.assign(std::size_t(count) * count, SBrick());
+    static_assert(std::is_trivially_copyable_v<SBrick> && std::is_trivially_destructible_v<SBrick>,
+                  "bricks are created without construction and written afterwards");
+    bricks.resize(std::size_t(count) * count);
+    const long total = long(bricks.size());
+#pragma omp parallel for schedule(static)
+    for (long k = 0; k < total; ++k)
+        bricks[std::size_t(k)] = SBrick();
 }
 
 void SBrickMatrix::Setup(const SectionParams& set)
@@ -84,7 +93,7 @@ void SBrickMatrix::ClearBounds()
 
 void SBrickMatrix::Release()
 {
-    std::vector<SBrick>().swap(bricks);
+    decltype(bricks)().swap(bricks);
     std::vector<int>().swap(workList);
     workCount = 0;
 }

@@ -12,9 +12,37 @@
 #include "geometry/core/BoundingBox.h"
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct SectionParams;
+
+// Allocator whose vectors leave new elements as the memory gives them, for
+// element types that need no construction (trivially copyable and
+// destructible): the owner writes them afterwards, on as many threads as it
+// likes, so the pages of a large array are not all first touched by one.
+template <class T>
+struct SUninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = SUninitialisedAllocator<U>;
+    };
+    SUninitialisedAllocator() = default;
+    template <class U>
+    SUninitialisedAllocator(const SUninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U*) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        std::allocator_traits<std::allocator<T>>::construct(*this, p, std::forward<Args>(args)...);
+    }
+};
 
 struct SBrick {
     int label = -1;      // analyses: spine sample, seed brick
@@ -40,7 +68,9 @@ struct SBrickMatrix {
     double heightOrigin = 0.0;
     BoundingBox bounds;
     unsigned n = 0;
-    std::vector<SBrick> bricks; // brick (third t, main m) is element t * n + m
+    // Brick (third t, main m) is element t * n + m. Allocate writes the start
+    // values of new bricks in parallel.
+    std::vector<SBrick, SUninitialisedAllocator<SBrick>> bricks;
     int workCount = 0;          // work list of the analyses, empty after filling
     std::vector<int> workList;
 

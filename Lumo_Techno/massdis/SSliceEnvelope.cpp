@@ -1,8 +1,11 @@
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/core/RadixSortInPlace.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -112,6 +115,34 @@ void Merge(const Envelope& a, const Envelope& b, double sign, Envelope& out)
         if (pb && onB && pb->x1 <= x)
             ++j;
     }
+}
+
+// Pieces in ascending x0: their starts are sorted with the pieces' places
+// and the pieces gathered after, which moves far less than sorting pieces.
+void SortByStart(std::vector<Piece>& pieces)
+{
+    // x0 as unsigned bits in the same order (x0 is finite; -0 and 0 alike).
+    struct Entry {
+        uint64_t key;
+        std::size_t place;
+    };
+    const auto bitsOf = [](double x) {
+        const uint64_t bits = std::bit_cast<uint64_t>(x == 0.0 ? 0.0 : x);
+        return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+    };
+    std::vector<Entry> order(pieces.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+        order[k] = Entry{bitsOf(pieces[k].x0), k};
+    const auto byPlace = [](const Entry& a, const Entry& b) { return a.place < b.place; };
+    kest::RadixSortInPlace(
+        order.data(), order.size(), kest::RadixTopShift(64), [](const Entry& e) { return e.key; },
+        [](const Entry& a, const Entry& b) { return a.key < b.key || (a.key == b.key && a.place < b.place); },
+        [&byPlace](Entry* first, std::size_t count) { std::sort(first, first + count, byPlace); });
+    std::vector<Piece> sorted;
+    sorted.reserve(pieces.size());
+    for (const Entry& e : order)
+        sorted.push_back(pieces[e.place]);
+    pieces.swap(sorted);
 }
 
 // Splits x-sorted pieces into the fewest runs whose pieces do not overlap
@@ -317,7 +348,7 @@ void SSliceEnvelope::Run()
     }
     if (pieces.empty())
         return;
-    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.x0 < b.x0; });
+    SortByStart(pieces);
     std::vector<Envelope> runs;
     SplitIntoRuns(pieces, runs);
     ToPolyline(EnvelopeOf(runs, 1.0), lowerEnvelope);

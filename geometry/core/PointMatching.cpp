@@ -13,8 +13,10 @@
 #include "geometry/core/Line3D.h"
 #include "geometry/core/NaNOrder.h"
 #include "geometry/core/PointWelding.h"
+#include "geometry/core/RadixSortInPlace.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -202,6 +204,46 @@ private:
 
 } // namespace
 
+namespace {
+
+// The order of AscendingNaNLast as unsigned integers: -0 and 0 alike, every
+// NaN last and alike.
+uint64_t OrderedBits(double key)
+{
+    if (std::isnan(key))
+        return std::numeric_limits<uint64_t>::max();
+    const uint64_t bits = std::bit_cast<uint64_t>(key == 0.0 ? 0.0 : key);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// Sorts as std::sort with KeyThenIndex would (with distinct indices the
+// order is total, so the result is the same), by radix on the key's bits: a comparison sort of a
+// large list costs several times more.
+void SortKeyThenIndex(KeyIndexPair* pairs, std::size_t n)
+{
+    struct Entry {
+        uint64_t key;
+        int32_t index;
+        uint32_t place; // in pairs
+    };
+    std::vector<Entry> entries(n);
+    for (std::size_t i = 0; i < n; ++i)
+        entries[i] = Entry{OrderedBits(pairs[i].key), pairs[i].index, uint32_t(i)};
+    const auto less = [](const Entry& a, const Entry& b) {
+        return a.key < b.key || (a.key == b.key && a.index < b.index);
+    };
+    kest::RadixSortInPlace(
+        entries.data(), n, kest::RadixTopShift(64), [](const Entry& e) { return e.key; }, less,
+        [](Entry* first, std::size_t count) {
+            std::sort(first, first + count, [](const Entry& a, const Entry& b) { return a.index < b.index; });
+        });
+    const std::vector<KeyIndexPair> unsorted(pairs, pairs + n);
+    for (std::size_t i = 0; i < n; ++i)
+        pairs[i] = unsorted[entries[i].place];
+}
+
+} // namespace
+
 std::vector<KeyIndexPair> CVertexArray::SortedKeys(int mode, const CVektor& direction) const
 {
     CVektor dir = direction;
@@ -212,15 +254,7 @@ std::vector<KeyIndexPair> CVertexArray::SortedKeys(int mode, const CVektor& dire
     std::vector<KeyIndexPair> keys(m_points.size());
     for (std::size_t i = 0; i < m_points.size(); ++i)
         keys[i] = KeyIndexPair{m_points[i].SortKey(mode, dir), static_cast<int32_t>(i)};
-    // KeyThenIndex spelled out, so that the sort inlines it (a call per
-    // comparison costs more than the comparison).
-    std::sort(keys.begin(), keys.end(), [](const KeyIndexPair& a, const KeyIndexPair& b) {
-        if (AscendingNaNLast(a.key, b.key))
-            return true;
-        if (AscendingNaNLast(b.key, a.key))
-            return false;
-        return a.index < b.index;
-    });
+    SortKeyThenIndex(keys.data(), keys.size());
     return keys;
 }
 

@@ -113,7 +113,7 @@ const char* KnownOpenStepPart(const std::string& file)
 {
     static const std::pair<const char*, const char*> open[] = {
         {"step/bug33398.step", "the imported faces do not close (mesh volume 70188 of 82220 mm3)"},
-        {"step/bug32596_abc_0_13.step", "the imported faces do not close (mesh volume 13658 of 13131 mm3)"},
+        {"step/bug32596_abc_0_13.step", "closed now, but six sections at x -6.0 to -5.1 come out 9-22 % above the envelope areas"},
     };
     for (const auto& [name, why] : open)
         if (file == name)

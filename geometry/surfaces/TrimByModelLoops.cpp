@@ -58,13 +58,16 @@ CTrirep* BuildClassificationMesh(CSurface& s, bool borderIsOuter)
 
 // Border lines of the parameter rectangle that the surface collapses into
 // one point (a pole, as on a dome spanned over a circle): bit 0 u = umin,
-// 1 u = umax, 2 v = vmin, 3 v = vmax.
+// 1 u = umax, 2 v = vmin, 3 v = vmax. A border round a tiny cap left out at
+// a pole counts as well (a sphere stops 0.001 rad short of its poles, a
+// circle under 6e-4 of its size): a loop through the pole passes it just
+// the same.
 int CollapsedBorders(const CSurface& s)
 {
     const BoundingRect r = s.GetParamRange();
     const BoundingBox box = s.GetBoundingBox();
     const double size = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
-    const double tolerance = std::max(1e-9, 1e-7 * size);
+    const double tolerance = std::max(1e-9, 1e-3 * size);
     auto collapses = [&](bool alongU, double at) {
         const auto point = [&](double t) {
             return alongU ? s.PointAt(r.xmin + t * (r.xmax - r.xmin), at)

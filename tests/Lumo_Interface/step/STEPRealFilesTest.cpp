@@ -159,12 +159,9 @@ TEST_P(STEPRealFile, ImportsClosedWithTheManifestsFacesVolumeAndBox)
     EXPECT_NEAR(box.zmax, ref.boxMax.z, slack);
 }
 
-// These files close. The others do not yet: in bug33398.step the sphere
-// corner face at (-3.5, 30, -4), whose loop runs through the sphere's pole,
-// keeps the outside of its loop and leaves a hole at the pole (its other
-// three solids close).
+// Every file closes.
 INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFile,
                          ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "trj2_io1-ct-203.stp",
                                            "screw.step", "linkrods.step", "trj6_k1-al-214.stp",
-                                           "bug32596_abc_0_13.step"),
+                                           "bug32596_abc_0_13.step", "bug33398.step"),
                          [](const auto& info) { return TestName(info.param); });

@@ -1,0 +1,81 @@
+// A sphere leaves out a tiny cap round each pole (so no control row
+// collapses onto its axis); a face loop through the pole then passes the
+// border of that cap, where every point of the loop's pole projects to
+// some place along the border. The loop must follow the border from where
+// it comes in to where it leaves, so that the face keeps its own side.
+#include "geometry/core/CTridesign.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/FaceLoops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+CVertex OnSphere(double longitude, double latitude)
+{
+    return CVertex(std::cos(latitude) * std::cos(longitude), std::cos(latitude) * std::sin(longitude),
+                   std::sin(latitude));
+}
+
+// The border of the lune of the unit sphere about z between two
+// longitudes, north of the equator, as one chain of short lines: from the
+// equator up the first meridian through the north pole, down the second and
+// back along the equator (as a face loop joined into one curve).
+std::unique_ptr<CCseg> Lune(double from, double to)
+{
+    CVertexArray pts;
+    const int n = 64;
+    for (int i = 0; i < n; ++i)
+        pts.Add(OnSphere(from, kPi / 2 * i / n));
+    for (int i = 0; i < n; ++i)
+        pts.Add(OnSphere(to, kPi / 2 * (n - i) / n));
+    for (int i = 0; i <= n; ++i)
+        pts.Add(OnSphere(to + (from - to) * i / n, 0.0));
+    return std::unique_ptr<CCseg>(CCseg::FromPolyline(pts));
+}
+
+double KeptArea(CSurface& s)
+{
+    s.GenTrirep(CTridesign(0.002, 1000.0, 0.3, 1, TridesignFullMask));
+    CTrirep* mesh = s.GetTrirep();
+    if (!mesh)
+        return 0.0;
+    mesh->EvaluateVertices();
+    double area = 0.0;
+    for (const CTripel& t : mesh->triangles)
+        if (t.kept)
+            area += t.GetArea();
+    return area;
+}
+
+} // namespace
+
+TEST(TrimNearPole, CornerOfASphereThroughItsPoleKeepsItsOwnSide)
+{
+    // Faces between two meridians and the equator (the ball corner where
+    // three fillets meet); two start on the seam of the sphere, one ends there.
+    struct Case {
+        double from, to;
+    };
+    for (const Case c : {Case{0.0, kPi / 2}, Case{0.0, 1.0}, Case{-1.0, 0.0}, Case{0.5, 2.0}}) {
+        CNurbsSurf sphere(CVertex(0, 0, 0), 1.0, "ball");
+        const std::unique_ptr<CCseg> border = Lune(c.from, c.to);
+        FaceLoops loops;
+        loops.curveSpace = CURVES_IN_MODEL;
+        loops.trimState = TRIM_TRIMMED;
+        loops.AddOuterLoopCurve(border.get());
+        sphere.TrimByModelLoops(loops);
+        ASSERT_TRUE(sphere.trimLoops) << c.from;
+        // A lune of the northern half: its angle times the radius squared.
+        EXPECT_NEAR(KeptArea(sphere), c.to - c.from, 0.01 * (c.to - c.from)) << c.from;
+    }
+}

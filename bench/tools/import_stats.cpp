@@ -15,8 +15,12 @@
 // The merged, welded mesh that gives closed, volume, box and solids is built
 // for measuring only and is not timed.
 //
-// solids counts the closed pieces of the merged mesh (connected by shared
-// edges, no open edge).
+// Each group that holds faces itself (a solid of the file; a file of one
+// solid hands its faces straight to the part) is merged and measured on its
+// own, since solids that touch (flanges bolted face to face) share edges of
+// four faces in one welded mesh: closed means every solid's mesh is closed,
+// the volume is their sum and the box their union. solids counts the closed
+// pieces of those meshes (connected by shared edges, no open edge).
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
@@ -138,7 +142,7 @@ int CountClosedPieces(const CTrirep& mesh)
 }
 
 // Appends the kept triangles of the meshes, welds them at 0.1, cleans,
-// links and stitches the result, and measures it.
+// links and stitches the result, and adds its measures to the totals.
 void MeasureMergedMesh(const std::vector<CTrirep*>& meshes, SStats& stats)
 {
     CTrirep merged("merged");
@@ -151,8 +155,8 @@ void MeasureMergedMesh(const std::vector<CTrirep*>& meshes, SStats& stats)
     merged.RemoveDuplicateTriangles();
     merged.BuildNeighbours();
     merged.StitchBoundaryEdges();
-    stats.closed = !merged.triangles.empty() && merged.CountOpenEdges() == 0;
-    stats.solids = CountClosedPieces(merged);
+    stats.closed = stats.closed && !merged.triangles.empty() && merged.CountOpenEdges() == 0;
+    stats.solids += CountClosedPieces(merged);
     double six = 0.0;
     for (const CTripel& t : merged.triangles) {
         const CVertex& a = merged.vertices[static_cast<std::size_t>(t.vertexIndex[0])];
@@ -163,36 +167,58 @@ void MeasureMergedMesh(const std::vector<CTrirep*>& meshes, SStats& stats)
         stats.box.Grow(b);
         stats.box.Grow(c);
     }
-    stats.volume = std::abs(six / 6.0);
+    stats.volume += std::abs(six / 6.0);
+}
+
+// The groups of the tree that hold faces themselves.
+void CollectFaceGroups(CGroupArray& group, std::vector<CGroupArray*>& out)
+{
+    bool holdsFaces = false;
+    for (CGeo* member : group.GetMembers())
+        holdsFaces = holdsFaces || dynamic_cast<CSurface*>(member) != nullptr;
+    if (holdsFaces) {
+        out.push_back(&group);
+        return;
+    }
+    for (CGeo* member : group.GetMembers())
+        if (auto* inner = dynamic_cast<CGroupArray*>(member))
+            CollectFaceGroups(*inner, out);
 }
 
 // Meshes every surface of the tree (or takes the tree when it is a mesh
-// itself) and returns the meshes with evaluated vertices.
-std::vector<CTrirep*> Tessellate(CGeo& tree, const CTridesign& design, SStats& stats)
+// itself) and returns the meshes with evaluated vertices, one list per
+// group of faces.
+std::vector<std::vector<CTrirep*>> Tessellate(CGeo& tree, const CTridesign& design, SStats& stats)
 {
-    std::vector<CTrirep*> meshes;
+    std::vector<std::vector<CTrirep*>> solids;
     if (auto* mesh = dynamic_cast<CTrirep*>(&tree)) {
-        meshes.push_back(mesh);
+        solids.push_back({mesh});
         stats.triangles = mesh->CountActiveTriangles();
-        return meshes;
+        return solids;
     }
     auto* group = dynamic_cast<CGroupArray*>(&tree);
     if (!group)
-        return meshes;
+        return solids;
     group->GenTrirepMT(design);
-    std::unique_ptr<CGroupArray> surfaces(group->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
-    if (!surfaces)
-        return meshes;
-    for (CGeo* surface : surfaces->GetMembers()) {
-        ++stats.faces;
-        if (CTrirep* mesh = surface->GetTrirep()) {
-            mesh->EvaluateVertices();
-            stats.triangles += mesh->CountActiveTriangles();
-            meshes.push_back(mesh);
+    std::vector<CGroupArray*> faceGroups;
+    CollectFaceGroups(*group, faceGroups);
+    for (CGroupArray* faces : faceGroups) {
+        std::unique_ptr<CGroupArray> surfaces(faces->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+        if (!surfaces)
+            continue;
+        std::vector<CTrirep*> meshes;
+        for (CGeo* surface : surfaces->GetMembers()) {
+            ++stats.faces;
+            if (CTrirep* mesh = surface->GetTrirep()) {
+                mesh->EvaluateVertices();
+                stats.triangles += mesh->CountActiveTriangles();
+                meshes.push_back(mesh);
+            }
         }
+        surfaces->DetachMembers();
+        solids.push_back(std::move(meshes));
     }
-    surfaces->DetachMembers();
-    return meshes;
+    return solids;
 }
 
 std::string Triple(double x, double y, double z)
@@ -222,9 +248,11 @@ bool Measure(const std::string& path, CStageClock& stages, SStats& stats)
     PrintMessages(log);
     if (!imported || !result)
         return false;
-    const std::vector<CTrirep*> meshes = Tessellate(*result, DefaultDesign(), stats);
+    const std::vector<std::vector<CTrirep*>> solids = Tessellate(*result, DefaultDesign(), stats);
     stats.tessellate = Seconds(read, Clock::now());
-    MeasureMergedMesh(meshes, stats);
+    stats.closed = !solids.empty();
+    for (const std::vector<CTrirep*>& meshes : solids)
+        MeasureMergedMesh(meshes, stats);
     return true;
 }
 

@@ -33,11 +33,6 @@ constexpr double kClassificationNormalAngle = 1.5882496193148399;  // 91 degrees
 constexpr std::int32_t kClassificationMask = 15744;
 constexpr std::int32_t kBorderIsOuterBits = 4096 | 8192;
 
-// Largest sag of the chords that stand in for a loop curve: absolute, and
-// relative to the curve's size.
-constexpr double kLoopChordSag = 0.1;
-constexpr double kLoopRelativeSag = 2e-4;
-
 bool ClassificationHooksInstalled()
 {
     const SSurfaceMeshHooks& h = SurfaceMeshHooks();
@@ -352,14 +347,7 @@ CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
         else if (segments > 2000)
             pieces = 4;
     }
-    // The loop's chords become the face's border wherever a plane cuts it,
-    // so their sag must be small against the curve itself (0.1 alone took
-    // a tenth of a millimetre off every border of a small part).
-    const BoundingBox box = curve->GetBoundingBox();
-    const double extent = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
-    const double sag = std::isfinite(extent) && extent > 0.0 ? std::min(kLoopChordSag, kLoopRelativeSag * extent)
-                                                              : kLoopChordSag;
-    std::unique_ptr<CVertexArray> points(curve->ToPolyline(pieces, sag, 1.0));
+    std::unique_ptr<CVertexArray> points(curve->ToPolyline(pieces, 0.1, 1.0));
     if (!points) return new CVertexMatrix;
     std::unique_ptr<CVertexArray> uv(ProjectPolylineToUv(*points));
     SpreadPolePoints(*this, *uv, curve->IsClosed(1e-4));

@@ -6,7 +6,7 @@
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/MassDisTexts.h"
 #include "Lumo_Techno/massdis/NamedTimerScope.h"
-#include "Lumo_Techno/massdis/SectionPieceJoin.h"
+#include "Lumo_Techno/massdis/SectionPolylineJoin.h"
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CPlaneSections.h"
@@ -468,7 +468,7 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
             if (!lines)
                 continue;
             const Clock::time_point start = Clock::now();
-            JoinSectionPieces(*lines, kJoinTolerance);
+            JoinSectionPolylines(*lines, kJoinTolerance);
             std::vector<std::pair<double, double>>& buffer = buffers[std::size_t(thread)];
             std::vector<std::pair<double, double>>& buffer2 = buffers2[std::size_t(thread)];
             int first2 = -1;

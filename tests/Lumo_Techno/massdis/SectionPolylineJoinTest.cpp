@@ -1,7 +1,7 @@
-// Chaining the per-face pieces of a plane section into contours.
+// Chaining the per-face polylines of a plane section into contours.
 
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
-#include "Lumo_Techno/massdis/SectionPieceJoin.h"
+#include "Lumo_Techno/massdis/SectionPolylineJoin.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/surfaces/SectionParams.h"
 
@@ -14,7 +14,7 @@
 namespace {
 
 // Section points lie in the plane x = 0: y across, z up.
-CVertexArray Piece(std::initializer_list<std::pair<double, double>> pts)
+CVertexArray Polyline(std::initializer_list<std::pair<double, double>> pts)
 {
     CVertexArray line;
     for (const auto& [y, z] : pts)
@@ -25,10 +25,10 @@ CVertexArray Piece(std::initializer_list<std::pair<double, double>> pts)
 // A rectangle [y0, y1] x [0, 2] cut into its four sides, as the faces of a
 // bar give them; the top side stops `gap` short of the right side, as a face
 // border drawn with chords does.
-std::vector<CVertexArray> BarPieces(double y0, double y1, double gap)
+std::vector<CVertexArray> BarPolylines(double y0, double y1, double gap)
 {
-    return {Piece({{y0, 0}, {y1, 0}}), Piece({{y1, 0}, {y1, 2}}), Piece({{y1 - gap, 2}, {y0, 2}}),
-            Piece({{y0, 2}, {y0, 0}})};
+    return {Polyline({{y0, 0}, {y1, 0}}), Polyline({{y1, 0}, {y1, 2}}), Polyline({{y1 - gap, 2}, {y0, 2}}),
+            Polyline({{y0, 2}, {y0, 0}})};
 }
 
 double AreaInYZ(const CVertexArray& row)
@@ -59,7 +59,7 @@ double EnvelopeArea(const CVertexMatrix& section)
 
 } // namespace
 
-TEST(SectionPieceJoin, EachContourClosesOnItselfBeforeItReachesItsNeighbour)
+TEST(SectionPolylineJoin, EachContourClosesOnItselfBeforeItReachesItsNeighbour)
 {
     // Two bars 0.3 apart, each with a gap of 0.01 at the top: joined with a
     // tolerance wider than the space between them, every bar must still close
@@ -67,14 +67,14 @@ TEST(SectionPieceJoin, EachContourClosesOnItselfBeforeItReachesItsNeighbour)
     const double gap = 0.01;
     for (const bool reversed : {false, true}) {
         CVertexMatrix section;
-        std::vector<CVertexArray> pieces = BarPieces(0, 1, gap);
-        for (const CVertexArray& p : BarPieces(1.3, 2.3, gap))
-            pieces.push_back(p);
+        std::vector<CVertexArray> polylines = BarPolylines(0, 1, gap);
+        for (const CVertexArray& p : BarPolylines(1.3, 2.3, gap))
+            polylines.push_back(p);
         if (reversed)
-            std::reverse(pieces.begin(), pieces.end());
-        for (const CVertexArray& p : pieces)
+            std::reverse(polylines.begin(), polylines.end());
+        for (const CVertexArray& p : polylines)
             section.Add(p);
-        JoinSectionPieces(section, 0.5);
+        JoinSectionPolylines(section, 0.5);
         ASSERT_EQ(section.GetSize(), 2) << reversed;
         for (const CVertexArray& row : section) {
             EXPECT_EQ(row.Points().front(), row.Points().back());
@@ -84,19 +84,19 @@ TEST(SectionPieceJoin, EachContourClosesOnItselfBeforeItReachesItsNeighbour)
     }
 }
 
-TEST(SectionPieceJoin, KeepsClosedRowsAndStopsAtTheTolerance)
+TEST(SectionPolylineJoin, KeepsClosedRowsAndStopsAtTheTolerance)
 {
     CVertexMatrix section;
-    section.Add(Piece({{0, 0}, {1, 0}, {1, 1}, {0, 0}}));      // closed already
-    section.Add(Piece({{5, 0}, {6, 0}}));                      // too far from the rest
-    section.Add(Piece({{2, 0}, {3, 0}}));
-    section.Add(Piece({{3.001, 0}, {3, 1}}));
+    section.Add(Polyline({{0, 0}, {1, 0}, {1, 1}, {0, 0}}));      // closed already
+    section.Add(Polyline({{5, 0}, {6, 0}}));                      // too far from the rest
+    section.Add(Polyline({{2, 0}, {3, 0}}));
+    section.Add(Polyline({{3.001, 0}, {3, 1}}));
     section.Add(CVertexArray());
-    JoinSectionPieces(section, 0.01);
+    JoinSectionPolylines(section, 0.01);
     ASSERT_EQ(section.GetSize(), 3);
     EXPECT_EQ(section[0].GetSize(), 4);
     int joined = 0;
     for (const CVertexArray& row : section)
         joined += row.GetSize() == 3 ? 1 : 0;
-    EXPECT_EQ(joined, 1); // the two pieces, not closed: a three-point path
+    EXPECT_EQ(joined, 1); // the two polylines, not closed: a three-point path
 }

@@ -1,13 +1,13 @@
 #pragma once
-// Chaining the pieces of one plane section (one per face, in no order) into
+// Chaining the polylines of one plane section (one per face, in no order) into
 // contours before their envelope is taken.
 
 class CVertexMatrix;
 
-// Joins the rows of `pieces` at their nearest ends, closest pair first, as
+// Joins the rows of `polylines` at their nearest ends, closest pair first, as
 // long as the ends lie within `tolerance`. A row whose own two ends are the
-// closest pair is closed on itself and takes no further part, so that the
+// closest pair is closed on itself and is not joined any further, so that the
 // last gap of a contour is never bridged to a neighbouring contour (the
 // bridge would leave that gap open and the envelope would drop to the far
 // side across it).
-void JoinSectionPieces(CVertexMatrix& pieces, double tolerance);
+void JoinSectionPolylines(CVertexMatrix& polylines, double tolerance);

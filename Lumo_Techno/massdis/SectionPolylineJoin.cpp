@@ -1,4 +1,4 @@
-#include "Lumo_Techno/massdis/SectionPieceJoin.h"
+#include "Lumo_Techno/massdis/SectionPolylineJoin.h"
 
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
@@ -41,10 +41,10 @@ SNearestEnds FindNearestEnds(const std::vector<CVertexArray>& open)
 
 } // namespace
 
-void JoinSectionPieces(CVertexMatrix& pieces, double tolerance)
+void JoinSectionPolylines(CVertexMatrix& polylines, double tolerance)
 {
     std::vector<CVertexArray> open, closed;
-    for (CVertexArray& row : pieces.Rows()) {
+    for (CVertexArray& row : polylines.Rows()) {
         if (row.IsEmpty())
             continue;
         const std::vector<CVertex>& p = row.Points();
@@ -73,7 +73,7 @@ void JoinSectionPieces(CVertexMatrix& pieces, double tolerance)
         open[best.i] = std::move(*joined);
         open.erase(open.begin() + std::ptrdiff_t(best.j));
     }
-    std::vector<CVertexArray>& rows = pieces.Rows();
+    std::vector<CVertexArray>& rows = polylines.Rows();
     rows.clear();
     for (CVertexArray& row : closed)
         rows.push_back(std::move(row));

@@ -28,6 +28,7 @@ class CSpline;
 class CSurface;
 class CVertexArray;
 class CTrirep;
+class CCircle;
 
 class CIGSFile {
 public:
@@ -80,6 +81,18 @@ public:
     // IGES colour number 0 to 8 nearest to a colour word (red in the low byte).
     static int NearestIgesColorNumber(std::uint32_t color);
 
+    // Entity writers the 2D drawing export builds on; each leaves its own
+    // entity as the last one written.
+    // 106 copious data: IP 1 (common z, then x, y per point) or IP 2 (x, y, z
+    // per point) with the form given; false for no points.
+    bool WriteCopiousData(int ip, int form, const CVertexArray& points);
+    // 100 circular arc in the plane z = centre z.
+    bool WriteCircularArc(const CCircle& circle);
+    // 308 with use flag 2; false (nothing written) for an empty list.
+    bool WriteSubfigureDefinition(std::string_view name, const std::vector<int>& pointers);
+    // 408 of the definition at the position with a uniform scale.
+    bool WriteSubfigureInstance(int definition, const CVertex& position, double scale);
+
     // Settings of the 3D export profile.
     bool exportNurbs = false;
     bool export3dBoundary = false;
@@ -87,7 +100,11 @@ public:
     double integerTolerance = 1e-6;
     int precisionDigits = 0;
     bool fixedColor = false;
+    // Directory defaults copied into each new entry.
     int defaultColor = 0;
+    int defaultLineFont = 1;
+    int defaultLevel = 0;
+    int defaultView = 0;
     // Status counters composed into each new entry's status number.
     int blankCounter = 0;
     int physicalDependency = 0;
@@ -184,7 +201,7 @@ private:
     bool WriteVertexList(const std::vector<CVertex>& points);
     bool WriteFace(const CMSBO& solid, int face, int vertexList, int edgeList);
     bool WriteLoop(const CMSBO& solid, int face, int loop, int vertexList, int edgeList);
-    bool WriteCopiousData(int form, const CVertexArray& points);
+    bool WriteCopiousData(int form, const CVertexArray& points) { return WriteCopiousData(1, form, points); }
     bool WriteDirection(const CVertex& direction);
     std::string FormatReal(double value) const;
 
@@ -198,6 +215,8 @@ private:
     int m_entryType = 0;
     int m_entryFirstParameterLine = 0;
     int m_entryStatus = 0;
+    int m_entryLevel = 0;
+    int m_entryView = 0;
 
     // The whole file and the read position in it.
     std::string m_data;

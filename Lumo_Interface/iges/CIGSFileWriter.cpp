@@ -202,7 +202,9 @@ void CIGSFile::BeginEntity(int type)
 {
     m_entryType = type;
     m_entryFirstParameterLine = m_lineCounts[SECTION_PARAMETER] + 1;
-    entryLineFont = 1;
+    entryLineFont = defaultLineFont;
+    m_entryLevel = defaultLevel;
+    m_entryView = defaultView;
     entryColor = defaultColor;
     entryForm = 0;
     entryLabel.clear();
@@ -231,7 +233,7 @@ bool CIGSFile::WriteDirectoryEntry()
     m_section = SECTION_DIRECTORY;
     const std::string label = entryLabel.substr(0, 8);
     WriteLine(fmt::format("{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}", m_entryType, m_entryFirstParameterLine, 0,
-                          entryLineFont, 0, 0, 0, 0, m_entryStatus));
+                          entryLineFont, m_entryLevel, m_entryView, 0, 0, m_entryStatus));
     WriteLine(fmt::format("{:8d}{:8d}{:8d}{:8d}{:8d}{:16}{:>8}{:8d}", m_entryType, 0, entryColor, parameterLines,
                           entryForm, "", label, subscript));
     (void)previous;

@@ -81,17 +81,22 @@ bool CIGSFile::WriteCurve(const CGeo& curve)
         const double v[6] = {edge->start.x, edge->start.y, edge->start.z, edge->end.x, edge->end.y, edge->end.z};
         return WriteToken("110,") && WriteReals(v, 6, ';') && WriteDirectoryEntry();
     }
-    if (const auto* circle = dynamic_cast<const CCircle*>(&curve)) {
-        const bool clockwise = circle->radius < 0.0;
-        const CVertex& a = clockwise ? circle->end : circle->start;
-        const CVertex& b = clockwise ? circle->start : circle->end;
-        BeginEntity(100);
-        const double v[7] = {circle->center.z, circle->center.x, circle->center.y, a.x, a.y, b.x, b.y};
-        return WriteToken("100,") && WriteReals(v, 7, ';') && WriteDirectoryEntry();
-    }
+    if (const auto* circle = dynamic_cast<const CCircle*>(&curve))
+        return WriteCircularArc(*circle);
     if (const auto* spline = dynamic_cast<const CSpline*>(&curve))
         return WriteSpline(*spline);
     return false;
+}
+
+bool CIGSFile::WriteCircularArc(const CCircle& circle)
+{
+    // IGES arcs run counter-clockwise: a clockwise one swaps its ends.
+    const bool clockwise = circle.radius < 0.0;
+    const CVertex& a = clockwise ? circle.end : circle.start;
+    const CVertex& b = clockwise ? circle.start : circle.end;
+    BeginEntity(100);
+    const double v[7] = {circle.center.z, circle.center.x, circle.center.y, a.x, a.y, b.x, b.y};
+    return WriteToken("100,") && WriteReals(v, 7, ';') && WriteDirectoryEntry();
 }
 
 bool CIGSFile::WriteSpline(const CSpline& spline)
@@ -222,36 +227,49 @@ bool CIGSFile::WriteGroup(const CGroupArray& group)
                 pointers.push_back(lastEntity);
         if (pointers.empty() || !subfigure)
             return !pointers.empty();
-        CValueScope definitionUse(useFlag, 2);
         CValueScope deferred(hierarchy, 1);
-        BeginEntity(308);
-        const std::string name = group.GetName().empty() ? std::string("SUB") : group.GetName();
-        if (!WriteToken("308,0,") || !WriteHollerith(name, ',') ||
-            !WriteToken(fmt::format("{},", pointers.size())))
-            return false;
-        for (std::size_t i = 0; i < pointers.size(); ++i)
-            if (!WriteInteger(pointers[i], i + 1 < pointers.size() ? ',' : ';'))
-                return false;
-        if (!WriteDirectoryEntry())
+        if (!WriteSubfigureDefinition(group.GetName().empty() ? std::string("SUB") : group.GetName(), pointers))
             return false;
     }
-    const int definition = lastEntity;
+    return WriteSubfigureInstance(lastEntity, CVertex(0.0, 0.0, 0.0), 1.0);
+}
+
+bool CIGSFile::WriteSubfigureDefinition(std::string_view name, const std::vector<int>& pointers)
+{
+    if (pointers.empty())
+        return false;
+    CValueScope definitionUse(useFlag, 2);
+    BeginEntity(308);
+    if (!WriteToken("308,0,") || !WriteHollerith(name, ',') || !WriteToken(fmt::format("{},", pointers.size())))
+        return false;
+    for (std::size_t i = 0; i < pointers.size(); ++i)
+        if (!WriteInteger(pointers[i], i + 1 < pointers.size() ? ',' : ';'))
+            return false;
+    return WriteDirectoryEntry();
+}
+
+bool CIGSFile::WriteSubfigureInstance(int definition, const CVertex& position, double scale)
+{
     BeginEntity(408);
-    const double place[4] = {0.0, 0.0, 0.0, 1.0};
+    const double place[4] = {position.x, position.y, position.z, scale};
     return WriteToken(fmt::format("408,{},", definition)) && WriteReals(place, 4, ';') && WriteDirectoryEntry();
 }
 
-bool CIGSFile::WriteCopiousData(int form, const CVertexArray& points)
+bool CIGSFile::WriteCopiousData(int ip, int form, const CVertexArray& points)
 {
-    if (points.GetSize() == 0)
+    if (points.GetSize() == 0 || (ip != 1 && ip != 2))
         return false;
     BeginEntity(106);
     entryForm = form;
-    if (!WriteToken(fmt::format("106,1,{},", points.GetSize())) || !WriteReal(points[0].z, ','))
+    if (!WriteToken(fmt::format("106,{},{},", ip, points.GetSize())))
+        return false;
+    if (ip == 1 && !WriteReal(points[0].z, ','))
         return false;
     for (int i = 0; i < points.GetSize(); ++i) {
-        const bool last = i + 1 == points.GetSize();
-        if (!WriteReal(points[i].x, ',') || !WriteReal(points[i].y, last ? ';' : ','))
+        const char end = i + 1 == points.GetSize() ? ';' : ',';
+        const bool ok = ip == 1 ? WriteReal(points[i].x, ',') && WriteReal(points[i].y, end)
+                                : WriteReal(points[i].x, ',') && WriteReal(points[i].y, ',') && WriteReal(points[i].z, end);
+        if (!ok)
             return false;
     }
     return WriteDirectoryEntry();

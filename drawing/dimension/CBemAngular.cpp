@@ -5,15 +5,19 @@
 
 KS_IMPLEMENT_DYNCREATE(CBemAngular, CBem)
 
-double CBemAngular::GetArcRadius() const
+CVertex CBemAngular::GetVertex() const
 {
     const CVektor u1 = Normalized(p2 - p1);
     const CVektor u2 = Normalized(p4 - p3);
-    CVertex C = 0.5 * (p1 + p3);
     const double cosine = Dot(u1, u2);
     if (1.0 - cosine * cosine > 1e-10)
-        C = ClosestPointOfTwoLines(Line3D(p1, u1), Line3D(p3, u2), 0);
-    return Distance(arcPoint, C) + style.textHeight * style.textOffset;
+        return ClosestPointOfTwoLines(Line3D(p1, u1), Line3D(p3, u2), 0);
+    return 0.5 * (p1 + p3);
+}
+
+double CBemAngular::GetArcRadius() const
+{
+    return Distance(arcPoint, GetVertex()) + style.textHeight * style.textOffset;
 }
 
 void CBemAngular::Transform(const CTransform& t)

@@ -18,8 +18,10 @@ public:
     CBemAngular() { kind = BEM_KIND_ANGULAR; }
     CBemAngular(const CBemAngular&) = default;
 
-    // Distance of the arc point from where the lines cross (the middle of
-    // p1 and p3 for parallel lines), plus the text offset in text heights.
+    // Where the lines cross; the middle of p1 and p3 for parallel lines.
+    CVertex GetVertex() const;
+    // Distance of the arc point from the vertex, plus the text offset in
+    // text heights.
     double GetArcRadius() const;
 
     void Transform(const CTransform& t) override;

@@ -1,0 +1,73 @@
+#include "drawing/export/IgesDrawingFiles.h"
+
+#include "drawing/export/CIGSDrawingExport.h"
+
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/iges/CIGSFile.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace {
+
+bool HasTemplate(const DrawingPage& page)
+{
+    return std::any_of(page.begin(), page.end(), [](const CSchablone* t) { return t != nullptr; });
+}
+
+bool WritePageFile(const std::string& path, const TemplateLayout& layout, const DrawingPage& page,
+                   const lumo::S2DExportValues& profile)
+{
+    if (!HasTemplate(page)) {
+        CurrentCADFileMessages().Add(path, CADMsg_GeometryEmpty, -1);
+        return false;
+    }
+    CIGSFile file(path);
+    if (!file.Open() || !file.WriteStartSection() || !file.WriteGlobalSection())
+        return false;
+    file.SetSection(CIGSFile::SECTION_PARAMETER);
+    CIGSDrawingExport writer(file, profile);
+    if (!writer.WriteDrawing2D(layout, page)) {
+        // Nothing reaches the target: an old file of that name stays as it was.
+        CurrentCADFileMessages().Add(path, CADMsg_GeometryEmpty, -1);
+        return false;
+    }
+    return file.WriteTerminateSection() && file.Close();
+}
+
+} // namespace
+
+std::string IgesPageFileName(const std::string& path, int page, int pageCount)
+{
+    if (pageCount <= 1)
+        return path;
+    // The extension is the last dot of the file name itself, folders split
+    // at either kind of slash.
+    const std::size_t folderEnd = path.find_last_of("/\\");
+    const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart || dot == nameStart)
+        dot = path.size();
+    return path.substr(0, dot) + fmt::format("_{}", page + 1) + path.substr(dot);
+}
+
+bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages,
+                         const lumo::S2DExportValues& profile)
+{
+    if (pages.empty()) {
+        CurrentCADFileMessages().Add(path, CADMsg_GeometryEmpty, -1);
+        return false;
+    }
+    const int count = static_cast<int>(pages.size());
+    bool all = true;
+    for (int i = 0; i < count; ++i)
+        all = WritePageFile(IgesPageFileName(path, i, count), layout, pages[static_cast<std::size_t>(i)], profile) && all;
+    return all;
+}
+
+bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages)
+{
+    return ExportDrawingToIges(path, layout, pages, Get2DExportProfiles().GetCurrent());
+}

@@ -28,5 +28,14 @@ struct SBemStyle {
 
     bool HasFlag(std::uint32_t bit) const { return (flags & bit) != 0; }
 
+    // A copy for one annotation: its own text offset and flags, the rest shared.
+    SBemStyle WithOffsetAndFlags(double offset, std::uint32_t annotationFlags) const
+    {
+        SBemStyle style = *this;
+        style.textOffset = offset;
+        style.flags = annotationFlags;
+        return style;
+    }
+
     bool operator==(const SBemStyle&) const = default;
 };

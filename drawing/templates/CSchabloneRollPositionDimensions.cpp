@@ -19,6 +19,7 @@
 #include "drawing/dimension/CBemText.h"
 #include "drawing/dimension/CBemVert.h"
 #include "drawing/layout/TemplateLayout.h"
+#include "drawing/templates/CTemplateDimensioning.h"
 #include "drawing/templates/TemplateRoles.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/curves/CCircle.h"
@@ -100,20 +101,11 @@ CVertex CornerOf(const CCircle& arc)
     return apex.IsFinite() ? apex : arc.PointAt(0.5);
 }
 
-class CRollPositionDimensioning {
+class CRollPositionDimensioning : CTemplateDimensioning {
 public:
     CRollPositionDimensioning(CSchablone& t, CQuerschnitt& q, const TemplateLayout& layout)
-        : m_t(t), m_q(q), m_layout(layout)
+        : CTemplateDimensioning(t, layout, BEM_TA_BOTTOM | BEM_TA_LEFT), m_q(q), m_layout(layout)
     {
-        S = layout.GetDimensionStyle();
-        S.flags = 0;
-        S.markSize = 1.0;
-        S.textAngle = 0.0;
-        S.textLift = 0.25;
-        S.textAlign = BEM_TA_BOTTOM | BEM_TA_LEFT;
-        S.decimals = 1;
-        S.color = 0;
-        H = S.textHeight;
         A = S.arrowLength;
     }
 
@@ -157,22 +149,12 @@ public:
     }
 
 private:
-    void Add(CBem* annotation) { m_t.AddDimension(annotation); }
-
-    SBemStyle Styled(double textOffset, std::uint32_t flags) const
-    {
-        SBemStyle style = S;
-        style.textOffset = textOffset;
-        style.flags = flags;
-        return style;
-    }
-
     // Members filled by hand: the vertical kind has no maker of its own.
     void AddVertical(const CVertex& p1, const CVertex& p2, const CVertex& p3, double textOffset,
                      std::uint32_t flags)
     {
         auto* d = new CBemVert;
-        d->style = Styled(textOffset, flags);
+        d->style = S.WithOffsetAndFlags(textOffset, flags);
         d->p1 = p1;
         d->p2 = p2;
         d->p3 = p3;
@@ -188,7 +170,8 @@ private:
         const double length = toCentre.Length();
         const CVektor u = length < 1e-20 ? toCentre : CVektor((1.0 / length) * toCentre);
         const CVertex Q = P + std::min(std::fabs(r), kMaxLeader) * u;
-        SBemStyle style = Styled(0.0, m_layout.Switch(TLS_MARK_ARC_CENTER) ? BEM_CENTER_MARK : 0u);
+        SBemStyle style =
+            S.WithOffsetAndFlags(0.0, m_layout.Switch(TLS_MARK_ARC_CENTER) ? BEM_CENTER_MARK : 0u);
         style.markSize = 0.5;
         Add(new CBemRadius(style, P, Q, C));
     }
@@ -199,7 +182,7 @@ private:
         if (B.IsEmpty())
             return;
         auto* caption = new CBemText;
-        caption->style = Styled(0.0, 0);
+        caption->style = S.WithOffsetAndFlags(0.0, 0);
         caption->style.textHeight = 1.666 * H;
         caption->style.textAlign = BEM_TA_TOP | BEM_TA_LEFT;
         caption->style.color = kCaptionColor;
@@ -214,7 +197,8 @@ private:
     void AddMainSizes()
     {
         const double w = m_q.GetRadius(CF_PRODUCT);
-        Add(new CBemHorz(Styled(3.5, 0), CVertex(-w, 0.0, 0.0), CVertex(w, 0.0, 0.0), CVertex(0.0, yT, 0.0)));
+        Add(new CBemHorz(S.WithOffsetAndFlags(3.5, 0), CVertex(-w, 0.0, 0.0), CVertex(w, 0.0, 0.0),
+                         CVertex(0.0, yT, 0.0)));
         AddVertical(CVertex(B.xmax, 0.0, 0.0), CVertex(0.0, yT, 0.0), CVertex(B.xmax, yT, 0.0), -0.5,
                     BEM_NO_WITNESS1);
         if (!symmetric) {
@@ -226,7 +210,8 @@ private:
             const double a = m_q.data.halfSide;
             const double c = std::cos(std::numbers::pi / 4);
             const CVertex p2(-a * c, -a * c, 0.0);
-            Add(new CBemParallel(Styled(1.1, 0), CVertex(a * c, a * c, 0.0), p2, p2, std::numbers::pi / 4));
+            Add(new CBemParallel(S.WithOffsetAndFlags(1.1, 0), CVertex(a * c, a * c, 0.0), p2, p2,
+                                 std::numbers::pi / 4));
         }
     }
 
@@ -253,14 +238,14 @@ private:
             AddRadius(c1->PointAt(0.75), c1->center, c1->radius);
             // How far the flank centre lies from the axis.
             const CVertex& C1 = c1->center;
-            Add(new CBemHorz(Styled(2.0, BEM_NO_WITNESS2), CVertex(C1.x, C1.y + H, 0.0),
+            Add(new CBemHorz(S.WithOffsetAndFlags(2.0, BEM_NO_WITNESS2), CVertex(C1.x, C1.y + H, 0.0),
                              CVertex(0.0, e5 + yT, 0.0), CVertex(0.0, yT, 0.0)));
         }
         // The right flank mirrors the left one: its arc point is the mirror of 0.75.
         if (c2 && std::fabs(c2->radius) < kMaxArcRadius)
             AddRadius(c2->PointAt(0.25), c2->center, c2->radius);
 
-        Add(new CBemHorz(Styled(5.0, BEM_SHORT_WITNESS | BEM_PARENTHESES), cornerA, cornerB,
+        Add(new CBemHorz(S.WithOffsetAndFlags(5.0, BEM_SHORT_WITNESS | BEM_PARENTHESES), cornerA, cornerB,
                          CVertex(0.0, yT, 0.0)));
 
         const CVertex G = U->PointAt(0.5);
@@ -386,7 +371,7 @@ private:
             if (!IsElement(element))
                 continue;
             auto* flag = new CBemFlag;
-            flag->style = Styled(-0.15, flags);
+            flag->style = S.WithOffsetAndFlags(-0.15, flags);
             flag->style.color = kBemDimensionColor;
             flag->style.markSize = 1.2 * A;
             flag->p1 = element->GetStartPoint();
@@ -397,12 +382,9 @@ private:
         }
     }
 
-    CSchablone& m_t;
     CQuerschnitt& m_q;
     const TemplateLayout& m_layout;
 
-    SBemStyle S;
-    double H = 0.0;
     double A = 0.0;
     CComposite* U = nullptr;
     CComposite* L = nullptr;

@@ -16,6 +16,7 @@
 #include "drawing/dimension/CBemText.h"
 #include "drawing/dimension/CBemVert.h"
 #include "drawing/layout/TemplateLayout.h"
+#include "drawing/templates/CTemplateDimensioning.h"
 #include "drawing/templates/TemplateRoles.h"
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CGroupArray.h"
@@ -51,18 +52,11 @@ bool RadiusInRange(double r)
     return std::fabs(r) >= kMinRadius && std::fabs(r) <= kMaxRadius;
 }
 
-class CSideViewDimensioning {
+class CSideViewDimensioning : CTemplateDimensioning {
 public:
-    CSideViewDimensioning(CSchablone& t, const TemplateLayout& layout) : m_t(t)
+    CSideViewDimensioning(CSchablone& t, const TemplateLayout& layout)
+        : CTemplateDimensioning(t, layout, BEM_TA_TOP | BEM_TA_LEFT)
     {
-        S = layout.GetDimensionStyle();
-        S.flags = 0;
-        S.markSize = 1.0;
-        S.textAngle = 0.0;
-        S.textLift = 0.25;
-        S.textAlign = 0;
-        S.decimals = 1;
-        H = S.textHeight;
     }
 
     // The sketched outline: every corner a station, heights compared alone
@@ -87,20 +81,10 @@ public:
     }
 
 private:
-    void Add(CBem* annotation) { m_t.AddDimension(annotation); }
-
-    SBemStyle Styled(double textOffset, std::uint32_t flags) const
-    {
-        SBemStyle style = S;
-        style.textOffset = textOffset;
-        style.flags = flags;
-        return style;
-    }
-
     void AddVertical(double x, double yLow, double yHigh, double yLine, double textOffset, std::uint32_t flags)
     {
         auto* d = new CBemVert;
-        d->style = Styled(textOffset, flags);
+        d->style = S.WithOffsetAndFlags(textOffset, flags);
         d->p1 = CVertex(x, yLow, 0.0);
         d->p2 = CVertex(x, yHigh, 0.0);
         d->p3 = CVertex(x, yLine, 0.0);
@@ -112,7 +96,7 @@ private:
     void AddCaption()
     {
         auto* caption = new CBemText;
-        caption->style = Styled(-3.6, 0);
+        caption->style = S.WithOffsetAndFlags(-3.6, 0);
         caption->style.textHeight = 1.666 * H;
         caption->style.color = kCaptionColor;
         caption->position = CVertex(xmin, y0, 0.0);
@@ -128,8 +112,8 @@ private:
         for (size_t i = 1; i < stations.size(); ++i) {
             const SStation& a = stations[i - 1];
             const SStation& b = stations[i];
-            Add(new CBemHorz(Styled(-2.0, BEM_TEXT_INSIDE), CVertex(a.x, -a.l, 0.0), CVertex(b.x, -b.l, 0.0),
-                             CVertex(0.0, y0, 0.0)));
+            Add(new CBemHorz(S.WithOffsetAndFlags(-2.0, BEM_TEXT_INSIDE), CVertex(a.x, -a.l, 0.0),
+                             CVertex(b.x, -b.l, 0.0), CVertex(0.0, y0, 0.0)));
         }
     }
 
@@ -152,7 +136,7 @@ private:
             if ((leftClose || rightClose) && nearerLower > b.l)
                 continue;
             auto* d = new CBemRising;
-            d->style = Styled(-4.0, 0);
+            d->style = S.WithOffsetAndFlags(-4.0, 0);
             d->style.textAlign = BEM_TA_BASELINE;
             d->p1 = CVertex(stations[0].x, 0.0, 0.0);
             d->p2 = CVertex(b.x, -b.l, 0.0);
@@ -212,12 +196,9 @@ private:
         const double length = toCentre.Length();
         const CVektor u = length < 1e-20 ? toCentre : CVektor((1.0 / length) * toCentre);
         const CVertex Q = P + std::min(std::fabs(arc.radius), kMaxLeader) * u;
-        Add(new CBemRadius(Styled(0.0, flags), P, Q, C));
+        Add(new CBemRadius(S.WithOffsetAndFlags(0.0, flags), P, Q, C));
     }
 
-    CSchablone& m_t;
-    SBemStyle S;
-    double H = 0.0;
 };
 
 } // namespace

@@ -1,0 +1,422 @@
+#include "drawing/sheet/C2DTemplateContainer.h"
+#include "drawing/sheet/C2DTemplate.h"
+#include "drawing/sheet/ITemplateRenderer2D.h"
+#include "drawing/sheet/SheetParts.h"
+
+#include "Lumo_Basic/log/Output.h"
+#include "drawing/dimension/CBemGde.h"
+#include "drawing/dimension/CBemHorz.h"
+#include "drawing/templates/CSchablone.h"
+#include "geometry/core/CEdge.h"
+#include "geometry/core/CGroupArray.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- fixtures ----------------------------------------------------------------
+
+// A template drawing of the kind: the outline of the box, y up.
+std::unique_ptr<CSchablone> BoxTemplate(TemplateKind kind, double x0, double x1, double y0, double y1)
+{
+    auto t = std::make_unique<CSchablone>();
+    t->kind = kind;
+    t->AddGeometry(new CEdge(CVertex(x0, y0, 0), CVertex(x1, y0, 0)));
+    t->AddGeometry(new CEdge(CVertex(x1, y0, 0), CVertex(x1, y1, 0)));
+    t->AddGeometry(new CEdge(CVertex(x1, y1, 0), CVertex(x0, y1, 0)));
+    t->AddGeometry(new CEdge(CVertex(x0, y1, 0), CVertex(x0, y0, 0)));
+    return t;
+}
+
+// Plain paper without grid markers or double frame.
+TemplateLayout Paper(double width, double height, bool landscape, uint32_t arrangement)
+{
+    TemplateLayout layout;
+    layout.paper = {0, width, height};
+    layout.landscape = landscape;
+    layout.layout = arrangement;
+    for (TemplateLayoutSwitch s : {TLS_GRID_MARKERS_TOP, TLS_GRID_MARKERS_BOT, TLS_GRID_MARKERS_LEFT,
+                                   TLS_GRID_MARKERS_RIGHT, TLS_DOUBLE_FRAME})
+        layout.switches[s] = false;
+    for (TemplateLayoutSwitch s : {TLS_SHOW_TITLE_BLOCK, TLS_SHOW_FRAME, TLS_SHOW_PAGE_BORDER,
+                                   TLS_SHOW_CUT_AND_BEND_MARKS, TLS_STAPLE_MARKER})
+        layout.switches[s] = true;
+    return layout;
+}
+
+struct SDrawing {
+    TemplateKind kind;
+    double x0, x1, y0, y1;
+};
+
+// The page box the drawing itself (margins left out) takes at its position.
+BoundingBox2D ContentBox(const C2DWidget& w)
+{
+    const SSize2D s = w.GetSize();
+    const double x = w.m_position.x + w.m_marginLeft;
+    const double y = w.m_position.y + w.m_marginTop;
+    return {x, x + s.width, y, y + s.height};
+}
+
+bool OverlapsOpen(const BoundingBox2D& a, const BoundingBox2D& b)
+{
+    return a.xmin < b.xmax - 1e-9 && b.xmin < a.xmax - 1e-9 && a.ymin < b.ymax - 1e-9 &&
+           b.ymin < a.ymax - 1e-9;
+}
+
+std::vector<std::string> g_projectLines;
+void CaptureOutput(OutputChannel channel, const std::string& text)
+{
+    if (channel == OUTPUT_PROJECT)
+        g_projectLines.push_back(text);
+}
+
+// Remembers what was drawn and the world transform each geometry group was drawn under.
+class RecordingRenderer : public ITemplateRenderer2D {
+  public:
+    void Draw(CGeo& entity, CGraphics2D& graphics) override
+    {
+        drawn.push_back(&entity);
+        transforms.push_back(graphics.GetWorldTransform());
+    }
+    void DrawBem(CBemGde& item, CGraphics2D&) override { items.push_back(&item); }
+
+    std::vector<const CGeo*> drawn;
+    std::vector<SMatrix2D> transforms;
+    std::vector<const CBemGde*> items;
+};
+
+class TemplateSheet : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        g_projectLines.clear();
+        SetOutputCallback(&CaptureOutput);
+    }
+    void TearDown() override
+    {
+        SetOutputCallback(nullptr);
+        SetTemplateRenderer2D(nullptr);
+    }
+
+    // A new page with the layout's sheet parts and the drawings at scale 1.
+    std::vector<C2DTemplate*> AddPage(int pageIndex, const std::vector<SDrawing>& drawings)
+    {
+        sheet.BeginPage();
+        for (auto& part : SheetParts(sheet.GetLayout()).ForPage(pageIndex))
+            sheet.AddChild(std::make_unique<C2DTemplate>(*part, 1.0), part->kind);
+        std::vector<C2DTemplate*> added;
+        for (const SDrawing& d : drawings) {
+            auto t = BoxTemplate(d.kind, d.x0, d.x1, d.y0, d.y1);
+            added.push_back(
+                static_cast<C2DTemplate*>(sheet.AddChild(std::make_unique<C2DTemplate>(*t, 1.0), d.kind)));
+        }
+        return added;
+    }
+
+    // The first paint: measures, lays out and draws the current page.
+    void Paint()
+    {
+        CImage2D image(16, 16);
+        CGraphics2D graphics(image);
+        ::Paint(sheet, graphics, DrawContext2D{});
+    }
+
+    C2DTemplate* WidgetOfKind(uint32_t page, TemplateKind kind) const
+    {
+        for (const TemplatePageEntry& e : sheet.GetPage(page))
+            if (e.kind == kind)
+                return static_cast<C2DTemplate*>(e.widget);
+        return nullptr;
+    }
+
+    bool Reported(const std::string& line) const
+    {
+        for (const std::string& l : g_projectLines)
+            if (l == line)
+                return true;
+        return false;
+    }
+
+    C2DTemplateContainer sheet;
+};
+
+const std::string kScaledDown = "The templates were automatically scaled down to fit into the frame.";
+
+// ---- layout ------------------------------------------------------------------
+
+TEST_F(TemplateSheet, DrawingsFitTheFrameBesideEachOtherAndTheTitleBlockAtFullSize)
+{
+    sheet.GetLayout() = Paper(297.0, 420.0, true, LAYOUT_FINISHED_PART_WARM); // A3 landscape
+    const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_SIDE_VIEW, 0, 300, -20, 20},
+                                      {TEMPLATE_PRODUCT_CROSSSECTION, -30, 30, -30, 30},
+                                      {TEMPLATE_PRODUCT_CROSSSECTION, -30, 30, -25, 35},
+                                      {TEMPLATE_PRODUCT_CROSSSECTION, -40, 40, -30, 30},
+                                      {TEMPLATE_PRODUCT_CROSSSECTION, -30, 30, -30, 30},
+                                      {TEMPLATE_PRODUCT_CROSSSECTION, -50, 50, -50, 50},
+                                      {TEMPLATE_PRODUCT_CROSSSECTION, -30, 30, -30, 30}});
+    Paint();
+
+    ASSERT_EQ(sheet.GetPageCount(), 1u);
+    EXPECT_TRUE(Reported("Current scale factor is: 1.000000"));
+    EXPECT_FALSE(Reported(kScaledDown));
+
+    // The title block sits 5 mm in from the paper's bottom-right corner.
+    const C2DTemplate* titleBlock = WidgetOfKind(0, TEMPLATE_TITLEBLOCK);
+    ASSERT_NE(titleBlock, nullptr);
+    const BoundingBox2D T = ContentBox(*titleBlock);
+    EXPECT_NEAR(T.xmax, 420.0 - 5.0, 1e-9);
+    EXPECT_NEAR(T.ymax, 297.0 - 5.0, 1e-9);
+
+    const BoundingBox2D F = sheet.GetLayout().GetFrameExtents();
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+        const BoundingBox2D a = ContentBox(*drawings[i]);
+        EXPECT_EQ(drawings[i]->m_marginLeft, 3.0) << "A3's gap around every drawing";
+        EXPECT_TRUE(a.xmin >= F.xmin && a.xmax <= F.xmax && a.ymin >= F.ymin && a.ymax <= F.ymax) << i;
+        EXPECT_FALSE(OverlapsOpen(a, T)) << i;
+        for (std::size_t j = i + 1; j < drawings.size(); ++j)
+            EXPECT_FALSE(OverlapsOpen(a, ContentBox(*drawings[j]))) << i << " and " << j;
+    }
+    EXPECT_EQ(titleBlock->m_marginLeft, 0.0) << "sheet parts get no gap";
+}
+
+TEST_F(TemplateSheet, EveryTemplateOriginPutsItsDrawingWhereTheWidgetStands)
+{
+    sheet.GetLayout() = Paper(297.0, 420.0, true, LAYOUT_FINISHED_PART_WARM);
+    AddPage(0, {{TEMPLATE_PRODUCT_SIDE_VIEW, 10, 200, -20, 25},
+                {TEMPLATE_PRODUCT_CROSSSECTION, -30, 20, -10, 40}});
+    Paint();
+
+    // Sheet y is up, page y down: the drawing's own point (x, y) lies at
+    // page (origin.x + x, -(origin.y + y)).
+    for (const TemplatePageEntry& e : sheet.GetPage(0)) {
+        const auto& w = static_cast<const C2DTemplate&>(*e.widget);
+        const BoundingBox2D own = w.GetTemplateBounds();
+        const CVertex& origin = w.GetTemplate().origin;
+        const BoundingBox2D page = ContentBox(w);
+        EXPECT_NEAR(origin.x + own.xmin, page.xmin, 1e-9) << "kind " << e.kind;
+        EXPECT_NEAR(-(origin.y + own.ymax), page.ymin, 1e-9) << "kind " << e.kind;
+    }
+    // Parts built on the paper stay where they were built.
+    const CVertex& border = WidgetOfKind(0, TEMPLATE_PAGE_BORDER)->GetTemplate().origin;
+    EXPECT_NEAR(border.x, 0.0, 1e-9);
+    EXPECT_NEAR(border.y, -297.0, 1e-9);
+}
+
+TEST_F(TemplateSheet, FrameOnlyMarkedAtTheTopStaysWhereItWasBuilt)
+{
+    // Unequal insets above and below: the frame must not move to the other side.
+    TemplateLayout layout = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM);
+    layout.switches[TLS_GRID_MARKERS_TOP] = true;
+    sheet.GetLayout() = layout;
+    AddPage(0, {});
+    Paint();
+
+    const C2DTemplate* frame = WidgetOfKind(0, TEMPLATE_FRAME);
+    ASSERT_NE(frame, nullptr);
+    const BoundingBox2D built = frame->GetTemplateBounds();
+    const BoundingBox2D page = ContentBox(*frame);
+    EXPECT_NEAR(page.xmin, built.xmin, 1e-9);
+    EXPECT_NEAR(page.ymin, 297.0 - built.ymax, 1e-9);
+    EXPECT_NEAR(page.ymax, 297.0 - built.ymin, 1e-9);
+}
+
+TEST_F(TemplateSheet, DrawingsShrinkByTenthsUntilThePageFits)
+{
+    sheet.GetLayout() =
+        Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM); // A4: frame 200 wide, 1 mm gaps
+    // 240 wide: 216 + 2 at 90 % is too wide, 192 + 2 at 80 % fits.
+    const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, -120, 120, -5, 5}});
+    Paint();
+    const C2DTemplate* titleBlock = WidgetOfKind(0, TEMPLATE_TITLEBLOCK);
+    ASSERT_NE(titleBlock, nullptr);
+
+    EXPECT_TRUE(Reported(kScaledDown));
+    EXPECT_TRUE(Reported("Current scale factor is: 0.800000"));
+    EXPECT_NEAR(drawings[0]->GetSize().width, 192.0, 1e-9);
+    EXPECT_NEAR(drawings[0]->GetSize().height, 8.0, 1e-9);
+    EXPECT_NEAR(titleBlock->GetSize().width, titleBlock->GetTemplate().GetBoundingBox(true).Width(), 1e-9);
+    EXPECT_NEAR(titleBlock->GetSize().width,
+                sheet.GetLayout().BuildTitleBlock(0)->GetBoundingBox(true).Width(), 1e-9)
+        << "sheet parts are never scaled";
+    EXPECT_EQ(drawings[0]->m_marginTop, 1.0);
+}
+
+TEST_F(TemplateSheet, DrawingThatNeverFitsEndsAtATenth)
+{
+    sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM);
+    const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, 0, 5000, 0, 10}});
+    Paint();
+
+    EXPECT_TRUE(Reported(kScaledDown));
+    EXPECT_TRUE(Reported("Current scale factor is: 0.100000"));
+    EXPECT_NEAR(drawings[0]->GetSize().width, 500.0, 1e-6);
+}
+
+TEST_F(TemplateSheet, ArrangementBeyondTheKnownOnesPlacesTheSheetPartsOnly)
+{
+    sheet.GetLayout() = Paper(210.0, 297.0, false, 9);
+    const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, 0, 5000, 0, 10}});
+    drawings[0]->m_position = CVertex(7.0, 8.0, 0.0);
+    Paint();
+
+    EXPECT_TRUE(Reported("Current scale factor is: 1.000000"));
+    EXPECT_EQ(drawings[0]->m_position.x, 7.0);
+    EXPECT_EQ(drawings[0]->m_position.y, 8.0);
+    const BoundingBox2D T = ContentBox(*WidgetOfKind(0, TEMPLATE_TITLEBLOCK));
+    EXPECT_NEAR(T.xmax, 205.0, 1e-9);
+    EXPECT_NEAR(T.ymax, 292.0, 1e-9);
+}
+
+// ---- pages -------------------------------------------------------------------
+
+TEST_F(TemplateSheet, EveryNonEmptyPageIsLaidOutWithItsOwnTitleBlockAndDrawnAlone)
+{
+    RecordingRenderer renderer;
+    SetTemplateRenderer2D(&renderer);
+    sheet.GetLayout() = Paper(297.0, 420.0, true, LAYOUT_ROLLER_PRODUCTS_WARM);
+    AddPage(0, {{TEMPLATE_PRODUCT_SIDE_VIEW, 0, 200, -10, 10},
+                {TEMPLATE_PRODUCT_CROSSSECTION, -20, 20, -20, 20}});
+    sheet.BeginPage(); // left empty: no page
+    AddPage(1, {{TEMPLATE_PRODUCT_SIDE_VIEW, 0, 250, -15, 15},
+                {TEMPLATE_PRODUCT_CROSSSECTION, -25, 25, -25, 25}});
+    Paint();
+
+    ASSERT_EQ(sheet.GetPageCount(), 2u);
+    EXPECT_EQ(sheet.GetCurrentPage(), 0u);
+    EXPECT_TRUE(sheet.GetPage(2).empty());
+    for (uint32_t p = 0; p < 2; ++p) {
+        const C2DTemplate* titleBlock = WidgetOfKind(p, TEMPLATE_TITLEBLOCK);
+        ASSERT_NE(titleBlock, nullptr);
+        EXPECT_NEAR(ContentBox(*titleBlock).xmax, 415.0, 1e-9) << p;
+        EXPECT_NEAR(ContentBox(*titleBlock).ymax, 292.0, 1e-9) << p;
+        EXPECT_NE(WidgetOfKind(p, TEMPLATE_PRODUCT_SIDE_VIEW)->GetSize().width, 0.0) << p;
+    }
+    EXPECT_NE(WidgetOfKind(0, TEMPLATE_TITLEBLOCK), WidgetOfKind(1, TEMPLATE_TITLEBLOCK));
+
+    // Only the current page is drawn.
+    auto geometryOfPage = [&](uint32_t p) {
+        std::set<const CGeo*> groups;
+        for (const TemplatePageEntry& e : sheet.GetPage(p))
+            groups.insert(static_cast<const C2DTemplate*>(e.widget)->GetTemplate().geometry.get());
+        return groups;
+    };
+    EXPECT_EQ(std::set<const CGeo*>(renderer.drawn.begin(), renderer.drawn.end()), geometryOfPage(0));
+    renderer.drawn.clear();
+    sheet.SetCurrentPage(1);
+    Paint();
+    EXPECT_EQ(std::set<const CGeo*>(renderer.drawn.begin(), renderer.drawn.end()), geometryOfPage(1));
+}
+
+TEST_F(TemplateSheet, EmptiedSheetStartsAfreshAndAWidgetWithoutAPageBeginsOne)
+{
+    sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM);
+    AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, 0, 10, 0, 10}});
+    AddPage(1, {});
+    Paint();
+    ASSERT_EQ(sheet.GetPageCount(), 2u);
+
+    sheet.RemoveAllChildren();
+    EXPECT_EQ(sheet.GetPageCount(), 0u);
+    EXPECT_TRUE(sheet.Children().empty());
+    EXPECT_TRUE(sheet.GetPage(0).empty());
+    Paint(); // nothing to lay out
+    EXPECT_EQ(sheet.GetPageCount(), 0u);
+
+    auto t = BoxTemplate(TEMPLATE_PRODUCT_CROSSSECTION, 0, 10, 0, 10);
+    C2DWidget* w = sheet.AddChild(std::make_unique<C2DTemplate>(*t, 1.0), TEMPLATE_PRODUCT_CROSSSECTION);
+    EXPECT_EQ(sheet.AddChild(nullptr, TEMPLATE_PRODUCT_CROSSSECTION), nullptr);
+    Paint();
+    ASSERT_EQ(sheet.GetPageCount(), 1u);
+    ASSERT_EQ(sheet.GetPage(0).size(), 1u);
+    EXPECT_EQ(sheet.GetPage(0)[0].widget, w);
+}
+
+TEST(TemplateSheetSpacing, GapGrowsWithThePapersLongestSide)
+{
+    const struct {
+        double x, y, gap;
+    } cases[] = {{210, 297, 1}, {297, 301, 2},  {297, 420, 3},  {420, 501, 4}, {420, 594, 4},
+                 {594, 841, 6}, {841, 1189, 6}, {-700, 100, 5}, {0, 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(C2DTemplateContainer::SpacingFor(c.x, c.y), c.gap) << c.x << " x " << c.y;
+}
+
+// ---- the template widget -----------------------------------------------------
+
+TEST_F(TemplateSheet, TemplateWidgetDrawsItsScaledCopyMirroredAtItsPosition)
+{
+    auto source = BoxTemplate(TEMPLATE_PRODUCT_CROSSSECTION, -20, 40, -10, 30);
+    SBemStyle style;
+    source->AddDimension(new CBemHorz(style, CVertex(-20, 30, 0), CVertex(40, 30, 0), CVertex(0, 50, 0)));
+    source->AddDimension(new CBemHorz(style, CVertex(-20, -10, 0), CVertex(40, -10, 0), CVertex(0, -30, 0)));
+    source->annotations[1]->visible = false;
+    const BoundingBox2D sourceBox = source->GetBoundingBox(false);
+
+    C2DTemplate widget(*source, 0.5);
+    EXPECT_EQ(source->GetBoundingBox(false), sourceBox) << "the source stays as it was";
+    EXPECT_EQ(widget.GetSize().width, 0.0) << "nothing measured yet";
+
+    widget.Update();
+    const BoundingBox2D b = widget.GetTemplateBounds();
+    EXPECT_NEAR(b.xmin, -10.0, 1e-9);
+    EXPECT_NEAR(widget.GetTemplate().GetBoundingBox(false).xmax, 20.0, 1e-9);
+    EXPECT_EQ(widget.GetAnchor(), CVertex(-b.xmin, -b.ymin, 0.0));
+    widget.m_marginLeft = 2.0;
+    widget.m_marginTop = 3.0;
+    EXPECT_EQ(widget.GetBounds().xmin, b.xmin - 2.0);
+    EXPECT_EQ(widget.GetBounds().ymax, b.ymax + 3.0);
+
+    RecordingRenderer renderer;
+    SetTemplateRenderer2D(&renderer);
+    widget.m_position = CVertex(100.0, 50.0, 0.0);
+    CImage2D image(16, 16);
+    CGraphics2D graphics(image);
+    widget.Draw(graphics, DrawContext2D{});
+
+    ASSERT_EQ(renderer.transforms.size(), 1u);
+    EXPECT_NEAR(renderer.transforms[0].x0, 2.0 + 100.0 - b.xmin, 1e-9);
+    EXPECT_NEAR(renderer.transforms[0].y0, 3.0 + 50.0 + b.ymax, 1e-9);
+    EXPECT_EQ(graphics.GetWorldTransform(), SMatrix2D{}) << "the transform is restored";
+    const auto& shown = widget.GetTemplate().annotations[0]->items;
+    ASSERT_FALSE(shown.empty());
+    ASSERT_EQ(renderer.items.size(), shown.size()) << "hidden annotations are not drawn";
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(renderer.items[i], shown[i].get());
+}
+
+TEST_F(TemplateSheet, WireframesOfEveryTemplateAndDimensionItemAreBuilt)
+{
+    sheet.BeginPage();
+    for (int i = 0; i < 6; ++i) {
+        auto t = BoxTemplate(TEMPLATE_PRODUCT_CROSSSECTION, 0, 10 + i, 0, 10);
+        t->AddDimension(new CBemHorz(SBemStyle{}, CVertex(0, 10, 0), CVertex(10, 10, 0), CVertex(0, 20, 0)));
+        sheet.AddChild(std::make_unique<C2DTemplate>(*t, 1.0), TEMPLATE_PRODUCT_CROSSSECTION);
+    }
+    sheet.GenerateWireframes();
+
+    int items = 0;
+    for (const auto& child : sheet.Children()) {
+        const CSchablone& t = static_cast<const C2DTemplate&>(*child.widget).GetTemplate();
+        for (const CGeo* g : t.geometry->GetMembers())
+            EXPECT_NE(g->GetWireframe(), nullptr);
+        for (const auto& item : t.annotations[0]->items) {
+            if (!item->geometry)
+                continue;
+            for (const CGeo* g : item->geometry->GetMembers()) {
+                ++items;
+                EXPECT_NE(g->GetWireframe(), nullptr);
+            }
+        }
+    }
+    EXPECT_GT(items, 0);
+}
+
+} // namespace

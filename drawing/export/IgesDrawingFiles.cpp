@@ -6,7 +6,11 @@
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 
+#include "drawing/sheet/C2DTemplate.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
+
 #include <algorithm>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -70,4 +74,21 @@ bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, 
 bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages)
 {
     return ExportDrawingToIges(path, layout, pages, Get2DExportProfiles().GetCurrent());
+}
+
+std::vector<DrawingPage> DrawingPagesOf(C2DTemplateContainer& sheet)
+{
+    std::vector<DrawingPage> pages;
+    for (std::uint32_t i = 0; i < sheet.GetPageCount(); ++i) {
+        DrawingPage& page = pages.emplace_back();
+        for (const TemplatePageEntry& entry : sheet.GetPage(i))
+            if (auto* widget = dynamic_cast<C2DTemplate*>(entry.widget))
+                page.push_back(&widget->GetTemplate());
+    }
+    return pages;
+}
+
+bool ExportDrawingToIges(const std::string& path, C2DTemplateContainer& sheet, const lumo::S2DExportValues& profile)
+{
+    return ExportDrawingToIges(path, sheet.GetLayout(), DrawingPagesOf(sheet), profile);
 }

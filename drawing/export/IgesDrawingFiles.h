@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class C2DTemplateContainer;
 class CSchablone;
 struct TemplateLayout;
 
@@ -27,3 +28,9 @@ bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, 
                          const lumo::S2DExportValues& profile);
 // The same with the current 2D export profile.
 bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages);
+
+// The templates of every page of the sheet's last layout (sheet parts and
+// drawings, in page order), placed where the layout put them.
+std::vector<DrawingPage> DrawingPagesOf(C2DTemplateContainer& sheet);
+// The sheet as laid out, with its own drawing layout settings.
+bool ExportDrawingToIges(const std::string& path, C2DTemplateContainer& sheet, const lumo::S2DExportValues& profile);

@@ -15,6 +15,9 @@
 #include "drawing/dimension/CBemRising.h"
 #include "drawing/dimension/CBemText.h"
 #include "drawing/layout/TemplateLayout.h"
+#include "drawing/sheet/C2DTemplate.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
+#include "drawing/sheet/SheetParts.h"
 #include "drawing/templates/CSchablone.h"
 
 #include "geometry/core/BoundingBox.h"
@@ -25,8 +28,12 @@
 #include "geometry/core/DrawDefaults.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCseg.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
 
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -622,4 +629,44 @@ TEST(IgesDrawingExport, OneFilePerPage)
     };
     for (const auto& n : names)
         EXPECT_EQ(IgesPageFileName(n.path, n.page, n.count), n.expected) << n.path;
+}
+
+TEST(IgesDrawingExport, SheetPagesAsTheContainerLaidThemOut)
+{
+    C2DTemplateContainer sheet;
+    for (int page = 0; page < 2; ++page) {
+        sheet.BeginPage();
+        for (auto& part : SheetParts(sheet.GetLayout()).ForPage(page))
+            sheet.AddChild(std::make_unique<C2DTemplate>(*part, 1.0), part->kind);
+        std::unique_ptr<CSchablone> drawing = SmallTemplate(page == 0 ? "FIRST" : "SECOND");
+        drawing->kind = TEMPLATE_PRODUCT_CROSSSECTION;
+        sheet.AddChild(std::make_unique<C2DTemplate>(*drawing, 1.0), drawing->kind);
+    }
+    CImage2D image(16, 16);
+    CGraphics2D graphics(image);
+    Paint(sheet, graphics, DrawContext2D{});
+
+    const std::vector<DrawingPage> pages = DrawingPagesOf(sheet);
+    ASSERT_EQ(pages.size(), 2u);
+    CTempFolder folder;
+    CADFileMessages log;
+    CScopedCADFileMessages scope(log);
+    ASSERT_TRUE(ExportDrawingToIges(folder.File("sheet.igs"), sheet, {}));
+    for (std::size_t page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        const SFile file = Parse(Slurp(folder.File(fmt::format("sheet_{}.igs", page + 1))));
+        // Every template of the page, sheet parts included, is one placed
+        // subfigure (groups of several curves inside are subfigures of their own).
+        std::vector<const SEntity*> instances;
+        for (const SEntity* e : file.OfType(408))
+            if (e->status == 0)
+                instances.push_back(e);
+        ASSERT_EQ(instances.size(), pages[page].size());
+        const CSchablone& drawing = *pages[page].back();
+        EXPECT_EQ(drawing.name, page == 0 ? "FIRST" : "SECOND");
+        const std::vector<double> at = Values(*instances.back());
+        EXPECT_NEAR(at[1], drawing.origin.x, 1e-9);
+        EXPECT_NEAR(at[2], drawing.origin.y + sheet.GetLayout().PaperExtentY(), 1e-9);
+        EXPECT_GT(at[2], 0.0) << "on the paper";
+    }
 }

@@ -4,6 +4,9 @@
 #include "drawing/sheet/SheetParts.h"
 
 #include "Lumo_Basic/log/Output.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "drawing/dimension/CBemGde.h"
 #include "drawing/dimension/CBemHorz.h"
 #include "drawing/templates/CSchablone.h"
@@ -11,6 +14,7 @@
 #include "geometry/core/CGroupArray.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CImage2D.h"
+#include "tests/drawing/sheet/CountingPlanOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +341,60 @@ TEST_F(TemplateSheet, EmptiedSheetStartsAfreshAndAWidgetWithoutAPageBeginsOne)
     ASSERT_EQ(sheet.GetPageCount(), 1u);
     ASSERT_EQ(sheet.GetPage(0).size(), 1u);
     EXPECT_EQ(sheet.GetPage(0)[0].widget, w);
+}
+
+// A plan of two passes whose finished product has two roll positions.
+std::unique_ptr<CKaliberplan> PlanOfTwoPasses()
+{
+    auto plan = std::make_unique<CKaliberplan>();
+    plan->SetProduct(0, new CWalzprodukt);
+    plan->SetProduct(1, new CWalzprodukt);
+    auto* finished = new CWalzprodukt;
+    finished->AddPosition(new CWalzposition);
+    finished->AddPosition(new CWalzposition);
+    plan->SetProduct(2, finished);
+    return plan;
+}
+
+TEST_F(TemplateSheet, CalibrationPlanPageHasOneBandPerProductCountedFromThePlan)
+{
+    CountingPlanOwner owner;
+    owner.plan = PlanOfTwoPasses();
+    sheet.SetPlanOwner(&owner);
+    sheet.GetLayout() = Paper(297.0, 420.0, true, LAYOUT_CALIBRATION_PLAN_COLD);
+    // Bands: the billet with one cross-section, then two passes with two each.
+    const auto d = AddPage(0, {{TEMPLATE_PRODUCT_SIDE_VIEW, 0, 200, -10, 10},
+                               {TEMPLATE_PRODUCT_SIDE_VIEW, 0, 220, -9, 9},
+                               {TEMPLATE_PRODUCT_SIDE_VIEW, 0, 240, -8, 8},
+                               {TEMPLATE_PRODUCT_CROSSSECTION, -10, 10, -10, 10},
+                               {TEMPLATE_PRODUCT_CROSSSECTION, -9, 9, -9, 9},
+                               {TEMPLATE_PRODUCT_CROSSSECTION, -9, 9, -9, 9},
+                               {TEMPLATE_PRODUCT_CROSSSECTION, -8, 8, -8, 8},
+                               {TEMPLATE_PRODUCT_CROSSSECTION, -8, 8, -8, 8}});
+    Paint();
+
+    EXPECT_TRUE(Reported("Current scale factor is: 1.000000"));
+    EXPECT_GT(owner.locks, 0);
+    EXPECT_EQ(owner.depth, 0) << "released before placing";
+    // Each band's cross-sections lie below its side view and above the next band.
+    const std::vector<std::vector<std::size_t>> bands = {{3}, {4, 5}, {6, 7}};
+    for (std::size_t m = 0; m < bands.size(); ++m) {
+        const BoundingBox2D side = ContentBox(*d[m]);
+        for (std::size_t k : bands[m]) {
+            const BoundingBox2D section = ContentBox(*d[k]);
+            EXPECT_GE(section.ymin, side.ymax) << k;
+            if (m + 1 < bands.size()) {
+                EXPECT_LE(section.ymax, ContentBox(*d[m + 1]).ymin) << k;
+            }
+        }
+    }
+
+    // The other arrangements leave the plan alone.
+    owner.locks = 0;
+    sheet.GetLayout().layout = LAYOUT_FINISHED_PART_COLD;
+    sheet.m_laidOut = false;
+    Paint();
+    EXPECT_EQ(owner.locks, 0);
 }
 
 TEST(TemplateSheetSpacing, GapGrowsWithThePapersLongestSide)

@@ -2,6 +2,7 @@
 #include "drawing/sheet/SPlanCounts.h"
 #include "drawing/sheet/SheetArrangement.h"
 #include "drawing/widgets/C2DWidget.h"
+#include "tests/drawing/sheet/CountingPlanOwner.h"
 
 #include "Lumo_Techno/passdesign/CCPOwner.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
@@ -328,28 +329,11 @@ TEST(ToolSegmentArrangement, ViewsOrSideViewLeavingTheFrameFail)
     EXPECT_TRUE(SheetArrangement::ArrangePage(sections.entries, ToolLayout(true), {}));
 }
 
-// A plan owner that counts how the lock is taken.
-class CountingOwner : public CCPOwner {
-public:
-    CKaliberplan* GetPlan() override
-    {
-        EXPECT_GT(depth, 0) << "the plan is read under its lock";
-        return plan.get();
-    }
-    void LockPlan() override { ++depth; ++locks; }
-    void UnlockPlan() override { --depth; }
-    void OnPlanChanged(int, int, int) override {}
-
-    std::unique_ptr<CKaliberplan> plan;
-    int depth = 0;
-    int locks = 0;
-};
-
 TEST(SPlanCounts, ReadsPassCountAndFinishedPositionsUnderTheLock)
 {
     EXPECT_EQ(SPlanCounts::Read(nullptr).passCount, 0u);
 
-    CountingOwner owner;
+    CountingPlanOwner owner;
     const SPlanCounts none = SPlanCounts::Read(&owner);
     EXPECT_EQ(none.passCount, 0u);
     EXPECT_EQ(none.lastProductPositions, 0u);

@@ -161,27 +161,40 @@ struct SFillTimes {
     double envelope = 0.0;
 };
 
+// The lower and upper bound of a column, as the second column set stores them.
+struct SColumnBounds {
+    double lo;
+    double hi;
+};
+using SColumnBoundsArray = std::vector<SColumnBounds, SUninitialisedAllocator<SColumnBounds>>;
+
 // A second column set enveloped from the same sections in the same pass,
 // across the other in-plane axis (its normal is the first set's second
 // axis and the other way round): its column means go to `means`, laid out
 // as bricks of a matrix set up for it, not to the bricks themselves.
 struct SSecondColumns {
     const SectionParams* columns = nullptr;
-    bool alongMain = false;                      // as FillBrickSlicesMT places a pass's columns
-    std::pair<double, double>* means = nullptr;  // n x n (lo, hi) halves, zero where unreached
-    double thickness = 0.0;                      // summed as SBrickMatrix::Volume sums bricks
+    bool alongMain = false;            // as FillBrickSlicesMT places a pass's columns
+    SColumnBounds* means = nullptr;    // n x n (lo, hi) halves, all written by the pass
+    double thickness = 0.0;            // summed as SBrickMatrix::Volume sums bricks
 };
 
+// How a pass stores its half of the column means: the first pass after the
+// axes are set writes every brick (zero where no section reaches, and the
+// start values of the analyses), so the matrix is never cleared beforehand
+// and its pages are touched once; the second pass adds its half.
+enum class EStore { Assign, Add };
+
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
-                    int symmetry, SSecondColumns* second = nullptr);
+                    int symmetry, EStore store, SSecondColumns* second = nullptr);
 
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
                 std::vector<std::pair<double, double>>& out, int symmetry);
 
 void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMatrix& matrix, int symmetry,
-          SBrickMatTimes& times)
+          EStore store, SBrickMatTimes& times)
 {
-    const SFillTimes spent = FillFrom(sections, columns, matrix, symmetry);
+    const SFillTimes spent = FillFrom(sections, columns, matrix, symmetry, store);
     const double threads = std::max(1, omp_get_max_threads());
     times.sectioning += spent.sectioning / threads;
     times.envelope += spent.envelope / threads;
@@ -192,17 +205,19 @@ void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMa
 // the columns of set4 (height along the third axis, the matrix set up with
 // set3); the one with the smaller volume stays in the bricks (ties keep
 // the first), and set1 and set2 become set3 and set4 when the second wins.
-// False, with the bricks untouched, when there is no memory for the second layout.
+// Every brick is written. False, with the bricks untouched, when there is
+// no memory for the second layout.
 bool FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionParams& set3,
                         const SectionParams& set4, const SSectionSource& sections, SBrickMatrix& out, int symmetry,
                         SBrickMatTimes& times)
 {
     const std::size_t count = out.bricks.size();
-    // calloc: pages of zeros are only touched where a section reaches.
-    std::unique_ptr<std::pair<double, double>, decltype(&std::free)> means(
-        static_cast<std::pair<double, double>*>(std::calloc(count, sizeof(std::pair<double, double>))), &std::free);
-    if (!means)
+    SColumnBoundsArray means;
+    try {
+        means.resize(count);
+    } catch (const std::bad_alloc&) {
         return false;
+    }
     SBrickMatrix heightThird;
     heightThird.bounds = out.bounds;
     heightThird.n = out.n;
@@ -210,8 +225,8 @@ bool FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionP
     SSecondColumns second;
     second.columns = &set4;
     second.alongMain = DominantAxisCode(set4.cutDirection) == heightThird.mainAxis;
-    second.means = means.get();
-    const SFillTimes spent = FillFrom(sections, set2, out, symmetry, &second);
+    second.means = means.data();
+    const SFillTimes spent = FillFrom(sections, set2, out, symmetry, EStore::Assign, &second);
     const double threads = std::max(1, omp_get_max_threads());
     times.sectioning += spent.sectioning / threads;
     times.envelope += spent.envelope / threads;
@@ -219,12 +234,12 @@ bool FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionP
     const double v1 = out.Volume();
     const double v2 = heightThird.mainWidth * heightThird.thirdWidth * second.thickness;
     if (v2 < v1) {
-        const std::pair<double, double>* m = means.get();
+        const SColumnBounds* m = means.data();
         const long n = long(count);
 #pragma omp parallel for schedule(static)
         for (long k = 0; k < n; ++k) {
-            out.bricks[std::size_t(k)].lo = m[k].first;
-            out.bricks[std::size_t(k)].hi = m[k].second;
+            out.bricks[std::size_t(k)].lo = m[k].lo;
+            out.bricks[std::size_t(k)].hi = m[k].hi;
         }
         out.Setup(set3);
         set1 = set3;
@@ -389,29 +404,108 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
 double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns, const CGeo& sections,
                          SBrickMatrix& matrix, int symmetry)
 {
-    return FillFrom(SSectionSource{sections, nullptr}, columns, matrix, symmetry).envelope;
+    return FillFrom(SSectionSource{sections, nullptr}, columns, matrix, symmetry, EStore::Add).envelope;
 }
 
 namespace {
 
-// Adds the half of (lower, upper) column means from `first` on to row (or
-// column) p of an n x n layout; `at` gives the element of (third, main).
-template <class At>
-void StoreColumns(const std::vector<std::pair<double, double>>& buffer, int first, unsigned p, unsigned n,
-                  bool alongMain, const At& at)
-{
-    if (first < 0)
-        return;
-    // Each plane writes only its own row (or column) of bricks.
-    unsigned j = unsigned(first);
-    for (const auto& [lower, upper] : buffer) {
-        if (j >= n)
-            break;
-        auto&& b = alongMain ? at(p, j) : at(j, p);
-        b.first += lower / 2;
-        b.second += upper / 2;
-        ++j;
+// The column means of one plane's section: over the pass's columns from
+// `first` on, and over the second set's columns from `first2` on (-1: none).
+struct SPlaneMeans {
+    int first = -1;
+    std::vector<std::pair<double, double>> means;
+    int first2 = -1;
+    std::vector<std::pair<double, double>> means2;
+    double thickness2 = 0.0; // of the second set's halves, as SBrickMatrix::Volume sums them
+
+    const std::pair<double, double>* At(unsigned column, unsigned n) const { return Find(first, means, column, n); }
+    const std::pair<double, double>* At2(unsigned column, unsigned n) const
+    {
+        return Find(first2, means2, column, n);
     }
+
+private:
+    static const std::pair<double, double>* Find(int from, const std::vector<std::pair<double, double>>& values,
+                                                 unsigned column, unsigned n)
+    {
+        if (from < 0 || column >= n || column < unsigned(from) || column - unsigned(from) >= values.size())
+            return nullptr;
+        return &values[column - unsigned(from)];
+    }
+};
+
+// Planes a thread takes at a time: consecutive planes trace their sections
+// from one another, and a block writes its bricks as runs of neighbours
+// (across the planes, a brick per plane is a cache line of its own, and
+// neighbouring planes on different threads would share lines).
+constexpr int kMaxPlaneBlock = 16;
+
+int PlaneBlock(int planes, int threads)
+{
+    return std::clamp(planes / (8 * threads), 1, kMaxPlaneBlock);
+}
+
+// Stores the means of the planes p0 .. p0 + count - 1 of a block into the
+// n x n cells: plane p owns row p (alongMain) or column p. `means(k, j)`
+// gives plane p0 + k's mean of column j or null; `write(cell, mean)`
+// assigns or adds it. Columns are written in runs across the block.
+template <class Cell, class Means, class Write>
+void StoreBlock(Cell* cells, unsigned n, unsigned p0, unsigned count, bool alongMain, const Means& means,
+                const Write& write)
+{
+    if (alongMain) {
+        for (unsigned k = 0; k < count; ++k) {
+            Cell* row = cells + std::size_t(p0 + k) * n;
+            for (unsigned j = 0; j < n; ++j)
+                write(row[j], means(k, j));
+        }
+        return;
+    }
+    for (unsigned t = 0; t < n; ++t) {
+        Cell* run = cells + std::size_t(t) * n + p0;
+        for (unsigned k = 0; k < count; ++k)
+            write(run[k], means(k, t));
+    }
+}
+
+// A brick's half of the means: assigned (with the analyses' start values,
+// and as the sum onto zero that adding would give) or added.
+void AssignHalf(SBrick& b, const std::pair<double, double>* m)
+{
+    b = SBrick();
+    if (m) {
+        b.lo = 0.0 + m->first / 2;
+        b.hi = 0.0 + m->second / 2;
+    }
+}
+
+void AddHalf(SBrick& b, const std::pair<double, double>* m)
+{
+    if (m) {
+        b.lo += m->first / 2;
+        b.hi += m->second / 2;
+    }
+}
+
+void StoreBricks(const std::vector<SPlaneMeans>& block, unsigned p0, unsigned count, bool alongMain,
+                 SBrickMatrix& matrix, EStore store)
+{
+    const unsigned n = matrix.n;
+    const auto means = [&block, n](unsigned k, unsigned j) { return block[k].At(j, n); };
+    if (store == EStore::Assign)
+        StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, means, AssignHalf);
+    else
+        StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, means, AddHalf);
+}
+
+void StoreSecondMeans(const std::vector<SPlaneMeans>& block, unsigned p0, unsigned count, unsigned n,
+                      const SSecondColumns& second)
+{
+    const auto means = [&block, n](unsigned k, unsigned j) { return block[k].At2(j, n); };
+    StoreBlock(second.means, n, p0, count, second.alongMain, means,
+               [](SColumnBounds& c, const std::pair<double, double>* m) {
+                   c = m ? SColumnBounds{0.0 + m->first / 2, 0.0 + m->second / 2} : SColumnBounds{0.0, 0.0};
+               });
 }
 
 // Envelopes of one section over the columns of the pass (into `buffer`,
@@ -439,62 +533,65 @@ int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, co
     return first;
 }
 
+struct SThreadTimes {
+    double sectioning = 0.0;
+    double envelope = 0.0;
+};
+
+// The column means of plane p into `slot` (none where the plane meets nothing).
+void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& columns, const SSecondColumns* second,
+                  int symmetry, unsigned n, SPlaneMeans& slot, SThreadTimes& spent)
+{
+    slot.first = slot.first2 = -1;
+    slot.means.clear();
+    slot.means2.clear();
+    slot.thickness2 = 0.0;
+    const Clock::time_point cutStart = Clock::now();
+    std::unique_ptr<CVertexMatrix> lines(sections.Lines(p));
+    spent.sectioning += SecondsSince(cutStart);
+    if (!lines)
+        return;
+    const Clock::time_point start = Clock::now();
+    JoinSectionPolylines(*lines, kJoinTolerance);
+    slot.first = EnvelopeSection(*lines, columns, second, symmetry, slot.means, slot.means2, slot.first2);
+    spent.envelope += SecondsSince(start);
+    for (std::size_t k = 0; slot.first2 >= 0 && k < slot.means2.size() && unsigned(slot.first2) + k < n; ++k) {
+        const double d = slot.means2[k].second / 2 - slot.means2[k].first / 2;
+        slot.thickness2 += d < SBrickMatrix::kMinThickness ? 0.0 : d;
+    }
+}
+
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
-                    int symmetry, SSecondColumns* second)
+                    int symmetry, EStore store, SSecondColumns* second)
 {
     const int threads = std::max(1, omp_get_max_threads());
-    std::vector<std::vector<std::pair<double, double>>> buffers(static_cast<std::size_t>(threads));
-    std::vector<std::vector<std::pair<double, double>>> buffers2(static_cast<std::size_t>(threads));
-    for (auto& b : buffers)
-        b.reserve(std::size_t(std::max(columns.planeCount, 0)));
-    if (second)
-        for (auto& b : buffers2)
-            b.reserve(std::size_t(std::max(second->columns->planeCount, 0)));
-    std::vector<double> thickness(std::size_t(threads), 0.0);
-    std::vector<double> envelopeTime(std::size_t(threads), 0.0);
-    std::vector<double> sectionTime(std::size_t(threads), 0.0);
-    const bool alongMain = DominantAxisCode(columns.cutDirection) == matrix.mainAxis;
     const int planes = int(matrix.n);
     const unsigned n = matrix.n;
+    const int block = PlaneBlock(planes, threads);
+    const int blocks = (planes + block - 1) / block;
+    std::vector<std::vector<SPlaneMeans>> slots(static_cast<std::size_t>(threads),
+                                                std::vector<SPlaneMeans>(static_cast<std::size_t>(block)));
+    std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
+    // Per plane, summed in plane order at the end, so that the sum does
+    // not depend on which thread took which plane.
+    std::vector<double> thickness(second ? std::size_t(planes) : 0, 0.0);
+    const bool alongMain = DominantAxisCode(columns.cutDirection) == matrix.mainAxis;
     std::exception_ptr failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int p = 0; p < planes; ++p) {
+    for (int b = 0; b < blocks; ++b) {
         try {
-            const int thread = omp_get_thread_num();
-            const Clock::time_point cutStart = Clock::now();
-            std::unique_ptr<CVertexMatrix> lines(sections.Lines(p));
-            sectionTime[std::size_t(thread)] += SecondsSince(cutStart);
-            if (!lines)
-                continue;
-            const Clock::time_point start = Clock::now();
-            JoinSectionPolylines(*lines, kJoinTolerance);
-            std::vector<std::pair<double, double>>& buffer = buffers[std::size_t(thread)];
-            std::vector<std::pair<double, double>>& buffer2 = buffers2[std::size_t(thread)];
-            int first2 = -1;
-            const int first = EnvelopeSection(*lines, columns, second, symmetry, buffer, buffer2, first2);
-            envelopeTime[std::size_t(thread)] += SecondsSince(start);
-            // The bounds of a brick as a pair, so that bricks and the
-            // second set's means are stored alike.
-            struct SBounds {
-                double& first;
-                double& second;
-            };
-            StoreColumns(buffer, first, unsigned(p), n, alongMain, [&matrix](unsigned t, unsigned m) {
-                SBrick& b = matrix.At(t, m);
-                return SBounds{b.lo, b.hi};
-            });
+            const std::size_t thread = std::size_t(omp_get_thread_num());
+            std::vector<SPlaneMeans>& slot = slots[thread];
+            const int p0 = b * block;
+            const int count = std::min(block, planes - p0);
+            for (int k = 0; k < count; ++k)
+                MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, slot[std::size_t(k)], spent[thread]);
+            StoreBricks(slot, unsigned(p0), unsigned(count), alongMain, matrix, store);
             if (second) {
-                std::pair<double, double>* means = second->means;
-                StoreColumns(buffer2, first2, unsigned(p), n, second->alongMain,
-                             [means, n](unsigned t, unsigned m) -> std::pair<double, double>& {
-                                 return means[std::size_t(t) * n + m];
-                             });
-                // Every mean is written once per pass, so its thickness is final.
-                for (std::size_t k = 0; first2 >= 0 && k < buffer2.size() && unsigned(first2) + k < n; ++k) {
-                    const double d = buffer2[k].second / 2 - buffer2[k].first / 2;
-                    thickness[std::size_t(thread)] += d < SBrickMatrix::kMinThickness ? 0.0 : d;
-                }
+                StoreSecondMeans(slot, unsigned(p0), unsigned(count), n, *second);
+                for (int k = 0; k < count; ++k)
+                    thickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness2;
             }
         } catch (...) {
 #pragma omp critical(FillBrickSlicesFailure)
@@ -507,12 +604,12 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
     if (second)
         for (double t : thickness)
             second->thickness += t;
-    SFillTimes spent;
-    for (double t : envelopeTime)
-        spent.envelope += t;
-    for (double t : sectionTime)
-        spent.sectioning += t;
-    return spent;
+    SFillTimes total;
+    for (const SThreadTimes& t : spent) {
+        total.envelope += t.envelope;
+        total.sectioning += t.sectioning;
+    }
+    return total;
 }
 
 } // namespace
@@ -561,7 +658,7 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
         };
 
         try {
-            out.Allocate(box, count);
+            out.AllocateForFilling(box, count);
         } catch (const std::bad_alloc&) {
             out.Release();
             WriteOutput(OUTPUT_PROJECT, "Not enough memory for the brick matrix: abort.");
@@ -583,28 +680,26 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
             // set1 and set2 are those of the height axis chosen.
         } else if (chooseHeight) {
             // Without room for the second means: one pass per height axis.
-            Fill(set2, sections, out, symmetry, t);
+            Fill(set2, sections, out, symmetry, EStore::Assign, t);
             const double v1 = out.Volume();
-            out.ClearBounds();
             out.Setup(set3);
-            Fill(set4, sections, out, symmetry, t);
+            Fill(set4, sections, out, symmetry, EStore::Assign, t);
             const double v2 = out.Volume();
             if (v2 < v1) {
                 set1 = set3;
                 set2 = set4;
             } else {
-                out.ClearBounds();
                 out.Setup(set1);
-                Fill(set2, sections, out, symmetry, t);
+                Fill(set2, sections, out, symmetry, EStore::Assign, t);
             }
         } else {
-            Fill(set2, sections, out, symmetry, t);
+            Fill(set2, sections, out, symmetry, EStore::Assign, t);
         }
         clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);
 
         CutSections(*clone, set2, sections, t);
-        Fill(set1, sections, out, symmetry, t);
+        Fill(set1, sections, out, symmetry, EStore::Add, t);
         sections.onDemand.reset();
         clone.reset();
         ReportProgress(PROGRESS_FULL, 0);

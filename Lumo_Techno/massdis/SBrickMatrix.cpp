@@ -4,9 +4,54 @@
 #include "geometry/surfaces/SectionParams.h"
 
 #include <omp.h>
+#include <sys/mman.h>
 
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <type_traits>
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t RoundUpToHugePages(std::size_t bytes)
+{
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+} // namespace
+
+void* AllocateLargeBlock(std::size_t bytes)
+{
+    if (bytes == 0 || bytes > std::size_t(-1) / 2)
+        throw std::bad_alloc();
+    const std::size_t size = RoundUpToHugePages(bytes);
+    // Map one huge page more and cut the ends off, so that the block starts
+    // on a huge page.
+    const std::size_t mapped = size + kHugePage;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + size;
+    if (start + mapped > tail)
+        munmap(reinterpret_cast<void*>(tail), start + mapped - tail);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(block, size, MADV_HUGEPAGE); // a hint: without huge pages the block still works
+#endif
+    return block;
+}
+
+void FreeLargeBlock(void* block, std::size_t bytes) noexcept
+{
+    if (block)
+        munmap(block, RoundUpToHugePages(bytes));
+}
 
 AxisCode ThirdAxis(AxisCode a, AxisCode b)
 {
@@ -38,7 +83,7 @@ double BoxMax(const BoundingBox& box, AxisCode axis)
     }
 }
 
-void SBrickMatrix::Allocate(const BoundingBox& box, unsigned count)
+void SBrickMatrix::AllocateForFilling(const BoundingBox& box, unsigned count)
 {
     Release();
     *this = SBrickMatrix();
@@ -47,6 +92,11 @@ void SBrickMatrix::Allocate(const BoundingBox& box, unsigned count)
     static_assert(std::is_trivially_copyable_v<SBrick> && std::is_trivially_destructible_v<SBrick>,
                   "bricks are created without construction and written afterwards");
     bricks.resize(std::size_t(count) * count);
+}
+
+void SBrickMatrix::Allocate(const BoundingBox& box, unsigned count)
+{
+    AllocateForFilling(box, count);
     const long total = long(bricks.size());
 #pragma omp parallel for schedule(static)
     for (long k = 0; k < total; ++k)

@@ -13,15 +13,27 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 struct SectionParams;
 
+// Blocks of at least kLargeBlockBytes straight from the system: aligned to
+// 2 MB and backed by huge pages where the system offers them, so that the
+// first touch of a matrix costs a few faults instead of one per 4 KB page
+// (on some virtual machines each fault costs tens of microseconds) and its
+// strided writes miss the TLB less. A new block reads as zeros.
+constexpr std::size_t kLargeBlockBytes = std::size_t(4) << 20;
+// Throws std::bad_alloc when the system has no room.
+void* AllocateLargeBlock(std::size_t bytes);
+void FreeLargeBlock(void* block, std::size_t bytes) noexcept;
+
 // Allocator whose vectors leave new elements as the memory gives them, for
 // element types that need no construction (trivially copyable and
 // destructible): the owner writes them afterwards, on as many threads as it
 // likes, so the pages of a large array are not all first touched by one.
+// Large arrays are large blocks (above).
 template <class T>
 struct SUninitialisedAllocator : std::allocator<T> {
     template <class U>
@@ -33,6 +45,21 @@ struct SUninitialisedAllocator : std::allocator<T> {
     SUninitialisedAllocator(const SUninitialisedAllocator<U>&) noexcept
     {
     }
+    T* allocate(std::size_t count)
+    {
+        if (count > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        if (IsLarge(count))
+            return static_cast<T*>(AllocateLargeBlock(count * sizeof(T)));
+        return std::allocator<T>::allocate(count);
+    }
+    void deallocate(T* p, std::size_t count) noexcept
+    {
+        if (IsLarge(count))
+            FreeLargeBlock(p, count * sizeof(T));
+        else
+            std::allocator<T>::deallocate(p, count);
+    }
     template <class U>
     void construct(U*) noexcept
     {
@@ -42,6 +69,9 @@ struct SUninitialisedAllocator : std::allocator<T> {
     {
         std::allocator_traits<std::allocator<T>>::construct(*this, p, std::forward<Args>(args)...);
     }
+
+private:
+    static bool IsLarge(std::size_t count) { return count >= kLargeBlockBytes / sizeof(T); }
 };
 
 struct SBrick {
@@ -77,6 +107,9 @@ struct SBrickMatrix {
     // n x n bricks with their start values over the box; the axes and widths
     // are cleared. Throws std::bad_alloc when the memory is short.
     void Allocate(const BoundingBox& box, unsigned count);
+    // n x n bricks as the memory gives them, for a filling pass that writes
+    // every brick, start values included; otherwise as Allocate.
+    void AllocateForFilling(const BoundingBox& box, unsigned count);
     // Axes, widths and origins from the set (main axis along its normal,
     // height axis along its second axis) and the bounds.
     void Setup(const SectionParams& set);

@@ -4,10 +4,12 @@
 // so the group reads both alike). Also the clipping of a trimmed surface's
 // (u,v) section chains to the kept triangles of its (u,v) mesh.
 //
-// Speed: every triangle is listed under the planes its extent can meet
-// (a counting sort by plane), so a plane touches only the triangles near it;
-// the visited marks are stamps with the plane number, so no plane clears
-// them. The work is O(triangles + planes + crossings).
+// Speed: every triangle is listed under the first plane its extent can meet
+// (a counting sort by plane), and a thread traces runs of consecutive
+// planes, each plane's candidates following from the plane before, so a
+// plane touches only the triangles near it; the visited marks are stamps
+// with the plane number, so no plane clears them. The work is
+// O(triangles + planes + crossings), the memory O(triangles + planes).
 
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshIndexMaps.h"
@@ -74,37 +76,93 @@ CPlane SectionPlane(const SectionParams& params, int plane)
     return CPlane(CVertex(w * n.x, w * n.y, w * n.z), n);
 }
 
-// The triangles that can meet each plane, in ascending index order
-// (compressed rows: plane i owns items[start[i] .. start[i + 1])).
-struct PlaneBuckets {
+// Every triangle's range of planes (clamped to the family; first > last
+// for none), and the triangles listed under the first plane of their range
+// (compressed rows: plane i starts items[start[i] .. start[i + 1]), in
+// ascending index order). O(triangles + planes) memory: listing every
+// triangle under every plane it can meet took O(crossings), a few hundred MB
+// for a large part.
+struct PlaneRanges {
+    std::vector<std::pair<int, int>> range;
     std::vector<std::size_t> start;
     std::vector<int> items;
 };
 
-PlaneBuckets BucketTrianglesByPlane(const std::vector<CTripel>& triangles, int planes)
+PlaneRanges RangeTrianglesByPlane(const std::vector<CTripel>& triangles, int planes)
 {
-    PlaneBuckets b;
-    b.start.assign(Slot(planes) + 1, 0);
-    const auto range = [planes](const CTripel& t, int& first, int& last) {
-        first = std::max(t.scratch[0], 0);
-        last = std::min(t.scratch[1], planes - 1);
-        return first <= last;
-    };
-    int first = 0, last = 0;
-    for (const CTripel& t : triangles)
-        if (range(t, first, last))
-            for (int i = first; i <= last; ++i)
-                ++b.start[Slot(i) + 1];
-    for (std::size_t i = 1; i < b.start.size(); ++i)
-        b.start[i] += b.start[i - 1];
-    b.items.resize(b.start.back());
-    std::vector<std::size_t> fill(b.start.begin(), b.start.end() - 1);
-    for (const CTripel& t : triangles)
-        if (range(t, first, last))
-            for (int i = first; i <= last; ++i)
-                b.items[fill[Slot(i)]++] = t.index;
-    return b;
+    PlaneRanges r;
+    r.range.resize(triangles.size());
+    r.start.assign(Slot(planes) + 1, 0);
+    for (const CTripel& t : triangles) {
+        const int first = std::max(t.scratch[0], 0);
+        const int last = std::min(t.scratch[1], planes - 1);
+        if (t.index >= 0 && Slot(t.index) < r.range.size())
+            r.range[Slot(t.index)] = {first, last};
+        if (first <= last)
+            ++r.start[Slot(first) + 1];
+    }
+    for (std::size_t i = 1; i < r.start.size(); ++i)
+        r.start[i] += r.start[i - 1];
+    r.items.resize(r.start.back());
+    std::vector<std::size_t> fill(r.start.begin(), r.start.end() - 1);
+    for (const CTripel& t : triangles) {
+        const int first = std::max(t.scratch[0], 0);
+        if (first <= std::min(t.scratch[1], planes - 1))
+            r.items[fill[Slot(first)]++] = t.index;
+    }
+    return r;
 }
+
+// The triangles whose range holds a plane, in ascending index order, as
+// the walks of that plane start from them. Moving on to the next plane
+// drops those that end before it and merges in those that start at it;
+// any other plane is collected afresh from all ranges. A thread that
+// traces consecutive planes thus spends O(candidates) per plane.
+class CPlaneCandidates {
+public:
+    void MoveTo(int plane, const PlaneRanges& ranges)
+    {
+        if (plane == m_plane)
+            return;
+        if (m_plane >= 0 && plane == m_plane + 1)
+            Advance(plane, ranges);
+        else
+            Collect(plane, ranges);
+        m_plane = plane;
+    }
+
+    const std::vector<int>& Items() const { return m_items; }
+    int Plane() const { return m_plane; }
+
+private:
+    void Collect(int plane, const PlaneRanges& ranges)
+    {
+        m_items.clear();
+        for (std::size_t t = 0; t < ranges.range.size(); ++t)
+            if (ranges.range[t].first <= plane && plane <= ranges.range[t].second)
+                m_items.push_back(static_cast<int>(t));
+    }
+
+    void Advance(int plane, const PlaneRanges& ranges)
+    {
+        const int* added = ranges.items.data() + ranges.start[Slot(plane)];
+        const int* addedEnd = ranges.items.data() + ranges.start[Slot(plane) + 1];
+        m_next.clear();
+        for (const int t : m_items) {
+            if (ranges.range[Slot(t)].second < plane)
+                continue;
+            while (added != addedEnd && *added < t)
+                m_next.push_back(*added++);
+            m_next.push_back(t);
+        }
+        m_next.insert(m_next.end(), added, addedEnd);
+        m_items.swap(m_next);
+    }
+
+    int m_plane = -1;
+    std::vector<int> m_items;
+    std::vector<int> m_next;
+};
 
 // The crossing of a triangle with the plane. A vertex exactly on the plane
 // counts as lying above it, so an edge or a face in the plane is no crossing
@@ -296,8 +354,8 @@ SectionPlaneLines* TracePlane(const CTrirep& mesh, const SectionParams& params, 
 }
 
 // Marks the triangles' plane ranges for the family (every triangle's
-// scratch) and lists them by plane; the triangles know their mesh and index.
-PlaneBuckets PrepareTriangles(CTrirep& mesh, const SectionParams& params, int count)
+// scratch) and lists them by first plane; the triangles know their mesh and index.
+PlaneRanges PrepareTriangles(CTrirep& mesh, const SectionParams& params, int count)
 {
     mesh.RelinkTriangles();
     std::vector<CTripel>& triangles = mesh.triangles;
@@ -315,30 +373,32 @@ PlaneBuckets PrepareTriangles(CTrirep& mesh, const SectionParams& params, int co
     }
     if (failure)
         std::rethrow_exception(failure);
-    return BucketTrianglesByPlane(triangles, count);
+    return RangeTrianglesByPlane(triangles, count);
 }
 
 // Sections traced when asked for. Each call borrows a scratch from a pool
-// (one per thread at a time, kept for the next call); a scratch's stamps
-// grow with every plane it traces, so a plane asked for twice is traced
-// afresh and no plane clears the marks.
+// (one per thread at a time, kept for the next call), preferably the one
+// that traced the plane before, whose candidates move on cheaply; a
+// scratch's stamps grow with every plane it traces, so a plane asked for
+// twice is traced afresh and no plane clears the marks.
 class CTrirepOnDemandSections : public CPlaneSections {
 public:
     CTrirepOnDemandSections(CTrirep& mesh, const SectionParams& params)
         : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0))
     {
         if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty())
-            m_buckets = PrepareTriangles(mesh, params, m_count);
+            m_ranges = PrepareTriangles(mesh, params, m_count);
     }
 
     CVertexMatrix* CutLines(int plane) const override
     {
-        if (plane < 0 || plane >= m_count || m_buckets.start.empty())
+        if (plane < 0 || plane >= m_count || m_ranges.start.empty())
             return nullptr;
-        const std::size_t a = m_buckets.start[Slot(plane)], b = m_buckets.start[Slot(plane) + 1];
-        if (b <= a)
+        Lease lease(*this, plane);
+        lease.scratch->candidates.MoveTo(plane, m_ranges);
+        const std::vector<int>& candidates = lease.scratch->candidates.Items();
+        if (candidates.empty())
             return nullptr;
-        Lease lease(*this);
         SectionScratch& scratch = lease.scratch->marks;
         if (scratch.stamp.size() < m_mesh.triangles.size())
             scratch.stamp.assign(m_mesh.triangles.size(), 0);
@@ -348,8 +408,8 @@ public:
         }
         const int stamp = ++lease.scratch->lastStamp;
         CTrirepPlaneTracer tracer(m_mesh, SectionPlane(m_params, plane), stamp, scratch);
-        for (std::size_t k = a; k < b; ++k)
-            tracer.WalkFrom(m_buckets.items[k], plane);
+        for (const int t : candidates)
+            tracer.WalkFrom(t, plane);
         return tracer.TakeRows();
     }
 
@@ -357,17 +417,25 @@ private:
     struct Scratch {
         SectionScratch marks;
         int lastStamp = 0;
+        CPlaneCandidates candidates;
     };
 
-    // A scratch taken from the pool for one call, handed back however the call ends.
+    // A scratch taken from the pool for one call (the one left at the plane
+    // before when there is one), handed back however the call ends.
     struct Lease {
-        explicit Lease(const CTrirepOnDemandSections& owner) : pool(owner)
+        Lease(const CTrirepOnDemandSections& owner, int plane) : pool(owner)
         {
             {
                 const std::lock_guard<std::mutex> lock(pool.m_poolLock);
-                if (!pool.m_pool.empty()) {
-                    scratch = std::move(pool.m_pool.back());
-                    pool.m_pool.pop_back();
+                std::vector<std::unique_ptr<Scratch>>& free = pool.m_pool;
+                if (!free.empty()) {
+                    auto pick = std::find_if(free.begin(), free.end(), [plane](const std::unique_ptr<Scratch>& s) {
+                        return s->candidates.Plane() == plane - 1;
+                    });
+                    if (pick == free.end())
+                        pick = free.end() - 1;
+                    scratch = std::move(*pick);
+                    free.erase(pick);
                 }
             }
             if (!scratch)
@@ -388,7 +456,7 @@ private:
     const CTrirep& m_mesh;
     SectionParams m_params;
     int m_count;
-    PlaneBuckets m_buckets;
+    PlaneRanges m_ranges;
     mutable std::mutex m_poolLock;
     mutable std::vector<std::unique_ptr<Scratch>> m_pool;
 };
@@ -441,23 +509,34 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
     RelinkTriangles();
     if (vertices.empty())
         return;
-    const PlaneBuckets buckets = PrepareTriangles(*this, params, count);
+    const PlaneRanges ranges = PrepareTriangles(*this, params, count);
     std::exception_ptr failure;
-    std::vector<SectionScratch> perThread(Slot(std::max(omp_get_max_threads(), 1)));
+    const int threads = std::max(omp_get_max_threads(), 1);
+    std::vector<SectionScratch> perThread(Slot(threads));
+    std::vector<CPlaneCandidates> candidates(Slot(threads));
+    // Runs of consecutive planes per thread, so that each plane's
+    // candidates follow from the plane before.
+    const int block = std::clamp(count / (8 * threads), 1, 16);
+    const int blocks = (count + block - 1) / block;
     const int step = std::max(1, count / 100);
     std::atomic<int> counter{0};
     std::atomic<int> open{0};
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int i = 0; i < count; ++i) {
+    for (int b = 0; b < blocks; ++b) {
+        const int end = std::min(count, (b + 1) * block);
         try {
             SectionScratch& scratch = perThread.at(Slot(omp_get_thread_num()));
+            CPlaneCandidates& near = candidates.at(Slot(omp_get_thread_num()));
             if (scratch.stamp.size() != triangles.size())
                 scratch.stamp.assign(triangles.size(), 0);
-            const std::size_t a = buckets.start[Slot(i)], b = buckets.start[Slot(i) + 1];
-            int openHere = 0;
-            if (b > a)
-                (*sections)[Slot(i)].reset(TracePlane(*this, params, i, buckets.items.data() + a, b - a, scratch, openHere));
-            open += openHere;
+            for (int i = b * block; i < end; ++i) {
+                near.MoveTo(i, ranges);
+                const std::vector<int>& items = near.Items();
+                int openHere = 0;
+                if (!items.empty())
+                    (*sections)[Slot(i)].reset(TracePlane(*this, params, i, items.data(), items.size(), scratch, openHere));
+                open += openHere;
+            }
         } catch (...) {
 #pragma omp critical(TrirepSectionFailure)
             if (!failure)
@@ -465,10 +544,10 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
         }
         // Only the calling thread reports, so the callbacks never run on a
         // worker.
-        if (reportProgress && omp_get_thread_num() == 0 && i + 1 >= counter.load() + step) {
-            counter.exchange(i + 1);
-            ReportProgressText(PROGRESS_TEXT3, fmt::sprintf("Processing cutting planes: %d / %d", i + 1, count));
-            ReportProgress(PROGRESS_POS, i + 1);
+        if (reportProgress && omp_get_thread_num() == 0 && end >= counter.load() + step) {
+            counter.exchange(end);
+            ReportProgressText(PROGRESS_TEXT3, fmt::sprintf("Processing cutting planes: %d / %d", end, count));
+            ReportProgress(PROGRESS_POS, end);
         }
     }
     if (failure)

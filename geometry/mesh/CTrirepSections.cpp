@@ -34,10 +34,10 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -203,12 +203,59 @@ bool CrossPlane(const CTrirep& mesh, const CTripel& tri, const CPlane& plane, ST
     return found == 2;
 }
 
+// A polyline while it is traced: points put before its first point go to
+// `front` (in reverse order), all others to `back`, so that both ends grow
+// in constant time; a line starts with two points in `back`.
+template <class Point>
+struct STracedLine {
+    std::vector<Point> front;
+    std::vector<Point> back;
+
+    const Point& First() const { return front.empty() ? back.front() : front.back(); }
+    const Point& Last() const { return back.back(); }
+    std::size_t Size() const { return front.size() + back.size(); }
+    template <class Out>
+    void CopyTo(Out out) const
+    {
+        out = std::copy(front.rbegin(), front.rend(), out);
+        std::copy(back.begin(), back.end(), out);
+    }
+};
+
 // Per thread: a stamp per triangle (the plane being traced + 1 marks it
-// visited) and the walk's stack.
+// visited), the walk's stack and the lines, kept from plane to plane with
+// their memory.
 struct SectionScratch {
     std::vector<int> stamp;
     std::vector<int> stack;
+    std::vector<STracedLine<SectionPoint>> sectionLines;
+    std::vector<STracedLine<CVertex>> pointLines;
+
+    template <class Point>
+    std::vector<STracedLine<Point>>& Lines()
+    {
+        if constexpr (std::is_same_v<Point, CVertex>)
+            return pointLines;
+        else
+            return sectionLines;
+    }
 };
+
+CVertex PointOf(const CVertex& p)
+{
+    return p;
+}
+
+// A traced point: with the direction of its segment for the section cache,
+// the point alone for point rows.
+template <class Point>
+Point MakeTracedPoint(const CVertex& p, const CVektor& d)
+{
+    if constexpr (std::is_same_v<Point, CVertex>)
+        return p;
+    else
+        return MakeSectionPoint(p, d);
+}
 
 } // namespace
 
@@ -219,10 +266,11 @@ namespace {
 // The tracing of one plane: segments grow the polylines at either end;
 // a segment that fits none starts a new one. Polylines are never merged, so
 // one that does not close (an open mesh, a gap) stays open.
+template <class Point>
 class CTrirepPlaneTracer {
 public:
     CTrirepPlaneTracer(const CTrirep& mesh, const CPlane& plane, int stampValue, SectionScratch& scratch)
-        : m_mesh(mesh), m_plane(plane), m_stampValue(stampValue), m_scratch(scratch)
+        : m_mesh(mesh), m_plane(plane), m_stampValue(stampValue), m_scratch(scratch), m_lines(scratch.Lines<Point>())
     {
     }
 
@@ -269,14 +317,17 @@ public:
     // Ownership of the polylines goes to the new entry; null for none.
     SectionPlaneLines* TakeLines(int& openLines)
     {
-        if (m_lines.empty())
+        if (m_used == 0)
             return nullptr;
         auto entry = std::make_unique<SectionPlaneLines>();
-        entry->polylines.reserve(m_lines.size());
-        for (std::deque<SectionPoint>& line : m_lines) {
-            if (Distance2(PointOf(line.front()), PointOf(line.back())) >= kSameSectionPoint)
+        entry->polylines.reserve(m_used);
+        for (std::size_t k = 0; k < m_used; ++k) {
+            const STracedLine<Point>& line = m_lines[k];
+            if (Distance2(PointOf(line.First()), PointOf(line.Last())) >= kSameSectionPoint)
                 ++openLines;
-            entry->polylines.push_back(std::make_unique<SectionPolyline>(line.begin(), line.end()));
+            auto polyline = std::make_unique<SectionPolyline>(line.Size());
+            line.CopyTo(polyline->begin());
+            entry->polylines.push_back(std::move(polyline));
         }
         return entry.release();
     }
@@ -284,15 +335,16 @@ public:
     // The lines as point rows; null for none.
     CVertexMatrix* TakeRows()
     {
-        if (m_lines.empty())
+        if (m_used == 0)
             return nullptr;
         auto rows = std::make_unique<CVertexMatrix>();
-        for (const std::deque<SectionPoint>& line : m_lines) {
+        rows->Rows().reserve(m_used);
+        for (std::size_t k = 0; k < m_used; ++k) {
+            const STracedLine<Point>& line = m_lines[k];
             CVertexArray points;
             std::vector<CVertex>& p = points.Points();
-            p.reserve(line.size());
-            for (const SectionPoint& s : line)
-                p.push_back(PointOf(s));
+            p.resize(line.Size());
+            line.CopyTo(p.begin());
             rows->Add(std::move(points));
         }
         return rows.release();
@@ -304,30 +356,34 @@ private:
     int AddSegment(const CVertex& p0, const CVertex& p1)
     {
         const CVektor d = p1 - p0;
-        for (std::size_t k = 0; k < m_lines.size(); ++k) {
-            std::deque<SectionPoint>& line = m_lines[k];
-            const CVertex first = PointOf(line.front());
-            const CVertex last = PointOf(line.back());
+        for (std::size_t k = 0; k < m_used; ++k) {
+            STracedLine<Point>& line = m_lines[k];
+            const CVertex first = PointOf(line.First());
+            const CVertex last = PointOf(line.Last());
             if (Distance2(p1, first) < kSameSectionPoint) {
-                line.push_front(MakeSectionPoint(p0, d));
+                line.front.push_back(MakeTracedPoint<Point>(p0, d));
                 return 0;
             }
             if (Distance2(p0, first) < kSameSectionPoint) {
-                line.push_front(MakeSectionPoint(p1, d));
+                line.front.push_back(MakeTracedPoint<Point>(p1, d));
                 return 1;
             }
             if (Distance2(p1, last) < kSameSectionPoint) {
-                line.push_back(MakeSectionPoint(p0, d));
+                line.back.push_back(MakeTracedPoint<Point>(p0, d));
                 return 0;
             }
             if (Distance2(p0, last) < kSameSectionPoint) {
-                line.push_back(MakeSectionPoint(p1, d));
+                line.back.push_back(MakeTracedPoint<Point>(p1, d));
                 return 1;
             }
         }
-        m_lines.emplace_back();
-        m_lines.back().push_back(MakeSectionPoint(p0, d));
-        m_lines.back().push_back(MakeSectionPoint(p1, d));
+        if (m_used == m_lines.size())
+            m_lines.emplace_back();
+        STracedLine<Point>& line = m_lines[m_used++];
+        line.front.clear();
+        line.back.clear();
+        line.back.push_back(MakeTracedPoint<Point>(p0, d));
+        line.back.push_back(MakeTracedPoint<Point>(p1, d));
         return 2;
     }
 
@@ -335,7 +391,8 @@ private:
     CPlane m_plane;
     int m_stampValue;
     SectionScratch& m_scratch;
-    std::vector<std::deque<SectionPoint>> m_lines;
+    std::vector<STracedLine<Point>>& m_lines; // the first m_used are this plane's
+    std::size_t m_used = 0;
 };
 
 } // namespace
@@ -347,7 +404,7 @@ SectionPlaneLines* TracePlane(const CTrirep& mesh, const SectionParams& params, 
 {
     // Stamps are plane + 1 and the planes of one call differ, so a stamp
     // left by an earlier plane never reads as visited.
-    CTrirepPlaneTracer tracer(mesh, SectionPlane(params, plane), plane + 1, scratch);
+    CTrirepPlaneTracer<SectionPoint> tracer(mesh, SectionPlane(params, plane), plane + 1, scratch);
     for (std::size_t k = 0; k < candidateCount; ++k)
         tracer.WalkFrom(candidates[k], plane);
     return tracer.TakeLines(openLines);
@@ -407,7 +464,7 @@ public:
             lease.scratch->lastStamp = 0;
         }
         const int stamp = ++lease.scratch->lastStamp;
-        CTrirepPlaneTracer tracer(m_mesh, SectionPlane(m_params, plane), stamp, scratch);
+        CTrirepPlaneTracer<CVertex> tracer(m_mesh, SectionPlane(m_params, plane), stamp, scratch);
         for (const int t : candidates)
             tracer.WalkFrom(t, plane);
         return tracer.TakeRows();

@@ -581,30 +581,31 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
 #pragma omp parallel for schedule(dynamic, 1)
     for (int b = 0; b < blocks; ++b) {
         const int end = std::min(count, (b + 1) * block);
-        try {
-            SectionScratch& scratch = perThread.at(Slot(omp_get_thread_num()));
-            CPlaneCandidates& near = candidates.at(Slot(omp_get_thread_num()));
-            if (scratch.stamp.size() != triangles.size())
-                scratch.stamp.assign(triangles.size(), 0);
-            for (int i = b * block; i < end; ++i) {
+        for (int i = b * block; i < end; ++i) {
+            try {
+                SectionScratch& scratch = perThread.at(Slot(omp_get_thread_num()));
+                CPlaneCandidates& near = candidates.at(Slot(omp_get_thread_num()));
+                if (scratch.stamp.size() != triangles.size())
+                    scratch.stamp.assign(triangles.size(), 0);
                 near.MoveTo(i, ranges);
                 const std::vector<int>& items = near.Items();
                 int openHere = 0;
                 if (!items.empty())
-                    (*sections)[Slot(i)].reset(TracePlane(*this, params, i, items.data(), items.size(), scratch, openHere));
+                    (*sections)[Slot(i)].reset(
+                        TracePlane(*this, params, i, items.data(), items.size(), scratch, openHere));
                 open += openHere;
-            }
-        } catch (...) {
+            } catch (...) {
 #pragma omp critical(TrirepSectionFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
-        // Only the calling thread reports, so the callbacks never run on a
-        // worker.
-        if (reportProgress && omp_get_thread_num() == 0 && end >= counter.load() + step) {
-            counter.exchange(end);
-            ReportProgressText(PROGRESS_TEXT3, fmt::sprintf("Processing cutting planes: %d / %d", end, count));
-            ReportProgress(PROGRESS_POS, end);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            // Only the calling thread reports, so the callbacks never run on a
+            // worker.
+            if (reportProgress && omp_get_thread_num() == 0 && i + 1 >= counter.load() + step) {
+                counter.exchange(i + 1);
+                ReportProgressText(PROGRESS_TEXT3, fmt::sprintf("Processing cutting planes: %d / %d", i + 1, count));
+                ReportProgress(PROGRESS_POS, i + 1);
+            }
         }
     }
     if (failure)

@@ -19,8 +19,11 @@
 // solid hands its faces straight to the part) is merged and measured on its
 // own, since solids that touch (flanges bolted face to face) share edges of
 // four faces in one welded mesh: closed means every solid's mesh is closed,
-// the volume is their sum and the box their union. solids counts the closed
-// pieces of those meshes (connected by shared edges, no open edge).
+// the volume is their sum and the box their union. A closed mesh of faces is
+// turned consistently outward before its volume is taken (faces that do not
+// come as a solid face whichever way their surfaces run); an imported mesh
+// keeps its facets' orientation. solids counts the closed pieces of those
+// meshes (connected by shared edges, no open edge).
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
@@ -32,16 +35,14 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/mesh/CTrirep.h"
-#include "geometry/surfaces/CSurface.h"
+#include "geometry/mesh/FaceGroupMeshes.h"
 
 #include <fmt/format.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,114 +110,25 @@ struct SStats {
     double tessellate = 0.0;
 };
 
-// Closed pieces of a linked mesh: triangles joined across shared edges,
-// counted when none of them has an open edge.
-int CountClosedPieces(const CTrirep& mesh)
-{
-    const std::size_t n = mesh.triangles.size();
-    std::vector<std::size_t> parent(n);
-    std::iota(parent.begin(), parent.end(), std::size_t{0});
-    auto find = [&](std::size_t t) {
-        while (parent[t] != t)
-            t = parent[t] = parent[parent[t]];
-        return t;
-    };
-    for (std::size_t t = 0; t < n; ++t)
-        for (const int other : mesh.triangles[t].neighbour)
-            if (other >= 0 && static_cast<std::size_t>(other) < n)
-                parent[find(t)] = find(static_cast<std::size_t>(other));
-    std::vector<char> open(n, 0);
-    std::vector<char> root(n, 0);
-    for (std::size_t t = 0; t < n; ++t) {
-        const std::size_t r = find(t);
-        root[r] = 1;
-        for (const int other : mesh.triangles[t].neighbour)
-            if (other < 0)
-                open[r] = 1;
-    }
-    int closed = 0;
-    for (std::size_t t = 0; t < n; ++t)
-        if (root[t] && !open[t])
-            ++closed;
-    return closed;
-}
-
-// Appends the kept triangles of the meshes, welds them at 0.1, cleans,
-// links and stitches the result, and adds its measures to the totals.
-void MeasureMergedMesh(const std::vector<CTrirep*>& meshes, SStats& stats)
-{
-    CTrirep merged("merged");
-    for (CTrirep* mesh : meshes)
-        merged.AppendMesh(mesh);
-    for (CTripel& t : merged.triangles)
-        t.neighbour = {-1, -1, -1};
-    merged.MergeVertices(0.1);
-    merged.RemoveDegenerateTriangles();
-    merged.RemoveDuplicateTriangles();
-    merged.BuildNeighbours();
-    merged.StitchBoundaryEdges();
-    stats.closed = stats.closed && !merged.triangles.empty() && merged.CountOpenEdges() == 0;
-    stats.solids += CountClosedPieces(merged);
-    double six = 0.0;
-    for (const CTripel& t : merged.triangles) {
-        const CVertex& a = merged.vertices[static_cast<std::size_t>(t.vertexIndex[0])];
-        const CVertex& b = merged.vertices[static_cast<std::size_t>(t.vertexIndex[1])];
-        const CVertex& c = merged.vertices[static_cast<std::size_t>(t.vertexIndex[2])];
-        six += Dot(a, Cross(b, c));
-        stats.box.Grow(a);
-        stats.box.Grow(b);
-        stats.box.Grow(c);
-    }
-    stats.volume += std::abs(six / 6.0);
-}
-
-// The groups of the tree that hold faces themselves.
-void CollectFaceGroups(CGroupArray& group, std::vector<CGroupArray*>& out)
-{
-    bool holdsFaces = false;
-    for (CGeo* member : group.GetMembers())
-        holdsFaces = holdsFaces || dynamic_cast<CSurface*>(member) != nullptr;
-    if (holdsFaces) {
-        out.push_back(&group);
-        return;
-    }
-    for (CGeo* member : group.GetMembers())
-        if (auto* inner = dynamic_cast<CGroupArray*>(member))
-            CollectFaceGroups(*inner, out);
-}
-
 // Meshes every surface of the tree (or takes the tree when it is a mesh
 // itself) and returns the meshes with evaluated vertices, one list per
 // group of faces.
-std::vector<std::vector<CTrirep*>> Tessellate(CGeo& tree, const CTridesign& design, SStats& stats)
+std::vector<SFaceGroupMeshes> Tessellate(CGeo& tree, const CTridesign& design, SStats& stats)
 {
-    std::vector<std::vector<CTrirep*>> solids;
+    std::vector<SFaceGroupMeshes> solids;
     if (auto* mesh = dynamic_cast<CTrirep*>(&tree)) {
-        solids.push_back({mesh});
+        solids.push_back({nullptr, 0, {mesh}});
         stats.triangles = mesh->CountActiveTriangles();
         return solids;
     }
     auto* group = dynamic_cast<CGroupArray*>(&tree);
     if (!group)
         return solids;
-    group->GenTrirepMT(design);
-    std::vector<CGroupArray*> faceGroups;
-    CollectFaceGroups(*group, faceGroups);
-    for (CGroupArray* faces : faceGroups) {
-        std::unique_ptr<CGroupArray> surfaces(faces->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
-        if (!surfaces)
-            continue;
-        std::vector<CTrirep*> meshes;
-        for (CGeo* surface : surfaces->GetMembers()) {
-            ++stats.faces;
-            if (CTrirep* mesh = surface->GetTrirep()) {
-                mesh->EvaluateVertices();
-                stats.triangles += mesh->CountActiveTriangles();
-                meshes.push_back(mesh);
-            }
-        }
-        surfaces->DetachMembers();
-        solids.push_back(std::move(meshes));
+    solids = TessellateFaceGroups(*group, design);
+    for (const SFaceGroupMeshes& faces : solids) {
+        stats.faces += faces.faces;
+        for (const CTrirep* mesh : faces.meshes)
+            stats.triangles += mesh->CountActiveTriangles();
     }
     return solids;
 }
@@ -248,11 +160,13 @@ bool Measure(const std::string& path, CStageClock& stages, SStats& stats)
     PrintMessages(log);
     if (!imported || !result)
         return false;
-    const std::vector<std::vector<CTrirep*>> solids = Tessellate(*result, DefaultDesign(), stats);
+    const std::vector<SFaceGroupMeshes> solids = Tessellate(*result, DefaultDesign(), stats);
     stats.tessellate = Seconds(read, Clock::now());
-    stats.closed = !solids.empty();
-    for (const std::vector<CTrirep*>& meshes : solids)
-        MeasureMergedMesh(meshes, stats);
+    const SFaceGroupsMeasures measured = MeasureFaceGroups(solids);
+    stats.closed = measured.closed;
+    stats.solids = measured.closedPieces;
+    stats.volume = measured.volume;
+    stats.box = measured.box;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "geometry/surfaces/SectionParams.h"
 
 #include <cmath>
+#include <utility>
 
 KS_IMPLEMENT_DYNCREATE(CTripel, CObject)
 
@@ -92,6 +93,16 @@ int CTripel::SlotOfNeighbour(int triangle) const
         if (neighbour[static_cast<std::size_t>(i)] == triangle)
             return i;
     return -1;
+}
+
+void CTripel::TurnOver()
+{
+    std::swap(uvIndex[0], uvIndex[1]);
+    std::swap(vertexIndex[0], vertexIndex[1]);
+    std::swap(normalIndex[0], normalIndex[1]);
+    std::swap(neighbour[0], neighbour[1]);
+    std::swap(scratch[0], scratch[1]);
+    std::swap(edgeFlags[0], edgeFlags[1]);
 }
 
 int CTripel::CornerOf(const std::array<int, 3>& triple, int value)

@@ -58,6 +58,10 @@ public:
     int SlotOfNeighbour(int triangle) const;
     // The corner whose index in the triple is the value, or -1.
     static int CornerOf(const std::array<int, 3>& triple, int value);
+    // Corners 0 and 1 exchanged with their entries and those of the edges
+    // opposite them: the triangle faces the other way, its neighbours stay.
+    // Texture coordinates stay (a turned mesh gives its layers back).
+    void TurnOver();
 
     // ---- geometry on the owner's points -----------------------------------------
     // Signed (u,v) area, positive counterclockwise; 0 without (u,v) points.

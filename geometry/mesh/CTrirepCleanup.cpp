@@ -425,14 +425,8 @@ void CTrirep::Clear()
 void CTrirep::Reverse()
 {
     ReleaseTextureLayers();
-    for (CTripel& t : triangles) {
-        std::swap(t.uvIndex[0], t.uvIndex[1]);
-        std::swap(t.vertexIndex[0], t.vertexIndex[1]);
-        std::swap(t.normalIndex[0], t.normalIndex[1]);
-        std::swap(t.neighbour[0], t.neighbour[1]);
-        std::swap(t.scratch[0], t.scratch[1]);
-        std::swap(t.edgeFlags[0], t.edgeFlags[1]);
-    }
+    for (CTripel& t : triangles)
+        t.TurnOver();
     for (CVektor& n : normals)
         n = -n;
     flags &= ~GpuBuffersValid;

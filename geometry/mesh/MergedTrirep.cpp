@@ -2,6 +2,7 @@
 
 #include "geometry/core/CGroupArray.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/FaceGroupMeshes.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <memory>
@@ -46,13 +47,7 @@ CTrirep* BuildMergedTrirep(CGeo& tree, const CTridesign& design)
             if (auto* mesh = dynamic_cast<CTrirep*>((*meshes.group)[i]))
                 merged->AppendMesh(mesh);
     }
-    for (CTripel& t : merged->triangles)
-        t.neighbour = {-1, -1, -1};
-    merged->MergeVertices(0.1);
-    merged->RemoveDegenerateTriangles();
-    merged->RemoveDuplicateTriangles();
-    merged->BuildNeighbours();
-    merged->StitchBoundaryEdges();
+    WeldAppendedTriangles(*merged, 0.1, CTrirep::kStitchTolerance);
     merged->ClassifyEdges();
     return merged.release();
 }

@@ -1,7 +1,8 @@
 // Real IGES files from other systems import as their solids: face counts
-// from the manifest, and the exact sections of the reference runs cut
-// through the imported surfaces.
+// from the manifest, the exact sections of the reference runs cut through
+// the imported surfaces, and the manifest's volume enclosed by their mesh.
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "tests/Lumo_Interface/front/RealPartMeshes.h"
 #include "tests/Lumo_Interface/front/SectionLoopsArea.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 
@@ -123,6 +124,21 @@ TEST_P(IgesRealFile, ImportsItsFacesAndSections)
     EXPECT_EQ(part->CountLeaves(), c.faces);
 
     ExpectReferenceSections(*part, c);
+}
+
+// Faces that do not come as a solid (surfaces of revolution) still weld into
+// a closed mesh, which is turned outward before its volume is taken.
+TEST_P(IgesRealFile, EnclosesTheManifestsVolume)
+{
+    const SCase c = GetParam();
+    CADFileMessages log;
+    const std::unique_ptr<CGroupArray> part = Import(TestData(std::string("iges/") + c.name), log);
+    ASSERT_TRUE(part);
+    const BoundingBox box = part->GetBoundingBox();
+    const double diagonal = Distance(box.Min(), box.Max());
+    const importtest::SRealPartMeshes meshes = importtest::MeasureRealPart(*part, diagonal);
+    EXPECT_TRUE(meshes.measured.closed) << c.name;
+    EXPECT_NEAR(meshes.measured.volume, c.volume, 0.005 * c.volume) << c.name;
 }
 
 TEST_P(IgesRealFile, SurvivesExportAndImport)

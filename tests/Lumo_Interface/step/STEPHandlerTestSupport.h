@@ -15,6 +15,8 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/FaceGroupMeshes.h"
+#include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CSurface.h"
 
@@ -110,38 +112,25 @@ inline SMergedMesh MergeMesh(CGroupArray& tree, const CTridesign& design, double
 {
     SMergedMesh result;
     tree.GenTrirepMT(design);
-    result.mesh = std::make_unique<CTrirep>("merged");
+    std::vector<CTrirep*> meshes;
     std::unique_ptr<CGroupArray> surfaces(tree.CollectByClass(KS_RUNTIME_CLASS(CSurface)));
     if (surfaces) {
         for (CGeo* s : surfaces->GetMembers()) {
             ++result.surfaces;
             if (CTrirep* mesh = s->GetTrirep()) {
                 mesh->EvaluateVertices();
-                result.mesh->AppendMesh(mesh);
+                meshes.push_back(mesh);
             }
         }
         surfaces->DetachMembers();
     }
-    CTrirep& m = *result.mesh;
-    for (CTripel& t : m.triangles)
-        t.neighbour = {-1, -1, -1};
-    m.MergeVertices(weld);
-    m.RemoveDegenerateTriangles();
-    m.RemoveDuplicateTriangles();
-    m.BuildNeighbours();
-    m.StitchBoundaryEdges(stitch);
+    result.mesh = WeldMeshes(meshes, weld, stitch);
+    const CTrirep& m = *result.mesh;
     result.openEdges = m.CountOpenEdges();
-    double six = 0.0;
-    for (const CTripel& t : m.triangles) {
-        const CVertex& a = m.vertices[static_cast<std::size_t>(t.vertexIndex[0])];
-        const CVertex& b = m.vertices[static_cast<std::size_t>(t.vertexIndex[1])];
-        const CVertex& c = m.vertices[static_cast<std::size_t>(t.vertexIndex[2])];
-        six += Dot(a, Cross(b, c));
-        result.box.Grow(a);
-        result.box.Grow(b);
-        result.box.Grow(c);
-    }
-    result.volume = six / 6.0;
+    result.volume = EnclosedVolume(m);
+    for (const CTripel& t : m.triangles)
+        for (const int v : t.vertexIndex)
+            result.box.Grow(m.vertices[static_cast<std::size_t>(v)]);
     return result;
 }
 

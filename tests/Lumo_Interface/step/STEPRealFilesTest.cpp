@@ -1,8 +1,10 @@
 // STEP files of other systems import through the front end with the
 // manifest's face count; the tessellated, welded mesh of each solid is
-// closed where the manifest has solids, and their summed volume and common
-// box match the manifest's values within 0.5 %.
+// closed where the manifest has solids, and their summed volume (of the
+// meshes turned outward) and common box match the manifest's values within
+// 0.5 %.
 #include "STEPHandlerTestSupport.h"
+#include "tests/Lumo_Interface/front/RealPartMeshes.h"
 
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
@@ -74,24 +76,6 @@ std::string TestName(const std::string& file)
     return name;
 }
 
-// The groups that hold faces themselves: one per solid (a file of one solid
-// hands its faces straight to the part). Solids that touch (flanges bolted
-// face to face) are measured apart, since one welded mesh of them has edges
-// shared by four faces.
-void CollectFaceGroups(CGroupArray& group, std::vector<CGroupArray*>& out)
-{
-    bool holdsFaces = false;
-    for (CGeo* member : group.GetMembers())
-        holdsFaces = holdsFaces || dynamic_cast<CSurface*>(member) != nullptr;
-    if (holdsFaces) {
-        out.push_back(&group);
-        return;
-    }
-    for (CGeo* member : group.GetMembers())
-        if (auto* inner = dynamic_cast<CGroupArray*>(member))
-            CollectFaceGroups(*inner, out);
-}
-
 class STEPRealFile : public ::testing::TestWithParam<const char*> {};
 class STEPRealFileFaces : public ::testing::TestWithParam<const char*> {};
 
@@ -125,30 +109,17 @@ TEST_P(STEPRealFile, ImportsClosedWithTheManifestsFacesVolumeAndBox)
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->Count(KS_RUNTIME_CLASS(CSurface)), ref.faces);
 
-    // Chord tolerance in proportion to the part, so that the mesh volume is
-    // well inside the tolerance on small and large parts alike.
+    // Solids that touch (flanges bolted face to face) are measured apart,
+    // since one welded mesh of them has edges shared by four faces.
     const double diagonal = Distance(ref.boxMin, ref.boxMax);
-    const CTridesign design(std::max(0.001, 5e-5 * diagonal), 1000.0, 0.3, 1, TridesignFullMask);
-    // Faces meet at shared loop points, so a fine weld suffices; the gaps
-    // between the loop chords of neighbouring faces are stitched. Both in
-    // proportion to the part (a 5 mm part has fillets of 0.125).
-    const double weld = std::min(0.1, 1e-4 * diagonal);
-    const double stitch = std::min(CTrirep::kStitchTolerance, 4e-3 * diagonal);
-    std::vector<CGroupArray*> solids;
-    CollectFaceGroups(*part, solids);
+    const importtest::SRealPartMeshes meshes = importtest::MeasureRealPart(*part, diagonal);
     if (ref.solids > 0) {
-        EXPECT_EQ(static_cast<int>(solids.size()), ref.solids);
+        EXPECT_EQ(static_cast<int>(meshes.solids.size()), ref.solids);
+        for (std::size_t k = 0; k < meshes.solids.size(); ++k)
+            EXPECT_EQ(meshes.measured.groups[k].openEdges, 0) << meshes.solids[k].group->GetName();
     }
-    double volume = 0.0;
-    BoundingBox box;
-    for (CGroupArray* solid : solids) {
-        const SMergedMesh mesh = MergeMesh(*solid, design, weld, stitch);
-        if (ref.solids > 0) {
-            EXPECT_EQ(mesh.openEdges, 0) << solid->GetName();
-        }
-        volume += std::abs(mesh.volume);
-        box.Grow(mesh.box);
-    }
+    const double volume = meshes.measured.volume;
+    const BoundingBox& box = meshes.measured.box;
     EXPECT_NEAR(volume, ref.volume, 0.005 * ref.volume);
     const double slack = 0.005 * diagonal;
     EXPECT_NEAR(box.xmin, ref.boxMin.x, slack);

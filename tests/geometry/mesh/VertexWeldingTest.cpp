@@ -2,6 +2,7 @@
 // order over a map of cells.
 
 #include "geometry/mesh/MeshIndexMaps.h"
+#include "tests/geometry/numerics/WeldTestPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -76,70 +77,15 @@ std::vector<uint32_t> DefinedWeld(const std::vector<CVertex>& pts, double tolera
 TEST(VertexWelding, MatchesTheDefinitionPointByPoint)
 {
     std::mt19937 rng(2026);
-    struct Case {
-        double tol;
-        CVertex offset;
-        bool farCorners;  // cells too many to pack into one number
-    };
-    const Case cases[] = {{0.125, {0, 0, 0}, false},     {0.125, {-0.75, 3.5, -1}, false},
-                          {0.1, {0.05, -0.3, 0.2}, false}, {1e-3, {250, -250, 40}, false},
-                          {0.5, {1, 1, 1}, false},         {0.0, {0, 0, 0}, false},
-                          {1e-6, {3, 4, 5}, false},        {1e-9, {1e6, 1e6, 1e6}, true}};
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : cases) {
-        const double step = c.tol > 0.0 ? c.tol / 4 : 0.03125;
-        std::uniform_int_distribution<int> site(-12, 12);
-        std::uniform_real_distribution<double> anywhere(-12 * step, 12 * step);
-        std::uniform_real_distribution<double> jitter(-0.4 * step, 0.4 * step);
-        std::vector<CVertex> pts;
-        while (pts.size() < 3000) {
-            const CVertex lattice = c.offset + step * CVertex(site(rng), site(rng), site(rng));
-            switch (rng() % 8) {
-            case 0:  // a copy of an earlier point
-                pts.push_back(pts.empty() ? lattice : pts[rng() % pts.size()]);
-                break;
-            case 1: {  // one ulp off a lattice point (a cell border or half when tol is a power of two)
-                CVertex p = lattice;
-                const int axis = int(rng() % 3);
-                p[axis] = std::nextafter(p[axis], rng() % 2 ? 1e300 : -1e300);
-                pts.push_back(p);
-                break;
-            }
-            case 2:
-                pts.push_back(c.offset + CVertex(anywhere(rng), anywhere(rng), anywhere(rng)));
-                break;
-            case 3: {  // a lone cluster far out, inside one cell that touches no other
-                const CVertex centre = 8 * step * CVertex(10 * site(rng) + 0.5, 10 * site(rng) + 0.5, 500.5);
-                std::uniform_int_distribution<int> inside(-3, 3);
-                for (int k = int(rng() % 6); k >= 0; --k) {
-                    CVertex p = centre + step * CVertex(inside(rng), inside(rng), inside(rng));
-                    if (k % 3 == 1)
-                        p += CVertex(jitter(rng), jitter(rng), jitter(rng));
-                    pts.push_back(p);
-                    if (k % 3 == 2)
-                        pts.push_back(p);
-                }
-                break;
-            }
-            case 4:
-                if (rng() % 50 == 0) {
-                    pts.push_back(CVertex(nan, lattice.y, lattice.z));
-                    break;
-                }
-                [[fallthrough]];
-            default:
-                pts.push_back(lattice);
-            }
-        }
-        if (c.farCorners)
-            for (const double s : {-1e6, 1e6})
-                pts.insert(pts.begin() + std::ptrdiff_t(rng() % pts.size()), CVertex(s, s, s));
+    const weldtest::SWeldCase cases[] = {{0.125, {0, 0, 0}, false},     {0.125, {-0.75, 3.5, -1}, false},
+                                         {0.1, {0.05, -0.3, 0.2}, false}, {1e-3, {250, -250, 40}, false},
+                                         {0.5, {1, 1, 1}, false},         {0.0, {0, 0, 0}, false},
+                                         {1e-6, {3, 4, 5}, false},        {1e-9, {1e6, 1e6, 1e6}, true}};
+    for (const weldtest::SWeldCase& c : cases) {
+        const std::vector<CVertex> pts = weldtest::LatticePoints(rng, c, 3000, true);
         std::vector<uint32_t> map;
         const int merged = WeldPointsByCells(pts, c.tol, map);
         ASSERT_EQ(map, DefinedWeld(pts, c.tol)) << "tol " << c.tol;
-        int moved = 0;
-        for (std::size_t i = 0; i < map.size(); ++i)
-            moved += map[i] != i;
-        EXPECT_EQ(merged, moved) << "tol " << c.tol;
+        EXPECT_EQ(merged, weldtest::CountMoved(map)) << "tol " << c.tol;
     }
 }

@@ -1,4 +1,5 @@
 #include "geometry/core/PointWelding.h"
+#include "tests/geometry/numerics/WeldTestPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -259,50 +260,16 @@ TEST(PointWelding, MatchesTheKeyWindowWelding)
 TEST(PointWelding, MatchesThePairwiseDefinition)
 {
     std::mt19937 rng(2024);
-    struct Case {
-        double tol;
-        CVertex offset;
-        bool farCorners;  // cells too many to pack into one number
-    };
-    const Case cases[] = {{0.125, {0, 0, 0}, false},     {0.125, {-0.75, 3.5, -1}, false},
-                          {0.1, {0.05, -0.3, 0.2}, false}, {1e-3, {250, -250, 40}, false},
-                          {0.5, {1, 1, 1}, false},         {0.0, {0, 0, 0}, false},
-                          {1e-9, {1e6, 1e6, 1e6}, true}};
-    for (const Case& c : cases) {
-        const double step = c.tol > 0.0 ? c.tol / 4 : 0.03125;
-        std::uniform_int_distribution<int> site(-12, 12);
-        std::uniform_real_distribution<double> anywhere(-12 * step, 12 * step);
-        std::vector<CVertex> pts;
-        while (pts.size() < 2500) {
-            const CVertex lattice = c.offset + step * CVertex(site(rng), site(rng), site(rng));
-            switch (rng() % 6) {
-            case 0:  // a copy of an earlier point
-                pts.push_back(pts.empty() ? lattice : pts[rng() % pts.size()]);
-                break;
-            case 1: {  // one ulp off a lattice point (a cell border when tol is a power of two)
-                CVertex p = lattice;
-                const int axis = int(rng() % 3);
-                p[axis] = std::nextafter(p[axis], rng() % 2 ? 1e300 : -1e300);
-                pts.push_back(p);
-                break;
-            }
-            case 2:
-                pts.push_back(c.offset + CVertex(anywhere(rng), anywhere(rng), anywhere(rng)));
-                break;
-            default:
-                pts.push_back(lattice);
-            }
-        }
-        if (c.farCorners)
-            for (const double s : {-1e6, 1e6})
-                pts.insert(pts.begin() + std::ptrdiff_t(rng() % pts.size()), CVertex(s, s, s));
+    const weldtest::SWeldCase cases[] = {{0.125, {0, 0, 0}, false},     {0.125, {-0.75, 3.5, -1}, false},
+                                         {0.1, {0.05, -0.3, 0.2}, false}, {1e-3, {250, -250, 40}, false},
+                                         {0.5, {1, 1, 1}, false},         {0.0, {0, 0, 0}, false},
+                                         {1e-9, {1e6, 1e6, 1e6}, true}};
+    for (const weldtest::SWeldCase& c : cases) {
+        const std::vector<CVertex> pts = weldtest::LatticePoints(rng, c, 2500, false);
         std::vector<uint32_t> map;
         const int merged = BuildPointMergeMap(pts, c.tol, map);
         const std::vector<uint32_t> expected = BruteForceMergeMap(pts, c.tol);
         ASSERT_EQ(map, expected) << "tol " << c.tol;
-        int moved = 0;
-        for (std::size_t i = 0; i < map.size(); ++i)
-            moved += map[i] != i;
-        EXPECT_EQ(merged, moved);
+        EXPECT_EQ(merged, weldtest::CountMoved(map));
     }
 }

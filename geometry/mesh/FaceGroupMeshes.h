@@ -1,0 +1,74 @@
+#pragma once
+// The welded mesh of each solid of an imported part, measured: whether it
+// is closed, the volume it encloses and its box.
+//
+// Solids are measured apart, since solids that touch (flanges bolted face
+// to face) share edges of four faces in one welded mesh. A solid is a group
+// that holds faces itself; a file of one solid hands its faces straight to
+// the part.
+
+#include "geometry/core/BoundingBox.h"
+#include "geometry/mesh/CTrirep.h"
+
+#include <memory>
+#include <vector>
+
+class CGroupArray;
+class CTridesign;
+
+// The groups of the tree that hold faces themselves, in tree order.
+void CollectFaceGroups(CGroupArray& group, std::vector<CGroupArray*>& out);
+
+// The face meshes of one group, their 3D vertices evaluated; faces counts
+// every face of the group, meshed or not. The meshes stay the faces'.
+struct SFaceGroupMeshes {
+    CGroupArray* group = nullptr;  // null for a mesh taken as it is
+    int faces = 0;
+    std::vector<CTrirep*> meshes;
+};
+
+// Tessellates every surface of the tree under the design (in parallel) and
+// returns the meshes of each face group.
+std::vector<SFaceGroupMeshes> TessellateFaceGroups(CGroupArray& tree, const CTridesign& design);
+
+// The meshes appended into one, welded at the tolerance, cleaned, linked,
+// and their open edges stitched at the stitch tolerance (a small part needs
+// tolerances below the defaults). The sources are not changed.
+std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld = 0.1,
+                                    double stitch = CTrirep::kStitchTolerance);
+
+// The welding steps on a mesh that holds appended triangles: neighbours
+// forgotten, vertices welded, degenerate and duplicate triangles removed,
+// neighbours linked, open edges stitched.
+void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch);
+
+struct SWeldedMeshMeasures {
+    int openEdges = 0;
+    // Pieces joined by shared edges that have no open edge.
+    int closedPieces = 0;
+    // Closed (every edge held by two triangles) and turned outward.
+    bool oriented = false;
+    // Enclosed volume: of the oriented mesh when it closes, else the size
+    // of the signed sum over the triangles as they stand.
+    double volume = 0.0;
+    BoundingBox box;
+};
+
+// Measures a welded mesh; with orient, a closed mesh is oriented first.
+SWeldedMeshMeasures MeasureWeldedMesh(CTrirep& mesh, bool orient);
+
+// Every group welded and measured on its own, then summed. The meshes of a
+// face group are oriented when they close, since faces that do not come as
+// a solid face whichever way their surfaces run; a mesh taken as it is (an
+// imported triangle file) keeps the orientation of its facets.
+struct SFaceGroupsMeasures {
+    std::vector<SWeldedMeshMeasures> groups;
+    // Every group has triangles and no open edge (false without groups).
+    bool closed = false;
+    int closedPieces = 0;
+    double volume = 0.0;
+    BoundingBox box;
+};
+
+SFaceGroupsMeasures MeasureFaceGroups(const std::vector<SFaceGroupMeshes>& groups, double weld = 0.1,
+                                      double stitch = CTrirep::kStitchTolerance);

@@ -1,0 +1,226 @@
+#include "geometry/mesh/MeshOrientation.h"
+
+#include "geometry/core/BoundingBox.h"
+#include "geometry/mesh/CTrirep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::size_t At(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+
+// One triangle side, its ends sorted; forward when the triangle runs it from
+// the lower to the higher vertex index.
+struct SSide {
+    int lo;
+    int hi;
+    int triangle;
+    bool forward;
+};
+
+// The triangle across a side, and whether the two run it the same way (then
+// one of them must be turned).
+struct SMate {
+    int triangle = -1;
+    bool sameWay = false;
+};
+
+bool HasThreeCorners(const CTripel& t, std::size_t vertexCount)
+{
+    const auto& v = t.vertexIndex;
+    for (const int i : v)
+        if (i < 0 || At(i) >= vertexCount)
+            return false;
+    return v[0] != v[1] && v[1] != v[2] && v[0] != v[2];
+}
+
+// Mates of every side (three a triangle), or false when a side is held by
+// one triangle or by more than two.
+bool FindMates(const CTrirep& mesh, const std::vector<char>& used, std::vector<SMate>& mates)
+{
+    std::vector<SSide> sides;
+    sides.reserve(3 * mesh.triangles.size());
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+        if (!used[t])
+            continue;
+        const auto& v = mesh.triangles[t].vertexIndex;
+        for (int i = 0; i < 3; ++i) {
+            const int a = v[At((i + 1) % 3)];
+            const int b = v[At((i + 2) % 3)];
+            sides.push_back({std::min(a, b), std::max(a, b), static_cast<int>(t), a < b});
+        }
+    }
+    std::sort(sides.begin(), sides.end(), [](const SSide& l, const SSide& r) {
+        return l.lo != r.lo ? l.lo < r.lo : l.hi != r.hi ? l.hi < r.hi : l.triangle < r.triangle;
+    });
+    mates.assign(3 * mesh.triangles.size(), SMate{});
+    std::vector<int> filled(mesh.triangles.size(), 0);
+    for (std::size_t k = 0; k < sides.size(); k += 2) {
+        const bool pair = k + 1 < sides.size() && sides[k + 1].lo == sides[k].lo && sides[k + 1].hi == sides[k].hi;
+        const bool third = k + 2 < sides.size() && sides[k + 2].lo == sides[k].lo && sides[k + 2].hi == sides[k].hi;
+        if (!pair || third)
+            return false;
+        const SSide& p = sides[k];
+        const SSide& q = sides[k + 1];
+        const bool sameWay = p.forward == q.forward;
+        mates[3 * At(p.triangle) + At(filled[At(p.triangle)]++)] = {q.triangle, sameWay};
+        mates[3 * At(q.triangle) + At(filled[At(q.triangle)]++)] = {p.triangle, sameWay};
+    }
+    return true;
+}
+
+// Six times the signed volume of the triangle's tetrahedron on the origin.
+double SixVolume(const CTrirep& mesh, const CTripel& t, const CVertex& origin)
+{
+    const CVertex& a = mesh.vertices[At(t.vertexIndex[0])];
+    const CVertex& b = mesh.vertices[At(t.vertexIndex[1])];
+    const CVertex& c = mesh.vertices[At(t.vertexIndex[2])];
+    return Dot(a - origin, Cross(b - origin, c - origin));
+}
+
+struct SShell {
+    std::vector<int> triangles;
+    BoundingBox box;
+    CVertex inside;  // a point on the shell (a triangle's centroid)
+};
+
+// Whether the ray from P along the direction passes through the triangle
+// (Moeller-Trumbore, hits behind P not counted).
+bool RayHits(const CVertex& P, const CVektor& d, const CVertex& a, const CVertex& b, const CVertex& c)
+{
+    const CVektor e1 = b - a;
+    const CVektor e2 = c - a;
+    const CVektor p = Cross(d, e2);
+    const double det = Dot(e1, p);
+    if (std::abs(det) < 1e-300)
+        return false;
+    const CVektor s = P - a;
+    const double u = Dot(s, p) / det;
+    if (u < 0.0 || u > 1.0)
+        return false;
+    const CVektor q = Cross(s, e1);
+    const double v = Dot(d, q) / det;
+    if (v < 0.0 || u + v > 1.0)
+        return false;
+    return Dot(e2, q) / det > 0.0;
+}
+
+// Whether the point lies inside the closed shell: the parity of its
+// crossings along a ray in a direction no model is likely to line up with.
+bool Encloses(const CTrirep& mesh, const SShell& shell, const CVertex& P)
+{
+    const CVektor d = Normalized(CVektor(0.5377, 0.4226, 0.7291));
+    bool inside = false;
+    for (const int t : shell.triangles) {
+        const auto& v = mesh.triangles[At(t)].vertexIndex;
+        if (RayHits(P, d, mesh.vertices[At(v[0])], mesh.vertices[At(v[1])], mesh.vertices[At(v[2])]))
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool BoxContains(const BoundingBox& box, const CVertex& p)
+{
+    return p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax && p.z >= box.zmin &&
+           p.z <= box.zmax;
+}
+
+} // namespace
+
+double EnclosedVolume(const CTrirep& mesh)
+{
+    double six = 0.0;
+    for (const CTripel& t : mesh.triangles)
+        if (HasThreeCorners(t, mesh.vertices.size()))
+            six += SixVolume(mesh, t, CVertex(0, 0, 0));
+    return six / 6.0;
+}
+
+bool OrientClosedMesh(CTrirep& mesh)
+{
+    const std::size_t count = mesh.triangles.size();
+    std::vector<char> used(count);
+    for (std::size_t t = 0; t < count; ++t)
+        used[t] = HasThreeCorners(mesh.triangles[t], mesh.vertices.size()) ? 1 : 0;
+    std::vector<SMate> mates;
+    if (!FindMates(mesh, used, mates))
+        return false;
+
+    // Flood each shell from its first triangle: a mate that runs the shared
+    // side the same way gets the other turn.
+    std::vector<std::int8_t> turn(count, -1);
+    std::vector<SShell> shells;
+    std::vector<int> front;
+    for (std::size_t seed = 0; seed < count; ++seed) {
+        if (!used[seed] || turn[seed] >= 0)
+            continue;
+        SShell shell;
+        turn[seed] = 0;
+        front.assign(1, static_cast<int>(seed));
+        while (!front.empty()) {
+            const int t = front.back();
+            front.pop_back();
+            shell.triangles.push_back(t);
+            for (std::size_t k = 0; k < 3; ++k) {
+                const SMate& m = mates[3 * At(t) + k];
+                const std::int8_t wanted = static_cast<std::int8_t>(turn[At(t)] ^ (m.sameWay ? 1 : 0));
+                if (turn[At(m.triangle)] < 0) {
+                    turn[At(m.triangle)] = wanted;
+                    front.push_back(m.triangle);
+                } else if (turn[At(m.triangle)] != wanted) {
+                    return false;
+                }
+            }
+        }
+        shells.push_back(std::move(shell));
+    }
+
+    // Each shell outward on its own; the volume is taken about a point of
+    // the shell, which keeps far-off parts from losing digits.
+    std::vector<double> volume(shells.size(), 0.0);
+    for (std::size_t s = 0; s < shells.size(); ++s) {
+        SShell& shell = shells[s];
+        const CTripel& first = mesh.triangles[At(shell.triangles.front())];
+        const CVertex origin = mesh.vertices[At(first.vertexIndex[0])];
+        shell.inside = (1.0 / 3.0) * (mesh.vertices[At(first.vertexIndex[0])] + mesh.vertices[At(first.vertexIndex[1])] +
+                                      mesh.vertices[At(first.vertexIndex[2])]);
+        for (const int t : shell.triangles) {
+            const CTripel& tri = mesh.triangles[At(t)];
+            volume[s] += turn[At(t)] ? -SixVolume(mesh, tri, origin) : SixVolume(mesh, tri, origin);
+            for (const int v : tri.vertexIndex)
+                shell.box.Grow(mesh.vertices[At(v)]);
+        }
+    }
+    // A shell inside an odd number of others bounds a cavity: its normals
+    // point into the hollow, out of the material around it.
+    for (std::size_t s = 0; s < shells.size(); ++s) {
+        int around = 0;
+        for (std::size_t o = 0; o < shells.size(); ++o)
+            if (o != s && BoxContains(shells[o].box, shells[s].inside) && Encloses(mesh, shells[o], shells[s].inside))
+                ++around;
+        const bool cavity = around % 2 == 1;
+        if ((volume[s] < 0.0) != cavity && volume[s] != 0.0)
+            for (const int t : shells[s].triangles)
+                turn[At(t)] = static_cast<std::int8_t>(turn[At(t)] ^ 1);
+    }
+
+    bool turned = false;
+    for (std::size_t t = 0; t < count; ++t)
+        if (turn[t] == 1) {
+            CTripel& tri = mesh.triangles[t];
+            tri.TurnOver();
+            std::swap(tri.texCoord[0], tri.texCoord[1]);
+            turned = true;
+        }
+    if (turned)
+        mesh.flags &= ~(NormalsValid | EdgesClassified | GpuBuffersValid);
+    return true;
+}

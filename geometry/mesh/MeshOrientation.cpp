@@ -89,7 +89,7 @@ double SixVolume(const CTrirep& mesh, const CTripel& t, const CVertex& origin)
 struct SShell {
     std::vector<int> triangles;
     BoundingBox box;
-    CVertex inside;  // a point on the shell (a triangle's centroid)
+    std::vector<CVertex> samples;  // points on the shell (triangle centroids)
 };
 
 // Whether the ray from P along the direction passes through the triangle
@@ -131,6 +131,23 @@ bool BoxContains(const BoundingBox& box, const CVertex& p)
 {
     return p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax && p.z >= box.zmin &&
            p.z <= box.zmax;
+}
+
+// Whether the shell lies wholly inside the other: every sample of it is.
+// Shells that cross each other (bodies of a face set that overlap) are no
+// cavity of one another, and some sample shows it.
+bool LiesInside(const CTrirep& mesh, const SShell& shell, const SShell& other)
+{
+    for (const CVertex& p : shell.samples)
+        if (!BoxContains(other.box, p) || !Encloses(mesh, other, p))
+            return false;
+    return true;
+}
+
+CVertex Centroid(const CTrirep& mesh, const CTripel& t)
+{
+    return (1.0 / 3.0) * (mesh.vertices[At(t.vertexIndex[0])] + mesh.vertices[At(t.vertexIndex[1])] +
+                          mesh.vertices[At(t.vertexIndex[2])]);
 }
 
 } // namespace
@@ -190,8 +207,10 @@ bool OrientClosedMesh(CTrirep& mesh)
         SShell& shell = shells[s];
         const CTripel& first = mesh.triangles[At(shell.triangles.front())];
         const CVertex origin = mesh.vertices[At(first.vertexIndex[0])];
-        shell.inside = (1.0 / 3.0) * (mesh.vertices[At(first.vertexIndex[0])] + mesh.vertices[At(first.vertexIndex[1])] +
-                                      mesh.vertices[At(first.vertexIndex[2])]);
+        const std::size_t sampleCount = std::min<std::size_t>(shell.triangles.size(), 7);
+        for (std::size_t k = 0; k < sampleCount; ++k)
+            shell.samples.push_back(
+                Centroid(mesh, mesh.triangles[At(shell.triangles[k * shell.triangles.size() / sampleCount])]));
         for (const int t : shell.triangles) {
             const CTripel& tri = mesh.triangles[At(t)];
             volume[s] += turn[At(t)] ? -SixVolume(mesh, tri, origin) : SixVolume(mesh, tri, origin);
@@ -204,7 +223,7 @@ bool OrientClosedMesh(CTrirep& mesh)
     for (std::size_t s = 0; s < shells.size(); ++s) {
         int around = 0;
         for (std::size_t o = 0; o < shells.size(); ++o)
-            if (o != s && BoxContains(shells[o].box, shells[s].inside) && Encloses(mesh, shells[o], shells[s].inside))
+            if (o != s && LiesInside(mesh, shells[s], shells[o]))
                 ++around;
         const bool cavity = around % 2 == 1;
         if ((volume[s] < 0.0) != cavity && volume[s] != 0.0)

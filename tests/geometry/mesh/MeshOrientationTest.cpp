@@ -84,6 +84,7 @@ TEST(MeshOrientation, TurnsClosedShellsOutwardAndCavitiesInward)
         {"a box in the cavity of another", {{{0, 0, 0}, {4, 4, 4}}, {{1, 1, 1}, {3, 3, 3}}, {{1.5, 1.5, 1.5}, {2, 2, 2}}},
          {30},
          64.0 - 8.0 + 0.125},
+        {"two boxes crossing each other (no cavity)", {{{0, 0, 0}, {2, 2, 2}}, {{1, 1, 1}, {3, 3, 3}}}, {13}, 16.0},
     };
     for (const SOrientCase& c : cases) {
         CTrirep mesh("boxes");

@@ -107,6 +107,9 @@ public:
     // The roll point with the axis direction, turned by the windup angle for
     // a groove on the roll.
     Line3D GetRollFrame(int flags) const;
+    // The plane across the rolling direction at the roll point: the roll
+    // frame's point with its direction as normal.
+    CPlane GetRollPlane(int flags) const;
     // The transition plane toward the neighbour on the side of flags (0x40 or
     // 0x80); false when the profiles leave no room for it.
     bool ComputeNeighbourPlacement(int flags, CPlane& plane);

@@ -131,6 +131,12 @@ Line3D CWalzposition::GetRollFrame(int flags) const
     return Line3D(GetRollPoint(flags), direction);
 }
 
+CPlane CWalzposition::GetRollPlane(int flags) const
+{
+    const Line3D frame = GetRollFrame(flags);
+    return CPlane(frame.point, frame.dir);
+}
+
 // ---- transition planes ---------------------------------------------------------------------
 
 bool CWalzposition::ComputeNeighbourPlacement(int flags, CPlane& plane)

@@ -21,10 +21,13 @@ std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildProductTemplate(CWalzp
     return drawing;
 }
 
-std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildGrooveBodyTemplate(CWalzprodukt&, int,
-                                                                             const TemplateLayout&)
+std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildGrooveBodyTemplate(CWalzprodukt& product, int flags,
+                                                                             const TemplateLayout& layout)
 {
-    return nullptr;
+    auto drawing = std::make_unique<CSchablone>(product, static_cast<unsigned>(flags), layout);
+    if (drawing->kind == TEMPLATE_NONE || !drawing->geometry)
+        return nullptr;
+    return drawing;
 }
 
 std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildFrontViewTemplate(CWalzprodukt&, int,

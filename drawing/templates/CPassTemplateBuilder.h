@@ -13,9 +13,11 @@ public:
                                                          const TemplateLayout& layout) override;
     // The side view of the product with its dimensions.
     std::unique_ptr<IPassTemplate> BuildProductTemplate(CWalzprodukt& product, const TemplateLayout& layout) override;
-    // Groove bodies and front views are not drawn yet: null.
+    // The tool view of the product's groove body of flags 6, 10, 262 or
+    // 266; null for other flags and without the body.
     std::unique_ptr<IPassTemplate> BuildGrooveBodyTemplate(CWalzprodukt& product, int flags,
                                                            const TemplateLayout& layout) override;
+    // Front views are not drawn yet: null.
     std::unique_ptr<IPassTemplate> BuildFrontViewTemplate(CWalzprodukt& product, int flags,
                                                           const TemplateLayout& layout) override;
     // The layout's arrangement and its pass switches.

@@ -20,6 +20,8 @@
 #include <vector>
 
 class CBem;
+class CBezSurf;
+class CCseg;
 class CGeo;
 class CGroupArray;
 class CRoundedPolygon;
@@ -45,6 +47,13 @@ public:
     // half-height profiles above and below the axis, the station lines, the
     // transition marks between the passes and the centre line.
     CSchablone(CWalzprodukt& product, const TemplateLayout& layout);
+    // A tool view of a rolled product, without dimensions, drawn from its
+    // groove body of the variant: 6 and 10 the lower and upper tool seen
+    // along the roll axis (kinds 9 and 10), 262 and 266 the same developed
+    // along the circumference (kinds 11 and 12); a symmetric product's upper
+    // tool is its lower one. Any other variant gives kind 0; a product
+    // without that body gives the kind and name without geometry.
+    CSchablone(CWalzprodukt& product, unsigned variant, const TemplateLayout& layout);
     ~CSchablone() override;
 
     // The drawing of a sketched product outline (kind 7, "PRODUCT"), without
@@ -106,4 +115,6 @@ public:
 private:
     void BuildRollPosition(CWalzposition& source, int variant, const TemplateLayout& layout);
     void BuildSideView(CWalzprodukt& source);
+    void BuildToolView(CWalzprodukt& source, unsigned variant, const TemplateLayout& layout);
+    void AddStationLines(CWalzprodukt& source, const CBezSurf& surface, const CCseg& edge, int variant, double rF);
 };

@@ -41,7 +41,11 @@ bool CCseg::FindPlaneCrossing(const CPlane& plane, double& t) const
         const double lo = knots.GetBoundary(s);
         const double hi = knots.GetBoundary(s + 1);
         double prev = lo;
-        for (int j = 1; j <= 19; ++j) {
+        // The samples run up to the segment's end: a crossing in its last
+        // twentieth, or at the joint to the next segment (where a curve
+        // built through stations meets their planes), is found here; the
+        // next segment starts on the plane's far side and is skipped.
+        for (int j = 1; j <= 20; ++j) {
             const double ts = lo + j * (hi - lo) / 20.0;
             if (side(PointAt(ts)) != s0) {
                 double a = prev, b = ts, mid = ts;

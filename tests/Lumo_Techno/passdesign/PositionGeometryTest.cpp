@@ -49,6 +49,12 @@ TEST(PositionGeometry, RollPointsAndFrames)
     ExpectPoint(frame.dir, 0.0, -1.0, 0.0) ;
     ExpectPoint(p.GetRollFrame(0x102).dir, 1.0, 0.0, 0.0);
     ExpectPoint(p.GetRollFrame(0x1).dir, 1.0, 0.0, 0.0);
+    // The roll plane is the frame's point with its direction as normal.
+    const CPlane plane = p.GetRollPlane(0x2);
+    ExpectPoint(plane.point, R, 0.0, 0.0);
+    ExpectPoint(plane.normal, 0.0, -1.0, 0.0);
+    ExpectPoint(p.GetRollPlane(0x102).point, 7.0, 0.0, 0.0);
+    ExpectPoint(p.GetRollPlane(0x102).normal, 1.0, 0.0, 0.0);
 }
 
 TEST(PositionGeometry, StraightProfilesGiveNoProductPlane)

@@ -137,6 +137,15 @@ TEST(CsegPlaneCrossing, FindsCrossingsAndSkipsSegmentsOnOneSide)
     ASSERT_TRUE(c->FindPlaneCrossing(atSample, t));
     EXPECT_NEAR(c->PointAt(t).x, 2.05, 1e-6);
 
+    // In the last twentieth of a segment, and exactly at the joint of two
+    // segments (the next one starts on the plane and is skipped).
+    for (double x : {2.97, 3.0}) {
+        SCOPED_TRACE(x);
+        t = 0.0;
+        ASSERT_TRUE(c->FindPlaneCrossing(CPlane(CVertex(x, 0, 0), CVektor(1, 0, 0)), t));
+        EXPECT_NEAR(c->PointAt(t).x, x, 1e-6);
+    }
+
     // On the plane already: true at once, t unchanged.
     t = 2.5;
     EXPECT_TRUE(c->FindPlaneCrossing(plane, t));

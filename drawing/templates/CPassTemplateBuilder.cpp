@@ -27,13 +27,18 @@ std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildGrooveBodyTemplate(CWa
     auto drawing = std::make_unique<CSchablone>(product, static_cast<unsigned>(flags), layout);
     if (drawing->kind == TEMPLATE_NONE || !drawing->geometry)
         return nullptr;
+    drawing->AddToolViewDimensions(product, flags, layout);
     return drawing;
 }
 
-std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildFrontViewTemplate(CWalzprodukt&, int,
-                                                                            const TemplateLayout&)
+std::unique_ptr<IPassTemplate> CPassTemplateBuilder::BuildFrontViewTemplate(CWalzprodukt& product, int flags,
+                                                                            const TemplateLayout& layout)
 {
-    return nullptr;
+    if (flags != 6 && flags != 10)
+        return nullptr;
+    std::unique_ptr<CSchablone> drawing(CSchablone::BuildFrontViewTemplate(product, flags, layout));
+    drawing->AddFrontViewDimensions(product, flags, layout);
+    return drawing;
 }
 
 int CPassTemplateBuilder::GetLayoutKind(const TemplateLayout& layout) const

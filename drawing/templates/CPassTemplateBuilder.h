@@ -14,10 +14,11 @@ public:
     // The side view of the product with its dimensions.
     std::unique_ptr<IPassTemplate> BuildProductTemplate(CWalzprodukt& product, const TemplateLayout& layout) override;
     // The tool view of the product's groove body of flags 6, 10, 262 or
-    // 266; null for other flags and without the body.
+    // 266 with its dimensions; null for other flags and without the body.
     std::unique_ptr<IPassTemplate> BuildGrooveBodyTemplate(CWalzprodukt& product, int flags,
                                                            const TemplateLayout& layout) override;
-    // Front views are not drawn yet: null.
+    // The front view of the product's roll segment for flags 6 or 10 with
+    // its dimensions; null for other flags.
     std::unique_ptr<IPassTemplate> BuildFrontViewTemplate(CWalzprodukt& product, int flags,
                                                           const TemplateLayout& layout) override;
     // The layout's arrangement and its pass switches.

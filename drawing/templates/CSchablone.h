@@ -60,6 +60,13 @@ public:
     // dimensions: the outline above the axis, its mirror image below, a
     // section line at every corner and the centre line. Owned by the caller.
     static CSchablone* BuildProductView(CRoundedPolygon& outline);
+    // The "FRONTVIEW" of a pass's roll segment (kind 13, 14 with flags & 8),
+    // without dimensions: the impression's knot-line net and contour lines
+    // from the product's groove body of the flags (6 or 10), the centre
+    // lines, and the segment's outline in its section and at its end faces,
+    // the hidden lines dashed in a group of their own. The last contour line
+    // carries ROLE_FRONTVIEW_IMPRESSION. Owned by the caller.
+    static CSchablone* BuildFrontViewTemplate(CWalzprodukt& product, int flags, const TemplateLayout& layout);
 
     // Appends to the geometry group (created when missing); takes ownership.
     void AddGeometry(CGeo* entity);
@@ -79,6 +86,19 @@ public:
     // The same annotations for a drawing of a sketched outline, taken from
     // the polygon's corners.
     void AddContourDimensions(CRoundedPolygon& contour, const TemplateLayout& layout);
+
+    // Replaces the annotations of a front view: the widths of the segment,
+    // its tongue and side groove, the chamfers and corner radii, and the
+    // diameters at the faces (half diameters from the axis unless the tool
+    // angle is a half turn). flags (6 or 10) is the view's.
+    void AddFrontViewDimensions(CWalzprodukt& product, int flags, const TemplateLayout& layout);
+
+    // Replaces the annotations of a tool view (kinds 9 to 12): caption, the
+    // outer and bore diameters, the impression's corner and end radii, its
+    // radius at the inner positions' transitions, and the positions' angles
+    // (circular views) or developed distances. Other kinds just lose their
+    // annotations. flags (6, 10, 262 or 266) is the view's.
+    void AddToolViewDimensions(CWalzprodukt& product, int flags, const TemplateLayout& layout);
 
     // Shows or hides the product and previous-pass contours and the
     // annotations by the bits of TemplatePartMask.
@@ -115,6 +135,7 @@ public:
 private:
     void BuildRollPosition(CWalzposition& source, int variant, const TemplateLayout& layout);
     void BuildSideView(CWalzprodukt& source);
+    void BuildFrontView(CWalzprodukt& source, int flags, const TemplateLayout& layout);
     void BuildToolView(CWalzprodukt& source, unsigned variant, const TemplateLayout& layout);
     void AddStationLines(CWalzprodukt& source, const CBezSurf& surface, const CCseg& edge, int variant, double rF);
 };

@@ -12,6 +12,9 @@ enum TemplateRole : GeoIdent {
     ROLE_UPPER_PROFILE = 9,
     ROLE_PRODUCT = 22,
     ROLE_PREVIOUS = 23,
+    // The impression's contour line of a front view that its width is
+    // measured from.
+    ROLE_FRONTVIEW_IMPRESSION = 25,
     // The halves of a sketched product outline.
     ROLE_OUTLINE_UPPER = 32,
     ROLE_OUTLINE_LOWER = 33,

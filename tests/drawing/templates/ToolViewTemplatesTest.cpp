@@ -7,6 +7,9 @@
 
 #include "Lumo_Techno/passdesign/CWalzenabmessung.h"
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
+#include "drawing/dimension/BemCodes.h"
+#include "drawing/dimension/CBem.h"
+#include "drawing/dimension/CBemText.h"
 #include "drawing/layout/TemplateLayout.h"
 #include "drawing/templates/CPassTemplateBuilder.h"
 #include "drawing/templates/CSchablone.h"
@@ -30,6 +33,11 @@ namespace {
 constexpr std::uint32_t kContour = 0x01000018;
 constexpr std::uint32_t kCentre = 0x00FF0000;
 constexpr std::uint32_t kMark = 0x00FF9CFA;
+
+constexpr double kDegreeInRadians()
+{
+    return std::numbers::pi / 180.0;
+}
 
 int LineType(const CGeo* g)
 {
@@ -283,4 +291,145 @@ TEST_F(ToolViews, BuiltThroughThePassDesignCaches)
     ASSERT_NE(developed, nullptr);
     EXPECT_EQ(developed->kind, TEMPLATE_TOOL_DEVELOPED_LOWER);
     EXPECT_EQ(plan->GetProduct(0)->GetTemplate(layout, 9, -1, false), nullptr);
+}
+
+namespace {
+
+std::vector<const CBem*> OfKind(const CSchablone& t, int kind)
+{
+    std::vector<const CBem*> out;
+    for (const auto& a : t.annotations)
+        if (a->kind == kind)
+            out.push_back(a.get());
+    return out;
+}
+
+} // namespace
+
+// The developed view: caption at the segment's end, the diameters beside
+// it, the pass lengths between the stations and the running distances of
+// the stations from the entry, the segment's end first; the first running
+// distance carries the line with its dot, the others only their arrows.
+TEST_F(ToolViews, DevelopedViewDimensions)
+{
+    CWalzprodukt& product = Pass(3, 262);
+    const SToolDimensions& tools = Tools();
+    const double ro = tools.diameterOuter / 2, H = layout.Value(TLV_DIM_TEXT_HEIGHT);
+    const double L = tools.toolAngle[static_cast<size_t>(product.GetStageIndex())] * ro;
+    CSchablone t(product, 262, layout);
+    t.AddToolViewDimensions(product, 262, layout);
+    t.AddToolViewDimensions(product, 262, layout);
+
+    const auto* caption = dynamic_cast<const CBemText*>(t.annotations.front().get());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->texts[0], t.name);
+    EXPECT_NEAR(caption->position.x, L, 1e-9);
+    EXPECT_NEAR(caption->position.y, ro - H, 1e-9);
+    EXPECT_NEAR(caption->style.textHeight, 1.666 * H, 1e-12);
+    EXPECT_EQ(caption->style.textAlign, 10u);
+    EXPECT_EQ(caption->style.color, 0x01000017u);
+    EXPECT_EQ(OfKind(t, BEM_KIND_TEXT).size(), 1u) << "a second call replaces the dimensions";
+
+    const auto radii = OfKind(t, BEM_KIND_RADIUS);
+    ASSERT_GE(radii.size(), 2u);
+    EXPECT_EQ(radii[0]->GetDisplayText(), "Ø370");
+    EXPECT_EQ(radii[1]->GetDisplayText(), "Ø240");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(radii[static_cast<size_t>(i)]->style.HasFlag(BEM_HALF | BEM_PREFIX_DIAMETER));
+        EXPECT_EQ(radii[static_cast<size_t>(i)]->style.HasFlag(BEM_CENTER_MARK), layout.Switch(TLS_MARK_ARC_CENTER));
+    }
+    // Corner, end and position radii lie on the impression, below 1000 mm.
+    EXPECT_GT(radii.size(), 2u);
+    for (size_t i = 2; i < radii.size(); ++i) {
+        EXPECT_LT(radii[i]->value, 1000.0) << i;
+        EXPECT_EQ(radii[i]->texts[1], "R") << i;
+    }
+
+    const int n = product.GetCount();
+    const auto lengths = OfKind(t, BEM_KIND_HORZ);
+    ASSERT_EQ(lengths.size(), static_cast<size_t>(n - 2));
+    for (int i = 2; i < n; ++i) {
+        const CBem& d = *lengths[static_cast<size_t>(i - 2)];
+        EXPECT_NEAR(d.value, product.GetAt(i)->params.positionLength, 1e-6) << i;
+        EXPECT_TRUE(d.style.HasFlag(BEM_TEXT_INSIDE | BEM_NO_WITNESS1));
+        EXPECT_EQ(d.style.textOffset, 4.0);
+    }
+
+    const auto running = OfKind(t, BEM_KIND_RISING);
+    ASSERT_EQ(running.size(), static_cast<size_t>(n - 1));
+    EXPECT_NEAR(running[0]->value, L, 1e-9);
+    EXPECT_EQ(running[0]->style.startTerminator, BEM_TERM_DOT);
+    EXPECT_FALSE(running[0]->style.HasFlag(BEM_NO_ARC));
+    for (int i = n - 1, k = 1; i >= 2; --i, ++k) {
+        SCOPED_TRACE(i);
+        const CBem& d = *running[static_cast<size_t>(k)];
+        EXPECT_NEAR(d.value, product.GetAt(i)->params.groovePosition, 1e-9);
+        EXPECT_EQ(d.style.startTerminator, BEM_TERM_NONE);
+        EXPECT_EQ(d.style.endTerminator, BEM_TERM_ARROW);
+        EXPECT_TRUE(d.style.HasFlag(BEM_NO_ARC | BEM_NO_WITNESS1));
+        EXPECT_EQ(d.style.textOffset, 6.0);
+    }
+}
+
+// The circular view measures the positions' angles in degrees on one arc;
+// when the last position stands at the segment's end there is no separate
+// end dimension and the first position's carries the arc and the dot.
+// "markArcCenter" gives both diameters their centre cross; a corner radius
+// of 0.1 or less gives no corner and end radii.
+TEST_F(ToolViews, CircularViewDimensions)
+{
+    CWalzprodukt& product = Pass(1, 6);
+    const int n = product.GetCount();
+    const double ro = Tools().diameterOuter / 2;
+    const double A = Tools().toolAngle[static_cast<size_t>(product.GetStageIndex())];
+    struct {
+        double lastAngle;
+        size_t angles;
+        bool mark;
+        double corner;
+    } cases[] = {{0.0, static_cast<size_t>(n - 1), false, 3.0}, {A, static_cast<size_t>(n - 2), true, 0.1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastAngle);
+        for (int i = 0; i < n; ++i)
+            product.GetAt(i)->params.windupAngle = product.GetAt(i)->params.groovePosition / ro;
+        product.GetAt(n - 1)->params.windupAngle = std::max(c.lastAngle, product.GetAt(n - 1)->params.windupAngle);
+        layout.switches[TLS_MARK_ARC_CENTER] = c.mark;
+        const size_t stage = static_cast<size_t>(product.GetStageIndex());
+        const double kept = Tools().toolCornerRadius[stage];
+        Tools().toolCornerRadius[stage] = c.corner;
+        CSchablone t(product, 6, layout);
+        t.AddToolViewDimensions(product, 6, layout);
+        Tools().toolCornerRadius[stage] = kept;
+        std::vector<double> angles;
+        for (int i = 0; i < n; ++i)
+            angles.push_back(product.GetAt(i)->params.windupAngle);
+        for (int i = 0; i < n; ++i)
+            product.GetAt(i)->params.windupAngle = 0.0;
+
+        const auto radii = OfKind(t, BEM_KIND_RADIUS);
+        ASSERT_GE(radii.size(), 2u);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(radii[static_cast<size_t>(i)]->style.HasFlag(BEM_CENTER_MARK), c.mark);
+        if (c.corner <= 0.1) {
+            EXPECT_EQ(radii.size(), 2u) << "this pass has no transitions to give position radii";
+        } else {
+            EXPECT_GT(radii.size(), 2u);
+        }
+
+        const auto rising = OfKind(t, BEM_KIND_RISING);
+        ASSERT_EQ(rising.size(), c.angles);
+        size_t k = 0;
+        if (c.angles == static_cast<size_t>(n - 1)) {
+            EXPECT_NEAR(rising[k]->value, A / kDegreeInRadians(), 1e-6) << "the segment's end";
+            ++k;
+        }
+        for (int i = n - 1; i >= 2; --i, ++k) {
+            SCOPED_TRACE(i);
+            const CBem& d = *rising[k];
+            EXPECT_NEAR(d.value, angles[static_cast<size_t>(i)] / kDegreeInRadians(), 1e-6);
+            EXPECT_TRUE(d.style.HasFlag(BEM_ARC | BEM_ANGLE_DEGREES | BEM_SUFFIX_DEGREE | BEM_NO_WITNESS1));
+            EXPECT_EQ(d.style.HasFlag(BEM_NO_ARC), k > 0);
+            EXPECT_EQ(d.style.startTerminator, k > 0 ? BEM_TERM_NONE : BEM_TERM_DOT);
+        }
+    }
 }

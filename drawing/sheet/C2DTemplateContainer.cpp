@@ -201,7 +201,6 @@ void C2DTemplateContainer::PlaceSheetParts(const PageList& page)
 {
     const double paperX = std::max(m_layout.PaperExtentX(), 0.0);
     const double paperY = std::max(m_layout.PaperExtentY(), 0.0);
-    const BoundingBox2D frame = m_layout.GetFrameExtents();
     bool done[TEMPLATE_STAPLE_MARKER + 1] = {};
     for (const TemplatePageEntry& entry : page) {
         if (!IsSheetPart(entry.kind) || done[entry.kind])
@@ -216,14 +215,12 @@ void C2DTemplateContainer::PlaceSheetParts(const PageList& page)
             x = paperX - kTitleBlockInset - (b.xmax - b.xmin);
             y = paperY - kTitleBlockInset - (b.ymax - b.ymin);
             break;
-        case TEMPLATE_STAPLE_MARKER:
-            x = frame.xmin;
-            y = frame.ymax - (b.ymax - b.ymin);
-            break;
         default:
-            // Frame, page border and folding marks are built in paper
-            // coordinates (y up from the bottom edge) and stay where they
-            // were built.
+            // Frame, page border, folding marks and staple marker are built
+            // in paper coordinates (y up from the bottom edge) and stay where
+            // they were built: placing the marker by the frame's top edge
+            // moved it off the frame's bottom edge whenever the frame is
+            // inset unequally above and below.
             x = b.xmin;
             y = paperY - b.ymax;
             break;

@@ -214,6 +214,30 @@ TEST_F(TemplateSheet, EveryTemplateOriginPutsItsDrawingWhereTheWidgetStands)
     EXPECT_NEAR(border.y, -297.0, 1e-9);
 }
 
+TEST_F(TemplateSheet, StapleMarkerStaysWhereItWasBuiltWithUnequalInsets)
+{
+    // A frame marked at the top only sits 10 mm below the top edge but 5 mm
+    // above the bottom: the filing line must still start at the frame's
+    // bottom edge, and the drawing export must find it where the frame is.
+    TemplateLayout layout = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM);
+    layout.switches[TLS_GRID_MARKERS_TOP] = true;
+    sheet.GetLayout() = layout;
+    AddPage(0, {});
+    Paint();
+
+    const C2DTemplate* marker = WidgetOfKind(0, TEMPLATE_STAPLE_MARKER);
+    const C2DTemplate* frame = WidgetOfKind(0, TEMPLATE_FRAME);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const BoundingBox2D built = marker->GetTemplateBounds();
+    const BoundingBox2D page = ContentBox(*marker);
+    EXPECT_NEAR(page.xmin, built.xmin, 1e-9);
+    EXPECT_NEAR(page.ymin, 297.0 - built.ymax, 1e-9);
+    EXPECT_NEAR(page.ymax, 297.0 - built.ymin, 1e-9);
+    EXPECT_NEAR(marker->GetTemplate().origin.x, frame->GetTemplate().origin.x, 1e-9);
+    EXPECT_NEAR(marker->GetTemplate().origin.y, frame->GetTemplate().origin.y, 1e-9);
+}
+
 TEST_F(TemplateSheet, FrameOnlyMarkedAtTheTopStaysWhereItWasBuilt)
 {
     // Unequal insets above and below: the frame must not move to the other side.

@@ -165,6 +165,9 @@ void CBemGde::Transform(const CTransform& t)
 {
     TransformPoint(p1, t);
     TransformPoint(p2, t);
+    // The arc is what an arc item is written as, so it moves with the points.
+    if (style.itemType == BEM_ITEM_ARC)
+        arc.Transform(t);
     if (geometry)
         geometry->Transform(t);
 }

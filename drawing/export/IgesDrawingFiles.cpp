@@ -60,6 +60,8 @@ std::string IgesPageFileName(const std::string& path, int page, int pageCount)
 bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages,
                          const lumo::S2DExportValues& profile)
 {
+    // The log tells about this export only, as after any other CAD export.
+    CurrentCADFileMessages().Clear();
     if (pages.empty()) {
         CurrentCADFileMessages().Add(path, CADMsg_GeometryEmpty, -1);
         return false;

@@ -19,9 +19,9 @@ using DrawingPage = std::vector<CSchablone*>;
 // the name with "_" and the page number from 1 before its extension.
 std::string IgesPageFileName(const std::string& path, int page, int pageCount);
 
-// Writes every page to its own file. A page without templates or with a
-// template that writes no geometry leaves its file unwritten (code 14), as
-// does a sheet without pages; the other pages are still written. True when
+// Writes every page to its own file, the CAD message log cleared first. A
+// page without templates or with a template that writes no geometry leaves
+// its file unwritten (code 14), as does a sheet without pages; the other pages are still written. True when
 // every page file was written. The dimensions keep the numbers they were
 // written under (their export index).
 bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages,

@@ -670,3 +670,42 @@ TEST(IgesDrawingExport, SheetPagesAsTheContainerLaidThemOut)
         EXPECT_GT(at[2], 0.0) << "on the paper";
     }
 }
+
+TEST(IgesDrawingExport, PaperAnnotationsMoveWithTheirArcs)
+{
+    // A rising dimension in degrees draws its dimension arc as an arc item:
+    // on the paper the arc must move with the rest of the dimension.
+    CSchablone drawing;
+    drawing.origin = CVertex(30.0, -70.0, 0.0);
+    drawing.AddGeometry(Styled(new CEdge(CVertex(0, 0, 0), CVertex(40, 0, 0)), 2));
+    SBemStyle degrees = Style();
+    degrees.flags = BEM_ANGLE_DEGREES;
+    drawing.AddDimension(new CBemRising(degrees, CVertex(0, 10, 0), CVertex(10, 0, 0), CVertex(0, 12, 0)));
+    const CCircle& arc = FirstOfType(*drawing.annotations[0], BEM_ITEM_ARC).arc;
+
+    lumo::S2DExportValues profile;
+    profile.useDrawing = true;
+    profile.bemInPart = false;
+    const SFile file = WritePage({&drawing}, profile);
+    const CVertex placement = CIGSDrawingExport::PlacementOf(drawing, TemplateLayout());
+    const std::vector<const SEntity*> arcs = file.OfType(100);
+    ASSERT_EQ(arcs.size(), 1u);
+    const std::vector<double> v = Values(*arcs[0]);
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_NEAR(v[1], placement.x + arc.center.x, 1e-9);
+    EXPECT_NEAR(v[2], placement.y + arc.center.y, 1e-9);
+    const SEntity& angle = *file.OfType(202).front();
+    EXPECT_NEAR(Values(angle)[3], v[1], 1e-9) << "vertex and arc share the centre";
+    EXPECT_NEAR(Values(angle)[4], v[2], 1e-9);
+}
+
+TEST(IgesDrawingExport, EachExportStartsWithAnEmptyMessageLog)
+{
+    CTempFolder folder;
+    std::unique_ptr<CSchablone> drawing = SmallTemplate();
+    CADFileMessages log;
+    CScopedCADFileMessages scope(log);
+    log.Add("earlier.igs", CADMsg_GeometryEmpty, -1);
+    ASSERT_TRUE(ExportDrawingToIges(folder.File("drawing.igs"), TemplateLayout(), {{drawing.get()}}, {}));
+    EXPECT_TRUE(log.Empty()) << "messages of an earlier import or export are gone";
+}

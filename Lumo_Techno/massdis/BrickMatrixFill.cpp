@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -161,29 +163,36 @@ struct SFillTimes {
     double envelope = 0.0;
 };
 
-// The lower and upper bound of a column, as the second column set stores them.
-struct SColumnBounds {
-    double lo;
-    double hi;
-};
-using SColumnBoundsArray = std::vector<SColumnBounds, SUninitialisedAllocator<SColumnBounds>>;
-
 // A second column set enveloped from the same sections in the same pass,
 // across the other in-plane axis (its normal is the first set's second
-// axis and the other way round): its column means go to `means`, laid out
-// as bricks of a matrix set up for it, not to the bricks themselves.
+// axis and the other way round): its column means are laid out as bricks
+// of a matrix set up for it and kept beside the first set's in the bricks
+// (see SBothHeights), not added to them.
 struct SSecondColumns {
     const SectionParams* columns = nullptr;
-    bool alongMain = false;            // as FillBrickSlicesMT places a pass's columns
-    SColumnBounds* means = nullptr;    // n x n (lo, hi) halves, all written by the pass
-    double thickness = 0.0;            // summed as SBrickMatrix::Volume sums bricks
+    bool alongMain = false; // as FillBrickSlicesMT places a pass's columns
+    double thickness = 0.0; // summed as SBrickMatrix::Volume sums bricks
 };
+
+// While both height axes are filled, a brick's 32 bytes hold the half means
+// of both instead of a brick: the second layout needs no memory of its own
+// (a third more fresh pages, which the system must clear), and the winner
+// becomes the bricks in place.
+struct SBothHeights {
+    double lo;
+    double hi;
+    double lo2;
+    double hi2;
+};
+static_assert(sizeof(SBothHeights) == sizeof(SBrick) && alignof(SBothHeights) <= alignof(SBrick),
+              "both layouts share the bricks' memory");
 
 // How a pass stores its half of the column means: the first pass after the
 // axes are set writes every brick (zero where no section reaches, and the
 // start values of the analyses), so the matrix is never cleared beforehand
-// and its pages are touched once; the second pass adds its half.
-enum class EStore { Assign, Add };
+// and its pages are touched once; the second pass adds its half; a first
+// pass with a second column set writes both layouts (SBothHeights).
+enum class EStore { Assign, Add, AssignBoth };
 
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
                     int symmetry, EStore store, SSecondColumns* second = nullptr);
@@ -200,24 +209,36 @@ void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMa
     times.envelope += spent.envelope / threads;
 }
 
+SBothHeights ReadBoth(const SBrick& b)
+{
+    SBothHeights both;
+    std::memcpy(&both, &b, sizeof both);
+    return both;
+}
+
+// The bricks' volume of the first layout while both are kept, summed as
+// SBrickMatrix::Volume sums it.
+double FirstLayoutVolume(const SBrickMatrix& m)
+{
+    double sum = 0.0;
+    for (const SBrick& b : m.bricks) {
+        const SBothHeights both = ReadBoth(b);
+        const double d = both.hi - both.lo;
+        sum += d < SBrickMatrix::kMinThickness ? 0.0 : d;
+    }
+    return m.mainWidth * m.thirdWidth * sum;
+}
+
 // Both height axes from one pass over the sections of set1: the bricks get
 // the columns of set2 (height along set1's second axis), a second layout
 // the columns of set4 (height along the third axis, the matrix set up with
 // set3); the one with the smaller volume stays in the bricks (ties keep
 // the first), and set1 and set2 become set3 and set4 when the second wins.
-// Every brick is written. False, with the bricks untouched, when there is
-// no memory for the second layout.
-bool FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionParams& set3,
+// Every brick is written.
+void FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionParams& set3,
                         const SectionParams& set4, const SSectionSource& sections, SBrickMatrix& out, int symmetry,
                         SBrickMatTimes& times)
 {
-    const std::size_t count = out.bricks.size();
-    SColumnBoundsArray means;
-    try {
-        means.resize(count);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     SBrickMatrix heightThird;
     heightThird.bounds = out.bounds;
     heightThird.n = out.n;
@@ -225,27 +246,28 @@ bool FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionP
     SSecondColumns second;
     second.columns = &set4;
     second.alongMain = DominantAxisCode(set4.cutDirection) == heightThird.mainAxis;
-    second.means = means.data();
-    const SFillTimes spent = FillFrom(sections, set2, out, symmetry, EStore::Assign, &second);
+    const SFillTimes spent = FillFrom(sections, set2, out, symmetry, EStore::AssignBoth, &second);
     const double threads = std::max(1, omp_get_max_threads());
     times.sectioning += spent.sectioning / threads;
     times.envelope += spent.envelope / threads;
 
-    const double v1 = out.Volume();
+    const double v1 = FirstLayoutVolume(out);
     const double v2 = heightThird.mainWidth * heightThird.thirdWidth * second.thickness;
-    if (v2 < v1) {
-        const SColumnBounds* m = means.data();
-        const long n = long(count);
+    const bool secondWins = v2 < v1;
+    const long n = long(out.bricks.size());
 #pragma omp parallel for schedule(static)
-        for (long k = 0; k < n; ++k) {
-            out.bricks[std::size_t(k)].lo = m[k].lo;
-            out.bricks[std::size_t(k)].hi = m[k].hi;
-        }
+    for (long k = 0; k < n; ++k) {
+        SBrick& b = out.bricks[std::size_t(k)];
+        const SBothHeights both = ReadBoth(b);
+        b = SBrick();
+        b.lo = secondWins ? both.lo2 : both.lo;
+        b.hi = secondWins ? both.hi2 : both.hi;
+    }
+    if (secondWins) {
         out.Setup(set3);
         set1 = set3;
         set2 = set4;
     }
-    return true;
 }
 
 } // namespace
@@ -494,18 +516,38 @@ void StoreBricks(const std::vector<SPlaneMeans>& block, unsigned p0, unsigned co
     const auto means = [&block, n](unsigned k, unsigned j) { return block[k].At(j, n); };
     if (store == EStore::Assign)
         StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, means, AssignHalf);
-    else
+    else if (store == EStore::Add)
         StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, means, AddHalf);
 }
 
-void StoreSecondMeans(const std::vector<SPlaneMeans>& block, unsigned p0, unsigned count, unsigned n,
-                      const SSecondColumns& second)
+// Writes the half means of one layout into its half of SBothHeights.
+void WriteLayoutHalf(SBrick& b, const std::pair<double, double>* m, std::size_t offset)
 {
-    const auto means = [&block, n](unsigned k, unsigned j) { return block[k].At2(j, n); };
-    StoreBlock(second.means, n, p0, count, second.alongMain, means,
-               [](SColumnBounds& c, const std::pair<double, double>* m) {
-                   c = m ? SColumnBounds{0.0 + m->first / 2, 0.0 + m->second / 2} : SColumnBounds{0.0, 0.0};
-               });
+    const double half[2] = {m ? 0.0 + m->first / 2 : 0.0, m ? 0.0 + m->second / 2 : 0.0};
+    std::memcpy(reinterpret_cast<unsigned char*>(&b) + offset, half, sizeof half);
+}
+
+// The block's half means of both layouts, each into its half of the bricks
+// (in one sweep when both lay their planes out alike).
+void StoreBothLayouts(const std::vector<SPlaneMeans>& block, unsigned p0, unsigned count, bool alongMain,
+                      SBrickMatrix& matrix, const SSecondColumns& second)
+{
+    const unsigned n = matrix.n;
+    const auto first = [&block, n](unsigned k, unsigned j) { return block[k].At(j, n); };
+    const auto other = [&block, n](unsigned k, unsigned j) { return block[k].At2(j, n); };
+    if (second.alongMain == alongMain) {
+        const auto both = [&](unsigned k, unsigned j) { return std::make_pair(first(k, j), other(k, j)); };
+        StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, both,
+                   [](SBrick& b, const std::pair<const std::pair<double, double>*, const std::pair<double, double>*>& m) {
+                       WriteLayoutHalf(b, m.first, offsetof(SBothHeights, lo));
+                       WriteLayoutHalf(b, m.second, offsetof(SBothHeights, lo2));
+                   });
+        return;
+    }
+    StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, first,
+               [](SBrick& b, const std::pair<double, double>* m) { WriteLayoutHalf(b, m, offsetof(SBothHeights, lo)); });
+    StoreBlock(matrix.bricks.data(), n, p0, count, second.alongMain, other,
+               [](SBrick& b, const std::pair<double, double>* m) { WriteLayoutHalf(b, m, offsetof(SBothHeights, lo2)); });
 }
 
 // Envelopes of one section over the columns of the pass (into `buffer`,
@@ -587,9 +629,11 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
             const int count = std::min(block, planes - p0);
             for (int k = 0; k < count; ++k)
                 MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, slot[std::size_t(k)], spent[thread]);
-            StoreBricks(slot, unsigned(p0), unsigned(count), alongMain, matrix, store);
+            if (store == EStore::AssignBoth && second)
+                StoreBothLayouts(slot, unsigned(p0), unsigned(count), alongMain, matrix, *second);
+            else
+                StoreBricks(slot, unsigned(p0), unsigned(count), alongMain, matrix, store);
             if (second) {
-                StoreSecondMeans(slot, unsigned(p0), unsigned(count), n, *second);
                 for (int k = 0; k < count; ++k)
                     thickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness2;
             }
@@ -676,25 +720,10 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
         // The height axis whose envelopes hold less volume follows the part
         // more closely (holes and undercuts along it are filled in).
         const bool chooseHeight = autoDirection && scheme != 4;
-        if (chooseHeight && FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, t)) {
-            // set1 and set2 are those of the height axis chosen.
-        } else if (chooseHeight) {
-            // Without room for the second means: one pass per height axis.
+        if (chooseHeight)
+            FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, t);
+        else
             Fill(set2, sections, out, symmetry, EStore::Assign, t);
-            const double v1 = out.Volume();
-            out.Setup(set3);
-            Fill(set4, sections, out, symmetry, EStore::Assign, t);
-            const double v2 = out.Volume();
-            if (v2 < v1) {
-                set1 = set3;
-                set2 = set4;
-            } else {
-                out.Setup(set1);
-                Fill(set2, sections, out, symmetry, EStore::Assign, t);
-            }
-        } else {
-            Fill(set2, sections, out, symmetry, EStore::Assign, t);
-        }
         clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);
 

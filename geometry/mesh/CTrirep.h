@@ -152,6 +152,13 @@ public:
     // (kept regions, dropped regions), (0, 0) when classified already or
     // without seed.
     std::pair<int, int> ClassifyTrimRegions();
+    // Records on every trim edge marked outer which of its sides is kept
+    // now (left flag kept, right flag dropped).
+    void RecordOuterKeptSides();
+    // Classifies again after more trim edges went in, seeded beside a trim
+    // edge marked outer inside the mesh on its recorded side, so that the
+    // outer loop keeps its side; from the mesh border when there is none.
+    std::pair<int, int> ClassifyTrimRegionsFromOuter();
     // Regions separated by trim edges; scratch[0] := region number.
     int CountRegions();
     // Drops every kept region but the one of largest (u,v) area.
@@ -276,6 +283,9 @@ private:
     void FlipPass(Test shouldFlip);
     void TriangulateCells(const CMatrix2D<CVertex>& grid, SpanCountGrid counts);
     void BringMarksToNotKept();
+    // Fills the regions from the seed, whose kept value stands, flipping
+    // kept across every trim edge.
+    std::pair<int, int> FloodTrimRegions(int seed);
     template <class Point>
     void CompactPointList(std::vector<Point>& points, std::array<int, 3> CTripel::*triple);
 };

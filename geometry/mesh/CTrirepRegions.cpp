@@ -44,7 +44,50 @@ std::pair<int, int> CTrirep::ClassifyTrimRegions()
     }
     if (seed < 0)
         return {0, 0};
+    return FloodTrimRegions(seed);
+}
 
+void CTrirep::RecordOuterKeptSides()
+{
+    for (CTripel& t : triangles)
+        for (std::uint16_t& f : t.edgeFlags)
+            if ((f & EdgeBorder) && (f & EdgeOuterBorder))
+                f = static_cast<std::uint16_t>((f & ~(EdgeLeftSide | EdgeRightSide)) |
+                                               (t.kept ? EdgeLeftSide : EdgeRightSide));
+}
+
+std::pair<int, int> CTrirep::ClassifyTrimRegionsFromOuter()
+{
+    // Seed: a triangle beside a trim edge marked outer inside the mesh; a
+    // region reaching the mesh border may lie inside a hole that a seam cuts.
+    int seed = -1;
+    std::uint8_t kept = 0;
+    for (const CTripel& t : triangles) {
+        for (int i = 0; i < 3 && seed < 0; ++i) {
+            const std::uint16_t f = t.edgeFlags[Slot(i)];
+            const std::uint16_t side = f & (EdgeLeftSide | EdgeRightSide);
+            if ((f & EdgeBorder) && (f & EdgeOuterBorder) && ValidTriangle(*this, t.neighbour[Slot(i)]) &&
+                (side == EdgeLeftSide || side == EdgeRightSide)) {
+                seed = t.index;
+                kept = side == EdgeLeftSide ? 1 : 0;
+            }
+        }
+        if (seed >= 0)
+            break;
+    }
+    if (seed < 0) {
+        flags &= ~RegionsClassified;
+        return ClassifyTrimRegions();
+    }
+    for (CTripel& t : triangles)
+        t.mark = 0;
+    flags &= ~MarksInverted;
+    triangles[Slot(seed)].kept = kept;
+    return FloodTrimRegions(seed);
+}
+
+std::pair<int, int> CTrirep::FloodTrimRegions(int seed)
+{
     int keptRegions = 0, droppedRegions = 0;
     std::vector<int> stack;
     stack.reserve(10);

@@ -38,6 +38,8 @@ void InstallMeshServices()
     };
     hooks.markTrimEdgesOuter = [](CTrirep& mesh) { mesh.MarkTrimEdgesOuter(); };
     hooks.classifyTrimRegions = [](CTrirep& mesh) { return mesh.ClassifyTrimRegions(); };
+    hooks.recordOuterKeptSides = [](CTrirep& mesh) { mesh.RecordOuterKeptSides(); };
+    hooks.classifyTrimRegionsFromOuter = [](CTrirep& mesh) { return mesh.ClassifyTrimRegionsFromOuter(); };
     hooks.keepLargestRegion = [](CTrirep& mesh) { return mesh.KeepLargestRegion(); };
     hooks.invertActiveTriangles = [](CTrirep& mesh) { mesh.InvertActiveTriangles(); };
     hooks.regionCrossesSeam = [](const CTrirep& mesh, int direction) { return mesh.HasBorderOnBothSides(direction); };

@@ -56,6 +56,11 @@ struct SSurfaceMeshHooks {
     void (*markTrimEdgesOuter)(CTrirep& mesh) = nullptr;
     // (kept regions, dropped regions); (0, 0) when classified already.
     std::pair<int, int> (*classifyTrimRegions)(CTrirep& mesh) = nullptr;
+    // Records which side of every trim edge marked outer is kept now.
+    void (*recordOuterKeptSides)(CTrirep& mesh) = nullptr;
+    // Classifies again after more trim edges went in, keeping the recorded
+    // side of the outer trim edges.
+    std::pair<int, int> (*classifyTrimRegionsFromOuter)(CTrirep& mesh) = nullptr;
     // Drops every kept region but the largest; true when one was dropped.
     bool (*keepLargestRegion)(CTrirep& mesh) = nullptr;
     // Kept and dropped change places.

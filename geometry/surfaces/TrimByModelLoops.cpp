@@ -33,12 +33,17 @@ constexpr double kClassificationNormalAngle = 1.5882496193148399;  // 91 degrees
 constexpr std::int32_t kClassificationMask = 15744;
 constexpr std::int32_t kBorderIsOuterBits = 4096 | 8192;
 
+// Largest sag of the chords that stand in for a loop curve: absolute, and
+// relative to the curve's size.
+constexpr double kLoopChordSag = 0.1;
+constexpr double kLoopRelativeSag = 2e-4;
+
 bool ClassificationHooksInstalled()
 {
     const SSurfaceMeshHooks& h = SurfaceMeshHooks();
     return h.genTrirep && h.insertTrimPolyline && h.markTrimEdgesOuter && h.classifyTrimRegions &&
-           h.keepLargestRegion && h.invertActiveTriangles && h.regionCrossesSeam && h.collectBorderIntervals &&
-           h.extractBorderPolylines;
+           h.recordOuterKeptSides && h.classifyTrimRegionsFromOuter && h.keepLargestRegion &&
+           h.invertActiveTriangles && h.regionCrossesSeam && h.collectBorderIntervals && h.extractBorderPolylines;
 }
 
 // A fresh classification mesh attached to the surface; null when the mesh
@@ -245,6 +250,74 @@ void RemoveRowCrossings(CVertexArray& row)
     }
 }
 
+// Whether (u, v) lies inside the closed rows (even-odd).
+bool InsideRows(const CVertexMatrix& rows, const CVertex& p)
+{
+    bool inside = false;
+    for (const CVertexArray& row : rows)
+        for (int i = 0, n = row.GetSize(); i < n; ++i) {
+            const CVertex& a = row[i];
+            const CVertex& b = row[(i + 1) % n];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x))
+                inside = !inside;
+        }
+    return inside;
+}
+
+// Whether most inner loops lie outside the face that the outer loop bounds:
+// outside the border rows of the kept region, or inside them when the sides
+// were swapped after the rows were taken. On a closed surface every loop
+// splits it in two (a ball with caps cut off names one cap's loop the outer
+// one), and the face is the side where its other loops lie.
+bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVertexMatrix& border, bool swapped)
+{
+    CVertexArray samples;
+    for (const CGeo* curve : inner.GetMembers()) {
+        const std::unique_ptr<CVertexArray> points(curve ? curve->ToPolyline(1, 0.1, 1.0) : nullptr);
+        if (points && !points->IsEmpty())
+            samples.Add((*points)[points->GetSize() / 2]);
+    }
+    if (samples.IsEmpty())
+        return false;
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    int inside = 0, outside = 0;
+    for (const CVertex& p : *uv) {
+        // A point on a seam or pole border belongs to both sides.
+        if (s.BorderFlags(p))
+            continue;
+        (InsideRows(border, p) != swapped ? inside : outside) += 1;
+    }
+    return outside > inside;
+}
+
+// The trim loops take their first row as the outer one. The border rows
+// run with the kept region on their right, so an outer row turns clockwise
+// and a hole counter-clockwise; the largest outer row goes first. Where
+// every row is a hole, the kept region reaches the whole border of the
+// parameter rectangle (a ball with caps cut off): the rectangle is the
+// outer row.
+void PutOuterRowFirst(const CSurface& s, CVertexMatrix& rows)
+{
+    int outer = -1;
+    double largest = 0.0;
+    for (int i = 0; i < rows.GetSize(); ++i) {
+        const double area = rows[i].SignedAreaXY();
+        if (area < 0.0 && -area > largest) {
+            largest = -area;
+            outer = i;
+        }
+    }
+    if (outer > 0) {
+        std::swap(rows[0], rows[outer]);
+    } else if (outer < 0) {
+        const BoundingRect r = s.GetParamRange();
+        CVertexArray rectangle(std::vector<CVertex>{CVertex(r.xmin, r.ymin, 0), CVertex(r.xmin, r.ymax, 0),
+                                                    CVertex(r.xmax, r.ymax, 0), CVertex(r.xmax, r.ymin, 0),
+                                                    CVertex(r.xmin, r.ymin, 0)});
+        rows.Rows().insert(rows.Rows().begin(), std::move(rectangle));
+    }
+}
+
 } // namespace
 
 void CSurface::TrimByModelLoops(const FaceLoops& loops)
@@ -258,8 +331,8 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     const bool hasOuter = loops.outerLoop != nullptr;
     CTrirep* mesh = BuildClassificationMesh(*this, !hasOuter);
     if (!mesh) return;
-    // A classification redone after more loops went in starts from the mesh
-    // border again; a side swap decided before must then be repeated.
+    // Whether the kept side was swapped after the outer loop's border rows
+    // were taken.
     bool inverted = false;
     if (hasOuter) {
         const int d = loops.outerLoop->Count(KS_RUNTIME_CLASS(CSpline));
@@ -300,16 +373,22 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
         for (int i = 0; !inverted && !holesInsideLoops && i < border->GetSize(); ++i)
             inverted = (*border)[i].TotalTurning() > 0.0;
         if (inverted) hooks.invertActiveTriangles(*mesh);
+        if (loops.innerLoops && InnerLoopsLieOutside(*this, *loops.innerLoops, *border, inverted))
+            hooks.invertActiveTriangles(*mesh);
+        // The holes go in next; a region they cut off at a seam reaches the
+        // mesh border, so the classification after them starts from the
+        // outer loop's side.
+        hooks.recordOuterKeptSides(*mesh);
     }
-    if (InsertLoopCurvesIntoMesh(loops.innerLoops.get(), false) > 0 && inverted) {
-        hooks.classifyTrimRegions(*mesh);
-        hooks.invertActiveTriangles(*mesh);
-    }
+    if (InsertLoopCurvesIntoMesh(loops.innerLoops.get(), false) > 0 && hasOuter)
+        hooks.classifyTrimRegionsFromOuter(*mesh);
     std::unique_ptr<CVertexMatrix> border(hooks.extractBorderPolylines(*mesh));
     // The coarse mesh of the untrimmed surface must not stand in for the
     // face's mesh later.
     DeleteTrirep();
-    if (border) SetTrimLoops(border.get());
+    if (!border) return;
+    PutOuterRowFirst(*this, *border);
+    SetTrimLoops(border.get());
 }
 
 int CSurface::InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter)
@@ -347,7 +426,14 @@ CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
         else if (segments > 2000)
             pieces = 4;
     }
-    std::unique_ptr<CVertexArray> points(curve->ToPolyline(pieces, 0.1, 1.0));
+    // The loop's chords become the face's border wherever a plane cuts it,
+    // so their sag must be small against the curve itself (0.1 alone took
+    // a tenth of a millimetre off every border of a small part).
+    const BoundingBox box = curve->GetBoundingBox();
+    const double extent = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+    const double sag = std::isfinite(extent) && extent > 0.0 ? std::min(kLoopChordSag, kLoopRelativeSag * extent)
+                                                              : kLoopChordSag;
+    std::unique_ptr<CVertexArray> points(curve->ToPolyline(pieces, sag, 1.0));
     if (!points) return new CVertexMatrix;
     std::unique_ptr<CVertexArray> uv(ProjectPolylineToUv(*points));
     SpreadPolePoints(*this, *uv, curve->IsClosed(1e-4));

@@ -112,9 +112,7 @@ std::vector<SPart> Parts()
 const char* KnownOpenStepPart(const std::string& file)
 {
     static const std::pair<const char*, const char*> open[] = {
-        {"step/linkrods.step", "the chords of its small round loops move face borders: a section near 3.43 is 1 % over"},
-        {"step/bug33398.step", "the imported faces do not close (mesh volume 70188 of 82220 mm3)"},
-        {"step/bug32596_abc_0_13.step", "closed now, but six sections at x -6.0 to -5.1 come out 9-22 % above the envelope areas"},
+        {"step/bug32596_abc_0_13.step", "six sections at z -6.0 to -5.1 come out 2-3 % above the envelope areas"},
     };
     for (const auto& [name, why] : open)
         if (file == name)

@@ -4,6 +4,7 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/SmallNumerics.h"
 #include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/FaceLoops.h"
 
@@ -103,6 +104,27 @@ TEST(TrimByModelLoops, OnlyInnerLoopsCutHolesIntoTheRectangle)
     EXPECT_EQ(sheet.ClassifyTrimLoops(), TRIM_FULL_RECT_HOLES);
     EXPECT_NEAR(TotalArea(*sheet.trimLoops), 16.0 - 1.0 - 0.8, 1e-9);
     EXPECT_TRUE(sheet.CheckTrimLoops());
+}
+
+TEST(TrimByModelLoops, SmallRoundHolesKeepTheirSize)
+{
+    // A hole given as a rational spline: its chords move the face's border
+    // by their sag, so the sag must shrink with the hole (five chords a
+    // span, as the coarse tolerance alone gave, took over 1 % off its area).
+    for (const double radius : {0.4, 4.0}) {
+        TrimTestSheet sheet(4, 4, 10.0, 10.0);
+        FaceLoops rec;
+        rec.trimState = TRIM_TRIMMED;
+        const CCircle circle(CVertex(20, 20, 0), radius);
+        std::unique_ptr<CCnurb> hole(CCnurb::FromCircle(circle));
+        ASSERT_TRUE(hole);
+        rec.AddInnerLoopCurve(hole.get());
+        sheet.TrimByModelLoops(rec);
+        ASSERT_TRUE(sheet.trimLoops);
+        ASSERT_EQ(sheet.trimLoops->GetSize(), 2) << radius;
+        const double holeArea = kPi * radius * radius / 100; // in the parameters: 10 units a span
+        EXPECT_NEAR(-(*sheet.trimLoops)[1].SignedAreaXY(), holeArea, 1e-3 * holeArea) << radius;
+    }
 }
 
 TEST(TrimByModelLoops, BandAroundACylinderWithAHole)

@@ -110,6 +110,20 @@ TEST_F(ProductSideView, RoundProductByHand)
         EXPECT_EQ(members[i]->GetIdent(), 0) << "transition marks come first";
         EXPECT_EQ(members[i]->GetColor(), 0x00FF9CFAu);
         EXPECT_EQ(const_cast<CGeo*>(members[i])->GetAttachment<CDrawAttachment>()->m_nLineType, 1);
+        // Lower profile, axis, upper profile across the product, beside a
+        // station (within the fillet): the transition planes turned into the view.
+        const auto* mark = dynamic_cast<const CComposite*>(members[i]);
+        ASSERT_TRUE(mark);
+        const CVertex lowerEnd = mark->GetStartPoint(), w = mark->PointAt(1.0), upperEnd = mark->GetEndPoint();
+        EXPECT_NEAR(w.y, 0.0, 1e-9);
+        EXPECT_NEAR(lowerEnd.y, -upperEnd.y, 1e-9);
+        EXPECT_GE(upperEnd.y, HalfHeight(800) - 1e-6);
+        EXPECT_LE(upperEnd.y, HalfHeight(2000) + 1e-6);
+        const double station = 20.0 * std::round(w.x / 20.0);
+        EXPECT_GT(station, 0.0);
+        EXPECT_LT(station, 100.0);
+        EXPECT_LT(std::fabs(w.x - station), 5.0);
+        EXPECT_NEAR(upperEnd.x, w.x, 1e-6) << "a round product's transitions stand square to the axis";
     }
     EXPECT_GT(first, 0u) << "the inner positions of a rounded profile have transitions";
     for (int i = 0; i < 6; ++i) {

@@ -338,10 +338,8 @@ int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& col
     const double range = columns.rangeEnd - columns.rangeStart;
     if (!(range > 0.0) || columns.planeCount <= 0)
         return -1;
-    CVertexMatrix plane = *polylines;
-    plane.ProjectToAxes(DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
     SSliceEnvelope envelope;
-    envelope.Build(plane);
+    envelope.BuildProjected(*polylines, DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
     envelope.Run();
     return ColumnMeans(envelope, columns, out, symmetry);
 }
@@ -555,20 +553,19 @@ void StoreBothLayouts(const std::vector<SPlaneMeans>& block, unsigned p0, unsign
 // (into `buffer2`, first column in `first2`): one projection, one build and
 // one normalisation for both.
 int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, const SSecondColumns* second,
-                    int symmetry, std::vector<std::pair<double, double>>& buffer,
+                    int symmetry, SSliceEnvelope& envelope, std::vector<std::pair<double, double>>& buffer,
                     std::vector<std::pair<double, double>>& buffer2, int& first2)
 {
     first2 = -1;
-    if (!second)
-        return ComputeSliceContour(&lines, columns, buffer, symmetry);
     buffer.clear();
     buffer2.clear();
-    CVertexMatrix plane = lines;
-    plane.ProjectToAxes(DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
-    SSliceEnvelope envelope;
-    envelope.Build(plane);
+    if (lines.IsEmpty())
+        return -1;
+    envelope.BuildProjected(lines, DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
     envelope.Run();
     const int first = ColumnMeans(envelope, columns, buffer, symmetry);
+    if (!second)
+        return first;
     envelope.SwapAxes();
     envelope.Run();
     first2 = ColumnMeans(envelope, *second->columns, buffer2, symmetry);
@@ -582,7 +579,7 @@ struct SThreadTimes {
 
 // The column means of plane p into `slot` (none where the plane meets nothing).
 void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& columns, const SSecondColumns* second,
-                  int symmetry, unsigned n, SPlaneMeans& slot, SThreadTimes& spent)
+                  int symmetry, unsigned n, SSliceEnvelope& envelope, SPlaneMeans& slot, SThreadTimes& spent)
 {
     slot.first = slot.first2 = -1;
     slot.means.clear();
@@ -595,7 +592,7 @@ void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& co
         return;
     const Clock::time_point start = Clock::now();
     JoinSectionPolylines(*lines, kJoinTolerance);
-    slot.first = EnvelopeSection(*lines, columns, second, symmetry, slot.means, slot.means2, slot.first2);
+    slot.first = EnvelopeSection(*lines, columns, second, symmetry, envelope, slot.means, slot.means2, slot.first2);
     spent.envelope += SecondsSince(start);
     for (std::size_t k = 0; slot.first2 >= 0 && k < slot.means2.size() && unsigned(slot.first2) + k < n; ++k) {
         const double d = slot.means2[k].second / 2 - slot.means2[k].first / 2;
@@ -614,6 +611,8 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
     std::vector<std::vector<SPlaneMeans>> slots(static_cast<std::size_t>(threads),
                                                 std::vector<SPlaneMeans>(static_cast<std::size_t>(block)));
     std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
+    // One envelope per thread: it keeps its storage from section to section.
+    std::vector<SSliceEnvelope> envelopes(static_cast<std::size_t>(threads));
     // Per plane, summed in plane order at the end, so that the sum does
     // not depend on which thread took which plane.
     std::vector<double> thickness(second ? std::size_t(planes) : 0, 0.0);
@@ -628,7 +627,8 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
             const int p0 = b * block;
             const int count = std::min(block, planes - p0);
             for (int k = 0; k < count; ++k)
-                MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, slot[std::size_t(k)], spent[thread]);
+                MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, envelopes[thread], slot[std::size_t(k)],
+                             spent[thread]);
             if (store == EStore::AssignBoth && second)
                 StoreBothLayouts(slot, unsigned(p0), unsigned(count), alongMain, matrix, *second);
             else

@@ -1,6 +1,7 @@
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/core/PointWelding.h"
 #include "geometry/core/RadixSortInPlace.h"
 
 #include <algorithm>
@@ -9,7 +10,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <queue>
+#include <memory>
+#include <span>
 #include <utility>
 
 namespace {
@@ -23,36 +25,12 @@ bool PointLess(const CVertex& a, const CVertex& b)
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
-// Segments in (start, end) order: counted out by start (a vertex index),
-// then the few segments of each start by end. Linear in the segments and
-// vertices, where a comparison sort of a large section costs most of its
-// envelope.
-void SortByStartThenEnd(std::vector<SEnvelopeSegment>& segments, std::size_t vertexCount)
-{
-    std::vector<std::size_t> first(vertexCount + 1, 0);
-    for (const SEnvelopeSegment& s : segments)
-        ++first[std::size_t(s.start) + 1];
-    for (std::size_t v = 0; v < vertexCount; ++v)
-        first[v + 1] += first[v];
-    std::vector<SEnvelopeSegment> sorted(segments.size());
-    std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    for (const SEnvelopeSegment& s : segments)
-        sorted[next[std::size_t(s.start)]++] = s;
-    const auto byEnd = [](const SEnvelopeSegment& a, const SEnvelopeSegment& b) { return a.end < b.end; };
-    for (std::size_t v = 0; v < vertexCount; ++v)
-        if (first[v + 1] - first[v] > 1)
-            std::sort(sorted.begin() + std::ptrdiff_t(first[v]), sorted.begin() + std::ptrdiff_t(first[v + 1]),
-                      byEnd);
-    segments.swap(sorted);
-}
-
 // One linear piece of an envelope over [x0, x1], x0 < x1; src names the
 // segment it lies on, so that neighbouring pieces of one segment coalesce.
 struct Piece {
     double x0, y0, x1, y1;
     int src;
 };
-using Envelope = std::vector<Piece>;
 
 double ValueAt(const Piece& p, double x)
 {
@@ -63,24 +41,32 @@ double ValueAt(const Piece& p, double x)
     return p.y0 + (p.y1 - p.y0) * ((x - p.x0) / (p.x1 - p.x0));
 }
 
-void Emit(Envelope& out, const Piece& from, double a, double b)
+// An envelope being written at the end of a list of envelopes: its pieces
+// start at `first`.
+struct Output {
+    std::vector<Piece>& pieces;
+    std::size_t first;
+};
+
+void Emit(Output& out, const Piece& from, double a, double b)
 {
     if (!(a < b))
         return;
-    if (!out.empty() && out.back().src == from.src && out.back().x1 == a) {
-        out.back().x1 = b;
-        out.back().y1 = ValueAt(from, b);
+    std::vector<Piece>& pieces = out.pieces;
+    if (pieces.size() > out.first && pieces.back().src == from.src && pieces.back().x1 == a) {
+        pieces.back().x1 = b;
+        pieces.back().y1 = ValueAt(from, b);
         return;
     }
-    out.push_back(Piece{a, ValueAt(from, a), b, ValueAt(from, b), from.src});
+    pieces.push_back(Piece{a, ValueAt(from, a), b, ValueAt(from, b), from.src});
 }
 
 // The pointwise minimum (sign 1) or maximum (sign -1) of two envelopes,
-// defined wherever either is; crossings inside an interval become breakpoints.
-void Merge(const Envelope& a, const Envelope& b, double sign, Envelope& out)
+// defined wherever either is; crossings inside an interval become
+// breakpoints. Appended to out.
+void Merge(std::span<const Piece> a, std::span<const Piece> b, double sign, std::vector<Piece>& pieces)
 {
-    out.clear();
-    out.reserve(a.size() + b.size());
+    Output out{pieces, pieces.size()};
     std::size_t i = 0, j = 0;
     const double inf = std::numeric_limits<double>::infinity();
     double x = std::min(a.empty() ? inf : a.front().x0, b.empty() ? inf : b.front().x0);
@@ -145,42 +131,81 @@ void SortByStart(std::vector<Piece>& pieces)
     pieces.swap(sorted);
 }
 
+// Envelopes one after the other in one list: envelope r holds the pieces
+// [bounds[r], bounds[r + 1]).
+struct SEnvelopeList {
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> bounds;
+
+    std::size_t size() const { return bounds.empty() ? 0 : bounds.size() - 1; }
+    std::span<const Piece> operator[](std::size_t r) const
+    {
+        return std::span<const Piece>(pieces).subspan(bounds[r], bounds[r + 1] - bounds[r]);
+    }
+};
+
 // Splits x-sorted pieces into the fewest runs whose pieces do not overlap
 // in x: each run is an envelope of its own. A piece joins the run that ended
 // first, when that one ends before the piece starts. The pieces of one
 // contour fall into few runs (two for a convex one), so merging the runs
 // costs little more than reading the pieces.
-void SplitIntoRuns(const std::vector<Piece>& pieces, std::vector<Envelope>& runs)
+void SplitIntoRuns(const std::vector<Piece>& pieces, std::vector<std::pair<double, std::size_t>>& ends,
+                   std::vector<std::size_t>& runOf, SEnvelopeList& runs)
 {
-    using RunEnd = std::pair<double, std::size_t>; // where a run ends, its index
-    std::priority_queue<RunEnd, std::vector<RunEnd>, std::greater<>> ends;
-    runs.clear();
-    for (const Piece& p : pieces) {
-        if (!ends.empty() && ends.top().first <= p.x0) {
-            const std::size_t r = ends.top().second;
-            ends.pop();
-            runs[r].push_back(p);
-            ends.emplace(p.x1, r);
+    // Where a run ends and its index, the earliest end on top.
+    ends.clear();
+    runOf.resize(pieces.size());
+    std::vector<std::size_t>& bounds = runs.bounds;
+    bounds.assign(1, 0);
+    const std::greater<> later;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& p = pieces[k];
+        std::size_t r;
+        if (!ends.empty() && ends.front().first <= p.x0) {
+            std::pop_heap(ends.begin(), ends.end(), later);
+            r = ends.back().second;
+            ends.back().first = p.x1;
         } else {
-            runs.emplace_back(1, p);
-            ends.emplace(p.x1, runs.size() - 1);
+            r = bounds.size() - 1;
+            bounds.push_back(0);
+            ends.emplace_back(p.x1, r);
         }
+        std::push_heap(ends.begin(), ends.end(), later);
+        runOf[k] = r;
+        ++bounds[r + 1];
     }
+    for (std::size_t r = 1; r < bounds.size(); ++r)
+        bounds[r] += bounds[r - 1];
+    runs.pieces.resize(pieces.size());
+    std::vector<std::size_t>& next = runs.bounds; // counted up again below
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+        runs.pieces[next[runOf[k]]++] = pieces[k];
+    // next[r] now holds the end of run r, which is the start of run r + 1.
+    for (std::size_t r = bounds.size() - 1; r > 0; --r)
+        bounds[r] = bounds[r - 1];
+    bounds[0] = 0;
 }
 
-// Envelope of all runs, merged pairwise in rounds.
-Envelope EnvelopeOf(std::vector<Envelope> runs, double sign)
+// Envelope of all runs, merged pairwise in rounds (work and spare hold the
+// rounds). The result is the single envelope left in the list returned.
+const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, SEnvelopeList& work, SEnvelopeList& spare)
 {
-    std::vector<Envelope> next;
-    while (runs.size() > 1) {
-        next.resize((runs.size() + 1) / 2);
-        for (std::size_t k = 0; k + 1 < runs.size(); k += 2)
-            Merge(runs[k], runs[k + 1], sign, next[k / 2]);
-        if (runs.size() % 2 == 1)
-            next.back().swap(runs.back());
-        runs.swap(next);
+    const SEnvelopeList* from = &runs;
+    SEnvelopeList* to = &work;
+    while (from->size() > 1) {
+        to->pieces.clear();
+        to->bounds.assign(1, 0);
+        for (std::size_t k = 0; k < from->size(); k += 2) {
+            if (k + 1 < from->size())
+                Merge((*from)[k], (*from)[k + 1], sign, to->pieces);
+            else
+                to->pieces.insert(to->pieces.end(), (*from)[k].begin(), (*from)[k].end());
+            to->bounds.push_back(to->pieces.size());
+        }
+        from = to;
+        to = to == &work ? &spare : &work;
     }
-    return runs.empty() ? Envelope{} : std::move(runs.front());
+    return *from;
 }
 
 // Appends (x, y) unless it repeats the last point; a point that returns to
@@ -202,7 +227,7 @@ void Record(std::vector<CVertex>& env, double x, double y)
 // The polyline of an envelope: from 0 up at the start of every run of
 // touching pieces, along the pieces (jumps between them vertical), and down
 // to 0 at the end of the run.
-void ToPolyline(const Envelope& pieces, CVertexArray& out)
+void ToPolyline(std::span<const Piece> pieces, CVertexArray& out)
 {
     std::vector<CVertex>& pts = out.Points();
     pts.clear();
@@ -222,19 +247,39 @@ void ToPolyline(const Envelope& pieces, CVertexArray& out)
 
 } // namespace
 
-void SSliceEnvelope::Build(const CVertexMatrix& polylines, const std::vector<std::pair<int, int>>& rowFlags)
+struct SSliceEnvelope::SScratch {
+    std::vector<KeyIndexPair> order[2]; // vertices by x, by y (index ascending on ties)
+    std::vector<KeyIndexPair> sortBuffer;
+    std::vector<int> map;
+    std::vector<char> representative;
+    std::vector<std::size_t> first, next;
+    std::vector<SEnvelopeSegment> sortedSegments;
+    std::vector<int> bucket;  // serials by start vertex
+    std::vector<int> serials; // of one x
+    std::vector<int> group;   // points of one x
+    std::vector<Piece> pieces;
+    std::vector<std::pair<double, std::size_t>> runEnds;
+    std::vector<std::size_t> runOf;
+    SEnvelopeList runs, work, spare;
+};
+
+SSliceEnvelope::SSliceEnvelope() : m_scratch(std::make_unique<SScratch>()) {}
+SSliceEnvelope::SSliceEnvelope(SSliceEnvelope&&) noexcept = default;
+SSliceEnvelope& SSliceEnvelope::operator=(SSliceEnvelope&&) noexcept = default;
+SSliceEnvelope::~SSliceEnvelope() = default;
+
+template <class Pick>
+void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick)
 {
+    if (!m_scratch)
+        m_scratch = std::make_unique<SScratch>();
     vertices.RemoveAll();
     segments.clear();
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
-
-    std::vector<int> flags;
-    flags.reserve(polylines.size());
-    for (const auto& [count, flag] : rowFlags)
-        for (int k = 0; k < count && flags.size() < polylines.size(); ++k)
-            flags.push_back(flag);
-    flags.resize(polylines.size(), kDefaultRowFlag);
+    m_normalised = false;
+    m_ordered = false;
+    m_onlyEqualPointsMerge = false;
 
     std::size_t total = 0;
     for (const CVertexArray& row : polylines)
@@ -243,36 +288,149 @@ void SSliceEnvelope::Build(const CVertexMatrix& polylines, const std::vector<std
     pts.reserve(total);
     // A point that is not finite is left out and breaks its polyline there.
     for (std::size_t r = 0; r < polylines.size(); ++r) {
-        const bool skip = flags[r] == kSkipRow;
+        const int flag = r < rowFlags.size() ? rowFlags[r] : kDefaultRowFlag;
+        const bool skip = flag == kSkipRow;
         bool previous = false;
-        for (const CVertex& p : polylines[int(r)]) {
-            const bool finite = std::isfinite(p.x) && std::isfinite(p.y);
+        for (const CVertex& q : polylines[int(r)]) {
+            const auto [x, y] = pick(q);
+            const bool finite = std::isfinite(x) && std::isfinite(y);
             if (finite) {
-                pts.emplace_back(p.x, p.y, 0.0);
+                pts.emplace_back(x, y, 0.0);
                 if (previous && !skip) {
                     SEnvelopeSegment s;
                     s.start = int(pts.size()) - 2;
                     s.end = int(pts.size()) - 1;
-                    s.flags = flags[r];
+                    s.flags = flag;
                     segments.push_back(s);
                 }
             }
             previous = finite;
         }
     }
-    vertices.SnapNearlyEqualCoordinates(kMergeDistance);
-    m_normalised = false;
+    Snap();
+}
+
+void SSliceEnvelope::Build(const CVertexMatrix& polylines, const std::vector<std::pair<int, int>>& rowFlags)
+{
+    std::vector<int> flags;
+    flags.reserve(polylines.size());
+    for (const auto& [count, flag] : rowFlags)
+        for (int k = 0; k < count && flags.size() < polylines.size(); ++k)
+            flags.push_back(flag);
+    Fill(polylines, flags, [](const CVertex& p) { return std::pair{p.x, p.y}; });
+}
+
+void SSliceEnvelope::BuildProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis)
+{
+    const int ix = AxisOfCode(xAxis);
+    const int iy = AxisOfCode(yAxis);
+    Fill(polylines, {}, [ix, iy](const CVertex& p) {
+        return std::pair{ix >= 0 ? p[ix] : 0.0, iy >= 0 ? p[iy] : 0.0};
+    });
+}
+
+namespace {
+
+// True when the different keys lie more than tol apart and every key is 0
+// or of a size at which the welding of points takes only equal points
+// together: then a squared distance below tol^2 means equal points.
+bool OnlyEqualKeysClose(const std::vector<KeyIndexPair>& sorted, double tol)
+{
+    // Beyond these the welding treats points apart (squared distances that
+    // underflow, keys that overflow).
+    constexpr double kTiny = 0x1p-470;
+    constexpr double kHuge = 1e150;
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        const double v = std::fabs(sorted[k].key);
+        if ((v != 0.0 && v < kTiny) || !(v < kHuge))
+            return false;
+        if (k > 0 && sorted[k].key != sorted[k - 1].key && !(sorted[k].key - sorted[k - 1].key > tol))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SSliceEnvelope::Snap()
+{
+    if (!shortcuts) {
+        vertices.SnapNearlyEqualCoordinates(kMergeDistance);
+        return;
+    }
+    SScratch& scratch = *m_scratch;
+    for (int axis = 0; axis < 2; ++axis) {
+        vertices.SortedKeys(axis, scratch.order[axis], scratch.sortBuffer);
+        vertices.SnapCoordinateInOrder(axis, scratch.order[axis], kMergeDistance);
+    }
+    m_ordered = true;
+    m_onlyEqualPointsMerge = OnlyEqualKeysClose(scratch.order[0], kMergeDistance) &&
+                             OnlyEqualKeysClose(scratch.order[1], kMergeDistance);
+}
+
+// The welding map of CVertexArray::MergeClosePoints where only equal points
+// merge: each point goes to the first point equal to it. Equal points share
+// their x, so they are found among the few points of each x.
+int SSliceEnvelope::MergePoints(std::vector<int>& map)
+{
+    const std::vector<CVertex>& pts = vertices.Points();
+    if (!m_onlyEqualPointsMerge)
+        return vertices.MergeClosePoints(map, kMergeDistance);
+    const std::size_t n = pts.size();
+    map.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        map[i] = int(i);
+    const std::vector<KeyIndexPair>& byX = m_scratch->order[0];
+    std::vector<int>& group = m_scratch->group;
+    int merged = 0;
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = start + 1;
+        while (end < n && byX[end].key == byX[start].key)
+            ++end;
+        if (end - start > 1) {
+            group.clear();
+            for (std::size_t k = start; k < end; ++k)
+                group.push_back(byX[k].index);
+            std::sort(group.begin(), group.end(), [&pts](int a, int b) {
+                const double ya = pts[std::size_t(a)].y, yb = pts[std::size_t(b)].y;
+                return ya < yb || (ya == yb && a < b);
+            });
+            for (std::size_t k = 1; k < group.size(); ++k) {
+                const int leader = map[std::size_t(group[k - 1])];
+                if (pts[std::size_t(group[k])].y == pts[std::size_t(leader)].y) {
+                    map[std::size_t(group[k])] = leader;
+                    ++merged;
+                }
+            }
+        }
+        start = end;
+    }
+    return merged;
 }
 
 void SSliceEnvelope::Normalise()
 {
-    std::vector<int> map;
-    if (vertices.MergeClosePoints(map, kMergeDistance) > 0) {
+    SScratch& scratch = *m_scratch;
+    std::vector<int>& map = scratch.map;
+    if (MergePoints(map) > 0) {
+        std::vector<char>& representative = scratch.representative;
+        representative.resize(map.size());
+        for (std::size_t i = 0; i < map.size(); ++i)
+            representative[i] = map[i] == int(i);
         vertices.CompactByMap(map);
         for (SEnvelopeSegment& s : segments) {
             s.start = map[std::size_t(s.start)];
             s.end = map[std::size_t(s.end)];
         }
+        // The points that stay keep their places in the orders.
+        if (m_ordered)
+            for (std::vector<KeyIndexPair>& order : scratch.order)
+                std::erase_if(order, [&](KeyIndexPair& e) {
+                    if (!representative[std::size_t(e.index)])
+                        return true;
+                    e.index = map[std::size_t(e.index)];
+                    return false;
+                });
     }
     const std::vector<CVertex>& pts = vertices.Points();
     for (SEnvelopeSegment& s : segments) {
@@ -281,7 +439,7 @@ void SSliceEnvelope::Normalise()
             std::swap(s.start, s.end);
     }
     std::erase_if(segments, [](const SEnvelopeSegment& s) { return s.dropped; });
-    SortByStartThenEnd(segments, pts.size());
+    SortSegments();
     // A segment shared by two polylines (a common face border) counts once.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < segments.size(); ++k) {
@@ -296,6 +454,33 @@ void SSliceEnvelope::Normalise()
         segments[k].serial = int(k);
     OrientSegments();
     m_normalised = true;
+}
+
+// Segments in (start, end) order: counted out by start (a vertex index),
+// then the few segments of each start by end. Linear in the segments and
+// vertices, where a comparison sort of a large section costs most of its
+// envelope.
+void SSliceEnvelope::SortSegments()
+{
+    const std::size_t vertexCount = vertices.size();
+    std::vector<std::size_t>& first = m_scratch->first;
+    std::vector<std::size_t>& next = m_scratch->next;
+    std::vector<SEnvelopeSegment>& sorted = m_scratch->sortedSegments;
+    first.assign(vertexCount + 1, 0);
+    for (const SEnvelopeSegment& s : segments)
+        ++first[std::size_t(s.start) + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        first[v + 1] += first[v];
+    sorted.resize(segments.size());
+    next.assign(first.begin(), first.end() - 1);
+    for (const SEnvelopeSegment& s : segments)
+        sorted[next[std::size_t(s.start)]++] = s;
+    const auto byEnd = [](const SEnvelopeSegment& a, const SEnvelopeSegment& b) { return a.end < b.end; };
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        if (first[v + 1] - first[v] > 1)
+            std::sort(sorted.begin() + std::ptrdiff_t(first[v]), sorted.begin() + std::ptrdiff_t(first[v + 1]),
+                      byEnd);
+    segments.swap(sorted);
 }
 
 void SSliceEnvelope::OrientSegments()
@@ -325,20 +510,23 @@ void SSliceEnvelope::SwapAxes()
         std::swap(p.x, p.y);
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
+    if (m_scratch)
+        std::swap(m_scratch->order[0], m_scratch->order[1]);
     if (m_normalised)
         OrientSegments();
 }
 
-void SSliceEnvelope::Run()
+// The pieces (segments that are not vertical) in ascending x of their
+// start, by serial where that x is equal.
+void SSliceEnvelope::CollectPieces()
 {
-    lowerEnvelope.RemoveAll();
-    upperEnvelope.RemoveAll();
-    if (!m_normalised)
-        Normalise();
-
+    std::vector<Piece>& pieces = m_scratch->pieces;
+    pieces.clear();
+    if (m_ordered) {
+        CollectPiecesInOrder();
+        return;
+    }
     const std::vector<CVertex>& pts = vertices.Points();
-    std::vector<Piece> pieces;
-    pieces.reserve(segments.size());
     for (const SEnvelopeSegment& s : segments) {
         if (s.kind == 2)
             continue;
@@ -346,11 +534,78 @@ void SSliceEnvelope::Run()
         const CVertex& b = pts[std::size_t(s.end)];
         pieces.push_back(Piece{a.x, a.y, b.x, b.y, s.serial});
     }
+    SortByStart(pieces);
+}
+
+// The same from the vertices' order along x: the segments of each start
+// vertex, counted out in serial order, follow that order.
+void SSliceEnvelope::CollectPiecesInOrder()
+{
+    SScratch& scratch = *m_scratch;
+    const std::vector<CVertex>& pts = vertices.Points();
+    const std::size_t n = pts.size();
+    std::vector<std::size_t>& first = scratch.first;
+    std::vector<std::size_t>& next = scratch.next;
+    first.assign(n + 1, 0);
+    for (const SEnvelopeSegment& s : segments)
+        if (s.kind != 2)
+            ++first[std::size_t(s.start) + 1];
+    for (std::size_t v = 0; v < n; ++v)
+        first[v + 1] += first[v];
+    next.assign(first.begin(), first.end() - 1);
+    scratch.bucket.resize(first[n]);
+    for (const SEnvelopeSegment& s : segments)
+        if (s.kind != 2)
+            scratch.bucket[next[std::size_t(s.start)]++] = s.serial;
+
+    std::vector<Piece>& pieces = scratch.pieces;
+    pieces.reserve(first[n]);
+    const auto add = [&](int serial) {
+        const SEnvelopeSegment& s = segments[std::size_t(serial)];
+        const CVertex& a = pts[std::size_t(s.start)];
+        const CVertex& b = pts[std::size_t(s.end)];
+        pieces.push_back(Piece{a.x, a.y, b.x, b.y, s.serial});
+    };
+    const std::vector<KeyIndexPair>& order = scratch.order[0];
+    std::vector<int>& serials = scratch.serials;
+    for (std::size_t k = 0; k < order.size();) {
+        const double x = pts[std::size_t(order[k].index)].x;
+        std::size_t end = k + 1;
+        while (end < order.size() && pts[std::size_t(order[end].index)].x == x)
+            ++end;
+        if (end - k == 1) {
+            const std::size_t v = std::size_t(order[k].index);
+            for (std::size_t b = first[v]; b < first[v + 1]; ++b)
+                add(scratch.bucket[b]);
+        } else {
+            serials.clear();
+            for (std::size_t j = k; j < end; ++j) {
+                const std::size_t v = std::size_t(order[j].index);
+                serials.insert(serials.end(), scratch.bucket.begin() + std::ptrdiff_t(first[v]),
+                               scratch.bucket.begin() + std::ptrdiff_t(first[v + 1]));
+            }
+            std::sort(serials.begin(), serials.end());
+            for (int serial : serials)
+                add(serial);
+        }
+        k = end;
+    }
+}
+
+void SSliceEnvelope::Run()
+{
+    lowerEnvelope.RemoveAll();
+    upperEnvelope.RemoveAll();
+    if (!m_scratch)
+        return;
+    if (!m_normalised)
+        Normalise();
+    CollectPieces();
+    std::vector<Piece>& pieces = m_scratch->pieces;
     if (pieces.empty())
         return;
-    SortByStart(pieces);
-    std::vector<Envelope> runs;
-    SplitIntoRuns(pieces, runs);
-    ToPolyline(EnvelopeOf(runs, 1.0), lowerEnvelope);
-    ToPolyline(EnvelopeOf(std::move(runs), -1.0), upperEnvelope);
+    SScratch& scratch = *m_scratch;
+    SplitIntoRuns(pieces, scratch.runEnds, scratch.runOf, scratch.runs);
+    ToPolyline(EnvelopeOf(scratch.runs, 1.0, scratch.work, scratch.spare)[0], lowerEnvelope);
+    ToPolyline(EnvelopeOf(scratch.runs, -1.0, scratch.work, scratch.spare)[0], upperEnvelope);
 }

@@ -13,10 +13,14 @@
 // segments on either side).
 //
 // Each section uses its own object; objects share nothing, so the sections
-// of one part are enveloped on several threads at once.
+// of one part are enveloped on several threads at once. An object may be
+// built again for the next section: it keeps its storage, so a thread that
+// envelopes many sections allocates little.
 
+#include "geometry/core/AxisCode.h"
 #include "geometry/core/CVertexArray.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,11 +45,25 @@ struct SSliceEnvelope {
     std::vector<SEnvelopeSegment> segments;
     CVertexArray lowerEnvelope;
     CVertexArray upperEnvelope;
+    // Takes the short ways that give the same result (the points' order
+    // along x and y found once from their runs along the polylines and kept
+    // for merging and for the envelope's piece order; equal points merged
+    // directly where no two other points lie close). Tests turn it off to
+    // compare with the general way.
+    bool shortcuts = true;
+
+    SSliceEnvelope();
+    SSliceEnvelope(SSliceEnvelope&&) noexcept;
+    SSliceEnvelope& operator=(SSliceEnvelope&&) noexcept;
+    ~SSliceEnvelope();
 
     // Takes the rows of the matrix (x and y of each point, z dropped). The
     // (count, flag) pairs give the flags of the rows in order; rows not
     // covered get kDefaultRowFlag.
     void Build(const CVertexMatrix& polylines, const std::vector<std::pair<int, int>>& rowFlags = {});
+    // The same for the rows projected as CVertexMatrix::ProjectToAxes(xAxis,
+    // yAxis) would, without copying them.
+    void BuildProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis);
     // Computes both envelopes.
     void Run();
     // Exchanges x and y of every vertex, so that the next Run gives the
@@ -54,9 +72,24 @@ struct SSliceEnvelope {
     void SwapAxes();
 
 private:
+    struct SScratch;
+
+    template <class Pick>
+    void Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick);
+    void Snap();
     void Normalise();
+    int MergePoints(std::vector<int>& map);
+    void SortSegments();
     // Start before end in (x, then y) order; kind and sine.
     void OrientSegments();
+    void CollectPieces();
+    void CollectPiecesInOrder();
 
     bool m_normalised = false;
+    // The vertices by x and by y (each with the index as tie-break) are
+    // known; then, where no two different values of an axis lie within the
+    // merge distance, only equal points merge.
+    bool m_ordered = false;
+    bool m_onlyEqualPointsMerge = false;
+    std::unique_ptr<SScratch> m_scratch;
 };

@@ -128,6 +128,10 @@ public:
     // (direction for mode 6 only), mode 7 the projection on the list's own
     // unit box diagonal. Equal keys keep their index order.
     std::vector<KeyIndexPair> SortedKeys(int mode, const CVektor& direction = kZeroVector) const;
+    // The same into keys, with buffer as work space (callers that sort many
+    // lists keep both, so that nothing is allocated per list).
+    void SortedKeys(int mode, std::vector<KeyIndexPair>& keys, std::vector<KeyIndexPair>& buffer,
+                    const CVektor& direction = kZeroVector) const;
     // out[i] = index in other of the point nearest to point i (3D). Returns
     // the index i with the smallest such distance (the first on ties); -1
     // and out unchanged when this list is empty; -1 and every entry -1 when
@@ -148,6 +152,10 @@ public:
     // Makes x values that lie within tol of each other exactly equal, then
     // y values, so that cells line up.
     void SnapNearlyEqualCoordinates(double tol);
+    // One axis (0 x, 1 y) of that, with sorted = SortedKeys(axis) given:
+    // the keys take the snapped values and stay in the order of SortedKeys,
+    // so that callers keep the order for later passes. True when a value changed.
+    bool SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& sorted, double tol);
     // Least-squares plane through the centroid; coincident points (or none)
     // give a zero normal.
     CPlane BestFitPlane() const;

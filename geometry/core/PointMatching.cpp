@@ -242,20 +242,105 @@ void SortKeyThenIndex(KeyIndexPair* pairs, std::size_t n)
         pairs[i] = unsorted[entries[i].place];
 }
 
+// KeyThenIndex for keys that are not NaN.
+bool NumberThenIndex(const KeyIndexPair& a, const KeyIndexPair& b)
+{
+    return a.key < b.key || (a.key == b.key && a.index < b.index);
+}
+
+// Sorts by merging the monotone runs of the pairs (ascending, or strictly
+// descending and turned round), buffer serving as work space: the points of
+// plane sections come along their contours, so a few runs hold them all
+// and the merge costs a few passes. False, with the same pairs but not yet
+// sorted, when there are too many runs for that to pay.
+bool SortByMergingRuns(std::vector<KeyIndexPair>& pairs, std::vector<KeyIndexPair>& buffer)
+{
+    constexpr std::size_t kMostRuns = 64;
+    const std::size_t n = pairs.size();
+    std::size_t bounds[kMostRuns + 1];
+    std::size_t runs = 0;
+    bounds[0] = 0;
+    for (std::size_t start = 0; start < n;) {
+        if (runs == kMostRuns)
+            return false;
+        std::size_t end = start + 1;
+        if (end < n && NumberThenIndex(pairs[end], pairs[start])) {
+            while (end < n && NumberThenIndex(pairs[end], pairs[end - 1]))
+                ++end;
+            std::reverse(pairs.begin() + std::ptrdiff_t(start), pairs.begin() + std::ptrdiff_t(end));
+        } else {
+            while (end < n && !NumberThenIndex(pairs[end], pairs[end - 1]))
+                ++end;
+        }
+        bounds[++runs] = end;
+        start = end;
+    }
+    buffer.resize(n);
+    while (runs > 1) {
+        std::size_t merged = 0;
+        for (std::size_t r = 0; r < runs; r += 2) {
+            const auto first = pairs.begin() + std::ptrdiff_t(bounds[r]);
+            const auto middle = pairs.begin() + std::ptrdiff_t(bounds[r + 1]);
+            const std::size_t last = r + 2 <= runs ? bounds[r + 2] : bounds[r + 1];
+            std::merge(first, middle, middle, pairs.begin() + std::ptrdiff_t(last),
+                       buffer.begin() + std::ptrdiff_t(bounds[r]), NumberThenIndex);
+            bounds[++merged] = last;
+        }
+        runs = merged;
+        pairs.swap(buffer);
+    }
+    return true;
+}
+
+void RestoreKeyOrder(std::vector<KeyIndexPair>& sorted)
+{
+    // Snapping moves every value of a cluster to one of its values (or to
+    // 0 beside 0), which keeps the keys ascending; only the runs that now
+    // hold equal keys need their indices in order again.
+    const std::size_t n = sorted.size();
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = start + 1;
+        bool inOrder = true;
+        while (end < n && !(sorted[end].key != sorted[start].key)) {
+            inOrder = inOrder && sorted[end - 1].index < sorted[end].index;
+            ++end;
+        }
+        if (end < n && CompareKeyIndexPairs(sorted[end], sorted[start])) {
+            std::sort(sorted.begin(), sorted.end(), KeyThenIndex);
+            return;
+        }
+        if (!inOrder)
+            std::sort(sorted.begin() + std::ptrdiff_t(start), sorted.begin() + std::ptrdiff_t(end),
+                      [](const KeyIndexPair& a, const KeyIndexPair& b) { return a.index < b.index; });
+        start = end;
+    }
+}
+
 } // namespace
 
 std::vector<KeyIndexPair> CVertexArray::SortedKeys(int mode, const CVektor& direction) const
+{
+    std::vector<KeyIndexPair> keys, buffer;
+    SortedKeys(mode, keys, buffer, direction);
+    return keys;
+}
+
+void CVertexArray::SortedKeys(int mode, std::vector<KeyIndexPair>& keys, std::vector<KeyIndexPair>& buffer,
+                              const CVektor& direction) const
 {
     CVektor dir = direction;
     if (mode == 7) {
         dir = UnitBoxDiagonal(*this);
         mode = 6;
     }
-    std::vector<KeyIndexPair> keys(m_points.size());
-    for (std::size_t i = 0; i < m_points.size(); ++i)
+    keys.resize(m_points.size());
+    bool anyNaN = false;
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
         keys[i] = KeyIndexPair{m_points[i].SortKey(mode, dir), static_cast<int32_t>(i)};
-    SortKeyThenIndex(keys.data(), keys.size());
-    return keys;
+        anyNaN = anyNaN || std::isnan(keys[i].key);
+    }
+    if (anyNaN || !SortByMergingRuns(keys, buffer))
+        SortKeyThenIndex(keys.data(), keys.size());
 }
 
 int CVertexArray::MatchNearestPoints(const CVertexArray& other, std::vector<int>& out) const
@@ -391,35 +476,47 @@ void CVertexArray::CompactByMap(std::vector<int>& map)
 void CVertexArray::SnapNearlyEqualCoordinates(double tol)
 {
     for (int axis = 0; axis < 2; ++axis) {
-        const std::vector<KeyIndexPair> sorted = SortedKeys(axis);
-        const std::size_t n = sorted.size();
-        for (std::size_t start = 0; start < n;) {
-            const double c = sorted[start].key;
-            std::size_t end = start + 1;
-            while (end < n && sorted[end].key - c <= tol)
-                ++end;
-            // The longest run of exactly equal values; the first one on ties.
-            std::size_t runStart = start, runLength = 0;
-            for (std::size_t k = start; k < end;) {
-                std::size_t l = k + 1;
-                while (l < end && sorted[l].key == sorted[k].key)
-                    ++l;
-                if (l - k > runLength) {
-                    runLength = l - k;
-                    runStart = k;
-                }
-                k = l;
-            }
-            if (runLength < end - start) {
-                double e = sorted[runStart].key;
-                if (std::fabs(e) < tol)
-                    e = 0.0;
-                for (std::size_t k = start; k < end; ++k)
-                    m_points[static_cast<std::size_t>(sorted[k].index)][axis] = e;
-            }
-            start = end;
-        }
+        std::vector<KeyIndexPair> sorted = SortedKeys(axis);
+        SnapCoordinateInOrder(axis, sorted, tol);
     }
+}
+
+bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& sorted, double tol)
+{
+    bool changed = false;
+    const std::size_t n = sorted.size();
+    for (std::size_t start = 0; start < n;) {
+        const double c = sorted[start].key;
+        std::size_t end = start + 1;
+        while (end < n && sorted[end].key - c <= tol)
+            ++end;
+        // The longest run of exactly equal values; the first one on ties.
+        std::size_t runStart = start, runLength = 0;
+        for (std::size_t k = start; k < end;) {
+            std::size_t l = k + 1;
+            while (l < end && sorted[l].key == sorted[k].key)
+                ++l;
+            if (l - k > runLength) {
+                runLength = l - k;
+                runStart = k;
+            }
+            k = l;
+        }
+        if (runLength < end - start) {
+            double e = sorted[runStart].key;
+            if (std::fabs(e) < tol)
+                e = 0.0;
+            for (std::size_t k = start; k < end; ++k) {
+                m_points[static_cast<std::size_t>(sorted[k].index)][axis] = e;
+                sorted[k].key = e;
+            }
+            changed = true;
+        }
+        start = end;
+    }
+    if (changed)
+        RestoreKeyOrder(sorted);
+    return changed;
 }
 
 CPlane CVertexArray::BestFitPlane() const

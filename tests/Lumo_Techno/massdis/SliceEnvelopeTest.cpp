@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -160,6 +161,144 @@ TEST(SliceEnvelope, ManyCrossingPiecesMatchPointwiseMinimumAndMaximum)
         EXPECT_NEAR(ValueAt(env.lowerEnvelope, x), lo, 2e-3) << x;
         EXPECT_NEAR(ValueAt(env.upperEnvelope, x), hi, 2e-3) << x;
     }
+}
+
+// Everything a run leaves behind, bit for bit.
+void ExpectSameState(const SSliceEnvelope& a, const SSliceEnvelope& b)
+{
+    const auto same = [](const std::vector<CVertex>& p, const std::vector<CVertex>& q) {
+        if (p.size() != q.size())
+            return false;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (std::memcmp(&p[i], &q[i], sizeof(CVertex)) != 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(same(a.vertices.Points(), b.vertices.Points()));
+    EXPECT_TRUE(same(a.lowerEnvelope.Points(), b.lowerEnvelope.Points()));
+    EXPECT_TRUE(same(a.upperEnvelope.Points(), b.upperEnvelope.Points()));
+    ASSERT_EQ(a.segments.size(), b.segments.size());
+    for (std::size_t k = 0; k < a.segments.size(); ++k) {
+        const SEnvelopeSegment& s = a.segments[k];
+        const SEnvelopeSegment& t = b.segments[k];
+        EXPECT_TRUE(s.start == t.start && s.end == t.end && s.serial == t.serial && s.kind == t.kind &&
+                    std::memcmp(&s.sine, &t.sine, sizeof(double)) == 0 && s.flags == t.flags)
+            << "segment " << k;
+    }
+}
+
+// A mesh section of a round part: the points of a polygon of n corners,
+// mirrored about the x axis the way a section computes them (so that
+// mirrored points get x values a few units of the last place apart), and
+// shifted by x0.
+CVertexArray MeshCircle(int n, double r, double x0)
+{
+    CVertexArray line;
+    for (int k = 0; k <= n; ++k) {
+        const double a = 2.0 * M_PI * (k % n) / n;
+        const double c = std::cos(a) * r + x0;
+        line.Add(CVertex(k % 3 == 0 ? c : std::nextafter(c, 1e9), std::sin(a) * r, 0));
+    }
+    return line;
+}
+
+TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    CVertexMatrix zigzag;
+    for (int k = 0; k < 12; ++k) {
+        CVertexArray row;
+        for (int i = 0; i <= 40; ++i)
+            row.Add(CVertex(i * 0.5, std::sin(0.37 * i + k) * (k + 1) + 0.1 * k, 0));
+        zigzag.Add(row);
+    }
+    CVertexArray comb; // many points of equal x, vertical teeth
+    for (int i = 0; i < 30; ++i)
+        for (double y : {0.0, 5.0 + i % 4, 5.0 + i % 4, 0.0})
+            comb.Add(CVertex(double(i / 2 + (y > 0.0 && i % 2 == 1 ? 1 : 0)), y, 0));
+    const struct {
+        const char* name;
+        CVertexMatrix input;
+        std::vector<std::pair<int, int>> flags;
+    } cases[] = {
+        {"rectangle", {Rectangle(0, 0, 10, 4)}, {}},
+        {"separate squares", {Rectangle(0, 1, 2, 3), Rectangle(5, 1, 7, 3)}, {}},
+        {"crossing contours", {Rectangle(0, 0, 6, 2), Rectangle(4, -1, 10, 1)}, {}},
+        {"crossing triangles",
+         {Polyline({{0, 0}, {10, 0}, {5, 10}, {0, 0}}), Polyline({{0, 8}, {10, 8}, {5, -2}, {0, 8}})},
+         {}},
+        {"touching at a corner and along an edge",
+         {Rectangle(0, 0, 2, 2), Rectangle(2, 2, 4, 4), Rectangle(2, 0, 3, 1), Polyline({{1, 2}, {1.5, 3}, {1.7, 2}})},
+         {}},
+        {"vertical pieces only", {Polyline({{1, 1}, {1, 5}}), Polyline({{1, 6}, {1, 2}, {3, 2}, {3, 9}})}, {}},
+        {"duplicate and reversed segments",
+         {Polyline({{0, 0}, {10, 0}, {10, 5}}), Polyline({{10, 5}, {0, 5}, {0, 0}}), Polyline({{0, 5}, {10, 5}}),
+          Polyline({{10, 0}, {0, 0}})},
+         {}},
+        {"open pieces", {Polyline({{0, 0}, {3, 2}, {6, -1}}), Polyline({{2, 4}, {7, 4}}), Polyline({{8, 1}})}, {}},
+        {"nested contours", {Rectangle(0, 0, 10, 10), Rectangle(3, 3, 6, 6), Rectangle(4, 4, 5, 5)}, {}},
+        {"points within 1e-6 snap and merge",
+         {Polyline({{0, 0}, {5, 0}, {5, 2}}), Polyline({{5.0000004, 2.0000003}, {10, 2}, {10, 0}, {5.0000002, 0}})},
+         {}},
+        {"points that snapping leaves apart merge",
+         // x 4.0000009 takes the cluster of 4, 4.0000013 stays 4e-7 beside it.
+         {Polyline({{0, 0}, {4, 0}, {4.0000009, 3}, {0, 0}}), Polyline({{4.0000009, 7}, {6, 7}}),
+          Polyline({{4.0000013, 3.0000002}, {8, 1}}), Polyline({{3.9999995, 2.9999994}, {4, 5}})},
+         {}},
+        {"points just over 1e-6 apart", {Polyline({{0, 0}, {1, 1}, {2, 0}}), Polyline({{1.0000011, 1}, {3, 3}})}, {}},
+        {"negative zero", {Polyline({{-0.0, 0}, {2, -0.0}, {0.0, 3}, {0, 0.0}})}, {}},
+        {"mesh circles", {MeshCircle(500, 10, 0), MeshCircle(200, 4, 3), MeshCircle(64, 2, 30)}, {}},
+        {"zig-zag lines crossing many times", zigzag, {}},
+        {"comb of equal x", {comb}, {}},
+        {"skipped and flagged rows",
+         {Rectangle(0, 0, 100, 100), Rectangle(1, 1, 2, 2), Rectangle(1, 1, 2, 2), Rectangle(0, 0, 3, 1)},
+         {{1, SSliceEnvelope::kSkipRow}, {2, 64}}},
+        {"tiny coordinates", {Polyline({{1e-300, 0}, {1, 1e-300}, {2, 0}, {1e-300, 0}})}, {}},
+        {"huge coordinates", {Polyline({{-1e200, 0}, {1e200, 1}, {0, 1e160}, {-1e200, 0}})}, {}},
+        {"degenerate input",
+         {Polyline({{1, 1}}), Polyline({{2, 2}, {2, 2}}), Polyline({{0, 0}, {nan, 1}, {2, 0}, {3, nan}})},
+         {}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SSliceEnvelope fast, general;
+        general.shortcuts = false;
+        fast.Build(c.input, c.flags);
+        general.Build(c.input, c.flags);
+        fast.Run();
+        general.Run();
+        ExpectSameState(fast, general);
+        // Across the other axis from the same normalised points.
+        fast.SwapAxes();
+        general.SwapAxes();
+        fast.Run();
+        general.Run();
+        ExpectSameState(fast, general);
+        // Built again, the object gives the same as a fresh one.
+        fast.Build(c.input, c.flags);
+        fast.Run();
+        general.Build(c.input, c.flags);
+        general.Run();
+        ExpectSameState(fast, general);
+    }
+}
+
+TEST(SliceEnvelope, ProjectedBuildTakesTheAxesAsProjecting)
+{
+    CVertexMatrix lines{Polyline({{0, 0}, {4, 1}, {2, 3}, {0, 0}})};
+    for (CVertexArray& row : lines.Rows())
+        for (CVertex& p : row.Points())
+            p = CVertex(7.0, p.y, p.x); // in the plane x = 7: height y, along z
+    CVertexMatrix projected = lines;
+    projected.ProjectToAxes(kAxisPosZ, kAxisPosY);
+    SSliceEnvelope direct, copied;
+    direct.BuildProjected(lines, kAxisPosZ, kAxisPosY);
+    copied.Build(projected);
+    direct.Run();
+    copied.Run();
+    ExpectSameState(direct, copied);
+    EXPECT_DOUBLE_EQ(direct.upperEnvelope.Last().x, 4.0);
 }
 
 } // namespace

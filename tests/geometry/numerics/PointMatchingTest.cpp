@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -339,6 +340,68 @@ TEST(PointMatching, SnapNearlyEqualCoordinates)
     CVertexArray k{{1.0, 1.0, 0}, {1.001, 1.0, 0}};
     k.SnapNearlyEqualCoordinates(nan);
     EXPECT_EQ(k[1].x, 1.001);
+}
+
+TEST(PointMatching, SortedKeysOfRunsAndOfScatteredValues)
+{
+    // Keys along contours come in a few monotone runs and are merged;
+    // scattered keys take the radix sort. Both must give KeyThenIndex order,
+    // with equal keys (-0 and 0 among them) by index and NaN last.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<std::vector<double>> inputs = {
+        {},
+        {2.0},
+        {3, 2, 2, 1, 0.0, -0.0, 0.0, 1, 2, 3, 3, 2},
+        {1, nan, 0, nan, -1, 5, 4, -0.0},
+    };
+    std::vector<double> circle, scattered, steps;
+    for (int i = 0; i <= 4000; ++i) {
+        circle.push_back(std::cos(2.0 * M_PI * i / 1000.0)); // many equal values, 8 runs
+        scattered.push_back(uniform(random));
+        steps.push_back(double((i / 3) % 50)); // plateaus in 80 rising runs
+    }
+    inputs.push_back(circle);
+    inputs.push_back(scattered);
+    inputs.push_back(steps);
+    for (const std::vector<double>& keys : inputs) {
+        CVertexArray a;
+        for (double k : keys)
+            a.Add(CVertex(0.5, k, 0.0));
+        std::vector<KeyIndexPair> expected;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            expected.push_back(KeyIndexPair{keys[i], int32_t(i)});
+        std::sort(expected.begin(), expected.end(), KeyThenIndex);
+        const std::vector<KeyIndexPair> sorted = a.SortedKeys(1);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            ASSERT_EQ(sorted[i].index, expected[i].index) << keys.size() << " keys, place " << i;
+    }
+}
+
+TEST(PointMatching, SnapInOrderKeepsTheOrderOfTheSnappedValues)
+{
+    // Clusters whose values become equal (two of them both to 0) must end
+    // with their indices ascending, as a fresh sort of the snapped values has them.
+    const std::vector<double> values = {0.005, -0.006, 0.009, 0.003, -0.006, 0.005, 0.5, 0.018, 0.5};
+    CVertexArray a, b;
+    for (double v : values) {
+        a.Add(CVertex(v, 1.0, 0.0));
+        b.Add(CVertex(v, 1.0, 0.0));
+    }
+    std::vector<KeyIndexPair> order = a.SortedKeys(0);
+    EXPECT_TRUE(a.SnapCoordinateInOrder(0, order, 0.01));
+    b.SnapNearlyEqualCoordinates(0.01);
+    EXPECT_EQ(a.Points(), b.Points());
+    const std::vector<KeyIndexPair> fresh = a.SortedKeys(0);
+    ASSERT_EQ(order.size(), fresh.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(order[i].index, fresh[i].index) << i;
+        EXPECT_EQ(order[i].key, fresh[i].key) << i;
+    }
+    std::vector<KeyIndexPair> unchanged = a.SortedKeys(0);
+    EXPECT_FALSE(a.SnapCoordinateInOrder(0, unchanged, 0.01));
 }
 
 TEST(PointMatching, BestFitPlane)

@@ -5,6 +5,7 @@
 // and puts them back.
 
 #include "tests/Lumo_Techno/passdesign/PlanTestUtil.h"
+#include "tests/drawing/templates/AnnotationsOfKind.h"
 
 #include "Lumo_Techno/passdesign/CWalzenabmessung.h"
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
@@ -249,19 +250,6 @@ TEST_F(FrontViews, BuiltThroughThePassDesignCaches)
     EXPECT_EQ(upper->kind, TEMPLATE_FRONTVIEW_UPPER);
 }
 
-namespace {
-
-std::vector<const CBem*> OfKind(const CSchablone& t, int kind)
-{
-    std::vector<const CBem*> out;
-    for (const auto& a : t.annotations)
-        if (a->kind == kind)
-            out.push_back(a.get());
-    return out;
-}
-
-} // namespace
-
 // Default tools: the widths, the tongue's and the groove's chamfer and
 // corner radius with their suffixes, and seven diameters measured from the
 // axis and shown doubled with the diameter sign; a second call replaces the
@@ -337,14 +325,14 @@ TEST_F(FrontViews, DimensionsFollowTheToolValues)
         std::unique_ptr<CSchablone> t(CSchablone::BuildFrontViewTemplate(Pass(), 6, layout));
         t->AddFrontViewDimensions(Pass(), 6, layout);
         ASSERT_EQ(t->annotations.size(), c.count);
-        const std::vector<const CBem*> verticals = OfKind(*t, BEM_KIND_VERT);
+        const std::vector<const CBem*> verticals = AnnotationsOfKind(*t, BEM_KIND_VERT);
         ASSERT_FALSE(verticals.empty());
         for (const CBem* d : verticals) {
             EXPECT_EQ(d->style.HasFlag(BEM_HALF), c.half);
             const auto* v = static_cast<const CBemThreePoints*>(d);
             EXPECT_NEAR(v->p1.y, c.half ? 0.0 : -v->p2.y, 1e-9);
         }
-        EXPECT_EQ(OfKind(*t, BEM_KIND_RADIUS).size(), c.featherDepth > 0 && c.grooveDepth > 0 ? 2u : 1u);
+        EXPECT_EQ(AnnotationsOfKind(*t, BEM_KIND_RADIUS).size(), c.featherDepth > 0 && c.grooveDepth > 0 ? 2u : 1u);
     }
     // The bore as a full diameter reads the same.
     Tools() = kept;

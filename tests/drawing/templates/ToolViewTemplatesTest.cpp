@@ -4,6 +4,7 @@
 // bodies built once for the whole suite.
 
 #include "tests/Lumo_Techno/passdesign/PlanTestUtil.h"
+#include "tests/drawing/templates/AnnotationsOfKind.h"
 
 #include "Lumo_Techno/passdesign/CWalzenabmessung.h"
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
@@ -293,19 +294,6 @@ TEST_F(ToolViews, BuiltThroughThePassDesignCaches)
     EXPECT_EQ(plan->GetProduct(0)->GetTemplate(layout, 9, -1, false), nullptr);
 }
 
-namespace {
-
-std::vector<const CBem*> OfKind(const CSchablone& t, int kind)
-{
-    std::vector<const CBem*> out;
-    for (const auto& a : t.annotations)
-        if (a->kind == kind)
-            out.push_back(a.get());
-    return out;
-}
-
-} // namespace
-
 // The developed view: caption at the segment's end, the diameters beside
 // it, the pass lengths between the stations and the running distances of
 // the stations from the entry, the segment's end first; the first running
@@ -328,9 +316,9 @@ TEST_F(ToolViews, DevelopedViewDimensions)
     EXPECT_NEAR(caption->style.textHeight, 1.666 * H, 1e-12);
     EXPECT_EQ(caption->style.textAlign, 10u);
     EXPECT_EQ(caption->style.color, 0x01000017u);
-    EXPECT_EQ(OfKind(t, BEM_KIND_TEXT).size(), 1u) << "a second call replaces the dimensions";
+    EXPECT_EQ(AnnotationsOfKind(t, BEM_KIND_TEXT).size(), 1u) << "a second call replaces the dimensions";
 
-    const auto radii = OfKind(t, BEM_KIND_RADIUS);
+    const auto radii = AnnotationsOfKind(t, BEM_KIND_RADIUS);
     ASSERT_GE(radii.size(), 2u);
     EXPECT_EQ(radii[0]->GetDisplayText(), "Ø370");
     EXPECT_EQ(radii[1]->GetDisplayText(), "Ø240");
@@ -346,7 +334,7 @@ TEST_F(ToolViews, DevelopedViewDimensions)
     }
 
     const int n = product.GetCount();
-    const auto lengths = OfKind(t, BEM_KIND_HORZ);
+    const auto lengths = AnnotationsOfKind(t, BEM_KIND_HORZ);
     ASSERT_EQ(lengths.size(), static_cast<size_t>(n - 2));
     for (int i = 2; i < n; ++i) {
         const CBem& d = *lengths[static_cast<size_t>(i - 2)];
@@ -355,7 +343,7 @@ TEST_F(ToolViews, DevelopedViewDimensions)
         EXPECT_EQ(d.style.textOffset, 4.0);
     }
 
-    const auto running = OfKind(t, BEM_KIND_RISING);
+    const auto running = AnnotationsOfKind(t, BEM_KIND_RISING);
     ASSERT_EQ(running.size(), static_cast<size_t>(n - 1));
     EXPECT_NEAR(running[0]->value, L, 1e-9);
     EXPECT_EQ(running[0]->style.startTerminator, BEM_TERM_DOT);
@@ -406,7 +394,7 @@ TEST_F(ToolViews, CircularViewDimensions)
         for (int i = 0; i < n; ++i)
             product.GetAt(i)->params.windupAngle = 0.0;
 
-        const auto radii = OfKind(t, BEM_KIND_RADIUS);
+        const auto radii = AnnotationsOfKind(t, BEM_KIND_RADIUS);
         ASSERT_GE(radii.size(), 2u);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(radii[static_cast<size_t>(i)]->style.HasFlag(BEM_CENTER_MARK), c.mark);
@@ -416,7 +404,7 @@ TEST_F(ToolViews, CircularViewDimensions)
             EXPECT_GT(radii.size(), 2u);
         }
 
-        const auto rising = OfKind(t, BEM_KIND_RISING);
+        const auto rising = AnnotationsOfKind(t, BEM_KIND_RISING);
         ASSERT_EQ(rising.size(), c.angles);
         size_t k = 0;
         if (c.angles == static_cast<size_t>(n - 1)) {

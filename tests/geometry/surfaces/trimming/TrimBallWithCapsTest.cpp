@@ -8,6 +8,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
+#include "KeptMeshArea.h"
 
 #include <gtest/gtest.h>
 
@@ -48,20 +49,6 @@ std::unique_ptr<CCseg> CapBorder(const SCap& cap)
 
 double CapArea(const SCap& cap) { return 2 * kPi * (1 - std::cos(cap.angle)); }
 
-double KeptArea(CSurface& s)
-{
-    s.GenTrirep(CTridesign(0.002, 1000.0, 0.3, 1, TridesignFullMask));
-    CTrirep* mesh = s.GetTrirep();
-    if (!mesh)
-        return 0.0;
-    mesh->EvaluateVertices();
-    double area = 0.0;
-    for (const CTripel& t : mesh->triangles)
-        if (t.kept)
-            area += t.GetArea();
-    return area;
-}
-
 } // namespace
 
 TEST(TrimBallWithCaps, KeepsTheSideWhereTheOtherLoopsLie)
@@ -88,6 +75,6 @@ TEST(TrimBallWithCaps, KeepsTheSideWhereTheOtherLoopsLie)
         }
         sphere.TrimByModelLoops(loops);
         ASSERT_TRUE(sphere.trimLoops) << k;
-        EXPECT_NEAR(KeptArea(sphere), expected, 0.01 * expected) << k;
+        EXPECT_NEAR(KeptMeshArea(sphere), expected, 0.01 * expected) << k;
     }
 }

@@ -9,6 +9,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
+#include "KeptMeshArea.h"
 
 #include <gtest/gtest.h>
 
@@ -43,20 +44,6 @@ std::unique_ptr<CCseg> Lune(double from, double to)
     return std::unique_ptr<CCseg>(CCseg::FromPolyline(pts));
 }
 
-double KeptArea(CSurface& s)
-{
-    s.GenTrirep(CTridesign(0.002, 1000.0, 0.3, 1, TridesignFullMask));
-    CTrirep* mesh = s.GetTrirep();
-    if (!mesh)
-        return 0.0;
-    mesh->EvaluateVertices();
-    double area = 0.0;
-    for (const CTripel& t : mesh->triangles)
-        if (t.kept)
-            area += t.GetArea();
-    return area;
-}
-
 } // namespace
 
 TEST(TrimNearPole, CornerOfASphereThroughItsPoleKeepsItsOwnSide)
@@ -76,6 +63,6 @@ TEST(TrimNearPole, CornerOfASphereThroughItsPoleKeepsItsOwnSide)
         sphere.TrimByModelLoops(loops);
         ASSERT_TRUE(sphere.trimLoops) << c.from;
         // A lune of the northern half: its angle times the radius squared.
-        EXPECT_NEAR(KeptArea(sphere), c.to - c.from, 0.01 * (c.to - c.from)) << c.from;
+        EXPECT_NEAR(KeptMeshArea(sphere), c.to - c.from, 0.01 * (c.to - c.from)) << c.from;
     }
 }

@@ -5,7 +5,7 @@
 // and puts them back.
 
 #include "tests/Lumo_Techno/passdesign/PlanTestUtil.h"
-#include "tests/drawing/templates/AnnotationsOfKind.h"
+#include "tests/drawing/templates/ToolViewTestSupport.h"
 
 #include "Lumo_Techno/passdesign/CWalzenabmessung.h"
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
@@ -50,11 +50,7 @@ class FrontViews : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        plan = new CKaliberplan;
-        plantest::BuildPlanFromCurve(*plan, plantest::TargetCurve(6), 4, 0.01, false);
-        plan->toolDimensions = std::make_unique<CWalzenabmessung>();
-        plan->LinkOwners();
-        plan->BuildProductsExact();
+        plan = NewPlanWithTools();
         ASSERT_NE(plan->GetProduct(1)->GetOrBuildBody(6), nullptr);
         ASSERT_NE(plan->GetProduct(1)->GetOrBuildBody(10), nullptr);
     }

@@ -2,6 +2,7 @@
 // Small meshes built by hand for the mesh tests.
 
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshOrientation.h"
 
 #include <cmath>
 #include <map>
@@ -83,16 +84,6 @@ inline std::map<std::pair<int, int>, int> EdgeUse(const CTrirep& mesh)
 }
 
 // Enclosed volume by the divergence theorem (outward orientation positive).
-inline double EnclosedVolume(const CTrirep& mesh)
-{
-    double volume = 0.0;
-    for (const CTripel& t : mesh.triangles) {
-        const CVertex& a = mesh.vertices[static_cast<std::size_t>(t.vertexIndex[0])];
-        const CVertex& b = mesh.vertices[static_cast<std::size_t>(t.vertexIndex[1])];
-        const CVertex& c = mesh.vertices[static_cast<std::size_t>(t.vertexIndex[2])];
-        volume += Dot(a, Cross(b, c)) / 6.0;
-    }
-    return volume;
-}
+using ::EnclosedVolume;
 
 } // namespace meshtest

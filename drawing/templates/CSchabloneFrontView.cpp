@@ -11,6 +11,7 @@
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "drawing/templates/FrontViewSizes.h"
 #include "drawing/templates/TemplateRoles.h"
+#include "drawing/templates/TemplateStyle.h"
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
@@ -27,13 +28,8 @@
 
 namespace {
 
-constexpr std::uint32_t kSheetLineColor = 0x01000018; // colour-setup entry 24
-constexpr std::uint32_t kCentreLineColor = 0x00FF0000;
-constexpr std::uint32_t kNetColor = 0x00FF9CFA;
-constexpr int kLineThick = 2;
-constexpr int kLineDashed = 6;
-constexpr int kLineDotted = 8;
-constexpr int kLineDashDot = 10;
+using namespace TemplateStyle;
+
 constexpr double kAngleTolerance = 0.001;
 // pi + 1 degree and pi/2 + 0.01 degree.
 constexpr double kBeyondHalf = 3.159045946109736;
@@ -156,10 +152,10 @@ private:
 
 void StyleGroup(CGroupArray& group, int lineType)
 {
-    Style(group, lineType, kSheetLineColor);
+    Style(group, lineType, kContourColor);
     for (CGeo* member : group.GetMembers())
         if (member)
-            Style(*member, lineType, kSheetLineColor);
+            Style(*member, lineType, kContourColor);
 }
 
 } // namespace
@@ -195,11 +191,11 @@ void CSchablone::BuildFrontView(CWalzprodukt& source, int flags, const TemplateL
     if (surface) {
         std::unique_ptr<CGroupArray> net(surface->InteriorKnotLineCurves());
         Flatten(*net);
-        net->SetColor(kNetColor);
+        net->SetColor(kMarkColor);
         net->SetLineStyle(kLineDotted);
         for (CGeo* member : net->GetMembers())
             if (member)
-                Style(*member, kLineDotted, kNetColor);
+                Style(*member, kLineDotted, kMarkColor);
         auto mirrored = std::make_unique<CGroupArray>(*net);
         mirrored->Mirror(kPlaneX0);
         AddGeometry(net.release());
@@ -228,7 +224,7 @@ void CSchablone::BuildFrontView(CWalzprodukt& source, int flags, const TemplateL
         CGeo* last = nullptr;
         for (auto& line : lines)
             if (line) {
-                Style(*line, kLineThick, kSheetLineColor);
+                Style(*line, kLineThick, kContourColor);
                 last = line.get();
                 AddGeometry(line.release());
             }
@@ -238,7 +234,7 @@ void CSchablone::BuildFrontView(CWalzprodukt& source, int flags, const TemplateL
         }
         if (Rc > 0.0)
             if (std::unique_ptr<CCseg> rounded = MirrorJoined(surface->SilhouetteCurve())) {
-                Style(*rounded, kLineThick, kSheetLineColor);
+                Style(*rounded, kLineThick, kContourColor);
                 AddGeometry(rounded.release());
             }
         if (A > kBeyondHalf)

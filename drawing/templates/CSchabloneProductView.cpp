@@ -5,6 +5,7 @@
 #include "drawing/templates/CSchablone.h"
 
 #include "drawing/templates/TemplateRoles.h"
+#include "drawing/templates/TemplateStyle.h"
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
@@ -18,10 +19,8 @@
 
 namespace {
 
-constexpr std::uint32_t kContourColor = 0x01000018; // colour-setup entry 24
-constexpr std::uint32_t kCentreLineColor = 0x00FF0000;
-constexpr int kLineThick = 2;
-constexpr int kLineDashDot = 10;
+using namespace TemplateStyle;
+
 
 // Line type and colour go onto the composite and every element, so that
 // each element keeps them when it is drawn or exported on its own (a

@@ -13,6 +13,7 @@
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
 #include "drawing/layout/TemplateLayout.h"
 #include "drawing/templates/TemplateRoles.h"
+#include "drawing/templates/TemplateStyle.h"
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
@@ -28,11 +29,9 @@
 
 namespace {
 
-constexpr std::uint32_t kContourColor = 0x01000018; // colour-setup entry 24
-constexpr std::uint32_t kCentreLineColor = 0x00FF0000;
+using namespace TemplateStyle;
+
 constexpr std::uint32_t kPreviousColor = 0x000000FF;
-constexpr int kLineThick = 2;
-constexpr int kLineDashDot = 10;
 constexpr double kHatchSpacing = 10.0;
 
 // The role goes on the contour itself (selection and visibility look at the

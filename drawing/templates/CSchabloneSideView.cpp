@@ -12,6 +12,7 @@
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "drawing/templates/TemplateRoles.h"
+#include "drawing/templates/TemplateStyle.h"
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
@@ -25,12 +26,8 @@
 
 namespace {
 
-constexpr std::uint32_t kContourColor = 0x01000018; // colour-setup entry 24
-constexpr std::uint32_t kCentreLineColor = 0x00FF0000;
-constexpr std::uint32_t kTransitionColor = 0x00FF9CFA;
-constexpr int kLineThin = 1;
-constexpr int kLineThick = 2;
-constexpr int kLineDashDot = 10;
+using namespace TemplateStyle;
+
 
 const CPlane kPlaneY0(CVertex(0.0, 0.0, 0.0), CVektor(0.0, 1.0, 0.0));
 
@@ -93,11 +90,11 @@ CGeo* TransitionMark(const std::optional<CVertex>& lower, const CVertex& w, cons
     CDrawAttachment style = *GetOrCreateDrawAttachment(*mark);
     style.m_nLineType = kLineThin;
     CopyDrawAttachmentRecursive(*mark, style);
-    mark->SetColor(kTransitionColor);
+    mark->SetColor(kMarkColor);
     if (mark->IsGroup())
         for (CGeo* edge : static_cast<CComposite*>(mark)->GetMembers())
             if (edge)
-                edge->SetColor(kTransitionColor);
+                edge->SetColor(kMarkColor);
     return mark;
 }
 

@@ -12,6 +12,7 @@
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
 #include "drawing/layout/TemplateLayout.h"
+#include "drawing/templates/TemplateStyle.h"
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CEdge.h"
@@ -28,12 +29,8 @@
 
 namespace {
 
-constexpr std::uint32_t kContourColor = 0x01000018; // colour-setup entry 24
-constexpr std::uint32_t kCentreLineColor = 0x00FF0000;
-constexpr std::uint32_t kMarkColor = 0x00FF9CFA;
-constexpr int kLineThin = 1;
-constexpr int kLineThick = 2;
-constexpr int kLineDashDot = 10;
+using namespace TemplateStyle;
+
 constexpr unsigned kDeveloped = 0x100;
 // Below this corner radius the impression has no rounded corner to mark.
 constexpr double kMinCornerRadius = 0.1;

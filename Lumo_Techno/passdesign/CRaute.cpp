@@ -26,6 +26,12 @@ bool CRaute::BuildShapeContour()
     const double k = Effective();
     const double A = data.sizeParameter, c = data.widthToHeight;
     const double rt = data.RhombTopRadius(A, k, c), rs = data.RhombSideRadius(A, k, c);
+    // The record shows the radii in force, so that switching an option on
+    // starts from the radius the contour has.
+    if (!data.optionRadiusTop)
+        data.radiusTop = rt;
+    if (!data.optionRadiusSide)
+        data.radiusSide = rs;
     data.cornerRadius = rt;
     CComposite& w = Working();
     if (data.type & CS_ROUND_EDGES) {

@@ -6,6 +6,7 @@
 #include "Lumo_Techno/passdesign/CKreis.h"
 #include "Lumo_Techno/passdesign/CQuadrat.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "Lumo_Techno/passdesign/ISectionHost.h"
 #include "Lumo_Techno/passdesign/QuerschnittFactory.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
@@ -98,6 +99,32 @@ TEST(CrossSection, ContourEnclosesTheAreaForEveryShape)
         EXPECT_NEAR(q->data.halfWidth, lower->GetEndPoint().x, 1e-12) << what;
         // Asked again, nothing is rebuilt.
         EXPECT_FALSE(q->UpdateProductContour()) << what;
+    }
+}
+
+TEST(CrossSection, RhombRecordShowsTheCornerRadiiInForce)
+{
+    for (const SectionCase& c : {SectionCase{0x06, 1500, 1.8}, SectionCase{0x16, 5000, 1.8}}) {
+        const auto q = Section(c);
+        const std::string what = Describe(c);
+        q->UpdateProductContour();
+        ASSERT_TRUE(q->data.productContourValid) << what;
+        const SCSData& d = q->data;
+        EXPECT_DOUBLE_EQ(d.radiusTop, d.RhombTopRadius(d.sizeParameter, kDefaultEffective, d.widthToHeight)) << what;
+        EXPECT_DOUBLE_EQ(d.radiusSide, d.RhombSideRadius(d.sizeParameter, kDefaultEffective, d.widthToHeight)) << what;
+        const CComposite* lower = q->GetPiece(0);
+        ASSERT_TRUE(lower && lower->GetSize() == 3) << what;
+        EXPECT_NEAR(std::fabs(static_cast<const CCircle*>(lower->GetAt(0))->radius), d.radiusTop, 1e-9) << what;
+        EXPECT_NEAR(std::fabs(static_cast<const CCircle*>(lower->GetAt(2))->radius), d.radiusSide, 1e-9) << what;
+
+        // Switching the options on keeps the contour as it is.
+        const double halfWidth = d.halfWidth, halfHeight = d.contourHalfHeight;
+        q->data.optionRadiusTop = q->data.optionRadiusSide = true;
+        q->data.productContourValid = false;
+        q->UpdateProductContour();
+        ASSERT_TRUE(q->data.productContourValid) << what;
+        EXPECT_NEAR(q->data.halfWidth, halfWidth, 1e-4) << what;
+        EXPECT_NEAR(q->data.contourHalfHeight, halfHeight, 1e-4) << what;
     }
 }
 

@@ -279,10 +279,15 @@ std::pair<int, int> CKaliberplan::FindSelectedPosition() const
 bool CKaliberplan::SelectPosition(int product, int position)
 {
     const auto [selectedProduct, selectedPosition] = FindSelectedPosition();
-    if (product < 0)
-        product = std::max(selectedProduct, 0);
-    if (position < 0)
-        position = std::max(selectedPosition, 0);
+    if (product < 0 && position < 0) {
+        // Neither given: the first position of the first product.
+        product = position = 0;
+    } else {
+        if (product < 0)
+            product = std::max(selectedProduct, 0);
+        if (position < 0)
+            position = std::max(selectedPosition, 0);
+    }
     bool changed = false;
     for (int i = 0; i < GetProductCount(); ++i)
         if (const CWalzprodukt* p = GetProduct(i))

@@ -118,6 +118,11 @@ TEST(CalibrationPlan, Selection)
     EXPECT_TRUE(plan.SelectPosition(-1, 2));
     EXPECT_EQ(plan.FindSelectedPosition(), (std::pair<int, int>{2, 2}));
     EXPECT_FALSE(plan.SelectPosition(2, 2));
+    // Neither index given: the first position of the first product, whatever was selected.
+    EXPECT_TRUE(plan.SelectPosition(-1, -1));
+    EXPECT_EQ(plan.FindSelectedPosition(), (std::pair<int, int>{0, 0}));
+    EXPECT_TRUE(plan.SelectPosition(1, -1));
+    EXPECT_EQ(plan.FindSelectedPosition(), (std::pair<int, int>{1, 0}));
     CKaliberplan fresh;
     FillPlan(fresh);
     EXPECT_TRUE(fresh.SelectPosition(-1, -1));

@@ -2,14 +2,17 @@
 // type changes, and the stored form.
 
 #include "PlanTestUtil.h"
+#include "ProductFixtures.h"
 
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "Lumo_Techno/passdesign/SetCSdata.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -223,3 +226,53 @@ TEST_F(RollPositionTest, SectionEditsDropTheCachedDrawings)
 }
 
 } // namespace
+
+// The spread of a pass from its reduction: the round-to-oval model after a
+// round pass, the table read from the previous pass's equivalent reduction
+// after a long pass, and the plain table otherwise. Hand-computed values.
+TEST(RollPositionWidthToHeight, FollowsTheTables)
+{
+    CKaliberplan plan;
+    plan.BuildDefaultPlan();
+    AddProduct(plan, 0, CS_CIRCLE, {2000, 2000, 2000, 2000});
+    AddProduct(plan, 1, CS_OVAL, {1500, 1500, 1500, 1500});
+    AddProduct(plan, 2, CS_OVAL, {1100, 1100, 1100, 1100});
+    AddProduct(plan, 3, CS_CIRCLE, {1000, 1000, 1000, 1000});
+    ASSERT_EQ(plan.lastProduct, 3);
+    auto spread = [&](int product, double reduction) {
+        CWalzposition& position = *plan.GetPosition(product, 2);
+        SCSData data = position.GetSection()->data;
+        data.reduction = reduction;
+        SetCSdata(*position.GetSection(), data, false);
+        EXPECT_TRUE(position.UpdateWidthToHeight());
+        return position.GetSection()->data.widthToHeight;
+    };
+
+    // Oval after the round billet (d = 2 sqrt(2000 / pi), outer roll diameter
+    // 370): u = 0.5, v = (370 / d - 6) / 8, and w = 1 (no neck: the product is
+    // uniform), so only the control values of length ratio 2.0 count.
+    const double d = 2.0 * std::sqrt(2000.0 / std::numbers::pi);
+    const double v = (370.0 / d - 6.0) * 0.125;
+    const double bu[4] = {0.125, 0.375, 0.375, 0.125};
+    const double bv[3] = {(1 - v) * (1 - v), 2 * v * (1 - v), v * v};
+    const double values[3][4] = {{1.0, 1.07156, 1.68992, 2.89687},
+                                 {1.0, 1.24466, 1.69281, 3.7063},
+                                 {1.0, 1.20433, 1.86453, 4.17259}};
+    double roundOval = 0.0;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            roundOval += bu[i] * bv[j] * values[j][i];
+    const double first = spread(1, 0.25);
+    EXPECT_NEAR(first, roundOval, 1e-12);
+
+    // Oval after that oval: the equivalent reduction of the first pass's ratio
+    // in table 0 (between the rows of ratio 1.51 and 1.6), then the ratio of
+    // the remaining reduction (between the rows of 0.175 and 0.2).
+    const double l = 0.117 + (first - 1.51) / 0.09 * 0.017;
+    const double rest = (0.3 - l) / (1.0 - l);
+    EXPECT_NEAR(spread(2, 0.3), 1.6 + (rest - 0.175) / 0.025 * 0.12, 1e-12);
+
+    // Without the round-to-oval model the plain table: 25 % gives 1.97.
+    plan.roundOvalModel = false;
+    EXPECT_NEAR(spread(1, 0.25), 1.97, 1e-12);
+}

@@ -27,7 +27,8 @@ void MapKnotsToUnitInterval(CGeo* curve)
         spline->knots.Reparametrize(0.0, 1.0);
 }
 
-// Lines and circles become Bezier chains so that two of them can be ruled.
+// Lines and circles become Bezier chains, composite curves and conics NURBS
+// curves, so that two of them can be ruled.
 CGeo* AsRuledCurve(CGeo* curve)
 {
     CGeo* chain = nullptr;
@@ -37,6 +38,9 @@ CGeo* AsRuledCurve(CGeo* curve)
             chain->SetColor(curve->GetColor());
     } else if (curve->IsCircle()) {
         chain = CCseg::FromCircle(*static_cast<const CCircle*>(curve));
+    } else if (curve->IsComposite() || curve->IsConic()) {
+        // No ruled form of their own: their exact NURBS curve is ruled.
+        chain = curve->ToNurbsCurve();
     }
     if (!chain)
         return curve;
@@ -141,6 +145,11 @@ void CIgesT122::Build()
         return;
     const CVektor vector = CVertex(LX, LY, LZ) - directrix->GetStartPoint();
     extrusion = Normalized(vector);
+    // Arcs, conics and composite curves have no extruded form of their own:
+    // they are swept as their exact NURBS curve.
+    if (directrix->IsCircle() || directrix->IsConic() || directrix->IsComposite())
+        if (CGeo* nurbs = directrix->ToNurbsCurve())
+            directrix.reset(nurbs);
     MapKnotsToUnitInterval(directrix.get());
     geometry.reset(CGeo::MakeExtrusionSurf(directrix.get(), vector, "T122"));
 }

@@ -317,6 +317,13 @@ void CIgesT186::MarkReferenced(std::vector<int>& next) const
     AppendAll(next, VOID);
 }
 
+bool CIgesT186::IsReadyToBuild() const
+{
+    // Waits for the shell it will really take, not for the entry the
+    // pointer names when that is one too far.
+    return !built && RefBuilt(ResolveShell(records, SHELL)) && AllBuilt(VOID);
+}
+
 void CIgesT186::PropagateUsage(int s, std::vector<SIgesSpaceRef>& next)
 {
     const int space = SpaceOr(s, 2);

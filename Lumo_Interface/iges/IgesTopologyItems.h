@@ -122,7 +122,7 @@ public:
     void MarkReferenced(std::vector<int>& next) const override;
     void MarkConsumed(std::vector<int>& next) const override { MarkReferenced(next); }
     void PropagateUsage(int s, std::vector<SIgesSpaceRef>& next) override;
-    bool IsReadyToBuild() const override { return !built && RefBuilt(SHELL) && AllBuilt(VOID); }
+    bool IsReadyToBuild() const override;
     void Scale(double) override {}
 };
 

@@ -360,10 +360,13 @@ void CSTLFile::ReadAscii(CTrirep& result)
             ++lineCount;
             return -1;
         }
-        const std::size_t end = m_data.find('\n', offset);
+        // Lines end with LF, CR LF or a lone CR (older Mac exports).
+        const std::size_t end = m_data.find_first_of("\r\n", offset);
         const std::size_t stop = end == std::string::npos ? m_data.size() : end;
         line = std::string_view(m_data).substr(offset, stop - offset);
         offset = end == std::string::npos ? m_data.size() : end + 1;
+        if (end != std::string::npos && m_data[end] == '\r' && offset < m_data.size() && m_data[offset] == '\n')
+            ++offset;
         ++lineCount;
         return 1;
     };

@@ -3,6 +3,7 @@
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 #include "Lumo_Interface/iges/IgesCurveItems.h"
+#include "tests/Lumo_Interface/iges/IgesTestFile.h"
 
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
@@ -22,61 +23,8 @@
 
 namespace {
 
-struct SEntity {
-    int type;
-    std::string parameters;   // after the type number, ending with ';'
-    int form = 0;
-    std::string status = "00000000";
-    int color = 0;
-    int transform = 0;
-};
-
-// A complete file: one start record, the global parameters, two directory
-// records per entity and its parameter records.
-std::string MakeIges(const std::vector<SEntity>& entities, const std::string& global =
-                         "1H,,1H;,4Htest,8Htest.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.0,2,2HMM,1,1.0,"
-                         "15H20260101.000000,1.0E-6,100.0,4Hnone,4Hnone,11,0;")
-{
-    std::string text;
-    auto line = [&text](std::string data, char section, int sequence, std::size_t width = 72) {
-        data.resize(width, ' ');
-        text += data + fmt::format("{:c}{:7d}\n", section, sequence);
-    };
-    line("written by the tests", 'S', 1);
-    int g = 0;
-    for (std::size_t at = 0; at < global.size(); at += 72)
-        line(global.substr(at, 72), 'G', ++g);
-
-    std::vector<std::vector<std::string>> parameterLines;
-    for (const SEntity& e : entities) {
-        const std::string data = fmt::format("{},{}", e.type, e.parameters);
-        std::vector<std::string> chunks;
-        for (std::size_t at = 0; at < data.size(); at += 64)
-            chunks.push_back(data.substr(at, 64));
-        parameterLines.push_back(chunks);
-    }
-    int d = 0;
-    int p = 1;
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        const SEntity& e = entities[i];
-        line(fmt::format("{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:8d}{:>8}", e.type, p, 0, 1, 0, 0, e.transform, 0,
-                         e.status),
-             'D', ++d);
-        line(fmt::format("{:8d}{:8d}{:8d}{:8d}{:8d}{:8}{:8}{:>8}{:8d}", e.type, 0, e.color,
-                         parameterLines[i].size(), e.form, "", "", "", 0),
-             'D', ++d);
-        p += static_cast<int>(parameterLines[i].size());
-    }
-    int sequence = 0;
-    for (std::size_t i = 0; i < entities.size(); ++i)
-        for (const std::string& chunk : parameterLines[i]) {
-            std::string data = chunk;
-            data.resize(64, ' ');
-            line(data + fmt::format("{:8d}", 2 * static_cast<int>(i) + 1).substr(1), 'P', ++sequence);
-        }
-    line(fmt::format("S{:7d}G{:7d}D{:7d}P{:7d}", 1, g, d, sequence), 'T', 1);
-    return text;
-}
+using igestest::MakeIges;
+using igestest::SEntity;
 
 class IgesReader : public ::testing::Test {
 protected:

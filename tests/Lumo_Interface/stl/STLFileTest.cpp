@@ -137,6 +137,28 @@ TEST(STLFile, BothEncodingsRoundTrip)
     }
 }
 
+TEST(STLFile, AsciiLinesEndWithLfCrLfOrCr)
+{
+    CSTLFile writer("tetra.stl");
+    writer.mode = CSTLFile::ModeText;
+    std::string written;
+    ASSERT_TRUE(writer.Render(Tetrahedron().get(), written));
+    std::string lf;
+    for (char c : written)
+        if (c != '\r')
+            lf.push_back(c);
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        std::string bytes;
+        for (char c : lf)
+            bytes += c == '\n' ? std::string(end) : std::string(1, c);
+        const SRead back = ReadBytes(bytes);
+        ASSERT_TRUE(back.mesh) << int(std::strlen(end));
+        EXPECT_TRUE(back.codes.empty());
+        EXPECT_EQ(back.mesh->triangles.size(), 4u);
+        EXPECT_EQ(back.mesh->CountOpenEdges(), 0);
+    }
+}
+
 TEST(STLFile, AsciiSolidsFacetsAndSyntaxErrors)
 {
     const std::string twoSolids = "solid a\n" + AsciiFacet("0 0 0", "10 0 0", "0 10 0", "0 0 0") +

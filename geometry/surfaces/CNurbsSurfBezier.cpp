@@ -29,6 +29,23 @@ bool IsEmptySpan(const CKnots& k, int span)
     return !k.uniform && k.GetBoundary(span + 1) - k.GetBoundary(span) < kEmptySpan;
 }
 
+// The boundaries of the non-empty spans and their midpoints, in order.
+std::vector<double> WalkSamples(const CKnots& k, int spans)
+{
+    std::vector<double> samples;
+    double last = k.GetBoundary(0) - 1.0;
+    for (int i = 0; i <= spans; ++i) {
+        const double o = k.GetBoundary(i);
+        if (o < last + kEmptySpan)
+            continue;
+        if (!samples.empty())
+            samples.push_back(0.5 * (last + o));
+        samples.push_back(o);
+        last = o;
+    }
+    return samples;
+}
+
 // Net lines (columns for u, rows for v) that carry the Bezier points of the
 // non-empty spans, neighbouring spans sharing their border line. Needs every
 // interior breakpoint at the multiplicity of the degree.
@@ -99,24 +116,22 @@ CGeo* CNurbsSurf::ToBezier(double tolerance) const
 
     if (rational) {
         // Compare the weightless net with the surface at the knots of the
-        // other direction, one split per span and pass.
+        // other direction and between them, one split per span and pass:
+        // where the other direction's knots all lie on poles (a surface of
+        // revolution whose profile ends on the axis) the knots alone show no
+        // error at all.
         auto refine = [&](int direction) {
             for (int pass = 0; pass < kRefinePasses; ++pass) {
                 const bool alongU = direction == 0;
                 const CKnots& split = alongU ? copy.knotsU : copy.knotsV;
                 const CKnots& walk = alongU ? copy.knotsV : copy.knotsU;
-                const int walkSpans = alongU ? copy.nv : copy.nu;
+                const std::vector<double> across = WalkSamples(walk, alongU ? copy.nv : copy.nu);
                 std::vector<double> collected;
                 for (int s = 0; s < split.spans; ++s) {
                     if (IsEmptySpan(split, s))
                         continue;
                     const double mid = split.SpanMid(s);
-                    double last = walk.GetBoundary(0) - 1.0;
-                    for (int k = 0; k <= walkSpans; ++k) {
-                        const double o = walk.GetBoundary(k);
-                        if (o < last + kEmptySpan)
-                            continue;
-                        last = o;
+                    for (const double o : across) {
                         const double u = alongU ? mid : o, v = alongU ? o : mid;
                         if (Distance(copy.PointAtPolynomial(u, v), PointAtRational(u, v)) > tolerance) {
                             collected.push_back(mid);

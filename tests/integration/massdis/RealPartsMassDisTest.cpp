@@ -107,19 +107,6 @@ std::vector<SPart> Parts()
     return parts;
 }
 
-// STEP parts whose sections are known not to match yet, with the reason.
-// Remove an entry once it passes.
-const char* KnownOpenStepPart(const std::string& file)
-{
-    static const std::pair<const char*, const char*> open[] = {
-        {"step/bug32596_abc_0_13.step", "six sections at z -6.0 to -5.1 come out 2-3 % above the envelope areas"},
-    };
-    for (const auto& [name, why] : open)
-        if (file == name)
-            return why;
-    return nullptr;
-}
-
 class RealPartMassDis : public ::testing::TestWithParam<SPart> {};
 
 TEST_P(RealPartMassDis, BrickMatrixMatchesTheEnvelopeAreas)
@@ -135,8 +122,6 @@ TEST_P(RealPartMassDis, BrickMatrixMatchesTheEnvelopeAreas)
     // STEP files are compared once their reader turns every face into geometry.
     if (p.file.rfind("step/", 0) == 0 && !complete)
         GTEST_SKIP() << p.file << ": the STEP reader does not give all faces yet";
-    if (const char* why = KnownOpenStepPart(p.file))
-        GTEST_SKIP() << p.file << ": " << why;
     ASSERT_TRUE(complete) << p.file;
 
     massdis_test::ProfileScope profile;

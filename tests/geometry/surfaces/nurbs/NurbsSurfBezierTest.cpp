@@ -157,6 +157,31 @@ TEST(NurbsSurfToBezier, RationalSurfacesAreRefinedToTheTolerance)
     EXPECT_LE(wildBez->nv, 32);
 }
 
+TEST(NurbsSurfToBezier, SphereWithPolesKeepsTheToleranceBetweenTheKnots)
+{
+    // A half circle from pole to pole as one rational cubic span, turned
+    // about the y axis: both knots of the profile lie on poles, where the
+    // weightless net meets the sphere whatever the spans round the axis.
+    CMatrix2D<CVertex> points(4, 1);
+    CMatrix2D<double> weights(4, 1);
+    const CVertex corners[4] = {CVertex(0, -10, 0), CVertex(20, -10, 0), CVertex(20, 10, 0), CVertex(0, 10, 0)};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        points(i, 0) = corners[i];
+        weights(i, 0) = i == 0 || i == 3 ? 1.0 : 1.0 / 3.0;
+    }
+    const std::unique_ptr<CCnurb> profile(CCnurb::FromControlPoints(4, points, weights, Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})));
+    ASSERT_TRUE(profile);
+    const CNurbsSurf s(*profile, RevolutionAxis{kOrigin, kAxisY, 0.0, 2 * std::numbers::pi, 1}, "S");
+    ASSERT_TRUE(s.rational);
+    const double tol = 1e-3;
+    const auto bez = AsBezSurf(s.ToBezier(tol));
+    ASSERT_TRUE(bez);
+    for (const CVertex& uv : Samples(s, 23)) {
+        ExpectNear(bez->PointAt(uv.x, uv.y), s.PointAt(uv.x, uv.y), 5 * tol);
+        EXPECT_NEAR(Distance(bez->PointAt(uv.x, uv.y), kOrigin), 10.0, 5 * tol);
+    }
+}
+
 TEST(NurbsSurfToBezier, InconsistentDataGivesNull)
 {
     CNurbsSurf s = CubicQuadratic(false);

@@ -421,7 +421,9 @@ const CQuerschnitt* CWalzposition::GetPreviousSection() const
     const int k = GetProductIndex();
     if (k < 1)
         return nullptr;
-    const CWalzposition* previous = m_plan->GetPosition(k - 1, GetPositionIndex());
+    // The first pre-pass is measured against itself, not against the billet.
+    const int previousIndex = k == 1 && m_plan->prePassCount > 0 ? 1 : k - 1;
+    const CWalzposition* previous = m_plan->GetPosition(previousIndex, GetPositionIndex());
     return previous ? previous->GetSection() : nullptr;
 }
 

@@ -20,7 +20,8 @@ public:
     virtual double GetEffective() const = 0;
     // Stage index of the product that holds the section; -1 when unknown.
     virtual int GetStageIndex() const = 0;
-    // The previous pass's section at the same position index, or null.
+    // The previous pass's section at the same position index (for the first
+    // of a plan's pre-passes its own section), or null.
     virtual const CQuerschnitt* GetPreviousSection() const = 0;
 
     // The owning product's cached bodies are stale.

@@ -7,10 +7,12 @@
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "Lumo_Techno/passdesign/SToolDimensions.h"
 #include "Lumo_Techno/passdesign/SetCSdata.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <cstring>
@@ -275,4 +277,43 @@ TEST(RollPositionWidthToHeight, FollowsTheTables)
     // Without the round-to-oval model the plain table: 25 % gives 1.97.
     plan.roundOvalModel = false;
     EXPECT_NEAR(spread(1, 0.25), 1.97, 1e-12);
+}
+
+// The leading groove's radius is at least the side radius of the previous
+// pass (the top radius of a round one); the first pre-pass has no previous
+// pass but the billet and measures against itself.
+TEST(RollPositionLeadingGroove, RadiusFollowsThePreviousPass)
+{
+    CKaliberplan plan;
+    plan.prePassCount = 2;
+    BuildPlanFromCurve(plan, TargetCurve(5), 5, 0.01, true);
+    const SToolDimensions& tools = *plan.GetToolDimensionData();
+    const int j = 2;
+    // Pass `product` with a leading groove, widened to the ratio 2.
+    auto grooved = [&](int product) -> const SCSData& {
+        CQuerschnitt& section = *plan.GetPosition(product, j)->GetSection();
+        SCSData data = section.data;
+        data.type |= CS_LEADING_GROOVE;
+        data.widthToHeight = 2.0;
+        EXPECT_EQ(SetCSdata(section, data, false), 0);
+        section.UpdateProductContour();
+        return section.data;
+    };
+    auto expected = [&](const SCSData& previous, const SCSData& own) {
+        const double e = (previous.type & CS_SHAPE_MASK) == CS_CIRCLE ? previous.radiusTop : previous.radiusSide;
+        const double g = std::max({1.0, tools.grooveDepth, tools.cutterRadius, e});
+        return g > 0.6 * own.halfWidth || g > own.radiusTop / 2.0 ? -1.0 : g;
+    };
+
+    ASSERT_EQ(plan.GetPosition(1, j)->GetSection()->data.type & CS_SHAPE_MASK, CS_OVAL);
+    const SCSData& first = grooved(1);
+    const double firstRadius = plan.GetPosition(1, j)->GetSection()->GetLeadingGrooveRadius();
+    EXPECT_DOUBLE_EQ(firstRadius, expected(first, first));
+    // Against the round billet there would be no room for the groove.
+    plan.GetPosition(0, j)->RefreshProductContour();
+    EXPECT_EQ(expected(plan.GetPosition(0, j)->GetSection()->data, first), -1.0);
+    EXPECT_GT(firstRadius, 0.0);
+
+    const SCSData& second = grooved(2);
+    EXPECT_DOUBLE_EQ(plan.GetPosition(2, j)->GetSection()->GetLeadingGrooveRadius(), expected(first, second));
 }

@@ -3,7 +3,10 @@
 // 1 million triangles, on 1 thread and on all threads. The work should grow
 // with triangles + planes + crossings, and 8 threads should be at least 5
 // times faster than one.
+#include "geometry/core/CPlaneSections.h"
+#include "geometry/core/CVertexMatrix.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/TrirepPlaneSections.h"
 #include "geometry/surfaces/SectionParams.h"
 
 #include <benchmark/benchmark.h>
@@ -52,6 +55,52 @@ std::unique_ptr<CTrirep> TorusMesh(int count)
     return mesh;
 }
 
+// A closed cylinder of about `count` triangles along x from -80 to 80,
+// radius 40: one ring of long facets and two fans, so that every plane
+// across it crosses a quarter of the triangles (revolved parts faceted
+// along their length look like this).
+std::unique_ptr<CTrirep> CylinderMesh(int count)
+{
+    const int n = std::max(8, count / 4);
+    auto mesh = std::make_unique<CTrirep>(CTridesign(), 4 * n, 2 * n + 2, 1);
+    mesh->uvPoints = {CVertex(0, 0, 0)};
+    mesh->normals = {CVektor(0, 0, 1)};
+    const double r = 40.0, twoPi = 2.0 * std::numbers::pi;
+    for (const double x : {-80.0, 80.0})
+        for (int i = 0; i < n; ++i)
+            mesh->vertices.emplace_back(x, r * std::cos(twoPi * i / n), r * std::sin(twoPi * i / n));
+    mesh->vertices.emplace_back(-80.0, 0.0, 0.0);
+    mesh->vertices.emplace_back(80.0, 0.0, 0.0);
+    const auto add = [&mesh](int a, int b, int c) {
+        CTripel t;
+        t.owner = mesh.get();
+        t.index = static_cast<int>(mesh->triangles.size());
+        t.kept = 1;
+        t.vertexIndex = {a, b, c};
+        t.uvIndex = {0, 0, 0};
+        t.normalIndex = {0, 0, 0};
+        mesh->triangles.push_back(t);
+    };
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        add(i, j, n + j);
+        add(i, n + j, n + i);
+        add(2 * n, j, i);
+        add(2 * n + 1, n + i, n + j);
+    }
+    mesh->BuildNeighbours();
+    return mesh;
+}
+
+CTrirep& CachedCylinder(int count)
+{
+    static std::map<int, std::unique_ptr<CTrirep>> meshes;
+    auto& mesh = meshes[count];
+    if (!mesh)
+        mesh = CylinderMesh(count);
+    return *mesh;
+}
+
 SectionParams PlanesAlongX(double a, double b, int count)
 {
     SectionParams p;
@@ -92,6 +141,40 @@ void BM_MeshSections(benchmark::State& state)
 BENCHMARK(BM_MeshSections)
     ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
     ->ArgNames({"triangles", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same planes traced one at a time as the brick matrix asks for them:
+// point rows only, each plane's rows freed before the next plane; across
+// the torus and across a cylinder of long facets (many crossings a plane).
+void BM_MeshSectionsOnDemand(benchmark::State& state)
+{
+    const int triangles = static_cast<int>(state.range(0));
+    CTrirep& mesh = state.range(2) != 0 ? CachedCylinder(triangles) : CachedTorus(triangles);
+    const int threads = state.range(1) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(1));
+    const SectionParams params = PlanesAlongX(-80.0, 80.0, 2048);
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(mesh, params));
+        points = 0;
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : points)
+        for (int i = 0; i < params.planeCount; ++i) {
+            const std::unique_ptr<CVertexMatrix> rows(sections->CutLines(i));
+            if (rows)
+                for (const CVertexArray& row : rows->Rows())
+                    points += row.Points().size();
+        }
+    }
+    omp_set_num_threads(before);
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_MeshSectionsOnDemand)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}, {0}})
+    ->ArgsProduct({{10000, 100000}, {1, 0}, {1}})
+    ->ArgNames({"triangles", "threads", "cylinder"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -82,8 +82,30 @@ CPlane SectionPlane(const SectionParams& params, int plane)
 // ascending index order). O(triangles + planes) memory: listing every
 // triangle under every plane it can meet took O(crossings), a few hundred MB
 // for a large part.
+//
+// The walks read what they need of a triangle from a compact copy (corners,
+// neighbours and plane range in 32 bytes instead of the whole triangle
+// record): a walk steps from neighbour to neighbour, each step waiting for
+// the triangle before, so the fewer cache lines the faster.
+struct STriangleLinks {
+    std::array<int, 3> vertex;
+    std::array<int, 3> neighbour;
+    int first; // plane range, clamped to the family
+    int last;
+};
+
+std::vector<STriangleLinks> LinkTriangles(const std::vector<CTripel>& triangles, int planes)
+{
+    std::vector<STriangleLinks> links(triangles.size());
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        const CTripel& t = triangles[k];
+        links[k] = {t.vertexIndex, t.neighbour, std::max(t.scratch[0], 0), std::min(t.scratch[1], planes - 1)};
+    }
+    return links;
+}
+
 struct PlaneRanges {
-    std::vector<std::pair<int, int>> range;
+    std::vector<STriangleLinks> links;
     std::vector<std::size_t> start;
     std::vector<int> items;
 };
@@ -91,25 +113,18 @@ struct PlaneRanges {
 PlaneRanges RangeTrianglesByPlane(const std::vector<CTripel>& triangles, int planes)
 {
     PlaneRanges r;
-    r.range.resize(triangles.size());
+    r.links = LinkTriangles(triangles, planes);
     r.start.assign(Slot(planes) + 1, 0);
-    for (const CTripel& t : triangles) {
-        const int first = std::max(t.scratch[0], 0);
-        const int last = std::min(t.scratch[1], planes - 1);
-        if (t.index >= 0 && Slot(t.index) < r.range.size())
-            r.range[Slot(t.index)] = {first, last};
-        if (first <= last)
-            ++r.start[Slot(first) + 1];
-    }
+    for (const STriangleLinks& t : r.links)
+        if (t.first <= t.last)
+            ++r.start[Slot(t.first) + 1];
     for (std::size_t i = 1; i < r.start.size(); ++i)
         r.start[i] += r.start[i - 1];
     r.items.resize(r.start.back());
     std::vector<std::size_t> fill(r.start.begin(), r.start.end() - 1);
-    for (const CTripel& t : triangles) {
-        const int first = std::max(t.scratch[0], 0);
-        if (first <= std::min(t.scratch[1], planes - 1))
-            r.items[fill[Slot(first)]++] = t.index;
-    }
+    for (std::size_t t = 0; t < r.links.size(); ++t)
+        if (r.links[t].first <= r.links[t].last)
+            r.items[fill[Slot(r.links[t].first)]++] = static_cast<int>(t);
     return r;
 }
 
@@ -138,8 +153,8 @@ private:
     void Collect(int plane, const PlaneRanges& ranges)
     {
         m_items.clear();
-        for (std::size_t t = 0; t < ranges.range.size(); ++t)
-            if (ranges.range[t].first <= plane && plane <= ranges.range[t].second)
+        for (std::size_t t = 0; t < ranges.links.size(); ++t)
+            if (ranges.links[t].first <= plane && plane <= ranges.links[t].last)
                 m_items.push_back(static_cast<int>(t));
     }
 
@@ -149,7 +164,7 @@ private:
         const int* addedEnd = ranges.items.data() + ranges.start[Slot(plane) + 1];
         m_next.clear();
         for (const int t : m_items) {
-            if (ranges.range[Slot(t)].second < plane)
+            if (ranges.links[Slot(t)].last < plane)
                 continue;
             while (added != addedEnd && *added < t)
                 m_next.push_back(*added++);
@@ -170,15 +185,16 @@ private:
 // every edge crossed here is crossed by the triangle across it too, at the
 // same point (computed from the edge's lower vertex index, so both sides
 // agree to the bit). False when the triangle lies on one side.
-bool CrossPlane(const CTrirep& mesh, const CTripel& tri, const CPlane& plane, STripelPlaneCrossing& crossing)
+bool CrossPlane(const std::vector<CVertex>& vertices, const STriangleLinks& tri, const CPlane& plane,
+                STripelPlaneCrossing& crossing)
 {
     std::array<double, 3> s{};
     std::array<const CVertex*, 3> x{};
     for (std::size_t j = 0; j < 3; ++j) {
-        const int v = tri.vertexIndex[j];
-        if (v < 0 || v >= static_cast<int>(mesh.vertices.size()))
+        const int v = tri.vertex[j];
+        if (v < 0 || v >= static_cast<int>(vertices.size()))
             return false;
-        x[j] = &mesh.vertices[Slot(v)];
+        x[j] = &vertices[Slot(v)];
         s[j] = Dot(*x[j] - plane.point, plane.normal);
         if (!std::isfinite(s[j]))
             return false;
@@ -190,7 +206,7 @@ bool CrossPlane(const CTrirep& mesh, const CTripel& tri, const CPlane& plane, ST
             continue;
         if (found == 2)
             return false;
-        if (tri.vertexIndex[b] < tri.vertexIndex[a])
+        if (tri.vertex[b] < tri.vertex[a])
             std::swap(a, b);
         const double t = s[a] / (s[a] - s[b]);
         const CVertex& A = *x[a];
@@ -269,8 +285,10 @@ namespace {
 template <class Point>
 class CTrirepPlaneTracer {
 public:
-    CTrirepPlaneTracer(const CTrirep& mesh, const CPlane& plane, int stampValue, SectionScratch& scratch)
-        : m_mesh(mesh), m_plane(plane), m_stampValue(stampValue), m_scratch(scratch), m_lines(scratch.Lines<Point>())
+    CTrirepPlaneTracer(const CTrirep& mesh, const std::vector<STriangleLinks>& links, const CPlane& plane,
+                       int stampValue, SectionScratch& scratch)
+        : m_mesh(mesh), m_links(links), m_plane(plane), m_stampValue(stampValue), m_scratch(scratch),
+          m_lines(scratch.Lines<Point>())
     {
     }
 
@@ -279,7 +297,7 @@ public:
         std::vector<int>& stack = m_scratch.stack;
         stack.clear();
         stack.push_back(start);
-        const int count = static_cast<int>(m_mesh.triangles.size());
+        const int count = static_cast<int>(m_links.size());
         while (!stack.empty()) {
             const int g = stack.back();
             stack.pop_back();
@@ -287,11 +305,11 @@ public:
             if (stamp == m_stampValue)
                 continue;
             stamp = m_stampValue;
-            const CTripel& tri = m_mesh.triangles[Slot(g)];
-            if (planeIndex < tri.scratch[0] || planeIndex > tri.scratch[1])
+            const STriangleLinks& tri = m_links[Slot(g)];
+            if (planeIndex < tri.first || planeIndex > tri.last)
                 continue;
             STripelPlaneCrossing crossing;
-            if (!CrossPlane(m_mesh, tri, m_plane, crossing))
+            if (!CrossPlane(m_mesh.vertices, tri, m_plane, crossing))
                 continue;
             const CVertex& p0 = crossing.points[0];
             const CVertex& p1 = crossing.points[1];
@@ -388,6 +406,7 @@ private:
     }
 
     const CTrirep& m_mesh;
+    const std::vector<STriangleLinks>& m_links;
     CPlane m_plane;
     int m_stampValue;
     SectionScratch& m_scratch;
@@ -399,12 +418,13 @@ private:
 
 namespace {
 
-SectionPlaneLines* TracePlane(const CTrirep& mesh, const SectionParams& params, int plane, const int* candidates,
+SectionPlaneLines* TracePlane(const CTrirep& mesh, const std::vector<STriangleLinks>& links,
+                              const SectionParams& params, int plane, const int* candidates,
                               std::size_t candidateCount, SectionScratch& scratch, int& openLines)
 {
     // Stamps are plane + 1 and the planes of one call differ, so a stamp
     // left by an earlier plane never reads as visited.
-    CTrirepPlaneTracer<SectionPoint> tracer(mesh, SectionPlane(params, plane), plane + 1, scratch);
+    CTrirepPlaneTracer<SectionPoint> tracer(mesh, links, SectionPlane(params, plane), plane + 1, scratch);
     for (std::size_t k = 0; k < candidateCount; ++k)
         tracer.WalkFrom(candidates[k], plane);
     return tracer.TakeLines(openLines);
@@ -464,7 +484,7 @@ public:
             lease.scratch->lastStamp = 0;
         }
         const int stamp = ++lease.scratch->lastStamp;
-        CTrirepPlaneTracer<CVertex> tracer(m_mesh, SectionPlane(m_params, plane), stamp, scratch);
+        CTrirepPlaneTracer<CVertex> tracer(m_mesh, m_ranges.links, SectionPlane(m_params, plane), stamp, scratch);
         for (const int t : candidates)
             tracer.WalkFrom(t, plane);
         return tracer.TakeRows();
@@ -531,7 +551,8 @@ void CTrirep::SectionAtPlane(const SectionParams& params, int plane, std::vector
     for (std::size_t t = 0; t < all.size(); ++t)
         all[t] = static_cast<int>(t);
     int open = 0;
-    (*sections)[Slot(plane)].reset(TracePlane(*this, params, plane, all.data(), all.size(), scratch, open));
+    const std::vector<STriangleLinks> links = LinkTriangles(triangles, static_cast<int>(sections->size()));
+    (*sections)[Slot(plane)].reset(TracePlane(*this, links, params, plane, all.data(), all.size(), scratch, open));
     scratch.stamp.swap(visited);
 }
 
@@ -592,7 +613,7 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
                 int openHere = 0;
                 if (!items.empty())
                     (*sections)[Slot(i)].reset(
-                        TracePlane(*this, params, i, items.data(), items.size(), scratch, openHere));
+                        TracePlane(*this, ranges.links, params, i, items.data(), items.size(), scratch, openHere));
                 open += openHere;
             } catch (...) {
 #pragma omp critical(TrirepSectionFailure)

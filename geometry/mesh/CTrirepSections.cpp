@@ -185,38 +185,56 @@ private:
 // every edge crossed here is crossed by the triangle across it too, at the
 // same point (computed from the edge's lower vertex index, so both sides
 // agree to the bit). False when the triangle lies on one side.
-bool CrossPlane(const std::vector<CVertex>& vertices, const STriangleLinks& tri, const CPlane& plane,
-                STripelPlaneCrossing& crossing)
+// The point where the plane crosses the edge from A to B (signed distances
+// sa and sb of opposite sides), computed from the end with the lower vertex
+// index.
+inline CVertex EdgeCrossing(int va, const CVertex* A, double sa, int vb, const CVertex* B, double sb)
 {
-    std::array<double, 3> s{};
-    std::array<const CVertex*, 3> x{};
-    for (std::size_t j = 0; j < 3; ++j) {
-        const int v = tri.vertex[j];
-        if (v < 0 || v >= static_cast<int>(vertices.size()))
-            return false;
-        x[j] = &vertices[Slot(v)];
-        s[j] = Dot(*x[j] - plane.point, plane.normal);
-        if (!std::isfinite(s[j]))
-            return false;
+    if (vb < va) {
+        std::swap(A, B);
+        std::swap(sa, sb);
     }
-    int found = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        std::size_t a = (i + 2) % 3, b = (i + 1) % 3;
-        if ((s[a] < 0.0) == (s[b] < 0.0))
-            continue;
-        if (found == 2)
-            return false;
-        if (tri.vertex[b] < tri.vertex[a])
-            std::swap(a, b);
-        const double t = s[a] / (s[a] - s[b]);
-        const CVertex& A = *x[a];
-        const CVertex& B = *x[b];
-        crossing.points[Slot(found)] =
-            s[a] == 0.0 ? A : (s[b] == 0.0 ? B : CVertex(A.x + t * (B.x - A.x), A.y + t * (B.y - A.y), A.z + t * (B.z - A.z)));
-        crossing.neighbours[Slot(found)] = tri.neighbour[i];
+    if (sa == 0.0)
+        return *A;
+    if (sb == 0.0)
+        return *B;
+    const double t = sa / (sa - sb);
+    return CVertex(A->x + t * (B->x - A->x), A->y + t * (B->y - A->y), A->z + t * (B->z - A->z));
+}
+
+inline bool CrossPlane(const std::vector<CVertex>& vertices, const STriangleLinks& tri, const CPlane& plane,
+                       STripelPlaneCrossing& crossing)
+{
+    const int v0 = tri.vertex[0], v1 = tri.vertex[1], v2 = tri.vertex[2];
+    const auto valid = [n = vertices.size()](int v) { return static_cast<std::size_t>(static_cast<unsigned>(v)) < n; };
+    if (!valid(v0) || !valid(v1) || !valid(v2))
+        return false;
+    const CVertex& x0 = vertices[Slot(v0)];
+    const CVertex& x1 = vertices[Slot(v1)];
+    const CVertex& x2 = vertices[Slot(v2)];
+    const double s0 = Dot(x0 - plane.point, plane.normal);
+    const double s1 = Dot(x1 - plane.point, plane.normal);
+    const double s2 = Dot(x2 - plane.point, plane.normal);
+    if (!std::isfinite(s0) || !std::isfinite(s1) || !std::isfinite(s2))
+        return false;
+    const bool below0 = s0 < 0.0, below1 = s1 < 0.0, below2 = s2 < 0.0;
+    // Edge k lies opposite corner k. The corners' sides differ along
+    // exactly two edges or none.
+    if (below0 == below1 && below1 == below2)
+        return false;
+    std::size_t found = 0;
+    const auto take = [&](const CVertex& point, int neighbour) {
+        crossing.points[found] = point;
+        crossing.neighbours[found] = neighbour;
         ++found;
-    }
-    return found == 2;
+    };
+    if (below2 != below1)
+        take(EdgeCrossing(v2, &x2, s2, v1, &x1, s1), tri.neighbour[0]);
+    if (below0 != below2)
+        take(EdgeCrossing(v0, &x0, s0, v2, &x2, s2), tri.neighbour[1]);
+    if (below1 != below0)
+        take(EdgeCrossing(v1, &x1, s1, v0, &x0, s0), tri.neighbour[2]);
+    return true;
 }
 
 // A polyline while it is traced: points put before its first point go to
@@ -361,8 +379,9 @@ public:
             const STracedLine<Point>& line = m_lines[k];
             CVertexArray points;
             std::vector<CVertex>& p = points.Points();
-            p.resize(line.Size());
-            line.CopyTo(p.begin());
+            p.reserve(line.Size());
+            p.insert(p.end(), line.front.rbegin(), line.front.rend());
+            p.insert(p.end(), line.back.begin(), line.back.end());
             rows->Add(std::move(points));
         }
         return rows.release();

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -57,7 +60,84 @@ double EnvelopeArea(const CVertexMatrix& section)
     return area;
 }
 
+// The join as a plain search of all pairs of ends for every step: the
+// closest pair first, ties to the first in the order rows ascending, a
+// row's own ends before its pairs with later rows, pairings back-front,
+// back-back, front-back, front-front.
+void JoinBySearchingAllPairs(CVertexMatrix& polylines, double tolerance)
+{
+    std::vector<CVertexArray> open, closed;
+    for (CVertexArray& row : polylines.Rows()) {
+        if (row.IsEmpty())
+            continue;
+        const std::vector<CVertex>& p = row.Points();
+        (p.size() >= 3 && p.front() == p.back() ? closed : open).push_back(row);
+    }
+    for (;;) {
+        std::size_t bi = 0, bj = 0;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            const std::vector<CVertex>& a = open[i].Points();
+            if (a.size() >= 3 && SquaredDistance(a.front(), a.back()) < best) {
+                best = SquaredDistance(a.front(), a.back());
+                bi = bj = i;
+            }
+            for (std::size_t j = i + 1; j < open.size(); ++j) {
+                const std::vector<CVertex>& b = open[j].Points();
+                for (const double d : {SquaredDistance(a.back(), b.front()), SquaredDistance(a.back(), b.back()),
+                                       SquaredDistance(a.front(), b.back()), SquaredDistance(a.front(), b.front())})
+                    if (d < best) {
+                        best = d;
+                        bi = i;
+                        bj = j;
+                    }
+            }
+        }
+        if (!(best <= tolerance * tolerance))
+            break;
+        if (bi == bj) {
+            if (best > 0.0)
+                open[bi].Add(open[bi].Points().front());
+            closed.push_back(open[bi]);
+            open.erase(open.begin() + std::ptrdiff_t(bi));
+            continue;
+        }
+        std::unique_ptr<CVertexArray> joined(open[bi].JoinAtNearestEnds(open[bj], tolerance));
+        if (!joined)
+            break;
+        open[bi] = *joined;
+        open.erase(open.begin() + std::ptrdiff_t(bj));
+    }
+    polylines.Rows() = closed;
+    polylines.Rows().insert(polylines.Rows().end(), open.begin(), open.end());
+}
+
 } // namespace
+
+TEST(SectionPolylineJoin, JoinsAsASearchOfAllPairsWould)
+{
+    // Pieces with ends on a coarse grid, so that many pairs of ends lie at
+    // the same distance and the order of the search decides.
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> coordinate(0, 6), length(2, 4), count(1, 70);
+    for (int sample = 0; sample < 200; ++sample) {
+        CVertexMatrix section;
+        const int rows = count(random);
+        for (int r = 0; r < rows; ++r) {
+            CVertexArray row;
+            const int n = length(random);
+            for (int k = 0; k < n; ++k)
+                row.Add(CVertex(0, coordinate(random), 0.5 * coordinate(random)));
+            section.Add(row);
+        }
+        CVertexMatrix expected = section;
+        JoinSectionPolylines(section, 1.2);
+        JoinBySearchingAllPairs(expected, 1.2);
+        ASSERT_EQ(section.GetSize(), expected.GetSize()) << sample;
+        for (int r = 0; r < section.GetSize(); ++r)
+            ASSERT_EQ(section[r].Points(), expected[r].Points()) << sample << " row " << r;
+    }
+}
 
 TEST(SectionPolylineJoin, EachContourClosesOnItselfBeforeItReachesItsNeighbour)
 {

@@ -26,6 +26,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -45,11 +46,27 @@ bool IsAxis(int code)
     return code >= 1 && code <= 3;
 }
 
-// Points (x, y) of an x-ascending polyline restricted to [x0, x1] and with
-// y held inside [y0, y1]; crossings of the limits become points.
-void ClipGraphToRect(std::vector<CVertex>& pts, double x0, double x1, double y0, double y1)
+// True when the polyline ascends in x and lies inside [x0, x1] x [y0, y1]:
+// then clipping it to the rectangle changes nothing.
+bool InsideAndAscending(const std::vector<CVertex>& pts, double x0, double x1, double y0, double y1)
 {
-    std::vector<CVertex> cut;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const CVertex& p = pts[i];
+        if (!(p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1) || (i > 0 && p.x < pts[i - 1].x))
+            return false;
+    }
+    return true;
+}
+
+// Points (x, y) of an x-ascending polyline restricted to [x0, x1] and with
+// y held inside [y0, y1]; crossings of the limits become points. `cut`
+// is scratch storage.
+void ClipGraphToRect(std::vector<CVertex>& pts, std::vector<CVertex>& cut, double x0, double x1, double y0,
+                     double y1)
+{
+    if (InsideAndAscending(pts, x0, x1, y0, y1))
+        return;
+    cut.clear();
     cut.reserve(pts.size() + 2);
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const CVertex& p = pts[i];
@@ -78,6 +95,58 @@ void ClipGraphToRect(std::vector<CVertex>& pts, double x0, double x1, double y0,
         }
         pts.emplace_back(p.x, std::clamp(p.y, y0, y1), 0.0);
     }
+}
+
+// Copies an envelope as CVertexArray::RemoveClosePoints and then
+// RemoveCollinear (both with tol) would leave it, into storage kept from
+// section to section.
+void CleanedCopy(const std::vector<CVertex>& from, std::vector<CVertex>& to, double tol)
+{
+    to.clear();
+    const std::size_t n = from.size();
+    if (n < 3) {
+        to.assign(from.begin(), from.end());
+        return;
+    }
+    to.push_back(from[0]);
+    for (std::size_t i = 1; i < n; ++i)
+        if (Distance(from[i], to.back()) > tol)
+            to.push_back(from[i]);
+    // The list keeps its end: the last point takes the place of the last
+    // retained one when it was itself too close.
+    if (to.size() < n)
+        to.back() = from.back();
+    // Collinear points dropped in place: the kept ones never pass the one read.
+    const std::size_t m = to.size();
+    if (m < 3)
+        return;
+    std::size_t kept = 1;
+    CVertex A = to[0];
+    for (std::size_t j = 1; j + 1 < m; ++j) {
+        const CVertex M = to[j];
+        const CVertex& N = to[j + 1];
+        const CVektor u = M - A;
+        const CVektor v = N - A;
+        const double vv = v.SquaredLength();
+        const bool drop = Dot(u, v) >= 0.0 && u.SquaredLength() <= vv && Cross(v, u).SquaredLength() <= tol * tol * vv;
+        if (!drop) {
+            to[kept++] = M;
+            A = M;
+        }
+    }
+    to[kept++] = to[m - 1];
+    to.resize(kept);
+}
+
+// Storage of the column means that a thread keeps from section to section.
+struct SGraphScratch {
+    std::vector<CVertex> lower, upper, cut;
+};
+
+SGraphScratch& GraphScratch()
+{
+    thread_local SGraphScratch scratch;
+    return scratch;
 }
 
 // Running integral of an x-ascending polyline: 0 before its first point,
@@ -358,16 +427,18 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
 
     const bool haveUpper = (symmetry & 3) != 0;
     const bool haveLower = (symmetry & 12) != 0;
-    CVertexArray upper, lower;
+    SGraphScratch& scratch = GraphScratch();
+    std::vector<CVertex>& upper = scratch.upper;
+    std::vector<CVertex>& lower = scratch.lower;
+    upper.clear();
+    lower.clear();
     BoundingBox box;
-    const auto take = [&box](const CVertexArray& from, CVertexArray& copy) {
-        copy = from;
-        copy.RemoveClosePoints(kCleanTolerance);
-        copy.RemoveCollinear(kCleanTolerance);
-        if (copy.IsEmpty())
+    const auto take = [&box](const CVertexArray& from, std::vector<CVertex>& copy) {
+        CleanedCopy(from.Points(), copy, kCleanTolerance);
+        if (copy.empty())
             box.Grow(CVertex(0, 0, 0));
         else
-            box.Grow(copy.GetBoundingBox());
+            box.Grow(BoundingBox::FromPoints(copy));
     };
     if (haveUpper)
         take(envelope.upperEnvelope, upper);
@@ -389,16 +460,16 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     if (!(x0 < x1))
         return -1;
 
-    const auto prepare = [&](bool present, CVertexArray& copy) {
+    const auto prepare = [&](bool present, std::vector<CVertex>& copy) {
         if (present)
-            ClipGraphToRect(copy.Points(), x0, x1, y0, y1);
+            ClipGraphToRect(copy, scratch.cut, x0, x1, y0, y1);
         else
-            copy = CVertexArray(CVertex(x0, 0, 0), CVertex(x1, 0, 0));
+            copy.assign({CVertex(x0, 0, 0), CVertex(x1, 0, 0)});
     };
     prepare(haveLower, lower);
     prepare(haveUpper, upper);
-    GraphIntegral lowerSum(lower.Points());
-    GraphIntegral upperSum(upper.Points());
+    GraphIntegral lowerSum(lower);
+    GraphIntegral upperSum(upper);
 
     // Every column that the section reaches, the partly covered last one
     // included (leaving it out would drop its share of the area).

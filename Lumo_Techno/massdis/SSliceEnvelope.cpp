@@ -103,6 +103,23 @@ void Merge(std::span<const Piece> a, std::span<const Piece> b, double sign, std:
     }
 }
 
+// Sorts a range that is usually a handful of entries: by insertion below
+// a few dozen, which spares the calls of a general sort.
+template <class T, class Less>
+void SortSmallRange(T* first, std::size_t count, const Less& less)
+{
+    constexpr std::size_t kInsertionLimit = 24;
+    if (count < 2)
+        return;
+    if (count > kInsertionLimit) {
+        std::sort(first, first + count, less);
+        return;
+    }
+    for (std::size_t k = 1; k < count; ++k)
+        for (std::size_t j = k; j > 0 && less(first[j], first[j - 1]); --j)
+            std::swap(first[j], first[j - 1]);
+}
+
 // Pieces in ascending x0: their starts are sorted with the pieces' places
 // and the pieces gathered after, which moves far less than sorting pieces.
 void SortByStart(std::vector<Piece>& pieces)
@@ -278,6 +295,7 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
     m_normalised = false;
+    m_sortedByStart = false;
     m_ordered = false;
     m_onlyEqualPointsMerge = false;
 
@@ -391,7 +409,7 @@ int SSliceEnvelope::MergePoints(std::vector<int>& map)
             group.clear();
             for (std::size_t k = start; k < end; ++k)
                 group.push_back(byX[k].index);
-            std::sort(group.begin(), group.end(), [&pts](int a, int b) {
+            SortSmallRange(group.data(), group.size(), [&pts](int a, int b) {
                 const double ya = pts[std::size_t(a)].y, yb = pts[std::size_t(b)].y;
                 return ya < yb || (ya == yb && a < b);
             });
@@ -438,7 +456,7 @@ void SSliceEnvelope::Normalise()
         if (PointLess(pts[std::size_t(s.end)], pts[std::size_t(s.start)]))
             std::swap(s.start, s.end);
     }
-    std::erase_if(segments, [](const SEnvelopeSegment& s) { return s.dropped; });
+    // Sorting leaves the dropped segments out.
     SortSegments();
     // A segment shared by two polylines (a common face border) counts once.
     std::size_t kept = 0;
@@ -447,13 +465,17 @@ void SSliceEnvelope::Normalise()
             segments[kept - 1].flags |= segments[k].flags;
             continue;
         }
-        segments[kept++] = segments[k];
+        // Copying a segment onto itself stalls on the overlapping stores.
+        if (kept != k)
+            segments[kept] = segments[k];
+        ++kept;
     }
     segments.resize(kept);
     for (std::size_t k = 0; k < segments.size(); ++k)
         segments[k].serial = int(k);
     OrientSegments();
     m_normalised = true;
+    m_sortedByStart = true;
 }
 
 // Segments in (start, end) order: counted out by start (a vertex index),
@@ -468,18 +490,20 @@ void SSliceEnvelope::SortSegments()
     std::vector<SEnvelopeSegment>& sorted = m_scratch->sortedSegments;
     first.assign(vertexCount + 1, 0);
     for (const SEnvelopeSegment& s : segments)
-        ++first[std::size_t(s.start) + 1];
+        if (!s.dropped)
+            ++first[std::size_t(s.start) + 1];
     for (std::size_t v = 0; v < vertexCount; ++v)
         first[v + 1] += first[v];
-    sorted.resize(segments.size());
+    sorted.resize(first[vertexCount]);
     next.assign(first.begin(), first.end() - 1);
     for (const SEnvelopeSegment& s : segments)
-        sorted[next[std::size_t(s.start)]++] = s;
+        if (!s.dropped)
+            sorted[next[std::size_t(s.start)]++] = s;
+    // The few segments of a start by end (segments of equal ends differ
+    // only in their flags, so their order does not matter).
     const auto byEnd = [](const SEnvelopeSegment& a, const SEnvelopeSegment& b) { return a.end < b.end; };
     for (std::size_t v = 0; v < vertexCount; ++v)
-        if (first[v + 1] - first[v] > 1)
-            std::sort(sorted.begin() + std::ptrdiff_t(first[v]), sorted.begin() + std::ptrdiff_t(first[v + 1]),
-                      byEnd);
+        SortSmallRange(sorted.data() + first[v], first[v + 1] - first[v], byEnd);
     segments.swap(sorted);
 }
 
@@ -514,6 +538,8 @@ void SSliceEnvelope::SwapAxes()
         std::swap(m_scratch->order[0], m_scratch->order[1]);
     if (m_normalised)
         OrientSegments();
+    // The starts may now be the other ends.
+    m_sortedByStart = false;
 }
 
 // The pieces (segments that are not vertical) in ascending x of their
@@ -538,33 +564,44 @@ void SSliceEnvelope::CollectPieces()
 }
 
 // The same from the vertices' order along x: the segments of each start
-// vertex, counted out in serial order, follow that order.
+// vertex, in serial order, follow that order. Right after normalising the
+// segments lie sorted by start, so those of a vertex are a range of
+// serials and the ranges of several vertices follow their indices;
+// otherwise they are counted out by start first.
 void SSliceEnvelope::CollectPiecesInOrder()
 {
     SScratch& scratch = *m_scratch;
     const std::vector<CVertex>& pts = vertices.Points();
     const std::size_t n = pts.size();
     std::vector<std::size_t>& first = scratch.first;
-    std::vector<std::size_t>& next = scratch.next;
     first.assign(n + 1, 0);
     for (const SEnvelopeSegment& s : segments)
-        if (s.kind != 2)
+        if (m_sortedByStart || s.kind != 2)
             ++first[std::size_t(s.start) + 1];
     for (std::size_t v = 0; v < n; ++v)
         first[v + 1] += first[v];
-    next.assign(first.begin(), first.end() - 1);
-    scratch.bucket.resize(first[n]);
-    for (const SEnvelopeSegment& s : segments)
-        if (s.kind != 2)
-            scratch.bucket[next[std::size_t(s.start)]++] = s.serial;
+    if (!m_sortedByStart) {
+        std::vector<std::size_t>& next = scratch.next;
+        next.assign(first.begin(), first.end() - 1);
+        scratch.bucket.resize(first[n]);
+        for (const SEnvelopeSegment& s : segments)
+            if (s.kind != 2)
+                scratch.bucket[next[std::size_t(s.start)]++] = s.serial;
+    }
 
     std::vector<Piece>& pieces = scratch.pieces;
-    pieces.reserve(first[n]);
+    pieces.reserve(segments.size());
     const auto add = [&](int serial) {
         const SEnvelopeSegment& s = segments[std::size_t(serial)];
+        if (s.kind == 2)
+            return;
         const CVertex& a = pts[std::size_t(s.start)];
         const CVertex& b = pts[std::size_t(s.end)];
         pieces.push_back(Piece{a.x, a.y, b.x, b.y, s.serial});
+    };
+    const auto addOf = [&](std::size_t v) {
+        for (std::size_t k = first[v]; k < first[v + 1]; ++k)
+            add(m_sortedByStart ? int(k) : scratch.bucket[k]);
     };
     const std::vector<KeyIndexPair>& order = scratch.order[0];
     std::vector<int>& serials = scratch.serials;
@@ -574,9 +611,14 @@ void SSliceEnvelope::CollectPiecesInOrder()
         while (end < order.size() && pts[std::size_t(order[end].index)].x == x)
             ++end;
         if (end - k == 1) {
-            const std::size_t v = std::size_t(order[k].index);
-            for (std::size_t b = first[v]; b < first[v + 1]; ++b)
-                add(scratch.bucket[b]);
+            addOf(std::size_t(order[k].index));
+        } else if (m_sortedByStart) {
+            serials.clear();
+            for (std::size_t j = k; j < end; ++j)
+                serials.push_back(order[j].index);
+            SortSmallRange(serials.data(), serials.size(), std::less<>());
+            for (int v : serials)
+                addOf(std::size_t(v));
         } else {
             serials.clear();
             for (std::size_t j = k; j < end; ++j) {
@@ -584,7 +626,7 @@ void SSliceEnvelope::CollectPiecesInOrder()
                 serials.insert(serials.end(), scratch.bucket.begin() + std::ptrdiff_t(first[v]),
                                scratch.bucket.begin() + std::ptrdiff_t(first[v + 1]));
             }
-            std::sort(serials.begin(), serials.end());
+            SortSmallRange(serials.data(), serials.size(), std::less<>());
             for (int serial : serials)
                 add(serial);
         }

@@ -86,6 +86,9 @@ private:
     void CollectPiecesInOrder();
 
     bool m_normalised = false;
+    // The segments lie in (start, end) order (after normalising, until the
+    // axes are swapped).
+    bool m_sortedByStart = false;
     // The vertices by x and by y (each with the index as tie-break) are
     // known; then, where no two different values of an axis lie within the
     // merge distance, only equal points merge.

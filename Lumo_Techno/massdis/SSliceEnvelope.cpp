@@ -42,31 +42,83 @@ double ValueAt(const Piece& p, double x)
 }
 
 // An envelope being written at the end of a list of envelopes: its pieces
-// start at `first`.
+// start at `first`. The end value of the last piece is taken only when the
+// piece is closed (Close), from the piece it was last lengthened with:
+// most pieces are lengthened many times.
 struct Output {
     std::vector<Piece>& pieces;
     std::size_t first;
+    const Piece* open = nullptr;
 };
 
-void Emit(Output& out, const Piece& from, double a, double b)
+void Close(Output& out)
+{
+    if (out.open) {
+        out.pieces.back().y1 = ValueAt(*out.open, out.pieces.back().x1);
+        out.open = nullptr;
+    }
+}
+
+void Begin(Output& out, const Piece& from, double a, double b)
+{
+    Close(out);
+    out.pieces.push_back(Piece{a, ValueAt(from, a), b, 0.0, from.src});
+    out.open = &from;
+}
+
+// Appends `from` over [a, b]; a piece that goes on from the last one of the
+// same segment lengthens it (the common case, kept small to be inlined).
+inline void Emit(Output& out, const Piece& from, double a, double b)
 {
     if (!(a < b))
         return;
     std::vector<Piece>& pieces = out.pieces;
     if (pieces.size() > out.first && pieces.back().src == from.src && pieces.back().x1 == a) {
         pieces.back().x1 = b;
-        pieces.back().y1 = ValueAt(from, b);
+        out.open = &from;
         return;
     }
-    pieces.push_back(Piece{a, ValueAt(from, a), b, ValueAt(from, b), from.src});
+    Begin(out, from, a, b);
 }
 
-// The pointwise minimum (sign 1) or maximum (sign -1) of two envelopes,
-// defined wherever either is; crossings inside an interval become
-// breakpoints. Appended to out.
-void Merge(std::span<const Piece> a, std::span<const Piece> b, double sign, std::vector<Piece>& pieces)
+// Where two pieces compare. A value of a piece between its ends lies
+// within a few units of the last place of its end values, so a piece whose
+// end values lie below the other's by more than `margin` is below it
+// everywhere, and the values need not be computed.
+struct Separation {
+    double margin;
+
+    bool SurelyBelow(const Piece& p, const Piece& q) const
+    {
+        return std::max(p.y0, p.y1) + margin < std::min(q.y0, q.y1);
+    }
+};
+
+// The lower (sign 1) or upper (sign -1) of two pieces over [x, next].
+void EmitExtreme(Output& out, double sign, const Piece& pa, const Piece& pb, double x, double next, double a0,
+                 double b0, double a1, double b1)
 {
-    Output out{pieces, pieces.size()};
+    const double d0 = sign * (a0 - b0);
+    const double d1 = sign * (a1 - b1);
+    if (d0 <= 0.0 && d1 <= 0.0) {
+        Emit(out, pa, x, next);
+    } else if (d0 >= 0.0 && d1 >= 0.0) {
+        Emit(out, pb, x, next);
+    } else {
+        const double xc = std::clamp(x + (next - x) * (d0 / (d0 - d1)), x, next);
+        const Piece& first = d0 < 0.0 ? pa : pb;
+        const Piece& second = d0 < 0.0 ? pb : pa;
+        Emit(out, first, x, xc);
+        Emit(out, second, xc, next);
+    }
+}
+
+// Walks two envelopes together from left to right over the intervals
+// between their breakpoints: sink.Both gets the two pieces of an interval
+// where both are defined, sink.One the one piece where one is.
+template <class Sink>
+void SweepTwo(std::span<const Piece> a, std::span<const Piece> b, Sink& sink)
+{
     std::size_t i = 0, j = 0;
     const double inf = std::numeric_limits<double>::infinity();
     double x = std::min(a.empty() ? inf : a.front().x0, b.empty() ? inf : b.front().x0);
@@ -76,31 +128,75 @@ void Merge(std::span<const Piece> a, std::span<const Piece> b, double sign, std:
         const bool onA = pa && pa->x0 <= x;
         const bool onB = pb && pb->x0 <= x;
         const double next = std::min(pa ? (onA ? pa->x1 : pa->x0) : inf, pb ? (onB ? pb->x1 : pb->x0) : inf);
-        if (onA && onB) {
-            const double d0 = sign * (ValueAt(*pa, x) - ValueAt(*pb, x));
-            const double d1 = sign * (ValueAt(*pa, next) - ValueAt(*pb, next));
-            if (d0 <= 0.0 && d1 <= 0.0)
-                Emit(out, *pa, x, next);
-            else if (d0 >= 0.0 && d1 >= 0.0)
-                Emit(out, *pb, x, next);
-            else {
-                const double xc = std::clamp(x + (next - x) * (d0 / (d0 - d1)), x, next);
-                const Piece* first = d0 < 0.0 ? pa : pb;
-                const Piece* second = d0 < 0.0 ? pb : pa;
-                Emit(out, *first, x, xc);
-                Emit(out, *second, xc, next);
-            }
-        } else if (onA) {
-            Emit(out, *pa, x, next);
-        } else if (onB) {
-            Emit(out, *pb, x, next);
-        }
+        if (onA && onB)
+            sink.Both(*pa, *pb, x, next);
+        else if (onA)
+            sink.One(*pa, x, next);
+        else if (onB)
+            sink.One(*pb, x, next);
         x = next;
         if (pa && onA && pa->x1 <= x)
             ++i;
         if (pb && onB && pb->x1 <= x)
             ++j;
     }
+}
+
+// The pointwise minimum (sign 1) or maximum (sign -1) of two envelopes,
+// defined wherever either is; crossings inside an interval become
+// breakpoints. Appended to pieces.
+void Merge(std::span<const Piece> a, std::span<const Piece> b, double sign, const Separation& separation,
+           std::vector<Piece>& pieces)
+{
+    struct {
+        Output out;
+        double sign;
+        const Separation& separation;
+        void Both(const Piece& pa, const Piece& pb, double x, double next)
+        {
+            const bool aBelow = separation.SurelyBelow(pa, pb);
+            if (aBelow || separation.SurelyBelow(pb, pa)) {
+                Emit(out, aBelow == (sign > 0.0) ? pa : pb, x, next);
+                return;
+            }
+            EmitExtreme(out, sign, pa, pb, x, next, ValueAt(pa, x), ValueAt(pb, x), ValueAt(pa, next),
+                        ValueAt(pb, next));
+        }
+        void One(const Piece& p, double x, double next) { Emit(out, p, x, next); }
+    } sink{Output{pieces, pieces.size()}, sign, separation};
+    SweepTwo(a, b, sink);
+    Close(sink.out);
+}
+
+// Minimum and maximum of two envelopes at once: the walk and the values
+// along it are the same for both.
+void MergeBoth(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
+               std::vector<Piece>& lower, std::vector<Piece>& upper)
+{
+    struct {
+        Output lower, upper;
+        const Separation& separation;
+        void Both(const Piece& pa, const Piece& pb, double x, double next)
+        {
+            const bool aBelow = separation.SurelyBelow(pa, pb);
+            if (aBelow || separation.SurelyBelow(pb, pa)) {
+                Emit(lower, aBelow ? pa : pb, x, next);
+                Emit(upper, aBelow ? pb : pa, x, next);
+                return;
+            }
+            const double a0 = ValueAt(pa, x), b0 = ValueAt(pb, x), a1 = ValueAt(pa, next), b1 = ValueAt(pb, next);
+            EmitExtreme(lower, 1.0, pa, pb, x, next, a0, b0, a1, b1);
+            EmitExtreme(upper, -1.0, pa, pb, x, next, a0, b0, a1, b1);
+        }
+        void One(const Piece& p, double x, double next)
+        {
+            Emit(lower, p, x, next);
+            Emit(upper, p, x, next);
+        }
+    } sink{Output{lower, lower.size()}, Output{upper, upper.size()}, separation};
+    SweepTwo(a, b, sink);
+    Close(sink.lower);
+    Close(sink.upper);
 }
 
 // Sorts a range that is usually a handful of entries: by insertion below
@@ -174,20 +270,39 @@ void SplitIntoRuns(const std::vector<Piece>& pieces, std::vector<std::pair<doubl
     runOf.resize(pieces.size());
     std::vector<std::size_t>& bounds = runs.bounds;
     bounds.assign(1, 0);
+    // While there are few runs, a scan for the earliest (end, index) finds
+    // the run the heap would give; beyond that the list becomes the heap.
+    constexpr std::size_t kScannedRuns = 8;
     const std::greater<> later;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const Piece& p = pieces[k];
         std::size_t r;
-        if (!ends.empty() && ends.front().first <= p.x0) {
+        if (ends.size() <= kScannedRuns) {
+            std::size_t earliest = 0;
+            for (std::size_t e = 1; e < ends.size(); ++e)
+                if (ends[e] < ends[earliest])
+                    earliest = e;
+            if (!ends.empty() && ends[earliest].first <= p.x0) {
+                r = ends[earliest].second;
+                ends[earliest].first = p.x1;
+            } else {
+                r = bounds.size() - 1;
+                bounds.push_back(0);
+                ends.emplace_back(p.x1, r);
+                if (ends.size() > kScannedRuns)
+                    std::make_heap(ends.begin(), ends.end(), later);
+            }
+        } else if (ends.front().first <= p.x0) {
             std::pop_heap(ends.begin(), ends.end(), later);
             r = ends.back().second;
             ends.back().first = p.x1;
+            std::push_heap(ends.begin(), ends.end(), later);
         } else {
             r = bounds.size() - 1;
             bounds.push_back(0);
             ends.emplace_back(p.x1, r);
+            std::push_heap(ends.begin(), ends.end(), later);
         }
-        std::push_heap(ends.begin(), ends.end(), later);
         runOf[k] = r;
         ++bounds[r + 1];
     }
@@ -204,8 +319,10 @@ void SplitIntoRuns(const std::vector<Piece>& pieces, std::vector<std::pair<doubl
 }
 
 // Envelope of all runs, merged pairwise in rounds (work and spare hold the
-// rounds). The result is the single envelope left in the list returned.
-const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, SEnvelopeList& work, SEnvelopeList& spare)
+// rounds; spare may be `runs` itself when that is not needed after the
+// first round). The result is the single envelope left in the list returned.
+const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, const Separation& separation,
+                                SEnvelopeList& work, SEnvelopeList& spare)
 {
     const SEnvelopeList* from = &runs;
     SEnvelopeList* to = &work;
@@ -214,7 +331,7 @@ const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, SEnvelop
         to->bounds.assign(1, 0);
         for (std::size_t k = 0; k < from->size(); k += 2) {
             if (k + 1 < from->size())
-                Merge((*from)[k], (*from)[k + 1], sign, to->pieces);
+                Merge((*from)[k], (*from)[k + 1], sign, separation, to->pieces);
             else
                 to->pieces.insert(to->pieces.end(), (*from)[k].begin(), (*from)[k].end());
             to->bounds.push_back(to->pieces.size());
@@ -223,6 +340,63 @@ const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, SEnvelop
         to = to == &work ? &spare : &work;
     }
     return *from;
+}
+
+// Lower and upper envelope of all runs: the first round, where both merge
+// the same pairs, in one walk per pair; the rounds after it apart (each
+// envelope in its two lists).
+std::pair<const SEnvelopeList*, const SEnvelopeList*> EnvelopesOf(const SEnvelopeList& runs,
+                                                                  const Separation& separation, SEnvelopeList& lowerA,
+                                                                  SEnvelopeList& lowerB, SEnvelopeList& upperA,
+                                                                  SEnvelopeList& upperB)
+{
+    if (runs.size() <= 1)
+        return {&runs, &runs};
+    for (SEnvelopeList* to : {&lowerA, &upperA}) {
+        to->pieces.clear();
+        to->bounds.assign(1, 0);
+    }
+    for (std::size_t k = 0; k < runs.size(); k += 2) {
+        if (k + 1 < runs.size()) {
+            MergeBoth(runs[k], runs[k + 1], separation, lowerA.pieces, upperA.pieces);
+        } else {
+            lowerA.pieces.insert(lowerA.pieces.end(), runs[k].begin(), runs[k].end());
+            upperA.pieces.insert(upperA.pieces.end(), runs[k].begin(), runs[k].end());
+        }
+        lowerA.bounds.push_back(lowerA.pieces.size());
+        upperA.bounds.push_back(upperA.pieces.size());
+    }
+    return {&EnvelopeOf(lowerA, 1.0, separation, lowerB, lowerA), &EnvelopeOf(upperA, -1.0, separation, upperB, upperA)};
+}
+
+// Largest magnitudes of the points' coordinates, for the separation of
+// their pieces.
+struct SExtent {
+    double largest[2] = {0.0, 0.0}; // of x, of y
+    bool huge = false;              // some coordinate so large that differences could overflow
+};
+
+SExtent ExtentOf(const std::vector<CVertex>& pts)
+{
+    constexpr double kSafeMagnitude = 1e150;
+    SExtent e;
+    for (const CVertex& p : pts) {
+        e.largest[0] = std::max(e.largest[0], std::fabs(p.x));
+        e.largest[1] = std::max(e.largest[1], std::fabs(p.y));
+    }
+    e.huge = !(e.largest[0] < kSafeMagnitude && e.largest[1] < kSafeMagnitude);
+    return e;
+}
+
+// The separation beyond which pieces compare without their values: a few
+// units of the last place of the largest y, far more than a value between
+// the ends of a piece can stray from them. Where differences or products
+// could overflow, every comparison takes the values.
+Separation SeparationOf(const SExtent& extent)
+{
+    if (extent.huge)
+        return Separation{std::numeric_limits<double>::infinity()};
+    return Separation{extent.largest[1] * 0x1p-40 + 1e-300};
 }
 
 // Appends (x, y) unless it repeats the last point; a point that returns to
@@ -255,7 +429,10 @@ void ToPolyline(std::span<const Piece> pieces, CVertexArray& out)
                 Record(pts, pieces[k - 1].x1, 0.0);
             Record(pts, p.x0, 0.0);
         }
-        Record(pts, p.x0, p.y0);
+        // Where the piece starts at the end of the one before, that point
+        // is recorded already (or left out as before).
+        if (k == 0 || pieces[k - 1].x1 != p.x0 || pieces[k - 1].y1 != p.y0)
+            Record(pts, p.x0, p.y0);
         Record(pts, p.x1, p.y1);
     }
     if (!pieces.empty())
@@ -277,7 +454,8 @@ struct SSliceEnvelope::SScratch {
     std::vector<Piece> pieces;
     std::vector<std::pair<double, std::size_t>> runEnds;
     std::vector<std::size_t> runOf;
-    SEnvelopeList runs, work, spare;
+    SEnvelopeList runs, lowerA, lowerB, upperA, upperB;
+    SExtent extent; // of the normalised vertices
 };
 
 SSliceEnvelope::SSliceEnvelope() : m_scratch(std::make_unique<SScratch>()) {}
@@ -474,6 +652,7 @@ void SSliceEnvelope::Normalise()
     for (std::size_t k = 0; k < segments.size(); ++k)
         segments[k].serial = int(k);
     OrientSegments();
+    scratch.extent = ExtentOf(pts);
     m_normalised = true;
     m_sortedByStart = true;
 }
@@ -534,8 +713,10 @@ void SSliceEnvelope::SwapAxes()
         std::swap(p.x, p.y);
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
-    if (m_scratch)
+    if (m_scratch) {
         std::swap(m_scratch->order[0], m_scratch->order[1]);
+        std::swap(m_scratch->extent.largest[0], m_scratch->extent.largest[1]);
+    }
     if (m_normalised)
         OrientSegments();
     // The starts may now be the other ends.
@@ -648,6 +829,11 @@ void SSliceEnvelope::Run()
         return;
     SScratch& scratch = *m_scratch;
     SplitIntoRuns(pieces, scratch.runEnds, scratch.runOf, scratch.runs);
-    ToPolyline(EnvelopeOf(scratch.runs, 1.0, scratch.work, scratch.spare)[0], lowerEnvelope);
-    ToPolyline(EnvelopeOf(scratch.runs, -1.0, scratch.work, scratch.spare)[0], upperEnvelope);
+    // The general way compares every pair of pieces by their values.
+    const Separation separation =
+        shortcuts ? SeparationOf(scratch.extent) : Separation{std::numeric_limits<double>::infinity()};
+    const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, scratch.lowerA,
+                                            scratch.lowerB, scratch.upperA, scratch.upperB);
+    ToPolyline((*lower)[0], lowerEnvelope);
+    ToPolyline((*upper)[0], upperEnvelope);
 }

@@ -48,7 +48,8 @@ struct SSliceEnvelope {
     // Takes the short ways that give the same result (the points' order
     // along x and y found once from their runs along the polylines and kept
     // for merging and for the envelope's piece order; equal points merged
-    // directly where no two other points lie close). Tests turn it off to
+    // directly where no two other points lie close; pieces that lie clearly
+    // apart in y compared without their values). Tests turn it off to
     // compare with the general way.
     bool shortcuts = true;
 

@@ -212,6 +212,13 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
             row.Add(CVertex(i * 0.5, std::sin(0.37 * i + k) * (k + 1) + 0.1 * k, 0));
         zigzag.Add(row);
     }
+    CVertexMatrix hair; // far from 0, pieces about as far apart as values between their ends may stray
+    for (int k = 0; k < 4; ++k) {
+        CVertexArray row;
+        for (int i = 0; i <= 60; ++i)
+            row.Add(CVertex(i * 0.25 + 0.01 * k, 1e6 + 3e-6 * std::sin(0.9 * i + k), 0));
+        hair.Add(row);
+    }
     CVertexArray comb; // many points of equal x, vertical teeth
     for (int i = 0; i < 30; ++i)
         for (double y : {0.0, 5.0 + i % 4, 5.0 + i % 4, 0.0})
@@ -250,6 +257,7 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
         {"mesh circles", {MeshCircle(500, 10, 0), MeshCircle(200, 4, 3), MeshCircle(64, 2, 30)}, {}},
         {"zig-zag lines crossing many times", zigzag, {}},
         {"comb of equal x", {comb}, {}},
+        {"lines a hair apart far from 0", hair, {}},
         {"skipped and flagged rows",
          {Rectangle(0, 0, 100, 100), Rectangle(1, 1, 2, 2), Rectangle(1, 1, 2, 2), Rectangle(0, 0, 3, 1)},
          {{1, SSliceEnvelope::kSkipRow}, {2, 64}}},

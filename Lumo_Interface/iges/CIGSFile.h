@@ -13,6 +13,7 @@
 #include "Lumo_Interface/iges/IgesDirEntry.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,7 @@ class CSurface;
 class CVertexArray;
 class CTrirep;
 class CCircle;
+struct SIgesCopyBudget;
 
 class CIGSFile {
 public:
@@ -37,6 +39,8 @@ public:
     static constexpr std::size_t kMaxLineLength = 179;
     // Build passes before the reader gives up on entities that never become ready.
     static constexpr int kMaxBuildPasses = 20;
+    // Geometry leaves the build passes may copy, besides 16 per entity.
+    static constexpr long long kCopyLeavesPerFile = 1'000'000;
 
     explicit CIGSFile(std::string path);
     ~CIGSFile();
@@ -118,6 +122,10 @@ public:
     int entryLineFont = 1;
     int entryColor = 0;
     std::string entryLabel;
+
+    // Leaves the build passes may copy in all (groups of copies of groups
+    // grow fast); 0: kCopyLeavesPerFile plus 16 per entity.
+    long long copyLeafLimit = 0;
 
     // ---- state the tests and the parameter readers look at ----------------------
     const std::vector<SIgesDirEntry>& Directory() const { return m_directory; }
@@ -238,6 +246,7 @@ private:
 
     double m_unitFactor = 1.0;
     bool m_noOuterLoop = true;
+    std::unique_ptr<SIgesCopyBudget> m_copyBudget;
     std::vector<SIgesDirEntry> m_directory;
     std::unordered_map<int, std::size_t> m_parameterLines;
     bool m_parameterIndexed = false;

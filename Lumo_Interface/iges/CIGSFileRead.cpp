@@ -324,10 +324,15 @@ void CIGSFile::ReadLoaded(CGroupArray** result)
     if (m_unitFactor != 1.0)
         PropagateSpaces();
     ReportProgress(PROGRESS_FULL, static_cast<int>(m_directory.size()));
+    m_copyBudget->remaining = copyLeafLimit > 0 ? copyLeafLimit
+                                                : kCopyLeavesPerFile + 16LL * static_cast<long long>(m_directory.size());
+    m_copyBudget->exhausted = false;
     TransformAndScale();
     LogZeroAreaSurfaces();
     BuildInPasses();
     FinishEntries();
+    if (m_copyBudget->exhausted)
+        Log(CADMsg_IgesParameterSection, -1);   // some entities lost members past the copy budget
 
     std::unique_ptr<CGroupArray> group(CollectResult());
     const bool fatal = CurrentCADFileMessages().FirstFatalIndex() >= 0;

@@ -60,6 +60,7 @@ long long LeadingInteger(std::string_view text)
 CIGSFile::CIGSFile(std::string path)
     : m_path(std::move(path))
     , m_title(GetFileNameFromPath(m_path))
+    , m_copyBudget(std::make_unique<SIgesCopyBudget>())
 {
 }
 
@@ -500,6 +501,7 @@ void CIGSFile::ReadParameterData()
         if (entry.item) {
             entry.item->records = &m_directory;
             entry.item->entry = &entry;
+            entry.item->budget = m_copyBudget.get();
         } else {
             Log(CADMsg_IgesParameterSection);
         }

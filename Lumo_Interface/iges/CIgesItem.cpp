@@ -5,6 +5,18 @@
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/FaceLoops.h"
 
+#include <algorithm>
+
+bool SIgesCopyBudget::Take(long long n)
+{
+    long long left = remaining.load();
+    while (left >= n)
+        if (remaining.compare_exchange_weak(left, left - n))
+            return true;
+    exhausted = true;
+    return false;
+}
+
 CIgesItem::CIgesItem() = default;
 CIgesItem::~CIgesItem() = default;
 
@@ -33,7 +45,14 @@ const CGeo* CIgesItem::RefGeometry(int index) const
 CGeo* CIgesItem::CopyOf(int index) const
 {
     const CGeo* source = RefGeometry(index);
-    return source ? source->Clone() : nullptr;
+    return source && Afford(source) ? source->Clone() : nullptr;
+}
+
+bool CIgesItem::Afford(const CGeo* geometry) const
+{
+    if (!geometry || !budget)
+        return true;
+    return budget->Take(std::max(1, geometry->CountLeaves()));
 }
 
 int CIgesItem::RefType(int index) const
@@ -107,15 +126,20 @@ CGeo* CIgesItem::TrimSurface(const FaceLoops& loops) const
 {
     if (CSurface* own = MakeTrimmedSurface(loops))
         return own;
-    if (!geometry)
+    if (!geometry || !Afford(geometry.get()))
         return nullptr;
     CGeo* copy = geometry->Clone();
     auto* surface = dynamic_cast<CSurface*>(copy);
     if (!surface)
         return copy;
-    if (loops.curveSpace == 16)
+    if (loops.curveSpace == 16) {
         surface->TrimByUvLoops(loops);
-    else
+        // The file gives the angle around the axis; the surface runs along
+        // its rational arcs.
+        if (entry && entry->type == 120)
+            surface->MapTrimLoopsToArcParams();
+    } else {
         surface->TrimByModelLoops(loops);
+    }
     return surface;
 }

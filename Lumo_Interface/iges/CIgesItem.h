@@ -7,12 +7,24 @@
 
 #include "Lumo_Interface/iges/IgesDirEntry.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class CGeo;
 class CSurface;
 struct FaceLoops;
+
+// How many geometry leaves the build passes may still copy. Groups copy
+// their members, so entities that copy each other level by level would
+// grow exponentially; past the budget a copy is refused like a missing
+// member, and the reader reports it once.
+struct SIgesCopyBudget {
+    std::atomic<long long> remaining{0};
+    std::atomic<bool> exhausted{false};
+    // Takes n leaves; false (and nothing taken) when they are not left.
+    bool Take(long long n);
+};
 
 // A reference handed on by PropagateUsage: the entry index and the space it gets.
 struct SIgesSpaceRef {
@@ -26,6 +38,8 @@ public:
     SIgesDirEntry* entry = nullptr;
     std::unique_ptr<CGeo> geometry;
     bool built = false;
+    // Shared by every object of one read; none: copies are not counted.
+    SIgesCopyBudget* budget = nullptr;
 
     CIgesItem();
     virtual ~CIgesItem();
@@ -60,8 +74,11 @@ protected:
     SIgesDirEntry* Ref(int index) const;
     CIgesItem* RefItem(int index) const;
     const CGeo* RefGeometry(int index) const;
-    // A copy of a referenced entity's geometry (owned by the caller) or null.
+    // A copy of a referenced entity's geometry (owned by the caller) or null
+    // (also when the copy budget does not cover it).
     CGeo* CopyOf(int index) const;
+    // Whether the budget covers copying the leaves of the geometry; takes them.
+    bool Afford(const CGeo* geometry) const;
     int RefType(int index) const;
     bool RefBuilt(int index) const;
     bool AllBuilt(const std::vector<int>& indices) const;

@@ -88,7 +88,7 @@ void CIgesT108::Build()
         return;   // other forms keep the reader's unbounded plane
     const auto* plane = dynamic_cast<const CGeoPlane*>(geometry.get());
     const CGeo* boundary = RefGeometry(PTR);
-    if (!plane || !boundary)
+    if (!plane || !boundary || !Afford(boundary))
         return;
     FaceLoops loops;
     loops.curveSpace = 32;

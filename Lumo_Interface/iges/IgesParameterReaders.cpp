@@ -186,7 +186,7 @@ std::unique_ptr<CIgesItem> ReadT106(CFieldReader& in, CIGSFile& file)
     return item;
 }
 
-std::unique_ptr<CIgesItem> ReadT108(CFieldReader& in)
+std::unique_ptr<CIgesItem> ReadT108(CFieldReader& in, const SIgesDirEntry& entry)
 {
     std::array<double, 4> abcd{};
     auto item = std::make_unique<CIgesT108>();
@@ -200,7 +200,8 @@ std::unique_ptr<CIgesItem> ReadT108(CFieldReader& in)
     const CVektor normal(a / length, b / length, c / length);
     item->geometry = std::make_unique<CGeoPlane>(CVertex(normal.x * d / length, normal.y * d / length, normal.z * d / length),
                                                  normal);
-    item->built = true;
+    // A bounded plane (form 1) is final only once its boundary bounds it.
+    item->built = entry.form != 1;
     return item;
 }
 
@@ -847,7 +848,7 @@ std::unique_ptr<CIgesItem> ReadIgesEntity(CIGSFile& file, const SIgesDirEntry& e
     case 102: return ReadT102(in);
     case 104: return ReadT104(in, entry);
     case 106: return ReadT106(in, file);
-    case 108: return ReadT108(in);
+    case 108: return ReadT108(in, entry);
     case 110: return ReadT110(in);
     case 112: return ReadT112(in);
     case 114: return ReadT114(in);

@@ -176,7 +176,7 @@ void CIgesT143::PrepareLoops()
         if (index <= 0)
             continue;
         const auto* boundary = dynamic_cast<const CIgesT141*>(RefItem(index));
-        if (!boundary || boundary->SPTR != SPTR || !boundary->geometry)
+        if (!boundary || boundary->SPTR != SPTR || !boundary->geometry || !Afford(boundary->geometry.get()))
             continue;
         if (first)
             loops.AddOuterLoopCurve(boundary->geometry.get());
@@ -234,7 +234,7 @@ void CIgesT144::PrepareLoops()
     int inModelSpace = 0;
     for (const auto& [index, outer] : boundaries) {
         const auto* curve = dynamic_cast<const CIgesT142*>(RefItem(index));
-        if (!curve || curve->SPTR != PTS || !curve->geometry)
+        if (!curve || curve->SPTR != PTS || !curve->geometry || !Afford(curve->geometry.get()))
             continue;
         if (outer)
             loops.AddOuterLoopCurve(curve->geometry.get());
@@ -278,7 +278,7 @@ void CIgesT510::PrepareLoops()
     bool parameterSpace = false;
     for (std::size_t i = 0; i < LOOP.size(); ++i) {
         const auto* loop = dynamic_cast<const CIgesT508*>(RefItem(LOOP[i]));
-        if (!loop || !loop->geometry)
+        if (!loop || !loop->geometry || !Afford(loop->geometry.get()))
             continue;
         if (loop->edges.empty() || loop->IsParameterMode())
             parameterSpace = true;
@@ -449,7 +449,7 @@ void CIgesT508::Build()
                 continue;   // a vertex adds no curve
             const auto* list = dynamic_cast<const CGroupArray*>(RefGeometry(edge.EDGE));
             const CGeo* member = list ? list->GetAt(edge.NDX - 1) : nullptr;
-            curve = member ? member->Clone() : nullptr;
+            curve = member && Afford(member) ? member->Clone() : nullptr;
         }
         if (!curve)
             continue;

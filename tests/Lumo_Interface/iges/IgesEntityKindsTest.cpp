@@ -387,3 +387,87 @@ TEST_F(IgesEntityKinds, SurfacesOverCompositesConicsAndArcs)
             }
     }
 }
+
+TEST_F(IgesEntityKinds, ParameterCurvesOnASurfaceOfRevolutionCountTheAngle)
+{
+    // A half cylinder of radius 3 and height 4 trimmed in its parameters
+    // (generatrix parameter, angle) to the angles 0 to 30 degrees; the
+    // generatrix as a line (a rational surface) and as a linear spline (a
+    // Bezier surface).
+    const double v = std::numbers::pi / 6.0;
+    for (const SEntity& generatrix : {SEntity{110, "3.,0.,0.,3.,0.,4.;", 0, kDependent},
+                                      SEntity{112, "1,0,3,1,0.,1.,3.,0.,0.,0.,0.,0.,0.,0.,0.,4.,0.,0.;", 0,
+                                              kDependent}}) {
+        const auto group = Read(MakeIges({
+            {110, "0.,0.,0.,0.,0.,1.;", 0, kDependent},                  // 1: the z axis
+            generatrix,                                                  // 3
+            {120, "1,3,0.,3.141592653589793;", 0, kDependent},           // 5
+            Line(0, 0, 1, 0, kDependentParametric),                      // 7
+            Line(1, 0, 1, v, kDependentParametric),                      // 9
+            Line(1, v, 0, v, kDependentParametric),                      // 11
+            Line(0, v, 0, 0, kDependentParametric),                      // 13
+            {102, "4,7,9,11,13;", 0, kDependentParametric},              // 15
+            {142, "1,5,15,0,1;", 0, kDependent},                         // 17
+            {144, "5,1,0,17;"},
+        }));
+        ASSERT_TRUE(group);
+        ASSERT_EQ(group->GetSize(), 1);
+        EXPECT_NEAR(KeptArea(group->GetAt(0)), 3.0 * v * 4.0, 0.005 * 3.0 * v * 4.0) << generatrix.type;
+    }
+}
+
+TEST_F(IgesEntityKinds, BoundedSurfacesAndPlanesKeepWhatTheirBoundariesEnclose)
+{
+    // A bounded surface (143) with an outer and an inner boundary (141), a
+    // plane surface (190) trimmed by a model-space curve on it (142, 144),
+    // and a plane of form 1 (108) bounded by a circle.
+    const auto group = Read(MakeIges({
+        SquareSurface(10.0),                                          // 1
+        Line(0, 0, 10, 0), Line(10, 0, 10, 10), Line(10, 10, 0, 10), Line(0, 10, 0, 0),   // 3 .. 9
+        Line(4, 4, 4, 6), Line(4, 6, 6, 6), Line(6, 6, 6, 4), Line(6, 4, 4, 4),           // 11 .. 17
+        {141, "0,0,1,4,3,1,0,5,1,0,7,1,0,9,1,0;", 0, kDependent},     // 19: outer
+        {141, "0,0,1,4,11,1,0,13,1,0,15,1,0,17,1,0;", 0, kDependent}, // 21: hole
+        {143, "0,1,2,19,21;"},
+        {116, "0.,0.,20.,0;", 0, kDependent},                         // 25
+        {123, "0.,0.,1.;", 0, kDependent},                            // 27
+        {190, "25,27;", 0, kDependent},                               // 29
+        {110, "0.,0.,20.,5.,0.,20.;", 0, kDependent},                 // 31
+        {110, "5.,0.,20.,5.,5.,20.;", 0, kDependent},                 // 33
+        {110, "5.,5.,20.,0.,5.,20.;", 0, kDependent},                 // 35
+        {110, "0.,5.,20.,0.,0.,20.;", 0, kDependent},                 // 37
+        {102, "4,31,33,35,37;", 0, kDependent},                       // 39
+        {142, "0,29,0,39,2;", 0, kDependent},                         // 41
+        {144, "29,1,0,41;"},
+        {100, "0.,0.,0.,2.,0.,2.,0.;", 0, kDependent},                // 45: full circle of radius 2
+        {108, "0.,0.,1.,0.,45,0.,0.,0.,0.;", 1},
+    }));
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetSize(), 3);   // the trimmed surfaces last to first, then the plane
+    EXPECT_NEAR(KeptArea(group->GetAt(0)), 25.0, 1e-6);
+    EXPECT_NEAR(KeptArea(group->GetAt(1)), 96.0, 1e-6);
+    EXPECT_NEAR(KeptArea(group->GetAt(2)), 4.0 * std::numbers::pi, 0.01 * 4.0 * std::numbers::pi);
+}
+
+TEST_F(IgesEntityKinds, NestedCopiesStayWithinABudget)
+{
+    // Every level copies the one below three times (3^11 lines at the top;
+    // a longer chain would reach 3^19 in the build passes). The reader
+    // stops copying at its budget, reports it once and keeps what it has.
+    std::vector<SEntity> entities{Line(0, 0, 1, 0)};
+    for (int level = 1; level <= 12; ++level) {
+        const int below = 2 * level - 1;
+        entities.push_back({402, fmt::format("3,{0},{0},{0},0,0;", below), 7, level == 12 ? "00000000" : kDependent});
+    }
+    entities.push_back(Line(0, 0, 2, 0, "00000000"));
+    CScopedCADFileMessages scope(m_log);
+    CIGSFile file("bomb.igs");
+    file.copyLeafLimit = 20000;
+    CGroupArray* read = nullptr;
+    file.ReadText(MakeIges(entities), &read);
+    const std::unique_ptr<CGroupArray> group(read);
+    ASSERT_TRUE(group);
+    EXPECT_LE(group->CountLeaves(), 20000 + 1);
+    EXPECT_DOUBLE_EQ(group->GetAt(group->GetSize() - 1)->GetEndPoint().x, 2.0);   // the rest is read
+    ASSERT_EQ(m_log.Entries().size(), 1u);
+    EXPECT_EQ(m_log.Entries()[0].code, 24);
+}

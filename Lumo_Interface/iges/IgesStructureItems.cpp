@@ -89,7 +89,9 @@ void CIgesT406::PropagateUsage(int s, std::vector<SIgesSpaceRef>& next)
 
 void CIgesT408::PropagateUsage(int s, std::vector<SIgesSpaceRef>& next)
 {
-    const int space = SpaceOr(s, 1);
+    // An instance places model geometry at a model position: both are
+    // lengths of the file's unit, like the definition's (not parameters).
+    const int space = SpaceOr(s, 2);
     DecideSpace(space);
     next.push_back({DE, space});
 }

@@ -471,3 +471,21 @@ TEST_F(IgesEntityKinds, NestedCopiesStayWithinABudget)
     ASSERT_EQ(m_log.Entries().size(), 1u);
     EXPECT_EQ(m_log.Entries()[0].code, 24);
 }
+
+TEST_F(IgesEntityKinds, SubfigureInstancesOfInchFilesAreScaledWhole)
+{
+    // The same instance with the definition before and after it: its
+    // position and the definition's line both in inches.
+    const SEntity member{110, "1.,0.,0.,2.,0.,0.;", 0, "00000200"};
+    const std::vector<std::vector<SEntity>> layouts{
+        {member, {308, "0,4HPART,1,1;", 0, "00000200"}, {408, "3,10.,0.,0.,1.;"}},
+        {{408, "3,10.,0.,0.,1.;"}, {308, "0,4HPART,1,5;", 0, "00000200"}, member},
+    };
+    for (const auto& layout : layouts) {
+        const auto group = Read(MakeIges(layout, GlobalSection(1, "2HIN")));
+        ASSERT_TRUE(group);
+        ASSERT_EQ(group->GetSize(), 1);
+        EXPECT_NEAR(group->GetAt(0)->GetStartPoint().x, 11.0 * 25.4, 1e-9);
+        EXPECT_NEAR(group->GetAt(0)->GetEndPoint().x, 12.0 * 25.4, 1e-9);
+    }
+}

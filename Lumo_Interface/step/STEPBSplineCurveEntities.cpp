@@ -92,6 +92,16 @@ SSTEPValue CSTEPEntity_B_SPLINE_CURVE::EvaluateSimple(std::vector<SSTEPValue>& p
     return SSTEPValue(std::move(curve));
 }
 
+SSTEPValue CSTEPEntity_BEZIER_CURVE::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    SSTEPValue result = CSTEPEntity_B_SPLINE_CURVE::EvaluateSimple(parameters);
+    CCnurb* curve = CurveOf(result);
+    CKnots knots;
+    if (curve && BezierKnots(curve->order, static_cast<std::size_t>(curve->pointCount), knots))
+        curve->knots = knots;
+    return result;
+}
+
 SSTEPValue CSTEPEntity_B_SPLINE_CURVE_WITH_KNOTS::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
 {
     if (parameters.size() <= 8)

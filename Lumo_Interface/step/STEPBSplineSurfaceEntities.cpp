@@ -159,6 +159,20 @@ SSTEPValue CSTEPEntity_B_SPLINE_SURFACE::EvaluateSimple(std::vector<SSTEPValue>&
     return SSTEPValue(std::shared_ptr<CGeo>(std::move(surface)));
 }
 
+SSTEPValue CSTEPEntity_BEZIER_SURFACE::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    SSTEPValue result = CSTEPEntity_B_SPLINE_SURFACE::EvaluateSimple(parameters);
+    if (CNurbsSurf* surface = SurfaceOf(result)) {
+        CKnots knots;
+        if (BezierKnots(surface->orderU, surface->controlPoints.GetColumns(), knots))
+            surface->knotsU = knots;
+        if (BezierKnots(surface->orderV, surface->controlPoints.GetRows(), knots))
+            surface->knotsV = knots;
+        surface->ResetCaches();
+    }
+    return result;
+}
+
 SSTEPValue CSTEPEntity_B_SPLINE_SURFACE_WITH_KNOTS::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
 {
     if (parameters.size() < 13)

@@ -28,6 +28,20 @@ public:
     STEP_ENTITY_NAMES(UNIFORM_CURVE)
 };
 
+// Knots of the kernel's uniform form (clamped, evenly spaced): taken as
+// the B_SPLINE_CURVE's own.
+class CSTEPEntity_QUASI_UNIFORM_CURVE : public CSTEPEntityBase<0, CSTEPEntity_QUASI_UNIFORM_CURVE, CSTEPEntity_B_SPLINE_CURVE> {
+public:
+    STEP_ENTITY_NAMES(QUASI_UNIFORM_CURVE)
+};
+
+// Bezier segments joined end to end: inner breaks repeated degree times.
+class CSTEPEntity_BEZIER_CURVE : public CSTEPEntityBase<0, CSTEPEntity_BEZIER_CURVE, CSTEPEntity_B_SPLINE_CURVE> {
+public:
+    STEP_ENTITY_NAMES(BEZIER_CURVE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
 class CSTEPEntity_B_SPLINE_CURVE_WITH_KNOTS : public CSTEPEntityBase<1, CSTEPEntity_B_SPLINE_CURVE_WITH_KNOTS, CSTEPEntity_B_SPLINE_CURVE> {
 public:
     STEP_ENTITY_NAMES(B_SPLINE_CURVE_WITH_KNOTS)

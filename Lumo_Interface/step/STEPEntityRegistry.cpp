@@ -128,6 +128,14 @@ void RegisterSTEPEntities(CSTEPEntityRegistry& registry)
     // Beyond the core table: surfaces of revolution and their axes.
     Register<CSTEPEntity_AXIS1_PLACEMENT>(registry);
     Register<CSTEPEntity_SURFACE_OF_REVOLUTION>(registry);
+    // Other systems' curve and surface kinds that the handlers above read
+    // as they stand: without them a curved edge became its chord, a face
+    // lost its surface.
+    Register<CSTEPEntity_INTERSECTION_CURVE>(registry);
+    Register<CSTEPEntity_QUASI_UNIFORM_CURVE>(registry);
+    Register<CSTEPEntity_BEZIER_CURVE>(registry);
+    Register<CSTEPEntity_QUASI_UNIFORM_SURFACE>(registry);
+    Register<CSTEPEntity_BEZIER_SURFACE>(registry);
 }
 
 const CSTEPEntityRegistry& GetSTEPEntityRegistry()

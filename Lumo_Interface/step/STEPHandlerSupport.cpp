@@ -115,6 +115,23 @@ bool KnotsFromLists(const char* entity, const SSTEPValue& multiplicities, const 
     return true;
 }
 
+bool BezierKnots(int order, std::size_t pointCount, CKnots& out)
+{
+    const int degree = order - 1;
+    if (degree < 1 || pointCount < static_cast<std::size_t>(order) || (pointCount - 1) % degree != 0 ||
+        (pointCount - 1) / degree > static_cast<std::size_t>(CKnots::kMaxSpans))
+        return false;
+    const int segments = static_cast<int>((pointCount - 1) / degree);
+    std::vector<double> breaks;
+    std::vector<int> multiplicities;
+    for (int i = 0; i <= segments; ++i) {
+        breaks.push_back(i);
+        multiplicities.push_back(i == 0 || i == segments ? order : degree);
+    }
+    out = CKnots(breaks, multiplicities, order);
+    return out.order == order && out.count == static_cast<std::int32_t>(pointCount) + order;
+}
+
 bool CheckWeights(const char* entity, const SSTEPValue& at, const std::vector<double>& weights)
 {
     for (double w : weights)

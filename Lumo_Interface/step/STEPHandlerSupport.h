@@ -55,6 +55,11 @@ bool CheckDegree(const char* entity, const SSTEPValue& degree, std::size_t point
 // to pointCount + order.
 bool KnotsFromLists(const char* entity, const SSTEPValue& multiplicities, const SSTEPValue& knots, int order,
                     std::size_t pointCount, CKnots& out);
+// The knots of a piecewise Bezier form of the order over pointCount control
+// points: breaks 0, 1, ..., m with the ends of multiplicity order and the
+// inner breaks of multiplicity order - 1. False when the points make no
+// whole number of segments.
+bool BezierKnots(int order, std::size_t pointCount, CKnots& out);
 // Weights must be finite and positive.
 bool CheckWeights(const char* entity, const SSTEPValue& at, const std::vector<double>& weights);
 

@@ -65,4 +65,10 @@ public:
     STEP_ENTITY_NAMES(SEAM_CURVE)
 };
 
+// The curve where two surfaces meet, written like a surface curve.
+class CSTEPEntity_INTERSECTION_CURVE : public CSTEPEntityBase<0, CSTEPEntity_INTERSECTION_CURVE, CSTEPEntity_SURFACE_CURVE> {
+public:
+    STEP_ENTITY_NAMES(INTERSECTION_CURVE)
+};
+
 } // namespace step_ap242

@@ -40,6 +40,20 @@ public:
     STEP_ENTITY_NAMES(UNIFORM_SURFACE)
 };
 
+// Knots of the kernel's uniform form (clamped, evenly spaced) in both
+// directions: taken as the B_SPLINE_SURFACE's own.
+class CSTEPEntity_QUASI_UNIFORM_SURFACE : public CSTEPEntityBase<0, CSTEPEntity_QUASI_UNIFORM_SURFACE, CSTEPEntity_B_SPLINE_SURFACE> {
+public:
+    STEP_ENTITY_NAMES(QUASI_UNIFORM_SURFACE)
+};
+
+// Bezier patches joined edge to edge: inner breaks repeated degree times.
+class CSTEPEntity_BEZIER_SURFACE : public CSTEPEntityBase<0, CSTEPEntity_BEZIER_SURFACE, CSTEPEntity_B_SPLINE_SURFACE> {
+public:
+    STEP_ENTITY_NAMES(BEZIER_SURFACE)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
 class CSTEPEntity_SWEPT_SURFACE : public CSTEPEntityBase<0, CSTEPEntity_SWEPT_SURFACE, CSTEPEntity_SURFACE> {
 public:
     STEP_ENTITY_NAMES(SWEPT_SURFACE)

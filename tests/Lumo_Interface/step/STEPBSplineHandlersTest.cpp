@@ -79,6 +79,33 @@ TEST(STEPBSplineCurveHandlers, UniformAndKnottedCurves)
     EXPECT_TRUE(rational->rational);
 }
 
+// Kinds other systems write as simple instances: a quasi-uniform curve has
+// the kernel's uniform knots; Bezier segments meet at breaks repeated degree
+// times, so a two-segment curve passes through its middle control point.
+TEST(STEPBSplineCurveHandlers, QuasiUniformAndBezierCurves)
+{
+    CHandlerProbe probe(std::string(kPoints) +
+                        "#20=QUASI_UNIFORM_CURVE('q',2,(#1,#2,#3,#4,#5),.UNSPECIFIED.,.F.,.F.);"
+                        "#21=B_SPLINE_CURVE('q',2,(#1,#2,#3,#4,#5),.UNSPECIFIED.,.F.,.F.);"
+                        "#22=BEZIER_CURVE('b',2,(#1,#2,#3,#4,#5),.UNSPECIFIED.,.F.,.F.);"
+                        "#23=BEZIER_CURVE('b',3,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.);"
+                        "#24=B_SPLINE_CURVE('b',3,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.);");
+    const CCnurb* quasi = probe.Geo<CCnurb>(20);
+    ASSERT_NE(quasi, nullptr);
+    EXPECT_EQ(Knots(*quasi), (std::vector<double>{0, 0, 0, 1, 2, 3, 3, 3}));
+    EXPECT_TRUE(quasi->IsEqual(*probe.Geo<CCnurb>(21), 0.0));
+
+    const CCnurb* bezier = probe.Geo<CCnurb>(22);
+    ASSERT_NE(bezier, nullptr);
+    EXPECT_EQ(bezier->GetName(), "b");
+    EXPECT_EQ(Knots(*bezier), (std::vector<double>{0, 0, 0, 1, 1, 2, 2, 2}));
+    EXPECT_LT(Distance(bezier->PointAt(1.0), CVertex(2, 1, 0)), 1e-12);
+    EXPECT_LT(Distance(bezier->GetEndPoint(), CVertex(4, 0, 0)), 1e-12);
+    const CCnurb* single = probe.Geo<CCnurb>(23);
+    ASSERT_NE(single, nullptr);
+    EXPECT_TRUE(single->IsEqual(*probe.Geo<CCnurb>(24), 0.0));
+}
+
 TEST(STEPBSplineCurveHandlers, RationalQuarterCircleLiesOnTheCircle)
 {
     CHandlerProbe probe(QuarterCircle("1.,0.70710678118654752,1."));
@@ -213,6 +240,28 @@ TEST(STEPBSplineSurfaceHandlers, UniformAndKnottedSurfaces)
     EXPECT_EQ(k->knotsU.count, 7);
     EXPECT_EQ(k->nu, 2);
     EXPECT_EQ(k->knotsU.GetValues(), (std::vector<double>{0, 0, 0, 0.5, 1, 1, 1}));
+}
+
+TEST(STEPBSplineSurfaceHandlers, QuasiUniformAndBezierSurfaces)
+{
+    const std::string net = Net4x4();
+    const std::string points = net.substr(0, net.find('@'));
+    const std::string rows = net.substr(net.find('@') + 1);
+    CHandlerProbe probe(points + "#70=B_SPLINE_SURFACE('s',3,2,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
+                        "#71=QUASI_UNIFORM_SURFACE('s',3,2,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
+                        "#72=BEZIER_SURFACE('s',3,1,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);");
+    const CNurbsSurf* uniform = probe.Geo<CNurbsSurf>(70);
+    const CNurbsSurf* quasi = probe.Geo<CNurbsSurf>(71);
+    ASSERT_TRUE(uniform && quasi);
+    EXPECT_EQ(quasi->knotsV.GetValues(), (std::vector<double>{0, 0, 0, 1, 2, 2, 2}));
+    EXPECT_EQ(quasi->knotsV.GetValues(), uniform->knotsV.GetValues());
+    EXPECT_EQ(quasi->controlPoints.elements, uniform->controlPoints.elements);
+    // One cubic patch across u, three linear pieces along v.
+    const CNurbsSurf* bezier = probe.Geo<CNurbsSurf>(72);
+    ASSERT_NE(bezier, nullptr);
+    EXPECT_EQ(bezier->knotsU.GetValues(), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(bezier->knotsV.GetValues(), (std::vector<double>{0, 0, 1, 2, 3, 3}));
+    EXPECT_LT(Distance(bezier->PointAt(1.0, 3.0), CVertex(3, 3, 9)), 1e-12);
 }
 
 TEST(STEPBSplineSurfaceHandlers, RationalQuarterCylinderIsExact)

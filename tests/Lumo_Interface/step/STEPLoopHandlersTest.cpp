@@ -217,7 +217,9 @@ TEST(STEPLoopHandlers, SurfaceAndSeamCurvesHandOnTheirModelCurve)
                                                "#32=SEAM_CURVE('',#10,(),.CURVE_3D.);"
                                                "#33=SEAM_CURVE('',#20,(#90),.CURVE_3D.);"
                                                "#34=EDGE_CURVE('',#11,#12,#33,.T.);"
-                                               "#35=EDGE_CURVE('',#11,#12,#30,.T.);");
+                                               "#35=EDGE_CURVE('',#11,#12,#30,.T.);"
+                                               "#36=INTERSECTION_CURVE('',#10,(#90,#90),.CURVE_3D.);"
+                                               "#37=EDGE_CURVE('',#11,#12,#36,.T.);");
     for (std::uint64_t n : {30, 31}) {
         ASSERT_NE(probe.Geo<CCnurb>(n), nullptr) << n;
         EXPECT_NE(probe.Geo<CCnurb>(n), probe.Geo<CCnurb>(10)); // a clone
@@ -227,6 +229,10 @@ TEST(STEPLoopHandlers, SurfaceAndSeamCurvesHandOnTheirModelCurve)
     ASSERT_NE(probe.Geo<CEdge>(34), nullptr);
     ASSERT_NE(probe.Geo<CCnurb>(35), nullptr);
     EXPECT_NEAR(Angle(MidPoint(*probe.Geo<CCnurb>(35))), 135.0, 1e-6);
+    // The curve where two surfaces meet is a surface curve too: the edge
+    // keeps its arc instead of the chord.
+    ASSERT_NE(probe.Geo<CCnurb>(37), nullptr);
+    EXPECT_NEAR(Angle(MidPoint(*probe.Geo<CCnurb>(37))), 135.0, 1e-6);
 }
 
 TEST(STEPLoopHandlers, WrongKindsEndTheRead)

@@ -11,6 +11,7 @@
 #include "geometry/core/CGeoPlane.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 
 #include <cmath>
@@ -147,6 +148,14 @@ SSTEPValue CSTEPEntity_SURFACE_OF_LINEAR_EXTRUSION::EvaluateSimple(std::vector<S
     if (!(vector.SquaredLength() > 0.0) || !std::isfinite(vector.SquaredLength())) {
         LogInvalidEntity(EntityName, parameters[2], "the extrusion has no length");
         return {};
+    }
+    // A chain of Bezier segments (an ellipse) is swept in its exact NURBS
+    // form: the face trims the NURBS sweep by its loops, while the Bezier
+    // sweep kept its whole length past the face's edges.
+    if (curve->IsCseg()) {
+        const std::unique_ptr<CGeo> nurbs(CCnurb::FromCseg(static_cast<const CCseg&>(*curve)));
+        if (nurbs)
+            return SSTEPValue(std::shared_ptr<CGeo>(std::make_shared<CExtrusionSurface>(nurbs.get(), vector)));
     }
     return SSTEPValue(std::shared_ptr<CGeo>(std::make_shared<CExtrusionSurface>(curve.get(), vector)));
 }

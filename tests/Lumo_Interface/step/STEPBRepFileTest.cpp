@@ -146,6 +146,69 @@ std::string BoxFile(double a, double b, double c, const char* unit, const char* 
     return t.File();
 }
 
+// A prism of height 30 over a closed conic of semi-axes a and b placed at
+// (1,2,3) with its axis tilted in the xz plane; the side face is the conic
+// swept by a SURFACE_OF_LINEAR_EXTRUSION, or a CYLINDRICAL_SURFACE when a
+// equals b and `cylinder` holds. The seam is a line edge used both ways.
+std::string PrismFile(double a, double b, bool cylinder)
+{
+    CStepText t;
+    const CVektor axis(0.6, 0.0, 0.8), reference(0.8, 0.0, -0.6);
+    const CVertex origin(1.0, 2.0, 3.0), top = origin + 30.0 * axis;
+    const int axisId = t.Add("DIRECTION(''," + Triple(axis) + ")");
+    const int referenceId = t.Add("DIRECTION(''," + Triple(reference) + ")");
+    auto placement = [&](const CVertex& p) {
+        return t.Add(fmt::format("AXIS2_PLACEMENT_3D('',#{},#{},#{})", t.Add("CARTESIAN_POINT(''," + Triple(p) + ")"),
+                                 axisId, referenceId));
+    };
+    auto conic = [&](int at) {
+        return t.Add(a == b ? fmt::format("CIRCLE('',#{},{})", at, Real(a))
+                            : fmt::format("ELLIPSE('',#{},{},{})", at, Real(a), Real(b)));
+    };
+    auto vertex = [&](const CVertex& p) {
+        return t.Add(fmt::format("VERTEX_POINT('',#{})", t.Add("CARTESIAN_POINT(''," + Triple(p) + ")")));
+    };
+    auto face = [&](const std::string& edges, int surface, const char* sense) {
+        const int loop = t.Add("EDGE_LOOP('',(" + edges + "))");
+        return t.Add(fmt::format("ADVANCED_FACE('',(#{}),#{},{})", t.Add(fmt::format("FACE_OUTER_BOUND('',#{},.T.)", loop)),
+                                 surface, sense));
+    };
+    const int bottomPlacement = placement(origin), topPlacement = placement(top);
+    const int bottomCurve = conic(bottomPlacement), topCurve = conic(topPlacement);
+    const int v0 = vertex(origin + a * reference), v1 = vertex(top + a * reference);
+    const int bottomEdge = t.Add(fmt::format("EDGE_CURVE('',#{},#{},#{},.T.)", v0, v0, bottomCurve));
+    const int topEdge = t.Add(fmt::format("EDGE_CURVE('',#{},#{},#{},.T.)", v1, v1, topCurve));
+    const int seamLine = t.Add(fmt::format("LINE('',#{},#{})", t.Add("CARTESIAN_POINT(''," + Triple(origin + a * reference) + ")"),
+                                           t.Add(fmt::format("VECTOR('',#{},1.)", axisId))));
+    const int seam = t.Add(fmt::format("EDGE_CURVE('',#{},#{},#{},.T.)", v0, v1, seamLine));
+    auto oriented = [&](int edge, bool forward) {
+        return fmt::format("#{}", t.Add(fmt::format("ORIENTED_EDGE('',*,*,#{},{})", edge, forward ? ".T." : ".F.")));
+    };
+    const int bottom = face(oriented(bottomEdge, false), t.Add(fmt::format("PLANE('',#{})", bottomPlacement)), ".F.");
+    const int topFace = face(oriented(topEdge, true), t.Add(fmt::format("PLANE('',#{})", topPlacement)), ".T.");
+    const int sideSurface =
+        cylinder ? t.Add(fmt::format("CYLINDRICAL_SURFACE('',#{},{})", bottomPlacement, Real(a)))
+                 : t.Add(fmt::format("SURFACE_OF_LINEAR_EXTRUSION('',#{},#{})", bottomCurve,
+                                     t.Add(fmt::format("VECTOR('',#{},30.)", axisId))));
+    const int side = face(oriented(bottomEdge, true) + "," + oriented(seam, true) + "," + oriented(topEdge, false) +
+                              "," + oriented(seam, false),
+                          sideSurface, ".T.");
+    const int shell = t.Add(fmt::format("CLOSED_SHELL('',(#{},#{},#{}))", bottom, topFace, side));
+    const int solid = t.Add(fmt::format("MANIFOLD_SOLID_BREP('Prism',#{})", shell));
+    const int context = t.Add("(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#" +
+                              std::to_string(t.Add("(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.))")) +
+                              "))REPRESENTATION_CONTEXT('',''))");
+    const int brep = t.Add(fmt::format("ADVANCED_BREP_SHAPE_REPRESENTATION('',(#{}),#{})", solid, context));
+    const int appContext = t.Add("APPLICATION_CONTEXT('')");
+    const int product = t.Add(fmt::format("PRODUCT('P','Prism','',(#{}))", t.Add(fmt::format("PRODUCT_CONTEXT('',#{},'')", appContext))));
+    const int definition =
+        t.Add(fmt::format("PRODUCT_DEFINITION('','',#{},#{})", t.Add(fmt::format("PRODUCT_DEFINITION_FORMATION('','',#{})", product)),
+                          t.Add(fmt::format("PRODUCT_DEFINITION_CONTEXT('',#{},'')", appContext))));
+    t.Add(fmt::format("SHAPE_DEFINITION_REPRESENTATION(#{},#{})",
+                      t.Add(fmt::format("PRODUCT_DEFINITION_SHAPE('','',#{})", definition)), brep));
+    return t.File();
+}
+
 std::unique_ptr<CGroupArray> Read(const std::string& text)
 {
     std::string path = (std::filesystem::temp_directory_path() / "kestrova_box_XXXXXX").string();
@@ -193,5 +256,26 @@ TEST(STEPBRepFile, ColouredBoxImportsAsAClosedSolidInMillimetres)
         EXPECT_NEAR(mesh.box.xmax, 10.0, 1e-9) << c.unit;
         EXPECT_NEAR(mesh.box.ymax, 20.0, 1e-9) << c.unit;
         EXPECT_NEAR(mesh.box.zmax, 30.0, 1e-9) << c.unit;
+    }
+}
+
+// Side faces swept from a conic close the solid whatever the conic's kernel
+// form: an ellipse is a chain of Bezier segments, a circle a NURBS curve.
+TEST(STEPBRepFile, SweptConicsCloseTheirPrism)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    struct SCase {
+        double a, b;
+        bool cylinder;
+    } cases[] = {{20.0, 10.0, false}, {10.0, 10.0, false}, {10.0, 10.0, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(fmt::format("a {} b {} cylinder {}", c.a, c.b, c.cylinder));
+        std::unique_ptr<CGroupArray> part = Read(PrismFile(c.a, c.b, c.cylinder));
+        ASSERT_TRUE(part);
+        const SMergedMesh mesh = MergeMesh(*part, CTridesign(0.01, 1000.0, 0.5, 1, TridesignFullMask), 1e-3, 0.02);
+        EXPECT_EQ(mesh.surfaces, 3);
+        EXPECT_EQ(mesh.openEdges, 0);
+        EXPECT_NEAR(mesh.volume, kPi * c.a * c.b * 30.0, 0.005 * kPi * c.a * c.b * 30.0);
+        EXPECT_NEAR(mesh.box.zmax, 3.0 + 0.8 * 30.0 + 0.6 * c.a, 1e-3);
     }
 }

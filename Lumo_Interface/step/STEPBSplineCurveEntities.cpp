@@ -136,6 +136,10 @@ SSTEPValue CSTEPEntity_B_SPLINE_CURVE::EvaluateComplex(STEPComplexParts& parts) 
     if (const auto k = parts.find("B_SPLINE_CURVE_WITH_KNOTS"); k != parts.end()) {
         if (k->second.size() < 3 || !ApplyKnots(k->first.c_str(), *curve, k->second[0], k->second[1]))
             return {};
+    } else if (parts.count(CSTEPEntity_BEZIER_CURVE::EntityName)) {
+        CKnots knots;
+        if (BezierKnots(curve->order, static_cast<std::size_t>(curve->pointCount), knots))
+            curve->knots = knots;
     }
     if (const auto w = parts.find("RATIONAL_B_SPLINE_CURVE"); w != parts.end()) {
         if (w->second.empty() || !w->second[0].IsPresent() || !ApplyWeights(w->first.c_str(), *curve, w->second[0]))

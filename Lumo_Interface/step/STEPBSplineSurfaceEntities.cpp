@@ -131,6 +131,17 @@ bool ApplyWeights(const char* entity, CNurbsSurf& s, const SSTEPValue& value)
     return true;
 }
 
+// Patches of a Bezier surface meet at breaks repeated degree times.
+void ApplyBezierKnots(CNurbsSurf& s)
+{
+    CKnots knots;
+    if (BezierKnots(s.orderU, s.controlPoints.GetColumns(), knots))
+        s.knotsU = knots;
+    if (BezierKnots(s.orderV, s.controlPoints.GetRows(), knots))
+        s.knotsV = knots;
+    s.ResetCaches();
+}
+
 void Clamp(CNurbsSurf& s)
 {
     s.ClampToDomain();
@@ -162,14 +173,8 @@ SSTEPValue CSTEPEntity_B_SPLINE_SURFACE::EvaluateSimple(std::vector<SSTEPValue>&
 SSTEPValue CSTEPEntity_BEZIER_SURFACE::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
 {
     SSTEPValue result = CSTEPEntity_B_SPLINE_SURFACE::EvaluateSimple(parameters);
-    if (CNurbsSurf* surface = SurfaceOf(result)) {
-        CKnots knots;
-        if (BezierKnots(surface->orderU, surface->controlPoints.GetColumns(), knots))
-            surface->knotsU = knots;
-        if (BezierKnots(surface->orderV, surface->controlPoints.GetRows(), knots))
-            surface->knotsV = knots;
-        surface->ResetCaches();
-    }
+    if (CNurbsSurf* surface = SurfaceOf(result))
+        ApplyBezierKnots(*surface);
     return result;
 }
 
@@ -212,6 +217,8 @@ SSTEPValue CSTEPEntity_B_SPLINE_SURFACE::EvaluateComplex(STEPComplexParts& parts
             !ApplyKnots(k->first.c_str(), *surface, p, 0, 1, 2, 3))
             return {};
         knots = true;
+    } else if (parts.count(CSTEPEntity_BEZIER_SURFACE::EntityName)) {
+        ApplyBezierKnots(*surface);
     }
     if (const auto w = parts.find("RATIONAL_B_SPLINE_SURFACE"); w != parts.end()) {
         if (w->second.empty() || !w->second[0].IsPresent() || !ApplyWeights(w->first.c_str(), *surface, w->second[0]))

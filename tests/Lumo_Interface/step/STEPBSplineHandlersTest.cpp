@@ -89,7 +89,10 @@ TEST(STEPBSplineCurveHandlers, QuasiUniformAndBezierCurves)
                         "#21=B_SPLINE_CURVE('q',2,(#1,#2,#3,#4,#5),.UNSPECIFIED.,.F.,.F.);"
                         "#22=BEZIER_CURVE('b',2,(#1,#2,#3,#4,#5),.UNSPECIFIED.,.F.,.F.);"
                         "#23=BEZIER_CURVE('b',3,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.);"
-                        "#24=B_SPLINE_CURVE('b',3,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.);");
+                        "#24=B_SPLINE_CURVE('b',3,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.);"
+                        "#25=(BEZIER_CURVE()BOUNDED_CURVE()B_SPLINE_CURVE(2,(#1,#2,#3,#4,#5),.UNSPECIFIED.,.F.,.F.)"
+                        "CURVE()GEOMETRIC_REPRESENTATION_ITEM()RATIONAL_B_SPLINE_CURVE((1.,2.,1.,2.,1.))"
+                        "REPRESENTATION_ITEM('rb'));");
     const CCnurb* quasi = probe.Geo<CCnurb>(20);
     ASSERT_NE(quasi, nullptr);
     EXPECT_EQ(Knots(*quasi), (std::vector<double>{0, 0, 0, 1, 2, 3, 3, 3}));
@@ -104,6 +107,11 @@ TEST(STEPBSplineCurveHandlers, QuasiUniformAndBezierCurves)
     const CCnurb* single = probe.Geo<CCnurb>(23);
     ASSERT_NE(single, nullptr);
     EXPECT_TRUE(single->IsEqual(*probe.Geo<CCnurb>(24), 0.0));
+    const CCnurb* rational = probe.Geo<CCnurb>(25);
+    ASSERT_NE(rational, nullptr);
+    EXPECT_TRUE(rational->rational);
+    EXPECT_EQ(Knots(*rational), (std::vector<double>{0, 0, 0, 1, 1, 2, 2, 2}));
+    EXPECT_LT(Distance(rational->PointAt(1.0), CVertex(2, 1, 0)), 1e-12);
 }
 
 TEST(STEPBSplineCurveHandlers, RationalQuarterCircleLiesOnTheCircle)
@@ -249,7 +257,9 @@ TEST(STEPBSplineSurfaceHandlers, QuasiUniformAndBezierSurfaces)
     const std::string rows = net.substr(net.find('@') + 1);
     CHandlerProbe probe(points + "#70=B_SPLINE_SURFACE('s',3,2,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
                         "#71=QUASI_UNIFORM_SURFACE('s',3,2,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
-                        "#72=BEZIER_SURFACE('s',3,1,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);");
+                        "#72=BEZIER_SURFACE('s',3,1,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
+                        "#73=(BEZIER_SURFACE()BOUNDED_SURFACE()B_SPLINE_SURFACE(3,1,(" + rows +
+                        "),.UNSPECIFIED.,.F.,.F.,.F.)GEOMETRIC_REPRESENTATION_ITEM()REPRESENTATION_ITEM('c')SURFACE());");
     const CNurbsSurf* uniform = probe.Geo<CNurbsSurf>(70);
     const CNurbsSurf* quasi = probe.Geo<CNurbsSurf>(71);
     ASSERT_TRUE(uniform && quasi);
@@ -262,6 +272,9 @@ TEST(STEPBSplineSurfaceHandlers, QuasiUniformAndBezierSurfaces)
     EXPECT_EQ(bezier->knotsU.GetValues(), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
     EXPECT_EQ(bezier->knotsV.GetValues(), (std::vector<double>{0, 0, 1, 2, 3, 3}));
     EXPECT_LT(Distance(bezier->PointAt(1.0, 3.0), CVertex(3, 3, 9)), 1e-12);
+    const CNurbsSurf* complex = probe.Geo<CNurbsSurf>(73);
+    ASSERT_NE(complex, nullptr);
+    EXPECT_EQ(complex->knotsV.GetValues(), bezier->knotsV.GetValues());
 }
 
 TEST(STEPBSplineSurfaceHandlers, RationalQuarterCylinderIsExact)

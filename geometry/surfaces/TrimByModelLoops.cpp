@@ -106,6 +106,120 @@ int PoleOf(const CSurface& s, const CVertex& uv, int collapsed)
     return 0;
 }
 
+// A run of a row along a collapsed border: its two points stand at first
+// and first + 1 of the row.
+struct SPoleRun {
+    std::size_t first;
+    int bit;
+};
+
+bool RunsAlongU(const SPoleRun& run) { return run.bit >= 4; }
+
+// A closed loop through a pole that does not wind round the surface's axis
+// (a lune's rim: up one meridian, down another, back along the equator)
+// must pass the pole the same way round as its other parts go back: its run
+// along the collapsed border goes straight from where it comes in to where
+// it leaves, unless the rest of the loop crosses the seam; then the run
+// crosses it too. A loop through both poles and nothing else (a lune from
+// pole to pole) bounds a lune either way round; without the loop's
+// direction the face is taken to be the narrower lune, whose runs go less
+// than half way round. Returns per run whether it crosses the seam.
+std::vector<char> RunsAcrossSeam(const CSurface& s, const std::vector<CVertex>& row, const std::vector<SPoleRun>& runs)
+{
+    std::vector<char> across(runs.size(), 0);
+    if (runs.empty() || row.size() < 3)
+        return across;
+    const bool alongU = RunsAlongU(runs.front());
+    if (!(alongU ? s.closedU : s.closedV))
+        return across;
+    for (const SPoleRun& run : runs)
+        if (RunsAlongU(run) != alongU)
+            return across;
+    const BoundingRect r = s.GetParamRange();
+    const double period = alongU ? r.xmax - r.xmin : r.ymax - r.ymin;
+    if (!(period > 0.0))
+        return across;
+    const auto at = [alongU](const CVertex& p) { return alongU ? p.x : p.y; };
+    const auto runStep = [&](const SPoleRun& run) { return at(row[run.first + 1]) - at(row[run.first]); };
+    // Change of the coordinate round the loop: steps off the runs are
+    // short (a jump across the seam counts as the short way round), the
+    // runs count as they stand.
+    std::vector<char> isRun(row.size(), 0);
+    for (const SPoleRun& run : runs)
+        isRun[run.first] = 1;
+    double total = 0.0;
+    for (std::size_t k = 0; k + 1 < row.size(); ++k) {
+        double step = at(row[k + 1]) - at(row[k]);
+        if (!isRun[k])
+            step -= period * std::round(step / period);
+        total += step;
+    }
+    if (std::fabs(total) >= 0.5 * period) {
+        // The run that goes furthest the way the loop winds goes the other
+        // way round instead.
+        int chosen = -1;
+        double longest = 0.0;
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const double step = runStep(runs[k]);
+            if (step * total > 0.0 && std::fabs(step) > longest) {
+                longest = std::fabs(step);
+                chosen = static_cast<int>(k);
+            }
+        }
+        if (chosen >= 0)
+            across[static_cast<std::size_t>(chosen)] = 1;
+        return across;
+    }
+    if (runs.size() == 2 && std::fabs(total - runStep(runs[0]) - runStep(runs[1])) < 0.5 * period &&
+        std::fabs(runStep(runs[0])) > 0.5 * period && std::fabs(runStep(runs[1])) > 0.5 * period &&
+        runStep(runs[0]) * runStep(runs[1]) < 0.0)
+        across[0] = across[1] = 1;
+    return across;
+}
+
+// Lays every run along its border in steps of at most 1/32 of the border:
+// the seam splitting judges a segment by its chord in space, and on a pole
+// a chord longer than half way round looks like a jump across the seam. A
+// run across the seam goes to the seam's end of the border and on from its
+// other end (the seam splitting breaks the row there).
+void LayPoleRuns(const CSurface& s, std::vector<CVertex>& row, const std::vector<SPoleRun>& runs,
+                 const std::vector<char>& acrossSeam)
+{
+    const BoundingRect r = s.GetParamRange();
+    for (std::size_t k = runs.size(); k-- > 0;) {
+        const SPoleRun& run = runs[k];
+        const bool alongU = RunsAlongU(run);
+        const double lo = alongU ? r.xmin : r.ymin, hi = alongU ? r.xmax : r.ymax;
+        const double step = (hi - lo) / 32;
+        if (!(step > 0.0))
+            continue;
+        const CVertex from = row[run.first], to = row[run.first + 1];
+        const auto at = [alongU](const CVertex& p) { return alongU ? p.x : p.y; };
+        const auto along = [alongU](const CVertex& base, double t) {
+            CVertex p = base;
+            (alongU ? p.x : p.y) = t;
+            return p;
+        };
+        std::vector<CVertex> points;
+        const auto walk = [&](const CVertex& base, double a, double b) {
+            const int pieces = static_cast<int>(std::min(64.0, std::ceil(std::fabs(b - a) / step)));
+            for (int i = 1; i < pieces; ++i)
+                points.push_back(along(base, a + (b - a) * i / pieces));
+        };
+        if (acrossSeam[k]) {
+            const bool upwards = at(to) < at(from);
+            const double end = upwards ? hi : lo, restart = upwards ? lo : hi;
+            walk(from, at(from), end);
+            points.push_back(along(from, end));
+            points.push_back(along(to, restart));
+            walk(to, restart, at(to));
+        } else {
+            walk(from, at(from), at(to));
+        }
+        row.insert(row.begin() + static_cast<std::ptrdiff_t>(run.first) + 1, points.begin(), points.end());
+    }
+}
+
 // A point of a pole projects anywhere along the collapsed border line, so a
 // loop through the pole would cut across the parameter rectangle and lose a
 // fan of the face there. Every run of points on a pole becomes the piece of
@@ -146,6 +260,7 @@ void SpreadPolePoints(const CSurface& s, CVertexArray& uv, bool closed)
     };
     std::vector<CVertex> out;
     out.reserve(pts.size() + 8);
+    std::vector<SPoleRun> runs;
     for (std::size_t i = 0; i < pts.size();) {
         if (!pole[i]) {
             out.push_back(pts[i++]);
@@ -158,10 +273,13 @@ void SpreadPolePoints(const CSurface& s, CVertexArray& uv, bool closed)
         const CVertex& leave = j + 1 < pts.size() ? pts[j + 1] : pts[j];
         out.push_back(onBorder(pts[i], pole[i], in));
         const CVertex last = onBorder(pts[j], pole[i], leave);
-        if (Distance2D(last, out.back()) > 0.0)
+        if (Distance2D(last, out.back()) > 0.0) {
             out.push_back(last);
+            runs.push_back({out.size() - 2, pole[i]});
+        }
         i = j + 1;
     }
+    LayPoleRuns(s, out, runs, closed ? RunsAcrossSeam(s, out, runs) : std::vector<char>(runs.size(), 0));
     pts = std::move(out);
 }
 

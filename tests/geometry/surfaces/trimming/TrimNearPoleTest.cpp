@@ -44,6 +44,20 @@ std::unique_ptr<CCseg> Lune(double from, double to)
     return std::unique_ptr<CCseg>(CCseg::FromPolyline(pts));
 }
 
+// The border of the lune between two longitudes from pole to pole: up the
+// first meridian from the south pole, down the second from the north pole.
+std::unique_ptr<CCseg> PoleToPoleLune(double from, double to)
+{
+    CVertexArray pts;
+    const int n = 128;
+    for (int i = 0; i < n; ++i)
+        pts.Add(OnSphere(from, kPi * i / n - kPi / 2));
+    for (int i = 0; i <= n; ++i)
+        pts.Add(OnSphere(to, kPi / 2 - kPi * i / n));
+    pts.Last() = pts[0];
+    return std::unique_ptr<CCseg>(CCseg::FromPolyline(pts));
+}
+
 } // namespace
 
 TEST(TrimNearPole, CornerOfASphereThroughItsPoleKeepsItsOwnSide)
@@ -64,5 +78,40 @@ TEST(TrimNearPole, CornerOfASphereThroughItsPoleKeepsItsOwnSide)
         ASSERT_TRUE(sphere.trimLoops) << c.from;
         // A lune of the northern half: its angle times the radius squared.
         EXPECT_NEAR(KeptMeshArea(sphere), c.to - c.from, 0.01 * (c.to - c.from)) << c.from;
+    }
+}
+
+TEST(TrimNearPole, LunesKeepTheirSideWhereverTheSeamLies)
+{
+    // The sphere's seam runs along longitude pi/2. Lunes north of the
+    // equator start or end on the seam (given at pi/2 or at 2 pi beyond),
+    // lie across it or away from it, up to most of the way round; their
+    // equator decides the side. A lune from pole to pole bounds a lune on
+    // either side: the face is taken to be the narrower one, also across
+    // the seam.
+    struct Case {
+        double from, to;
+        bool poleToPole;
+    };
+    const double seam = kPi / 2;
+    const Case cases[] = {
+        {seam, seam + 1, false},     {seam - 1, seam, false},      {seam, seam + 2 * kPi - 1, false},
+        {seam + 1, seam + 2 * kPi, false}, {0, kPi, false},        {seam, seam + kPi, false},
+        {0.2, 3.0, false},           {1, 5, false},                {2, 7, false},
+        {-3, 3, false},              {0, kPi, true},               {seam, seam + 1, true},
+        {-1, 1, true},               {0.2, 3.0, true},             {2, 5, true},
+    };
+    for (const Case& c : cases) {
+        CNurbsSurf sphere(CVertex(0, 0, 0), 1.0, "ball");
+        const std::unique_ptr<CCseg> border = c.poleToPole ? PoleToPoleLune(c.from, c.to) : Lune(c.from, c.to);
+        FaceLoops loops;
+        loops.curveSpace = CURVES_IN_MODEL;
+        loops.trimState = TRIM_TRIMMED;
+        loops.AddOuterLoopCurve(border.get());
+        sphere.TrimByModelLoops(loops);
+        ASSERT_TRUE(sphere.trimLoops) << c.from << " " << c.to;
+        // The angle times the radius squared, twice that from pole to pole.
+        const double expected = (c.poleToPole ? 2 : 1) * (c.to - c.from);
+        EXPECT_NEAR(KeptMeshArea(sphere), expected, 0.01 * expected) << c.from << " " << c.to << " " << c.poleToPole;
     }
 }

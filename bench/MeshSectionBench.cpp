@@ -92,14 +92,18 @@ std::unique_ptr<CTrirep> CylinderMesh(int count)
     return mesh;
 }
 
-CTrirep& CachedCylinder(int count)
+// Builds each mesh once per size: the benchmarks time the sections, not the mesh.
+template <std::unique_ptr<CTrirep> (*Build)(int)>
+CTrirep& CachedMesh(int count)
 {
     static std::map<int, std::unique_ptr<CTrirep>> meshes;
     auto& mesh = meshes[count];
     if (!mesh)
-        mesh = CylinderMesh(count);
+        mesh = Build(count);
     return *mesh;
 }
+
+CTrirep& CachedCylinder(int count) { return CachedMesh<CylinderMesh>(count); }
 
 SectionParams PlanesAlongX(double a, double b, int count)
 {
@@ -113,14 +117,7 @@ SectionParams PlanesAlongX(double a, double b, int count)
     return p;
 }
 
-CTrirep& CachedTorus(int count)
-{
-    static std::map<int, std::unique_ptr<CTrirep>> meshes;
-    auto& mesh = meshes[count];
-    if (!mesh)
-        mesh = TorusMesh(count);
-    return *mesh;
-}
+CTrirep& CachedTorus(int count) { return CachedMesh<TorusMesh>(count); }
 
 void BM_MeshSections(benchmark::State& state)
 {

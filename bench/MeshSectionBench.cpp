@@ -8,6 +8,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/TrirepPlaneSections.h"
 #include "geometry/surfaces/SectionParams.h"
+#include "tests/geometry/mesh/MeshTestUtil.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -26,7 +27,6 @@ std::unique_ptr<CTrirep> TorusMesh(int count)
     const int m = static_cast<int>(std::sqrt(count / 2.0 / 4.0));  // around the tube
     const int n = 4 * m;                                            // around the axis
     auto mesh = std::make_unique<CTrirep>(CTridesign(), 2 * n * m, n * m, 1);
-    mesh->uvPoints = {CVertex(0, 0, 0)};
     mesh->normals = {CVektor(0, 0, 1)};
     const double R = 60.0, r = 20.0, twoPi = 2.0 * std::numbers::pi;
     for (int i = 0; i < n; ++i)
@@ -36,21 +36,13 @@ std::unique_ptr<CTrirep> TorusMesh(int count)
                                         r * std::sin(b));
         }
     const auto id = [n, m](int i, int j) { return ((i % n) * m) + (j % m); };
-    const auto add = [&mesh](int a, int b, int c) {
-        CTripel t;
-        t.owner = mesh.get();
-        t.index = static_cast<int>(mesh->triangles.size());
-        t.kept = 1;
-        t.vertexIndex = {a, b, c};
-        t.uvIndex = {0, 0, 0};
-        t.normalIndex = {0, 0, 0};
-        mesh->triangles.push_back(t);
-    };
+    const auto add = [&mesh](int a, int b, int c) { meshtest::AddTriangle(*mesh, a, b, c); };
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j) {
             add(id(i, j), id(i + 1, j), id(i + 1, j + 1));
             add(id(i, j), id(i + 1, j + 1), id(i, j + 1));
         }
+    mesh->uvPoints = mesh->vertices;
     mesh->BuildNeighbours();
     return mesh;
 }
@@ -63,7 +55,6 @@ std::unique_ptr<CTrirep> CylinderMesh(int count)
 {
     const int n = std::max(8, count / 4);
     auto mesh = std::make_unique<CTrirep>(CTridesign(), 4 * n, 2 * n + 2, 1);
-    mesh->uvPoints = {CVertex(0, 0, 0)};
     mesh->normals = {CVektor(0, 0, 1)};
     const double r = 40.0, twoPi = 2.0 * std::numbers::pi;
     for (const double x : {-80.0, 80.0})
@@ -71,16 +62,7 @@ std::unique_ptr<CTrirep> CylinderMesh(int count)
             mesh->vertices.emplace_back(x, r * std::cos(twoPi * i / n), r * std::sin(twoPi * i / n));
     mesh->vertices.emplace_back(-80.0, 0.0, 0.0);
     mesh->vertices.emplace_back(80.0, 0.0, 0.0);
-    const auto add = [&mesh](int a, int b, int c) {
-        CTripel t;
-        t.owner = mesh.get();
-        t.index = static_cast<int>(mesh->triangles.size());
-        t.kept = 1;
-        t.vertexIndex = {a, b, c};
-        t.uvIndex = {0, 0, 0};
-        t.normalIndex = {0, 0, 0};
-        mesh->triangles.push_back(t);
-    };
+    const auto add = [&mesh](int a, int b, int c) { meshtest::AddTriangle(*mesh, a, b, c); };
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
         add(i, j, n + j);
@@ -88,6 +70,7 @@ std::unique_ptr<CTrirep> CylinderMesh(int count)
         add(2 * n, j, i);
         add(2 * n + 1, n + i, n + j);
     }
+    mesh->uvPoints = mesh->vertices;
     mesh->BuildNeighbours();
     return mesh;
 }

@@ -200,8 +200,13 @@ std::string CylinderPatch(const std::string& knots, const std::string& weights, 
 
 constexpr const char* kCylinderKnots = "B_SPLINE_SURFACE_WITH_KNOTS((3,3),(2,2),(0.,1.),(0.,5.),.UNSPECIFIED.)";
 
-// A 4 x 4 net over the unit square, height i * j.
-std::string Net4x4()
+// A 4 x 4 net over the unit square, height i * j: the point records and the
+// rows of their references.
+struct SNet {
+    std::string points, rows;
+};
+
+SNet Net4x4()
 {
     std::string points, rows;
     for (int i = 0; i < 4; ++i) {
@@ -214,16 +219,14 @@ std::string Net4x4()
         }
         rows += ")";
     }
-    return points + "#49=DIRECTION('',(0.,0.,1.));@" + rows;
+    return {points + "#49=DIRECTION('',(0.,0.,1.));", rows};
 }
 
 } // namespace
 
 TEST(STEPBSplineSurfaceHandlers, UniformAndKnottedSurfaces)
 {
-    const std::string net = Net4x4();
-    const std::string points = net.substr(0, net.find('@'));
-    const std::string rows = net.substr(net.find('@') + 1);
+    const auto [points, rows] = Net4x4();
     CHandlerProbe probe(points + "#70=B_SPLINE_SURFACE('s',3,3,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
                         "#71=UNIFORM_SURFACE('s',3,3,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
                         "#72=B_SPLINE_SURFACE_WITH_KNOTS('',2,3,(" + rows +
@@ -252,9 +255,7 @@ TEST(STEPBSplineSurfaceHandlers, UniformAndKnottedSurfaces)
 
 TEST(STEPBSplineSurfaceHandlers, QuasiUniformAndBezierSurfaces)
 {
-    const std::string net = Net4x4();
-    const std::string points = net.substr(0, net.find('@'));
-    const std::string rows = net.substr(net.find('@') + 1);
+    const auto [points, rows] = Net4x4();
     CHandlerProbe probe(points + "#70=B_SPLINE_SURFACE('s',3,2,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
                         "#71=QUASI_UNIFORM_SURFACE('s',3,2,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +
                         "#72=BEZIER_SURFACE('s',3,1,(" + rows + "),.UNSPECIFIED.,.F.,.F.,.F.);" +

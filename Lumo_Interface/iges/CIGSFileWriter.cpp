@@ -9,6 +9,8 @@
 #include "Lumo_Interface/front/FileReplace.h"
 
 #include "Lumo_Basic/host/SProductIdentity.h"
+#include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Basic/util/ProductTitle.h"
 
 #include <array>
@@ -189,7 +191,7 @@ bool CIGSFile::WriteGlobalSection()
     const std::string time = LocalTime("%Y%m%d.%H%M%S");
     const std::string product = GetProductIdentity().productName;
     const bool ok = WriteToken(",,") && WriteHollerith(product, ',') && WriteHollerith(m_title, ',') &&
-                    WriteHollerith(product + " Version " + GetProductTitle(), ',') &&
+                    WriteHollerith(FormatText(LoadResourceString(31855), GetProductTitle()), ',') &&
                     WriteHollerith("TALMO-Engineering Preprocessor Version 4.5", ',') &&
                     WriteToken("32,38,6,308,15,") && WriteHollerith(product, ',') && WriteToken("1.0,2,") &&
                     WriteHollerith("MM", ',') && WriteToken("32768,10.0,") && WriteHollerith(time, ',') &&

@@ -2,6 +2,9 @@
 // entries and colour numbers.
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
+#include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Basic/util/ProductTitle.h"
 
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
@@ -87,6 +90,11 @@ TEST(IgesWriter, RecordsAreEightyColumnsWithLettersAndSequenceNumbers)
         EXPECT_EQ(std::stoi(record.substr(73)), ++counts[section]) << record;
     }
     EXPECT_EQ(counts['S'], 20);
+    // The native system is named by the same text as in the other exports.
+    const std::string system = FormatText(LoadResourceString(31855), GetProductTitle());
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const std::string& r) {
+        return r[72] == 'G' && r.find(fmt::format("{}H{},", system.size(), system)) != std::string::npos;
+    }));
     EXPECT_EQ(counts['T'], 1);
     // Two lines, the subfigure definition and its instance: four entries.
     EXPECT_EQ(counts['D'], 8);

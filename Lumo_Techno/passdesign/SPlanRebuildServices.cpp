@@ -60,7 +60,10 @@ CVertexArray ProductAreaPoints(CWalzprodukt& product)
 
 void BuildGroupMeshes(CGroupArray& group)
 {
+    // The settings design always carries every criterion: without the knot
+    // line splitting each patch would stay two triangles, and without the
+    // edge-flag enables the display would find no patch borders.
     const STridesignValues& v = GetGlobalSettings().tridesign;
-    group.GenTrirepMT(CTridesign(v.sektol, v.trisize, v.tanangle, v.submin, UseSektol | UseTrisize | UseTanangle));
+    group.GenTrirepMT(CTridesign(v.sektol, v.trisize, v.tanangle, v.submin, TridesignFullMask));
     group.GenWireframeMT();
 }

@@ -15,6 +15,10 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshServices.h"
+#include "geometry/surfaces/CNurbsSurf.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +287,31 @@ TEST(ProductAreaCurve, ProductAreaFromItsQuarterBodies)
         EXPECT_NEAR(curve.First().y, c.area, 1e-6);
         EXPECT_NEAR(curve.Last().y, c.area, 1e-6);
     }
+}
+
+TEST(PlanGroupMeshes, FollowTheSettingsDesignWithItsFullCriteria)
+{
+    // The settings design carries every criterion: the sides of a patch are
+    // cut by the largest edge (1000) and the patch border is flagged for the
+    // display. Without them each patch came out as two triangles.
+    InstallMeshServices();
+    CGroupArray group("3D-Products");
+    auto* square = new CNurbsSurf(CVertex(0, 0, 0), CVertex(2500, 0, 0), CVertex(0, 2500, 0), CVertex(2500, 2500, 0),
+                                  "square");
+    group.Add(square);
+    BuildGroupMeshes(group);
+    const CTrirep* mesh = square->GetTrirep();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->triangles.size(), 18u) << "three pieces per side";
+    int borderEdges = 0;
+    for (const CTripel& t : mesh->triangles)
+        for (int e = 0; e < 3; ++e)
+            if (t.neighbour[static_cast<std::size_t>(e)] < 0) {
+                ++borderEdges;
+                EXPECT_EQ(t.edgeFlags[static_cast<std::size_t>(e)] & (EdgeDomainBorder | EdgeKnotLine),
+                          EdgeDomainBorder | EdgeKnotLine);
+            }
+    EXPECT_EQ(borderEdges, 12);
 }
 
 } // namespace

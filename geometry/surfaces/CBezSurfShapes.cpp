@@ -165,6 +165,9 @@ CBezSurf::CBezSurf(const CCseg& curve, const CVektor& d, const std::string& surf
     }
     ResetKnotsU();
     ResetKnotsV();
+    // A closed chain sweeps a tube: trimming needs to know where its seam is
+    // (an open flag kept only the part of a face on one side of the seam).
+    UpdateClosedU();
 }
 
 CBezSurf::CBezSurf(const CGeo& curve, const CVektor& d, const std::string& surfaceName) : CSurface(surfaceName)

@@ -1,0 +1,94 @@
+// The side of a prism over a closed conic, as the CAD readers build it: the
+// conic is a closed chain of Bezier segments, swept along the prism's axis
+// and bounded to the face's loops (bottom conic, seam line, top conic, seam
+// line back). The Bezier sweep must close on itself like its NURBS form, so
+// that the loops trim it the same way.
+#include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/FaceLoops.h"
+#include "geometry/surfaces/SurfaceBuilders.h"
+#include "KeptMeshArea.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The closed conic of semi-axes a and b about the origin in the XY plane.
+std::unique_ptr<CCseg> Conic(double a, double b)
+{
+    CCircle unit(CVertex(0, 0, 0), 1.0);
+    unit.SetFullCircle();
+    std::unique_ptr<CCseg> conic(CCseg::FromCircle(unit));
+    conic->Scale(CVertex(a, b, 0.0));
+    return conic;
+}
+
+// The side face's loop of the prism of the conic of semi-axes a and b swept
+// by d, with its seam line at the given angle round the conic (the conic
+// edges as chains of short lines starting there).
+void AddSideLoop(FaceLoops& loops, double a, double b, const CVektor& d, double seam)
+{
+    CVertexArray ring;
+    for (int i = 0; i <= 720; ++i) {
+        const double t = seam + 2 * kPi * i / 720;
+        ring.Add(CVertex(a * std::cos(t), b * std::sin(t), 0.0));
+    }
+    ring.Last() = ring[0];
+    const std::unique_ptr<CCseg> bottom(CCseg::FromPolyline(ring)), top(CCseg::FromPolyline(ring));
+    top->Translate(d);
+    top->Reverse();
+    const CVertex s = ring[0];
+    const std::unique_ptr<CCseg> up(CCseg::FromLine(s, s + d)), down(CCseg::FromLine(s + d, s));
+    loops.AddOuterLoopCurve(bottom.get());
+    loops.AddOuterLoopCurve(up.get());
+    loops.AddOuterLoopCurve(top.get());
+    loops.AddOuterLoopCurve(down.get());
+    loops.curveSpace = CURVES_IN_MODEL;
+    loops.trimState = 8;
+}
+
+} // namespace
+
+TEST(TrimSweptChain, ClosedChainSweptAsBezierOrNurbsKeepsTheFaceBetweenItsLoops)
+{
+    struct Case {
+        double a, b;
+        CVektor d;
+        double seam;
+    };
+    for (const Case& c : {Case{20.0, 10.0, CVektor(0, 0, 30), 0.0}, Case{10.0, 10.0, CVektor(0, 0, 30), 0.0},
+                          Case{20.0, 10.0, CVektor(12, 0, 24), 0.0}, Case{5.0, 15.0, CVektor(0, -3, 8), 0.0}}) {
+        SCOPED_TRACE(testing::Message() << c.a << " x " << c.b << " along " << c.d.x << "," << c.d.y << ","
+                                        << c.d.z << " seam at " << c.seam);
+        const std::unique_ptr<CCseg> bottom = Conic(c.a, c.b);
+        const std::unique_ptr<CCnurb> nurbs(CCnurb::FromCseg(*bottom));
+        ASSERT_TRUE(nurbs);
+        FaceLoops loops;
+        AddSideLoop(loops, c.a, c.b, c.d, c.seam);
+        // The face: the conic's chords swept by d.
+        double expected = 0.0;
+        for (int i = 0; i < 2000; ++i) {
+            const double t0 = 2 * kPi * i / 2000, t1 = 2 * kPi * (i + 1) / 2000;
+            const CVektor chord(c.a * (std::cos(t1) - std::cos(t0)), c.b * (std::sin(t1) - std::sin(t0)), 0.0);
+            expected += Cross(chord, c.d).Length();
+        }
+        for (const CGeo* profile : {static_cast<const CGeo*>(bottom.get()), static_cast<const CGeo*>(nurbs.get())}) {
+            const std::unique_ptr<CSurface> sweep(CGeo::MakeExtrusionSurf(profile, Normalized(c.d) * 100.0, "sweep"));
+            ASSERT_TRUE(sweep);
+            SCOPED_TRACE(sweep->IsBezSurf() ? "Bezier" : "NURBS");
+            EXPECT_TRUE(sweep->closedU);
+            const std::unique_ptr<CSurface> face(BoundSurfaceToLoops(*sweep, c.d, loops));
+            ASSERT_TRUE(face);
+            ASSERT_TRUE(face->trimLoops);
+            EXPECT_NEAR(KeptMeshArea(*face), expected, 0.005 * expected);
+        }
+    }
+}

@@ -60,6 +60,63 @@ TEST(MassCurveGeneration, AxialCurveOfABoxReachesItsFacesAndHoldsItsVolume)
     EXPECT_NEAR(Integral(pts), 600.0 * 5000.0, 3e-3 * 600.0 * 5000.0);
 }
 
+// The header of a derived curve follows the method and what the geometry
+// holds: its name (or the method's label) and the type code, which tells
+// meshes apart from surfaces anywhere in the tree.
+TEST(MassCurveGeneration, HeaderFollowsMethodAndGeometry)
+{
+    ProfileScope profile;
+    ProfileScope::Current().filter2 = ProfileScope::Current().filter4 = false;
+    ProfileScope::Current().shiftZero = ProfileScope::Current().autoColor = false;
+    enum Holds { kSurfaces, kMesh, kNestedMesh };
+    struct Case {
+        int method;
+        Holds holds;
+        const char* geometryName;
+        const char* curveName;
+        int type;
+    };
+    const Case cases[] = {
+        {1, kSurfaces, "", "Axial derived", MCT_AXIAL},
+        {1, kSurfaces, "shaft", "shaft", MCT_AXIAL},
+        {1, kMesh, "", "Axial derived", MCT_AXIAL_MESH},
+        {1, kNestedMesh, "part.stl", "part.stl", MCT_AXIAL_MESH},
+        {2, kMesh, "", "Spinebased", MCT_SPINE_PERPENDICULAR},
+        {3, kSurfaces, "", "Spinebased", MCT_SPINE_FLOWLINE},
+        {4, kNestedMesh, "", "Rotation", MCT_ROTATION},
+    };
+    const CVertexArray points({{12.5, 0, 0}, {20, 300, 0}, {40, 300, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "method " << c.method << ", holds " << c.holds);
+        CGroupArray part(c.geometryName);
+        if (c.holds == kSurfaces)
+            AddBox(part, CVertex(0, 0, 0), CVertex(10, 10, 10));
+        else if (c.holds == kMesh)
+            part.Add(BoxMesh(CVertex(0, 0, 0), CVertex(10, 10, 10)));
+        else {
+            auto* file = new CGroupArray("file");
+            file->Add(BoxMesh(CVertex(0, 0, 0), CVertex(10, 10, 10)));
+            part.Add(file);
+        }
+        CMassenverteilung md;
+        md.AppendCurve(CMasListItem(&md));
+        const int id = md.InsertDerivedCurve(points, part, c.method);
+        ASSERT_EQ(md.GetCurveCount(), 2);
+        const CMasListItemInfo& h = md.GetCurve(0).GetHeader();
+        EXPECT_EQ(md.GetCurve(0).GetId(), id);
+        EXPECT_EQ(h.name, c.curveName);
+        EXPECT_EQ(h.type, c.type);
+        EXPECT_EQ(h.scheme, c.method);
+        EXPECT_EQ(h.color, 0x0000FFu);
+        EXPECT_EQ(h.initialX, 12.5);
+        EXPECT_EQ(h.showcurve, 1);
+        EXPECT_EQ(h.showheader, 1);
+        EXPECT_EQ(h.composite, 0);
+        EXPECT_FALSE(h.selected);
+        EXPECT_EQ(md.GetCurve(0).GetRawPoints().GetSize(), 3);
+    }
+}
+
 TEST(MassCurveGeneration, FailuresLeaveTheListAlone)
 {
     ProfileScope profile;

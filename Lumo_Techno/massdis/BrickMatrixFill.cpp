@@ -643,6 +643,13 @@ int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, co
     return first;
 }
 
+// The quadrant mask with each quadrant's mirror image in x added: the same
+// sides in y, both sides in x.
+int WithBothSidesInX(int symmetry)
+{
+    return symmetry | ((symmetry & 1) << 1) | ((symmetry & 2) >> 1) | ((symmetry & 4) << 1) | ((symmetry & 8) >> 1);
+}
+
 struct SThreadTimes {
     double sectioning = 0.0;
     double envelope = 0.0;
@@ -688,6 +695,11 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
     // not depend on which thread took which plane.
     std::vector<double> thickness(second ? std::size_t(planes) : 0, 0.0);
     const bool alongMain = DominantAxisCode(columns.cutDirection) == matrix.mainAxis;
+    // The mask names quadrants of the cross section. Columns along the main
+    // axis lie in sections across the third axis, whose x is the position
+    // along the part: no side of it is left out there, only a side in y.
+    if (alongMain)
+        symmetry = WithBothSidesInX(symmetry);
     std::exception_ptr failure;
 
 #pragma omp parallel for schedule(dynamic, 1)

@@ -189,6 +189,41 @@ TEST(BrickMatrix, SectionAreasAndVolumesOfClosedBodies)
     }
 }
 
+// Models of a half or a quarter of a bar along x, the mask naming the
+// quadrants of the cross section (y across, z up) they hold. Both passes
+// must measure the modelled part of the section wherever the bar lies
+// along x: the second pass sees the section across y, where x is the
+// position along the part, not a side of the section.
+TEST(BrickMatrix, HalfAndQuarterModelsKeepTheirSectionAlongTheWholePart)
+{
+    struct SCase {
+        int symmetry;
+        CVertex lo, hi;
+    };
+    const SCase cases[] = {
+        {3, {-50, -10, 0}, {50, 10, 5}},  // upper half
+        {12, {0, -10, -5}, {100, 10, 0}}, // lower half
+        {1, {0, -10, 0}, {100, 0, 5}},    // upper left quarter, bar at positive x
+        {2, {-100, 0, 0}, {0, 10, 5}},    // upper right quarter, bar at negative x
+        {4, {-50, 0, -5}, {50, 10, 0}},   // lower right quarter, bar across x = 0
+        {8, {20, -10, -5}, {120, 0, 0}},  // lower left quarter
+    };
+    const unsigned n = 64;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "symmetry " << c.symmetry);
+        ProfileScope profile;
+        profile.Axes(false, 1, 3).Scheme(1).Symmetry(c.symmetry);
+        CGroupArray part("part");
+        AddBox(part, c.lo, c.hi);
+        const double area = (c.hi.y - c.lo.y) * (c.hi.z - c.lo.z);
+        SBrickMatrix m;
+        GenBrickMatCPU(nullptr, m, part, {n});
+        for (unsigned i : {1u, n / 2, n - 2})
+            EXPECT_NEAR(m.SectionArea(i), area, 1e-3 * area) << "cell " << i;
+        m.Release();
+    }
+}
+
 // A U-shaped prism along x (base y 0..3, arms y 3..10 at z 0..3 and 7..10):
 // lines along y measure its sections exactly, lines along z bridge the gap
 // between the arms, so the automatic choice takes y as height axis; turned

@@ -35,7 +35,9 @@ struct SectionParams {
     {
         const int n = planeCount;
         double w;
-        if (i == 0)
+        // A single plane is the first one, whatever index asks for it (the
+        // plane-range test of a triangle asks for the index past the last).
+        if (i == 0 || n <= 1)
             w = firstPlane;
         else if (n > 1 && i == n - 1)
             w = lastPlane;

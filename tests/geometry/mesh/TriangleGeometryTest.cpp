@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -118,6 +119,21 @@ TEST(TriangleGeometryTest, PlaneIndexRangeCoversOnlyPlanesThatMeetTheTriangle)
         }
         if (c.last >= 0) {
             EXPECT_EQ(last, c.last) << c.lo << ".." << c.hi;
+        }
+    }
+    // A single plane lies at the first position wherever that is, also
+    // beside the range the triangles are sorted into.
+    for (const double at : {5.0, 0.0, 12.0, -3.0}) {
+        SectionParams one = series;
+        one.planeCount = 1;
+        one.firstPlane = one.lastPlane = at;
+        for (const auto& [lo, hi] : {std::pair{4.0, 6.0}, std::pair{9.0, 13.0}, std::pair{11.0, 13.0},
+                                     std::pair{-4.0, -1.0}, std::pair{10.0, 10.5}, std::pair{6.0, 8.0}}) {
+            auto mesh = OneTriangle(CVertex(lo, 0, 0), CVertex(hi, 1, 0), CVertex(lo, 0, 1));
+            CTripel& t = mesh->triangles[0];
+            t.SetPlaneIndexRange(one);
+            EXPECT_EQ(at >= lo && at <= hi, t.scratch[0] <= 0 && t.scratch[1] >= 0)
+                << "plane at " << at << ", triangle " << lo << ".." << hi;
         }
     }
     // An empty range never divides by zero into an undefined index: the

@@ -39,18 +39,29 @@ void CTrirep::AssignPatchCells()
     const int nu = std::max(surface->nu, 1);
     const int nv = std::max(surface->nv, 1);
     const long long count = static_cast<long long>(triangles.size());
+    // A corner naming no (u,v) point throws; the error waits until the
+    // loop has ended and then reaches the caller.
+    std::exception_ptr failure;
 #pragma omp parallel for schedule(static)
     for (long long i = 0; i < count; ++i) {
-        CTripel& t = triangles[std::size_t(i)];
-        const CVertex c = t.GetUVCentroid();
-        // A centroid outside the domain (trim points carried along) belongs
-        // to the nearest cell.
-        const int column = std::clamp(knotsU.FindSpan(c.x), 0, nu - 1);
-        const int row = std::clamp(knotsV.FindSpan(c.y), 0, nv - 1);
-        t.scratch[0] = column;
-        t.scratch[1] = row;
-        t.cell = column + nu * row;
+        try {
+            CTripel& t = triangles[std::size_t(i)];
+            const CVertex c = t.GetUVCentroid();
+            // A centroid outside the domain (trim points carried along)
+            // belongs to the nearest cell.
+            const int column = std::clamp(knotsU.FindSpan(c.x), 0, nu - 1);
+            const int row = std::clamp(knotsV.FindSpan(c.y), 0, nv - 1);
+            t.scratch[0] = column;
+            t.scratch[1] = row;
+            t.cell = column + nu * row;
+        } catch (...) {
+#pragma omp critical(AssignPatchCellsFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool CTrirep::AssignTextureTiles(CMatrix2D<int>& grid)

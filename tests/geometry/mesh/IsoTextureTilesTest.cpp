@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -227,4 +228,17 @@ TEST_F(IsoTextureTiles, CylinderShowsItsRadiusInEveryTexel)
     cylinder.ComputeIsoValues(kIsoRadiusV);
     EXPECT_TRUE(FakeTextureMap::tiles.empty());
     EXPECT_FALSE(cylinder.CanShowIsoValues(kIsoRadiusV));
+}
+
+// A corner that names no (u,v) point is an error the caller gets, not the
+// end of the program from inside the parallel loop.
+TEST_F(IsoTextureTiles, ABrokenCornerReachesTheCaller)
+{
+    auto surface = ThreeByTwo();
+    CTrirep& mesh = MeshOf(*surface);
+    mesh.triangles.back().uvIndex[1] = static_cast<int>(mesh.uvPoints.size());
+    EXPECT_THROW(mesh.AssignPatchCells(), std::out_of_range);
+    CMatrix2D<int> grid(3, 2);
+    EXPECT_THROW(mesh.AssignTextureTiles(grid), std::out_of_range);
+    EXPECT_FALSE(mesh.flags & TilesAssigned);
 }

@@ -256,12 +256,20 @@ struct STracedLine {
     }
 };
 
+// The two ends of a traced line, kept side by side so that matching a
+// segment against the lines reads one small record per line.
+struct SLineEnds {
+    CVertex first;
+    CVertex last;
+};
+
 // Per thread: a stamp per triangle (the plane being traced + 1 marks it
 // visited), the walk's stack and the lines, kept from plane to plane with
 // their memory.
 struct SectionScratch {
     std::vector<int> stamp;
     std::vector<int> stack;
+    std::vector<SLineEnds> ends;
     std::vector<STracedLine<SectionPoint>> sectionLines;
     std::vector<STracedLine<CVertex>> pointLines;
 
@@ -274,11 +282,6 @@ struct SectionScratch {
             return sectionLines;
     }
 };
-
-CVertex PointOf(const CVertex& p)
-{
-    return p;
-}
 
 // A traced point: with the direction of its segment for the section cache,
 // the point alone for point rows.
@@ -310,12 +313,17 @@ public:
     {
     }
 
+    // Most candidates lie on a line walked from an earlier one: they are
+    // passed over before a walk is set up.
     void WalkFrom(int start, int planeIndex)
     {
+        if (m_scratch.stamp[Slot(start)] == m_stampValue)
+            return;
         std::vector<int>& stack = m_scratch.stack;
         stack.clear();
         stack.push_back(start);
         const int count = static_cast<int>(m_links.size());
+        STripelPlaneCrossing crossing;
         while (!stack.empty()) {
             const int g = stack.back();
             stack.pop_back();
@@ -326,7 +334,6 @@ public:
             const STriangleLinks& tri = m_links[Slot(g)];
             if (planeIndex < tri.first || planeIndex > tri.last)
                 continue;
-            STripelPlaneCrossing crossing;
             if (!CrossPlane(m_mesh.vertices, tri, m_plane, crossing))
                 continue;
             const CVertex& p0 = crossing.points[0];
@@ -393,29 +400,35 @@ private:
     int AddSegment(const CVertex& p0, const CVertex& p1)
     {
         const CVektor d = p1 - p0;
+        std::vector<SLineEnds>& ends = m_scratch.ends;
         for (std::size_t k = 0; k < m_used; ++k) {
-            STracedLine<Point>& line = m_lines[k];
-            const CVertex first = PointOf(line.First());
-            const CVertex last = PointOf(line.Last());
-            if (Distance2(p1, first) < kSameSectionPoint) {
-                line.front.push_back(MakeTracedPoint<Point>(p0, d));
+            SLineEnds& end = ends[k];
+            if (Distance2(p1, end.first) < kSameSectionPoint) {
+                m_lines[k].front.push_back(MakeTracedPoint<Point>(p0, d));
+                end.first = p0;
                 return 0;
             }
-            if (Distance2(p0, first) < kSameSectionPoint) {
-                line.front.push_back(MakeTracedPoint<Point>(p1, d));
+            if (Distance2(p0, end.first) < kSameSectionPoint) {
+                m_lines[k].front.push_back(MakeTracedPoint<Point>(p1, d));
+                end.first = p1;
                 return 1;
             }
-            if (Distance2(p1, last) < kSameSectionPoint) {
-                line.back.push_back(MakeTracedPoint<Point>(p0, d));
+            if (Distance2(p1, end.last) < kSameSectionPoint) {
+                m_lines[k].back.push_back(MakeTracedPoint<Point>(p0, d));
+                end.last = p0;
                 return 0;
             }
-            if (Distance2(p0, last) < kSameSectionPoint) {
-                line.back.push_back(MakeTracedPoint<Point>(p1, d));
+            if (Distance2(p0, end.last) < kSameSectionPoint) {
+                m_lines[k].back.push_back(MakeTracedPoint<Point>(p1, d));
+                end.last = p1;
                 return 1;
             }
         }
         if (m_used == m_lines.size())
             m_lines.emplace_back();
+        if (m_used == ends.size())
+            ends.emplace_back();
+        ends[m_used] = {p0, p1};
         STracedLine<Point>& line = m_lines[m_used++];
         line.front.clear();
         line.back.clear();

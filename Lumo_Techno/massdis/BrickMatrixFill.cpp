@@ -97,6 +97,21 @@ void ClipGraphToRect(std::vector<CVertex>& pts, std::vector<CVertex>& cut, doubl
     }
 }
 
+// Distance(p, q) > tol: the square root is taken only where the squared
+// distance lies too near tol^2 to tell (envelope points are mostly far
+// apart, and this runs for every point of every section).
+inline bool FartherThan(const CVertex& p, const CVertex& q, double tol)
+{
+    const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    const double t2 = tol * tol;
+    if (d2 > 4.0 * t2)
+        return true;
+    if (d2 < 0.25 * t2)
+        return false;
+    return std::sqrt(d2) > tol;
+}
+
 // Copies an envelope as CVertexArray::RemoveClosePoints and then
 // RemoveCollinear (both with tol) would leave it, into storage kept from
 // section to section.
@@ -110,7 +125,7 @@ void CleanedCopy(const std::vector<CVertex>& from, std::vector<CVertex>& to, dou
     }
     to.push_back(from[0]);
     for (std::size_t i = 1; i < n; ++i)
-        if (Distance(from[i], to.back()) > tol)
+        if (FartherThan(from[i], to.back(), tol))
             to.push_back(from[i]);
     // The list keeps its end: the last point takes the place of the last
     // retained one when it was itself too close.

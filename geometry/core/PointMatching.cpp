@@ -335,9 +335,18 @@ void CVertexArray::SortedKeys(int mode, std::vector<KeyIndexPair>& keys, std::ve
     }
     keys.resize(m_points.size());
     bool anyNaN = false;
-    for (std::size_t i = 0; i < m_points.size(); ++i) {
-        keys[i] = KeyIndexPair{m_points[i].SortKey(mode, dir), static_cast<int32_t>(i)};
-        anyNaN = anyNaN || std::isnan(keys[i].key);
+    if (mode >= 0 && mode <= 2) {
+        // A coordinate as the key: read directly, the common case of the
+        // plane sections' snapping.
+        for (std::size_t i = 0; i < m_points.size(); ++i) {
+            keys[i] = KeyIndexPair{m_points[i][mode], static_cast<int32_t>(i)};
+            anyNaN = anyNaN || std::isnan(keys[i].key);
+        }
+    } else {
+        for (std::size_t i = 0; i < m_points.size(); ++i) {
+            keys[i] = KeyIndexPair{m_points[i].SortKey(mode, dir), static_cast<int32_t>(i)};
+            anyNaN = anyNaN || std::isnan(keys[i].key);
+        }
     }
     if (anyNaN || !SortByMergingRuns(keys, buffer))
         SortKeyThenIndex(keys.data(), keys.size());

@@ -376,6 +376,19 @@ struct SExtent {
     bool huge = false;              // some coordinate so large that differences could overflow
 };
 
+// The same from the points' orders along x and y (whose keys are the
+// coordinates): the largest magnitudes lie at their ends.
+SExtent ExtentOfOrders(const std::vector<KeyIndexPair> (&order)[2])
+{
+    constexpr double kSafeMagnitude = 1e150;
+    SExtent e;
+    for (int axis = 0; axis < 2; ++axis)
+        if (!order[axis].empty())
+            e.largest[axis] = std::max(std::fabs(order[axis].front().key), std::fabs(order[axis].back().key));
+    e.huge = !(e.largest[0] < kSafeMagnitude && e.largest[1] < kSafeMagnitude);
+    return e;
+}
+
 SExtent ExtentOf(const std::vector<CVertex>& pts)
 {
     constexpr double kSafeMagnitude = 1e150;
@@ -439,6 +452,14 @@ void ToPolyline(std::span<const Piece> pieces, CVertexArray& out)
         Record(pts, pieces.back().x1, 0.0);
 }
 
+// A piece found at a vertex: its segment as normalising would orient it
+// (start, end in the axes of the first Run; its serial order) and as it
+// lies now (from, to).
+struct SDirectPiece {
+    int start, end;
+    int from, to;
+};
+
 } // namespace
 
 struct SSliceEnvelope::SScratch {
@@ -451,6 +472,7 @@ struct SSliceEnvelope::SScratch {
     std::vector<int> bucket;  // serials by start vertex
     std::vector<int> serials; // of one x
     std::vector<int> group;   // points of one x
+    std::vector<SDirectPiece> direct; // pieces starting at one x
     std::vector<Piece> pieces;
     std::vector<std::pair<double, std::size_t>> runEnds;
     std::vector<std::size_t> runOf;
@@ -468,10 +490,15 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
 {
     if (!m_scratch)
         m_scratch = std::make_unique<SScratch>();
-    vertices.RemoveAll();
-    segments.clear();
+    m_vertices.RemoveAll();
+    m_segments.clear();
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
+    m_segmentsBuilt = false;
+    m_ran = false;
+    m_swapped = false;
+    m_normaliseSwapped = false;
+    m_merged = false;
     m_normalised = false;
     m_sortedByStart = false;
     m_ordered = false;
@@ -480,9 +507,14 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     std::size_t total = 0;
     for (const CVertexArray& row : polylines)
         total += row.size();
-    std::vector<CVertex>& pts = vertices.Points();
-    pts.reserve(total);
+    std::vector<CVertex>& pts = m_vertices.Points();
+    pts.resize(total);
+    m_linked.assign(total, 0);
+    m_linkFlags.clear();
+    if (!rowFlags.empty())
+        m_linkFlags.assign(total, kDefaultRowFlag);
     // A point that is not finite is left out and breaks its polyline there.
+    std::size_t count = 0;
     for (std::size_t r = 0; r < polylines.size(); ++r) {
         const int flag = r < rowFlags.size() ? rowFlags[r] : kDefaultRowFlag;
         const bool skip = flag == kSkipRow;
@@ -491,19 +523,72 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
             const auto [x, y] = pick(q);
             const bool finite = std::isfinite(x) && std::isfinite(y);
             if (finite) {
-                pts.emplace_back(x, y, 0.0);
+                pts[count] = CVertex(x, y, 0.0);
                 if (previous && !skip) {
-                    SEnvelopeSegment s;
-                    s.start = int(pts.size()) - 2;
-                    s.end = int(pts.size()) - 1;
-                    s.flags = flag;
-                    segments.push_back(s);
+                    m_linked[count - 1] = 1;
+                    if (!m_linkFlags.empty())
+                        m_linkFlags[count - 1] = flag;
                 }
+                ++count;
             }
             previous = finite;
         }
     }
+    pts.resize(count);
+    m_linked.resize(count);
+    if (!m_linkFlags.empty())
+        m_linkFlags.resize(count);
     Snap();
+}
+
+// The segments between linked points, in the order of the points.
+void SSliceEnvelope::EnsureSegments()
+{
+    if (m_segmentsBuilt)
+        return;
+    m_segments.clear();
+    for (std::size_t i = 0; i < m_linked.size(); ++i)
+        if (m_linked[i]) {
+            SEnvelopeSegment s;
+            s.start = int(i);
+            s.end = int(i) + 1;
+            s.flags = m_linkFlags.empty() ? kDefaultRowFlag : m_linkFlags[i];
+            m_segments.push_back(s);
+        }
+    m_segmentsBuilt = true;
+}
+
+// Normalises as the first Run would have: in the axes it ran across.
+void SSliceEnvelope::EnsureNormalised()
+{
+    if (m_normalised || !m_scratch)
+        return;
+    const bool swapBack = m_ran && m_swapped != m_normaliseSwapped;
+    if (swapBack)
+        SwapCoordinates();
+    EnsureSegments();
+    Normalise();
+    if (swapBack) {
+        SwapCoordinates();
+        OrientSegments();
+        m_sortedByStart = false;
+    }
+}
+
+const CVertexArray& SSliceEnvelope::Vertices()
+{
+    if (m_ran)
+        EnsureNormalised();
+    return m_vertices;
+}
+
+const std::vector<SEnvelopeSegment>& SSliceEnvelope::Segments()
+{
+    if (m_ran)
+        EnsureNormalised();
+    else
+        EnsureSegments();
+    return m_segments;
 }
 
 void SSliceEnvelope::Build(const CVertexMatrix& polylines, const std::vector<std::pair<int, int>>& rowFlags)
@@ -551,13 +636,13 @@ bool OnlyEqualKeysClose(const std::vector<KeyIndexPair>& sorted, double tol)
 void SSliceEnvelope::Snap()
 {
     if (!shortcuts) {
-        vertices.SnapNearlyEqualCoordinates(kMergeDistance);
+        m_vertices.SnapNearlyEqualCoordinates(kMergeDistance);
         return;
     }
     SScratch& scratch = *m_scratch;
     for (int axis = 0; axis < 2; ++axis) {
-        vertices.SortedKeys(axis, scratch.order[axis], scratch.sortBuffer);
-        vertices.SnapCoordinateInOrder(axis, scratch.order[axis], kMergeDistance);
+        m_vertices.SortedKeys(axis, scratch.order[axis], scratch.sortBuffer);
+        m_vertices.SnapCoordinateInOrder(axis, scratch.order[axis], kMergeDistance);
     }
     m_ordered = true;
     m_onlyEqualPointsMerge = OnlyEqualKeysClose(scratch.order[0], kMergeDistance) &&
@@ -569,9 +654,9 @@ void SSliceEnvelope::Snap()
 // their x, so they are found among the few points of each x.
 int SSliceEnvelope::MergePoints(std::vector<int>& map)
 {
-    const std::vector<CVertex>& pts = vertices.Points();
+    const std::vector<CVertex>& pts = m_vertices.Points();
     if (!m_onlyEqualPointsMerge)
-        return vertices.MergeClosePoints(map, kMergeDistance);
+        return m_vertices.MergeClosePoints(map, kMergeDistance);
     const std::size_t n = pts.size();
     map.resize(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -613,8 +698,8 @@ void SSliceEnvelope::Normalise()
         representative.resize(map.size());
         for (std::size_t i = 0; i < map.size(); ++i)
             representative[i] = map[i] == int(i);
-        vertices.CompactByMap(map);
-        for (SEnvelopeSegment& s : segments) {
+        m_vertices.CompactByMap(map);
+        for (SEnvelopeSegment& s : m_segments) {
             s.start = map[std::size_t(s.start)];
             s.end = map[std::size_t(s.end)];
         }
@@ -628,8 +713,8 @@ void SSliceEnvelope::Normalise()
                     return false;
                 });
     }
-    const std::vector<CVertex>& pts = vertices.Points();
-    for (SEnvelopeSegment& s : segments) {
+    const std::vector<CVertex>& pts = m_vertices.Points();
+    for (SEnvelopeSegment& s : m_segments) {
         s.dropped = s.start == s.end;
         if (PointLess(pts[std::size_t(s.end)], pts[std::size_t(s.start)]))
             std::swap(s.start, s.end);
@@ -638,19 +723,19 @@ void SSliceEnvelope::Normalise()
     SortSegments();
     // A segment shared by two polylines (a common face border) counts once.
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < segments.size(); ++k) {
-        if (kept > 0 && segments[kept - 1].start == segments[k].start && segments[kept - 1].end == segments[k].end) {
-            segments[kept - 1].flags |= segments[k].flags;
+    for (std::size_t k = 0; k < m_segments.size(); ++k) {
+        if (kept > 0 && m_segments[kept - 1].start == m_segments[k].start && m_segments[kept - 1].end == m_segments[k].end) {
+            m_segments[kept - 1].flags |= m_segments[k].flags;
             continue;
         }
         // Copying a segment onto itself stalls on the overlapping stores.
         if (kept != k)
-            segments[kept] = segments[k];
+            m_segments[kept] = m_segments[k];
         ++kept;
     }
-    segments.resize(kept);
-    for (std::size_t k = 0; k < segments.size(); ++k)
-        segments[k].serial = int(k);
+    m_segments.resize(kept);
+    for (std::size_t k = 0; k < m_segments.size(); ++k)
+        m_segments[k].serial = int(k);
     OrientSegments();
     scratch.extent = ExtentOf(pts);
     m_normalised = true;
@@ -663,19 +748,19 @@ void SSliceEnvelope::Normalise()
 // envelope.
 void SSliceEnvelope::SortSegments()
 {
-    const std::size_t vertexCount = vertices.size();
+    const std::size_t vertexCount = m_vertices.size();
     std::vector<std::size_t>& first = m_scratch->first;
     std::vector<std::size_t>& next = m_scratch->next;
     std::vector<SEnvelopeSegment>& sorted = m_scratch->sortedSegments;
     first.assign(vertexCount + 1, 0);
-    for (const SEnvelopeSegment& s : segments)
+    for (const SEnvelopeSegment& s : m_segments)
         if (!s.dropped)
             ++first[std::size_t(s.start) + 1];
     for (std::size_t v = 0; v < vertexCount; ++v)
         first[v + 1] += first[v];
     sorted.resize(first[vertexCount]);
     next.assign(first.begin(), first.end() - 1);
-    for (const SEnvelopeSegment& s : segments)
+    for (const SEnvelopeSegment& s : m_segments)
         if (!s.dropped)
             sorted[next[std::size_t(s.start)]++] = s;
     // The few segments of a start by end (segments of equal ends differ
@@ -683,13 +768,13 @@ void SSliceEnvelope::SortSegments()
     const auto byEnd = [](const SEnvelopeSegment& a, const SEnvelopeSegment& b) { return a.end < b.end; };
     for (std::size_t v = 0; v < vertexCount; ++v)
         SortSmallRange(sorted.data() + first[v], first[v + 1] - first[v], byEnd);
-    segments.swap(sorted);
+    m_segments.swap(sorted);
 }
 
 void SSliceEnvelope::OrientSegments()
 {
-    const std::vector<CVertex>& pts = vertices.Points();
-    for (SEnvelopeSegment& s : segments) {
+    const std::vector<CVertex>& pts = m_vertices.Points();
+    for (SEnvelopeSegment& s : m_segments) {
         if (PointLess(pts[std::size_t(s.end)], pts[std::size_t(s.start)]))
             std::swap(s.start, s.end);
         const CVertex& a = pts[std::size_t(s.start)];
@@ -707,16 +792,23 @@ void SSliceEnvelope::OrientSegments()
     }
 }
 
-void SSliceEnvelope::SwapAxes()
+// x and y of every vertex exchanged, with the orders and extents kept for them.
+void SSliceEnvelope::SwapCoordinates()
 {
-    for (CVertex& p : vertices.Points())
+    for (CVertex& p : m_vertices.Points())
         std::swap(p.x, p.y);
-    lowerEnvelope.RemoveAll();
-    upperEnvelope.RemoveAll();
     if (m_scratch) {
         std::swap(m_scratch->order[0], m_scratch->order[1]);
         std::swap(m_scratch->extent.largest[0], m_scratch->extent.largest[1]);
     }
+}
+
+void SSliceEnvelope::SwapAxes()
+{
+    SwapCoordinates();
+    m_swapped = !m_swapped;
+    lowerEnvelope.RemoveAll();
+    upperEnvelope.RemoveAll();
     if (m_normalised)
         OrientSegments();
     // The starts may now be the other ends.
@@ -733,8 +825,8 @@ void SSliceEnvelope::CollectPieces()
         CollectPiecesInOrder();
         return;
     }
-    const std::vector<CVertex>& pts = vertices.Points();
-    for (const SEnvelopeSegment& s : segments) {
+    const std::vector<CVertex>& pts = m_vertices.Points();
+    for (const SEnvelopeSegment& s : m_segments) {
         if (s.kind == 2)
             continue;
         const CVertex& a = pts[std::size_t(s.start)];
@@ -752,11 +844,11 @@ void SSliceEnvelope::CollectPieces()
 void SSliceEnvelope::CollectPiecesInOrder()
 {
     SScratch& scratch = *m_scratch;
-    const std::vector<CVertex>& pts = vertices.Points();
+    const std::vector<CVertex>& pts = m_vertices.Points();
     const std::size_t n = pts.size();
     std::vector<std::size_t>& first = scratch.first;
     first.assign(n + 1, 0);
-    for (const SEnvelopeSegment& s : segments)
+    for (const SEnvelopeSegment& s : m_segments)
         if (m_sortedByStart || s.kind != 2)
             ++first[std::size_t(s.start) + 1];
     for (std::size_t v = 0; v < n; ++v)
@@ -765,15 +857,15 @@ void SSliceEnvelope::CollectPiecesInOrder()
         std::vector<std::size_t>& next = scratch.next;
         next.assign(first.begin(), first.end() - 1);
         scratch.bucket.resize(first[n]);
-        for (const SEnvelopeSegment& s : segments)
+        for (const SEnvelopeSegment& s : m_segments)
             if (s.kind != 2)
                 scratch.bucket[next[std::size_t(s.start)]++] = s.serial;
     }
 
     std::vector<Piece>& pieces = scratch.pieces;
-    pieces.reserve(segments.size());
+    pieces.reserve(m_segments.size());
     const auto add = [&](int serial) {
-        const SEnvelopeSegment& s = segments[std::size_t(serial)];
+        const SEnvelopeSegment& s = m_segments[std::size_t(serial)];
         if (s.kind == 2)
             return;
         const CVertex& a = pts[std::size_t(s.start)];
@@ -815,19 +907,136 @@ void SSliceEnvelope::CollectPiecesInOrder()
     }
 }
 
+bool SSliceEnvelope::CanCollectDirectly() const
+{
+    return shortcuts && m_ordered && m_onlyEqualPointsMerge;
+}
+
+namespace {
+
+bool SerialLess(const SDirectPiece& a, const SDirectPiece& b)
+{
+    return a.start < b.start || (a.start == b.start && a.end < b.end);
+}
+
+} // namespace
+
+// The pieces of CollectPiecesInOrder from the built points: the points of
+// one x, in the order along x, hold the starts of the pieces there; a
+// point's segments lead to its neighbours along its polyline, and equal
+// points (all of one x) share theirs. Normalising would number the
+// segments in (start, end) order of the merged points (the first of equal
+// points taken for all), which is their order among the built points, so
+// the serial order of the pieces at one x follows without numbering.
+void SSliceEnvelope::CollectPiecesDirectly()
+{
+    SScratch& scratch = *m_scratch;
+    if (!m_merged) {
+        MergePoints(scratch.map);
+        m_merged = true;
+    }
+    const std::vector<int>& merged = scratch.map;
+    const std::vector<CVertex>& pts = m_vertices.Points();
+    const std::vector<unsigned char>& linked = m_linked;
+    // Across the other axes than the first Run's, normalising orients in
+    // (y, then x) order of the points as they lie now.
+    const bool transposed = m_swapped != m_normaliseSwapped;
+    std::vector<Piece>& pieces = scratch.pieces;
+    pieces.clear();
+    pieces.reserve(pts.size());
+    std::vector<SDirectPiece>& found = scratch.direct;
+    // The piece of the segment from v to w when it starts at v.
+    const auto pieceAt = [&](int v, int w, SDirectPiece& piece) {
+        if (v == w)
+            return false;
+        const CVertex& a = pts[std::size_t(v)];
+        const CVertex& b = pts[std::size_t(w)];
+        // Only the start of a piece adds it; a vertical one adds none.
+        if (!PointLess(a, b) || a.x == b.x)
+            return false;
+        const bool startsHere = !transposed || a.y < b.y || (a.y == b.y && a.x < b.x);
+        piece = startsHere ? SDirectPiece{v, w, v, w} : SDirectPiece{w, v, v, w};
+        return true;
+    };
+    const auto consider = [&](int v, int w) {
+        SDirectPiece piece;
+        if (pieceAt(v, w, piece))
+            found.push_back(piece);
+    };
+    const std::vector<KeyIndexPair>& order = scratch.order[0];
+    const std::size_t n = order.size();
+    int src = 0;
+    const auto add = [&](const SDirectPiece& f) {
+        const CVertex& a = pts[std::size_t(f.from)];
+        const CVertex& b = pts[std::size_t(f.to)];
+        pieces.push_back(Piece{a.x, a.y, b.x, b.y, src++});
+    };
+    for (std::size_t k = 0; k < n;) {
+        const double x = order[k].key;
+        std::size_t end = k + 1;
+        while (end < n && order[end].key == x)
+            ++end;
+        if (end == k + 1) {
+            // The common case, a point alone at its x: at most its two
+            // segments start there, the one to the earlier point first.
+            const std::size_t i = std::size_t(order[k].index);
+            const int v = merged[i];
+            SDirectPiece two[2];
+            int count = 0;
+            if (i > 0 && linked[i - 1] && pieceAt(v, merged[i - 1], two[count]))
+                ++count;
+            if (linked[i] && pieceAt(v, merged[i + 1], two[count]))
+                ++count;
+            if (count == 2 && SerialLess(two[1], two[0]))
+                std::swap(two[0], two[1]);
+            if (count > 0)
+                add(two[0]);
+            if (count == 2 && (two[1].start != two[0].start || two[1].end != two[0].end))
+                add(two[1]);
+            k = end;
+            continue;
+        }
+        found.clear();
+        for (std::size_t j = k; j < end; ++j) {
+            const std::size_t i = std::size_t(order[j].index);
+            const int v = merged[i];
+            if (i > 0 && linked[i - 1])
+                consider(v, merged[i - 1]);
+            if (linked[i])
+                consider(v, merged[i + 1]);
+        }
+        SortSmallRange(found.data(), found.size(), SerialLess);
+        for (std::size_t f = 0; f < found.size(); ++f) {
+            // A segment of two polylines counts once.
+            if (f > 0 && found[f].start == found[f - 1].start && found[f].end == found[f - 1].end)
+                continue;
+            add(found[f]);
+        }
+        k = end;
+    }
+}
+
 void SSliceEnvelope::Run()
 {
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
     if (!m_scratch)
         return;
-    if (!m_normalised)
-        Normalise();
-    CollectPieces();
-    std::vector<Piece>& pieces = m_scratch->pieces;
+    if (!m_ran) {
+        m_ran = true;
+        m_normaliseSwapped = m_swapped;
+    }
+    SScratch& scratch = *m_scratch;
+    if (!m_normalised && CanCollectDirectly()) {
+        CollectPiecesDirectly();
+        scratch.extent = ExtentOfOrders(scratch.order);
+    } else {
+        EnsureNormalised();
+        CollectPieces();
+    }
+    std::vector<Piece>& pieces = scratch.pieces;
     if (pieces.empty())
         return;
-    SScratch& scratch = *m_scratch;
     SplitIntoRuns(pieces, scratch.runEnds, scratch.runOf, scratch.runs);
     // The general way compares every pair of pieces by their values.
     const Separation separation =

@@ -41,8 +41,6 @@ struct SSliceEnvelope {
     static constexpr int kSkipRow = 1024;
     static constexpr int kDefaultRowFlag = 32;
 
-    CVertexArray vertices;
-    std::vector<SEnvelopeSegment> segments;
     CVertexArray lowerEnvelope;
     CVertexArray upperEnvelope;
     // Takes the short ways that give the same result (the points' order
@@ -72,12 +70,22 @@ struct SSliceEnvelope {
     // segments counted once stay so (merging does not depend on the axes).
     void SwapAxes();
 
+    // The points (close ones merged) and the segments (oriented, numbered,
+    // repeated ones counted once) as the last Run normalised them; before
+    // the first Run the input as built. Where Run took the short way, the
+    // normalising is done when they are asked for.
+    const CVertexArray& Vertices();
+    const std::vector<SEnvelopeSegment>& Segments();
+
 private:
     struct SScratch;
 
     template <class Pick>
     void Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick);
     void Snap();
+    void EnsureSegments();
+    void EnsureNormalised();
+    void SwapCoordinates();
     void Normalise();
     int MergePoints(std::vector<int>& map);
     void SortSegments();
@@ -85,7 +93,29 @@ private:
     void OrientSegments();
     void CollectPieces();
     void CollectPiecesInOrder();
+    // Where only equal points merge: the pieces straight from the built
+    // polylines, in the order of CollectPieces, without normalising.
+    bool CanCollectDirectly() const;
+    void CollectPiecesDirectly();
 
+    CVertexArray m_vertices;
+    std::vector<SEnvelopeSegment> m_segments;
+    // Per built point: 1 when a segment leads from it to the next point.
+    std::vector<unsigned char> m_linked;
+    // Per built point: the flag of the segment that starts there (empty:
+    // all kDefaultRowFlag).
+    std::vector<int> m_linkFlags;
+    // m_segments holds the segments of the links (or their normalised form).
+    bool m_segmentsBuilt = false;
+    // Run was called since Build; m_normaliseSwapped tells whether the axes
+    // were swapped (relative to the build) at the first call, where
+    // normalising takes place.
+    bool m_ran = false;
+    bool m_swapped = false;
+    bool m_normaliseSwapped = false;
+    // The welding map of the built points is in the scratch (only equal
+    // points merged).
+    bool m_merged = false;
     bool m_normalised = false;
     // The segments lie in (start, end) order (after normalising, until the
     // axes are swapped).

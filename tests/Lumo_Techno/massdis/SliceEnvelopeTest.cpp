@@ -112,7 +112,7 @@ TEST(SliceEnvelope, RectangleEnvelopesAreItsEdges)
     const std::vector<CVertex> lower = {{0, 0, 0}, {10, 0, 0}};
     EXPECT_EQ(env.lowerEnvelope.Points(), lower);
     // The two vertical edges are segments of their own, but add no events.
-    EXPECT_EQ(env.segments.size(), 4u);
+    EXPECT_EQ(env.Segments().size(), 4u);
 }
 
 TEST(SliceEnvelope, SkippedRowsAndDegenerateInput)
@@ -164,7 +164,7 @@ TEST(SliceEnvelope, ManyCrossingPiecesMatchPointwiseMinimumAndMaximum)
 }
 
 // Everything a run leaves behind, bit for bit.
-void ExpectSameState(const SSliceEnvelope& a, const SSliceEnvelope& b)
+void ExpectSameState(SSliceEnvelope& a, SSliceEnvelope& b)
 {
     const auto same = [](const std::vector<CVertex>& p, const std::vector<CVertex>& q) {
         if (p.size() != q.size())
@@ -174,13 +174,13 @@ void ExpectSameState(const SSliceEnvelope& a, const SSliceEnvelope& b)
                 return false;
         return true;
     };
-    EXPECT_TRUE(same(a.vertices.Points(), b.vertices.Points()));
+    EXPECT_TRUE(same(a.Vertices().Points(), b.Vertices().Points()));
     EXPECT_TRUE(same(a.lowerEnvelope.Points(), b.lowerEnvelope.Points()));
     EXPECT_TRUE(same(a.upperEnvelope.Points(), b.upperEnvelope.Points()));
-    ASSERT_EQ(a.segments.size(), b.segments.size());
-    for (std::size_t k = 0; k < a.segments.size(); ++k) {
-        const SEnvelopeSegment& s = a.segments[k];
-        const SEnvelopeSegment& t = b.segments[k];
+    ASSERT_EQ(a.Segments().size(), b.Segments().size());
+    for (std::size_t k = 0; k < a.Segments().size(); ++k) {
+        const SEnvelopeSegment& s = a.Segments()[k];
+        const SEnvelopeSegment& t = b.Segments()[k];
         EXPECT_TRUE(s.start == t.start && s.end == t.end && s.serial == t.serial && s.kind == t.kind &&
                     std::memcmp(&s.sine, &t.sine, sizeof(double)) == 0 && s.flags == t.flags)
             << "segment " << k;
@@ -223,6 +223,18 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
     for (int i = 0; i < 30; ++i)
         for (double y : {0.0, 5.0 + i % 4, 5.0 + i % 4, 0.0})
             comb.Add(CVertex(double(i / 2 + (y > 0.0 && i % 2 == 1 ? 1 : 0)), y, 0));
+    CVertexMatrix grid; // many pieces starting at one point, crossing at points of equal x or y
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 16) % range);
+    };
+    for (int k = 0; k < 12; ++k) {
+        CVertexArray row;
+        for (int i = 0; i < 9; ++i)
+            row.Add(CVertex(next(7), next(5), 0));
+        grid.Add(row);
+    }
     const struct {
         const char* name;
         CVertexMatrix input;
@@ -257,6 +269,7 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
         {"mesh circles", {MeshCircle(500, 10, 0), MeshCircle(200, 4, 3), MeshCircle(64, 2, 30)}, {}},
         {"zig-zag lines crossing many times", zigzag, {}},
         {"comb of equal x", {comb}, {}},
+        {"polylines on a coarse grid", grid, {}},
         {"lines a hair apart far from 0", hair, {}},
         {"skipped and flagged rows",
          {Rectangle(0, 0, 100, 100), Rectangle(1, 1, 2, 2), Rectangle(1, 1, 2, 2), Rectangle(0, 0, 3, 1)},
@@ -268,8 +281,48 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
          {}},
         {"nothing", {}, {}},
     };
+    const auto sameEnvelopes = [](const SSliceEnvelope& a, const SSliceEnvelope& b) {
+        const auto same = [](const CVertexArray& p, const CVertexArray& q) {
+            return p.size() == q.size() &&
+                   (p.size() == 0 ||
+                    std::memcmp(p.Points().data(), q.Points().data(), p.size() * sizeof(CVertex)) == 0);
+        };
+        return same(a.lowerEnvelope, b.lowerEnvelope) && same(a.upperEnvelope, b.upperEnvelope);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        {
+            // Both axes one after the other, the state looked at only at the
+            // end (looking normalises it, which ends the short way).
+            SSliceEnvelope fast, general, generalSwapped;
+            general.shortcuts = generalSwapped.shortcuts = false;
+            general.Build(c.input, c.flags);
+            general.Run();
+            generalSwapped.Build(c.input, c.flags);
+            generalSwapped.Run();
+            generalSwapped.SwapAxes();
+            generalSwapped.Run();
+            fast.Build(c.input, c.flags);
+            fast.Run();
+            EXPECT_TRUE(sameEnvelopes(fast, general));
+            fast.SwapAxes();
+            fast.Run();
+            EXPECT_TRUE(sameEnvelopes(fast, generalSwapped));
+            ExpectSameState(fast, generalSwapped);
+            // Swapped before the first run.
+            fast.Build(c.input, c.flags);
+            general.Build(c.input, c.flags);
+            fast.SwapAxes();
+            general.SwapAxes();
+            fast.Run();
+            general.Run();
+            fast.SwapAxes();
+            general.SwapAxes();
+            fast.Run();
+            general.Run();
+            EXPECT_TRUE(sameEnvelopes(fast, general));
+            ExpectSameState(fast, general);
+        }
         SSliceEnvelope fast, general;
         general.shortcuts = false;
         fast.Build(c.input, c.flags);

@@ -8,6 +8,7 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -15,6 +16,28 @@ namespace {
 bool ValidTriangle(const CTrirep& mesh, int t)
 {
     return t >= 0 && Slot(t) < mesh.triangles.size();
+}
+
+// Whether edge i of the triangle (the one facing corner i) lies on a border
+// of the parameter rectangle where the surface closes on itself.
+bool IsSeamEdge(const CTrirep& mesh, const CTripel& t, int i)
+{
+    const CSurface* s = mesh.surface;
+    if (!s || (!s->closedU && !s->closedV))
+        return false;
+    const std::size_t a = Slot(t.uvIndex[Slot((i + 1) % 3)]), b = Slot(t.uvIndex[Slot((i + 2) % 3)]);
+    if (a >= mesh.uvPoints.size() || b >= mesh.uvPoints.size())
+        return false;
+    const CVertex& p = mesh.uvPoints[a];
+    const CVertex& q = mesh.uvPoints[b];
+    const BoundingRect r = s->GetParamRange();
+    const auto onLine = [](double x, double y, double line, double width) {
+        const double tol = 1e-9 * std::max(1.0, width);
+        return std::fabs(x - line) <= tol && std::fabs(y - line) <= tol;
+    };
+    const double w = r.xmax - r.xmin, h = r.ymax - r.ymin;
+    return (s->closedU && (onLine(p.x, q.x, r.xmin, w) || onLine(p.x, q.x, r.xmax, w))) ||
+           (s->closedV && (onLine(p.y, q.y, r.ymin, h) || onLine(p.y, q.y, r.ymax, h)));
 }
 
 } // namespace
@@ -30,14 +53,23 @@ std::pair<int, int> CTrirep::ClassifyTrimRegions()
     flags &= ~MarksInverted;
 
     // Seed: a mesh border edge that is not a trim edge seen from both sides.
+    // Edges along the seam of a closed surface come last: the surface goes
+    // on beyond them, so a face across the seam has no loop edge there and
+    // would be taken for the outside.
     int seed = -1;
-    for (CTripel& t : triangles) {
-        for (int i = 0; i < 3 && seed < 0; ++i) {
-            const std::uint16_t f = t.edgeFlags[Slot(i)];
-            if (t.neighbour[Slot(i)] < 0 && (f & (EdgeLeftSide | EdgeRightSide)) != (EdgeLeftSide | EdgeRightSide)) {
-                seed = t.index;
-                t.kept = (f & EdgeOuterBorder) ? 1 : 0;
+    for (const bool seamEdges : {false, true}) {
+        for (CTripel& t : triangles) {
+            for (int i = 0; i < 3 && seed < 0; ++i) {
+                const std::uint16_t f = t.edgeFlags[Slot(i)];
+                if (t.neighbour[Slot(i)] < 0 &&
+                    (f & (EdgeLeftSide | EdgeRightSide)) != (EdgeLeftSide | EdgeRightSide) &&
+                    IsSeamEdge(*this, t, i) == seamEdges) {
+                    seed = t.index;
+                    t.kept = (f & EdgeOuterBorder) ? 1 : 0;
+                }
             }
+            if (seed >= 0)
+                break;
         }
         if (seed >= 0)
             break;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -436,6 +437,81 @@ void PutOuterRowFirst(const CSurface& s, CVertexMatrix& rows)
     }
 }
 
+// Ends of two loop curves within this distance count as one point (the
+// distance the face readers close their loops by).
+constexpr double kSeamEdgeEndTolerance = 1e-3;
+
+// The parameter of a closed direction (0 u, 1 v) at which a curve of a
+// face loop runs along the surface as an iso line away from the surface's
+// own seam; NaN when it does not.
+double IsoLineParameter(const CSurface& s, const CGeo& curve, int direction)
+{
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    const std::unique_ptr<CVertexMatrix> rows(s.ProjectCurveToUv(&curve));
+    if (!rows || rows->GetSize() != 1 || (*rows)[0].GetSize() < 2)
+        return kNone;
+    const BoundingRect r = s.GetParamRange();
+    const double lo = direction == 0 ? r.xmin : r.ymin, hi = direction == 0 ? r.xmax : r.ymax;
+    const double period = hi - lo;
+    double least = hi, most = lo;
+    for (const CVertex& p : (*rows)[0]) {
+        const double t = direction == 0 ? p.x : p.y;
+        least = std::min(least, t);
+        most = std::max(most, t);
+    }
+    if (!(period > 0.0) || !(most - least <= 1e-4 * period))
+        return kNone;
+    const double at = 0.5 * (least + most);
+    if (!(at - lo > 1e-3 * period && hi - at > 1e-3 * period))
+        return kNone;
+    return at;
+}
+
+// A face that goes all the way round a closed surface has a seam edge: a
+// curve its loop runs up and back down again. Where that edge lies away
+// from the surface's own seam, it would cut the face in two in parameter
+// space and only the larger piece would stay; the surface's seam moves onto
+// the edge instead, so that the face closes there as the file has it.
+void MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
+{
+    if (!s.closedU && !s.closedV)
+        return;
+    // A loop of many edges used both ways (a hostile file) must not project
+    // them all.
+    int projections = 8;
+    std::vector<const CGeo*> curves;
+    for (const CGeo* member : loop.GetMembers())
+        if (member && (member->IsCircle() || member->IsEdge() || member->IsType(GT_SPLINE_FAMILY)))
+            curves.push_back(member);
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        const CVertex a = curves[i]->GetStartPoint(), b = curves[i]->GetEndPoint();
+        if (!(Distance(a, b) > kSeamEdgeEndTolerance))
+            continue;
+        for (std::size_t j = i + 1; j < curves.size(); ++j) {
+            if (!(Distance(curves[j]->GetStartPoint(), b) <= kSeamEdgeEndTolerance &&
+                  Distance(curves[j]->GetEndPoint(), a) <= kSeamEdgeEndTolerance))
+                continue;
+            for (int direction : {0, 1}) {
+                if (!(direction == 0 ? s.closedU : s.closedV))
+                    continue;
+                if (--projections < 0)
+                    return;
+                const double at = IsoLineParameter(s, *curves[i], direction);
+                const double back = std::isnan(at) ? at : IsoLineParameter(s, *curves[j], direction);
+                const BoundingRect r = s.GetParamRange();
+                const double period = direction == 0 ? r.xmax - r.xmin : r.ymax - r.ymin;
+                if (std::isnan(back) || !(std::fabs(at - back) <= 1e-4 * period))
+                    continue;
+                if (direction == 0)
+                    s.MoveSeamU(at);
+                else
+                    s.MoveSeamV(at);
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
 void CSurface::TrimByModelLoops(const FaceLoops& loops)
@@ -447,6 +523,8 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     ResetCaches();
     // Without an outer loop the rectangle border is the face's outer border.
     const bool hasOuter = loops.outerLoop != nullptr;
+    if (hasOuter)
+        MoveSeamOntoSeamEdge(*this, *loops.outerLoop);
     CTrirep* mesh = BuildClassificationMesh(*this, !hasOuter);
     if (!mesh) return;
     // Whether the kept side was swapped after the outer loop's border rows

@@ -3,10 +3,12 @@
 // and bounded to the face's loops (bottom conic, seam line, top conic, seam
 // line back). The Bezier sweep must close on itself like its NURBS form, so
 // that the loops trim it the same way.
+#include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/mesh/CTrirep.h"
 #include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/FaceLoops.h"
 #include "geometry/surfaces/SurfaceBuilders.h"
@@ -55,6 +57,34 @@ void AddSideLoop(FaceLoops& loops, double a, double b, const CVektor& d, double 
     loops.trimState = 8;
 }
 
+// The side face's area: the conic's chords swept by d.
+double SideArea(double a, double b, const CVektor& d)
+{
+    double area = 0.0;
+    for (int i = 0; i < 2000; ++i) {
+        const double t0 = 2 * kPi * i / 2000, t1 = 2 * kPi * (i + 1) / 2000;
+        const CVektor chord(a * (std::cos(t1) - std::cos(t0)), b * (std::sin(t1) - std::sin(t0)), 0.0);
+        area += Cross(chord, d).Length();
+    }
+    return area;
+}
+
+// Area of the kept triangles of a coarser mesh: enough to tell a whole face
+// from one cut short.
+double CoarseKeptArea(CSurface& s)
+{
+    s.GenTrirep(CTridesign(0.02, 1000.0, 0.3, 1, TridesignFullMask));
+    CTrirep* mesh = s.GetTrirep();
+    if (!mesh)
+        return 0.0;
+    mesh->EvaluateVertices();
+    double area = 0.0;
+    for (const CTripel& t : mesh->triangles)
+        if (t.kept)
+            area += t.GetArea();
+    return area;
+}
+
 } // namespace
 
 TEST(TrimSweptChain, ClosedChainSweptAsBezierOrNurbsKeepsTheFaceBetweenItsLoops)
@@ -73,13 +103,7 @@ TEST(TrimSweptChain, ClosedChainSweptAsBezierOrNurbsKeepsTheFaceBetweenItsLoops)
         ASSERT_TRUE(nurbs);
         FaceLoops loops;
         AddSideLoop(loops, c.a, c.b, c.d, c.seam);
-        // The face: the conic's chords swept by d.
-        double expected = 0.0;
-        for (int i = 0; i < 2000; ++i) {
-            const double t0 = 2 * kPi * i / 2000, t1 = 2 * kPi * (i + 1) / 2000;
-            const CVektor chord(c.a * (std::cos(t1) - std::cos(t0)), c.b * (std::sin(t1) - std::sin(t0)), 0.0);
-            expected += Cross(chord, c.d).Length();
-        }
+        const double expected = SideArea(c.a, c.b, c.d);
         for (const CGeo* profile : {static_cast<const CGeo*>(bottom.get()), static_cast<const CGeo*>(nurbs.get())}) {
             const std::unique_ptr<CSurface> sweep(CGeo::MakeExtrusionSurf(profile, Normalized(c.d) * 100.0, "sweep"));
             ASSERT_TRUE(sweep);
@@ -89,6 +113,46 @@ TEST(TrimSweptChain, ClosedChainSweptAsBezierOrNurbsKeepsTheFaceBetweenItsLoops)
             ASSERT_TRUE(face);
             ASSERT_TRUE(face->trimLoops);
             EXPECT_NEAR(KeptMeshArea(*face), expected, 0.005 * expected);
+        }
+    }
+}
+
+// A face that goes all the way round has a seam edge, its loop running up
+// it and back down. Where the file puts that edge elsewhere than the
+// surface's own seam (u or, with the directions swapped, v), it must not cut
+// the face in two.
+TEST(TrimSweptChain, SeamEdgeAwayFromTheSurfaceSeamKeepsTheWholeFace)
+{
+    struct Case {
+        CVektor d;
+        double seam;
+    };
+    for (const Case& c : {Case{CVektor(0, 0, 30), 2.0}, Case{CVektor(6, 6, 24), -2.5}, Case{CVektor(0, 0, 30), 0.0}}) {
+        const std::unique_ptr<CCseg> bottom = Conic(20.0, 10.0);
+        const std::unique_ptr<CCnurb> nurbs(CCnurb::FromCseg(*bottom));
+        ASSERT_TRUE(nurbs);
+        FaceLoops loops;
+        AddSideLoop(loops, 20.0, 10.0, c.d, c.seam);
+        const double expected = SideArea(20.0, 10.0, c.d);
+        for (const CGeo* profile : {static_cast<const CGeo*>(bottom.get()), static_cast<const CGeo*>(nurbs.get())}) {
+            const std::unique_ptr<CSurface> sweep(CGeo::MakeExtrusionSurf(profile, Normalized(c.d) * 100.0, "sweep"));
+            ASSERT_TRUE(sweep);
+            // Bounded to the loops' extent but not trimmed yet.
+            loops.trimState = 1;
+            const std::unique_ptr<CSurface> bounded(BoundSurfaceToLoops(*sweep, c.d, loops));
+            loops.trimState = 8;
+            ASSERT_TRUE(bounded);
+            for (const bool swapped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (sweep->IsBezSurf() ? "Bezier" : "NURBS") << " seam at " << c.seam
+                                                << (swapped ? " in v" : " in u"));
+                std::unique_ptr<CSurface> face(static_cast<CSurface*>(bounded->Clone()));
+                if (swapped)
+                    face->SwapUV();
+                ASSERT_TRUE(swapped ? face->closedV : face->closedU);
+                face->TrimByModelLoops(loops);
+                ASSERT_TRUE(face->trimLoops);
+                EXPECT_NEAR(CoarseKeptArea(*face), expected, 0.01 * expected);
+            }
         }
     }
 }

@@ -110,6 +110,33 @@ void BM_WeldCoarse(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Stitching a welded grid full of holes (every seventh triangle missing):
+// no gap is narrow enough to close, so each of the three stitching stages
+// runs one pass over all open edges. The time per triangle must stay flat.
+void BM_StitchGridWithHoles(benchmark::State& state)
+{
+    const std::unique_ptr<CTrirep> grid = TriangleSoup(static_cast<std::size_t>(state.range(0)));
+    grid->MergeVertices(1e-6);
+    grid->RemoveDegenerateTriangles();
+    grid->RemoveDuplicateTriangles();
+    for (std::size_t i = 0; i < grid->triangles.size(); ++i)
+        grid->triangles[i].mark = i % 7 == 3 ? 1 : 0;
+    grid->RemoveMarkedTriangles();
+    grid->BuildNeighbours();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = std::make_unique<CTrirep>(*grid);
+        state.ResumeTiming();
+        mesh->StitchBoundaryEdges();
+        benchmark::DoNotOptimize(mesh->triangles.data());
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_WeldAndClean)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -119,4 +146,4 @@ BENCHMARK(BM_Step<RemoveDuplicates>)->RangeMultiplier(10)->Range(10000, 1000000)
 BENCHMARK(BM_Step<MergeNormals>)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Step<Neighbours>)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_WeldCoarse)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
-
+BENCHMARK(BM_StitchGridWithHoles)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -9,7 +9,11 @@
 #include "geometry/mesh/MeshIndexMaps.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -325,9 +329,60 @@ int Resolve(const std::vector<int>& target, int v)
     return v;
 }
 
+// The boundary vertices of one pass ordered along x, y and z, so that an
+// open edge looks only at those in the slab its ends span along one axis,
+// widened by the tolerance: every vertex it can take lies there (within the
+// tolerance of an end, or between the ends). The edge takes the axis whose
+// slab holds the fewest vertices. Comparing every open edge with every
+// boundary vertex made a large open mesh (a scan full of holes) take hours.
+class CBoundarySlabs {
+public:
+    CBoundarySlabs(const std::vector<CVertex>& vertices, const std::vector<int>& boundary)
+    {
+        for (int axis = 0; axis < 3; ++axis) {
+            auto& list = m_byAxis[Slot(axis)];
+            for (const int x : boundary)
+                if (x >= 0 && std::isfinite(Coordinate(vertices.at(Slot(x)), axis)))
+                    list.push_back({Coordinate(vertices[Slot(x)], axis), x});
+            std::sort(list.begin(), list.end());
+        }
+    }
+    // Calls take(x) for the vertices of the narrowest slab between a and b
+    // widened by the tolerance; false when no slab has finite bounds.
+    template <class Take>
+    bool ForEachNear(const CVertex& a, const CVertex& b, double tol, Take take) const
+    {
+        using Range = std::pair<Entries::const_iterator, Entries::const_iterator>;
+        Range best;
+        bool found = false;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double lo = std::min(Coordinate(a, axis), Coordinate(b, axis)) - tol;
+            const double hi = std::max(Coordinate(a, axis), Coordinate(b, axis)) + tol;
+            if (!std::isfinite(lo) || !std::isfinite(hi))
+                continue;
+            const Entries& list = m_byAxis[Slot(axis)];
+            const auto first = std::lower_bound(list.begin(), list.end(), std::pair<double, int>{lo, -1});
+            const auto last = std::upper_bound(first, list.end(), std::pair<double, int>{hi, INT_MAX});
+            if (!found || last - first < best.second - best.first)
+                best = {first, last};
+            found = true;
+        }
+        if (!found)
+            return false;
+        for (auto it = best.first; it != best.second; ++it)
+            take(it->second);
+        return true;
+    }
+
+private:
+    using Entries = std::vector<std::pair<double, int>>;
+    static double Coordinate(const CVertex& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
+    std::array<Entries, 3> m_byAxis;
+};
+
 // Closes what the tolerance reaches: an open edge takes the first boundary
-// vertex near its line, merging it into an end within the tolerance or
-// splitting the edge at it.
+// vertex (in index order) near its line, merging it into an end within the
+// tolerance or splitting the edge at it.
 void StitchAtTolerance(CTrirep& mesh, double tol)
 {
     auto& vertices = mesh.vertices;
@@ -355,6 +410,7 @@ void StitchAtTolerance(CTrirep& mesh, double tol)
             target[v] = static_cast<int>(v);
         std::vector<char> consumed(vertices.size(), 0);
         bool changed = false;
+        const CBoundarySlabs slabs(vertices, boundary);
 
         for (const SOpenEdge& edge : open) {
             const CTripel& t = triangles.at(Slot(edge.triangle));
@@ -367,24 +423,35 @@ void StitchAtTolerance(CTrirep& mesh, double tol)
             const CVertex E = vertices.at(Slot(e));
             const CVertex R = vertices.at(Slot(r));
             const CVektor u = Normalized(R - E);
-            for (const int x : boundary) {
+            const auto takes = [&](int x) {
                 if (x < 0 || x == e || x == r || consumed.at(Slot(x)) || target[Slot(x)] != x)
-                    continue;
+                    return false;
                 const CVertex& X = vertices[Slot(x)];
                 if (Cross(X - E, u).Length() > tol)
-                    continue;
-                if (Distance(E, X) < tol || Distance(R, X) < tol) {
-                    target[Slot(x)] = Distance(E, X) < tol ? e : r;
-                    consumed[Slot(x)] = 1;
-                    changed = true;
-                    break;
-                }
-                if (Dot(R - X, E - X) <= 0.0) {
-                    mesh.SplitEdgeAtVertex(edge.triangle, edge.slot, x);
-                    changed = true;
-                    break;
-                }
+                    return false;
+                return Distance(E, X) < tol || Distance(R, X) < tol || Dot(R - X, E - X) <= 0.0;
+            };
+            int chosen = -1;
+            const bool sliced = slabs.ForEachNear(E, R, tol, [&](int x) {
+                if ((chosen < 0 || x < chosen) && takes(x))
+                    chosen = x;
+            });
+            if (!sliced)
+                for (const int x : boundary)
+                    if (takes(x)) {
+                        chosen = x;
+                        break;
+                    }
+            if (chosen < 0)
+                continue;
+            const CVertex& X = vertices[Slot(chosen)];
+            if (Distance(E, X) < tol || Distance(R, X) < tol) {
+                target[Slot(chosen)] = Distance(E, X) < tol ? e : r;
+                consumed[Slot(chosen)] = 1;
+            } else {
+                mesh.SplitEdgeAtVertex(edge.triangle, edge.slot, chosen);
             }
+            changed = true;
         }
         for (CTripel& t : triangles)
             for (int& v : t.vertexIndex)

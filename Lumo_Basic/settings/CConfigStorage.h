@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Lumo_Basic/serialize/CArchiveNode.h"
@@ -178,15 +179,23 @@ public:
     void ReadProfiles(const CArchiveNode& root)
     {
         if (const CArchiveNode* profiles = root.GetChild("profiles")) {
+            // The names are looked up in an index rather than by scans: a
+            // file may hold any number of entries, and scanning the list for
+            // each of them would take quadratic time.
+            NameIndex byName;
+            for (size_t i = 0; i < m_entries.size(); ++i)
+                byName.try_emplace(m_entries[i].name, i);
+            const std::string proposed = LoadResourceString(T::kNewEntryNameId);
+            long long firstUntried = 1;
             for (const auto& [name, node] : profiles->m_children) {
-                int index = IndexOfName(name);
-                if (index < 0) {
-                    Add(-1);
-                    index = static_cast<int>(m_entries.size()) - 1;
-                }
-                T& entry = m_entries[static_cast<size_t>(index)];
+                auto found = byName.find(name);
+                const bool isNew = found == byName.end();
+                const size_t index = isNew ? AppendNewEntry(proposed, byName, firstUntried) : found->second;
+                T& entry = m_entries[index];
                 entry.ReadNode(node);
                 entry.name = name;
+                if (isNew)
+                    byName.try_emplace(name, index);
             }
         }
         int current = root.GetInt("current", 0);
@@ -212,6 +221,39 @@ public:
     }
 
 private:
+    // First entry of each name.
+    using NameIndex = std::unordered_map<std::string, size_t>;
+
+    // Add(-1) for the block reader, with the names of the list in byName.
+    // The new entry takes part in the comparison under its constructor's
+    // name, as in Add. While a file is read the list only gains names (a new
+    // entry's provisional name is replaced by its file name, which was
+    // free), so numbered forms found taken once stay taken: the search goes
+    // on from firstUntried. Returns the index of the new entry.
+    size_t AppendNewEntry(const std::string& proposed, const NameIndex& byName, long long& firstUntried)
+    {
+        m_entries.emplace_back();
+        T& added = m_entries.back();
+        std::string name = proposed;
+        if (name == added.name || byName.count(name) != 0) {
+            for (long long n = firstUntried;; ++n) {
+                name = NumberedName(proposed, n);
+                if (byName.count(name) != 0) {
+                    if (n == firstUntried)
+                        ++firstUntried;
+                    continue;
+                }
+                if (name != added.name)
+                    break;
+            }
+        }
+        added.current = false;
+        added.name = name;
+        added.identifier = 1;
+        m_modified = true;
+        return m_entries.size() - 1;
+    }
+
     std::vector<T> m_entries;
     bool m_modified = false;
 };

@@ -28,6 +28,18 @@ struct SSameNameProfile : SConfigProfile {
     bool operator==(const SSameNameProfile& o) const { return name == o.name; }
 };
 
+// A record that remembers the name it carried when the block reader applied
+// its node: for a new entry, the provisional name Add would have given it.
+struct SProvisionalProfile : SConfigProfile {
+    static constexpr uint32_t kNewEntryNameId = 32156;   // "Unnamed 2D export profile"
+    static inline std::string constructorName = "Unnamed Profile";
+    std::string readAs;
+    SProvisionalProfile() { name = constructorName; }
+    bool operator==(const SProvisionalProfile& o) const { return name == o.name; }
+    void ReadNode(const CArchiveNode&) { readAs = name; }
+    void WriteNode(CArchiveNode&) const {}
+};
+
 std::vector<std::string> Names(const CConfigStorage<STestProfile>& list)
 {
     std::vector<std::string> names;
@@ -197,6 +209,50 @@ TEST_F(ConfigStorageTest, BlockMergesIntoDefaults)
     EXPECT_EQ(list[3].identifier, 1);
     EXPECT_EQ(list.GetCurrentIndex(), 4);
     EXPECT_FALSE(list.IsModified());
+}
+
+TEST_F(ConfigStorageTest, BlockGivesNewEntriesTheNamesAddWouldGive)
+{
+    const std::string u = "Unnamed 2D export profile";
+    struct SCase {
+        const char* what;
+        std::vector<std::string> listNames;
+        std::string constructorName;
+        std::vector<std::string> fileNames; // in name order
+        std::vector<std::string> provisional; // of the new entries, in file order
+    };
+    const SCase cases[] = {
+        {"free text", {}, "Unnamed Profile", {"a", "b"}, {u, u}},
+        {"text and first form taken", {u, u + " (1)"}, "Unnamed Profile", {"x", "y"}, {u + " (2)", u + " (2)"}},
+        {"file names take the text and its first form", {}, "Unnamed Profile", {u, u + " (1)", "x"},
+         {u, u + " (1)", u + " (2)"}},
+        {"constructor named like the text", {}, u, {"a", "b"}, {u + " (1)", u + " (1)"}},
+        {"constructor named like the first form", {u}, u + " (1)", {"a", "b"}, {u + " (2)", u + " (2)"}},
+        {"a gap below a taken form", {u, u + " (2)"}, "Unnamed Profile", {"a", "b"}, {u + " (1)", u + " (1)"}},
+        {"a file name frees nothing", {u}, "Unnamed Profile", {u + " (3)", "a", "b"},
+         {u + " (1)", u + " (1)", u + " (1)"}},
+    };
+    for (const SCase& c : cases) {
+        SProvisionalProfile::constructorName = c.constructorName;
+        CConfigStorage<SProvisionalProfile> profiles;
+        for (const std::string& n : c.listNames) {
+            ASSERT_TRUE(profiles.Add(-1));
+            profiles[profiles.GetCount() - 1].name = n;
+        }
+        CArchiveNode root;
+        for (const std::string& n : c.fileNames)
+            root.AddChild("profiles").AddChild(n);
+        profiles.ReadProfiles(root);
+
+        ASSERT_EQ(profiles.GetCount(), c.listNames.size() + c.fileNames.size()) << c.what;
+        for (size_t i = 0; i < c.fileNames.size(); ++i) {
+            const SProvisionalProfile& added = profiles[c.listNames.size() + i];
+            EXPECT_EQ(added.readAs, c.provisional[i]) << c.what << " #" << i;
+            EXPECT_EQ(added.name, c.fileNames[i]) << c.what << " #" << i;
+            EXPECT_EQ(added.identifier, 1) << c.what;
+        }
+    }
+    SProvisionalProfile::constructorName = "Unnamed Profile";
 }
 
 TEST_F(ConfigStorageTest, BlockCurrentOutOfRangeTakesFirst)

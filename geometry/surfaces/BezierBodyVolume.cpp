@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <omp.h>
 #include <vector>
@@ -106,26 +107,39 @@ CVertexArray* AreaDistributionAlongX(const CBezSurf& S)
                                              std::vector<CVertex>(static_cast<std::size_t>(stripPoints)));
     const long pieces = long(stripCount) * nv;
     const int threads = int(std::clamp(pieces / kPiecesPerThread, 1L, long(omp_get_max_threads())));
+    std::exception_ptr failure;
 #pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (threads > 1)
     for (long piece = 0; piece < pieces; ++piece) {
-        const int strip = int(piece / nv), r = int(piece % nv);
-        const int c = strip / kTenths, k = strip % kTenths;
-        const double s0 = 0.1 * k, s1 = s0 + 0.1, m = s0 + 0.05;
-        const CPatch& power = P->Patch(c, r);
-        const CPatch& bezier = S.Patch(c, r);
-        std::vector<CVertex>& Q = strips[std::size_t(strip)];
-        for (int j = 0; j < kTenths; ++j) {
-            const double a = 0.1 * j, b = a + 0.1;
-            const double W = power.PowerBasisVolume(s0, a, b, s1, a, b);
-            const CVertex X0 = bezier.PointAt(m, a);
-            const CVertex X1 = bezier.PointAt(m, b);
-            const CVertex Xm = bezier.PointAt(m, 0.5 * (a + b));
-            const double dx = X1.x - X0.x;
-            // A piece without length along x has no area to spread over it;
-            // dividing would put an infinity into the curve.
-            const double area = std::fabs(dx) > 1e-12 ? std::fabs(W) / dx : 0.0;
-            Q[std::size_t(kTenths * r + j + 1)] = CVertex(Xm.x, area, 0.0);
+        // No exception may leave the loop body (the volume integral
+        // allocates its tables): the first one is raised again below.
+        try {
+            const int strip = int(piece / nv), r = int(piece % nv);
+            const int c = strip / kTenths, k = strip % kTenths;
+            const double s0 = 0.1 * k, s1 = s0 + 0.1, m = s0 + 0.05;
+            const CPatch& power = P->Patch(c, r);
+            const CPatch& bezier = S.Patch(c, r);
+            std::vector<CVertex>& Q = strips[std::size_t(strip)];
+            for (int j = 0; j < kTenths; ++j) {
+                const double a = 0.1 * j, b = a + 0.1;
+                const double W = power.PowerBasisVolume(s0, a, b, s1, a, b);
+                const CVertex X0 = bezier.PointAt(m, a);
+                const CVertex X1 = bezier.PointAt(m, b);
+                const CVertex Xm = bezier.PointAt(m, 0.5 * (a + b));
+                const double dx = X1.x - X0.x;
+                // A piece without length along x has no area to spread over
+                // it; dividing would put an infinity into the curve.
+                const double area = std::fabs(dx) > 1e-12 ? std::fabs(W) / dx : 0.0;
+                Q[std::size_t(kTenths * r + j + 1)] = CVertex(Xm.x, area, 0.0);
+            }
+        } catch (...) {
+#pragma omp critical(kestrova_area_failure)
+            if (!failure)
+                failure = std::current_exception();
         }
+    }
+    if (failure) {
+        delete result;
+        std::rethrow_exception(failure);
     }
     for (std::vector<CVertex>& Q : strips) {
         Q.front() = CVertex(0.0, Q[1].y, 0.0);

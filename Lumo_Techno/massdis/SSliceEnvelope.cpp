@@ -621,14 +621,32 @@ bool OnlyEqualKeysClose(const std::vector<KeyIndexPair>& sorted, double tol)
     // underflow, keys that overflow).
     constexpr double kTiny = 0x1p-470;
     constexpr double kHuge = 1e150;
-    for (std::size_t k = 0; k < sorted.size(); ++k) {
+    const std::size_t n = sorted.size();
+    if (n == 0)
+        return true;
+    // The keys ascend: the largest magnitudes lie at the ends, the smallest
+    // ones that are not 0 beside the zeros (or the change of sign).
+    const std::size_t firstNonNegative = std::size_t(
+        std::partition_point(sorted.begin(), sorted.end(), [](const KeyIndexPair& e) { return e.key < 0.0; }) -
+        sorted.begin());
+    std::size_t firstPositive = firstNonNegative;
+    while (firstPositive < n && sorted[firstPositive].key == 0.0)
+        ++firstPositive;
+    for (const std::size_t k : {std::size_t(0), n - 1, firstNonNegative - 1, firstPositive}) {
+        if (k >= n)
+            continue;
         const double v = std::fabs(sorted[k].key);
         if ((v != 0.0 && v < kTiny) || !(v < kHuge))
             return false;
-        if (k > 0 && sorted[k].key != sorted[k - 1].key && !(sorted[k].key - sorted[k - 1].key > tol))
-            return false;
     }
-    return true;
+    // Finite ascending keys: a difference is 0 for equal keys, else positive.
+    // Without early exits (the answer is mostly true) the loop needs no branches.
+    bool close = false;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double d = sorted[k].key - sorted[k - 1].key;
+        close |= (d > 0.0) & (d <= tol);
+    }
+    return !close;
 }
 
 } // namespace

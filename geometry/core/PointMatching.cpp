@@ -292,6 +292,19 @@ bool SortByMergingRuns(std::vector<KeyIndexPair>& pairs, std::vector<KeyIndexPai
     return true;
 }
 
+// Pairs by index; clusters of snapped values are mostly two or three.
+void SortByIndex(KeyIndexPair* first, std::size_t count)
+{
+    const auto byIndex = [](const KeyIndexPair& a, const KeyIndexPair& b) { return a.index < b.index; };
+    if (count > 16) {
+        std::sort(first, first + count, byIndex);
+        return;
+    }
+    for (std::size_t k = 1; k < count; ++k)
+        for (std::size_t j = k; j > 0 && byIndex(first[j], first[j - 1]); --j)
+            std::swap(first[j], first[j - 1]);
+}
+
 void RestoreKeyOrder(std::vector<KeyIndexPair>& sorted)
 {
     // Snapping moves every value of a cluster to one of its values (or to
@@ -305,7 +318,7 @@ void RestoreKeyOrder(std::vector<KeyIndexPair>& sorted)
             inOrder = inOrder && sorted[end - 1].index < sorted[end].index;
             ++end;
         }
-        if (end < n && CompareKeyIndexPairs(sorted[end], sorted[start])) {
+        if (end < n && AscendingNaNLast(sorted[end].key, sorted[start].key)) {
             std::sort(sorted.begin(), sorted.end(), KeyThenIndex);
             return;
         }
@@ -493,12 +506,18 @@ void CVertexArray::SnapNearlyEqualCoordinates(double tol)
 bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& sorted, double tol)
 {
     bool changed = false;
+    bool moved = false; // a cluster's value left its range
     const std::size_t n = sorted.size();
     for (std::size_t start = 0; start < n;) {
         const double c = sorted[start].key;
         std::size_t end = start + 1;
         while (end < n && sorted[end].key - c <= tol)
             ++end;
+        // A cluster of one value (most are one point) keeps it.
+        if (!(sorted[end - 1].key != c)) {
+            start = end;
+            continue;
+        }
         // The longest run of exactly equal values; the first one on ties.
         std::size_t runStart = start, runLength = 0;
         for (std::size_t k = start; k < end;) {
@@ -512,6 +531,7 @@ bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& so
             k = l;
         }
         if (runLength < end - start) {
+            const double last = sorted[end - 1].key;
             double e = sorted[runStart].key;
             if (std::fabs(e) < tol)
                 e = 0.0;
@@ -520,10 +540,17 @@ bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& so
                 sorted[k].key = e;
             }
             changed = true;
+            // The cluster's keys are equal now, and every other key lies
+            // outside its range: only its indices need their order again,
+            // unless the value became 0 outside that range.
+            if (e == 0.0 && !(c <= 0.0 && 0.0 <= last))
+                moved = true;
+            else
+                SortByIndex(sorted.data() + start, end - start);
         }
         start = end;
     }
-    if (changed)
+    if (moved)
         RestoreKeyOrder(sorted);
     return changed;
 }

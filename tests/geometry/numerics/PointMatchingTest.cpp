@@ -382,26 +382,34 @@ TEST(PointMatching, SortedKeysOfRunsAndOfScatteredValues)
 
 TEST(PointMatching, SnapInOrderKeepsTheOrderOfTheSnappedValues)
 {
-    // Clusters whose values become equal (two of them both to 0) must end
-    // with their indices ascending, as a fresh sort of the snapped values has them.
-    const std::vector<double> values = {0.005, -0.006, 0.009, 0.003, -0.006, 0.005, 0.5, 0.018, 0.5};
-    CVertexArray a, b;
-    for (double v : values) {
-        a.Add(CVertex(v, 1.0, 0.0));
-        b.Add(CVertex(v, 1.0, 0.0));
+    // Clusters whose values become equal must end with their indices
+    // ascending, as a fresh sort of the snapped values has them.
+    const std::vector<std::vector<double>> cases = {
+        // two clusters both to 0, one of them lying beside 0
+        {0.005, -0.006, 0.009, 0.003, -0.006, 0.005, 0.5, 0.018, 0.5},
+        // clusters that keep a value of their own, indices out of order
+        {1.004, 1.0, 2.003, 1.0, 2.0, 2.003, 3.0},
+    };
+    for (const std::vector<double>& values : cases) {
+        SCOPED_TRACE(values.size());
+        CVertexArray a, b;
+        for (double v : values) {
+            a.Add(CVertex(v, 1.0, 0.0));
+            b.Add(CVertex(v, 1.0, 0.0));
+        }
+        std::vector<KeyIndexPair> order = a.SortedKeys(0);
+        EXPECT_TRUE(a.SnapCoordinateInOrder(0, order, 0.01));
+        b.SnapNearlyEqualCoordinates(0.01);
+        EXPECT_EQ(a.Points(), b.Points());
+        const std::vector<KeyIndexPair> fresh = a.SortedKeys(0);
+        ASSERT_EQ(order.size(), fresh.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(order[i].index, fresh[i].index) << i;
+            EXPECT_EQ(order[i].key, fresh[i].key) << i;
+        }
+        std::vector<KeyIndexPair> unchanged = a.SortedKeys(0);
+        EXPECT_FALSE(a.SnapCoordinateInOrder(0, unchanged, 0.01));
     }
-    std::vector<KeyIndexPair> order = a.SortedKeys(0);
-    EXPECT_TRUE(a.SnapCoordinateInOrder(0, order, 0.01));
-    b.SnapNearlyEqualCoordinates(0.01);
-    EXPECT_EQ(a.Points(), b.Points());
-    const std::vector<KeyIndexPair> fresh = a.SortedKeys(0);
-    ASSERT_EQ(order.size(), fresh.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        EXPECT_EQ(order[i].index, fresh[i].index) << i;
-        EXPECT_EQ(order[i].key, fresh[i].key) << i;
-    }
-    std::vector<KeyIndexPair> unchanged = a.SortedKeys(0);
-    EXPECT_FALSE(a.SnapCoordinateInOrder(0, unchanged, 0.01));
 }
 
 TEST(PointMatching, BestFitPlane)

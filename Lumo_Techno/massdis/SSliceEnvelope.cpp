@@ -59,7 +59,8 @@ void Close(Output& out)
     }
 }
 
-void Begin(Output& out, const Piece& from, double a, double b)
+// Inlined: it runs for most pieces of every merge.
+[[gnu::always_inline]] inline void Begin(Output& out, const Piece& from, double a, double b)
 {
     Close(out);
     out.pieces.push_back(Piece{a, ValueAt(from, a), b, 0.0, from.src});
@@ -435,6 +436,8 @@ void ToPolyline(std::span<const Piece> pieces, CVertexArray& out)
 {
     std::vector<CVertex>& pts = out.Points();
     pts.clear();
+    // Mostly both ends of every piece and the drops to 0 at the ends.
+    pts.reserve(2 * pieces.size() + 2);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const Piece& p = pieces[k];
         if (k == 0 || pieces[k - 1].x1 < p.x0) {

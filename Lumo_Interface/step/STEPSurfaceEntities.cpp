@@ -149,9 +149,7 @@ SSTEPValue CSTEPEntity_SURFACE_OF_LINEAR_EXTRUSION::EvaluateSimple(std::vector<S
         LogInvalidEntity(EntityName, parameters[2], "the extrusion has no length");
         return {};
     }
-    // A chain of Bezier segments (an ellipse) is swept in its exact NURBS
-    // form: the face trims the NURBS sweep by its loops, while the Bezier
-    // sweep kept its whole length past the face's edges.
+    // A chain of Bezier segments (an ellipse) is swept in its exact NURBS form.
     if (curve->IsCseg()) {
         const std::unique_ptr<CGeo> nurbs(CCnurb::FromCseg(static_cast<const CCseg&>(*curve)));
         if (nurbs)

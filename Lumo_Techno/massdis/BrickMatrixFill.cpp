@@ -9,6 +9,7 @@
 #include "Lumo_Techno/massdis/SectionPolylineJoin.h"
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "geometry/core/CGeo.h"
+#include "geometry/core/CGroupArray.h"
 #include "geometry/core/CPlaneSections.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/mesh/CTrirep.h"
@@ -218,6 +219,37 @@ CPlaneSections* OnDemandSections(CGeo& geometry, const SectionParams& set)
     return mesh ? NewTrirepPlaneSections(*mesh, set) : nullptr;
 }
 
+// True when the tree holds nothing but plain groups and meshes (as its
+// clone would copy them); `first` becomes its first mesh.
+bool OnlyGroupsAndMeshes(const CGeo& geometry, const CTrirep*& first)
+{
+    if (geometry.GetRuntimeClass() == KS_RUNTIME_CLASS(CGroupArray)) {
+        for (const CGeo* member : static_cast<const CGroupArray&>(geometry).GetMembers())
+            if (member && !OnlyGroupsAndMeshes(*member, first))
+                return false;
+        return true;
+    }
+    if (geometry.GetRuntimeClass() != KS_RUNTIME_CLASS(CTrirep) ||
+        !geometry.IsKindOf(CRuntimeClass::FromName("CTrirep")))
+        return false;
+    if (!first)
+        first = static_cast<const CTrirep*>(&geometry);
+    return true;
+}
+
+// The mesh that a part of groups and meshes is sectioned by where it lies:
+// on-demand sections only read it, so the part needs no clone (a copy of a
+// large mesh costs as much memory again and tens of milliseconds on one
+// thread). Null for any other part, and for a hidden mesh, which a clone
+// cuts through its cache.
+const CTrirep* MeshSectionedInPlace(const CGeo& geometry)
+{
+    const CTrirep* first = nullptr;
+    if (!OnlyGroupsAndMeshes(geometry, first) || !first || !first->IsVisible())
+        return nullptr;
+    return first;
+}
+
 // Where a pass reads its section lines: sections traced plane by plane
 // when the geometry offers them, else the geometry's cache.
 struct SSectionSource {
@@ -230,14 +262,15 @@ struct SSectionSource {
     }
 };
 
-// Cuts the geometry with the set: on demand where it can (its lines are
-// traced during the fill), else into its cache. Returns GenCutLinesMT's
-// result, 0 on demand.
-int CutSections(CGeo& geometry, const SectionParams& set, SSectionSource& source, SBrickMatTimes& times)
+// Cuts the part with the set: the mesh sectioned in place when there is
+// one, else the clone, on demand where it can (its lines are traced during
+// the fill) or into its cache. Returns GenCutLinesMT's result, 0 on demand.
+int CutSections(const CTrirep* inPlace, CGeo* clone, const SectionParams& set, SSectionSource& source,
+                SBrickMatTimes& times)
 {
     const Clock::time_point start = Clock::now();
-    source.onDemand.reset(OnDemandSections(geometry, set));
-    const int result = source.onDemand ? 0 : geometry.GenCutLinesMT(set);
+    source.onDemand.reset(inPlace ? NewTrirepPlaneSections(*inPlace, set) : OnDemandSections(*clone, set));
+    const int result = source.onDemand ? 0 : clone->GenCutLinesMT(set);
     times.sectioning += SecondsSince(start);
     return result;
 }
@@ -789,8 +822,9 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
         const SectionParams set3 = MakeBrickSet(box, axes.main, axes.third, count);
         const SectionParams set4 = MakeBrickSet(box, axes.height, axes.third, count);
 
-        std::unique_ptr<CGeo> clone(geometry.Clone());
-        if (!clone)
+        const CTrirep* inPlace = MeshSectionedInPlace(geometry);
+        std::unique_ptr<CGeo> clone(inPlace ? nullptr : geometry.Clone());
+        if (!inPlace && !clone)
             Abort(massdis_text::kEmptyGeometry, __LINE__);
         // A box without volume (no points, a flat or non-finite part) has no
         // columns to fill; it is reported like geometry without surfaces.
@@ -807,8 +841,8 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
             throw CMassDisException(1, __LINE__);
         }
         out.Setup(set1);
-        SSectionSource sections{*clone, nullptr};
-        const int cut = CutSections(*clone, set1, sections, t);
+        SSectionSource sections{clone ? *clone : geometry, nullptr};
+        const int cut = CutSections(inPlace, clone.get(), set1, sections, t);
         if (cut == 2)
             Abort(massdis_text::kEmptyGeometry, __LINE__);
         if (cut == 3)
@@ -822,10 +856,11 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
             FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, t);
         else
             Fill(set2, sections, out, symmetry, EStore::Assign, t);
-        clone->ClearCutLines();
+        if (clone)
+            clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);
 
-        CutSections(*clone, set2, sections, t);
+        CutSections(inPlace, clone.get(), set2, sections, t);
         Fill(set1, sections, out, symmetry, EStore::Add, t);
         sections.onDemand.reset();
         clone.reset();

@@ -150,13 +150,14 @@ CVektor CTripel::GetNormal() const
     return n;
 }
 
-void CTripel::SetPlaneIndexRange(const SectionParams& series)
+std::array<int, 2> PlaneIndexRange(const CVertex& x0, const CVertex& x1, const CVertex& x2,
+                                   const SectionParams& series)
 {
     const CVektor d = Normalized(series.cutDirection);
-    double lo = Dot(Corner3D(*this, 0), d);
+    double lo = Dot(x0, d);
     double hi = lo;
-    for (int k = 1; k < 3; ++k) {
-        const double s = Dot(Corner3D(*this, k), d);
+    for (const CVertex* x : {&x1, &x2}) {
+        const double s = Dot(*x, d);
         lo = std::min(lo, s);
         hi = std::max(hi, s);
     }
@@ -185,8 +186,14 @@ void CTripel::SetPlaneIndexRange(const SectionParams& series)
         if (hi > beyond)
             last = n;
     }
-    scratch[0] = first;
-    scratch[1] = last;
+    return {first, last};
+}
+
+void CTripel::SetPlaneIndexRange(const SectionParams& series)
+{
+    const std::array<int, 2> range = PlaneIndexRange(Corner3D(*this, 0), Corner3D(*this, 1), Corner3D(*this, 2), series);
+    scratch[0] = range[0];
+    scratch[1] = range[1];
 }
 
 int CTripel::IntersectPlane(const CPlane& plane, STripelPlaneCrossing& crossing) const

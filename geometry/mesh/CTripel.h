@@ -107,3 +107,9 @@ public:
     // neighbour or when the neighbour does not list this triangle.
     bool FindMate(int e, CTripel*& mate, int& slot) const;
 };
+
+// The planes of the series that can meet a triangle with these corners, as
+// CTripel::SetPlaneIndexRange stores them: first and last index (last <
+// first: none).
+std::array<int, 2> PlaneIndexRange(const CVertex& x0, const CVertex& x1, const CVertex& x2,
+                                   const SectionParams& series);

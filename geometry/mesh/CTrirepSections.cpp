@@ -110,10 +110,11 @@ struct PlaneRanges {
     std::vector<int> items;
 };
 
-PlaneRanges RangeTrianglesByPlane(const std::vector<CTripel>& triangles, int planes)
+// The links listed by first plane.
+PlaneRanges RangeLinksByPlane(std::vector<STriangleLinks> links, int planes)
 {
     PlaneRanges r;
-    r.links = LinkTriangles(triangles, planes);
+    r.links = std::move(links);
     r.start.assign(Slot(planes) + 1, 0);
     for (const STriangleLinks& t : r.links)
         if (t.first <= t.last)
@@ -482,7 +483,38 @@ PlaneRanges PrepareTriangles(CTrirep& mesh, const SectionParams& params, int cou
     }
     if (failure)
         std::rethrow_exception(failure);
-    return RangeTrianglesByPlane(triangles, count);
+    return RangeLinksByPlane(LinkTriangles(triangles, count), count);
+}
+
+// The compact table for the family with every triangle's plane range,
+// worked out in parallel from the mesh as it stands: nothing is written to
+// the mesh (a corner index out of range throws, as the triangles' own
+// ranges do).
+std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams& params, int planes)
+{
+    const std::vector<CTripel>& triangles = mesh.triangles;
+    const std::vector<CVertex>& vertices = mesh.vertices;
+    std::vector<STriangleLinks> links(triangles.size());
+    const long n = static_cast<long>(triangles.size());
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(static)
+    for (long k = 0; k < n; ++k) {
+        try {
+            const CTripel& t = triangles[static_cast<std::size_t>(k)];
+            const std::array<int, 2> range =
+                PlaneIndexRange(vertices.at(Slot(t.vertexIndex[0])), vertices.at(Slot(t.vertexIndex[1])),
+                                vertices.at(Slot(t.vertexIndex[2])), params);
+            links[static_cast<std::size_t>(k)] = {t.vertexIndex, t.neighbour, std::max(range[0], 0),
+                                                  std::min(range[1], planes - 1)};
+        } catch (...) {
+#pragma omp critical(TrirepSectionFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return links;
 }
 
 // Sections traced when asked for. Each call borrows a scratch from a pool
@@ -492,11 +524,11 @@ PlaneRanges PrepareTriangles(CTrirep& mesh, const SectionParams& params, int cou
 // twice is traced afresh and no plane clears the marks.
 class CTrirepOnDemandSections : public CPlaneSections {
 public:
-    CTrirepOnDemandSections(CTrirep& mesh, const SectionParams& params)
+    CTrirepOnDemandSections(const CTrirep& mesh, const SectionParams& params)
         : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0))
     {
         if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty())
-            m_ranges = PrepareTriangles(mesh, params, m_count);
+            m_ranges = RangeLinksByPlane(LinkTrianglesInPlace(mesh, params, m_count), m_count);
     }
 
     CVertexMatrix* CutLines(int plane) const override
@@ -689,7 +721,7 @@ CVertexMatrix* CTrirep::GetCutLines(int plane) const
     return result.release();
 }
 
-CPlaneSections* NewTrirepPlaneSections(CTrirep& mesh, const SectionParams& params)
+CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams& params)
 {
     if (!mesh.IsVisible())
         return nullptr;

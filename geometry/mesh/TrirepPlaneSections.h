@@ -8,6 +8,6 @@ class CTrirep;
 struct SectionParams;
 
 // New object owned by the caller, or null for a hidden mesh (which
-// GenCutLines leaves uncut). It marks the triangles' plane ranges, so it
-// stays valid while the mesh is neither changed nor cut with other planes.
-CPlaneSections* NewTrirepPlaneSections(CTrirep& mesh, const SectionParams& params);
+// GenCutLines leaves uncut). It only reads the mesh, so several may trace
+// one mesh at once; each stays valid while the mesh is not changed.
+CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams& params);

@@ -308,8 +308,10 @@ static_assert(sizeof(SBothHeights) == sizeof(SBrick) && alignof(SBothHeights) <=
 // axes are set writes every brick (zero where no section reaches, and the
 // start values of the analyses), so the matrix is never cleared beforehand
 // and its pages are touched once; the second pass adds its half; a first
-// pass with a second column set writes both layouts (SBothHeights).
-enum class EStore { Assign, Add, AssignBoth };
+// pass with a second column set writes both layouts (SBothHeights), and the
+// second pass after it makes the chosen layout the bricks as it adds its
+// half, in the same sweep over the matrix.
+enum class EStore { Assign, Add, AssignBoth, AddToFirstLayout, AddToSecondLayout };
 
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
                     int symmetry, EStore store, SSecondColumns* second = nullptr);
@@ -351,10 +353,11 @@ double FirstLayoutVolume(const SBrickMatrix& m)
 // the columns of set4 (height along the third axis, the matrix set up with
 // set3); the one with the smaller volume stays in the bricks (ties keep
 // the first), and set1 and set2 become set3 and set4 when the second wins.
-// Every brick is written.
-void FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionParams& set3,
-                        const SectionParams& set4, const SSectionSource& sections, SBrickMatrix& out, int symmetry,
-                        SBrickMatTimes& times)
+// Every brick is written, both layouts still in it: returns how the second
+// pass stores (it makes the chosen layout the bricks).
+EStore FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionParams& set3,
+                          const SectionParams& set4, const SSectionSource& sections, SBrickMatrix& out, int symmetry,
+                          SBrickMatTimes& times)
 {
     SBrickMatrix heightThird;
     heightThird.bounds = out.bounds;
@@ -371,20 +374,12 @@ void FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionP
     const double v1 = FirstLayoutVolume(out);
     const double v2 = heightThird.mainWidth * heightThird.thirdWidth * second.thickness;
     const bool secondWins = v2 < v1;
-    const long n = long(out.bricks.size());
-#pragma omp parallel for schedule(static)
-    for (long k = 0; k < n; ++k) {
-        SBrick& b = out.bricks[std::size_t(k)];
-        const SBothHeights both = ReadBoth(b);
-        b = SBrick();
-        b.lo = secondWins ? both.lo2 : both.lo;
-        b.hi = secondWins ? both.hi2 : both.hi;
-    }
     if (secondWins) {
         out.Setup(set3);
         set1 = set3;
         set2 = set4;
     }
+    return secondWins ? EStore::AddToSecondLayout : EStore::AddToFirstLayout;
 }
 
 } // namespace
@@ -626,6 +621,18 @@ void AddHalf(SBrick& b, const std::pair<double, double>* m)
     }
 }
 
+// The brick of one layout while both are kept (with the analyses' start
+// values), its half of the means added.
+template <bool second>
+void AddToLayout(SBrick& b, const std::pair<double, double>* m)
+{
+    const SBothHeights both = ReadBoth(b);
+    b = SBrick();
+    b.lo = second ? both.lo2 : both.lo;
+    b.hi = second ? both.hi2 : both.hi;
+    AddHalf(b, m);
+}
+
 void StoreBricks(const std::vector<SPlaneMeans>& block, unsigned p0, unsigned count, bool alongMain,
                  SBrickMatrix& matrix, EStore store)
 {
@@ -635,6 +642,10 @@ void StoreBricks(const std::vector<SPlaneMeans>& block, unsigned p0, unsigned co
         StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, means, AssignHalf);
     else if (store == EStore::Add)
         StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, means, AddHalf);
+    else if (store == EStore::AddToFirstLayout)
+        StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, means, AddToLayout<false>);
+    else if (store == EStore::AddToSecondLayout)
+        StoreBlock(matrix.bricks.data(), n, p0, count, alongMain, means, AddToLayout<true>);
 }
 
 // Writes the half means of one layout into its half of SBothHeights.
@@ -852,8 +863,9 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
         // The height axis whose envelopes hold less volume follows the part
         // more closely (holes and undercuts along it are filled in).
         const bool chooseHeight = autoDirection && scheme != 4;
+        EStore secondPass = EStore::Add;
         if (chooseHeight)
-            FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, t);
+            secondPass = FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, t);
         else
             Fill(set2, sections, out, symmetry, EStore::Assign, t);
         if (clone)
@@ -861,7 +873,7 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
         ReportProgress(PROGRESS_FULL, 0);
 
         CutSections(inPlace, clone.get(), set2, sections, t);
-        Fill(set1, sections, out, symmetry, EStore::Add, t);
+        Fill(set1, sections, out, symmetry, secondPass, t);
         sections.onDemand.reset();
         clone.reset();
         ReportProgress(PROGRESS_FULL, 0);

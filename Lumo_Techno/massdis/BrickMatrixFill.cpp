@@ -94,7 +94,10 @@ void ClipGraphToRect(std::vector<CVertex>& pts, std::vector<CVertex>& cut, doubl
             if (pts.size() >= 2 && pts[pts.size() - 1].x < pts[pts.size() - 2].x)
                 std::swap(pts[pts.size() - 1], pts[pts.size() - 2]);
         }
-        pts.emplace_back(p.x, std::clamp(p.y, y0, y1), 0.0);
+        // Not std::clamp: a half model's box is empty (y0 > y1) where the
+        // section lies wholly on the side left out, and then every point
+        // goes to y0 = 0.
+        pts.emplace_back(p.x, p.y < y0 ? y0 : (y1 < p.y ? y1 : p.y), 0.0);
     }
 }
 

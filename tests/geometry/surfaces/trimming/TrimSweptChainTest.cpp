@@ -69,22 +69,6 @@ double SideArea(double a, double b, const CVektor& d)
     return area;
 }
 
-// Area of the kept triangles of a coarser mesh: enough to tell a whole face
-// from one cut short.
-double CoarseKeptArea(CSurface& s)
-{
-    s.GenTrirep(CTridesign(0.02, 1000.0, 0.3, 1, TridesignFullMask));
-    CTrirep* mesh = s.GetTrirep();
-    if (!mesh)
-        return 0.0;
-    mesh->EvaluateVertices();
-    double area = 0.0;
-    for (const CTripel& t : mesh->triangles)
-        if (t.kept)
-            area += t.GetArea();
-    return area;
-}
-
 } // namespace
 
 TEST(TrimSweptChain, ClosedChainSweptAsBezierOrNurbsKeepsTheFaceBetweenItsLoops)
@@ -151,7 +135,7 @@ TEST(TrimSweptChain, SeamEdgeAwayFromTheSurfaceSeamKeepsTheWholeFace)
                 ASSERT_TRUE(swapped ? face->closedV : face->closedU);
                 face->TrimByModelLoops(loops);
                 ASSERT_TRUE(face->trimLoops);
-                EXPECT_NEAR(CoarseKeptArea(*face), expected, 0.01 * expected);
+                EXPECT_NEAR(KeptMeshArea(*face, 0.02), expected, 0.01 * expected);
             }
         }
     }

@@ -20,6 +20,7 @@
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "geometry/core/CPlane.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/surfaces/PatchSectionTracer.h"
@@ -470,19 +471,11 @@ PlaneRanges PrepareTriangles(CTrirep& mesh, const SectionParams& params, int cou
     mesh.RelinkTriangles();
     std::vector<CTripel>& triangles = mesh.triangles;
     const long n = static_cast<long>(triangles.size());
-    std::exception_ptr failure;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(dynamic, 1024)
-    for (long t = 0; t < n; ++t) {
-        try {
-            triangles[static_cast<std::size_t>(t)].SetPlaneIndexRange(params);
-        } catch (...) {
-#pragma omp critical(TrirepSectionFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (long t = 0; t < n; ++t)
+        failure.Guard([&] { triangles[static_cast<std::size_t>(t)].SetPlaneIndexRange(params); });
+    failure.Rethrow();
     return RangeLinksByPlane(LinkTriangles(triangles, count), count);
 }
 
@@ -496,24 +489,18 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
     const std::vector<CVertex>& vertices = mesh.vertices;
     std::vector<STriangleLinks> links(triangles.size());
     const long n = static_cast<long>(triangles.size());
-    std::exception_ptr failure;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(static)
-    for (long k = 0; k < n; ++k) {
-        try {
+    for (long k = 0; k < n; ++k)
+        failure.Guard([&] {
             const CTripel& t = triangles[static_cast<std::size_t>(k)];
             const std::array<int, 2> range =
                 PlaneIndexRange(vertices.at(Slot(t.vertexIndex[0])), vertices.at(Slot(t.vertexIndex[1])),
                                 vertices.at(Slot(t.vertexIndex[2])), params);
             links[static_cast<std::size_t>(k)] = {t.vertexIndex, t.neighbour, std::max(range[0], 0),
                                                   std::min(range[1], planes - 1)};
-        } catch (...) {
-#pragma omp critical(TrirepSectionFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+        });
+    failure.Rethrow();
     return links;
 }
 

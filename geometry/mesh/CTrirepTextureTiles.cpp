@@ -4,13 +4,13 @@
 // address its place inside the cell's patch.
 
 #include "geometry/core/CMatrix2D.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/IsoTextureMap.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 
 namespace {
 
@@ -41,10 +41,10 @@ void CTrirep::AssignPatchCells()
     const long long count = static_cast<long long>(triangles.size());
     // A corner naming no (u,v) point throws; the error waits until the
     // loop has ended and then reaches the caller.
-    std::exception_ptr failure;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(static)
     for (long long i = 0; i < count; ++i) {
-        try {
+        failure.Guard([&] {
             CTripel& t = triangles[std::size_t(i)];
             const CVertex c = t.GetUVCentroid();
             // A centroid outside the domain (trim points carried along)
@@ -54,14 +54,9 @@ void CTrirep::AssignPatchCells()
             t.scratch[0] = column;
             t.scratch[1] = row;
             t.cell = column + nu * row;
-        } catch (...) {
-#pragma omp critical(AssignPatchCellsFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
+        });
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.Rethrow();
 }
 
 bool CTrirep::AssignTextureTiles(CMatrix2D<int>& grid)

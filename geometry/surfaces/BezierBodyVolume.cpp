@@ -5,11 +5,11 @@
 #include "geometry/surfaces/BezierBodyVolume.h"
 
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/surfaces/CBezSurf.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <memory>
 #include <omp.h>
 #include <vector>
@@ -107,12 +107,12 @@ CVertexArray* AreaDistributionAlongX(const CBezSurf& S)
                                              std::vector<CVertex>(static_cast<std::size_t>(stripPoints)));
     const long pieces = long(stripCount) * nv;
     const int threads = int(std::clamp(pieces / kPiecesPerThread, 1L, long(omp_get_max_threads())));
-    std::exception_ptr failure;
+    // The volume integral allocates its tables: the first failure is
+    // raised again after the loop.
+    FirstLoopException failure;
 #pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (threads > 1)
     for (long piece = 0; piece < pieces; ++piece) {
-        // No exception may leave the loop body (the volume integral
-        // allocates its tables): the first one is raised again below.
-        try {
+        failure.Guard([&] {
             const int strip = int(piece / nv), r = int(piece % nv);
             const int c = strip / kTenths, k = strip % kTenths;
             const double s0 = 0.1 * k, s1 = s0 + 0.1, m = s0 + 0.05;
@@ -131,15 +131,11 @@ CVertexArray* AreaDistributionAlongX(const CBezSurf& S)
                 const double area = std::fabs(dx) > 1e-12 ? std::fabs(W) / dx : 0.0;
                 Q[std::size_t(kTenths * r + j + 1)] = CVertex(Xm.x, area, 0.0);
             }
-        } catch (...) {
-#pragma omp critical(kestrova_area_failure)
-            if (!failure)
-                failure = std::current_exception();
-        }
+        });
     }
-    if (failure) {
+    if (failure.Caught()) {
         delete result;
-        std::rethrow_exception(failure);
+        failure.Rethrow();
     }
     for (std::vector<CVertex>& Q : strips) {
         Q.front() = CVertex(0.0, Q[1].y, 0.0);

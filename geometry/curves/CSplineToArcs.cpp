@@ -17,11 +17,17 @@ CCircle* CSpline::OsculatingCircle(double t) const
     const CVertex p = PointAt(t);
     const double k = CurvatureAt(t);
     const double R = std::fabs(k) > 1e-6 ? 1.0 / k : 1000000.0;
+    // The centre lies on the curve's normal. Only the part of the second
+    // derivative across the tangent bends the curve; the part along it only
+    // changes the speed of a parameter that is not arc length, and would
+    // tilt the centre off the normal (the circle would cut the curve).
+    const CVektor d1 = DerivativeAt(t);
     CVektor d = SecondDerivativeAt(t);
-    if (std::hypot(d.x, d.y) < 1e-6) {
-        const CVektor d1 = DerivativeAt(t);
+    const double speed2 = d1.SquaredLength();
+    if (speed2 > 1e-20)
+        d = d - (Dot(d, d1) / speed2) * d1;
+    if (std::hypot(d.x, d.y) < 1e-6)
         d = CVektor(-d1.y, d1.x, 0.0);
-    }
     d = Normalized(d);
     const CVertex c = p + R * d;
     const CVertex q(c.x + std::fabs(R), c.y, c.z);

@@ -129,6 +129,18 @@ TEST(SplineToArcs, OsculatingCircleOfCurvesAndLines)
     EXPECT_NEAR(std::fabs(c->GetRadius()), 0.5, 1e-9);
     ExpectNear(c->GetCenter(), CVertex(0, 0.5, 0), 1e-9);
 
+    // Away from the vertex the parameter does not run at constant speed
+    // along the parabola (x runs linearly, the arc does not): the centre is
+    // still the centre of curvature, (-4 x^3, x^2 + (1 + 4 x^2) / 2), so the
+    // circle touches the curve instead of cutting it.
+    for (double u : {0.1, 0.25, 0.8}) {
+        const double x = 2.0 * u - 1.0;
+        std::unique_ptr<CCircle> o(p->OsculatingCircle(u));
+        ASSERT_TRUE(o);
+        EXPECT_NEAR(std::fabs(o->GetRadius()), std::pow(1.0 + 4.0 * x * x, 1.5) / 2.0, 1e-9) << u;
+        ExpectNear(o->GetCenter(), CVertex(-4.0 * x * x * x, x * x + (1.0 + 4.0 * x * x) / 2.0, 0), 1e-9);
+    }
+
     // A straight segment takes the radius 1,000,000 on its left.
     Chain l = Make({CVertex(0, 0, 0), CVertex(4, 0, 0)}, {1});
     std::unique_ptr<CCircle> s(l->OsculatingCircle(0.5));

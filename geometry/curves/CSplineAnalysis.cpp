@@ -2,6 +2,8 @@
 // chains, the radial direction from an axis, and trimming between two
 // points across the seam of a closed curve.
 
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CSpline.h"
 
@@ -151,6 +153,52 @@ CGeo* CloneCurve(const CSpline& curve)
     return nullptr;
 }
 
+// The curve becomes the joined pieces but keeps what it is as an entity:
+// colour words, flags, draw style and name. A trim changes the geometry only.
+template <class T>
+void TakeOverGeometry(T& curve, const T& joined)
+{
+    T replacement(joined);
+    replacement.CGeo::operator=(curve);
+    replacement.SetName(curve.GetName());
+    curve = replacement;
+}
+
+// The join hands back a chain, or a NURBS curve when a rational curve took
+// part; the curve takes it over in its own kind. False when it cannot.
+bool AdoptJoined(CSpline& curve, const CGeo& joined)
+{
+    const auto* chain = dynamic_cast<const CCseg*>(&joined);
+    if (auto* self = dynamic_cast<CCseg*>(&curve)) {
+        if (!chain)
+            return false;
+        TakeOverGeometry(*self, *chain);
+        return true;
+    }
+    if (auto* self = dynamic_cast<CCnurb*>(&curve)) {
+        std::unique_ptr<CCnurb> converted;
+        const auto* nurbs = dynamic_cast<const CCnurb*>(&joined);
+        if (!nurbs && chain) {
+            converted.reset(CCnurb::FromCseg(*chain));
+            nurbs = converted.get();
+        }
+        if (!nurbs)
+            return false;
+        TakeOverGeometry(*self, *nurbs);
+        return true;
+    }
+    if (auto* self = dynamic_cast<CCpoly*>(&curve)) {
+        if (!chain)
+            return false;
+        const std::unique_ptr<CCpoly> poly(CCpoly::FromBezierSegments(*chain));
+        if (!poly)
+            return false;
+        TakeOverGeometry(*self, *poly);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void CSpline::TrimBetweenPoints(const CVertex& q1, const CVertex& q2)
@@ -179,18 +227,18 @@ void CSpline::TrimBetweenPoints(const CVertex& q1, const CVertex& q2)
                 return;
             ts->GetPart(t1, tn);
             hs->GetPart(t0, t2);
-            std::unique_ptr<CGeo> joined(JoinTwoCurves(ts, hs, 0, 1e-6));
-            if (!joined)
-                return;
-            // A chain takes over the joined chain; other kinds (NURBS
-            // curves) stay as they are until they can adopt a join.
-            auto* self = dynamic_cast<CCseg*>(this);
-            const auto* chain = dynamic_cast<const CCseg*>(joined.get());
-            if (self && chain) {
-                static_cast<CSpline&>(*self) = *chain;
-                self->order = chain->order;
-                self->BuildSegmentIndex();
+            // The join meets polynomial curves only in Bezier form.
+            if (const auto* poly = dynamic_cast<const CCpoly*>(ts)) {
+                tail.reset(CCseg::FromCpoly(*poly));
+                head.reset(CCseg::FromCpoly(*static_cast<const CCpoly*>(hs)));
+                ts = static_cast<CSpline*>(tail.get());
+                hs = static_cast<CSpline*>(head.get());
+                if (!ts || !hs)
+                    return;
             }
+            std::unique_ptr<CGeo> joined(JoinTwoCurves(ts, hs, 0, 1e-6));
+            if (joined)
+                AdoptJoined(*this, *joined);
             return;
         }
     }

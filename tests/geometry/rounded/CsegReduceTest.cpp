@@ -3,6 +3,9 @@
 
 #include "geometry/core/CPlane.h"
 #include "geometry/core/JoinCurves.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCpoly.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +205,45 @@ TEST(CsegTrim, ClosedChainTrimsThroughTheSeam)
     ExpectNear(c->GetEndPoint(), CVertex(5, 0, 0), 1e-6);
     const double t = c->ProjectPoint(c->GetStartParam(), CVertex(0, 0, 0));
     EXPECT_LT(Distance(c->PointAt(t), CVertex(0, 0, 0)), 1e-6);
+}
+
+// Every kind of closed spline is trimmed through its seam, stays of its
+// kind and keeps what it carries as an entity (colour, name).
+TEST(CsegTrim, ClosedCurvesOfEveryKindTrimThroughTheSeamAndKeepTheirEntityFields)
+{
+    if (!GetCurveJoinFunction())
+        GTEST_SKIP() << "no two-curve join installed";
+    const Chain square = Make({CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(10, 10, 0), CVertex(0, 10, 0),
+                               CVertex(0, 0, 0)},
+                              {1, 1, 1, 1});
+    const CCircle circle(CVertex(0, 0, 0), 10.0);
+    struct Case {
+        const char* kind;
+        std::unique_ptr<CSpline> curve;
+        CVertex from, to, seam;
+    };
+    Case cases[] = {
+        {"chain", std::make_unique<CCseg>(*square), {0, 5, 0}, {5, 0, 0}, {0, 0, 0}},
+        {"polynomial", std::unique_ptr<CSpline>(CCpoly::FromBezierSegments(*square)), {0, 5, 0}, {5, 0, 0}, {0, 0, 0}},
+        {"nurbs", std::unique_ptr<CSpline>(CCnurb::FromCseg(*square)), {0, 5, 0}, {5, 0, 0}, {0, 0, 0}},
+        {"rational nurbs", std::unique_ptr<CSpline>(CCnurb::FromCircle(circle)), {0, -10, 0}, {0, 10, 0},
+         {10, 0, 0}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(c.curve);
+        ASSERT_TRUE(c.curve->IsClosed(1e-6));
+        const GeoType type = c.curve->GetType();
+        c.curve->SetColor(0x00123456u);
+        c.curve->SetName("rim");
+        c.curve->TrimBetweenPoints(c.from, c.to);
+        EXPECT_EQ(c.curve->GetType(), type);
+        EXPECT_TRUE(c.curve->IsValid());
+        ExpectNear(c.curve->GetStartPoint(), c.from, 1e-6);
+        ExpectNear(c.curve->GetEndPoint(), c.to, 1e-6);
+        const double t = c.curve->ParamOfPoint(c.seam);
+        EXPECT_LT(Distance(c.curve->PointAt(t), c.seam), 1e-6);
+        EXPECT_EQ(c.curve->GetColor(), 0x00123456u);
+        EXPECT_EQ(c.curve->GetName(), "rim");
+    }
 }

@@ -312,9 +312,13 @@ double EdgeTreeFirstCrossing(const EdgeTreeNode* tree, const CKante& query)
     if (!tree)
         return 2.0;
     // The near side of a split is searched first; the far side only when the
-    // near side has no crossing.
+    // near side has no crossing before its end. An edge running along the
+    // query answers 1.0 wherever it lies, so from the near side that is no
+    // crossing yet: a real one on the far side comes first. Otherwise a hatch
+    // line along an outline edge ran on to the line's end, past the outline,
+    // whenever that edge sat in a different cell from the next crossing.
     return Descend(tree, query, LeafFirstCrossing, [](double nearResult, auto farSide) {
-        return nearResult <= 1.5 ? nearResult : farSide();
+        return nearResult < 1.0 ? nearResult : std::min(nearResult, farSide());
     });
 }
 

@@ -143,6 +143,26 @@ TEST(HatchContour, SquareWithAHole)
     ExpectHorizontal(Hatch(keyhole, {0, 0.5, 0}, 0.0, 1.0), want);
 }
 
+TEST(HatchContour, LineAlongAnEdgeStopsAtTheOutlineInASplitTree)
+{
+    // A U: enough edges for the tree to split them into cells, so the bottom
+    // edge and the right edge that ends the line y = 0 lie in different cells.
+    const std::vector<CVertex> u{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {7, 10, 0}, {7, 3, 0},
+                                 {3, 3, 0}, {3, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    const Tree tree = MakeTree(u);
+    ASSERT_EQ(tree->edges, nullptr) << "the root is split";
+    // Past the left corner the query runs along the bottom edge: the first
+    // crossing is still the right edge, not the end of the query.
+    EXPECT_NEAR(EdgeTreeFirstCrossing(tree.get(), CKante({0.001, 0, 0}, {11, 0, 0})), 9.999 / 10.999, 1e-12);
+
+    std::vector<Seg> want{{0, 10, 0}, {0, 10, 1}, {0, 10, 2}};
+    for (int y = 3; y < 10; ++y) {
+        want.push_back({0, 3, double(y)});
+        want.push_back({7, 10, double(y)});
+    }
+    ExpectHorizontal(Hatch(u, {0, 0, 0}, 0.0, 1.0), want);
+}
+
 TEST(HatchContour, ManyEdgesGoThroughTheTree)
 {
     // A 400-gon: the tree splits, and every chord must still end on the

@@ -15,8 +15,8 @@
 // pairwise mode with tolerance 1000; every other value (callers use 0 and 2)
 // joins the closest pair of ends anywhere, closest first, until no two ends
 // of different pieces lie within the tolerance. Two pieces are joined with
-// the two-curve join in its mode 2 (mode 0 when chaining in mode 0, as the
-// plane sections do) and tolerance 0.001.
+// the two-curve join in its mode 2 (ends within 0.001 meet at their
+// midpoint) in every chaining mode.
 
 #include <string>
 #include <vector>

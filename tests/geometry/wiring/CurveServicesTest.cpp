@@ -113,6 +113,23 @@ TEST(CurveServices, NeighbourModeClosesRealPiecesInListOrder)
     EXPECT_NEAR(g.GetAt(0)->AreaIntegral(), -kSlotArea, 1e-4 * kSlotArea);
 }
 
+TEST(CurveServices, ChainedPiecesMeetAtTheMidpointOfTheirEndsInEveryMode)
+{
+    // Ends 0.0004 apart share one joint point; no chaining mode may keep
+    // one piece's end over the other's (plane sections chain in mode 0).
+    for (const int mode : {0, 2, 5}) {
+        CGroupArray g;
+        g.Add(CCseg::FromLine(CVertex(0, 0, 0), CVertex(10, 0, 0)));
+        g.Add(CCseg::FromLine(CVertex(10, 0.0004, 0), CVertex(20, 0, 0)));
+        g.JoinCurves(mode, 0.01);
+        ASSERT_EQ(g.GetSize(), 1) << "mode " << mode;
+        const auto* chain = dynamic_cast<const CCseg*>(g.GetAt(0));
+        ASSERT_NE(chain, nullptr);
+        ASSERT_EQ(chain->pointCount, 3) << "mode " << mode;
+        EXPECT_EQ(chain->controlPoints(1, 0), CVertex(10, 0.0002, 0)) << "mode " << mode;
+    }
+}
+
 TEST(CurveServices, TwoCurveJoinOfPointsAndCurves)
 {
     const CGeoVertex p(CVertex(-1, 0, 0));

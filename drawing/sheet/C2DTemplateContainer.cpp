@@ -9,13 +9,12 @@
 #include "drawing/sheet/SheetTexts.h"
 #include "drawing/templates/CSchablone.h"
 #include "drawing/templates/TemplateKind.h"
+#include "geometry/core/FirstLoopException.h"
 
 #include <fmt/printf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <mutex>
 
 namespace {
 
@@ -241,19 +240,12 @@ void C2DTemplateContainer::GenerateWireframes()
 {
     // Each template's geometry belongs to one child only: no locking needed.
     const int n = static_cast<int>(m_children.size());
-    std::exception_ptr failure;
-    std::mutex failureMutex;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int i = 0; i < n; ++i) {
-        try {
+    for (int i = 0; i < n; ++i)
+        failure.Guard([&] {
             if (auto* t = dynamic_cast<C2DTemplate*>(m_children[static_cast<std::size_t>(i)].widget.get()))
                 t->GenerateWireframes();
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+        });
+    failure.Rethrow();
 }

@@ -7,6 +7,7 @@
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/core/JoinCurves.h"
 #include "platform/CObjectArchive.h"
 #include "Lumo_Basic/log/Output.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <cfloat>
 #include <memory>
 #include <utility>
@@ -279,20 +279,14 @@ template <class Fn>
 void ForEachStatic(const std::vector<CGeo*>& list, Fn fn)
 {
     const long n = static_cast<long>(list.size());
-    std::exception_ptr failure;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(static)
-    for (long i = 0; i < n; ++i) {
-        try {
+    for (long i = 0; i < n; ++i)
+        failure.Guard([&] {
             if (CGeo* e = list[static_cast<std::size_t>(i)])
                 fn(*e);
-        } catch (...) {
-#pragma omp critical(GroupForEachFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+        });
+    failure.Rethrow();
 }
 
 std::atomic<int> g_genTrirepRuns{0};
@@ -942,16 +936,10 @@ int CGroupArray::GenCutLinesMT(const SectionParams& params)
     ReportProgress(PROGRESS_RANGE, n);
     const int step = std::max(1, n / 100);
     int counter = 0; // written by thread 0 only
-    std::exception_ptr failure;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int e = 0; e < n; ++e) {
-        try {
-            surfaces[static_cast<std::size_t>(e)]->GenCutLines(params);
-        } catch (...) {
-#pragma omp critical(GenCutLinesMTFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
+        failure.Guard([&] { surfaces[static_cast<std::size_t>(e)]->GenCutLines(params); });
         // Progress reaches the dialog from the calling thread only.
         if (omp_get_thread_num() == 0 && e + 1 >= std::min(counter + step, n)) {
             counter = e + 1;
@@ -959,8 +947,7 @@ int CGroupArray::GenCutLinesMT(const SectionParams& params)
             ReportProgress(PROGRESS_POS, counter);
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.Rethrow();
     return 0;
 }
 

@@ -3,12 +3,12 @@
 #include "geometry/surfaces/IsoQuantities.h"
 
 #include "geometry/core/CGeo.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/curves/CCircle.h"
 #include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <memory>
 
@@ -243,27 +243,20 @@ void CSurface::FillIsoTiles(int mode, const std::vector<int>& layers, IsoTileSin
     if (cells <= 0 || nu <= 0)
         return;
     const IsoFrameSource src = FrameSourceOf(*this);
-    std::exception_ptr failure;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(static)
     for (long long k = 0; k < cells; ++k) {
         const int layer = layers[std::size_t(k)];
         if (layer < 0)
             continue;
-        // No exception may leave the loop body: the first one is carried
-        // out and raised again on the calling thread.
-        try {
+        failure.Guard([&] {
             float tile[kIsoTileSize * kIsoTileSize];
             FillPatch(*this, src, int(k % nu), int(k / nu), mode, tile);
             if (sink)
                 sink(context, layer, tile);
-        } catch (...) {
-#pragma omp critical(kestrova_iso_failure)
-            if (!failure)
-                failure = std::current_exception();
-        }
+        });
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.Rethrow();
 }
 
 bool CSurface::CanShowIsoValues(int mode) const

@@ -4,13 +4,13 @@
 
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/CVertexArray.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CPatch.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -241,21 +241,11 @@ void CBezSurf::BendPatches(double radius, AxisCode a, AxisCode b)
     const long long count = (long long)patchNet.elements.size();
     if (columns <= 0)
         return;
-    std::exception_ptr failure;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(dynamic, 1)
-    for (long long k = 0; k < count; ++k) {
-        // No exception may leave the loop body: the first one is raised
-        // again on the calling thread.
-        try {
-            BendPatch(Patch(int(k % columns), int(k / columns)), radius, a, b);
-        } catch (...) {
-#pragma omp critical(kestrova_bend_failure)
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (long long k = 0; k < count; ++k)
+        failure.Guard([&] { BendPatch(Patch(int(k % columns), int(k / columns)), radius, a, b); });
+    failure.Rethrow();
 }
 
 void CBezSurf::BendTrimLoops(const CBezSurf& unbent, double radius, AxisCode a, AxisCode b)

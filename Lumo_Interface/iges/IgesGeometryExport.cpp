@@ -124,6 +124,16 @@ bool CIGSFile::WriteSpline(const CSpline& spline)
         // 112: cubic power form per segment over its own parameter length.
         const int n = poly->segmentCount;
         const std::vector<double> breakpoints = Breakpoints(poly->knots, n);
+        // Terminal values of the last polynomial at the end of its span, in
+        // the span's own parameter like the coefficients written below. They
+        // are taken before the rescaling: the curve evaluates its coefficients
+        // over u in [0, 1] (derivatives by u), the rescaled ones over [0, L].
+        const double t = poly->GetEndParam();
+        const double L = n > 0 ? breakpoints[std::size_t(n)] - breakpoints[std::size_t(n) - 1] : 1.0;
+        const double s1 = L > 0.0 ? 1.0 / L : 1.0;
+        const CVertex p = poly->PointAt(t);
+        const CVektor d1 = s1 * poly->DerivativeAt(t);
+        const CVektor d2 = (s1 * s1) * poly->SecondDerivativeAt(t);
         poly->ScaleToGlobalParameter();
         BeginEntity(112);
         if (!WriteToken(fmt::format("112,3,0,3,{},", n)) || !WriteReals(breakpoints.data(), n + 1, ','))
@@ -138,10 +148,6 @@ bool CIGSFile::WriteSpline(const CSpline& spline)
                         return false;
                 }
         }
-        const double t = poly->GetEndParam();
-        const CVertex p = poly->PointAt(t);
-        const CVektor d1 = poly->DerivativeAt(t);
-        const CVektor d2 = poly->SecondDerivativeAt(t);
         const double terminal[12] = {p.x, d1.x, d2.x, 0.0, p.y, d1.y, d2.y, 0.0, p.z, d1.z, d2.z, 0.0};
         return WriteReals(terminal, 12, ';') && WriteDirectoryEntry();
     }

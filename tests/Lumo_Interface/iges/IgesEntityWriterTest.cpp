@@ -4,6 +4,7 @@
 #include "Lumo_Interface/iges/CIGSFile.h"
 
 #include "geometry/core/CEdge.h"
+#include "geometry/core/CKnots.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
@@ -130,6 +131,34 @@ TEST(IgesEntityWriter, CurvesTakeTheirEntities)
     const std::vector<double> expected = {3, 3, 0, 0, 0, -3, -6, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 12; ++i)
         EXPECT_NEAR(terminal[i], expected[i], 1e-9) << i;
+
+    // Where the last span is not 1 long the coefficients run over the span's
+    // own length s in [0, L]: the terminal values are the last polynomial's
+    // value and derivatives at s = L, and its value is the chain's end point.
+    COrder twoCubics;
+    twoCubics.orders = {3, 3};
+    CKnots uneven;
+    uneven.uniform = false;
+    uneven.order = 0;
+    uneven.values = {0.0, 1.0, 3.0};
+    uneven.count = 3;
+    uneven.spans = 2;
+    const std::unique_ptr<CCseg> stretched(CCseg::CCsegFromKnots(
+        {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, -1, 1}, {5, -1, 2}, {6, 0, 0}}, twoCubics, uneven));
+    ASSERT_TRUE(stretched && stretched->IsValid());
+    const std::vector<double> v = Values(Write(*stretched).parameters);
+    ASSERT_EQ(v.size(), 4u + 3u + 24u + 12u);
+    const double L = v[6] - v[5];
+    EXPECT_DOUBLE_EQ(L, 2.0);
+    for (int axis = 0; axis < 3; ++axis) {
+        const double* c = &v[7 + 12 + 4 * axis];  // A, B, C, D of the last segment
+        const double* tp = &v[v.size() - 12 + 4 * axis];
+        EXPECT_NEAR(tp[0], c[0] + c[1] * L + c[2] * L * L + c[3] * L * L * L, 1e-12) << axis;
+        EXPECT_NEAR(tp[0], stretched->GetEndPoint()[axis], 1e-12) << axis;
+        EXPECT_NEAR(tp[1], c[1] + 2 * c[2] * L + 3 * c[3] * L * L, 1e-12) << axis;
+        EXPECT_NEAR(tp[2], 2 * c[2] + 6 * c[3] * L, 1e-12) << axis;
+        EXPECT_EQ(tp[3], 0.0);
+    }
 
     // Composite members shorter than 0.001 are left out.
     CComposite composite;

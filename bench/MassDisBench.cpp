@@ -1,14 +1,21 @@
 // Derivation of a part's brick matrix (sections in two directions, section
 // envelopes, column means) from a closed mesh: a stepped shaft of about
 // 25k, 100k and 400k triangles with 512 to 2048 planes, and 100k triangles
-// with 2048 planes on 1 and 8 threads.
+// with 2048 planes on 1 and 8 threads. Also the plane sections alone, as
+// the derivation asks for them, so that their share can be measured on its
+// own (instruction counts, scaling with threads).
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CPlaneSections.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/mesh/TrirepPlaneSections.h"
+#include "geometry/surfaces/SectionParams.h"
 #include "tests/Lumo_Techno/massdis/MassDisBodies.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -51,6 +58,47 @@ BENCHMARK(BM_BrickMatrixOfAMesh)
     ->Args({100000, 512, 8})
     ->Args({100000, 1024, 8})
     ->Args({100000, 2048, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The sections of both passes of the shaft's derivation (planes across the
+// main axis x, then across the third axis y), traced on demand in blocks of
+// consecutive planes handed out as the fill loop hands them out; each
+// plane's rows are freed before the next plane.
+void BM_BrickMatrixSections(benchmark::State& state)
+{
+    const std::unique_ptr<CGroupArray> part = Shaft(int(state.range(0)));
+    const CTrirep& mesh = *static_cast<const CTrirep*>(part->GetMembers().front());
+    const unsigned planes = unsigned(state.range(1));
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(int(state.range(2)));
+    const BoundingBox box = part->GetBoundingBox();
+    const SectionParams sets[] = {MakeBrickSet(box, kAxisPosX, kAxisPosZ, planes),
+                                  MakeBrickSet(box, kAxisPosY, kAxisPosZ, planes)};
+    const int block = std::clamp(int(planes) / (8 * omp_get_max_threads()), 1, 16);
+    const int blocks = (int(planes) + block - 1) / block;
+    std::size_t points = 0;
+    for (auto _ : state) {
+        points = 0;
+        for (const SectionParams& set : sets) {
+            const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(mesh, set));
+#pragma omp parallel for schedule(dynamic, 1) reduction(+ : points)
+            for (int b = 0; b < blocks; ++b)
+                for (int p = b * block; p < std::min(int(planes), (b + 1) * block); ++p) {
+                    const std::unique_ptr<CVertexMatrix> rows(sections->CutLines(p));
+                    if (rows)
+                        for (const CVertexArray& row : rows->Rows())
+                            points += row.Points().size();
+                }
+        }
+    }
+    omp_set_num_threads(before);
+    state.counters["points"] = double(points);
+}
+BENCHMARK(BM_BrickMatrixSections)
+    ->ArgNames({"triangles", "planes", "threads"})
+    ->Args({100000, 2048, 1})
+    ->Args({100000, 2048, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

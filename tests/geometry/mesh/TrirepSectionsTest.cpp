@@ -10,8 +10,10 @@
 
 #include "Lumo_Basic/log/Progress.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CPlaneSections.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/mesh/TrirepPlaneSections.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/SectionLines.h"
 #include "geometry/surfaces/SectionParams.h"
@@ -283,6 +285,82 @@ TEST(TrirepSectionsTest, OneAndEightThreadsGiveTheSameSections)
         }
     }
     EXPECT_GT(nonEmpty, 250);
+}
+
+// The points of a plane's section lines, one row per line (taking over
+// the matrix).
+std::vector<std::vector<CVertex>> Rows(CVertexMatrix* matrix)
+{
+    std::vector<std::vector<CVertex>> rows;
+    const std::unique_ptr<CVertexMatrix> lines(matrix);
+    if (lines)
+        for (const CVertexArray& line : *lines)
+            rows.emplace_back(line.begin(), line.end());
+    return rows;
+}
+
+// Planes traced on demand give the lines of the cache bit for bit (same
+// lines, same order, same points), whatever order the planes are asked in
+// and however many threads ask at once: a plane's walks may not depend on
+// the plane traced before.
+TEST(TrirepSectionsTest, OnDemandSectionsEqualTheCachedOnesInAnyOrder)
+{
+    auto sphere = std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), 10.0, "sphere");
+    struct Case {
+        const char* what;
+        std::unique_ptr<CTrirep> mesh;
+        SectionParams params;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"sphere", MeshOf(*sphere, 0.05), CellCentres(-11, 11, 150, CVektor(0.3, 0.2, 1.0), true)});
+    // Planes through the box's vertices, edges and faces (0, 1 and 2).
+    SectionParams grid = CellCentres(0, 2, 5, CVektor(0, 0, 1));
+    grid.firstPlane = 0.0;
+    grid.lastPlane = 2.0;
+    cases.push_back({"grid box", GridBox(), grid});
+    // Two pieces of an open strip per plane.
+    cases.push_back({"open strip", meshtest::GridMesh(3, 2, {{1, 0}, {1, 1}}), CellCentres(0, 2, 7, CVektor(0, 1, 0))});
+    for (Case& c : cases) {
+        ASSERT_NE(c.mesh, nullptr) << c.what;
+        c.mesh->GenCutLines(c.params);
+        const int n = c.params.planeCount;
+        std::vector<std::vector<std::vector<CVertex>>> expected;
+        int nonEmpty = 0;
+        for (int i = 0; i < n; ++i) {
+            expected.push_back(Rows(c.mesh->GetCutLines(i)));
+            nonEmpty += expected.back().empty() ? 0 : 1;
+        }
+        EXPECT_GT(nonEmpty, 1) << c.what;
+
+        // Ascending, descending, and a walk with jumps, repeats and steps
+        // back, all on one object.
+        std::vector<int> order;
+        for (int i = 0; i < n; ++i)
+            order.push_back(i);
+        for (int i = n - 1; i >= 0; --i)
+            order.push_back(i);
+        for (int i = 0; i < n; ++i)
+            order.push_back((i * 7 + 3) % n);
+        for (const int i : {0, 0, 1, 1, n / 2, n / 2 + 1, n / 2, n - 1, 0})
+            order.push_back(i);
+        const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params));
+        ASSERT_NE(sections, nullptr) << c.what;
+        for (const int i : order)
+            ASSERT_EQ(Rows(sections->CutLines(i)), expected[std::size_t(i)]) << c.what << " plane " << i;
+        EXPECT_EQ(sections->CutLines(-1), nullptr);
+        EXPECT_EQ(sections->CutLines(n), nullptr);
+
+        // Several threads at once, each on runs of planes and on planes
+        // far apart.
+        std::vector<int> mismatches(std::size_t(n), 0);
+#pragma omp parallel for schedule(dynamic, 2) num_threads(4)
+        for (int k = 0; k < 2 * n; ++k) {
+            const int i = k < n ? k : (k - n) * 5 % n;
+            if (Rows(sections->CutLines(i)) != expected[std::size_t(i)])
+                mismatches[std::size_t(i)] = 1;
+        }
+        EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 1), 0) << c.what;
+    }
 }
 
 TEST(TrirepSectionsTest, PlacesCacheAndProgress)

@@ -3,6 +3,7 @@
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Techno/massdis/SBrickMatrix.h"
 #include "geometry/core/CPoint2DArray.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -99,25 +99,6 @@ public:
     const int n;
     const int mainAxis, thirdAxis, heightAxis;
     const double h;
-};
-
-// Carries the first exception out of a parallel loop.
-class LoopFailure {
-public:
-    void Catch()
-    {
-#pragma omp critical(BrickAnalysesFailure)
-        if (!m_failure)
-            m_failure = std::current_exception();
-    }
-    void Rethrow()
-    {
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-    }
-
-private:
-    std::exception_ptr m_failure;
 };
 
 // Nearest sample by a coarse search over every d-th sample, then over the
@@ -234,21 +215,18 @@ void AssignBricksToSpine(SBrickMatrix& matrix, const CVertexArray& samples)
     }
     const int d = std::max(1, int(std::floor(std::sqrt(double(s.size()) / 2.0))));
     const Grid g(matrix);
-    LoopFailure failure;
+    FirstLoopException failure;
     int reported = 0; // thread 0 only
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int t = 0; t < n; ++t) {
-        try {
+    for (int t = 0; t < n; ++t)
+        failure.Guard([&] {
             for (int mi = 0; mi < n; ++mi) {
                 SBrick& b = matrix.bricks[g.Index(mi, t)];
                 if (IsMaterial(b))
                     b.label = NearestSample(s, g.Centre(mi, t), d);
             }
             ReportRow(t, n, reported, "Processing Spineline: %d / %d");
-        } catch (...) {
-            failure.Catch();
-        }
-    }
+        });
     failure.Rethrow();
     ReportProgress(PROGRESS_FULL, 0);
 }
@@ -283,10 +261,10 @@ void FollowShortestFlowlines(SBrickMatrix& matrix, const CVertexArray& samples)
 
     // 1. Visibility.
     std::atomic<bool> allVisible{true};
-    LoopFailure failure;
+    FirstLoopException failure;
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int t = 0; t < n; ++t) {
-        try {
+    for (int t = 0; t < n; ++t)
+        failure.Guard([&] {
             for (int mi = 0; mi < n; ++mi) {
                 SBrick& b = matrix.bricks[g.Index(mi, t)];
                 if (b.label < 0 || b.label >= count)
@@ -295,10 +273,7 @@ void FollowShortestFlowlines(SBrickMatrix& matrix, const CVertexArray& samples)
                 if (!b.mark)
                     allVisible.store(false, std::memory_order_relaxed);
             }
-        } catch (...) {
-            failure.Catch();
-        }
-    }
+        });
     failure.Rethrow();
     if (allVisible.load())
         return;

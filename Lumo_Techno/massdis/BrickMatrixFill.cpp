@@ -11,6 +11,7 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CPlaneSections.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/TrirepPlaneSections.h"
@@ -24,7 +25,6 @@
 #include <cstddef>
 #include <cstring>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <new>
 #include <vector>
@@ -762,11 +762,11 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
     // along the part: no side of it is left out there, only a side in y.
     if (alongMain)
         symmetry = WithBothSidesInX(symmetry);
-    std::exception_ptr failure;
+    FirstLoopException failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int b = 0; b < blocks; ++b) {
-        try {
+    for (int b = 0; b < blocks; ++b)
+        failure.Guard([&] {
             const std::size_t thread = std::size_t(omp_get_thread_num());
             std::vector<SPlaneMeans>& slot = slots[thread];
             const int p0 = b * block;
@@ -782,14 +782,8 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
                 for (int k = 0; k < count; ++k)
                     thickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness2;
             }
-        } catch (...) {
-#pragma omp critical(FillBrickSlicesFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+        });
+    failure.Rethrow();
     if (second)
         for (double t : thickness)
             second->thickness += t;

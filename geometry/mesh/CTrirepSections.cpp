@@ -35,7 +35,6 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <mutex>
 #include <type_traits>
@@ -639,7 +638,7 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
     if (vertices.empty())
         return;
     const PlaneRanges ranges = PrepareTriangles(*this, params, count);
-    std::exception_ptr failure;
+    FirstLoopException failure;
     const int threads = std::max(omp_get_max_threads(), 1);
     std::vector<SectionScratch> perThread(Slot(threads));
     std::vector<CPlaneCandidates> candidates(Slot(threads));
@@ -654,7 +653,7 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
     for (int b = 0; b < blocks; ++b) {
         const int end = std::min(count, (b + 1) * block);
         for (int i = b * block; i < end; ++i) {
-            try {
+            failure.Guard([&] {
                 SectionScratch& scratch = perThread.at(Slot(omp_get_thread_num()));
                 CPlaneCandidates& near = candidates.at(Slot(omp_get_thread_num()));
                 if (scratch.stamp.size() != triangles.size())
@@ -666,11 +665,7 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
                     (*sections)[Slot(i)].reset(
                         TracePlane(*this, ranges.links, params, i, items.data(), items.size(), scratch, openHere));
                 open += openHere;
-            } catch (...) {
-#pragma omp critical(TrirepSectionFailure)
-                if (!failure)
-                    failure = std::current_exception();
-            }
+            });
             // Only the calling thread reports, so the callbacks never run on a
             // worker.
             if (reportProgress && omp_get_thread_num() == 0 && i + 1 >= counter.load() + step) {
@@ -680,8 +675,7 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
             }
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.Rethrow();
     openSectionLines = open.load();
     if (openSectionLines > 0)
         WriteLog(LOG_DEBUG, fmt::format("Mesh \"{}\": {} section line(s) do not close.", name, openSectionLines));

@@ -89,6 +89,17 @@ std::vector<double> LimitCornerRadii(std::span<const CVertex> P, std::span<const
         if (!changed)
             break;
     }
+    if (closed && n >= 3) {
+        // The closing corner grew as vertex n - 1 against a copy of the first
+        // edge's budget, which vertices 0 and 1 spent as well: its fillet and
+        // vertex 1's could overlap on the first edge (a 4 x 10 rectangle
+        // starting at a corner of a short side got 4 there beside vertex 1's
+        // 2). It keeps at most what vertex 1 leaves of that edge.
+        if (k[n - 1] > 0.0) {
+            const double room = Distance(P[0], P[1]) - r[1] * k[1];
+            r[n - 1] = std::max(0.0, std::min(r[n - 1], room / k[n - 1]));
+        }
+    }
     if (closed)
         r[0] = r[n - 1];
     return r;

@@ -78,6 +78,42 @@ TEST(LimitCornerRadii, ClosedSquareSharesEveryEdge)
         EXPECT_NEAR(v, 5.0, 1e-12);
 }
 
+TEST(LimitCornerRadii, ClosedOutlineFilletsFitEveryEdge)
+{
+    // A 4 x 10 rectangle starting at a corner of a short side: the closing
+    // corner shares the first (short) edge with vertex 1.
+    const std::vector<CVertex> tall{{0, 0, 0}, {4, 0, 0}, {4, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    const auto r = LimitCornerRadii(tall, std::vector<double>(5, 100.0));
+    for (double v : r)
+        EXPECT_NEAR(v, 2.0, 1e-12);
+
+    // Whatever the outline and the requests, the two tangent lengths on an
+    // edge never exceed it.
+    const std::vector<std::vector<CVertex>> outlines{
+        tall,
+        {{0, 0, 0}, {10, 0, 0}, {10, 4, 0}, {0, 4, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {2, 0, 0}, {9, 3, 0}, {1, 6, 0}, {0, 0, 0}},
+        {{0, -3, 0}, {5, 0, 0}, {0, 3, 0}, {-5, 0, 0}, {0, -3, 0}},
+        {{3, 0, 0}, {8, 1, 0}, {4, 2, 0}, {3, 0, 0}},
+    };
+    for (std::size_t o = 0; o < outlines.size(); ++o) {
+        const std::vector<CVertex>& P = outlines[o];
+        const std::size_t n = P.size();
+        for (const double want : {1.0, 3.0, 100.0}) {
+            const auto got = LimitCornerRadii(P, std::vector<double>(n, want));
+            EXPECT_EQ(got.front(), got.back());
+            const auto tangent = [&](std::size_t i) {
+                const CVertex& prev = i == 0 || i == n - 1 ? P[n - 2] : P[i - 1];
+                const CVertex& next = i == 0 || i == n - 1 ? P[1] : P[i + 1];
+                return got[i] * HalfTurnTangent(prev, P[i], next);
+            };
+            for (std::size_t i = 1; i < n; ++i)
+                EXPECT_LE(tangent(i - 1) + tangent(i), Distance(P[i - 1], P[i]) * (1 + 1e-12))
+                    << "outline " << o << ", radius " << want << ", edge " << i;
+        }
+    }
+}
+
 TEST(LimitCornerRadii, OpenBendKeepsWhatFits)
 {
     const std::vector<CVertex> bend{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};

@@ -137,6 +137,9 @@ public:
     // Both ends of the range become knots of full multiplicity; control
     // points outside are dropped. Same shape on the range.
     void ClampEnds();
+    // Both ends of the range are knots of full multiplicity, so that the
+    // end control points are the curve's end points.
+    bool HasClampedEnds() const;
     // Raises the order (at most 16) without changing shape or parameters.
     void ElevateOrder(int newOrder);
     // Appends a copy of another curve at the end: orders made equal, weights

@@ -322,6 +322,13 @@ void CCnurb::ClampEnds()
         CropToKnots(lo, hi);
 }
 
+bool CCnurb::HasClampedEnds() const
+{
+    if (!IsConsistent())
+        return false;
+    return knots.Multiplicity(GetStartParam()) >= order && knots.Multiplicity(GetEndParam()) >= order;
+}
+
 void CCnurb::GetPart(double a, double b)
 {
     if (!IsConsistent())
@@ -517,6 +524,13 @@ bool CCnurb::Append(const CCnurb& other)
 {
     if (!IsConsistent() || !other.IsConsistent())
         return false;
+    // The joint is built from the end knots and end control points, which
+    // stand for the curve's ends only when the ends are clamped.
+    if (!other.HasClampedEnds()) {
+        CCnurb clamped(other);
+        clamped.ClampEnds();
+        return clamped.HasClampedEnds() && Append(clamped);
+    }
     const int a = order, b = other.order;
     const bool rA = IsWeighted(), rB = other.IsWeighted();
     if (b < a || (rA && !rB)) {
@@ -543,6 +557,8 @@ bool CCnurb::Append(const CCnurb& other)
     }
     if (!rA && rB && !rational)
         AddUnitWeights();
+    if (!HasClampedEnds())
+        ClampEnds();
 
     const int k = order;
     const CVertex E = GetEndPoint();

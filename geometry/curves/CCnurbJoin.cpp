@@ -42,6 +42,21 @@ CCnurb* CCnurb::FromJoin(const CCnurb* a, const CCnurb* b, int mode, double tole
     }
     if (A->order != k || B->order != k)
         return new CCnurb();
+    // The joint and the knots below are made of the end control points and
+    // end knots, which are the curve's ends only when the ends are clamped.
+    if (!A->HasClampedEnds()) {
+        auto clamped = std::make_unique<CCnurb>(*A);
+        clamped->ClampEnds();
+        raisedA = std::move(clamped);
+        A = raisedA.get();
+    }
+    if (!B->HasClampedEnds()) {
+        ownB = std::make_unique<CCnurb>(*B);
+        ownB->ClampEnds();
+        B = ownB.get();
+    }
+    if (!A->HasClampedEnds() || !B->HasClampedEnds())
+        return new CCnurb();
 
     const bool joined = tolerance > gS || tolerance > gE;
     CVertex J = Ea;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -327,6 +328,21 @@ TEST(CCnurbAppend, JointWeightsKeepBothShapes)
     ab.Append(*b);
     ExpectTraces(*a, 0, 1, [&] { CCnurb h(ab); h.GetPart(0, 1); return h; }(), 1e-12);
     ExpectTraces(*b, 0, 1, [&] { CCnurb h(ab); h.GetPart(1, 2); return h; }(), 1e-12);
+}
+
+TEST(CCnurbAppend, UnclampedEndsAreClampedForTheJoint)
+{
+    // The joint takes the end knots and end control points; on a curve whose
+    // knots run on past its range they are not its ends.
+    const UnclampedChain c = MakeUnclampedChain();
+    const std::pair<const CCnurb*, const CCnurb*> cases[] = {{c.open.get(), c.after.get()},
+                                                             {c.before.get(), c.open.get()}};
+    for (const auto& [a, b] : cases) {
+        CCnurb ab(*a);
+        ASSERT_TRUE(ab.Append(*b));
+        EXPECT_TRUE(ab.IsValid());
+        ExpectJoinedAtTheirParameters(ab, *a, *b);
+    }
 }
 
 TEST(CCnurbAppend, GapIsBridgedByAStraightSpan)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -119,4 +120,20 @@ TEST(JoinTwoCurves, DifferentJointWeightsKeepBothShapes)
     Curve j(CCnurb::FromJoin(a.get(), b.get(), 0, 0.001));
     ExpectTraces(*a, 0, 1, [&] { CCnurb h(*j); h.GetPart(0, 1); return h; }(), 1e-12);
     ExpectTraces(*b, 0, 1, [&] { CCnurb h(*j); h.GetPart(1, 2); return h; }(), 1e-12);
+}
+
+TEST(JoinTwoCurves, UnclampedEndsAreClampedForTheJoint)
+{
+    const UnclampedChain c = MakeUnclampedChain();
+    const std::pair<const CCnurb*, const CCnurb*> cases[] = {{c.open.get(), c.after.get()},
+                                                             {c.before.get(), c.open.get()}};
+    for (const auto& [a, b] : cases) {
+        Curve j(CCnurb::FromJoin(a, b, 0, 0.001));
+        EXPECT_TRUE(j->IsValid());
+        ExpectJoinedAtTheirParameters(*j, *a, *b);
+        // The same through the kernel's join of two curves.
+        std::unique_ptr<CGeo> viaKernel(JoinCurves(a, b, 0, 0.001));
+        ASSERT_TRUE(viaKernel && viaKernel->IsNurbsCurve());
+        ExpectJoinedAtTheirParameters(static_cast<const CCnurb&>(*viaKernel), *a, *b);
+    }
 }

@@ -416,11 +416,16 @@ CCseg* CCseg::FromFilletedPolyline(const CMatrix2D<CVertex>& grid, double r)
         const double g = CVertex::AngleTo(a, c);
         pts[W] = H;
         // Without a direction on either side there is no corner to fillet.
-        const int pieces = (g < 0.001 || !(la > 1e-12) || !(lc > 1e-12)) ? 0 : (g > 1.5717963267948964 ? 2 : 1);
+        int pieces = (g < 0.001 || !(la > 1e-12) || !(lc > 1e-12)) ? 0 : (g > 1.5717963267948964 ? 2 : 1);
+        // Tangent length r tan(g / 2); a polyline folding straight back on
+        // itself has none (0 / 0) and keeps its corner sharp, as the rounded
+        // polyline does.
+        const double t = pieces > 0 ? r * Cross(a, c).Length() / (Dot(a, c) + la * lc) : 0.0;
+        if (!std::isfinite(t))
+            pieces = 0;
         if (pieces > 0) {
             const CVektor ua = a * (1.0 / la);
             const CVektor uc = c * (1.0 / lc);
-            const double t = r * Cross(a, c).Length() / (Dot(a, c) + la * lc);
             const double cap = 0.8 * std::min(la, lc);
             double len = t, R = r;
             if (t > cap) {

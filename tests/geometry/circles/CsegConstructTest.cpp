@@ -174,6 +174,14 @@ TEST(CsegConstruct, FilletedPolylines)
     EXPECT_EQ(Orders(*h), (std::vector<int>{1, 3, 3, 1}));
     ExpectPoint(h->GetEndPoint(), {0, 10, 0});
 
+    // A polyline folding straight back on itself has no fillet there: the
+    // corner stays sharp instead of taking points that are not numbers.
+    const Chain fold(CCseg::FromFilletedPolyline(Row({{0, 0, 0}, {10, 0, 0}, {5, 0, 0}}), 1.0));
+    ASSERT_TRUE(fold->IsValid());
+    EXPECT_EQ(Orders(*fold), (std::vector<int>{1, 1}));
+    ExpectPoint(fold->controlPoints.elements[1], {10, 0, 0});
+    ExpectPoint(fold->GetEndPoint(), {5, 0, 0});
+
     // Closed: the chain starts and ends at the last fillet's end.
     const CMatrix2D<CVertex> square = Row({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}});
     const Chain c(CCseg::FromFilletedPolyline(square, 2.0));

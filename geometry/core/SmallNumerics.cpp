@@ -157,8 +157,14 @@ int AppendRoundedCorner(double r, const CVertex& A, const CVertex& B, const CVer
         const CVertex P1 = B - d1 * t;
         const CVertex P2 = B + d2 * t;
         const CVertex M = LerpPoint(P1, P2, 0.5);
-        const int mid = AppendRoundedCorner(r, A, P1, M, out, last);
-        return AppendRoundedCorner(r, M, P2, C, out, mid);
+        // A radius too large for the edges puts P1 behind A (or P2 beyond C):
+        // the half corner seen from A then turns the other way round, by more
+        // than 90 degrees, and the halving never ended (a stack overflow).
+        // The half corners keep their own edge directions instead.
+        const CVertex from = t < Distance(A, B) ? A : P1 - d1;
+        const CVertex to = t < Distance(B, C) ? C : P2 + d2;
+        const int mid = AppendRoundedCorner(r, from, P1, M, out, last);
+        return AppendRoundedCorner(r, M, P2, to, out, mid);
     }
 
     double T = HalfTurnTangent(A, B, C) * r;

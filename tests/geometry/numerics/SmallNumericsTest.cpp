@@ -176,6 +176,26 @@ TEST(AppendRoundedCorner, SharpTurnIsTwoArcsOfTheRadius)
     EXPECT_NEAR(out[1].y, 0.0, 1e-12);
 }
 
+TEST(AppendRoundedCorner, RadiusTooLargeForTheEdgesEndsInTwoArcs)
+{
+    // Turn of 170 degrees with radius 3: the fillet touches the edges' lines
+    // 3 tan(85 deg) = 34.3 from the corner, beyond both neighbours (20 away).
+    // Halving such a corner used to recurse without end.
+    const double turn = 170.0 * kPi / 180.0;
+    const CVertex A{-20, 0, 0}, B{0, 0, 0};
+    const CVektor d2(std::cos(turn), std::sin(turn), 0);
+    std::vector<CVertex> out(8);
+    out[0] = A;
+    ASSERT_EQ(AppendRoundedCorner(3.0, A, B, B + d2 * 20.0, out, 0), 7);
+    const double T = 3.0 * std::tan(turn / 2);
+    ExpectPoint(out[1], {-T, 0, 0}, 1e-9);
+    ExpectPoint(out[7], B + d2 * T, 1e-9);
+    const CVektor bis = Normalized(CVektor(-1, 0, 0) + d2);
+    const CVertex centre = B + bis * (3.0 / std::cos(turn / 2));
+    EXPECT_LT(MaxRadialError(&out[1], 3, centre, 3.0), 1e-3);
+    EXPECT_LT(MaxRadialError(&out[4], 3, centre, 3.0), 1e-3);
+}
+
 TEST(AppendRoundedCorner, NearlyStraightOrFoldedCornerKeepsTheVertex)
 {
     const CVertex A{0, 0, 0}, B{10, 0, 0};

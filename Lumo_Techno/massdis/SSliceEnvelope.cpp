@@ -258,66 +258,94 @@ struct SEnvelopeList {
     }
 };
 
-// Splits x-sorted pieces into the fewest runs whose pieces do not overlap
-// in x: each run is an envelope of its own. A piece joins the run that ended
-// first, when that one ends before the piece starts. The pieces of one
-// contour fall into few runs (two for a convex one), so merging the runs
-// costs little more than reading the pieces.
-void SplitIntoRuns(const std::vector<Piece>& pieces, std::vector<std::pair<double, std::size_t>>& ends,
-                   std::vector<std::size_t>& runOf, SEnvelopeList& runs)
-{
-    // Where a run ends and its index, the earliest end on top.
-    ends.clear();
-    runOf.resize(pieces.size());
-    std::vector<std::size_t>& bounds = runs.bounds;
-    bounds.assign(1, 0);
-    // While there are few runs, a scan for the earliest (end, index) finds
-    // the run the heap would give; beyond that the list becomes the heap.
-    constexpr std::size_t kScannedRuns = 8;
-    const std::greater<> later;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const Piece& p = pieces[k];
-        std::size_t r;
-        if (ends.size() <= kScannedRuns) {
-            std::size_t earliest = 0;
-            for (std::size_t e = 1; e < ends.size(); ++e)
-                if (ends[e] < ends[earliest])
-                    earliest = e;
-            if (!ends.empty() && ends[earliest].first <= p.x0) {
-                r = ends[earliest].second;
-                ends[earliest].first = p.x1;
-            } else {
-                r = bounds.size() - 1;
-                bounds.push_back(0);
-                ends.emplace_back(p.x1, r);
-                if (ends.size() > kScannedRuns)
-                    std::make_heap(ends.begin(), ends.end(), later);
-            }
-        } else if (ends.front().first <= p.x0) {
-            std::pop_heap(ends.begin(), ends.end(), later);
-            r = ends.back().second;
-            ends.back().first = p.x1;
-            std::push_heap(ends.begin(), ends.end(), later);
-        } else {
-            r = bounds.size() - 1;
-            bounds.push_back(0);
-            ends.emplace_back(p.x1, r);
-            std::push_heap(ends.begin(), ends.end(), later);
-        }
-        runOf[k] = r;
-        ++bounds[r + 1];
+// Splits x-sorted pieces, given one after the other, into the fewest runs
+// whose pieces do not overlap in x: each run is an envelope of its own. A
+// piece joins the run that ended first, when that one ends before the
+// piece starts. The pieces of one contour fall into few runs (two for a
+// convex one), so merging the runs costs little more than reading the
+// pieces. Each run goes straight into a list of its own, kept from section
+// to section.
+class RunSplitter {
+public:
+    void Reset()
+    {
+        for (std::size_t r = 0; r < m_count; ++r)
+            m_runs[r].clear();
+        m_count = 0;
+        m_heap.clear();
     }
-    for (std::size_t r = 1; r < bounds.size(); ++r)
-        bounds[r] += bounds[r - 1];
-    runs.pieces.resize(pieces.size());
-    std::vector<std::size_t>& next = runs.bounds; // counted up again below
-    for (std::size_t k = 0; k < pieces.size(); ++k)
-        runs.pieces[next[runOf[k]]++] = pieces[k];
-    // next[r] now holds the end of run r, which is the start of run r + 1.
-    for (std::size_t r = bounds.size() - 1; r > 0; --r)
-        bounds[r] = bounds[r - 1];
-    bounds[0] = 0;
-}
+
+    // Inlined: it runs for every piece.
+    [[gnu::always_inline]] void Add(const Piece& p)
+    {
+        if (m_count > kScannedRuns) {
+            AddBeyondScan(p);
+            return;
+        }
+        // While there are few runs, a scan finds the run that ended first
+        // (the first of equal ends: runs are listed in the order they
+        // began, as the heap would break the tie).
+        std::size_t earliest = 0;
+        for (std::size_t e = 1; e < m_count; ++e)
+            earliest = m_scanned[e] < m_scanned[earliest] ? e : earliest;
+        if (m_count > 0 && m_scanned[earliest] <= p.x0) {
+            m_scanned[earliest] = p.x1;
+            m_runs[earliest].push_back(p);
+            return;
+        }
+        AddRunInScan(p);
+    }
+
+    std::size_t Count() const { return m_count; }
+    std::span<const Piece> operator[](std::size_t r) const { return m_runs[r]; }
+
+private:
+    static constexpr std::size_t kScannedRuns = 8;
+
+    std::size_t NewRun()
+    {
+        if (m_count == m_runs.size())
+            m_runs.emplace_back();
+        return m_count++;
+    }
+
+    // A new run while there are few; beyond that the ends become the heap.
+    [[gnu::noinline]] void AddRunInScan(const Piece& p)
+    {
+        const std::size_t r = NewRun();
+        m_runs[r].push_back(p);
+        if (r < kScannedRuns) {
+            m_scanned[r] = p.x1;
+            return;
+        }
+        for (std::size_t e = 0; e < r; ++e)
+            m_heap.emplace_back(m_scanned[e], e);
+        m_heap.emplace_back(p.x1, r);
+        std::make_heap(m_heap.begin(), m_heap.end(), std::greater<>());
+    }
+
+    [[gnu::noinline]] void AddBeyondScan(const Piece& p)
+    {
+        std::size_t r;
+        if (m_heap.front().first <= p.x0) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), std::greater<>());
+            r = m_heap.back().second;
+            m_heap.back().first = p.x1;
+            std::push_heap(m_heap.begin(), m_heap.end(), std::greater<>());
+        } else {
+            r = NewRun();
+            m_heap.emplace_back(p.x1, r);
+            std::push_heap(m_heap.begin(), m_heap.end(), std::greater<>());
+        }
+        m_runs[r].push_back(p);
+    }
+
+    // The first m_count lists hold the runs; the others keep their storage.
+    std::vector<std::vector<Piece>> m_runs;
+    std::size_t m_count = 0;
+    double m_scanned[kScannedRuns] = {}; // end of each run while there are few
+    std::vector<std::pair<double, std::size_t>> m_heap; // (end, run), the earliest on top, beyond that
+};
 
 // Envelope of all runs, merged pairwise in rounds (work and spare hold the
 // rounds; spare may be `runs` itself when that is not needed after the
@@ -346,19 +374,20 @@ const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, const Se
 // Lower and upper envelope of all runs: the first round, where both merge
 // the same pairs, in one walk per pair; the rounds after it apart (each
 // envelope in its two lists).
-std::pair<const SEnvelopeList*, const SEnvelopeList*> EnvelopesOf(const SEnvelopeList& runs,
-                                                                  const Separation& separation, SEnvelopeList& lowerA,
-                                                                  SEnvelopeList& lowerB, SEnvelopeList& upperA,
-                                                                  SEnvelopeList& upperB)
+std::pair<std::span<const Piece>, std::span<const Piece>> EnvelopesOf(const RunSplitter& runs,
+                                                                      const Separation& separation,
+                                                                      SEnvelopeList& lowerA, SEnvelopeList& lowerB,
+                                                                      SEnvelopeList& upperA, SEnvelopeList& upperB)
 {
-    if (runs.size() <= 1)
-        return {&runs, &runs};
+    const std::size_t count = runs.Count();
+    if (count <= 1)
+        return {runs[0], runs[0]};
     for (SEnvelopeList* to : {&lowerA, &upperA}) {
         to->pieces.clear();
         to->bounds.assign(1, 0);
     }
-    for (std::size_t k = 0; k < runs.size(); k += 2) {
-        if (k + 1 < runs.size()) {
+    for (std::size_t k = 0; k < count; k += 2) {
+        if (k + 1 < count) {
             MergeBoth(runs[k], runs[k + 1], separation, lowerA.pieces, upperA.pieces);
         } else {
             lowerA.pieces.insert(lowerA.pieces.end(), runs[k].begin(), runs[k].end());
@@ -367,7 +396,7 @@ std::pair<const SEnvelopeList*, const SEnvelopeList*> EnvelopesOf(const SEnvelop
         lowerA.bounds.push_back(lowerA.pieces.size());
         upperA.bounds.push_back(upperA.pieces.size());
     }
-    return {&EnvelopeOf(lowerA, 1.0, separation, lowerB, lowerA), &EnvelopeOf(upperA, -1.0, separation, upperB, upperA)};
+    return {EnvelopeOf(lowerA, 1.0, separation, lowerB, lowerA)[0], EnvelopeOf(upperA, -1.0, separation, upperB, upperA)[0]};
 }
 
 // Largest magnitudes of the points' coordinates, for the separation of
@@ -413,46 +442,53 @@ Separation SeparationOf(const SExtent& extent)
     return Separation{extent.largest[1] * 0x1p-40 + 1e-300};
 }
 
-// Appends (x, y) unless it repeats the last point; a point that returns to
-// the one before the last takes the last one back instead.
-void Record(std::vector<CVertex>& env, double x, double y)
+// Appends (x, y) to the `count` points at `env` unless it repeats the last
+// point; a point that returns to the one before the last takes the last one
+// back instead.
+inline void Record(CVertex* env, std::size_t& count, double x, double y)
 {
     const auto near = [x, y](const CVertex& p) {
         return std::fabs(p.x - x) < kRecordDistance && std::fabs(p.y - y) < kRecordDistance;
     };
-    if (!env.empty() && near(env.back()))
+    if (count > 0 && near(env[count - 1]))
         return;
-    if (env.size() >= 2 && near(env[env.size() - 2])) {
-        env.pop_back();
+    if (count >= 2 && near(env[count - 2])) {
+        --count;
         return;
     }
-    env.emplace_back(x, y, 0.0);
+    env[count++] = CVertex(x, y, 0.0);
 }
 
 // The polyline of an envelope: from 0 up at the start of every run of
 // touching pieces, along the pieces (jumps between them vertical), and down
 // to 0 at the end of the run.
-void ToPolyline(std::span<const Piece> pieces, CVertexArray& out)
+// The points are written into `buffer` (kept from section to section, it
+// grows and is cleared only now and then) and copied out at once.
+void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CVertex>& buffer)
 {
-    std::vector<CVertex>& pts = out.Points();
-    pts.clear();
-    // Mostly both ends of every piece and the drops to 0 at the ends.
-    pts.reserve(2 * pieces.size() + 2);
+    // At most both ends of every piece and the steps to and from 0 at the
+    // ends of its run of touching pieces.
+    const std::size_t room = 4 * pieces.size() + 1;
+    if (buffer.size() < room)
+        buffer.resize(std::max(room, 2 * buffer.size()));
+    CVertex* const env = buffer.data();
+    std::size_t count = 0;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const Piece& p = pieces[k];
         if (k == 0 || pieces[k - 1].x1 < p.x0) {
             if (k > 0)
-                Record(pts, pieces[k - 1].x1, 0.0);
-            Record(pts, p.x0, 0.0);
+                Record(env, count, pieces[k - 1].x1, 0.0);
+            Record(env, count, p.x0, 0.0);
         }
         // Where the piece starts at the end of the one before, that point
         // is recorded already (or left out as before).
         if (k == 0 || pieces[k - 1].x1 != p.x0 || pieces[k - 1].y1 != p.y0)
-            Record(pts, p.x0, p.y0);
-        Record(pts, p.x1, p.y1);
+            Record(env, count, p.x0, p.y0);
+        Record(env, count, p.x1, p.y1);
     }
     if (!pieces.empty())
-        Record(pts, pieces.back().x1, 0.0);
+        Record(env, count, pieces.back().x1, 0.0);
+    out.Points().assign(env, env + count);
 }
 
 // A piece found at a vertex: its segment as normalising would orient it
@@ -477,9 +513,9 @@ struct SSliceEnvelope::SScratch {
     std::vector<int> group;   // points of one x
     std::vector<SDirectPiece> direct; // pieces starting at one x
     std::vector<Piece> pieces;
-    std::vector<std::pair<double, std::size_t>> runEnds;
-    std::vector<std::size_t> runOf;
-    SEnvelopeList runs, lowerA, lowerB, upperA, upperB;
+    RunSplitter runs; // of the pieces in ascending x0
+    std::vector<CVertex> polyline; // an envelope being written
+    SEnvelopeList lowerA, lowerB, upperA, upperB;
     SExtent extent; // of the normalised vertices
 };
 
@@ -837,15 +873,16 @@ void SSliceEnvelope::SwapAxes()
 }
 
 // The pieces (segments that are not vertical) in ascending x of their
-// start, by serial where that x is equal.
+// start, by serial where that x is equal, split into runs as they come.
 void SSliceEnvelope::CollectPieces()
 {
-    std::vector<Piece>& pieces = m_scratch->pieces;
-    pieces.clear();
+    m_scratch->runs.Reset();
     if (m_ordered) {
         CollectPiecesInOrder();
         return;
     }
+    std::vector<Piece>& pieces = m_scratch->pieces;
+    pieces.clear();
     const std::vector<CVertex>& pts = m_vertices.Points();
     for (const SEnvelopeSegment& s : m_segments) {
         if (s.kind == 2)
@@ -855,6 +892,8 @@ void SSliceEnvelope::CollectPieces()
         pieces.push_back(Piece{a.x, a.y, b.x, b.y, s.serial});
     }
     SortByStart(pieces);
+    for (const Piece& p : pieces)
+        m_scratch->runs.Add(p);
 }
 
 // The same from the vertices' order along x: the segments of each start
@@ -883,15 +922,14 @@ void SSliceEnvelope::CollectPiecesInOrder()
                 scratch.bucket[next[std::size_t(s.start)]++] = s.serial;
     }
 
-    std::vector<Piece>& pieces = scratch.pieces;
-    pieces.reserve(m_segments.size());
+    RunSplitter& runs = scratch.runs;
     const auto add = [&](int serial) {
         const SEnvelopeSegment& s = m_segments[std::size_t(serial)];
         if (s.kind == 2)
             return;
         const CVertex& a = pts[std::size_t(s.start)];
         const CVertex& b = pts[std::size_t(s.end)];
-        pieces.push_back(Piece{a.x, a.y, b.x, b.y, s.serial});
+        runs.Add(Piece{a.x, a.y, b.x, b.y, s.serial});
     };
     const auto addOf = [&](std::size_t v) {
         for (std::size_t k = first[v]; k < first[v + 1]; ++k)
@@ -962,9 +1000,8 @@ void SSliceEnvelope::CollectPiecesDirectly()
     // Across the other axes than the first Run's, normalising orients in
     // (y, then x) order of the points as they lie now.
     const bool transposed = m_swapped != m_normaliseSwapped;
-    std::vector<Piece>& pieces = scratch.pieces;
-    pieces.clear();
-    pieces.reserve(pts.size());
+    RunSplitter& runs = scratch.runs;
+    runs.Reset();
     std::vector<SDirectPiece>& found = scratch.direct;
     // The piece of the segment from v to w when it starts at v.
     const auto pieceAt = [&](int v, int w, SDirectPiece& piece) {
@@ -979,18 +1016,13 @@ void SSliceEnvelope::CollectPiecesDirectly()
         piece = startsHere ? SDirectPiece{v, w, v, w} : SDirectPiece{w, v, v, w};
         return true;
     };
-    const auto consider = [&](int v, int w) {
-        SDirectPiece piece;
-        if (pieceAt(v, w, piece))
-            found.push_back(piece);
-    };
     const std::vector<KeyIndexPair>& order = scratch.order[0];
     const std::size_t n = order.size();
     int src = 0;
     const auto add = [&](const SDirectPiece& f) {
         const CVertex& a = pts[std::size_t(f.from)];
         const CVertex& b = pts[std::size_t(f.to)];
-        pieces.push_back(Piece{a.x, a.y, b.x, b.y, src++});
+        runs.Add(Piece{a.x, a.y, b.x, b.y, src++});
     };
     for (std::size_t k = 0; k < n;) {
         const double x = order[k].key;
@@ -1017,21 +1049,28 @@ void SSliceEnvelope::CollectPiecesDirectly()
             k = end;
             continue;
         }
-        found.clear();
+        // At most two pieces start at each point; a few points of one x
+        // (a point and its mirror image, mostly) keep them on the stack.
+        constexpr std::size_t kFewPoints = 4;
+        SDirectPiece few[2 * kFewPoints];
+        if (end - k > kFewPoints)
+            found.resize(2 * (end - k));
+        SDirectPiece* const candidates = end - k > kFewPoints ? found.data() : few;
+        std::size_t count = 0;
         for (std::size_t j = k; j < end; ++j) {
             const std::size_t i = std::size_t(order[j].index);
             const int v = merged[i];
-            if (i > 0 && linked[i - 1])
-                consider(v, merged[i - 1]);
-            if (linked[i])
-                consider(v, merged[i + 1]);
+            if (i > 0 && linked[i - 1] && pieceAt(v, merged[i - 1], candidates[count]))
+                ++count;
+            if (linked[i] && pieceAt(v, merged[i + 1], candidates[count]))
+                ++count;
         }
-        SortSmallRange(found.data(), found.size(), SerialLess);
-        for (std::size_t f = 0; f < found.size(); ++f) {
+        SortSmallRange(candidates, count, SerialLess);
+        for (std::size_t f = 0; f < count; ++f) {
             // A segment of two polylines counts once.
-            if (f > 0 && found[f].start == found[f - 1].start && found[f].end == found[f - 1].end)
+            if (f > 0 && candidates[f].start == candidates[f - 1].start && candidates[f].end == candidates[f - 1].end)
                 continue;
-            add(found[f]);
+            add(candidates[f]);
         }
         k = end;
     }
@@ -1055,15 +1094,13 @@ void SSliceEnvelope::Run()
         EnsureNormalised();
         CollectPieces();
     }
-    std::vector<Piece>& pieces = scratch.pieces;
-    if (pieces.empty())
+    if (scratch.runs.Count() == 0)
         return;
-    SplitIntoRuns(pieces, scratch.runEnds, scratch.runOf, scratch.runs);
     // The general way compares every pair of pieces by their values.
     const Separation separation =
         shortcuts ? SeparationOf(scratch.extent) : Separation{std::numeric_limits<double>::infinity()};
     const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, scratch.lowerA,
                                             scratch.lowerB, scratch.upperA, scratch.upperB);
-    ToPolyline((*lower)[0], lowerEnvelope);
-    ToPolyline((*upper)[0], upperEnvelope);
+    ToPolyline(lower, lowerEnvelope, scratch.polyline);
+    ToPolyline(upper, upperEnvelope, scratch.polyline);
 }

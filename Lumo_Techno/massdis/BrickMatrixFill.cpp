@@ -101,13 +101,13 @@ void ClipGraphToRect(std::vector<CVertex>& pts, std::vector<CVertex>& cut, doubl
     }
 }
 
-// Distance(p, q) > tol: the square root is taken only where the squared
-// distance lies too near tol^2 to tell (envelope points are mostly far
-// apart, and this runs for every point of every section).
+// Distance(p, q) > tol for points in z = 0: the square root is taken only
+// where the squared distance lies too near tol^2 to tell (envelope points
+// are mostly far apart, and this runs for every point of every section).
 inline bool FartherThan(const CVertex& p, const CVertex& q, double tol)
 {
-    const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
-    const double d2 = dx * dx + dy * dy + dz * dz;
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double d2 = dx * dx + dy * dy;
     const double t2 = tol * tol;
     if (d2 > 4.0 * t2)
         return true;
@@ -118,42 +118,46 @@ inline bool FartherThan(const CVertex& p, const CVertex& q, double tol)
 
 // Copies an envelope as CVertexArray::RemoveClosePoints and then
 // RemoveCollinear (both with tol) would leave it, into storage kept from
-// section to section.
+// section to section. Envelopes lie in z = 0, so the distances and the
+// cross product are worked out in x and y alone (z would add exact zeros).
 void CleanedCopy(const std::vector<CVertex>& from, std::vector<CVertex>& to, double tol)
 {
-    to.clear();
     const std::size_t n = from.size();
-    if (n < 3) {
-        to.assign(from.begin(), from.end());
+    to.assign(from.begin(), from.end());
+    if (n < 3)
         return;
-    }
-    to.push_back(from[0]);
+    // Close points dropped in place: the kept ones never pass the one read.
+    CVertex* const pts = to.data();
+    std::size_t m = 1;
     for (std::size_t i = 1; i < n; ++i)
-        if (FartherThan(from[i], to.back(), tol))
-            to.push_back(from[i]);
+        if (FartherThan(pts[i], pts[m - 1], tol))
+            pts[m++] = pts[i];
     // The list keeps its end: the last point takes the place of the last
     // retained one when it was itself too close.
-    if (to.size() < n)
-        to.back() = from.back();
-    // Collinear points dropped in place: the kept ones never pass the one read.
-    const std::size_t m = to.size();
-    if (m < 3)
+    if (m < n)
+        pts[m - 1] = from.back();
+    // Collinear points dropped the same way.
+    if (m < 3) {
+        to.resize(m);
         return;
+    }
+    const double t2 = tol * tol;
     std::size_t kept = 1;
-    CVertex A = to[0];
+    CVertex A = pts[0];
     for (std::size_t j = 1; j + 1 < m; ++j) {
-        const CVertex M = to[j];
-        const CVertex& N = to[j + 1];
-        const CVektor u = M - A;
-        const CVektor v = N - A;
-        const double vv = v.SquaredLength();
-        const bool drop = Dot(u, v) >= 0.0 && u.SquaredLength() <= vv && Cross(v, u).SquaredLength() <= tol * tol * vv;
+        const CVertex M = pts[j];
+        const CVertex& N = pts[j + 1];
+        const double ux = M.x - A.x, uy = M.y - A.y;
+        const double vx = N.x - A.x, vy = N.y - A.y;
+        const double vv = vx * vx + vy * vy;
+        const double cross = vx * uy - vy * ux;
+        const bool drop = ux * vx + uy * vy >= 0.0 && ux * ux + uy * uy <= vv && cross * cross <= t2 * vv;
         if (!drop) {
-            to[kept++] = M;
+            pts[kept++] = M;
             A = M;
         }
     }
-    to[kept++] = to[m - 1];
+    pts[kept++] = pts[m - 1];
     to.resize(kept);
 }
 

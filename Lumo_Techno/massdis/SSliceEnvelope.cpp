@@ -200,6 +200,89 @@ void MergeBoth(std::span<const Piece> a, std::span<const Piece> b, const Separat
     Close(sink.upper);
 }
 
+// MergeBoth for two runs that start and end together without gaps and
+// whose pieces lie apart (touching allowed, as where the two halves of a
+// contour meet): then every piece lies below or above the other run's all
+// along, and the merge emits each piece whole into one envelope, which
+// gives the piece itself (its parts join up again, their end values are
+// its own; only its ends are the walk's, which may be the other run's
+// zero of the other sign). Each piece is appended as it comes; false
+// (with the lists as they were) where a piece would be cut, and the merge
+// has to be made.
+bool MergeSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
+                       std::vector<Piece>& lower, std::vector<Piece>& upper)
+{
+    if (a.empty() || b.empty() || a.front().x0 != b.front().x0 || a.back().x1 != b.back().x1)
+        return false;
+    const std::size_t lowerSize = lower.size(), upperSize = upper.size();
+    const auto fail = [&] {
+        lower.resize(lowerSize);
+        upper.resize(upperSize);
+        return false;
+    };
+    std::size_t i = 0, j = 0;
+    double x = std::min(a.front().x0, b.front().x0);
+    // The current pieces are placed already (as the last entries of their
+    // lists); a's went to the lower side.
+    bool aPlaced = false, bPlaced = false, aLowerPlaced = false;
+    while (i < a.size() && j < b.size()) {
+        const Piece& pa = a[i];
+        const Piece& pb = b[j];
+        // A gap in either run.
+        if (pa.x0 > x || pb.x0 > x)
+            return fail();
+        const double next = std::min(pa.x1, pb.x1);
+        bool aLower;
+        if (separation.SurelyBelow(pa, pb)) {
+            aLower = true;
+        } else if (separation.SurelyBelow(pb, pa)) {
+            aLower = false;
+        } else {
+            // As EmitExtreme chooses for both envelopes: a piece nowhere
+            // above the other goes to the lower one, the other to the upper
+            // one; equal pieces go to both, crossing ones are cut.
+            const double d0 = ValueAt(pa, x) - ValueAt(pb, x);
+            const double d1 = ValueAt(pa, next) - ValueAt(pb, next);
+            if (d0 == 0.0 && d1 == 0.0)
+                return fail();
+            if (d0 <= 0.0 && d1 <= 0.0)
+                aLower = true;
+            else if (d0 >= 0.0 && d1 >= 0.0)
+                aLower = false;
+            else
+                return fail();
+        }
+        // A piece that goes on from the last interval keeps its side (a
+        // piece of b lies on the other side from the piece of a).
+        if ((aPlaced || bPlaced) && aLower != aLowerPlaced)
+            return fail();
+        std::vector<Piece>& aSide = aLower ? lower : upper;
+        std::vector<Piece>& bSide = aLower ? upper : lower;
+        if (!aPlaced) {
+            aSide.push_back(pa);
+            aSide.back().x0 = x;
+        }
+        if (!bPlaced) {
+            bSide.push_back(pb);
+            bSide.back().x0 = x;
+        }
+        aSide.back().x1 = next;
+        bSide.back().x1 = next;
+        aPlaced = bPlaced = true;
+        aLowerPlaced = aLower;
+        x = next;
+        if (pa.x1 <= x) {
+            ++i;
+            aPlaced = false;
+        }
+        if (pb.x1 <= x) {
+            ++j;
+            bPlaced = false;
+        }
+    }
+    return i == a.size() && j == b.size() ? true : fail();
+}
+
 // Sorts a range that is usually a handful of entries: by insertion below
 // a few dozen, which spares the calls of a general sort.
 template <class T, class Less>
@@ -373,9 +456,10 @@ const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, const Se
 
 // Lower and upper envelope of all runs: the first round, where both merge
 // the same pairs, in one walk per pair; the rounds after it apart (each
-// envelope in its two lists).
+// envelope in its two lists). With shortcuts, two runs whose pieces lie
+// apart are merged by placing their pieces.
 std::pair<std::span<const Piece>, std::span<const Piece>> EnvelopesOf(const RunSplitter& runs,
-                                                                      const Separation& separation,
+                                                                      const Separation& separation, bool shortcuts,
                                                                       SEnvelopeList& lowerA, SEnvelopeList& lowerB,
                                                                       SEnvelopeList& upperA, SEnvelopeList& upperB)
 {
@@ -388,7 +472,8 @@ std::pair<std::span<const Piece>, std::span<const Piece>> EnvelopesOf(const RunS
     }
     for (std::size_t k = 0; k < count; k += 2) {
         if (k + 1 < count) {
-            MergeBoth(runs[k], runs[k + 1], separation, lowerA.pieces, upperA.pieces);
+            if (!shortcuts || !MergeSeparateRuns(runs[k], runs[k + 1], separation, lowerA.pieces, upperA.pieces))
+                MergeBoth(runs[k], runs[k + 1], separation, lowerA.pieces, upperA.pieces);
         } else {
             lowerA.pieces.insert(lowerA.pieces.end(), runs[k].begin(), runs[k].end());
             upperA.pieces.insert(upperA.pieces.end(), runs[k].begin(), runs[k].end());
@@ -489,6 +574,17 @@ void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CV
     if (!pieces.empty())
         Record(env, count, pieces.back().x1, 0.0);
     out.Points().assign(env, env + count);
+}
+
+template <int Axis>
+double Coordinate(const CVertex& p)
+{
+    if constexpr (Axis == 0)
+        return p.x;
+    else if constexpr (Axis == 1)
+        return p.y;
+    else
+        return p.z;
 }
 
 // A piece found at a vertex: its segment as normalising would orient it
@@ -644,6 +740,20 @@ void SSliceEnvelope::BuildProjected(const CVertexMatrix& polylines, AxisCode xAx
 {
     const int ix = AxisOfCode(xAxis);
     const int iy = AxisOfCode(yAxis);
+    // The pairs of two different axes read their coordinates directly (a
+    // coordinate by index costs a choice per point).
+    const auto fixed = [&]<int X, int Y>() {
+        Fill(polylines, {}, [](const CVertex& p) { return std::pair{Coordinate<X>(p), Coordinate<Y>(p)}; });
+    };
+    switch (ix * 3 + iy) {
+    case 0 * 3 + 1: fixed.template operator()<0, 1>(); return;
+    case 0 * 3 + 2: fixed.template operator()<0, 2>(); return;
+    case 1 * 3 + 0: fixed.template operator()<1, 0>(); return;
+    case 1 * 3 + 2: fixed.template operator()<1, 2>(); return;
+    case 2 * 3 + 0: fixed.template operator()<2, 0>(); return;
+    case 2 * 3 + 1: fixed.template operator()<2, 1>(); return;
+    default: break;
+    }
     Fill(polylines, {}, [ix, iy](const CVertex& p) {
         return std::pair{ix >= 0 ? p[ix] : 0.0, iy >= 0 ? p[iy] : 0.0};
     });
@@ -1099,7 +1209,7 @@ void SSliceEnvelope::Run()
     // The general way compares every pair of pieces by their values.
     const Separation separation =
         shortcuts ? SeparationOf(scratch.extent) : Separation{std::numeric_limits<double>::infinity()};
-    const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, scratch.lowerA,
+    const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, shortcuts, scratch.lowerA,
                                             scratch.lowerB, scratch.upperA, scratch.upperB);
     ToPolyline(lower, lowerEnvelope, scratch.polyline);
     ToPolyline(upper, upperEnvelope, scratch.polyline);

@@ -194,6 +194,36 @@ std::vector<CGeo*> JoinBalanced(CGeo* const* seq, std::size_t count, int joinMod
     return left;
 }
 
+// Where a closed contour of exactly meeting pieces starts when its pieces
+// are joined one pair at a time, closest pair first and ties to the
+// lowest-placed pair: every joint is a tie, so the lowest-placed piece k
+// takes, again and again, whichever of its two neighbours in the contour
+// is placed lower, and the piece left for last is joined behind it. The
+// contour thus starts right after that last piece. seq runs in k's
+// direction; it is rotated to start there.
+void RotateToClosingJoint(std::deque<std::pair<int, bool>>& seq, int k, const std::vector<CGeo*>& pieces)
+{
+    const int m = static_cast<int>(seq.size());
+    int at = 0;
+    while (seq[static_cast<std::size_t>(at)].first != k)
+        ++at;
+    // Points meet everything at once; keep the plain order for them.
+    for (const auto& [piece, rev] : seq)
+        if (pieces[static_cast<std::size_t>(piece)]->IsVertex())
+            return;
+    int before = (at + m - 1) % m;
+    int after = (at + 1) % m;
+    for (int merged = 1; merged < m - 1; ++merged) {
+        if (seq[static_cast<std::size_t>(after)].first < seq[static_cast<std::size_t>(before)].first)
+            after = (after + 1) % m;
+        else
+            before = (before + m - 1) % m;
+    }
+    // before == after: the last piece.
+    const int start = (after + 1) % m;
+    std::rotate(seq.begin(), seq.begin() + start, seq.end());
+}
+
 void ChainClosest(std::vector<CGeo*>& pieces, double tolerance, int joinMode)
 {
     const int n = static_cast<int>(pieces.size());
@@ -294,19 +324,15 @@ void ChainClosest(std::vector<CGeo*>& pieces, double tolerance, int joinMode)
             seq.emplace_front(m, rev);
             x = link[static_cast<std::size_t>(rev ? EndNode(m) : StartNode(m))];
         }
-        // A closed contour of exactly meeting pieces starts at its
-        // lowest-placed piece, whichever joint the matching left open.
-        if (seq.front().first != k) {
+        // A closed contour of exactly meeting pieces has no widest joint to
+        // stay open; it opens where joining piece by piece leaves it.
+        {
             const auto& f = seq.front();
             const auto& l = seq.back();
             const CVertex& first = pts[static_cast<std::size_t>(f.second ? EndNode(f.first) : StartNode(f.first))];
             const CVertex& last = pts[static_cast<std::size_t>(l.second ? StartNode(l.first) : EndNode(l.first))];
-            if (SquaredDistance(first, last) == 0.0) {
-                while (seq.front().first != k) {
-                    seq.push_back(seq.front());
-                    seq.pop_front();
-                }
-            }
+            if (seq.size() > 1 && SquaredDistance(first, last) == 0.0)
+                RotateToClosingJoint(seq, k, pieces);
         }
         oriented.clear();
         for (const auto& [m, rev] : seq) {

@@ -76,6 +76,8 @@ CGeo* JoinTwoCurves(const CGeo* first, const CGeo* second, int mode, double tole
 // the lowest-placed of its pieces stood and runs in that piece's direction;
 // pieces that meet nothing within the tolerance stay as they are (reversed
 // pieces stay reversed only when they were joined). Null entries are
-// dropped first. A closed contour of exactly meeting pieces starts at the
-// start of its lowest-placed piece.
+// dropped first. The result is that of joining one pair at a time, the
+// closest first (ties to the lowest-placed pair), also where a closed
+// contour opens: at its widest joint, or, when all its pieces meet
+// exactly, behind the piece that such joining takes last.
 void ChainCurves(std::vector<CGeo*>& pieces, int mode, double tolerance);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -107,11 +108,14 @@ TEST_F(Chaining, ShuffledReversedPiecesCloseIntoOneContour)
             g.JoinCurves(2, 0.001);
             ASSERT_EQ(g.GetSize(), 1) << seed;
             const auto& pts = PointsOf(g.GetAt(0));
-            // Closed, every corner once, and running like the first piece
-            // from that piece's start.
+            // Closed, every corner once, and running like the first piece:
+            // its points follow one another somewhere round the contour.
             EXPECT_EQ(pts.front(), pts.back());
-            EXPECT_EQ(pts.size(), 1 + 1 + 1 + 8 + 1 + 1u);
-            EXPECT_TRUE(std::equal(firstPiece.begin(), firstPiece.end(), pts.begin()));
+            ASSERT_EQ(pts.size(), 1 + 1 + 1 + 8 + 1 + 1u);
+            std::vector<CVertex> twice(pts.begin(), pts.end() - 1);
+            twice.insert(twice.end(), pts.begin(), pts.end() - 1);
+            EXPECT_NE(std::search(twice.begin(), twice.end(), firstPiece.begin(), firstPiece.end()), twice.end())
+                << seed;
         }
         EXPECT_EQ(g_live, before);
     }
@@ -198,11 +202,15 @@ TEST_F(Chaining, PointsExtendTheCurveTheyMeet)
 
 TEST_F(Chaining, MatchesTheAllPairsSearchOnRandomPieces)
 {
-    // Pieces of several open and closed polylines with small, all different
-    // gaps, shuffled and flipped: same members, same order, same points.
+    // Pieces of several open and closed polylines, shuffled and flipped:
+    // same members, same order, same points. With small, all different gaps
+    // a closed contour opens at its widest joint; with exactly meeting
+    // pieces every joint ties, and where it opens follows from the order
+    // in which the ties are taken.
     std::mt19937 rng(42);
-    std::uniform_real_distribution<double> jitter(-0.004, 0.004);
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 60; ++round) {
+        const double gap = round % 2 == 0 ? 0.004 : 0.0;
+        std::uniform_real_distribution<double> jitter(-gap, gap);
         std::vector<CGeo*> a;
         for (int chain = 0; chain < 4; ++chain) {
             const int n = 2 + static_cast<int>(rng() % 7);

@@ -47,6 +47,36 @@ bool StartValueFromPolygon(const double* c, int n, double& d)
     return false;
 }
 
+// Value at u of the Bezier polynomial with the control values c[0..n].
+double BezierValue(const double* c, int n, double u)
+{
+    double b[kMaxBezierOrder + 1];
+    BernsteinValues(u, n, b);
+    double f = 0.0;
+    for (int j = 0; j <= n; ++j)
+        f += c[j] * b[j];
+    return f;
+}
+
+// A root in [0, 1] of a polynomial whose end values c[0] and c[n] differ in
+// sign, by bisection of that sign change.
+double BisectRoot(const double* c, int n)
+{
+    double lo = 0.0, hi = 1.0;
+    const bool startNegative = std::signbit(c[0]);
+    for (int k = 0; k < 64 && hi - lo > 1e-16; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        const double f = BezierValue(c, n, mid);
+        if (f == 0.0)
+            return mid;
+        if (std::signbit(f) == startNegative)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 bool AllFinite(const double* c, int n)
 {
     for (int j = 0; j <= n; ++j)
@@ -139,6 +169,14 @@ double BezsolveGeneral(const double* coeffs, int n)
     }
     if (!converged)
         ShowMessageBox("Bezsolve: No convergence.", MB_OK);
+    // Started at a crossing of the control polygon that the curve does not
+    // share (the polygon crosses zero more often than the curve), the steps
+    // can run out of the interval to a root of the polynomial beyond it, or
+    // wander without end; the clamped end or the last estimate is then no
+    // root at all (and after convergence nothing said so). The sign change
+    // between the interval's ends is bisected instead.
+    if ((!converged || !(d >= 0.0 && d <= 1.0)) && c[0] * c[n] < 0.0)
+        d = BisectRoot(c, n);
     if (!(d >= 0.0))
         d = 0.0;
     if (d > 1.0)

@@ -224,17 +224,33 @@ TEST(QuadraticRoots, Table)
 }
 
 // A wiggly polynomial of degree 7 with several roots on which the Newton
-// steps keep cycling: the message is shown and the last estimate, clamped
-// to the range, is still returned.
-TEST(Bezsolve, NoConvergenceShowsTheMessageAndKeepsTheEstimate)
+// steps keep cycling: the message is shown, and a root is returned all the
+// same instead of the last estimate.
+TEST(Bezsolve, NoConvergenceShowsTheMessageAndStillFindsARoot)
 {
     BoxRecorder boxes;
-    const double c[] = {-0.4220574148048567, 0.86566150670133957, -0.98402630718718165, -0.60080102193585061,
-                        0.66831202417625368, 0.94048465041541873,  0.16007036328699509,  0.97874821904947318};
-    const double u = BezsolveGeneral(c, 7);
+    const std::vector<double> c{-0.4220574148048567, 0.86566150670133957, -0.98402630718718165, -0.60080102193585061,
+                                0.66831202417625368, 0.94048465041541873,  0.16007036328699509,  0.97874821904947318};
+    const double u = BezsolveGeneral(c.data(), 7);
     EXPECT_GE(u, 0.0);
     EXPECT_LE(u, 1.0);
+    EXPECT_NEAR(EvalBezier(c, u), 0.0, 1e-12);
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Bezsolve: No convergence."}));
+}
+
+// One root in [0, 1] (near 0.89), but the control polygon first crosses
+// zero between c[0] and c[1]: the steps start there, pass the curve's low
+// point and settle on a root of the polynomial below 0. That must not come
+// back as the clamped start of the range, without any message.
+TEST(Bezsolve, StepsLeavingTheRangeStillEndOnTheRoot)
+{
+    BoxRecorder boxes;
+    const std::vector<double> c{0.87527450859082601, -0.33418503716407588, 0.039011228376568674,
+                                0.93554095645849222, 0.42505572425204941,  -0.40567873795185783};
+    const double t = Bezsolve(c.data(), 5, 10.0, 20.0);
+    EXPECT_NEAR(EvalBezier(c, (t - 10.0) / 10.0), 0.0, 1e-12);
+    EXPECT_GT(t, 18.0);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 // Plane sections call the solver from OpenMP threads: there the box is

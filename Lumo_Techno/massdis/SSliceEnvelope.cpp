@@ -200,37 +200,50 @@ void MergeBoth(std::span<const Piece> a, std::span<const Piece> b, const Separat
     Close(sink.upper);
 }
 
+// Pieces in a store that only grows: its first `size` entries. Appending
+// stays inline (a push_back per piece is not).
+struct SPieceBuffer {
+    std::vector<Piece> store;
+    std::size_t size = 0;
+
+    [[gnu::always_inline]] Piece& Append(const Piece& p)
+    {
+        if (size == store.size())
+            store.resize(std::max<std::size_t>(64, 2 * size));
+        store[size] = p;
+        return store[size++];
+    }
+    std::span<const Piece> View() const { return {store.data(), size}; }
+};
+
 // MergeBoth for two runs that start and end together without gaps and
 // whose pieces lie apart (touching allowed, as where the two halves of a
 // contour meet): then every piece lies below or above the other run's all
 // along, and the merge emits each piece whole into one envelope, which
 // gives the piece itself (its parts join up again, their end values are
 // its own; only its ends are the walk's, which may be the other run's
-// zero of the other sign). Each piece is appended as it comes; false
-// (with the lists as they were) where a piece would be cut, and the merge
-// has to be made.
+// zero of the other sign). Each piece is appended as it comes; false where
+// a piece would be cut, and the merge has to be made.
 bool MergeSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
-                       std::vector<Piece>& lower, std::vector<Piece>& upper)
+                       SPieceBuffer& lower, SPieceBuffer& upper)
 {
+    lower.size = upper.size = 0;
     if (a.empty() || b.empty() || a.front().x0 != b.front().x0 || a.back().x1 != b.back().x1)
         return false;
-    const std::size_t lowerSize = lower.size(), upperSize = upper.size();
-    const auto fail = [&] {
-        lower.resize(lowerSize);
-        upper.resize(upperSize);
-        return false;
-    };
+    SPieceBuffer* const out[2] = {&lower, &upper};
     std::size_t i = 0, j = 0;
     double x = std::min(a.front().x0, b.front().x0);
     // The current pieces are placed already (as the last entries of their
-    // lists); a's went to the lower side.
-    bool aPlaced = false, bPlaced = false, aLowerPlaced = false;
+    // sides); the side of a's (0 lower, 1 upper).
+    Piece* aPlaced = nullptr;
+    Piece* bPlaced = nullptr;
+    int aSidePlaced = 0;
     while (i < a.size() && j < b.size()) {
         const Piece& pa = a[i];
         const Piece& pb = b[j];
         // A gap in either run.
         if (pa.x0 > x || pb.x0 > x)
-            return fail();
+            return false;
         const double next = std::min(pa.x1, pb.x1);
         bool aLower;
         if (separation.SurelyBelow(pa, pb)) {
@@ -244,43 +257,43 @@ bool MergeSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const
             const double d0 = ValueAt(pa, x) - ValueAt(pb, x);
             const double d1 = ValueAt(pa, next) - ValueAt(pb, next);
             if (d0 == 0.0 && d1 == 0.0)
-                return fail();
+                return false;
             if (d0 <= 0.0 && d1 <= 0.0)
                 aLower = true;
             else if (d0 >= 0.0 && d1 >= 0.0)
                 aLower = false;
             else
-                return fail();
+                return false;
         }
+        const int aSide = aLower ? 0 : 1;
         // A piece that goes on from the last interval keeps its side (a
         // piece of b lies on the other side from the piece of a).
-        if ((aPlaced || bPlaced) && aLower != aLowerPlaced)
-            return fail();
-        std::vector<Piece>& aSide = aLower ? lower : upper;
-        std::vector<Piece>& bSide = aLower ? upper : lower;
+        if (aSide != aSidePlaced) {
+            if (aPlaced || bPlaced)
+                return false;
+            aSidePlaced = aSide;
+        }
         if (!aPlaced) {
-            aSide.push_back(pa);
-            aSide.back().x0 = x;
+            aPlaced = &out[aSide]->Append(pa);
+            aPlaced->x0 = x;
         }
         if (!bPlaced) {
-            bSide.push_back(pb);
-            bSide.back().x0 = x;
+            bPlaced = &out[1 - aSide]->Append(pb);
+            bPlaced->x0 = x;
         }
-        aSide.back().x1 = next;
-        bSide.back().x1 = next;
-        aPlaced = bPlaced = true;
-        aLowerPlaced = aLower;
         x = next;
         if (pa.x1 <= x) {
+            aPlaced->x1 = x;
+            aPlaced = nullptr;
             ++i;
-            aPlaced = false;
         }
         if (pb.x1 <= x) {
+            bPlaced->x1 = x;
+            bPlaced = nullptr;
             ++j;
-            bPlaced = false;
         }
     }
-    return i == a.size() && j == b.size() ? true : fail();
+    return i == a.size() && j == b.size();
 }
 
 // Sorts a range that is usually a handful of entries: by insertion below
@@ -353,7 +366,7 @@ public:
     void Reset()
     {
         for (std::size_t r = 0; r < m_count; ++r)
-            m_runs[r].clear();
+            m_runs[r].size = 0;
         m_count = 0;
         m_heap.clear();
     }
@@ -373,14 +386,14 @@ public:
             earliest = m_scanned[e] < m_scanned[earliest] ? e : earliest;
         if (m_count > 0 && m_scanned[earliest] <= p.x0) {
             m_scanned[earliest] = p.x1;
-            m_runs[earliest].push_back(p);
+            m_runs[earliest].Append(p);
             return;
         }
         AddRunInScan(p);
     }
 
     std::size_t Count() const { return m_count; }
-    std::span<const Piece> operator[](std::size_t r) const { return m_runs[r]; }
+    std::span<const Piece> operator[](std::size_t r) const { return m_runs[r].View(); }
 
 private:
     static constexpr std::size_t kScannedRuns = 8;
@@ -396,7 +409,7 @@ private:
     [[gnu::noinline]] void AddRunInScan(const Piece& p)
     {
         const std::size_t r = NewRun();
-        m_runs[r].push_back(p);
+        m_runs[r].Append(p);
         if (r < kScannedRuns) {
             m_scanned[r] = p.x1;
             return;
@@ -420,11 +433,11 @@ private:
             m_heap.emplace_back(p.x1, r);
             std::push_heap(m_heap.begin(), m_heap.end(), std::greater<>());
         }
-        m_runs[r].push_back(p);
+        m_runs[r].Append(p);
     }
 
-    // The first m_count lists hold the runs; the others keep their storage.
-    std::vector<std::vector<Piece>> m_runs;
+    // The first m_count hold the runs; the others keep their storage.
+    std::vector<SPieceBuffer> m_runs;
     std::size_t m_count = 0;
     double m_scanned[kScannedRuns] = {}; // end of each run while there are few
     std::vector<std::pair<double, std::size_t>> m_heap; // (end, run), the earliest on top, beyond that
@@ -460,20 +473,28 @@ const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, const Se
 // apart are merged by placing their pieces.
 std::pair<std::span<const Piece>, std::span<const Piece>> EnvelopesOf(const RunSplitter& runs,
                                                                       const Separation& separation, bool shortcuts,
+                                                                      SPieceBuffer& separateLower,
+                                                                      SPieceBuffer& separateUpper,
                                                                       SEnvelopeList& lowerA, SEnvelopeList& lowerB,
                                                                       SEnvelopeList& upperA, SEnvelopeList& upperB)
 {
     const std::size_t count = runs.Count();
     if (count <= 1)
         return {runs[0], runs[0]};
+    if (count == 2 && shortcuts && MergeSeparateRuns(runs[0], runs[1], separation, separateLower, separateUpper))
+        return {separateLower.View(), separateUpper.View()};
     for (SEnvelopeList* to : {&lowerA, &upperA}) {
         to->pieces.clear();
         to->bounds.assign(1, 0);
     }
     for (std::size_t k = 0; k < count; k += 2) {
         if (k + 1 < count) {
-            if (!shortcuts || !MergeSeparateRuns(runs[k], runs[k + 1], separation, lowerA.pieces, upperA.pieces))
+            if (shortcuts && MergeSeparateRuns(runs[k], runs[k + 1], separation, separateLower, separateUpper)) {
+                for (const auto& [from, to] : {std::pair{&separateLower, &lowerA}, std::pair{&separateUpper, &upperA}})
+                    to->pieces.insert(to->pieces.end(), from->View().begin(), from->View().end());
+            } else {
                 MergeBoth(runs[k], runs[k + 1], separation, lowerA.pieces, upperA.pieces);
+            }
         } else {
             lowerA.pieces.insert(lowerA.pieces.end(), runs[k].begin(), runs[k].end());
             upperA.pieces.insert(upperA.pieces.end(), runs[k].begin(), runs[k].end());
@@ -610,6 +631,7 @@ struct SSliceEnvelope::SScratch {
     std::vector<SDirectPiece> direct; // pieces starting at one x
     std::vector<Piece> pieces;
     RunSplitter runs; // of the pieces in ascending x0
+    SPieceBuffer separateLower, separateUpper; // two runs merged by placing their pieces
     std::vector<CVertex> polyline; // an envelope being written
     SEnvelopeList lowerA, lowerB, upperA, upperB;
     SExtent extent; // of the normalised vertices
@@ -1129,7 +1151,7 @@ void SSliceEnvelope::CollectPiecesDirectly()
     const std::vector<KeyIndexPair>& order = scratch.order[0];
     const std::size_t n = order.size();
     int src = 0;
-    const auto add = [&](const SDirectPiece& f) {
+    const auto add = [&](const SDirectPiece& f) __attribute__((always_inline)) {
         const CVertex& a = pts[std::size_t(f.from)];
         const CVertex& b = pts[std::size_t(f.to)];
         runs.Add(Piece{a.x, a.y, b.x, b.y, src++});
@@ -1209,7 +1231,8 @@ void SSliceEnvelope::Run()
     // The general way compares every pair of pieces by their values.
     const Separation separation =
         shortcuts ? SeparationOf(scratch.extent) : Separation{std::numeric_limits<double>::infinity()};
-    const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, shortcuts, scratch.lowerA,
+    const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, shortcuts, scratch.separateLower,
+                                            scratch.separateUpper, scratch.lowerA,
                                             scratch.lowerB, scratch.upperA, scratch.upperB);
     ToPolyline(lower, lowerEnvelope, scratch.polyline);
     ToPolyline(upper, upperEnvelope, scratch.polyline);

@@ -97,6 +97,7 @@ void BM_BrickMatrixSections(benchmark::State& state)
 }
 BENCHMARK(BM_BrickMatrixSections)
     ->ArgNames({"triangles", "planes", "threads"})
+    ->Args({25000, 2048, 1})
     ->Args({100000, 2048, 1})
     ->Args({100000, 2048, 8})
     ->Unit(benchmark::kMillisecond)

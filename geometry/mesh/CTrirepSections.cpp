@@ -7,8 +7,8 @@
 // Speed: every triangle is listed under the first plane its extent can meet
 // (a counting sort by plane), and a thread traces runs of consecutive
 // planes, each plane's candidates following from the plane before, so a
-// plane touches only the triangles near it; the visited marks are stamps
-// with the plane number, so no plane clears them. The work is
+// plane touches only the triangles near it; the visited marks are one-byte
+// stamps, a new value per plane, cleared once in 255 planes. The work is
 // O(triangles + planes + crossings), the memory O(triangles + planes).
 
 #include "geometry/mesh/CTrirep.h"
@@ -35,6 +35,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <type_traits>
@@ -104,8 +105,16 @@ std::vector<STriangleLinks> LinkTriangles(const std::vector<CTripel>& triangles,
     return links;
 }
 
+// A triangle's plane range alone: the candidates of a plane are found and
+// moved on from the ranges, 8 bytes a triangle instead of the 32 of its links.
+struct SPlaneSpan {
+    int first;
+    int last;
+};
+
 struct PlaneRanges {
     std::vector<STriangleLinks> links;
+    std::vector<SPlaneSpan> spans;
     std::vector<std::size_t> start;
     std::vector<int> items;
 };
@@ -115,6 +124,9 @@ PlaneRanges RangeLinksByPlane(std::vector<STriangleLinks> links, int planes)
 {
     PlaneRanges r;
     r.links = std::move(links);
+    r.spans.resize(r.links.size());
+    for (std::size_t t = 0; t < r.links.size(); ++t)
+        r.spans[t] = {r.links[t].first, r.links[t].last};
     r.start.assign(Slot(planes) + 1, 0);
     for (const STriangleLinks& t : r.links)
         if (t.first <= t.last)
@@ -154,8 +166,9 @@ private:
     void Collect(int plane, const PlaneRanges& ranges)
     {
         m_items.clear();
-        for (std::size_t t = 0; t < ranges.links.size(); ++t)
-            if (ranges.links[t].first <= plane && plane <= ranges.links[t].last)
+        const std::vector<SPlaneSpan>& spans = ranges.spans;
+        for (std::size_t t = 0; t < spans.size(); ++t)
+            if (spans[t].first <= plane && plane <= spans[t].last)
                 m_items.push_back(static_cast<int>(t));
     }
 
@@ -165,7 +178,7 @@ private:
         const int* addedEnd = ranges.items.data() + ranges.start[Slot(plane) + 1];
         m_next.clear();
         for (const int t : m_items) {
-            if (ranges.links[Slot(t)].last < plane)
+            if (ranges.spans[Slot(t)].last < plane)
                 continue;
             while (added != addedEnd && *added < t)
                 m_next.push_back(*added++);
@@ -245,6 +258,7 @@ template <class Point>
 struct STracedLine {
     std::vector<Point> front;
     std::vector<Point> back;
+    std::size_t lastSize = 0; // points at the plane before
 
     const Point& First() const { return front.empty() ? back.front() : front.back(); }
     const Point& Last() const { return back.back(); }
@@ -264,15 +278,28 @@ struct SLineEnds {
     CVertex last;
 };
 
-// Per thread: a stamp per triangle (the plane being traced + 1 marks it
-// visited), the walk's stack and the lines, kept from plane to plane with
-// their memory.
+// Per thread: a stamp per triangle (the stamp of the plane being traced
+// marks it visited), the walk's stack and the lines, kept from plane to
+// plane with their memory.
 struct SectionScratch {
-    std::vector<int> stamp;
+    // One byte a triangle keeps the marks of the triangles a plane walks
+    // through within a few cache lines.
+    std::vector<std::uint8_t> stamp;
+    std::uint8_t lastStamp = 0;
     std::vector<int> stack;
     std::vector<SLineEnds> ends;
     std::vector<STracedLine<SectionPoint>> sectionLines;
     std::vector<STracedLine<CVertex>> pointLines;
+
+    // The stamp of a new plane; no stamp left by an earlier plane equals it.
+    std::uint8_t NextStamp(std::size_t triangles)
+    {
+        if (stamp.size() != triangles || lastStamp == std::numeric_limits<std::uint8_t>::max()) {
+            stamp.assign(triangles, 0);
+            lastStamp = 0;
+        }
+        return ++lastStamp;
+    }
 
     template <class Point>
     std::vector<STracedLine<Point>>& Lines()
@@ -284,15 +311,15 @@ struct SectionScratch {
     }
 };
 
-// A traced point: with the direction of its segment for the section cache,
-// the point alone for point rows.
+// A traced point: with the direction of its segment (from `from` to `to`)
+// for the section cache, the point alone for point rows.
 template <class Point>
-Point MakeTracedPoint(const CVertex& p, const CVektor& d)
+Point MakeTracedPoint(const CVertex& p, const CVertex& to, const CVertex& from)
 {
     if constexpr (std::is_same_v<Point, CVertex>)
         return p;
     else
-        return MakeSectionPoint(p, d);
+        return MakeSectionPoint(p, to - from);
 }
 
 } // namespace
@@ -308,7 +335,7 @@ template <class Point>
 class CTrirepPlaneTracer {
 public:
     CTrirepPlaneTracer(const CTrirep& mesh, const std::vector<STriangleLinks>& links, const CPlane& plane,
-                       int stampValue, SectionScratch& scratch)
+                       std::uint8_t stampValue, SectionScratch& scratch)
         : m_mesh(mesh), m_links(links), m_plane(plane), m_stampValue(stampValue), m_scratch(scratch),
           m_lines(scratch.Lines<Point>())
     {
@@ -318,17 +345,27 @@ public:
     // passed over before a walk is set up.
     void WalkFrom(int start, int planeIndex)
     {
-        if (m_scratch.stamp[Slot(start)] == m_stampValue)
+        std::vector<std::uint8_t>& stamps = m_scratch.stamp;
+        if (stamps[Slot(start)] == m_stampValue)
             return;
+        // The stack grows by hand: a push is a store in the loop, not a call.
         std::vector<int>& stack = m_scratch.stack;
-        stack.clear();
-        stack.push_back(start);
+        std::size_t top = 0;
+        const auto pushAlways = [&stack, &top](int n) {
+            if (top == stack.size())
+                stack.resize(2 * stack.size() + 16);
+            stack[top++] = n;
+        };
+        pushAlways(start);
         const int count = static_cast<int>(m_links.size());
+        const auto push = [&](int n) {
+            if (n >= 0 && n < count && stamps[Slot(n)] != m_stampValue)
+                pushAlways(n);
+        };
         STripelPlaneCrossing crossing;
-        while (!stack.empty()) {
-            const int g = stack.back();
-            stack.pop_back();
-            int& stamp = m_scratch.stamp[Slot(g)];
+        while (top > 0) {
+            const int g = stack[--top];
+            std::uint8_t& stamp = stamps[Slot(g)];
             if (stamp == m_stampValue)
                 continue;
             stamp = m_stampValue;
@@ -339,10 +376,6 @@ public:
                 continue;
             const CVertex& p0 = crossing.points[0];
             const CVertex& p1 = crossing.points[1];
-            const auto push = [&](int n) {
-                if (n >= 0 && n < count && m_scratch.stamp[Slot(n)] != m_stampValue)
-                    stack.push_back(n);
-            };
             // Crossed at one point only (both crossed edges meet at a vertex
             // on the plane): no line here, but the line goes on beyond.
             if (Distance2(p0, p1) < kSameSectionPoint) {
@@ -384,12 +417,19 @@ public:
         auto rows = std::make_unique<CVertexMatrix>();
         rows->Rows().reserve(m_used);
         for (std::size_t k = 0; k < m_used; ++k) {
-            const STracedLine<Point>& line = m_lines[k];
+            STracedLine<Point>& line = m_lines[k];
             CVertexArray points;
             std::vector<CVertex>& p = points.Points();
-            p.reserve(line.Size());
-            p.insert(p.end(), line.front.rbegin(), line.front.rend());
-            p.insert(p.end(), line.back.begin(), line.back.end());
+            line.lastSize = line.Size();
+            if (line.front.empty()) {
+                // A line traced one way only (the usual case) is handed
+                // out as it is, not copied.
+                p.swap(line.back);
+            } else {
+                p.reserve(line.Size());
+                p.insert(p.end(), line.front.rbegin(), line.front.rend());
+                p.insert(p.end(), line.back.begin(), line.back.end());
+            }
             rows->Add(std::move(points));
         }
         return rows.release();
@@ -397,33 +437,30 @@ public:
 
 private:
     // Returns across which end the walk goes on: 0 for P0, 1 for P1, 2 for
-    // both (a new polyline).
+    // both (a new polyline). The first line that matches takes the segment,
+    // by the first of its cases that holds.
     int AddSegment(const CVertex& p0, const CVertex& p1)
     {
-        const CVektor d = p1 - p0;
         std::vector<SLineEnds>& ends = m_scratch.ends;
         for (std::size_t k = 0; k < m_used; ++k) {
             SLineEnds& end = ends[k];
-            if (Distance2(p1, end.first) < kSameSectionPoint) {
-                m_lines[k].front.push_back(MakeTracedPoint<Point>(p0, d));
-                end.first = p0;
-                return 0;
-            }
-            if (Distance2(p0, end.first) < kSameSectionPoint) {
-                m_lines[k].front.push_back(MakeTracedPoint<Point>(p1, d));
-                end.first = p1;
-                return 1;
-            }
-            if (Distance2(p1, end.last) < kSameSectionPoint) {
-                m_lines[k].back.push_back(MakeTracedPoint<Point>(p0, d));
-                end.last = p0;
-                return 0;
-            }
-            if (Distance2(p0, end.last) < kSameSectionPoint) {
-                m_lines[k].back.push_back(MakeTracedPoint<Point>(p1, d));
-                end.last = p1;
-                return 1;
-            }
+            bool atFront = true;
+            int across = 0;
+            if (Distance2(p1, end.first) < kSameSectionPoint)
+                across = 0;
+            else if (Distance2(p0, end.first) < kSameSectionPoint)
+                across = 1;
+            else if (Distance2(p1, end.last) < kSameSectionPoint)
+                atFront = false;
+            else if (Distance2(p0, end.last) < kSameSectionPoint) {
+                atFront = false;
+                across = 1;
+            } else
+                continue;
+            const CVertex& added = across == 0 ? p0 : p1;
+            (atFront ? end.first : end.last) = added;
+            (atFront ? m_lines[k].front : m_lines[k].back).push_back(MakeTracedPoint<Point>(added, p1, p0));
+            return across;
         }
         if (m_used == m_lines.size())
             m_lines.emplace_back();
@@ -433,15 +470,19 @@ private:
         STracedLine<Point>& line = m_lines[m_used++];
         line.front.clear();
         line.back.clear();
-        line.back.push_back(MakeTracedPoint<Point>(p0, d));
-        line.back.push_back(MakeTracedPoint<Point>(p1, d));
+        // Rows handed out take their points with them: a line starts with
+        // room for about as many as it held at the plane before.
+        if (line.back.capacity() == 0)
+            line.back.reserve(line.lastSize + line.lastSize / 8 + 16);
+        line.back.push_back(MakeTracedPoint<Point>(p0, p1, p0));
+        line.back.push_back(MakeTracedPoint<Point>(p1, p1, p0));
         return 2;
     }
 
     const CTrirep& m_mesh;
     const std::vector<STriangleLinks>& m_links;
     CPlane m_plane;
-    int m_stampValue;
+    std::uint8_t m_stampValue;
     SectionScratch& m_scratch;
     std::vector<STracedLine<Point>>& m_lines; // the first m_used are this plane's
     std::size_t m_used = 0;
@@ -455,9 +496,8 @@ SectionPlaneLines* TracePlane(const CTrirep& mesh, const std::vector<STriangleLi
                               const SectionParams& params, int plane, const int* candidates,
                               std::size_t candidateCount, SectionScratch& scratch, int& openLines)
 {
-    // Stamps are plane + 1 and the planes of one call differ, so a stamp
-    // left by an earlier plane never reads as visited.
-    CTrirepPlaneTracer<SectionPoint> tracer(mesh, links, SectionPlane(params, plane), plane + 1, scratch);
+    const std::uint8_t stamp = scratch.NextStamp(mesh.triangles.size());
+    CTrirepPlaneTracer<SectionPoint> tracer(mesh, links, SectionPlane(params, plane), stamp, scratch);
     for (std::size_t k = 0; k < candidateCount; ++k)
         tracer.WalkFrom(candidates[k], plane);
     return tracer.TakeLines(openLines);
@@ -506,8 +546,8 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
 // Sections traced when asked for. Each call borrows a scratch from a pool
 // (one per thread at a time, kept for the next call), preferably the one
 // that traced the plane before, whose candidates move on cheaply; a
-// scratch's stamps grow with every plane it traces, so a plane asked for
-// twice is traced afresh and no plane clears the marks.
+// scratch's stamp changes with every plane it traces, so a plane asked for
+// twice is traced afresh.
 class CTrirepOnDemandSections : public CPlaneSections {
 public:
     CTrirepOnDemandSections(const CTrirep& mesh, const SectionParams& params)
@@ -527,13 +567,7 @@ public:
         if (candidates.empty())
             return nullptr;
         SectionScratch& scratch = lease.scratch->marks;
-        if (scratch.stamp.size() < m_mesh.triangles.size())
-            scratch.stamp.assign(m_mesh.triangles.size(), 0);
-        if (lease.scratch->lastStamp == std::numeric_limits<int>::max()) {
-            std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
-            lease.scratch->lastStamp = 0;
-        }
-        const int stamp = ++lease.scratch->lastStamp;
+        const std::uint8_t stamp = scratch.NextStamp(m_mesh.triangles.size());
         CTrirepPlaneTracer<CVertex> tracer(m_mesh, m_ranges.links, SectionPlane(m_params, plane), stamp, scratch);
         for (const int t : candidates)
             tracer.WalkFrom(t, plane);
@@ -543,7 +577,6 @@ public:
 private:
     struct Scratch {
         SectionScratch marks;
-        int lastStamp = 0;
         CPlaneCandidates candidates;
     };
 
@@ -595,15 +628,17 @@ void CTrirep::SectionAtPlane(const SectionParams& params, int plane, std::vector
     if (!sections || plane < 0 || plane >= static_cast<int>(sections->size()))
         return;
     SectionScratch scratch;
-    scratch.stamp.swap(visited);
-    scratch.stamp.assign(triangles.size(), 0);
     std::vector<int> all(triangles.size());
     for (std::size_t t = 0; t < all.size(); ++t)
         all[t] = static_cast<int>(t);
     int open = 0;
     const std::vector<STriangleLinks> links = LinkTriangles(triangles, static_cast<int>(sections->size()));
     (*sections)[Slot(plane)].reset(TracePlane(*this, links, params, plane, all.data(), all.size(), scratch, open));
-    scratch.stamp.swap(visited);
+    // The caller's set marks the triangles visited with the plane's number + 1.
+    visited.assign(triangles.size(), 0);
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        if (scratch.stamp[t] != 0)
+            visited[t] = plane + 1;
 }
 
 // ---- the whole family of planes ------------------------------------------------------------
@@ -656,8 +691,6 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
             failure.Guard([&] {
                 SectionScratch& scratch = perThread.at(Slot(omp_get_thread_num()));
                 CPlaneCandidates& near = candidates.at(Slot(omp_get_thread_num()));
-                if (scratch.stamp.size() != triangles.size())
-                    scratch.stamp.assign(triangles.size(), 0);
                 near.MoveTo(i, ranges);
                 const std::vector<int>& items = near.Items();
                 int openHere = 0;

@@ -142,21 +142,31 @@ PlaneRanges RangeLinksByPlane(std::vector<STriangleLinks> links, int planes)
 }
 
 // The triangles whose range holds a plane, in ascending index order, as
-// the walks of that plane start from them. Moving on to the next plane
-// drops those that end before it and merges in those that start at it;
-// any other plane is collected afresh from all ranges. A thread that
-// traces consecutive planes thus spends O(candidates) per plane.
+// the walks of that plane start from them. Moving on to a later plane
+// drops those that end before it and merges in those that start after the
+// plane before, up to it; any other plane, or one so far on that the
+// merge would read more than a scan, is collected afresh from all ranges.
+// A thread that traces consecutive planes thus spends O(candidates) per
+// plane, and one that jumps a few planes ahead (the threads of a parallel
+// loop take runs of planes in turn) does not scan every triangle again.
 class CPlaneCandidates {
 public:
     void MoveTo(int plane, const PlaneRanges& ranges)
     {
         if (plane == m_plane)
             return;
-        if (m_plane >= 0 && plane == m_plane + 1)
+        if (m_plane >= 0 && plane > m_plane && AdvanceCost(plane, ranges) < ranges.spans.size() / 2)
             Advance(plane, ranges);
         else
             Collect(plane, ranges);
         m_plane = plane;
+    }
+
+    // The triangles moving on to `plane` would read (ranges at or after
+    // the current plane).
+    std::size_t AdvanceCost(int plane, const PlaneRanges& ranges) const
+    {
+        return m_items.size() + (ranges.start[Slot(plane) + 1] - ranges.start[Slot(m_plane) + 1]);
     }
 
     const std::vector<int>& Items() const { return m_items; }
@@ -172,10 +182,21 @@ private:
                 m_items.push_back(static_cast<int>(t));
     }
 
+    // From m_plane on to a later plane: those listed under the planes in
+    // between are sorted together first when there is more than one list.
     void Advance(int plane, const PlaneRanges& ranges)
     {
         const int* added = ranges.items.data() + ranges.start[Slot(plane)];
         const int* addedEnd = ranges.items.data() + ranges.start[Slot(plane) + 1];
+        if (plane > m_plane + 1) {
+            m_added.clear();
+            for (std::size_t k = ranges.start[Slot(m_plane) + 1]; k < ranges.start[Slot(plane) + 1]; ++k)
+                if (ranges.spans[Slot(ranges.items[k])].last >= plane)
+                    m_added.push_back(ranges.items[k]);
+            std::sort(m_added.begin(), m_added.end());
+            added = m_added.data();
+            addedEnd = added + m_added.size();
+        }
         m_next.clear();
         for (const int t : m_items) {
             if (ranges.spans[Slot(t)].last < plane)
@@ -191,6 +212,7 @@ private:
     int m_plane = -1;
     std::vector<int> m_items;
     std::vector<int> m_next;
+    std::vector<int> m_added;
 };
 
 // The crossing of a triangle with the plane. A vertex exactly on the plane
@@ -545,7 +567,7 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
 
 // Sections traced when asked for. Each call borrows a scratch from a pool
 // (one per thread at a time, kept for the next call), preferably the one
-// that traced the plane before, whose candidates move on cheaply; a
+// that traced the nearest plane before, whose candidates move on cheaply; a
 // scratch's stamp changes with every plane it traces, so a plane asked for
 // twice is traced afresh.
 class CTrirepOnDemandSections : public CPlaneSections {
@@ -580,8 +602,9 @@ private:
         CPlaneCandidates candidates;
     };
 
-    // A scratch taken from the pool for one call (the one left at the plane
-    // before when there is one), handed back however the call ends.
+    // A scratch taken from the pool for one call (the one left nearest
+    // before the plane when there is one), handed back however the call
+    // ends.
     struct Lease {
         Lease(const CTrirepOnDemandSections& owner, int plane) : pool(owner)
         {
@@ -589,11 +612,16 @@ private:
                 const std::lock_guard<std::mutex> lock(pool.m_poolLock);
                 std::vector<std::unique_ptr<Scratch>>& free = pool.m_pool;
                 if (!free.empty()) {
-                    auto pick = std::find_if(free.begin(), free.end(), [plane](const std::unique_ptr<Scratch>& s) {
-                        return s->candidates.Plane() == plane - 1;
-                    });
-                    if (pick == free.end())
-                        pick = free.end() - 1;
+                    // The nearest plane before this one moves on cheapest.
+                    auto pick = free.end() - 1;
+                    int nearest = -1;
+                    for (auto it = free.begin(); it != free.end(); ++it) {
+                        const int at = (*it)->candidates.Plane();
+                        if (at < plane && at > nearest) {
+                            nearest = at;
+                            pick = it;
+                        }
+                    }
                     scratch = std::move(*pick);
                     free.erase(pick);
                 }

@@ -1,6 +1,6 @@
 #include "geometry/mesh/FaceGroupMeshes.h"
 
-#include "geometry/core/CGroupArray.h"
+#include "geometry/core/BorrowedGroup.h"
 #include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CSurface.h"
 
@@ -65,7 +65,7 @@ std::vector<SFaceGroupMeshes> TessellateFaceGroups(CGroupArray& tree, const CTri
     CollectFaceGroups(tree, faceGroups);
     std::vector<SFaceGroupMeshes> result;
     for (CGroupArray* faces : faceGroups) {
-        std::unique_ptr<CGroupArray> surfaces(faces->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+        const BorrowedGroup surfaces(faces->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
         if (!surfaces)
             continue;
         SFaceGroupMeshes entry;
@@ -77,7 +77,6 @@ std::vector<SFaceGroupMeshes> TessellateFaceGroups(CGroupArray& tree, const CTri
                 entry.meshes.push_back(mesh);
             }
         }
-        surfaces->DetachMembers();
         result.push_back(std::move(entry));
     }
     return result;

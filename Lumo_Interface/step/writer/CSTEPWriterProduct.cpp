@@ -7,7 +7,7 @@
 #include "Lumo_Interface/step/SP21Header.h"
 #include "Lumo_Interface/step/SSTEPProduct.h"
 
-#include "geometry/core/CGroupArray.h"
+#include "geometry/core/BorrowedGroup.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <memory>
@@ -15,16 +15,6 @@
 namespace {
 
 constexpr const char* kBlank = " ";
-
-// Drops the borrowed members before the collection is deleted.
-struct SCollectionRelease {
-    void operator()(CGroupArray* group) const
-    {
-        group->DetachMembers();
-        delete group;
-    }
-};
-
 } // namespace
 
 std::uint64_t CSTEPWriter::WriteProductChain()
@@ -56,7 +46,7 @@ void CSTEPWriter::WriteDataSection()
     CGroupArray* geometry = model ? model->geometry.get() : nullptr;
     if (!geometry)
         return;
-    const std::unique_ptr<CGroupArray, SCollectionRelease> surfaces(geometry->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+    const BorrowedGroup surfaces(geometry->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
     if (!surfaces)
         return;
     std::vector<SP21Value> faces;

@@ -138,8 +138,9 @@ void MergeLoop(MergeTables& tab, double tolerance, const std::vector<double>* di
 // Breakpoint k of the curve becomes the parameter k. A chain's shape does
 // not depend on its knot values; a NURBS curve keeps the multiplicities of
 // its knots (the knot values are mapped piecewise linearly), so a curve
-// made of Bezier pieces keeps its shape too. The plain uniform vector would
-// turn the zero-length spans of repeated knots into unit spans.
+// made of Bezier pieces keeps its shape too (a B-spline with simpler inner
+// knots would not). The plain uniform vector would turn the zero-length
+// spans of repeated knots into unit spans.
 void BreakpointsToIndices(CSpline& curve)
 {
     if (!curve.IsNurbsCurve()) {
@@ -174,6 +175,18 @@ void BreakpointsToIndices(CSpline& curve)
 void AppendInteriorBoundaries(const CSpline& curve, int last, std::vector<double>& out)
 {
     for (int i = 1; i <= last; ++i) out.push_back(curve.BoundaryParam(i));
+}
+
+// The same knot values one by one (within the knot tolerance), whatever form
+// the vectors are stored in.
+bool SameKnotValues(const CSpline& a, const CSpline& b)
+{
+    if (a.knots.count != b.knots.count || a.knots.order != b.knots.order)
+        return false;
+    for (int j = 0; j < a.knots.count; ++j)
+        if (!(std::fabs(a.knots.GetKnot(j) - b.knots.GetKnot(j)) <= 1e-12))
+            return false;
+    return true;
 }
 
 const CSpline* FirstCurve(std::span<CSpline* const> curves)
@@ -272,10 +285,14 @@ void MakeCurvesCompatible(std::vector<CGeo*>& curves)
     }
 
     if (splines.size() > 1) {
-        const bool countsDiffer = std::any_of(splines.begin(), splines.end(), [&](const CSpline* s) {
-            return s != nullptr && s->segmentCount != first->segmentCount;
+        // Chains pair their segments by index whatever their knots; NURBS
+        // curves end up as rows of one net under one knot vector, so equal
+        // counts are not enough there: the knots must agree too.
+        const bool differ = std::any_of(splines.begin(), splines.end(), [&](const CSpline* s) {
+            return s != nullptr &&
+                   (s->segmentCount != first->segmentCount || (nurbsMode && !SameKnotValues(*s, *first)));
         });
-        if (countsDiffer)
+        if (differ)
             MergeCurveBreakpoints(splines, 0.001);
     }
 }
@@ -313,9 +330,17 @@ void MergeCurveBreakpoints(std::span<CSpline* const> curves, double tolerance)
         for (std::uint32_t c = 0; c < n; ++c) D = std::max(D, tab.M(k, c));
         if (D <= 0)
             continue;
-        for (std::uint32_t c = 0; c < n; ++c)
-            if (curves[c] != nullptr && tab.M(k, c) < D)
-                curves[c]->SplitAt(tab.R(k, c), D);
+        for (std::uint32_t c = 0; c < n; ++c) {
+            CSpline* s = curves[c];
+            if (s == nullptr)
+                continue;
+            // Breakpoint k becomes the parameter k below. A NURBS curve keeps
+            // its shape under that only as a chain of Bezier pieces, so its
+            // breakpoints get the full degree as multiplicity.
+            const int m = s->IsNurbsCurve() ? std::max(D, s->GetSegmentOrder(0)) : D;
+            if (tab.M(k, c) < m)
+                s->SplitAt(tab.R(k, c), m);
+        }
     }
     for (CSpline* s : curves)
         if (s != nullptr)

@@ -5,6 +5,8 @@
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CompatibleCurves.h"
+#include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/SurfaceBuilders.h"
 
 #include "NurbsTestUtil.h"
 
@@ -179,6 +181,54 @@ TEST(CompatibleCurves, NurbsCurvesOfBezierPiecesKeepTheirShapes)
         EXPECT_NEAR(list.At(1).PointAt(t).y, 2.0, 1e-12);
     }
     ExpectNear(list.At(1).PointAt(1.0), CVertex(0.4, 2.0, 0.0), 1e-12);
+}
+
+// NURBS curves become rows of one net under one knot vector. Curves of
+// simple inner knots must come out with one knot vector and their shapes,
+// whether their segment counts differ or only their knots do.
+TEST(CompatibleCurves, NurbsCurvesGetOneKnotVectorAndKeepTheirShapes)
+{
+    struct Case {
+        std::vector<double> knotsB;
+        std::vector<double> breaks;  // the merged breakpoints, in order
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0.6, 1, 1, 1, 1}, {0, 0.3, 0.6, 1}},
+        {{0, 0, 0, 0, 0.5, 0.8, 1, 1, 1, 1}, {0, 0.3, 0.5, 0.8, 1}},
+    };
+    const std::unique_ptr<CCnurb> a(CCnurb::FromControlPoints(
+        4, nurbstest::Row({{0, 0, 0}, {1, 2, 0}, {2, -1, 0}, {3, 1, 0}, {4, 0, 0}}),
+        nurbstest::Knots(4, {0, 0, 0, 0, 0.3, 1, 1, 1, 1})));
+    for (const Case& c : cases) {
+        std::vector<CVertex> pb;
+        std::vector<double> wb;
+        for (std::size_t i = 0; i + 4 < c.knotsB.size(); ++i) {
+            pb.emplace_back(double(i), 5.0 + (i % 2 ? 2.0 : 0.0), 0.0);
+            wb.push_back(1.0 + double(i % 3));
+        }
+        const std::unique_ptr<CCnurb> b(CCnurb::FromControlPoints(4, nurbstest::Row(pb), nurbstest::Weights(wb),
+                                                                  nurbstest::Knots(4, c.knotsB)));
+        CurveList list;
+        list.curves = {new CCnurb(*a), new CCnurb(*b)};
+        MakeCurvesCompatible(list.curves);
+        EXPECT_TRUE(list.At(0).knots.IsEqual(list.At(1).knots));
+        const std::size_t pieces = c.breaks.size() - 1;
+        EXPECT_DOUBLE_EQ(list.At(0).GetEndParam(), double(pieces));
+        // Breakpoint j became the parameter j.
+        auto original = [&](std::size_t j, double f) { return c.breaks[j] + f * (c.breaks[j + 1] - c.breaks[j]); };
+        for (std::size_t j = 0; j < pieces; ++j)
+            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                ExpectNear(list.At(0).PointAt(double(j) + f), a->PointAt(original(j, f)), 1e-12);
+                ExpectNear(list.At(1).PointAt(double(j) + f), b->PointAt(original(j, f)), 1e-12);
+            }
+        // The ruled surface between them runs through the second curve.
+        const std::unique_ptr<CSurface> ruled(MakeRuledSurf(a.get(), b.get(), "ruled"));
+        ASSERT_TRUE(ruled);
+        const double vEnd = ruled->GetParamRange().ymax;
+        for (std::size_t j = 0; j < pieces; ++j)
+            for (double f : {0.25, 0.5, 0.75})
+                ExpectNear(ruled->PointAt(double(j) + f, vEnd), b->PointAt(original(j, f)), 1e-12);
+    }
 }
 
 // Curves over one range other than [0, 1]: the merge works in that range.

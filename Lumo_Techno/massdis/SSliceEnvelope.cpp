@@ -572,6 +572,10 @@ inline void Record(CVertex* env, std::size_t& count, double x, double y)
 // grows and is cleared only now and then) and copied out at once.
 void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CVertex>& buffer)
 {
+    if (pieces.empty()) {
+        out.Points().clear();
+        return;
+    }
     // At most both ends of every piece and the steps to and from 0 at the
     // ends of its run of touching pieces.
     const std::size_t room = 4 * pieces.size() + 1;
@@ -579,21 +583,24 @@ void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CV
         buffer.resize(std::max(room, 2 * buffer.size()));
     CVertex* const env = buffer.data();
     std::size_t count = 0;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
+    Record(env, count, pieces[0].x0, 0.0);
+    Record(env, count, pieces[0].x0, pieces[0].y0);
+    Record(env, count, pieces[0].x1, pieces[0].y1);
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        const Piece& before = pieces[k - 1];
         const Piece& p = pieces[k];
-        if (k == 0 || pieces[k - 1].x1 < p.x0) {
-            if (k > 0)
-                Record(env, count, pieces[k - 1].x1, 0.0);
-            Record(env, count, p.x0, 0.0);
-        }
-        // Where the piece starts at the end of the one before, that point
-        // is recorded already (or left out as before).
-        if (k == 0 || pieces[k - 1].x1 != p.x0 || pieces[k - 1].y1 != p.y0)
+        // Where the piece starts at the end of the one before (the common
+        // case), that point is recorded already (or left out as before).
+        if (before.x1 != p.x0 || before.y1 != p.y0) {
+            if (before.x1 < p.x0) {
+                Record(env, count, before.x1, 0.0);
+                Record(env, count, p.x0, 0.0);
+            }
             Record(env, count, p.x0, p.y0);
+        }
         Record(env, count, p.x1, p.y1);
     }
-    if (!pieces.empty())
-        Record(env, count, pieces.back().x1, 0.0);
+    Record(env, count, pieces.back().x1, 0.0);
     out.Points().assign(env, env + count);
 }
 

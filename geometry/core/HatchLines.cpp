@@ -418,9 +418,15 @@ std::vector<CVertex> HatchContourPoints(const CVertex* points, std::size_t count
                 result.push_back(y);
                 result.push_back(x);
             }
-            inside = !inside;
             y = x;
             c = x + 0.001 * d;
+            // Counting crossings goes wrong where the line only touches the
+            // outline at a vertex (the tip of a notch or spike counts as one
+            // crossing): the outline is asked which side the point past the
+            // crossing lies on, and the count decides only where that point
+            // lies on the outline itself (a line running along an edge).
+            const int side = EdgeTreeInsideTest(tree.get(), c, upperCorner, lowerCorner);
+            inside = side == 0 ? !inside : side > 0;
         }
     }
     return result;

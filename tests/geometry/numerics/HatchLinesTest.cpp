@@ -163,6 +163,37 @@ TEST(HatchContour, LineAlongAnEdgeStopsAtTheOutlineInASplitTree)
     ExpectHorizontal(Hatch(u, {0, 0, 0}, 0.0, 1.0), want);
 }
 
+TEST(HatchContour, LineTouchingAVertexKeepsItsSide)
+{
+    // The line y = 5 only touches the outline at the tip of a notch (from
+    // inside) or of a spike (from outside); past the tip it stays on its side.
+    struct Case {
+        const char* what;
+        std::vector<CVertex> outline;
+        std::vector<Seg> onLine5;
+    };
+    const Case cases[] = {
+        {"notch from above, tip inside",
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 5, 0}, {0, 10, 0}, {0, 0, 0}},
+         {{0, 5, 5}, {5, 10, 5}}},
+        {"spike below the line, then a tower the line enters",
+         {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {15, 10, 0}, {15, 4, 0}, {6, 4, 0}, {5, 5, 0}, {4, 4, 0},
+          {0, 4, 0}, {0, 0, 0}},
+         {{15, 20, 5}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CVertex> all = Hatch(c.outline, {0, 0, 0}, 0.0, 1.0);
+        std::vector<CVertex> line5;
+        for (std::size_t i = 0; i + 1 < all.size(); i += 2)
+            if (all[i].y == 5.0) {
+                line5.push_back(all[i]);
+                line5.push_back(all[i + 1]);
+            }
+        SCOPED_TRACE(c.what);
+        ExpectHorizontal(line5, c.onLine5);
+    }
+}
+
 TEST(HatchContour, ManyEdgesGoThroughTheTree)
 {
     // A 400-gon: the tree splits, and every chord must still end on the

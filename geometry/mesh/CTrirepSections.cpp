@@ -359,7 +359,7 @@ public:
     CTrirepPlaneTracer(const CTrirep& mesh, const std::vector<STriangleLinks>& links, const CPlane& plane,
                        std::uint8_t stampValue, SectionScratch& scratch)
         : m_mesh(mesh), m_links(links), m_plane(plane), m_stampValue(stampValue), m_scratch(scratch),
-          m_lines(scratch.Lines<Point>())
+          m_lines(scratch.Lines<Point>()), m_key(KeyCoordinate(plane.normal))
     {
     }
 
@@ -400,7 +400,7 @@ public:
             const CVertex& p1 = crossing.points[1];
             // Crossed at one point only (both crossed edges meet at a vertex
             // on the plane): no line here, but the line goes on beyond.
-            if (Distance2(p0, p1) < kSameSectionPoint) {
+            if (SamePoint(p0, p1)) {
                 push(crossing.neighbours[0]);
                 push(crossing.neighbours[1]);
                 continue;
@@ -458,6 +458,29 @@ public:
     }
 
 private:
+    // The coordinate along which the points of a section differ most
+    // (the normal's smallest component): points apart in it are told
+    // apart by it alone.
+    static double CVertex::*KeyCoordinate(const CVektor& normal)
+    {
+        const double x = std::fabs(normal.x), y = std::fabs(normal.y), z = std::fabs(normal.z);
+        if (x <= y && x <= z)
+            return &CVertex::x;
+        return y <= z ? &CVertex::y : &CVertex::z;
+    }
+
+    // Distance2(a, b) < kSameSectionPoint, the same answer: one square
+    // alone reaching the bound decides it (a sum of squares never falls
+    // below one of its terms, rounded or not), and most of the ends
+    // compared lie a segment apart.
+    bool SamePoint(const CVertex& a, const CVertex& b) const
+    {
+        const double d = a.*m_key - b.*m_key;
+        if (d * d >= kSameSectionPoint)
+            return false;
+        return Distance2(a, b) < kSameSectionPoint;
+    }
+
     // Returns across which end the walk goes on: 0 for P0, 1 for P1, 2 for
     // both (a new polyline). The first line that matches takes the segment,
     // by the first of its cases that holds.
@@ -468,13 +491,13 @@ private:
             SLineEnds& end = ends[k];
             bool atFront = true;
             int across = 0;
-            if (Distance2(p1, end.first) < kSameSectionPoint)
+            if (SamePoint(p1, end.first))
                 across = 0;
-            else if (Distance2(p0, end.first) < kSameSectionPoint)
+            else if (SamePoint(p0, end.first))
                 across = 1;
-            else if (Distance2(p1, end.last) < kSameSectionPoint)
+            else if (SamePoint(p1, end.last))
                 atFront = false;
-            else if (Distance2(p0, end.last) < kSameSectionPoint) {
+            else if (SamePoint(p0, end.last)) {
                 atFront = false;
                 across = 1;
             } else
@@ -508,6 +531,7 @@ private:
     SectionScratch& m_scratch;
     std::vector<STracedLine<Point>>& m_lines; // the first m_used are this plane's
     std::size_t m_used = 0;
+    double CVertex::*m_key;
 };
 
 } // namespace

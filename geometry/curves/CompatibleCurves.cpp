@@ -280,8 +280,13 @@ void MakeCurvesCompatible(std::vector<CGeo*>& curves)
             if (s != nullptr && s->IsNurbsCurve())
                 degree = std::max(degree, s->GetSegmentOrder(0));
         for (CSpline* s : splines)
-            if (s != nullptr && s->IsNurbsCurve())
-                static_cast<CCnurb*>(s)->ElevateOrder(degree + 1);
+            if (s != nullptr && s->IsNurbsCurve()) {
+                auto* curve = static_cast<CCnurb*>(s);
+                curve->ElevateOrder(degree + 1);
+                // One knot vector for all needs the same end knots too: knots
+                // that run on past the range are cut off there (same shape).
+                curve->ClampEnds();
+            }
     }
 
     if (splines.size() > 1) {

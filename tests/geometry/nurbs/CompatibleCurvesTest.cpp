@@ -185,7 +185,8 @@ TEST(CompatibleCurves, NurbsCurvesOfBezierPiecesKeepTheirShapes)
 
 // NURBS curves become rows of one net under one knot vector. Curves of
 // simple inner knots must come out with one knot vector and their shapes,
-// whether their segment counts differ or only their knots do.
+// whether their segment counts differ or only their knots do, and also when
+// one's knots run on past its range.
 TEST(CompatibleCurves, NurbsCurvesGetOneKnotVectorAndKeepTheirShapes)
 {
     struct Case {
@@ -195,6 +196,7 @@ TEST(CompatibleCurves, NurbsCurvesGetOneKnotVectorAndKeepTheirShapes)
     const Case cases[] = {
         {{0, 0, 0, 0, 0.6, 1, 1, 1, 1}, {0, 0.3, 0.6, 1}},
         {{0, 0, 0, 0, 0.5, 0.8, 1, 1, 1, 1}, {0, 0.3, 0.5, 0.8, 1}},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 0.3, 0.5, 1}},  // range [3, 5], mapped onto [0, 1]
     };
     const std::unique_ptr<CCnurb> a(CCnurb::FromControlPoints(
         4, nurbstest::Row({{0, 0, 0}, {1, 2, 0}, {2, -1, 0}, {3, 1, 0}, {4, 0, 0}}),
@@ -216,10 +218,13 @@ TEST(CompatibleCurves, NurbsCurvesGetOneKnotVectorAndKeepTheirShapes)
         EXPECT_DOUBLE_EQ(list.At(0).GetEndParam(), double(pieces));
         // Breakpoint j became the parameter j.
         auto original = [&](std::size_t j, double f) { return c.breaks[j] + f * (c.breaks[j + 1] - c.breaks[j]); };
+        auto onB = [&](std::size_t j, double f) {
+            return b->PointAt(b->GetStartParam() + original(j, f) * (b->GetEndParam() - b->GetStartParam()));
+        };
         for (std::size_t j = 0; j < pieces; ++j)
             for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
                 ExpectNear(list.At(0).PointAt(double(j) + f), a->PointAt(original(j, f)), 1e-12);
-                ExpectNear(list.At(1).PointAt(double(j) + f), b->PointAt(original(j, f)), 1e-12);
+                ExpectNear(list.At(1).PointAt(double(j) + f), onB(j, f), 1e-12);
             }
         // The ruled surface between them runs through the second curve.
         const std::unique_ptr<CSurface> ruled(MakeRuledSurf(a.get(), b.get(), "ruled"));
@@ -227,7 +232,7 @@ TEST(CompatibleCurves, NurbsCurvesGetOneKnotVectorAndKeepTheirShapes)
         const double vEnd = ruled->GetParamRange().ymax;
         for (std::size_t j = 0; j < pieces; ++j)
             for (double f : {0.25, 0.5, 0.75})
-                ExpectNear(ruled->PointAt(double(j) + f, vEnd), b->PointAt(original(j, f)), 1e-12);
+                ExpectNear(ruled->PointAt(double(j) + f, vEnd), onB(j, f), 1e-12);
     }
 }
 

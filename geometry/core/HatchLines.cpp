@@ -200,6 +200,28 @@ struct TreeDeleter {
     void operator()(EdgeTreeNode* t) const { DeleteEdgeTree(t); }
 };
 
+// 1 inside, -1 outside, 0 within 1e-9 of an edge of the outline (x and y
+// only). Crossings of the ray to the right are counted with a half-open rule
+// per edge, so a ray through a vertex counts it once where the outline passes
+// it and not at all or twice where the outline only touches the ray there.
+int SideOfOutline(const CVertex* points, std::size_t count, const CVertex& p)
+{
+    constexpr double kOnEdge = 1e-9;
+    bool inside = false;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const CVertex& a = points[i];
+        const CVertex& b = points[i + 1];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double length2 = ex * ex + ey * ey;
+        const double t = length2 > 0.0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0) : 0.0;
+        if (std::hypot(a.x + t * ex - p.x, a.y + t * ey - p.y) <= kOnEdge)
+            return 0;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * ex / ey)
+            inside = !inside;
+    }
+    return inside ? 1 : -1;
+}
+
 } // namespace
 
 const CKante& CKantenArray::GetAt(std::size_t i) const
@@ -414,19 +436,22 @@ std::vector<CVertex> HatchContourPoints(const CVertex* points, std::size_t count
             if (t > 1.5)
                 break;
             const CVertex x = LerpPoint(c, l1, t);
-            if (inside) {
-                result.push_back(y);
-                result.push_back(x);
+            // Counting crossings alone goes wrong where the line only touches
+            // the outline at a vertex (the tip of a notch or a spike counts as
+            // one crossing): the outline is asked which side the middle of the
+            // piece since the last crossing lies on, and the count decides
+            // only where that middle lies on the outline itself (a line
+            // running along an edge).
+            if (step > 0) {
+                const int side = SideOfOutline(points, count, 0.5 * (y + x));
+                if (side == 0 ? inside : side > 0) {
+                    result.push_back(y);
+                    result.push_back(x);
+                }
             }
+            inside = !inside;
             y = x;
             c = x + 0.001 * d;
-            // Counting crossings goes wrong where the line only touches the
-            // outline at a vertex (the tip of a notch or spike counts as one
-            // crossing): the outline is asked which side the point past the
-            // crossing lies on, and the count decides only where that point
-            // lies on the outline itself (a line running along an edge).
-            const int side = EdgeTreeInsideTest(tree.get(), c, upperCorner, lowerCorner);
-            inside = side == 0 ? !inside : side > 0;
         }
     }
     return result;

@@ -75,6 +75,14 @@ bool CCseg::RoundCornerAt(double t, double R)
         if (step == kMaxSteps)
             result = false;
     }
+    // The fillet has to touch the chain on both sides. Where the pieces turn
+    // back so sharply that its tangent length runs past their ends (at a fold
+    // straight back it is unbounded), no fillet of radius R exists; a cubic
+    // fitted between touching points off the chain would throw its control
+    // points far out (1e15 at a fold). Leave the chain as it is.
+    constexpr double kTouchTolerance = 1e-3;
+    if (!(Distance(fitA, PointAt(c)) <= kTouchTolerance && Distance(fitB, PointAt(d)) <= kTouchTolerance))
+        return false;
     if (std::fabs(d - c) < 1e-4 || !(c < d))
         return result;
 

@@ -185,6 +185,35 @@ TEST(CsegRoundCorner, AlreadyRoundEnoughChangesNothing)
     EXPECT_TRUE(c->IsEqual(before, 0.0));
 }
 
+TEST(CsegRoundCorner, FilletMustTouchBothPieces)
+{
+    // Two straight pieces of 10 and 5 meeting at (10, 0), the second turned
+    // by the given angle. A fillet of radius 0.2 needs 0.2 tan(turn / 2) of
+    // each piece: up to a turn of about 175 degrees the pieces offer it; at
+    // a sharper turn, and where the chain folds straight back, no fillet of
+    // that radius touches them.
+    struct Case {
+        double turnDegrees;
+        bool fits;
+    } cases[] = {{90, true}, {150, true}, {175, true}, {179, false}, {179.9, false}, {180, false}};
+    for (const Case& k : cases) {
+        const double a = k.turnDegrees * M_PI / 180.0;
+        Chain c = Make({CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(10 + 5 * std::cos(a), 5 * std::sin(a), 0)}, {1, 1});
+        const CCseg before(*c);
+        EXPECT_EQ(c->RoundCornerAt(1.0, 0.2), k.fits) << k.turnDegrees;
+        ASSERT_TRUE(c->IsValid()) << k.turnDegrees;
+        if (!k.fits) {
+            EXPECT_TRUE(c->IsEqual(before, 0.0)) << k.turnDegrees;
+            continue;
+        }
+        // The cubic stays within the corner's neighbourhood.
+        const double v = 0.2 * std::tan(a / 2.0);
+        for (int i = 0; i < c->pointCount; ++i)
+            EXPECT_LE(Distance(c->controlPoints(i, 0), CVertex(10, 0, 0)), std::max(v, 10.0) + 1e-6) << k.turnDegrees;
+        ExpectNear(c->PointAt(c->knots.GetBoundary(1)), CVertex(10 - v, 0, 0), 1e-5);
+    }
+}
+
 TEST(CsegMirror, AppendMirroredRunsOutAndBack)
 {
     // Plane through the end point with normal +x.

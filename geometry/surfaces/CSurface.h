@@ -320,8 +320,9 @@ public:
     bool ProfileFilletSection(double a, double b, BlendSection& s, std::vector<CVertex>& points) const;
     // For a section on x = 0: the segment of a small rounded corner at the
     // end of the body curve from the u boundary below the crossing with the
-    // plane y = a - b.
-    void ProfileFilletCornerFallback(double a, double b, BlendSection& s, std::vector<CVertex>& points) const;
+    // plane y = a - b. False, nothing changed, when there is no body curve
+    // or no fillet fits the corner (the body curve runs straight up into it).
+    bool ProfileFilletCornerFallback(double a, double b, BlendSection& s, std::vector<CVertex>& points) const;
 
     // ---- curves along parameter polylines (BezSurfCurves.cpp) ----------------
     // One piece per run of the polyline: iso curves where u or v stays

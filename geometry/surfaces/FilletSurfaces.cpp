@@ -35,7 +35,7 @@ CVektor ProfileInwardNormal(double a, double b, const CVertex& p)
     return edgeYA;
 }
 
-void CSurface::ProfileFilletCornerFallback(double a, double b, BlendSection& s, std::vector<CVertex>& points) const
+bool CSurface::ProfileFilletCornerFallback(double a, double b, BlendSection& s, std::vector<CVertex>& points) const
 {
     const double vStart = SpanBoundaryV(0);
     const CPlane plane(CVertex(0.0, a - b, 0.0), CVektor(0.0, 1.0, 0.0));
@@ -43,23 +43,25 @@ void CSurface::ProfileFilletCornerFallback(double a, double b, BlendSection& s, 
                                                CVertex(SpanBoundaryU(nu), vStart, 0.0));
     const CVertex from(knotsU.BoundaryBelow(c.x, nu), vStart, 0.0);
     std::unique_ptr<CCseg> curve(SurfaceCurveFromUvSegment(*this, from, CVertex(c.x, c.y, 0.0), 0.1));
-    if (!curve || curve->segmentCount < 1) return;
+    if (!curve || curve->segmentCount < 1) return false;
     const double h = curve->GetEndParam();
     curve->AppendLineTo(curve->GetEndPoint() - CVektor(0.0, 0.0, 1.0));
-    curve->RoundCornerAt(h, 0.2);
+    // A rounding that failed but still reshaped the corner is kept; one that
+    // left the corner sharp gives this section no arc.
+    const CCseg sharp(*curve);
+    if (!curve->RoundCornerAt(h, 0.2) && curve->IsEqual(sharp, 0.0)) return false;
     const int segment = std::clamp(curve->knots.FindSpan(h), 0, curve->segmentCount - 1);
     const std::unique_ptr<CMatrix2D<CVertex>> control(curve->GetSegmentPoints(segment));
     points = control->elements;
     s.param = CVertex(curve->knots.GetBoundary(segment), c.y, 0.0);
     s.pieceAngle = 0.0017453292519943296;
+    return true;
 }
 
 bool CSurface::ProfileFilletSection(double a, double b, BlendSection& s, std::vector<CVertex>& points) const
 {
-    if (PointAt(s.param.x, s.param.y).x < 0.001) {
-        ProfileFilletCornerFallback(a, b, s, points);
-        return true;
-    }
+    if (PointAt(s.param.x, s.param.y).x < 0.001)
+        return ProfileFilletCornerFallback(a, b, s, points);
     const double r = s.radius;
     auto G = [&](const CVertex& uv) {
         return ProfileDistance(a, b, PointAt(uv.x, uv.y) + r * UnitNormal(uv.x, uv.y)) - r;

@@ -136,6 +136,27 @@ TEST(ProfileFillet, SectionOnTheProfileWallTakesTheCornerFallback)
     EXPECT_GE(points.size(), 2u);
 }
 
+TEST(ProfileFillet, CornerFallbackWithoutRoomForTheFilletFindsNoSection)
+{
+    // Along v = 0 the body runs in y up to a - b = -1 and then straight up
+    // (+z) in that plane, so the fallback's step down by 1 in z folds
+    // straight back along the body curve: no fillet of radius 0.2 touches
+    // both, and the section has no arc.
+    const auto body = blendtest::Body(2, 1, [](double u, double v) {
+        const int i = int(std::lround(3 * u));
+        const double y = i < 3 ? -2 + i / 3.0 : -1, z = i < 3 ? 0 : (i - 3) / 3.0;
+        return CVertex(0.0005 + 0.5 * v, y, z - v);
+    });
+    BlendSection s = Section({0.2, 0.0, 0}, 0.5);
+    const BlendSection before = s;
+    std::vector<CVertex> points{CVertex(7, 7, 7)};
+    EXPECT_FALSE(body->ProfileFilletSection(kA, kB, s, points));
+    ASSERT_EQ(points.size(), 1u);
+    ExpectNear(points[0], CVertex(7, 7, 7), 0.0);
+    ExpectNear(s.param, before.param, 0.0);
+    EXPECT_EQ(s.pieceAngle, before.pieceAngle);
+}
+
 TEST(ProfileFillet, TwoSectionsMakeOneBicubicPatch)
 {
     const auto body = RisingBody();

@@ -27,10 +27,11 @@ namespace {
 
 SCurveServices g_services;
 
-// Mode and tolerance the pieces are joined with: ends closer than the
-// tolerance meet at their midpoint, so neither piece is favoured; a larger
-// gap is bridged by a straight segment.
-constexpr int kJoinMode = 2;
+// Mode and tolerance the pieces are joined with: plane sections (chaining
+// mode 0) join plainly, the first piece's end being the joint; everything
+// else meets at the midpoint of ends within the tolerance and bridges
+// larger gaps by a straight segment.
+int JoinModeFor(int chainMode) { return chainMode == 0 ? 0 : 2; }
 constexpr double kJoinTolerance = 0.001;
 // Ends of one chain closer than this make it a closed contour.
 constexpr double kClosedGap = 1e-6;
@@ -402,7 +403,7 @@ CGeo* JoinTwoCurves(const CGeo* first, const CGeo* second, int mode, double tole
 void ChainCurves(std::vector<CGeo*>& pieces, int mode, double tolerance)
 {
     pieces.erase(std::remove(pieces.begin(), pieces.end(), nullptr), pieces.end());
-    const int joinMode = kJoinMode;
+    const int joinMode = JoinModeFor(mode);
     switch (mode) {
     case 5:
         ChainNeighbours(pieces, tolerance, joinMode);

@@ -16,7 +16,8 @@
 // joins the closest pair of ends anywhere, closest first, until no two ends
 // of different pieces lie within the tolerance. Two pieces are joined with
 // the two-curve join in its mode 2 (ends within 0.001 meet at their
-// midpoint) in every chaining mode.
+// midpoint), or in its mode 0 (the first piece's end is the joint) when
+// chaining in mode 0, as the plane sections do.
 
 #include <string>
 #include <vector>

@@ -113,20 +113,24 @@ TEST(CurveServices, NeighbourModeClosesRealPiecesInListOrder)
     EXPECT_NEAR(g.GetAt(0)->AreaIntegral(), -kSlotArea, 1e-4 * kSlotArea);
 }
 
-TEST(CurveServices, ChainedPiecesMeetAtTheMidpointOfTheirEndsInEveryMode)
+TEST(CurveServices, ChainedPiecesShareOneJointByChainingMode)
 {
-    // Ends 0.0004 apart share one joint point; no chaining mode may keep
-    // one piece's end over the other's (plane sections chain in mode 0).
-    for (const int mode : {0, 2, 5}) {
+    // Ends 0.0004 apart share one joint point: plane sections (mode 0) keep
+    // the first piece's end, the other modes meet at the midpoint.
+    struct Case {
+        int mode;
+        CVertex joint;
+    } cases[] = {{0, CVertex(10, 0, 0)}, {2, CVertex(10, 0.0002, 0)}, {5, CVertex(10, 0.0002, 0)}};
+    for (const Case& k : cases) {
         CGroupArray g;
         g.Add(CCseg::FromLine(CVertex(0, 0, 0), CVertex(10, 0, 0)));
         g.Add(CCseg::FromLine(CVertex(10, 0.0004, 0), CVertex(20, 0, 0)));
-        g.JoinCurves(mode, 0.01);
-        ASSERT_EQ(g.GetSize(), 1) << "mode " << mode;
+        g.JoinCurves(k.mode, 0.01);
+        ASSERT_EQ(g.GetSize(), 1) << "mode " << k.mode;
         const auto* chain = dynamic_cast<const CCseg*>(g.GetAt(0));
         ASSERT_NE(chain, nullptr);
-        ASSERT_EQ(chain->pointCount, 3) << "mode " << mode;
-        EXPECT_EQ(chain->controlPoints(1, 0), CVertex(10, 0.0002, 0)) << "mode " << mode;
+        ASSERT_EQ(chain->pointCount, 3) << "mode " << k.mode;
+        EXPECT_EQ(chain->controlPoints(1, 0), k.joint) << "mode " << k.mode;
     }
 }
 

@@ -144,6 +144,18 @@ auto Descend(const EdgeTreeNode* node, const CKante& q, Leaf&& leaf, Combine&& c
     return Descend(node->lower, q, leaf, combine);
 }
 
+// Whether a and b lie strictly on the same side of the line along d. A query
+// part cut at a cell boundary starts or ends on a point worked out by
+// interpolation, which can miss the line of the edge it crosses there by a
+// rounding error and so hide the crossing: an end within 1e-9 of the line
+// counts as lying on it.
+bool OnSameSide(const CVektor& d, const CVektor& a, const CVektor& b)
+{
+    const double slack = 1e-9 * std::hypot(d.x, d.y);
+    const double sa = Cross2(d, a), sb = Cross2(d, b);
+    return std::fabs(sa) > slack && std::fabs(sb) > slack && sa * sb > 0.0;
+}
+
 double LeafFirstCrossing(const EdgeTreeNode* leaf, const CKante& q)
 {
     double best = 2.0;
@@ -155,7 +167,7 @@ double LeafFirstCrossing(const EdgeTreeNode* leaf, const CKante& q)
         if (!BoxesOverlap(q.partStart, q.partEnd, e.partStart, e.partEnd))
             continue;
         const CVektor de = e.edgeEnd - e.edgeStart;
-        if (Cross2(de, q.partStart - e.edgeStart) * Cross2(de, q.partEnd - e.edgeStart) > 0.0)
+        if (OnSameSide(de, q.partStart - e.edgeStart, q.partEnd - e.edgeStart))
             continue;
         if (Cross2(dq, e.edgeStart - q.edgeStart) * Cross2(dq, e.edgeEnd - q.edgeStart) > 0.0)
             continue;

@@ -194,6 +194,26 @@ TEST(HatchContour, LineTouchingAVertexKeepsItsSide)
     }
 }
 
+TEST(EdgeTree, CrossingWhereTheQueryIsCutAtACellBoundary)
+{
+    // The query x = 7 is cut at the split y = 10.4286.., where it crosses the
+    // edge (8, 11)-(1, 7); the cut point, worked out by interpolation, may
+    // miss that edge's line by a rounding error.
+    const std::vector<CVertex> outline{{18, 10, 0}, {14, 13, 0}, {11, 13, 0}, {9, 14, 0}, {5, 16, 0}, {8, 11, 0},
+                                       {1, 7, 0},   {7, 7, 0},   {9, 3, 0},   {12, 5, 0},  {13, 8, 0}, {18, 10, 0}};
+    const Tree tree = MakeTree(outline);
+    const CKante query({7, 7.001, 0}, {7, 17, 0});
+    const double crossing = (11.0 - 4.0 / 7.0 - 7.001) / 9.999;
+    EXPECT_NEAR(EdgeTreeFirstCrossing(tree.get(), query), crossing, 1e-12);
+
+    const std::vector<CVertex> v = Hatch(outline, {7, 0, 0}, M_PI / 2, 100.0);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].y, 7.0, 1e-9);
+    EXPECT_NEAR(v[1].y, 11.0 - 4.0 / 7.0, 1e-9);
+    EXPECT_NEAR(v[2].y, 16.0 - 10.0 / 3.0, 1e-9);
+    EXPECT_NEAR(v[3].y, 15.0, 1e-9);
+}
+
 TEST(HatchContour, ManyEdgesGoThroughTheTree)
 {
     // A 400-gon: the tree splits, and every chord must still end on the

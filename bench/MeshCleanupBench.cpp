@@ -48,27 +48,39 @@ void RemoveDegenerate(CTrirep& mesh) { mesh.RemoveDegenerateTriangles(); }
 void RemoveDuplicates(CTrirep& mesh) { mesh.RemoveDuplicateTriangles(); }
 void MergeNormals(CTrirep& mesh) { mesh.MergeNormals(); }
 void Neighbours(CTrirep& mesh) { mesh.BuildNeighbours(); }
+void NoPreparation(CTrirep&) {}
 
-void BM_WeldAndClean(benchmark::State& state)
+// Runs `timed` on a fresh copy of `source` in every iteration; copying,
+// the untimed `prepare` step and freeing the copy stay out of the time.
+template <class Prepare, class Timed>
+void TimeOnFreshCopies(benchmark::State& state, const CTrirep& source, Prepare prepare, Timed timed)
 {
-    const std::size_t count = static_cast<std::size_t>(state.range(0));
-    const std::unique_ptr<CTrirep> soup = TriangleSoup(count);
     for (auto _ : state) {
         state.PauseTiming();
-        auto mesh = std::make_unique<CTrirep>(*soup);
+        auto mesh = std::make_unique<CTrirep>(source);
+        prepare(*mesh);
         state.ResumeTiming();
-        mesh->MergeVertices(1e-6);
-        mesh->RemoveDegenerateTriangles();
-        mesh->RemoveDuplicateTriangles();
-        mesh->MergeNormals();
-        mesh->BuildNeighbours();
-        benchmark::DoNotOptimize(mesh->triangles.data());
+        timed(*mesh);
         state.PauseTiming();
         mesh.reset();
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_WeldAndClean(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const std::unique_ptr<CTrirep> soup = TriangleSoup(count);
+    TimeOnFreshCopies(state, *soup, NoPreparation, [](CTrirep& mesh) {
+        mesh.MergeVertices(1e-6);
+        mesh.RemoveDegenerateTriangles();
+        mesh.RemoveDuplicateTriangles();
+        mesh.MergeNormals();
+        mesh.BuildNeighbours();
+        benchmark::DoNotOptimize(mesh.triangles.data());
+    });
 }
 
 // The steps one by one, each on a fresh copy of the soup.
@@ -76,38 +88,26 @@ template <void (*Step)(CTrirep&)>
 void BM_Step(benchmark::State& state)
 {
     const std::unique_ptr<CTrirep> soup = TriangleSoup(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto mesh = std::make_unique<CTrirep>(*soup);
-        if (Step != &Weld)
-            Weld(*mesh);
-        state.ResumeTiming();
-        Step(*mesh);
-        benchmark::DoNotOptimize(mesh->triangles.data());
-        state.PauseTiming();
-        mesh.reset();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    TimeOnFreshCopies(
+        state, *soup,
+        [](CTrirep& mesh) {
+            if (Step != &Weld)
+                Weld(mesh);
+        },
+        [](CTrirep& mesh) {
+            Step(mesh);
+            benchmark::DoNotOptimize(mesh.triangles.data());
+        });
 }
 
 // The export weld: the same soup at 0.1.
 void BM_WeldCoarse(benchmark::State& state)
 {
     const std::unique_ptr<CTrirep> soup = TriangleSoup(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto mesh = std::make_unique<CTrirep>(*soup);
-        state.ResumeTiming();
-        mesh->MergeVertices(0.1);
-        benchmark::DoNotOptimize(mesh->vertices.data());
-        state.PauseTiming();
-        mesh.reset();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    TimeOnFreshCopies(state, *soup, NoPreparation, [](CTrirep& mesh) {
+        mesh.MergeVertices(0.1);
+        benchmark::DoNotOptimize(mesh.vertices.data());
+    });
 }
 
 // Stitching a welded grid full of holes (every seventh triangle missing):
@@ -123,18 +123,10 @@ void BM_StitchGridWithHoles(benchmark::State& state)
         grid->triangles[i].mark = i % 7 == 3 ? 1 : 0;
     grid->RemoveMarkedTriangles();
     grid->BuildNeighbours();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto mesh = std::make_unique<CTrirep>(*grid);
-        state.ResumeTiming();
-        mesh->StitchBoundaryEdges();
-        benchmark::DoNotOptimize(mesh->triangles.data());
-        state.PauseTiming();
-        mesh.reset();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    TimeOnFreshCopies(state, *grid, NoPreparation, [](CTrirep& mesh) {
+        mesh.StitchBoundaryEdges();
+        benchmark::DoNotOptimize(mesh.triangles.data());
+    });
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace plantest;
 
@@ -293,6 +295,177 @@ TEST_F(PlanGenerationTest, NewFinishedPartKeepsThePasses)
         EXPECT_NEAR(FrustumVolume(*plan.GetProduct(i)) / (ti * ti * ti) / target, 1.0, 1e-6) << i;
     }
     EXPECT_NEAR(AreaOf(plan.GetPosition(0, 2)), plan.GetStartArea(), 1e-9);
+}
+
+// A hand-made plan with five positions per product: position 2 of product i
+// has shapes[i] and areas[i]; the other positions are circles of the same
+// area, or of twice that area to make position 2 a short neck of length 10.
+void BuildHandPlan(CKaliberplan& plan, const std::vector<uint32_t>& shapes, const std::vector<double>& areas,
+                   bool shortNeck)
+{
+    plan.rawMaterial = std::make_unique<CAusgangsmaterial>();
+    plan.LinkOwners();
+    const int n = static_cast<int>(shapes.size()) - 1;
+    for (int i = 0; i <= n; ++i) {
+        CWalzprodukt* product = i == n ? new CFertigprodukt() : new CWalzprodukt();
+        for (int j = 0; j < 5; ++j) {
+            SCSData d;
+            d.Reset();
+            d.type = j == 2 ? shapes[static_cast<size_t>(i)] : CS_CIRCLE;
+            d.widthToHeight = 1.5;
+            d.flashRadiusLeft = d.flashRadiusRight = 1.0;
+            const double a = areas[static_cast<size_t>(i)];
+            d.productArea = j == 2 || !shortNeck ? a : 2.0 * a;
+            SPositionParams block;
+            block.positionLength = 10.0;
+            product->AddPosition(new CWalzposition(block, d));
+        }
+        plan.SetProduct(i, product);
+    }
+}
+
+TEST_F(PlanGenerationTest, PassSizingLinkCodes)
+{
+    // Product 2 of billet, pass 1, pass 2 and the finished product; position 2.
+    // An area of 8000 makes the size value 3 (side above 80), 1000 makes it 4.
+    constexpr uint32_t C = CS_CIRCLE, O = CS_OVAL, L = CS_LENS, S = CS_SQUARE, F = CS_SQUARE_FLAT,
+                       T = CS_RECTANGLE, R = CS_RHOMB;
+    struct Case {
+        uint32_t prev2, prev, self;
+        double prev2Area, prevArea;
+        bool shortNeck;
+        int link;
+    };
+    const Case cases[] = {
+        {C, R, S, 1000, 1000, false, 5}, // rhomb to square
+        {C, S, R, 1000, 1000, false, 5}, // square to rhomb
+        {S, O, S, 8000, 1000, false, 3}, // long between two squares: the first square's size
+        {S, O, S, 1000, 1000, false, 4},
+        {C, S, O, 1000, 8000, false, 3}, // square to long: the square's size
+        {C, S, L, 1000, 1000, false, 4},
+        {C, O, C, 1000, 1000, true, 2},  // out of a long shape through a short neck
+        {C, O, F, 1000, 1000, true, 2},
+        {C, L, S, 1000, 1000, true, 1},
+        {C, O, T, 1000, 1000, true, 1},
+        {C, O, C, 1000, 1000, false, 0}, // the neck is long
+        {C, C, O, 1000, 1000, true, 1},  // into a long shape through a short neck
+        {C, C, O, 1000, 1000, false, 0},
+        {C, C, S, 1000, 1000, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.prev2 << " " << c.prev << " " << c.self << " short neck " << c.shortNeck);
+        CKaliberplan plan;
+        BuildHandPlan(plan, {c.prev2, c.prev, c.self, C}, {c.prev2Area, c.prevArea, 1000.0, 500.0}, c.shortNeck);
+        plan.SizePassSection(2, 2);
+        EXPECT_EQ(plan.GetPosition(2, 2)->params.activeLink, c.link);
+        // Only a link out of a long shape into a short one reads the spread backwards.
+        const bool inverse = c.link != 0 && (c.prev == O || c.prev == L || c.prev == T || c.prev == R) &&
+                             !(c.self == O || c.self == L || c.self == T || c.self == R);
+        EXPECT_EQ(plan.UsesInverseReduction(2, 2), inverse);
+    }
+}
+
+TEST_F(PlanGenerationTest, PrePassLinkFollowsTheBillet)
+{
+    // The first pass as a pre-pass after a square billet takes the size value
+    // of the raw material's start area, or of the billet section's own
+    // rounded area when it has a side radius of its own.
+    struct Case {
+        uint32_t billet;
+        double rawSize;
+        bool ownSideRadius;
+        int link;
+    };
+    const Case cases[] = {
+        {CS_SQUARE, 50.0, false, 4},
+        {CS_SQUARE, 100.0, false, 3},
+        {CS_SQUARE, 50.0, true, 3},
+        {CS_CIRCLE, 100.0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.billet << " " << c.rawSize << " " << c.ownSideRadius);
+        CKaliberplan plan;
+        BuildHandPlan(plan, {c.billet, CS_OVAL, CS_CIRCLE, CS_CIRCLE}, {1000.0, 900.0, 800.0, 500.0}, false);
+        plan.prePassCount = 1;
+        plan.rawMaterial->values.size = c.rawSize;
+        if (c.ownSideRadius) {
+            CQuerschnitt& billet = *plan.GetPosition(0, 2)->GetSection();
+            billet.data.optionRadiusSide = true;
+            billet.data.radiusSide = 4.0;
+            billet.data.productArea = 8000.0;
+        }
+        plan.SizePassSection(1, 2);
+        EXPECT_EQ(plan.GetPosition(1, 2)->params.activeLink, c.link);
+    }
+}
+
+// Reduction, area and length of every position, to see what an operation touched.
+std::vector<std::tuple<double, double, double>> ChainState(const CKaliberplan& plan)
+{
+    std::vector<std::tuple<double, double, double>> out;
+    plan.ForEachPosition([&](CWalzposition* p) {
+        out.emplace_back(p->GetSection()->data.reduction, p->GetSection()->data.productArea, p->params.positionLength);
+    });
+    return out;
+}
+
+TEST_F(PlanGenerationTest, PassChainEdges)
+{
+    const std::vector<uint32_t> circles(4, CS_CIRCLE);
+    {
+        SCOPED_TRACE("without a limit table nothing is distributed");
+        CKaliberplan plan;
+        BuildHandPlan(plan, circles, {2000.0, 1500.0, 1000.0, 700.0}, false);
+        const auto before = ChainState(plan);
+        EXPECT_EQ(plan.CalcPasses(2), 0);
+        EXPECT_EQ(plan.CalcAllPositions(), 0);
+        EXPECT_EQ(ChainState(plan), before);
+    }
+    {
+        SCOPED_TRACE("the first two positions take the thermal shrink only");
+        CKaliberplan plan;
+        BuildHandPlan(plan, circles, {2000.0, 1500.0, 1000.0, 700.0}, false);
+        plan.rawMaterial->values.cooling = 0.012;
+        plan.limitTable = std::make_unique<CGrenzabnahme>();
+        for (int j : {0, 1}) {
+            EXPECT_EQ(plan.CalcPasses(j), 0);
+            for (int i = 1; i <= plan.lastProduct; ++i) {
+                const double ratio = plan.ThermalFactor(i) / plan.ThermalFactor(i - 1);
+                EXPECT_NEAR(plan.GetPosition(i, j)->GetSection()->data.reduction, 1.0 - ratio * ratio, 1e-15);
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("a finished area above the start area cannot be reached");
+        CKaliberplan plan;
+        plan.limitTable = std::make_unique<CGrenzabnahme>();
+        BuildHandPlan(plan, circles, {2000.0, 1500.0, 1000.0, 700.0}, false);
+        plan.GetPosition(3, 2)->GetSection()->data.productArea = 1.1 * plan.GetStartArea();
+        const auto before = ChainState(plan);
+        EXPECT_EQ(plan.CalcPasses(2), 20);
+        EXPECT_EQ(ChainState(plan), before);
+    }
+    {
+        SCOPED_TRACE("volumes and lengths along the chain");
+        CKaliberplan plan;
+        BuildHandPlan(plan, circles, {2000.0, 1500.0, 1000.0, 700.0}, false);
+        plan.rawMaterial->values.cooling = 0.012;
+        plan.PropagateVolumes();
+        plan.UpdatePositionLengths();
+        const int n = plan.lastProduct;
+        const double factor = std::pow(plan.ThermalFactor(0) / plan.ThermalFactor(n), 3.0);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(plan.GetPosition(0, i)->params.volume, factor * plan.GetPosition(n, i)->params.volume, 1e-9);
+            for (int p = 0; p < n; ++p)
+                if (i == 0)
+                    EXPECT_EQ(plan.GetPosition(p, i)->params.positionLength, 0.0);
+        }
+        // Every position of the finished product but the first holds a frustum of length 10.
+        EXPECT_NEAR(plan.GetPosition(n, 3)->params.volume, 7000.0, 1e-9);
+        EXPECT_EQ(plan.GetPosition(n, 0)->params.volume, 0.0);
+        // The billet's length holds that volume at its own area.
+        EXPECT_NEAR(plan.GetPosition(0, 3)->params.positionLength, factor * 7000.0 / 2000.0, 1e-9);
+    }
 }
 
 } // namespace

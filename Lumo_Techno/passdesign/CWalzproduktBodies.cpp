@@ -769,7 +769,9 @@ void CWalzprodukt::UpdateBodyVolumes()
             previous = std::move(current);
         }
     }
-    if (quarters == 0)
+    // An asymmetric product is measured on both halves: one half alone would
+    // give half the volume, so without both the volumes stay as they are.
+    if (quarters == 0 || (!symmetric && quarters < 2))
         return;
     const double factor = symmetric ? 4.0 : 2.0;
     for (int a = 1; a < n; ++a)

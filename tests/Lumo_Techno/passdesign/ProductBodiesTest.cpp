@@ -273,6 +273,40 @@ void BuildPlanWithTools(CKaliberplan& plan)
 
 } // namespace
 
+// An asymmetric product needs both halves for its volumes: with one half
+// built the volumes keep their values instead of taking half of the real ones.
+TEST(ProductBodies, AsymmetricVolumesNeedBothHalves)
+{
+    CKaliberplan plan;
+    CWalzprodukt* product = AddProduct(plan, 0, 0x82, {900.0, 700.0, 800.0}, 25.0);
+    for (int i = 0; i < 3; ++i) {
+        SCSData& data = product->GetAt(i)->GetSection()->data;
+        data.asymmetryTop = 1;
+        data.asymmetryH1Top = 2.0;
+        data.productContourValid = false;
+    }
+    ASSERT_FALSE(product->IsSymmetric());
+    product->UpdateFrustumVolumes();
+    std::vector<double> frustums;
+    for (int i = 0; i < 3; ++i)
+        frustums.push_back(product->GetAt(i)->params.volume);
+
+    product->BuildProductBody(5);
+    ASSERT_NE(product->GetBody(5), nullptr);
+    ASSERT_EQ(product->GetBody(9), nullptr);
+    product->UpdateBodyVolumes();
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(product->GetAt(i)->params.volume, frustums[static_cast<size_t>(i)]) << i;
+
+    product->BuildProductBody(9);
+    ASSERT_NE(product->GetBody(9), nullptr);
+    product->UpdateBodyVolumes();
+    for (int i = 1; i < 3; ++i)
+        EXPECT_NEAR(product->GetAt(i)->params.volume, frustums[static_cast<size_t>(i)],
+                    0.02 * frustums[static_cast<size_t>(i)])
+            << i;
+}
+
 TEST(ProductBodies, GrooveStationsStartAtTheSecondPosition)
 {
     CKaliberplan plan;

@@ -392,7 +392,7 @@ double CWalzprodukt::GetFlashRadiusAt(int flagWord, double x) const
     for (int j = 2; j < GetCount(); ++j) {
         const double a = j == 2 ? 0.0 : station(j - 1);
         const double b = station(j);
-        if ((b - x) * (x - a) < 0.0)
+        if (!((b - x) * (x - a) >= 0.0)) // x outside [a, b], or not a number
             continue;
         const CWalzposition* p = b - x > x - a ? GetAt(j - 1) : GetAt(j);
         const int side = b - x > x - a ? CF_RIGHT : CF_LEFT;

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace plantest;
 
@@ -116,6 +119,33 @@ TEST(RolledProduct, NeckLengthSymmetryAndSmallestArea)
     oval.AddPosition(Position(1.0, CS_OVAL));
     EXPECT_TRUE(oval.IsSymmetric());
     EXPECT_FALSE(oval.IsRound());
+}
+
+// The flash radius in force along the axis: the interval of each position
+// from the one before it (from 0 for the second), the nearer end's side.
+TEST(RolledProduct, FlashRadiusAlongTheAxis)
+{
+    CWalzprodukt product;
+    for (int i = 0; i < 4; ++i) {
+        CWalzposition* position = Position(20.0);
+        SCSData& data = position->GetSection()->data;
+        data.optionFlashRadius = true;
+        data.flashRadiusLeft = 1.0 + i;
+        data.flashRadiusRight = 11.0 + i;
+        product.AddPosition(position);
+    }
+    product.UpdatePositionStations(); // product stations 0, 20, 40, 60; groove stations -20, 0, 20, 40
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::tuple<int, double, double>> table{
+        {1, 0.0, 12.0},  {1, 10.0, 12.0}, {1, 25.0, 3.0}, {1, 40.0, 3.0}, {1, 45.0, 13.0},
+        {1, 50.0, 4.0},  {1, 60.0, 4.0},  {1, -5.0, 0.0}, {1, 70.0, 0.0}, {1, nan, 0.0},
+        {2, 5.0, 12.0},  {2, 10.0, 3.0},  {2, 35.0, 4.0}, {2, -10.0, 0.0},
+    };
+    for (const auto& [flags, x, radius] : table)
+        EXPECT_EQ(product.GetFlashRadiusAt(flags, x), radius) << flags << " at " << x;
+    // Without the section's own radius the tool's default holds (5 without plan).
+    product.GetAt(1)->GetSection()->data.optionFlashRadius = false;
+    EXPECT_EQ(product.GetFlashRadiusAt(1, 10.0), 5.0);
 }
 
 TEST(RolledProduct, ScalingLengthsStationsAndSections)

@@ -107,8 +107,11 @@ std::pair<int, double> Locate(const CWalzprodukt& product, const CSurface& body,
         if (coordinate < 0.0)
             coordinate += 2.0 * std::numbers::pi;
     }
+    // The first stretch is measured from 0: the start position's own station
+    // (a windup angle of its own, a groove station before the groove starts)
+    // does not shift it.
     for (int j = 1; j < n; ++j) {
-        const double e = StationOf(product.GetAt(j - 1), flags);
+        const double e = j == 1 ? 0.0 : StationOf(product.GetAt(j - 1), flags);
         const double d = StationOf(product.GetAt(j), flags);
         if (coordinate < d)
             return {j, d - e > 0.0 ? (coordinate - e) / (d - e) : 0.5};

@@ -87,6 +87,14 @@ TEST_F(ProductIsoColours, PointsLocateAlongTheStations)
     const double e = product->GetAt(middle - 1)->params.productPosition;
     const double d = product->GetAt(middle)->params.productPosition;
     EXPECT_NEAR(t, (p.x - e) / (d - e), 1e-9);
+    // The first stretch runs from 0 whatever station the start position holds.
+    product->GetAt(0)->params.productPosition = -10.0;
+    const double d1 = product->GetAt(1)->params.productPosition;
+    const CVertex q = body.PointAt(0.5, 0.25);
+    ASSERT_LT(q.x, d1);
+    const auto [one, f] = product->LocateOnBody(9, 0.5, 0.25);
+    EXPECT_EQ(one, 1);
+    EXPECT_NEAR(f, q.x / d1, 1e-9);
 }
 
 TEST_F(ProductIsoColours, PassValuesAtBodyPoints)

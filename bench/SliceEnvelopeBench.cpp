@@ -1,8 +1,9 @@
 // Section envelopes as the brick matrix takes them, on one thread: the
 // sections of every 8th of 2048 planes across the axis of a stepped-shaft
-// mesh of about 100k triangles (round sections of about 17k points), enveloped along both
-// in-plane axes with one object kept from section to section, and turned
-// into column means. Time per section.
+// mesh of about 100k triangles (round sections of about 17k points; 400k
+// triangles for the growth), enveloped along both in-plane axes with one
+// object kept from section to section, and turned into column means. Time
+// per section.
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "Lumo_Techno/massdis/SectionPolylineJoin.h"
@@ -15,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -27,12 +30,17 @@ struct SShaftSections {
     std::vector<std::unique_ptr<CVertexMatrix>> lines;
 };
 
-const SShaftSections& ShaftSections()
+const SShaftSections& ShaftSections(int triangles = 100000)
 {
-    static const SShaftSections sections = [] {
+    static std::mutex guard;
+    static std::map<int, SShaftSections> made;
+    const std::lock_guard lock(guard);
+    if (const auto found = made.find(triangles); found != made.end())
+        return found->second;
+    return made[triangles] = [triangles] {
         const std::vector<std::pair<double, double>> profile = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
                                                                 {500, 120}, {500, 60}, {900, 60}, {900, 0}};
-        std::unique_ptr<CTrirep> mesh(massdis_test::RevolvedMesh(profile, 100000 / 12));
+        std::unique_ptr<CTrirep> mesh(massdis_test::RevolvedMesh(profile, triangles / 12));
         const BoundingBox box = mesh->GetBoundingBox();
         SShaftSections s;
         s.columns = MakeBrickSet(box, kAxisPosZ, kAxisPosY, kPlanes);
@@ -46,12 +54,11 @@ const SShaftSections& ShaftSections()
         }
         return s;
     }();
-    return sections;
 }
 
 void BM_EnvelopesAlongBothAxes(benchmark::State& state)
 {
-    const SShaftSections& sections = ShaftSections();
+    const SShaftSections& sections = ShaftSections(int(state.range(0)));
     SSliceEnvelope envelope;
     for (auto _ : state)
         for (const auto& lines : sections.lines) {
@@ -63,7 +70,7 @@ void BM_EnvelopesAlongBothAxes(benchmark::State& state)
         }
     state.SetItemsProcessed(state.iterations() * int64_t(sections.lines.size()));
 }
-BENCHMARK(BM_EnvelopesAlongBothAxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopesAlongBothAxes)->ArgName("triangles")->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 void BM_ColumnMeansOfSections(benchmark::State& state)
 {

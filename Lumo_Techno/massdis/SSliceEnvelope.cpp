@@ -790,10 +790,43 @@ void SSliceEnvelope::BuildProjected(const CVertexMatrix& polylines, AxisCode xAx
 
 namespace {
 
-// True when the different keys lie more than tol apart and every key is 0
-// or of a size at which the welding of points takes only equal points
-// together: then a squared distance below tol^2 means equal points.
-bool OnlyEqualKeysClose(const std::vector<KeyIndexPair>& sorted, double tol)
+// Where two different keys lie within tol of each other: true when every
+// such pair of points lies more than tol apart on the other axis (so that
+// the welding leaves it apart). Points of equal keys are left to the other
+// axis. False as well when there are more such pairs than a few per point.
+bool ClosePairsApartAcross(const std::vector<KeyIndexPair>& sorted, const std::vector<CVertex>& pts, int axis,
+                           double tol)
+{
+    const int other = 1 - axis;
+    const std::size_t n = sorted.size();
+    std::size_t budget = 4 * n + 64;
+    // The first place after the keys equal to the key at k.
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (next <= k) {
+            next = k + 1;
+            while (next < n && sorted[next].key == sorted[k].key)
+                ++next;
+        }
+        const double across = pts[std::size_t(sorted[k].index)][other];
+        for (std::size_t m = next; m < n && sorted[m].key - sorted[k].key <= tol; ++m) {
+            if (budget-- == 0)
+                return false;
+            if (!(std::fabs(pts[std::size_t(sorted[m].index)][other] - across) > tol))
+                return false;
+        }
+    }
+    return true;
+}
+
+// True when along this axis only equal points lie close enough to be
+// welded: every key is 0 or of a size at which the welding takes only
+// equal points together, and different keys lie more than tol apart or
+// their points lie more than tol apart across (a difference over tol
+// squares to at least tol^2, so the welding leaves them apart). Over both
+// axes this covers every pair of points that differ.
+bool OnlyEqualPointsClose(const std::vector<KeyIndexPair>& sorted, const std::vector<CVertex>& pts, int axis,
+                          double tol)
 {
     // Beyond these the welding treats points apart (squared distances that
     // underflow, keys that overflow).
@@ -824,7 +857,9 @@ bool OnlyEqualKeysClose(const std::vector<KeyIndexPair>& sorted, double tol)
         const double d = sorted[k].key - sorted[k - 1].key;
         close |= (d > 0.0) & (d <= tol);
     }
-    return !close;
+    // Fine sections have a few close keys where the contour runs nearly
+    // across the axis; their points lie apart along it.
+    return !close || ClosePairsApartAcross(sorted, pts, axis, tol);
 }
 
 } // namespace
@@ -841,8 +876,8 @@ void SSliceEnvelope::Snap()
         m_vertices.SnapCoordinateInOrder(axis, scratch.order[axis], kMergeDistance);
     }
     m_ordered = true;
-    m_onlyEqualPointsMerge = OnlyEqualKeysClose(scratch.order[0], kMergeDistance) &&
-                             OnlyEqualKeysClose(scratch.order[1], kMergeDistance);
+    m_onlyEqualPointsMerge = OnlyEqualPointsClose(scratch.order[0], m_vertices.Points(), 0, kMergeDistance) &&
+                             OnlyEqualPointsClose(scratch.order[1], m_vertices.Points(), 1, kMergeDistance);
 }
 
 // The welding map of CVertexArray::MergeClosePoints where only equal points

@@ -267,6 +267,11 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
         {"points just over 1e-6 apart", {Polyline({{0, 0}, {1, 1}, {2, 0}}), Polyline({{1.0000011, 1}, {3, 3}})}, {}},
         {"negative zero", {Polyline({{-0.0, 0}, {2, -0.0}, {0.0, 3}, {0, 0.0}})}, {}},
         {"mesh circles", {MeshCircle(500, 10, 0), MeshCircle(200, 4, 3), MeshCircle(64, 2, 30)}, {}},
+        {"keys that snapping leaves close, their points far apart across",
+         // 1 takes the value 1.0000009 of its cluster, 1.0000011 stays 2e-7 beside it (in y likewise).
+         {Polyline({{0, 0}, {1, 4}, {1.0000009, 2}, {3, 0}}), Polyline({{0, -1}, {1.0000009, -2}, {1.0000011, -4}, {3, -1}}),
+          Polyline({{5, 1}, {7, 1.0000009}, {9, 1.0000009}, {11, 1.0000011}})},
+         {}},
         {"halves broken at different x, touching inside",
          {Polyline({{0, 0}, {1, 2}, {2.5, 1}, {3, 0}, {4, 2}, {6, 0}, {4.5, -1.5}, {3, 0}, {1.5, -1}, {0, 0}})},
          {}},

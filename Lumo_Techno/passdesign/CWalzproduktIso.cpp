@@ -248,6 +248,14 @@ struct SEntry {
     bool mirrored;
 };
 
+// The quarter bodies of a surface in its u order. The exported product
+// quarters 8 and 2 run against the u direction of their stored body, 4 and
+// 1 with it. A quarter that runs against its body is sampled mirrored; a
+// repeat of the body just before it is filled by copying that block in
+// reverse column order, which lies against the block it copies, so it needs
+// the reversal inside each patch too: a symmetric product, whose halves
+// share one body, marks its repeats mirrored, an asymmetric one samples
+// its upper quarters from their own body as they lie.
 std::vector<SEntry> EntriesOf(int q, int id, bool symmetric)
 {
     const int h = (id & 0x103) | (symmetric ? 4 : 8);
@@ -262,7 +270,7 @@ std::vector<SEntry> EntriesOf(int q, int id, bool symmetric)
     case 12: return {{l, false}, {l, true}};
     case 6:
         if (product)
-            return {{h, true}, {l, false}};
+            return {{h, true}, {l, symmetric}};
         if (id & 8)
             return {{h, false}};
         if (id & 4)
@@ -270,7 +278,7 @@ std::vector<SEntry> EntriesOf(int q, int id, bool symmetric)
         return {};
     case 9:
         if (product)
-            return {{l, false}, {h, false}};
+            return {{l, true}, {h, symmetric}};
         if (id & 8)
             return {{h, true}};
         if (id & 4)
@@ -278,8 +286,7 @@ std::vector<SEntry> EntriesOf(int q, int id, bool symmetric)
         return {};
     case 15:
         if (product)
-            return symmetric ? std::vector<SEntry>{{l, false}, {l, true}, {l, true}, {l, true}}
-                             : std::vector<SEntry>{{l, false}, {l, true}, {h, true}, {h, true}};
+            return {{l, false}, {l, true}, {h, symmetric}, {h, true}};
         if (id & 8)
             return {{h, false}, {h, true}};
         if (id & 4)

@@ -6,6 +6,7 @@
 
 #include "Lumo_Techno/passdesign/IIsoPatchSink.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMatrix2D.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/IsoTextureMap.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 using namespace plantest;
@@ -140,6 +142,119 @@ TEST_F(ProductIsoColours, WholeSymmetricBodySamplesOneQuarter)
             EXPECT_GE(value, 500.0f - 1e-3f);
             EXPECT_LE(value, 800.0f + 1e-3f);
         }
+    SetIsoPatchSink(nullptr);
+    InstallIsoTextureMap(SIsoTextureMapServices{});
+}
+
+namespace {
+
+// A quarter of an exported piece: the stored body it shows and whether it
+// runs against that body's u direction (quadrants 2 and 8 do).
+struct SQuarter {
+    bool upper;
+    bool against;
+};
+
+// The quarters of the pieces of each mask, in the piece's u order.
+std::vector<SQuarter> QuartersOf(int mask)
+{
+    const SQuarter q1{true, false}, q2{true, true}, q4{false, false}, q8{false, true};
+    switch (mask) {
+    case 1: return {q1};
+    case 2: return {q2};
+    case 4: return {q4};
+    case 8: return {q8};
+    case 3: return {q1, q2};
+    case 12: return {q4, q8};
+    case 9: return {q8, q1};
+    case 6: return {q2, q4};
+    default: return {q4, q8, q1, q2};
+    }
+}
+
+std::vector<float> Reversed(const std::vector<float>& tile)
+{
+    std::vector<float> out(tile.size());
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 32; ++i)
+            out[static_cast<size_t>(j * 32 + i)] = tile[static_cast<size_t>(j * 32 + 31 - i)];
+    return out;
+}
+
+} // namespace
+
+// Every patch of an exported piece shows the values of the body patch it
+// lies on: a quarter that runs against its body's u direction shows that
+// body's patches in reverse column order, each reversed inside, whether it
+// was sampled or copied from the quarter before it. Symmetric products take
+// the upper quarters' values from the lower body.
+TEST(ProductIsoColoursPieces, MirroredQuartersAreColouredAsTheyLie)
+{
+    InstallMeshServices();
+    InstallLayerPool();
+    RecordingSink sink;
+    SetIsoPatchSink(&sink);
+    for (bool symmetric : {true, false}) {
+        CKaliberplan plan;
+        CWalzprodukt* product = AddProduct(plan, 0, symmetric ? CS_OVAL : 0x82u, {800.0, 800.0, 500.0, 700.0}, 25.0);
+        if (!symmetric)
+            for (int i = 0; i < product->GetCount(); ++i) {
+                SCSData& data = product->GetAt(i)->GetSection()->data;
+                data.asymmetryTop = 1;
+                data.asymmetryH1Top = 2.0;
+                data.productContourValid = false;
+            }
+        ASSERT_EQ(product->IsSymmetric(), symmetric);
+        product->BuildProductBody(13);
+        ASSERT_NE(product->GetBody(5), nullptr);
+        ASSERT_NE(product->GetBody(9), nullptr);
+        // Mode 13 changes along u inside the patches, so a patch that lies
+        // the wrong way round shows.
+        constexpr int kMode = 13;
+        bool oneSided = false;
+        // The body's own patches, sampled once per body patch.
+        std::map<std::tuple<int, int, int>, std::vector<float>> references;
+        auto reference = [&](int flags, int iu, int iv) -> const std::vector<float>& {
+            std::vector<float>& tile = references[{flags, iu, iv}];
+            if (tile.empty()) {
+                product->FillIsoPatch(kMode, flags, iu, iv, -1);
+                tile = sink.patches[-1];
+            }
+            return tile;
+        };
+        for (int mask : {1, 2, 4, 8, 3, 12, 9, 6, 15}) {
+            SCOPED_TRACE(::testing::Message() << (symmetric ? "symmetric" : "asymmetric") << " mask " << mask);
+            std::unique_ptr<CGroupArray> group = product->Build3DOutput(mask);
+            ASSERT_EQ(group->GetSize(), 1) << "the quarters join into one piece";
+            CSurface& piece = static_cast<CSurface&>(*group->GetAt(0));
+            piece.GenTrirep(CTridesign(1.0, 10.0, 1.0, 1, TridesignFullMask)); // coarse: only the patch cells count
+            ASSERT_NE(piece.GetTrirep(), nullptr);
+            piece.GetTrirep()->EvaluateVertices();
+            product->FillIsoColors(kMode, piece.GetUID());
+            CMatrix2D<int> grid(static_cast<uint32_t>(piece.nu), static_cast<uint32_t>(piece.nv));
+            ASSERT_TRUE(piece.GetTrirep()->AssignTextureTiles(grid));
+
+            const std::vector<SQuarter> quarters = QuartersOf(mask);
+            int column = 0;
+            for (const SQuarter& quarter : quarters) {
+                const int flags = quarter.upper && !symmetric ? 9 : 5;
+                const CSurface& body = *product->GetBody(flags);
+                for (int iv = 0; iv < body.nv; ++iv)
+                    for (int iu = 0; iu < body.nu; ++iu) {
+                        const std::vector<float>& own = reference(flags, iu, iv);
+                        const std::vector<float> expected = quarter.against ? Reversed(own) : own;
+                        oneSided = oneSided || own != Reversed(own);
+                        const int at = column + (quarter.against ? body.nu - 1 - iu : iu);
+                        const int layer = grid(static_cast<uint32_t>(at), static_cast<uint32_t>(iv));
+                        ASSERT_EQ(sink.patches.count(layer), 1u) << "cell " << at << ", " << iv;
+                        EXPECT_EQ(sink.patches[layer], expected) << "cell " << at << ", " << iv;
+                    }
+                column += body.nu;
+            }
+            ASSERT_EQ(column, piece.nu);
+        }
+        EXPECT_TRUE(oneSided) << "some patches differ from their mirror image";
+    }
     SetIsoPatchSink(nullptr);
     InstallIsoTextureMap(SIsoTextureMapServices{});
 }

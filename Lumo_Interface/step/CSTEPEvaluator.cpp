@@ -79,6 +79,14 @@ void ForEachReference(const SP21Value& value, F&& f)
     throw CSTEPException(sourceLine, CSTEPException::SourceCommon, {}, value.line, value.column, "Unexpected value.");
 }
 
+// A well-formed file copies each entity a handful of times (a face into its
+// shell, the shell into its solid, the solid into its representation, a
+// merge), and every entity comes from at least one instance. Sixteen copies
+// per instance leave ample room; a file that asks for more lists the same
+// geometry over and over to blow it up.
+constexpr std::uint64_t kCopiesPerInstance = 16;
+constexpr std::uint64_t kCopiesBase = 4096;
+
 } // namespace
 
 CSTEPEvaluator::CSTEPEvaluator(const CSTEPEntityRegistry* registry)
@@ -311,6 +319,7 @@ SSTEPProduct CSTEPEvaluator::Generate()
 {
     const std::size_t root = FindRoot();
     ComputeLevels(root);
+    m_copyBudget = kCopiesPerInstance * m_instances.Size() + kCopiesBase;
     EvaluateAll();
 
     SSTEPValue& value = m_values[root];
@@ -463,6 +472,7 @@ SSTEPValue CSTEPEvaluator::EvaluateSimpleInstance(const SP21Value& value)
     parameters.reserve(typed.parameters.size());
     for (const SP21Value& parameter : typed.parameters)
         parameters.push_back(EvaluateValue(parameter));
+    ChargeCopies(parameters, value);
     try {
         SSTEPValue result = handler->EvaluateSimple(parameters);
         result.entityName = typed.name;
@@ -491,6 +501,8 @@ SSTEPValue CSTEPEvaluator::EvaluateComplexInstance(const SP21Value& value)
         parts[part.Typed().name] = std::move(parameters);
     }
     MergeInheritedParameters(parts, *chosen);
+    for (const auto& part : parts)
+        ChargeCopies(part.second, value);
     try {
         return chosen->EvaluateComplex(parts);
     } catch (const std::bad_variant_access&) {
@@ -601,6 +613,11 @@ void CSTEPEvaluator::MergeGeometry(std::size_t a, std::size_t b)
         target = std::exchange(gb, nullptr);
     else
         target = std::make_shared<CGroupArray>();
+    const SP21Value& at = m_instances.ValueAt(a);
+    if (ga)
+        ChargeCopies(*ga, at);
+    if (gb)
+        ChargeCopies(*gb, at);
     auto* group = dynamic_cast<CGroupArray*>(target.get());
     if (!group) {
         // A composite is a group too, but takes no foreign members: collect both.
@@ -615,6 +632,32 @@ void CSTEPEvaluator::MergeGeometry(std::size_t a, std::size_t b)
         group->Add(gb->Clone(0));
     ga = target;
     gb = target;
+}
+
+void CSTEPEvaluator::ChargeCopies(const std::vector<SSTEPValue>& values, const SP21Value& at)
+{
+    // Whatever a handler is given it may copy: every entity of the geometry
+    // among the values (in lists too) counts, groups included.
+    for (const SSTEPValue& value : values) {
+        if (value.Kind() == STEPValueKind::List) {
+            ChargeCopies(GetList(value), at);
+        } else if (value.Kind() == STEPValueKind::Geometry) {
+            if (const std::shared_ptr<CGeo>& geometry = GetGeometry(value))
+                ChargeCopies(*geometry, at);
+        }
+    }
+}
+
+void CSTEPEvaluator::ChargeCopies(const CGeo& geometry, const SP21Value& at)
+{
+    // Counting stops as soon as the budget is spent, so it costs no more
+    // than the copies it allows.
+    std::uint64_t count = 0;
+    geometry.FindIf([&](const CGeo*) { return ++count > m_copyBudget; });
+    if (count > m_copyBudget)
+        throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column,
+                             "Too many copies of shared geometry.");
+    m_copyBudget -= count;
 }
 
 void CSTEPEvaluator::FinishInstance(std::size_t slot)

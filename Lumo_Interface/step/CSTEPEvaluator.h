@@ -8,7 +8,10 @@
 //
 // Every walk is iterative or bounded by the parser's nesting limit, so a
 // long chain of references cannot exhaust the stack; a reference cycle ends
-// the read with an error.
+// the read with an error. Handlers copy the geometry they are given, so an
+// instance listed many times over, at level after level, would multiply
+// into more copies than memory holds: the copies of one read are counted
+// against a budget that grows with the number of instances.
 
 #include "Lumo_Interface/step/CSTEPEntity.h"
 #include "Lumo_Interface/step/CSTEPInstanceTable.h"
@@ -66,6 +69,8 @@ private:
     void ApplyMergePairs();
     void FinishInstance(std::size_t slot);
     const CSTEPEntity* Handler(const std::string& name) const;
+    void ChargeCopies(const std::vector<SSTEPValue>& values, const SP21Value& at);
+    void ChargeCopies(const CGeo& geometry, const SP21Value& at);
 
     SP21Header m_header;
     CSTEPInstanceTable m_instances;
@@ -74,4 +79,6 @@ private:
     std::vector<int> m_levels;        // by slot
     int m_minLevel = INT_MAX;
     int m_maxLevel = INT_MIN;
+    // Entities that handlers and merges may still copy in this read.
+    std::uint64_t m_copyBudget = UINT64_MAX;
 };

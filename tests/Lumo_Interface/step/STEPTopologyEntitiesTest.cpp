@@ -268,3 +268,29 @@ TEST(STEPTopologyEntities, WrongKindsInShellsAndFacesEndTheRead)
         }
     }
 }
+
+TEST(STEPTopologyEntities, GeometryListedOverAndOverEndsTheRead)
+{
+    // Face sets that list the one below them ten times over: every level
+    // copies ten times the geometry of the last, so a few hundred bytes of
+    // text ask for ten to the power of the levels copies of one point.
+    const auto nested = [](int levels) {
+        std::string data = "#20=T_POINT(1.,2.,3.);";
+        for (int level = 1; level <= levels; ++level) {
+            std::string members;
+            for (int k = 0; k < 10; ++k)
+                members += fmt::format("{}#{}", k ? "," : "", 20 + level - 1);
+            data += fmt::format("#{}=CONNECTED_FACE_SET('',({}));", 20 + level, members);
+        }
+        return data + fmt::format("#101=SHELL_BASED_SURFACE_MODEL('',(#{}));", 20 + levels);
+    };
+    std::unique_ptr<CGroupArray> fine = Import(nested(2));
+    EXPECT_EQ(fine->CountLeaves(), 100);
+    try {
+        Import(nested(6));
+        ADD_FAILURE() << "a million copies were made";
+    } catch (const CSTEPException& e) {
+        EXPECT_EQ(e.GetDetail(), "Too many copies of shared geometry.");
+        EXPECT_STREQ(e.GetSourceFile(), "step_evaluator");
+    }
+}

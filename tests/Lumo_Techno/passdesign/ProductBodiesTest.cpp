@@ -263,14 +263,6 @@ private:
 
 // A generated plan of four products (passes of ovals and circles) with tool
 // dimensions of its own, its lengths fitted.
-void BuildPlanWithTools(CKaliberplan& plan)
-{
-    BuildPlanFromCurve(plan, TargetCurve(6), 4, 0.01, false);
-    plan.toolDimensions = std::make_unique<CWalzenabmessung>();
-    plan.LinkOwners();
-    plan.BuildProductsExact();
-}
-
 } // namespace
 
 // An asymmetric product needs both halves for its volumes: with one half

@@ -4,9 +4,11 @@
 
 #include "PlanTestUtil.h"
 
+#include "Lumo_Techno/passdesign/CWalzenabmessung.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
 #include "Lumo_Techno/passdesign/SCSData.h"
 
+#include <memory>
 #include <vector>
 
 namespace plantest {
@@ -39,6 +41,16 @@ inline CWalzprodukt* AddProduct(CKaliberplan& plan, int index, uint32_t type, co
     CWalzprodukt* stored = plan.GetProduct(index);
     stored->UpdatePositionStations();
     return stored;
+}
+
+// A plan of six passes from a target curve, with tool dimensions of its own
+// and every product built.
+inline void BuildPlanWithTools(CKaliberplan& plan)
+{
+    BuildPlanFromCurve(plan, TargetCurve(6), 4, 0.01, false);
+    plan.toolDimensions = std::make_unique<CWalzenabmessung>();
+    plan.LinkOwners();
+    plan.BuildProductsExact();
 }
 
 } // namespace plantest

@@ -258,3 +258,39 @@ TEST(ProductIsoColoursPieces, MirroredQuartersAreColouredAsTheyLie)
     SetIsoPatchSink(nullptr);
     InstallIsoTextureMap(SIsoTextureMapServices{});
 }
+
+// On a groove body the groove quantities show only where they belong: not
+// on the entry rounding's row (the tools have a corner radius), the leading
+// groove depth on the last patch column, the flash radius on the second,
+// the impression draft angle from the third on, the product draft angle
+// nowhere. Hidden points give 0.
+TEST(ProductIsoColoursGroove, GrooveQuantitiesShowWhereTheyBelong)
+{
+    CKaliberplan plan;
+    BuildPlanWithTools(plan);
+    CWalzprodukt* pass = plan.GetProduct(1);
+    ASSERT_GT(plan.toolDimensions->dimensions.toolCornerRadius[0], 0.099);
+    ASSERT_TRUE(pass->BuildGrooveBody(10));
+    const CSurface& body = *pass->GetBody(10);
+    ASSERT_GE(body.nu, 3);
+    ASSERT_GE(body.nv, 2);
+    for (int mode = 17; mode <= 20; ++mode)
+        for (int k = 0; k < body.nu; ++k)
+            for (double v : {0.5, 1.5}) {
+                SCOPED_TRACE(::testing::Message() << "mode " << mode << " column " << k << " v " << v);
+                const double u = k + 0.5;
+                bool shown = v >= 1.0;
+                if (mode == 17)
+                    shown = shown && k == body.nu - 1;
+                else if (mode == 18)
+                    shown = false;
+                else if (mode == 19)
+                    shown = shown && k == 1;
+                else
+                    shown = shown && k >= 2;
+                EXPECT_EQ(pass->IsIsoValueShown(mode, 10, u, v), shown);
+                if (!shown)
+                    EXPECT_EQ(pass->GetIsoValue(mode, 10, u, v), (std::pair<double, double>{0.0, 0.0}));
+            }
+    EXPECT_TRUE(pass->IsIsoValueShown(15, 10, 0.5, 0.5)) << "other modes show everywhere";
+}

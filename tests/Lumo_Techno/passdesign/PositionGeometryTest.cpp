@@ -91,6 +91,17 @@ TEST(PositionGeometry, StepsGiveTransitionPlanesThroughTheAxisDirection)
     EXPECT_LT(left.point.z, z - 0.1);
     EXPECT_GT(right.point.z, z + 0.1);
     EXPECT_TRUE(middle.HasDistinctTransitionPlanes(0x9));
+
+    // Round sections: both profiles turn alike, so the fillets' tangent
+    // points lie at the same station and the planes stand square to the axis
+    // there, 6 tan(turn / 2) along each 40 mm segment from the corner.
+    const double r0 = std::sqrt(500.0 / std::numbers::pi), r1 = std::sqrt(1500.0 / std::numbers::pi);
+    const double turn = 2.0 * std::atan2(r1 - r0, 40.0);
+    const double along = 6.0 * std::tan(0.5 * turn) * 40.0 / std::hypot(r1 - r0, 40.0);
+    EXPECT_NEAR(std::abs(left.normal.z), 1.0, 1e-12);
+    EXPECT_NEAR(std::abs(right.normal.z), 1.0, 1e-12);
+    EXPECT_NEAR(left.point.z, z - along, 1e-9);
+    EXPECT_NEAR(right.point.z, z + along, 1e-9);
 }
 
 TEST(PositionGeometry, SetbackThatUsesUpTheSegmentLeavesNoRoom)

@@ -148,6 +148,50 @@ TEST(RolledProduct, FlashRadiusAlongTheAxis)
     EXPECT_EQ(product.GetFlashRadiusAt(1, 10.0), 5.0);
 }
 
+// A pass takes the finished product's fillets grown by the thermal ratio of
+// the two products; where the pass is reduced by more than a tenth on the
+// way to the finished product and the finished fillet is not fixed, at
+// least the hot billet size (the builder's limits cut it down later).
+TEST(RolledProduct, FilletsFromTheFinishedProduct)
+{
+    CKaliberplan plan;
+    BuildPlanFromCurve(plan, TargetCurve(5), 3, 0.02, false);
+    ASSERT_EQ(plan.lastProduct, 2);
+    CWalzprodukt& finished = *plan.GetFinishedProduct();
+    CWalzprodukt& pass = *plan.GetProduct(1);
+    ASSERT_GE(std::min(finished.GetCount(), pass.GetCount()), 4);
+    const SRawMaterialData& raw = plan.rawMaterial->values;
+    const double r = ((1.0 + raw.expansion) - 1.0 * raw.cooling / 2.0) / ((1.0 + raw.expansion) - raw.cooling);
+    const double hot = (1.0 + raw.expansion) * raw.size - 2.0 * raw.oxide;
+
+    struct Case {
+        uint8_t fixed;
+        double reduction; // from the pass to the finished product
+        double fillet;
+    };
+    const std::vector<Case> cases{{0, 0.2, hot}, {0, 0.05, 4.0 * r}, {1, 0.2, 4.0 * r}};
+    for (size_t c = 0; c < cases.size(); ++c) {
+        CWalzposition& target = *finished.GetAt(static_cast<int>(c) + 1);
+        target.params.filletUser = 4.0;
+        target.params.fixedFillet = cases[c].fixed;
+        pass.GetAt(static_cast<int>(c) + 1)->GetSection()->data.productArea =
+            target.GetSection()->data.productArea / (1.0 - cases[c].reduction);
+    }
+    pass.DeriveFilletsFromFinished();
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const SPositionParams& p = pass.GetAt(static_cast<int>(c) + 1)->params;
+        EXPECT_NEAR(p.filletUser, cases[c].fillet, 1e-9);
+        EXPECT_EQ(p.filletTop, p.filletUser);
+        EXPECT_EQ(p.filletBottom, p.filletUser);
+        EXPECT_EQ(p.fixedFillet, cases[c].fixed);
+    }
+    // The finished product itself takes nothing.
+    const double own = finished.GetAt(1)->params.filletUser;
+    finished.DeriveFilletsFromFinished();
+    EXPECT_EQ(finished.GetAt(1)->params.filletUser, own);
+}
+
 TEST(RolledProduct, ScalingLengthsStationsAndSections)
 {
     CWalzprodukt product;

@@ -4,6 +4,7 @@
 #include "geometry/core/NaNOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -18,8 +19,8 @@ namespace {
 // from recursing and copying without bound.
 constexpr int kMaxTreeDepth = 48;
 constexpr std::size_t kRecordBudgetPerEdge = 32;
-// A ray that keeps finding crossings this often is not getting anywhere.
-constexpr int kMaxInsideSteps = 100000;
+// A point this close to an edge lies on the outline.
+constexpr double kOnOutline = 1e-9;
 // More lines than this is no hatch but a fill; refuse rather than run for hours.
 constexpr double kMaxHatchLines = 1e6;
 
@@ -121,8 +122,15 @@ EdgeTreeNode* BuildNode(EdgeTreeNode* node, CKantenArray* edges, int depth, std:
     return node;
 }
 
-template <class Leaf, class Combine>
-auto Descend(const EdgeTreeNode* node, const CKante& q, Leaf&& leaf, Combine&& combine) -> decltype(leaf(node, q))
+// Runs a query down the tree. A part that straddles a split is cut there and
+// handed on near side first, the far side asked through a callable only when
+// combine needs it. A part that lies on the split line, or ends on it, meets
+// edges of both cells there (an edge that only ends on the line is kept on
+// its own side alone), so both cells are asked with the whole part and the
+// answers merged by both.
+template <class Leaf, class Combine, class Both>
+auto Descend(const EdgeTreeNode* node, const CKante& q, Leaf&& leaf, Combine&& combine, Both&& both)
+    -> decltype(leaf(node, q))
 {
     if (node->edges || !node->lower || !node->upper)
         return leaf(node, q);
@@ -137,11 +145,31 @@ auto Descend(const EdgeTreeNode* node, const CKante& q, Leaf&& leaf, Combine&& c
         const bool forward = q.edgeEnd[a] - q.edgeStart[a] > 0.0;
         const EdgeTreeNode* near = forward ? node->lower : node->upper;
         const EdgeTreeNode* far = forward ? node->upper : node->lower;
-        return combine(Descend(near, first, leaf, combine), [&] { return Descend(far, second, leaf, combine); });
+        return combine(Descend(near, first, leaf, combine, both),
+                       [&] { return Descend(far, second, leaf, combine, both); });
     }
-    if (q0 >= v && q1 >= v)
-        return Descend(node->upper, q, leaf, combine);
-    return Descend(node->lower, q, leaf, combine);
+    if (q0 == v || q1 == v)
+        return both(Descend(node->lower, q, leaf, combine, both),
+                    [&] { return Descend(node->upper, q, leaf, combine, both); });
+    if (q0 > v && q1 > v)
+        return Descend(node->upper, q, leaf, combine, both);
+    return Descend(node->lower, q, leaf, combine, both);
+}
+
+// Calls visit with the edge list of every leaf whose cell meets the box
+// [lo, hi] (bounds included).
+template <class Visit>
+void VisitCells(const EdgeTreeNode* node, const double lo[2], const double hi[2], Visit&& visit)
+{
+    if (node->edges || !node->lower || !node->upper) {
+        if (node->edges)
+            visit(*node->edges);
+        return;
+    }
+    if (lo[node->axis] <= node->split)
+        VisitCells(node->lower, lo, hi, visit);
+    if (hi[node->axis] >= node->split)
+        VisitCells(node->upper, lo, hi, visit);
 }
 
 // Whether a and b lie strictly on the same side of the line along d. A query
@@ -208,31 +236,15 @@ int LeafAnyCrossing(const EdgeTreeNode* leaf, const CKante& q)
     return 0;
 }
 
+// Lexicographic order of coordinate keys (sorted runs hold equal keys).
+template <std::size_t N> bool KeyLess(const std::array<double, N>& l, const std::array<double, N>& r)
+{
+    return std::lexicographical_compare(l.begin(), l.end(), r.begin(), r.end(), AscendingNaNLast);
+}
+
 struct TreeDeleter {
     void operator()(EdgeTreeNode* t) const { DeleteEdgeTree(t); }
 };
-
-// 1 inside, -1 outside, 0 within 1e-9 of an edge of the outline (x and y
-// only). Crossings of the ray to the right are counted with a half-open rule
-// per edge, so a ray through a vertex counts it once where the outline passes
-// it and not at all or twice where the outline only touches the ray there.
-int SideOfOutline(const CVertex* points, std::size_t count, const CVertex& p)
-{
-    constexpr double kOnEdge = 1e-9;
-    bool inside = false;
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        const CVertex& a = points[i];
-        const CVertex& b = points[i + 1];
-        const double ex = b.x - a.x, ey = b.y - a.y;
-        const double length2 = ex * ex + ey * ey;
-        const double t = length2 > 0.0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0) : 0.0;
-        if (std::hypot(a.x + t * ex - p.x, a.y + t * ey - p.y) <= kOnEdge)
-            return 0;
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * ex / ey)
-            inside = !inside;
-    }
-    return inside ? 1 : -1;
-}
 
 } // namespace
 
@@ -351,46 +363,120 @@ double EdgeTreeFirstCrossing(const EdgeTreeNode* tree, const CKante& query)
     // crossing yet: a real one on the far side comes first. Otherwise a hatch
     // line along an outline edge ran on to the line's end, past the outline,
     // whenever that edge sat in a different cell from the next crossing.
-    return Descend(tree, query, LeafFirstCrossing, [](double nearResult, auto farSide) {
-        return nearResult < 1.0 ? nearResult : std::min(nearResult, farSide());
-    });
+    return Descend(
+        tree, query, LeafFirstCrossing,
+        [](double nearResult, auto farSide) {
+            return nearResult < 1.0 ? nearResult : std::min(nearResult, farSide());
+        },
+        [](double lowerResult, auto upperSide) { return std::min(lowerResult, upperSide()); });
 }
 
 int EdgeTreeAnyCrossing(const EdgeTreeNode* tree, const CKante& query)
 {
     if (!tree)
         return 0;
-    return Descend(tree, query, LeafAnyCrossing,
-                   [](int nearResult, auto farSide) { return nearResult ? 1 : farSide(); });
+    const auto either = [](int firstResult, auto secondSide) { return firstResult ? 1 : secondSide(); };
+    return Descend(tree, query, LeafAnyCrossing, either, either);
 }
 
 int EdgeTreeInsideTest(const EdgeTreeNode* tree, const CVertex& p, const CVertex& k, const CVertex& lowerCorner)
 {
-    // Escape through the nearest side of the box.
-    CVertex target(k.x + 1.0, p.y, p.z);
+    // The ray leaves through the nearest side of the box: along axis, towards
+    // larger values when up. It runs on without end, so a box that does not
+    // hold the outline only costs time, never a wrong count.
+    int axis = 0;
+    bool up = true;
     double dist = std::fabs(p.x - k.x);
-    const auto consider = [&](const CVertex& t, double d) {
+    const auto consider = [&](int a, bool u, double d) {
         if (d < dist) {
             dist = d;
-            target = t;
+            axis = a;
+            up = u;
         }
     };
-    consider(CVertex(lowerCorner.x - 1.0, p.y, p.z), std::fabs(p.x - lowerCorner.x));
-    consider(CVertex(p.x, k.y + 1.0, p.z), std::fabs(p.y - k.y));
-    consider(CVertex(p.x, lowerCorner.y - 1.0, p.z), std::fabs(p.y - lowerCorner.y));
+    consider(0, false, std::fabs(p.x - lowerCorner.x));
+    consider(1, true, std::fabs(p.y - k.y));
+    consider(1, false, std::fabs(p.y - lowerCorner.y));
+    if (!tree)
+        return -1;
+    const int o = 1 - axis;
+    double lo[2] = {p.x - kOnOutline, p.y - kOnOutline};
+    double hi[2] = {p.x + kOnOutline, p.y + kOnOutline};
+    (up ? hi : lo)[axis] = up ? HUGE_VAL : -HUGE_VAL;
 
-    int count = 0;
-    CVertex s = target;
-    for (int step = 0; step < kMaxInsideSteps; ++step) {
-        const double t = EdgeTreeFirstCrossing(tree, CKante(s, p));
-        if (t > 1.5)
-            return count % 2 ? 1 : -1;
-        if (t >= 1.0)
+    // A ray through a vertex must count it once where the outline passes
+    // through the ray there and not at all (or twice) where it only touches
+    // the ray: an edge counts when its ends lie on different sides of the
+    // ray's line, an end on the line counting as below it.
+    struct SHit {
+        const CKante* edge;
+        bool onEdge;
+        bool crosses;
+    };
+    std::vector<SHit> hits;
+    // Every whole edge once with the number of times the outline holds it:
+    // an edge cut into parts, or lying on a split line, reaches several
+    // cells, but one cell holds as many copies of a part as the outline
+    // holds of the edge.
+    struct SEdgeCount {
+        std::array<double, 4> key;
+        int copies;
+        bool onEdge;
+        bool crosses;
+    };
+    std::vector<SEdgeCount> edges;
+    const auto partKey = [](const CKante& e) {
+        return std::array<double, 8>{e.edgeStart.x, e.edgeStart.y, e.edgeEnd.x, e.edgeEnd.y,
+                                     e.partStart.x, e.partStart.y, e.partEnd.x, e.partEnd.y};
+    };
+    VisitCells(tree, lo, hi, [&](const CKantenArray& cell) {
+        hits.clear();
+        for (std::size_t i = 0; i < cell.GetSize(); ++i) {
+            const CKante& e = cell[i];
+            const CVertex& a = e.edgeStart;
+            const CVertex& b = e.edgeEnd;
+            const double ex = b.x - a.x, ey = b.y - a.y;
+            const double length2 = ex * ex + ey * ey;
+            const double t =
+                length2 > 0.0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length2, 0.0, 1.0) : 0.0;
+            const bool onEdge = std::hypot(a.x + t * ex - p.x, a.y + t * ey - p.y) <= kOnOutline;
+            bool crosses = false;
+            if ((a[o] > p[o]) != (b[o] > p[o])) {
+                const double c = a[axis] + (p[o] - a[o]) * (b[axis] - a[axis]) / (b[o] - a[o]);
+                crosses = up ? p[axis] < c : p[axis] > c;
+            }
+            if (onEdge || crosses)
+                hits.push_back({&e, onEdge, crosses});
+        }
+        std::sort(hits.begin(), hits.end(),
+                  [&](const SHit& l, const SHit& r) { return KeyLess(partKey(*l.edge), partKey(*r.edge)); });
+        for (std::size_t i = 0; i < hits.size();) {
+            std::size_t j = i + 1;
+            while (j < hits.size() && !KeyLess(partKey(*hits[i].edge), partKey(*hits[j].edge)))
+                ++j;
+            const CKante& e = *hits[i].edge;
+            edges.push_back({{e.edgeStart.x, e.edgeStart.y, e.edgeEnd.x, e.edgeEnd.y},
+                             static_cast<int>(j - i),
+                             hits[i].onEdge,
+                             hits[i].crosses});
+            i = j;
+        }
+    });
+    std::sort(edges.begin(), edges.end(),
+              [](const SEdgeCount& l, const SEdgeCount& r) { return KeyLess(l.key, r.key); });
+    int crossings = 0;
+    for (std::size_t i = 0; i < edges.size();) {
+        int copies = edges[i].copies;
+        std::size_t j = i + 1;
+        for (; j < edges.size() && !KeyLess(edges[i].key, edges[j].key); ++j)
+            copies = std::max(copies, edges[j].copies);
+        if (edges[i].onEdge)
             return 0;
-        s = LerpPoint(s, p, t + 1e-9);
-        ++count;
+        if (edges[i].crosses)
+            crossings += copies;
+        i = j;
     }
-    return 0;
+    return crossings % 2 ? 1 : -1;
 }
 
 std::vector<CVertex> HatchContourPoints(const CVertex* points, std::size_t count, const CVertex& reference,
@@ -455,7 +541,7 @@ std::vector<CVertex> HatchContourPoints(const CVertex* points, std::size_t count
             // only where that middle lies on the outline itself (a line
             // running along an edge).
             if (step > 0) {
-                const int side = SideOfOutline(points, count, 0.5 * (y + x));
+                const int side = EdgeTreeInsideTest(tree.get(), 0.5 * (y + x), upperCorner, lowerCorner);
                 if (side == 0 ? inside : side > 0) {
                     result.push_back(y);
                     result.push_back(x);

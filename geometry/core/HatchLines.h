@@ -82,10 +82,12 @@ void DeleteEdgeTree(EdgeTreeNode* tree);
 double EdgeTreeFirstCrossing(const EdgeTreeNode* tree, const CKante& query);
 // 1 when the query crosses any edge, else 0.
 int EdgeTreeAnyCrossing(const EdgeTreeNode* tree, const CKante& query);
-// 1 inside, -1 outside, 0 on the outline, by counting the crossings of a ray
-// from P to just beyond the nearest side of the outline's box. k is the box's
-// upper corner (xmax, ymax); lowerCorner its lower corner, by default the
-// origin, which suits outlines in the positive quadrant only.
+// 1 inside, -1 outside, 0 within 1e-9 of an edge: the even-odd count of the
+// edges crossing a ray from P out through the nearest side of the outline's
+// box. A vertex on the ray counts once where the outline passes through the
+// ray and not at all where it only touches it; an edge along the ray does
+// not count. k is the box's upper corner (xmax, ymax), lowerCorner its lower
+// corner; they only choose the ray's direction.
 int EdgeTreeInsideTest(const EdgeTreeNode* tree, const CVertex& p, const CVertex& k,
                        const CVertex& lowerCorner = CVertex(0.0, 0.0, 0.0));
 

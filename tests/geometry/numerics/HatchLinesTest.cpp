@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -256,4 +262,226 @@ TEST(HatchContour, DegenerateInputGivesNoLines)
     const std::vector<CVertex> huge{{1e17, 1e17, 0}, {1e17 + 1e3, 1e17, 0}, {1e17 + 1e3, 1e17 + 1e3, 0},
                                     {1e17, 1e17 + 1e3, 0}, {1e17, 1e17, 0}};
     EXPECT_EQ(Hatch(huge, {1e17, 1e17, 0}, 0.0, 100.0).size() % 2, 0u);
+}
+
+namespace {
+
+// Even-odd side of p against a closed outline: 1 inside, -1 outside, 0 within
+// 1e-9 of an edge. Independent of the edge tree.
+int ReferenceSide(const std::vector<CVertex>& pts, const CVertex& p)
+{
+    bool inside = false;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const CVertex& a = pts[i];
+        const CVertex& b = pts[i + 1];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double l2 = ex * ex + ey * ey;
+        const double t = l2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / l2, 0.0, 1.0) : 0.0;
+        if (std::hypot(a.x + t * ex - p.x, a.y + t * ey - p.y) <= 1e-9)
+            return 0;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * ex / ey)
+            inside = !inside;
+    }
+    return inside ? 1 : -1;
+}
+
+// Compares the hatch of an outline along an axis (angle 0 or 90 degrees,
+// spacing 1 from the origin) with the even-odd reference: on every line, each
+// stretch between two places where the line meets the outline must be
+// covered when it lies inside and left out when it lies outside; stretches
+// along an edge may go either way. Every segment must end on the outline.
+// Returns a description of the first difference, empty when none.
+std::string CompareAxisHatch(const std::vector<CVertex>& pts, bool vertical)
+{
+    const std::vector<CVertex> out = Hatch(pts, {0, 0, 0}, vertical ? M_PI / 2 : 0.0, 1.0);
+    if (out.size() % 2)
+        return "odd point count";
+    // Along the line: s; across it: c.
+    const auto along = [&](const CVertex& p) { return vertical ? p.y : p.x; };
+    const auto across = [&](const CVertex& p) { return vertical ? p.x : p.y; };
+    double lo = DBL_MAX, hi = -DBL_MAX;
+    for (const CVertex& p : pts) {
+        lo = std::min(lo, across(p));
+        hi = std::max(hi, across(p));
+    }
+    for (const CVertex& p : out)
+        if (ReferenceSide(pts, p) != 0)
+            return fmt::format("segment end ({}, {}) off the outline", p.x, p.y);
+    for (double c = std::ceil(lo); c < hi; c += 1.0) {
+        std::vector<std::pair<double, double>> segs;
+        for (std::size_t i = 0; i < out.size(); i += 2)
+            if (across(out[i]) == c)
+                segs.emplace_back(std::min(along(out[i]), along(out[i + 1])),
+                                  std::max(along(out[i]), along(out[i + 1])));
+        std::vector<double> cuts;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            const double a0 = across(pts[i]) - c, a1 = across(pts[i + 1]) - c;
+            if (a0 == 0)
+                cuts.push_back(along(pts[i]));
+            if (a1 == 0)
+                cuts.push_back(along(pts[i + 1]));
+            if ((a0 < 0 && a1 > 0) || (a0 > 0 && a1 < 0))
+                cuts.push_back(along(pts[i]) + (along(pts[i + 1]) - along(pts[i])) * a0 / (a0 - a1));
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            if (cuts[i + 1] - cuts[i] < 1e-9)
+                continue;
+            const double m = 0.5 * (cuts[i] + cuts[i + 1]);
+            const CVertex mid = vertical ? CVertex(c, m, 0) : CVertex(m, c, 0);
+            const int side = ReferenceSide(pts, mid);
+            if (side == 0)
+                continue;
+            const bool covered = std::any_of(segs.begin(), segs.end(),
+                                             [&](const auto& s) { return s.first <= m && m <= s.second; });
+            if (covered != (side > 0))
+                return fmt::format("{} line {} at {}: {}", vertical ? "vertical" : "horizontal", c, m,
+                                   covered ? "hatched outside" : "inside left out");
+        }
+    }
+    return {};
+}
+
+// A concave outline of integer points: random points of a small grid in the
+// order of their angle around their centre, closed.
+std::vector<CVertex> RandomIntegerOutline(std::mt19937& rng)
+{
+    const int n = 4 + int(rng() % 9);
+    std::vector<CVertex> pts;
+    for (int i = 0; i < n; ++i)
+        pts.emplace_back(double(rng() % 13), double(rng() % 13), 0.0);
+    CVertex centre(0, 0, 0);
+    for (const CVertex& p : pts)
+        centre = centre + p;
+    centre = centre * (1.0 / n);
+    std::sort(pts.begin(), pts.end(), [&](const CVertex& a, const CVertex& b) {
+        return std::atan2(a.y - centre.y, a.x - centre.x) < std::atan2(b.y - centre.y, b.x - centre.x);
+    });
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    pts.push_back(pts.front());
+    return pts;
+}
+
+} // namespace
+
+TEST(HatchContour, IntegerOutlinesThroughIntegerLinesMatchEvenOdd)
+{
+    std::mt19937 rng(20261215);
+    int wrong = 0;
+    for (int k = 0; k < 1500; ++k) {
+        const std::vector<CVertex> pts = RandomIntegerOutline(rng);
+        if (pts.size() < 4)
+            continue;
+        for (bool vertical : {false, true}) {
+            const std::string diff = CompareAxisHatch(pts, vertical);
+            if (!diff.empty() && ++wrong <= 10) {
+                std::string list;
+                for (const CVertex& p : pts)
+                    list += fmt::format("{{{}, {}, 0}}, ", p.x, p.y);
+                ADD_FAILURE() << diff << "\n  outline: " << list;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(HatchContour, LinesOnASplitLineOfTheTree)
+{
+    // Outlines where a hatch line runs exactly on a split line of the edge
+    // tree, through vertices: an edge that only ends on the split line sits
+    // in one cell alone, and the line searched in the other cell missed it
+    // (pieces left out, or a piece running on to the end of the line).
+    const std::vector<std::vector<CVertex>> outlines{
+        {{0, 2, 0}, {9, 1, 0}, {8, 7, 0}, {10, 8, 0}, {9, 9, 0}, {9, 11, 0}, {0, 11, 0}, {0, 2, 0}},
+        {{1, 3, 0},
+         {2, 1, 0},
+         {3, 2, 0},
+         {4, 2, 0},
+         {3, 0, 0},
+         {5, 3, 0},
+         {12, 2, 0},
+         {7, 4, 0},
+         {6, 5, 0},
+         {12, 12, 0},
+         {8, 11, 0},
+         {1, 9, 0},
+         {1, 3, 0}},
+        {{1, 3, 0},
+         {0, 0, 0},
+         {3, 0, 0},
+         {7, 0, 0},
+         {9, 0, 0},
+         {12, 1, 0},
+         {12, 3, 0},
+         {2, 10, 0},
+         {0, 11, 0},
+         {0, 10, 0},
+         {1, 8, 0},
+         {1, 3, 0}},
+        {{1, 5, 0},
+         {1, 4, 0},
+         {3, 4, 0},
+         {6, 5, 0},
+         {11, 3, 0},
+         {11, 6, 0},
+         {9, 6, 0},
+         {9, 9, 0},
+         {8, 11, 0},
+         {4, 6, 0},
+         {0, 6, 0},
+         {1, 5, 0}},
+    };
+    for (std::size_t i = 0; i < outlines.size(); ++i)
+        for (bool vertical : {false, true})
+            EXPECT_EQ(CompareAxisHatch(outlines[i], vertical), "") << "outline " << i;
+
+    // The first outline's line x = 9 past the vertex (9, 9): it runs along the
+    // edge up to (9, 11), where the top edge starts.
+    const Tree tree = MakeTree(outlines[0]);
+    EXPECT_NEAR(EdgeTreeFirstCrossing(tree.get(), CKante({9, 9.001, 0}, {9, 12, 0})), 1.999 / 2.999, 1e-12);
+}
+
+TEST(EdgeTree, InsideTestWithAVertexOrAnEdgeOnTheRay)
+{
+    // Each point's ray leaves through the nearest side of the box and meets a
+    // vertex or runs along an edge on its way.
+    struct Case {
+        const char* what;
+        std::vector<CVertex> outline;
+        CVertex p;
+        int side;
+    };
+    const Case cases[] = {
+        {"ray to the left touches the tip of a notch",
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {3, 5, 0}, {0, 10, 0}, {0, 0, 0}},
+         {4, 5, 0},
+         1},
+        {"ray downwards touches the tip of a notch",
+         {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {5, 3, 0}, {10, 0, 0}, {0, 0, 0}},
+         {5, 4, 0},
+         1},
+        {"ray to the right runs along an edge",
+         {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {6, 5, 0}, {6, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+         {5.5, 5, 0},
+         1},
+        {"ray to the left passes through a corner",
+         {{5, 0, 0}, {10, 5, 0}, {5, 10, 0}, {0, 5, 0}, {5, 0, 0}},
+         {3, 5, 0},
+         1},
+        {"outside, ray through the corner of a step",
+         {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {6, 5, 0}, {6, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+         {8, 5.5, 0},
+         -1},
+        {"on an edge", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, {10, 5, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        const Tree tree = MakeTree(c.outline);
+        CVertex lower(DBL_MAX, DBL_MAX, 0), upper(-DBL_MAX, -DBL_MAX, 0);
+        for (const CVertex& q : c.outline) {
+            lower = CVertex(std::min(lower.x, q.x), std::min(lower.y, q.y), 0);
+            upper = CVertex(std::max(upper.x, q.x), std::max(upper.y, q.y), 0);
+        }
+        EXPECT_EQ(EdgeTreeInsideTest(tree.get(), c.p, upper, lower), c.side) << c.what;
+        EXPECT_EQ(ReferenceSide(c.outline, c.p), c.side) << c.what;
+    }
 }

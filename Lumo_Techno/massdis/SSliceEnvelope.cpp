@@ -395,6 +395,16 @@ public:
     std::size_t Count() const { return m_count; }
     std::span<const Piece> operator[](std::size_t r) const { return m_runs[r].View(); }
 
+    // Two empty runs, for a caller that knows which run each piece joins.
+    void TwoRuns(SPieceBuffer*& first, SPieceBuffer*& second)
+    {
+        Reset();
+        NewRun();
+        NewRun();
+        first = &m_runs[0];
+        second = &m_runs[1];
+    }
+
 private:
     static constexpr std::size_t kScannedRuns = 8;
 
@@ -1250,6 +1260,151 @@ void SSliceEnvelope::CollectPiecesDirectly()
     }
 }
 
+// The pieces of CollectPiecesDirectly for a section that is one closed
+// polyline whose x rises from its leftmost point to its rightmost one both
+// ways round (most round sections): each way round gives its pieces in
+// ascending x, so the pieces in the order along x are the two ways merged,
+// read along the polyline instead of through the order of the points.
+// Where the two ways have points of one x, both next pieces start there
+// and go in serial order, as the points of one x give them. The serial
+// order takes each point as its own merged point; that holds when no two
+// points are equal but the closing one: points of one x lie on one
+// vertical stretch of each way (its y strictly ascending or descending is
+// checked), and the two stretches of an x shared by both ways must lie
+// apart in y. False, with nothing collected, where any of this fails.
+bool SSliceEnvelope::CollectPiecesOfLoop()
+{
+    const std::vector<CVertex>& pts = m_vertices.Points();
+    const std::vector<KeyIndexPair>& order = m_scratch->order[0];
+    const std::size_t n = pts.size();
+    if (n < 4 || pts[n - 1].x != pts[0].x || pts[n - 1].y != pts[0].y)
+        return false;
+    // One polyline, linked all along.
+    if (std::find(m_linked.begin(), m_linked.end() - 1, 0) != m_linked.end() - 1)
+        return false;
+    // Places 0 .. m - 1 round the polyline, its last point being its first.
+    const std::size_t m = n - 1;
+    const auto next = [m](std::size_t p) { return p + 1 == m ? 0 : p + 1; };
+    const auto previous = [m](std::size_t p) { return p == 0 ? m - 1 : p - 1; };
+    // Start at the leftmost point, the first of its vertical stretch going
+    // forward.
+    std::size_t s = std::size_t(order.front().index) % m;
+    for (std::size_t steps = 0; pts[previous(s)].x == pts[s].x; ++steps) {
+        if (steps == m)
+            return false;
+        s = previous(s);
+    }
+    // Once round from s: x never falls, then never rises; each vertical
+    // stretch strictly one way in y. The turn is the last point before x
+    // falls.
+    std::size_t turn = m;
+    int yWay = 0;
+    for (std::size_t k = 0, p = s; k < m; ++k) {
+        const std::size_t q = next(p);
+        const CVertex& a = pts[p];
+        const CVertex& b = pts[q];
+        if (a.x == b.x) {
+            const int way = a.y < b.y ? 1 : (b.y < a.y ? -1 : 0);
+            if (way == 0 || (yWay != 0 && way != yWay))
+                return false;
+            yWay = way;
+        } else {
+            yWay = 0;
+            if (b.x < a.x) {
+                if (turn == m)
+                    turn = p;
+            } else if (turn != m) {
+                return false;
+            }
+        }
+        p = q;
+    }
+    if (turn == m)
+        return false;
+
+    const bool transposed = m_swapped != m_normaliseSwapped;
+    const auto serialOf = [&](std::size_t v, std::size_t w) {
+        const CVertex& a = pts[v];
+        const CVertex& b = pts[w];
+        const bool startsHere = !transposed || a.y < b.y || (a.y == b.y && a.x < b.x);
+        return startsHere ? SDirectPiece{int(v), int(w), int(v), int(w)} : SDirectPiece{int(w), int(v), int(v), int(w)};
+    };
+    // A way round: the end of its last piece (or the start), the start of
+    // its next piece past a vertical stretch (the turn where it has none),
+    // and the run its pieces join.
+    struct SWay {
+        std::size_t at, from;
+        SPieceBuffer* run;
+    };
+    const auto advance = [&](SWay& w, bool forward) __attribute__((always_inline)) {
+        w.from = w.at;
+        while (w.from != turn) {
+            const std::size_t q = forward ? next(w.from) : previous(w.from);
+            if (pts[q].x != pts[w.from].x)
+                break;
+            w.from = q;
+        }
+    };
+    int src = 0;
+    const auto add = [&](SWay& w, bool forward) __attribute__((always_inline)) {
+        const std::size_t to = forward ? next(w.from) : previous(w.from);
+        const CVertex& a = pts[w.from];
+        const CVertex& b = pts[to];
+        w.run->Append(Piece{a.x, a.y, b.x, b.y, src++});
+        w.at = to;
+        advance(w, forward);
+    };
+    // The pieces of a way that start before x.
+    const auto addBefore = [&](SWay& w, bool forward, double x) {
+        while (w.from != turn && pts[w.from].x < x)
+            add(w, forward);
+    };
+    // A point of a run's piece lies on a vertical stretch (from `at` to
+    // `from`) with its y strictly one way: the stretch's ends are its lowest
+    // and highest y.
+    const auto lowY = [&](const SWay& w) { return std::min(pts[w.at].y, pts[w.from].y); };
+    const auto highY = [&](const SWay& w) { return std::max(pts[w.at].y, pts[w.from].y); };
+    SPieceBuffer* run0;
+    SPieceBuffer* run1;
+    m_scratch->runs.TwoRuns(run0, run1);
+    SWay up{s, s, nullptr}, down{s, s, nullptr};
+    advance(up, true);
+    advance(down, false);
+    for (bool start = true; up.from != turn || down.from != turn; start = false) {
+        const double xUp = pts[up.from].x;
+        const double xDown = pts[down.from].x;
+        if (xUp < xDown) {
+            addBefore(up, true, xDown);
+            continue;
+        }
+        if (xDown < xUp) {
+            addBefore(down, false, xUp);
+            continue;
+        }
+        // Both ways start a piece at this x (both go on up to the turn's
+        // x): the first in serial order joins the first run, the run that
+        // ended first on equal ends. At the start the ways share their
+        // stretch; further on their stretches must lie apart.
+        if (up.from == turn || down.from == turn ||
+            (!start && !(highY(up) < lowY(down) || highY(down) < lowY(up)))) {
+            m_scratch->runs.Reset();
+            return false;
+        }
+        if (SerialLess(serialOf(down.from, previous(down.from)), serialOf(up.from, next(up.from)))) {
+            down.run = run0;
+            up.run = run1;
+            add(down, false);
+            add(up, true);
+        } else {
+            up.run = run0;
+            down.run = run1;
+            add(up, true);
+            add(down, false);
+        }
+    }
+    return true;
+}
+
 void SSliceEnvelope::Run()
 {
     lowerEnvelope.RemoveAll();
@@ -1262,7 +1417,8 @@ void SSliceEnvelope::Run()
     }
     SScratch& scratch = *m_scratch;
     if (!m_normalised && CanCollectDirectly()) {
-        CollectPiecesDirectly();
+        if (!CollectPiecesOfLoop())
+            CollectPiecesDirectly();
         scratch.extent = ExtentOfOrders(scratch.order);
     } else {
         EnsureNormalised();

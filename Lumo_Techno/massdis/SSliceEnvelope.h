@@ -97,6 +97,9 @@ private:
     // polylines, in the order of CollectPieces, without normalising.
     bool CanCollectDirectly() const;
     void CollectPiecesDirectly();
+    // The same for a section of one closed polyline that rises in x both
+    // ways round from its leftmost point; false where it is not one.
+    bool CollectPiecesOfLoop();
 
     CVertexArray m_vertices;
     std::vector<SEnvelopeSegment> m_segments;

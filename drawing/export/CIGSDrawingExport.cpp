@@ -168,13 +168,12 @@ bool CIGSDrawingExport::WriteDrawing2D(const TemplateLayout& layout, const std::
             viewOrigins.emplace_back(box.xmin, box.ymin, 0.0);
             m_file.defaultView = m_file.lastEntity;
         }
-        m_annotationHatch = 0;
+        m_annotationHatches.clear();
         m_templateAnnotations.clear();
         if (!WriteTemplate(*drawing, layout))
             return false;
         if (SeparateAnnotations()) {
-            if (m_annotationHatch)
-                m_annotations.push_back(m_annotationHatch);
+            m_annotations.insert(m_annotations.end(), m_annotationHatches.begin(), m_annotationHatches.end());
             m_annotations.insert(m_annotations.end(), m_templateAnnotations.begin(), m_templateAnnotations.end());
         }
     }
@@ -292,7 +291,7 @@ bool CIGSDrawingExport::WriteHatch(const CGeo& boundary, const CVertex& placemen
             !m_file.WriteDirectoryEntry())
             return false;
         if (SeparateAnnotations())
-            m_annotationHatch = m_file.lastEntity;
+            m_annotationHatches.push_back(m_file.lastEntity);
         else
             members.push_back(m_file.lastEntity);
         return true;

@@ -93,7 +93,8 @@ private:
     // Drawing annotations of the page (dimensions and hatches kept out of
     // the templates' subfigures).
     std::vector<int> m_annotations;
-    // The template's hatch and dimensions written as drawing annotations.
-    int m_annotationHatch = 0;
+    // The template's hatches and dimensions written as drawing annotations.
+    // Every hatch is listed: one left out would belong to nothing.
+    std::vector<int> m_annotationHatches;
     std::vector<int> m_templateAnnotations;
 };

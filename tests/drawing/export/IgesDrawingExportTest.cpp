@@ -709,3 +709,23 @@ TEST(IgesDrawingExport, EachExportStartsWithAnEmptyMessageLog)
     ASSERT_TRUE(ExportDrawingToIges(folder.File("drawing.igs"), TemplateLayout(), {{drawing.get()}}, {}));
     EXPECT_TRUE(log.Empty()) << "messages of an earlier import or export are gone";
 }
+
+TEST(IgesDrawingExport, EveryHatchOnThePaperIsListedByTheDrawing)
+{
+    // Hatches kept out of the subfigure are dependent entities: one the
+    // drawing does not list belongs to nothing and drops out of the drawing.
+    CSchablone drawing;
+    drawing.AddGeometry(HatchedSquare(0, 0, 20));
+    drawing.AddGeometry(HatchedSquare(30, 0, 10));
+    lumo::S2DExportValues profile;
+    profile.useDrawing = true;
+    profile.bemInPart = false;
+    const SFile file = WritePage({&drawing}, profile);
+    const std::vector<const SEntity*> hatches = file.OfType(230);
+    ASSERT_EQ(hatches.size(), 2u);
+    const std::vector<double> d = Values(*file.OfType(404).front());
+    ASSERT_GE(d.size(), 7u) << "one view, then the annotations";
+    EXPECT_EQ(d[4], 2.0);
+    EXPECT_EQ(d[5], hatches[0]->pointer);
+    EXPECT_EQ(d[6], hatches[1]->pointer);
+}

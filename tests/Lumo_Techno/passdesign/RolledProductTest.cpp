@@ -7,10 +7,12 @@
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "geometry/core/CTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -190,6 +192,35 @@ TEST(RolledProduct, FilletsFromTheFinishedProduct)
     const double own = finished.GetAt(1)->params.filletUser;
     finished.DeriveFilletsFromFinished();
     EXPECT_EQ(finished.GetAt(1)->params.filletUser, own);
+}
+
+// The placement turns the body about its own axis (+X for the first
+// placement, -Z for the second) through the origin, then moves it to its
+// point; the upper-half flag mirrors the result at the XZ plane.
+TEST(RolledProduct, PlacementTransform)
+{
+    CWalzprodukt product;
+    SProductPlacement placement;
+    placement.angle1 = 0.5 * std::numbers::pi;
+    placement.angle2 = 0.5 * std::numbers::pi;
+    placement.point1 = {10.0, 0.0, 0.0};
+    placement.point2 = {0.0, 5.0, 0.0};
+    product.SetPlacement(placement);
+    struct Case {
+        int flags;
+        CVertex in, out;
+    };
+    const std::vector<Case> cases{
+        {1, CVertex(0.0, 1.0, 0.0), CVertex(10.0, 0.0, 1.0)},
+        {9, CVertex(0.0, 0.0, 1.0), CVertex(10.0, 1.0, 0.0)},
+        {2, CVertex(1.0, 0.0, 0.0), CVertex(0.0, 4.0, 0.0)},
+        {10, CVertex(1.0, 0.0, 0.0), CVertex(0.0, -4.0, 0.0)},
+    };
+    for (const Case& c : cases) {
+        CVertex p = c.in;
+        TransformPoint(p, product.GetPlacementTransform(c.flags));
+        EXPECT_NEAR((p - c.out).Length(), 0.0, 1e-12) << c.flags << ": " << p.x << " " << p.y << " " << p.z;
+    }
 }
 
 TEST(RolledProduct, ScalingLengthsStationsAndSections)

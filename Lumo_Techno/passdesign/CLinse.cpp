@@ -28,11 +28,23 @@ bool CLinse::BuildShapeContour()
     const double formulaTop = data.TopRadius(k);
     if (!data.optionRadiusTop)
         data.radiusTop = formulaTop;
-    if (h > data.radiusTop)
+    // A lens no wider than high is the circle of its top radius. Below a
+    // ratio of 1 the formula's radius falls under the half height, which
+    // must not make the section vanish; a radius of the user's own below the
+    // half height still cannot be built.
+    if (h > data.radiusTop && (data.optionRadiusTop || w > h))
         return false;
     data.radiusDiagonal = 0.0;
     if (!data.optionRadiusSide)
         data.radiusSide = data.SideRadius(k);
+
+    CComposite& c = Working();
+    const double R = data.radiusTop;
+    if (w <= h) {
+        data.contourHalfHeight = data.halfWidth = data.outerExtent = R;
+        c.Add(NewClockwiseArc(CVertex(0, 0, 0), R, CVertex(0, R, 0), CVertex(R, 0, 0)));
+        return true;
+    }
 
     const SToolDimensions* tools = ToolDimensions();
     double f = tools ? tools->flashRadiusDefault : 1.0;
@@ -42,13 +54,6 @@ bool CLinse::BuildShapeContour()
     const double T = data.optionRadiusTop ? data.radiusTop : formulaTop;
     data.radiusSide = std::min(data.radiusSide, T - (T + f) * (T - H / 2.0) / (T - H / 2.0 + f + e / 2.0) - 0.01);
 
-    CComposite& c = Working();
-    const double R = data.radiusTop;
-    if (w <= h) {
-        data.contourHalfHeight = data.halfWidth = data.outerExtent = R;
-        c.Add(NewClockwiseArc(CVertex(0, 0, 0), R, CVertex(0, R, 0), CVertex(R, 0, 0)));
-        return true;
-    }
     CCircle top(CVertex(0, h - R, 0), -R);
     const double x = std::min(w, 0.99 * R);
     CCircle* side = CCircle::FromCircleLineFillet(top, Line3D(CVertex(x, 0, 0), CVektor(0, -1, 0)), -data.radiusSide);

@@ -157,6 +157,45 @@ TEST(CrossSection, ImpossibleShapeLeavesNoValidContour)
     EXPECT_EQ(lens->GetPiece(0), nullptr);
 }
 
+TEST(CrossSection, NarrowOvalsAndLensesBecomeOneArc)
+{
+    // A section no wider than high is a circle of the shape's top radius;
+    // just below a ratio of 1 it must not vanish while 1 itself builds.
+    for (uint32_t type : {0x08u, 0x03u})
+        for (double ratio : {1.0, 0.999, 0.9, 0.6}) {
+            const auto q = Section({type, 1500, ratio});
+            const std::string what = Describe({type, 1500, ratio});
+            q->UpdateProductContour();
+            ASSERT_TRUE(q->data.productContourValid) << what;
+            const CComposite& lower = *q->GetPiece(0);
+            ASSERT_EQ(lower.GetSize(), 1) << what;
+            ASSERT_TRUE(lower.GetAt(0)->IsCircle()) << what;
+            const double r = static_cast<const CCircle*>(lower.GetAt(0))->radius;
+            EXPECT_NEAR(-r, q->data.contourHalfHeight, 1e-9) << what;
+            EXPECT_NEAR(q->data.halfWidth, q->data.contourHalfHeight, 1e-9) << what;
+            if (type == 0x03u)
+                EXPECT_NEAR(q->data.radiusTop, q->data.contourHalfHeight, 1e-9) << what;
+            EXPECT_NEAR(4.0 * lower.AreaIntegral(), 1500.0, 0.001) << what;
+        }
+}
+
+TEST(CrossSection, RadiiTheShapeDoesNotUseAreCleared)
+{
+    const auto flat = Section({0x04, 1500, 1.001});
+    flat->data.radiusTop = 7.0;
+    flat->data.radiusSide = 9.0;
+    flat->UpdateProductContour();
+    ASSERT_TRUE(flat->data.productContourValid);
+    EXPECT_EQ(flat->data.radiusTop, 0.0);
+    EXPECT_EQ(flat->data.radiusSide, 0.0);
+
+    const auto rhomb = Section({0x06, 1500, 1.5});
+    rhomb->data.radiusDiagonal = 7.0;
+    rhomb->UpdateProductContour();
+    ASSERT_TRUE(rhomb->data.productContourValid);
+    EXPECT_EQ(rhomb->data.radiusDiagonal, 0.0);
+}
+
 TEST(CrossSection, RecordsWithoutAnAreaBuildNothing)
 {
     for (double area : {0.0, -5.0, std::nan(""), double(INFINITY)}) {

@@ -173,8 +173,9 @@ TEST(CrossSection, NarrowOvalsAndLensesBecomeOneArc)
             const double r = static_cast<const CCircle*>(lower.GetAt(0))->radius;
             EXPECT_NEAR(-r, q->data.contourHalfHeight, 1e-9) << what;
             EXPECT_NEAR(q->data.halfWidth, q->data.contourHalfHeight, 1e-9) << what;
-            if (type == 0x03u)
+            if (type == 0x03u) {
                 EXPECT_NEAR(q->data.radiusTop, q->data.contourHalfHeight, 1e-9) << what;
+            }
             EXPECT_NEAR(4.0 * lower.AreaIntegral(), 1500.0, 0.001) << what;
         }
 }

@@ -454,12 +454,10 @@ TEST_F(PlanGenerationTest, PassChainEdges)
         plan.UpdatePositionLengths();
         const int n = plan.lastProduct;
         const double factor = std::pow(plan.ThermalFactor(0) / plan.ThermalFactor(n), 3.0);
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5; ++i)
             EXPECT_NEAR(plan.GetPosition(0, i)->params.volume, factor * plan.GetPosition(n, i)->params.volume, 1e-9);
-            for (int p = 0; p < n; ++p)
-                if (i == 0)
-                    EXPECT_EQ(plan.GetPosition(p, i)->params.positionLength, 0.0);
-        }
+        for (int p = 0; p < n; ++p)
+            EXPECT_EQ(plan.GetPosition(p, 0)->params.positionLength, 0.0);
         // Every position of the finished product but the first holds a frustum of length 10.
         EXPECT_NEAR(plan.GetPosition(n, 3)->params.volume, 7000.0, 1e-9);
         EXPECT_EQ(plan.GetPosition(n, 0)->params.volume, 0.0);

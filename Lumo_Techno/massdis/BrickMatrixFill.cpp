@@ -20,11 +20,15 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -47,48 +51,43 @@ bool IsAxis(int code)
     return code >= 1 && code <= 3;
 }
 
-// True when the polyline ascends in x and lies inside [x0, x1] x [y0, y1]:
-// then clipping it to the rectangle changes nothing.
-bool InsideAndAscending(const std::vector<CVertex>& pts, double x0, double x1, double y0, double y1)
-{
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const CVertex& p = pts[i];
-        if (!(p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1) || (i > 0 && p.x < pts[i - 1].x))
-            return false;
-    }
-    return true;
-}
+// A point of an envelope's graph: envelopes lie in z = 0, so their
+// copies keep x and y alone (two thirds of the memory to move). The empty
+// constructor leaves the buffers' new elements unwritten when they grow.
+struct SGraphPoint {
+    double x, y;
+    SGraphPoint() {}
+    SGraphPoint(double px, double py) : x(px), y(py) {}
+};
 
 // Points (x, y) of an x-ascending polyline restricted to [x0, x1] and with
 // y held inside [y0, y1]; crossings of the limits become points. `cut`
 // is scratch storage.
-void ClipGraphToRect(std::vector<CVertex>& pts, std::vector<CVertex>& cut, double x0, double x1, double y0,
+void ClipGraphToRect(std::vector<SGraphPoint>& pts, std::vector<SGraphPoint>& cut, double x0, double x1, double y0,
                      double y1)
 {
-    if (InsideAndAscending(pts, x0, x1, y0, y1))
-        return;
     cut.clear();
     cut.reserve(pts.size() + 2);
     for (std::size_t i = 0; i < pts.size(); ++i) {
-        const CVertex& p = pts[i];
+        const SGraphPoint& p = pts[i];
         if (i > 0) {
-            const CVertex& q = pts[i - 1];
+            const SGraphPoint& q = pts[i - 1];
             for (double limit : {x0, x1})
                 if (q.x < limit && p.x > limit)
-                    cut.emplace_back(limit, q.y + (p.y - q.y) * ((limit - q.x) / (p.x - q.x)), 0.0);
+                    cut.emplace_back(limit, q.y + (p.y - q.y) * ((limit - q.x) / (p.x - q.x)));
         }
         if (p.x >= x0 && p.x <= x1)
             cut.push_back(p);
     }
     pts.clear();
     for (std::size_t i = 0; i < cut.size(); ++i) {
-        const CVertex& p = cut[i];
+        const SGraphPoint& p = cut[i];
         if (i > 0) {
-            const CVertex& q = cut[i - 1];
+            const SGraphPoint& q = cut[i - 1];
             for (double limit : {y0, y1})
                 if ((q.y - limit) * (p.y - limit) < 0.0) {
                     const double t = (limit - q.y) / (p.y - q.y);
-                    pts.emplace_back(q.x + (p.x - q.x) * t, limit, 0.0);
+                    pts.emplace_back(q.x + (p.x - q.x) * t, limit);
                 }
             // Both limits crossed by one segment: keep the points in x order.
             if (pts.size() >= 2 && pts[pts.size() - 1].x < pts[pts.size() - 2].x)
@@ -97,7 +96,7 @@ void ClipGraphToRect(std::vector<CVertex>& pts, std::vector<CVertex>& cut, doubl
         // Not std::clamp: a half model's box is empty (y0 > y1) where the
         // section lies wholly on the side left out, and then every point
         // goes to y0 = 0.
-        pts.emplace_back(p.x, p.y < y0 ? y0 : (y1 < p.y ? y1 : p.y), 0.0);
+        pts.emplace_back(p.x, p.y < y0 ? y0 : (y1 < p.y ? y1 : p.y));
     }
 }
 
@@ -116,54 +115,148 @@ inline bool FartherThan(const CVertex& p, const CVertex& q, double tol)
     return std::sqrt(d2) > tol;
 }
 
-// Copies an envelope as CVertexArray::RemoveClosePoints and then
-// RemoveCollinear (both with tol) would leave it, into storage kept from
-// section to section. Envelopes lie in z = 0, so the distances and the
-// cross product are worked out in x and y alone (z would add exact zeros).
-void CleanedCopy(const std::vector<CVertex>& from, std::vector<CVertex>& to, double tol)
+// An envelope's graph as the column means read it, with the box of its
+// points and whether they run in x order (then clipping it to a rectangle
+// that holds the box changes nothing).
+struct SGraph {
+    std::vector<SGraphPoint> pts;
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0; // as BoundingBox grows over the points
+    bool ordered = true; // x never decreases, no coordinate is NaN
+
+    bool Inside(double x0, double x1, double y0, double y1) const
+    {
+        return pts.empty() || (xmin >= x0 && xmax <= x1 && ymin >= y0 && ymax <= y1);
+    }
+};
+
+// The box of a graph's points as BoundingBox grows it, and whether their x
+// never decreases (false for NaN, which the clipping test rejects too).
+struct SGraphMeter {
+    double xmin = DBL_MAX, xmax = -DBL_MAX, ymin = DBL_MAX, ymax = -DBL_MAX;
+    double before = -HUGE_VAL;
+    bool ordered = true;
+
+    void Add(const SGraphPoint& p)
+    {
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+        ordered = ordered && p.x >= before && p.y == p.y;
+        before = p.x;
+    }
+    void Into(SGraph& g) const
+    {
+        g.xmin = xmin;
+        g.xmax = xmax;
+        g.ymin = ymin;
+        g.ymax = ymax;
+        g.ordered = ordered;
+    }
+};
+
+void MeasureGraph(SGraph& g)
+{
+    SGraphMeter meter;
+    for (const SGraphPoint& p : g.pts)
+        meter.Add(p);
+    meter.Into(g);
+}
+
+// True when M lies on the way from A to N (within tol of the line, between
+// the two): RemoveCollinear drops it.
+inline bool OnTheWay(const SGraphPoint& A, const SGraphPoint& M, const SGraphPoint& N, double t2)
+{
+    const double ux = M.x - A.x, uy = M.y - A.y;
+    const double vx = N.x - A.x, vy = N.y - A.y;
+    const double vv = vx * vx + vy * vy;
+    const double cross = vx * uy - vy * ux;
+    // Mostly M lies off the line: that test first, the others only then.
+    if (!(cross * cross <= t2 * vv))
+        return false;
+    return ux * vx + uy * vy >= 0.0 && ux * ux + uy * uy <= vv;
+}
+
+// The graph of an envelope as CVertexArray::RemoveClosePoints and then
+// RemoveCollinear (both with tol) would leave it, in one pass over the
+// envelope: a point kept by the first is judged by the second as soon as
+// the next one is kept. Distances and cross products in x and y alone:
+// envelopes lie in z = 0, z would only add exact zeros.
+void CleanGraph(const std::vector<CVertex>& from, SGraph& g, double tol)
 {
     const std::size_t n = from.size();
-    to.assign(from.begin(), from.end());
-    if (n < 3)
-        return;
-    // Close points dropped in place: the kept ones never pass the one read.
-    CVertex* const pts = to.data();
-    std::size_t m = 1;
-    for (std::size_t i = 1; i < n; ++i)
-        if (FartherThan(pts[i], pts[m - 1], tol))
-            pts[m++] = pts[i];
-    // The list keeps its end: the last point takes the place of the last
-    // retained one when it was itself too close.
-    if (m < n)
-        pts[m - 1] = from.back();
-    // Collinear points dropped the same way.
-    if (m < 3) {
-        to.resize(m);
+    if (g.pts.size() < n)
+        g.pts.resize(n);
+    SGraphPoint* const out = g.pts.data();
+    const CVertex* const src = from.data();
+    if (n < 3) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = SGraphPoint(src[i].x, src[i].y);
+        g.pts.resize(n);
+        MeasureGraph(g);
         return;
     }
     const double t2 = tol * tol;
-    std::size_t kept = 1;
-    CVertex A = pts[0];
-    for (std::size_t j = 1; j + 1 < m; ++j) {
-        const CVertex M = pts[j];
-        const CVertex& N = pts[j + 1];
-        const double ux = M.x - A.x, uy = M.y - A.y;
-        const double vx = N.x - A.x, vy = N.y - A.y;
-        const double vv = vx * vx + vy * vy;
-        const double cross = vx * uy - vy * ux;
-        const bool drop = ux * vx + uy * vy >= 0.0 && ux * ux + uy * uy <= vv && cross * cross <= t2 * vv;
-        if (!drop) {
-            pts[kept++] = M;
-            A = M;
+    // The box and the order are taken as the points are written.
+    SGraphMeter meter;
+    std::size_t kept = 0;
+    // Close points: each point is compared with the last one kept.
+    std::size_t last = 0;
+    std::size_t closeKept = 1;
+    // Collinear points: M (kept against close points) waits for the next
+    // one N; A is the last point written.
+    SGraphPoint A(src[0].x, src[0].y), M;
+    out[kept++] = A;
+    meter.Add(A);
+    // The last judgement, to be made again when the last point kept gives
+    // way to the envelope's end (below).
+    SGraphPoint judgedM, judgedA;
+    std::size_t judgedKept = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!FartherThan(src[i], src[last], tol))
+            continue;
+        last = i;
+        const SGraphPoint N(src[i].x, src[i].y);
+        if (++closeKept > 2) {
+            judgedM = M;
+            judgedA = A;
+            judgedKept = kept;
+            if (!OnTheWay(A, M, N, t2)) {
+                out[kept++] = M;
+                meter.Add(M);
+                A = M;
+            }
         }
+        M = N;
     }
-    pts[kept++] = pts[m - 1];
-    to.resize(kept);
+    // The list keeps its end: where points were dropped, the envelope's
+    // last point takes the place of the last one retained, so the last
+    // judgement is made again against it.
+    const SGraphPoint end(src[n - 1].x, src[n - 1].y);
+    if (closeKept >= 3 && last != n - 1) {
+        kept = judgedKept;
+        if (!OnTheWay(judgedA, judgedM, end, t2))
+            out[kept++] = judgedM;
+        out[kept++] = end;
+        g.pts.resize(kept);
+        MeasureGraph(g);
+        return;
+    }
+    if (closeKept == 1)
+        kept = 0; // the end alone
+    out[kept++] = last == n - 1 ? M : end;
+    meter.Add(out[kept - 1]);
+    g.pts.resize(kept);
+    if (closeKept == 1)
+        MeasureGraph(g);
+    else
+        meter.Into(g);
 }
 
 // Storage of the column means that a thread keeps from section to section.
 struct SGraphScratch {
-    std::vector<CVertex> lower, upper, cut;
+    SGraph lower, upper;
+    std::vector<SGraphPoint> cut;
 };
 
 SGraphScratch& GraphScratch()
@@ -177,31 +270,37 @@ SGraphScratch& GraphScratch()
 // polyline once from where the last question left it.
 class GraphIntegral {
 public:
-    explicit GraphIntegral(const std::vector<CVertex>& pts) : m_pts(pts) {}
+    explicit GraphIntegral(const std::vector<SGraphPoint>& pts) : m_pts(pts.data()), m_n(pts.size()) {}
 
     double At(double x)
     {
-        const std::size_t n = m_pts.size();
-        if (n == 0 || x <= m_pts.front().x)
+        const std::size_t n = m_n;
+        const SGraphPoint* const pts = m_pts;
+        if (n == 0 || x <= pts[0].x)
             return 0.0;
-        while (m_next < n && m_pts[m_next].x <= x) {
-            if (m_next > 0) {
-                const CVertex& a = m_pts[m_next - 1];
-                const CVertex& b = m_pts[m_next];
-                m_sum += 0.5 * (b.x - a.x) * (b.y + a.y);
+        std::size_t next = m_next;
+        double sum = m_sum;
+        while (next < n && pts[next].x <= x) {
+            if (next > 0) {
+                const SGraphPoint& a = pts[next - 1];
+                const SGraphPoint& b = pts[next];
+                sum += 0.5 * (b.x - a.x) * (b.y + a.y);
             }
-            ++m_next;
+            ++next;
         }
-        if (m_next >= n || m_next == 0)
-            return m_sum;
-        const CVertex& a = m_pts[m_next - 1];
-        const CVertex& b = m_pts[m_next];
+        m_next = next;
+        m_sum = sum;
+        if (next >= n || next == 0)
+            return sum;
+        const SGraphPoint& a = pts[next - 1];
+        const SGraphPoint& b = pts[next];
         const double y = a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x));
-        return m_sum + 0.5 * (x - a.x) * (a.y + y);
+        return sum + 0.5 * (x - a.x) * (a.y + y);
     }
 
 private:
-    const std::vector<CVertex>& m_pts;
+    const SGraphPoint* m_pts;
+    std::size_t m_n;
     std::size_t m_next = 0; // first point beyond the last x asked
     double m_sum = 0.0;     // integral up to point m_next - 1
 };
@@ -478,17 +577,17 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     const bool haveUpper = (symmetry & 3) != 0;
     const bool haveLower = (symmetry & 12) != 0;
     SGraphScratch& scratch = GraphScratch();
-    std::vector<CVertex>& upper = scratch.upper;
-    std::vector<CVertex>& lower = scratch.lower;
-    upper.clear();
-    lower.clear();
+    SGraph& upper = scratch.upper;
+    SGraph& lower = scratch.lower;
+    upper.pts.clear();
+    lower.pts.clear();
     BoundingBox box;
-    const auto take = [&box](const CVertexArray& from, std::vector<CVertex>& copy) {
-        CleanedCopy(from.Points(), copy, kCleanTolerance);
-        if (copy.empty())
+    const auto take = [&box](const CVertexArray& from, SGraph& graph) {
+        CleanGraph(from.Points(), graph, kCleanTolerance);
+        if (graph.pts.empty())
             box.Grow(CVertex(0, 0, 0));
         else
-            box.Grow(BoundingBox::FromPoints(copy));
+            box.Grow(BoundingBox(graph.xmin, graph.xmax, graph.ymin, graph.ymax, 0, 0));
     };
     if (haveUpper)
         take(envelope.upperEnvelope, upper);
@@ -510,21 +609,25 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     if (!(x0 < x1))
         return -1;
 
-    const auto prepare = [&](bool present, std::vector<CVertex>& copy) {
-        if (present)
-            ClipGraphToRect(copy, scratch.cut, x0, x1, y0, y1);
-        else
-            copy.assign({CVertex(x0, 0, 0), CVertex(x1, 0, 0)});
+    const auto prepare = [&](bool present, SGraph& graph) {
+        if (!present)
+            graph.pts.assign({SGraphPoint(x0, 0), SGraphPoint(x1, 0)});
+        else if (!graph.ordered || !graph.Inside(x0, x1, y0, y1))
+            ClipGraphToRect(graph.pts, scratch.cut, x0, x1, y0, y1);
     };
     prepare(haveLower, lower);
     prepare(haveUpper, upper);
-    GraphIntegral lowerSum(lower);
-    GraphIntegral upperSum(upper);
+    GraphIntegral lowerSum(lower.pts);
+    GraphIntegral upperSum(upper.pts);
 
     // Every column that the section reaches, the partly covered last one
     // included (leaving it out would drop its share of the area).
     const int kFirst = std::clamp(int(std::floor((x0 - columns.rangeStart) / a)), 0, count);
     int first = -1;
+    // A column's left edge is mostly the right edge of the one before, to
+    // the bit: then its integrals are the ones just worked out.
+    double lastRight = std::numeric_limits<double>::quiet_NaN();
+    double lowerRight = 0.0, upperRight = 0.0;
     for (int k = kFirst; k < count; ++k) {
         const double left = columns.rangeStart + k * a;
         const double right = left + a;
@@ -534,8 +637,15 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
             continue;
         if (first < 0)
             first = k;
-        const double lowerLeft = lowerSum.At(left), upperLeft = upperSum.At(left);
-        out.emplace_back((lowerSum.At(right) - lowerLeft) / a, (upperSum.At(right) - upperLeft) / a);
+        double lowerLeft = lowerRight, upperLeft = upperRight;
+        if (std::bit_cast<std::uint64_t>(left) != std::bit_cast<std::uint64_t>(lastRight)) {
+            lowerLeft = lowerSum.At(left);
+            upperLeft = upperSum.At(left);
+        }
+        lowerRight = lowerSum.At(right);
+        upperRight = upperSum.At(right);
+        lastRight = right;
+        out.emplace_back((lowerRight - lowerLeft) / a, (upperRight - upperLeft) / a);
     }
     return first;
 }

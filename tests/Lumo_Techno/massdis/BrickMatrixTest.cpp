@@ -4,6 +4,7 @@
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
+#include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexMatrix.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -107,6 +109,106 @@ TEST(BrickMatrix, SliceContourGivesColumnMeans)
     ASSERT_EQ(ComputeSliceContour(&flat, columns, out), 1);
     for (const auto& [lower, upper] : out)
         EXPECT_EQ(lower, upper);
+}
+
+// A half model keeps the side of the section it holds: an envelope on the
+// other side is cut off at 0 (the half's boundary), the side not modelled
+// has the bound 0.
+TEST(BrickMatrix, SliceContourOfAHalfKeepsItsSide)
+{
+    const SectionParams columns = MakeBrickSet(BoundingBox(0, 1, 0, 10, 0, 5), 2, 3, 10);
+    struct SCase {
+        int symmetry;
+        double z0, z1;     // the rectangle over y 2 .. 7
+        double lower, upper; // means of a column it covers
+    };
+    const SCase cases[] = {
+        {3, -3, -1, 0, 0},  // upper half, section wholly below
+        {3, -1, 3, 0, 3},
+        {12, 1, 3, 0, 0},   // lower half, section wholly above
+        {12, -1, 3, -1, 0},
+        {15, -3, -1, -3, -1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.symmetry << " " << c.z0 << " " << c.z1);
+        CVertexMatrix section;
+        section.Add(CVertexArray({{0.5, 2, c.z0}, {0.5, 7, c.z0}, {0.5, 7, c.z1}, {0.5, 2, c.z1}, {0.5, 2, c.z0}}));
+        std::vector<std::pair<double, double>> out;
+        ASSERT_EQ(ComputeSliceContour(&section, columns, out, c.symmetry), 2);
+        ASSERT_EQ(out.size(), 5u);
+        for (const auto& [lower, upper] : out) {
+            EXPECT_NEAR(lower, c.lower, 1e-12);
+            EXPECT_NEAR(upper, c.upper, 1e-12);
+        }
+    }
+}
+
+// Integral of an x-ascending polyline over [a, b] (0 outside its extent).
+double IntegralOver(const CVertexArray& line, double a, double b)
+{
+    double sum = 0;
+    for (int i = 1; i < line.GetSize(); ++i) {
+        const CVertex& p = line[i - 1];
+        const CVertex& q = line[i];
+        const double from = std::max(a, p.x), to = std::min(b, q.x);
+        if (!(from < to))
+            continue;
+        const auto y = [&](double x) { return p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x); };
+        sum += 0.5 * (to - from) * (y(from) + y(to));
+    }
+    return sum;
+}
+
+// The means are those of the envelopes cleaned of points closer than 1e-6
+// to the line through their neighbours: a point 0.4e-6 off a straight edge
+// is dropped, one 3e-6 off is kept, and either choice moves a mean by far
+// more than rounding does.
+TEST(BrickMatrix, SliceContourMeansOfTheCleanedEnvelopes)
+{
+    const SectionParams columns = MakeBrickSet(BoundingBox(0, 1, 0, 10, 0, 5), 2, 3, 10);
+    const auto polygon = [](std::initializer_list<std::pair<double, double>> yz) {
+        CVertexArray row;
+        for (const auto& [y, z] : yz)
+            row.Add(CVertex(0.5, y, z));
+        row.Add(row[0]);
+        return row;
+    };
+    struct SCase {
+        const char* name;
+        CVertexArray section;
+    };
+    const SCase cases[] = {
+        {"edges nearly straight",
+         polygon({{1, 0.5}, {3, 0.5 - 0.7e-6}, {5, 0.5 + 2e-6}, {9, 0.5}, {9, 2}, {7, 2 - 0.9e-6}, {5, 2 + 3e-6},
+                  {3, 2 + 0.4e-6}, {1, 2}})},
+        {"steps with points on their risers",
+         polygon({{0.5, 1}, {2.5, 1}, {2.5, 1.5}, {2.5, 3}, {6, 3}, {6, 2.5 + 0.5e-6}, {6, 2}, {8.25, 2}, {8.25, 1},
+                  {8.25, 0.2}, {4, 0.2 + 0.2e-6}, {0.5, 0.2}})},
+        {"a straight run ending in its last point", polygon({{2, 1}, {4, 1 + 0.1e-6}, {6, 1}, {6, 3}, {2, 3}})},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVertexMatrix section;
+        section.Add(c.section);
+        std::vector<std::pair<double, double>> out;
+        const int first = ComputeSliceContour(&section, columns, out);
+        ASSERT_GE(first, 0);
+
+        SSliceEnvelope envelope;
+        envelope.BuildProjected(section, kAxisPosY, kAxisPosZ);
+        envelope.Run();
+        CVertexArray lower = envelope.lowerEnvelope, upper = envelope.upperEnvelope;
+        for (CVertexArray* line : {&lower, &upper}) {
+            line->RemoveClosePoints(1e-6);
+            line->RemoveCollinear(1e-6);
+        }
+        const double a = 1.0;
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            const double left = columns.rangeStart + double(first + int(k)) * a;
+            EXPECT_NEAR(out[k].first, IntegralOver(lower, left, left + a) / a, 1e-12) << "column " << first + int(k);
+            EXPECT_NEAR(out[k].second, IntegralOver(upper, left, left + a) / a, 1e-12) << "column " << first + int(k);
+        }
+    }
 }
 
 struct SBody {

@@ -33,11 +33,6 @@ CVektor DefaultReferenceDirection(const CVektor& axis)
     return reference;
 }
 
-bool IsPositiveLength(double value)
-{
-    return value > 0.0 && std::isfinite(value);
-}
-
 } // namespace
 
 SSTEPValue CSTEPEntity_AXIS2_PLACEMENT_3D::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
@@ -85,7 +80,7 @@ SSTEPValue CSTEPEntity_CIRCLE::EvaluateSimple(std::vector<SSTEPValue>& parameter
         return {};
     const double radius = LengthInMillimetres(parameters[2]);
     if (!IsPositiveLength(radius)) {
-        LogInvalidEntity(EntityName, parameters[2], "the radius is not positive");
+        LogInvalidEntity(EntityName, parameters[2], "the radius is not a positive length");
         return {};
     }
     CCircle circle(CVertex(0.0, 0.0, 0.0), radius);
@@ -104,7 +99,7 @@ SSTEPValue CSTEPEntity_ELLIPSE::EvaluateSimple(std::vector<SSTEPValue>& paramete
     const double a = LengthInMillimetres(parameters[2]);
     const double b = LengthInMillimetres(parameters[3]);
     if (!IsPositiveLength(a) || !IsPositiveLength(b)) {
-        LogInvalidEntity(EntityName, parameters[IsPositiveLength(a) ? 3 : 2], "a semi-axis is not positive");
+        LogInvalidEntity(EntityName, parameters[IsPositiveLength(a) ? 3 : 2], "a semi-axis is not a positive length");
         return {};
     }
     CCircle unit(CVertex(0.0, 0.0, 0.0), 1.0);

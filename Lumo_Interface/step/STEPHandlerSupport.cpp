@@ -27,6 +27,16 @@ double AngleInRadians(const SSTEPValue& value)
     return DirectReal(value) * value.context.planeAngle.ToSI();
 }
 
+bool IsModelLength(double millimetres)
+{
+    return std::fabs(millimetres) <= kLargestLength; // false for NaN too
+}
+
+bool IsPositiveLength(double millimetres)
+{
+    return millimetres > 0.0 && IsModelLength(millimetres);
+}
+
 bool HasPresent(const std::vector<SSTEPValue>& parameters, std::size_t i)
 {
     return i < parameters.size() && parameters[i].IsPresent();

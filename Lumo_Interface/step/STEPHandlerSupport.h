@@ -25,6 +25,15 @@ double LengthInMillimetres(const SSTEPValue& value);
 // A plane angle in radians through the value's plane-angle unit.
 double AngleInRadians(const SSTEPValue& value);
 
+// Lengths beyond this many millimetres (10,000 km) are no part's: the
+// kernel's absolute tolerances mean nothing at that size, and trimming by
+// loops that far out never ends.
+constexpr double kLargestLength = 1e10;
+// A finite length (or coordinate) no larger than kLargestLength either way.
+bool IsModelLength(double millimetres);
+// A radius or semi-axis: positive and a model length.
+bool IsPositiveLength(double millimetres);
+
 // Whether parameter i exists and is present.
 bool HasPresent(const std::vector<SSTEPValue>& parameters, std::size_t i);
 // A reference to an instance that evaluated to nothing (its own handler

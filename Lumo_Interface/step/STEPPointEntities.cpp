@@ -18,8 +18,13 @@ SSTEPValue CSTEPEntity_CARTESIAN_POINT::EvaluateSimple(std::vector<SSTEPValue>& 
     if (coordinates.empty())
         return {};
     CVertex point(0.0, 0.0, 0.0);
-    for (std::size_t i = 0; i < coordinates.size() && i < 3; ++i)
+    for (std::size_t i = 0; i < coordinates.size() && i < 3; ++i) {
         point[static_cast<int>(i)] = LengthInMillimetres(coordinates[i]);
+        if (!IsModelLength(point[static_cast<int>(i)])) {
+            LogInvalidEntity(EntityName, coordinates[i], "the coordinate lies beyond 10^10 mm");
+            return {};
+        }
+    }
     return SSTEPValue(point);
 }
 
@@ -46,6 +51,10 @@ SSTEPValue CSTEPEntity_VECTOR::EvaluateSimple(std::vector<SSTEPValue>& parameter
         return {};
     const double magnitude = LengthInMillimetres(parameters[2]);
     const CVektor& direction = GetVector(parameters[1]);
+    if (!IsModelLength(magnitude)) {
+        LogInvalidEntity(EntityName, parameters[2], "the magnitude lies beyond 10^10 mm");
+        return {};
+    }
     return SSTEPValue(CVektor(direction.x * magnitude, direction.y * magnitude, direction.z * magnitude));
 }
 

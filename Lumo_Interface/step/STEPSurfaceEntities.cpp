@@ -33,11 +33,6 @@ bool AllPresent(const std::vector<SSTEPValue>& parameters, std::size_t count)
     return true;
 }
 
-bool IsPositiveLength(double value)
-{
-    return value > 0.0 && std::isfinite(value);
-}
-
 // A torus of the placement's parameters, or the empty value.
 SSTEPValue MakeTorus(const char* entity, std::vector<SSTEPValue>& parameters)
 {
@@ -46,7 +41,7 @@ SSTEPValue MakeTorus(const char* entity, std::vector<SSTEPValue>& parameters)
     const double major = LengthInMillimetres(parameters[2]);
     const double minor = LengthInMillimetres(parameters[3]);
     if (!IsPositiveLength(major) || !IsPositiveLength(minor)) {
-        LogInvalidEntity(entity, parameters[IsPositiveLength(major) ? 3 : 2], "a radius is not positive");
+        LogInvalidEntity(entity, parameters[IsPositiveLength(major) ? 3 : 2], "a radius is not a positive length");
         return {};
     }
     std::shared_ptr<CGeo> torus(CNurbsSurf::MakeTorus(major, minor, name));
@@ -74,7 +69,7 @@ SSTEPValue CSTEPEntity_CYLINDRICAL_SURFACE::EvaluateSimple(std::vector<SSTEPValu
     const SSTEPPlacement& placement = GetPlacement(parameters[1]);
     const double radius = LengthInMillimetres(parameters[2]);
     if (!IsPositiveLength(radius)) {
-        LogInvalidEntity(EntityName, parameters[2], "the radius is not positive");
+        LogInvalidEntity(EntityName, parameters[2], "the radius is not a positive length");
         return {};
     }
     return SSTEPValue(std::shared_ptr<CGeo>(
@@ -91,8 +86,8 @@ SSTEPValue CSTEPEntity_CONICAL_SURFACE::EvaluateSimple(std::vector<SSTEPValue>& 
     const double semiAngle = AngleInRadians(parameters[3]);
     // The radius at the placement may be 0 (the apex lies there); the
     // opening must be a real cone, neither a cylinder nor a plane.
-    if (!(radius >= 0.0) || !std::isfinite(radius)) {
-        LogInvalidEntity(EntityName, parameters[2], "the radius is negative");
+    if (!(radius >= 0.0) || !IsModelLength(radius)) {
+        LogInvalidEntity(EntityName, parameters[2], "the radius is negative or too large");
         return {};
     }
     if (!(semiAngle > 0.0 && semiAngle < kPi / 2.0)) {
@@ -111,7 +106,7 @@ SSTEPValue CSTEPEntity_SPHERICAL_SURFACE::EvaluateSimple(std::vector<SSTEPValue>
     const double radius = LengthInMillimetres(parameters[2]);
     const std::string& name = GetString(parameters[0]);
     if (!IsPositiveLength(radius)) {
-        LogInvalidEntity(EntityName, parameters[2], "the radius is not positive");
+        LogInvalidEntity(EntityName, parameters[2], "the radius is not a positive length");
         return {};
     }
     auto sphere = std::make_shared<CNurbsSurf>(CVertex(0.0, 0.0, 0.0), radius, name);

@@ -115,11 +115,13 @@ TEST(STEPCurveHandlers, RadiiThatMakeNoCurve)
                                               "#13=CIRCLE('',#10,-2.);"
                                               "#14=ELLIPSE('',#10,3.,0.);"
                                               "#15=CIRCLE('',#10);"
-                                              "#16=CIRCLE('',#10,3.);");
-    for (std::uint64_t n : {11, 12, 13, 14, 15})
+                                              "#16=CIRCLE('',#10,3.);"
+                                              "#17=CIRCLE('',#10,2.E10);" // beyond any part
+                                              "#18=ELLIPSE('',#10,3.,1.E300);");
+    for (std::uint64_t n : {11, 12, 13, 14, 15, 17, 18})
         EXPECT_FALSE(probe[n].IsPresent()) << "#" << n;
     EXPECT_NE(probe.Geo<CCnurb>(16), nullptr);
-    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines.size(), 5u);
 }
 
 TEST(STEPCurveHandlers, WrongKindsEndTheRead)

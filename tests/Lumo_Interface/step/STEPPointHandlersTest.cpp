@@ -63,6 +63,25 @@ TEST(STEPPointHandlers, ZeroDirectionIsLoggedAndSkippedWithItsUsers)
     EXPECT_NE(log.lines[0].find("DIRECTION"), std::string::npos);
 }
 
+TEST(STEPPointHandlers, LengthsBeyondAnyPartAreLoggedAndSkipped)
+{
+    // Trimming a face whose loops lie 10^20 mm out never ended; up to 10^10
+    // mm (10,000 km) either way a length is taken, in whatever unit it came.
+    CLogCapture log;
+    CHandlerProbe mm("#1=CARTESIAN_POINT('',(0.,0.,1.E10));#2=CARTESIAN_POINT('',(1.E300,0.,0.));"
+                     "#3=CARTESIAN_POINT('',(0.,-1.1E10,0.));#4=VECTOR('',#5,2.E10);#5=DIRECTION('',(1.,0.,0.));"
+                     "#6=VECTOR('',#5,-1.E10);");
+    ExpectVertex(GetPoint(mm[1]), 0.0, 0.0, 1e10);
+    ExpectVertex(GetVector(mm[6]), -1e10, 0.0, 0.0);
+    for (std::uint64_t n : {2, 3, 4})
+        EXPECT_FALSE(mm[n].IsPresent()) << "#" << n;
+    CHandlerProbe metre("#1=CARTESIAN_POINT('',(1.E7,0.,0.));#2=CARTESIAN_POINT('',(1.E8,0.,0.));", kMetre, 99);
+    ExpectVertex(GetPoint(metre[1]), 1e10, 0.0, 0.0);
+    EXPECT_FALSE(metre[2].IsPresent());
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_NE(log.lines[0].find("CARTESIAN_POINT"), std::string::npos);
+}
+
 TEST(STEPPointHandlers, WrongKindsEndTheRead)
 {
     for (const char* text : {"#1=CARTESIAN_POINT('',$);", "#1=CARTESIAN_POINT('',1.);", "#1=DIRECTION('',(0,0,1));",

@@ -120,10 +120,12 @@ TEST(STEPSurfaceHandlers, ParametersThatMakeNoSurface)
                                                "#26=TOROIDAL_SURFACE('',#10,10.,0.);"
                                                "#27=DEGENERATE_TOROIDAL_SURFACE('',#10,1.,2.);"
                                                "#28=PLANE('');"
-                                               "#29=TOROIDAL_SURFACE('',#10,10.);");
-    for (std::uint64_t n = 20; n <= 29; ++n)
+                                               "#29=TOROIDAL_SURFACE('',#10,10.);"
+                                               "#30=SPHERICAL_SURFACE('',#10,1.E11);" // beyond any part
+                                               "#31=CONICAL_SURFACE('',#10,1.E300,0.3);");
+    for (std::uint64_t n = 20; n <= 31; ++n)
         EXPECT_FALSE(probe[n].IsPresent()) << "#" << n;
-    EXPECT_EQ(log.lines.size(), 5u);
+    EXPECT_EQ(log.lines.size(), 7u);
 }
 
 TEST(STEPSurfaceHandlers, WrongKindsEndTheRead)

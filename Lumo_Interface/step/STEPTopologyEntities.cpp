@@ -49,28 +49,43 @@ double BoxDiagonal(const CGeo& loop)
 
 // Fills the record from the face's bounds: the bounds flagged outer form the
 // outer loop, otherwise the largest bound by box diagonal (the first of equal
-// ones) does; every other bound is a hole. False when no outer loop results.
+// ones) does; every other bound is a hole. A bound without extent (its edges
+// failed, or all its points coincide) encloses nothing and is left out; when
+// the bounds flagged outer are all such, no other bound takes their place (a
+// hole made the outer loop would turn the face inside out). False when no
+// outer loop results.
 bool CollectFaceLoops(const std::vector<SSTEPValue>& bounds, FaceLoops& loops)
 {
     loops.curveSpace = CURVES_IN_MODEL;
     loops.trimState = TRIM_TRIMMED;
     std::vector<const CGroupArray*> candidates;
+    std::vector<double> diagonals;
+    bool flaggedOuter = false;
     for (const SSTEPValue& bound : bounds) {
         if (bound.Kind() != STEPValueKind::Geometry)
             continue;
         const auto* loop = dynamic_cast<const CGroupArray*>(GetGeometry(bound).get());
         if (!loop)
             continue;
-        if (bound.flags & SSTEPValue::FaceOuterBound)
+        const bool outer = (bound.flags & SSTEPValue::FaceOuterBound) != 0;
+        flaggedOuter |= outer;
+        const double diagonal = BoxDiagonal(*loop);
+        if (!(diagonal > 0.0))
+            continue;
+        if (outer) {
             loops.AddOuterLoopCurve(loop);
-        else
+        } else {
             candidates.push_back(loop);
+            diagonals.push_back(diagonal);
+        }
     }
     if (!loops.outerLoop) {
+        if (flaggedOuter)
+            return false;
         double largest = 0.0;
         std::size_t chosen = candidates.size();
         for (std::size_t k = 0; k < candidates.size(); ++k) {
-            const double diagonal = BoxDiagonal(*candidates[k]);
+            const double diagonal = diagonals[k];
             if (diagonal > largest) {
                 largest = diagonal;
                 chosen = k;

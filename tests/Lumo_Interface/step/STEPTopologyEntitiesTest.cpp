@@ -127,7 +127,8 @@ TEST(STEPTopologyEntities, FaceThatCannotBeBuiltCostsOnlyThatFace)
 {
     // Each replaced face fails in its own way; the shell keeps the other five
     // and the read goes on (bounds that are absent or no list, a degenerate
-    // only bound, a face geometry of the wrong kind or absent).
+    // only bound, a face geometry of the wrong kind or absent, an outer bound
+    // without extent, which no hole replaces).
     const char* broken[] = {
         "ADVANCED_FACE('',$,#130,.T.)",
         "ADVANCED_FACE('',#120,#130,.T.)",
@@ -135,11 +136,17 @@ TEST(STEPTopologyEntities, FaceThatCannotBeBuiltCostsOnlyThatFace)
         "ADVANCED_FACE('',(#120),#141,.T.)",
         "ADVANCED_FACE('',(#120),$,.T.)",
         "ADVANCED_FACE('',(#120),#130)",
+        "ADVANCED_FACE('',(#142),#130,.T.)",
+        "ADVANCED_FACE('',(#143),#130,.T.)",
+        "ADVANCED_FACE('',(#144,#142),#130,.T.)",
     };
     for (const char* face : broken) {
         std::unique_ptr<CGroupArray> model =
             Import(BoxData(10, 20, 30, 0, face) + "#140=T_LOOP(.F.,((1.,1.,0.),(1.,1.,0.),(1.,1.,0.)));"
-                                                  "#141=T_PLACEMENT();");
+                                                  "#141=T_PLACEMENT();"
+                                                  "#142=T_LOOP(.T.,((1.,1.,0.),(1.,1.,0.),(1.,1.,0.)));"
+                                                  "#143=T_LOOP(.T.,());"
+                                                  "#144=T_LOOP(.F.,((1.,1.,0.),(2.,1.,0.),(2.,2.,0.)));");
         EXPECT_EQ(Surfaces(*model), 5) << face;
     }
 }

@@ -81,6 +81,14 @@ bool CheckDegree(const char* entity, const SSTEPValue& degree, std::size_t point
         LogInvalidEntity(entity, degree, fmt::format("{} control points are too few for degree {}", pointCount, d));
         return false;
     }
+    // As many spans as a knot vector holds: a knot list that long is refused
+    // too, and uniform knots beyond it sent the curve's conversions into
+    // minutes of work.
+    if (pointCount - static_cast<std::size_t>(d) > static_cast<std::size_t>(CKnots::kMaxSpans)) {
+        LogInvalidEntity(entity, degree,
+                         fmt::format("{} control points make more than {} spans", pointCount, CKnots::kMaxSpans));
+        return false;
+    }
     return true;
 }
 

@@ -55,8 +55,8 @@ CTransform PlacementTransform(const SSTEPPlacement& placement);
 // B-spline data. Each check logs why it refuses, names the entity and
 // leaves the instance empty; the read goes on.
 
-// Degree from 1 to the largest the kernel evaluates, and at least degree + 1
-// control points.
+// Degree from 1 to the largest the kernel evaluates, at least degree + 1
+// control points and no more spans than a knot vector holds.
 bool CheckDegree(const char* entity, const SSTEPValue& degree, std::size_t pointCount);
 // The knot vector of the order over pointCount control points from a
 // multiplicity list and a knot list: as many multiplicities as knots, each

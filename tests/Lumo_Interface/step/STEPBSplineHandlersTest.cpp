@@ -1,5 +1,6 @@
 #include "STEPHandlerProbe.h"
 
+#include "geometry/core/CKnots.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 
@@ -162,6 +163,11 @@ TEST(STEPBSplineCurveHandlers, ComplexInstancesWithoutTheirParts)
 
 TEST(STEPBSplineCurveHandlers, FaultyDataIsLoggedAndSkipped)
 {
+    // One span more than a knot vector holds.
+    std::string tooLong = "B_SPLINE_CURVE('',3,(#1";
+    for (int k = 1; k < CKnots::kMaxSpans + 4; ++k)
+        tooLong += k % 2 ? ",#2" : ",#1";
+    tooLong += "),.U.,.F.,.F.)";
     const char* bodies[] = {
         "B_SPLINE_CURVE_WITH_KNOTS('',3,(#1,#2,#3,#4,#5),.U.,.F.,.F.,(4,1,4),(0.,2.,1.),.U.)", // decreasing
         "B_SPLINE_CURVE_WITH_KNOTS('',3,(#1,#2,#3,#4,#5),.U.,.F.,.F.,(4,4),(0.,1.),.U.)",      // sum 8, not 9
@@ -173,6 +179,7 @@ TEST(STEPBSplineCurveHandlers, FaultyDataIsLoggedAndSkipped)
         "B_SPLINE_CURVE('',0,(#1,#2),.U.,.F.,.F.)",
         "B_SPLINE_CURVE('',3,(#1,#2,#3),.U.,.F.,.F.)",
         "B_SPLINE_CURVE('',16,(#1,#2,#3),.U.,.F.,.F.)",
+        tooLong.c_str(),
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
@@ -333,8 +340,13 @@ TEST(STEPBSplineSurfaceHandlers, ComplexInstancesWithoutTheirParts)
 TEST(STEPBSplineSurfaceHandlers, FaultyDataIsLoggedAndSkipped)
 {
     const char* ragged = "B_SPLINE_SURFACE('',1,1,((#31,#34),(#32),(#33,#36)),.U.,.F.,.F.,.F.)";
+    std::string tooLong = "B_SPLINE_SURFACE('',3,1,((#31,#34)";
+    for (int k = 1; k < CKnots::kMaxSpans + 4; ++k)
+        tooLong += ",(#32,#35)";
+    tooLong += "),.U.,.F.,.F.,.F.)";
     const std::string faults[] = {
         std::string(kCylinderNet) + "#40=" + ragged + ";",
+        std::string(kCylinderNet) + "#40=" + tooLong + ";",
         CylinderPatch("B_SPLINE_SURFACE_WITH_KNOTS((3,3),(2,2),(1.,0.),(0.,5.),.UNSPECIFIED.)", ""),
         CylinderPatch("B_SPLINE_SURFACE_WITH_KNOTS((3,3),(2,1),(0.,1.),(0.,5.),.UNSPECIFIED.)", ""),
         CylinderPatch(kCylinderKnots, "RATIONAL_B_SPLINE_SURFACE(((1.,1.),(0.,0.),(1.,1.)))"),

@@ -65,9 +65,16 @@ bool IsFinite(const CVertex& p)
 }
 
 // The scanner of one ASCII line; it never looks past the scan window.
+// Keywords and words are looked for in the scan window only; a number that
+// starts there is read to its end, so that a long line (many digits per
+// value) keeps its last coordinate whole instead of losing its tail.
 class CLineScanner {
 public:
-    explicit CLineScanner(std::string_view line) : m_text(line.substr(0, CSTLFile::kScanWindow)) {}
+    explicit CLineScanner(std::string_view line)
+        : m_line(line)
+        , m_text(line.substr(0, CSTLFile::kScanWindow))
+    {
+    }
 
     void SkipBlanks()
     {
@@ -104,16 +111,17 @@ public:
     // 1: a number; 0: no number start (syntax); -1: a number too large.
     int Number(double& value)
     {
-        SkipBlanks();
+        while (m_pos < m_line.size() && std::isspace(static_cast<unsigned char>(m_line[m_pos])))
+            ++m_pos;
         auto isNumberChar = [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c)) || std::strchr(".-+EeDd", c) != nullptr;
+            return c != '\0' && (std::isdigit(static_cast<unsigned char>(c)) || std::strchr(".-+EeDd", c) != nullptr);
         };
-        if (m_pos >= m_text.size() || !isNumberChar(m_text[m_pos]))
+        if (m_pos >= m_line.size() || !isNumberChar(m_line[m_pos]))
             return 0;
         const std::size_t start = m_pos;
-        while (m_pos < m_text.size() && isNumberChar(m_text[m_pos]))
+        while (m_pos < m_line.size() && isNumberChar(m_line[m_pos]))
             ++m_pos;
-        std::string_view run = m_text.substr(start, m_pos - start);
+        std::string_view run = m_line.substr(start, m_pos - start);
         if (!run.empty() && run.front() == '+')
             run.remove_prefix(1);
         double parsed = 0.0;
@@ -126,7 +134,8 @@ public:
     }
 
 private:
-    std::string_view m_text;
+    std::string_view m_line;   // the whole line
+    std::string_view m_text;   // its scan window
     std::size_t m_pos = 0;
 };
 
@@ -247,8 +256,6 @@ void CSTLFile::FinishChunk(CTrirep& result)
     chunk.RelinkTriangles();
     chunk.flags |= VerticesEvaluated;
     chunk.flags &= ~(BoundsValid | TilesAssigned);
-    if (m_scale == 0.0)
-        m_scale = UnitScaleFor(chunk.vertices);
     if (m_scale != 1.0)
         chunk.Scale(CVertex(m_scale, m_scale, m_scale));
     chunk.MergeVertices(1e-6);
@@ -321,15 +328,24 @@ void CSTLFile::ReadBinary(CTrirep& result)
             normal *= 1.0 / length;
         normals[i] = normal;
     }
-    m_scale = UnitScaleFor(points);
+    AddFacets(points, normals, result, true);
+}
 
+// The facets of the whole file, judged for their unit on all their points and
+// added in chunks.
+void CSTLFile::AddFacets(const std::vector<CVertex>& points, const std::vector<CVertex>& normals, CTrirep& result,
+                         bool reportProgress)
+{
+    m_scale = UnitScaleFor(points);
+    const std::size_t n = normals.size();
     int lastPercent = -1;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        AddToChunk(points[3 * std::size_t(i)], points[3 * std::size_t(i) + 1], points[3 * std::size_t(i) + 2],
-                   normals[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        AddToChunk(points[3 * i], points[3 * i + 1], points[3 * i + 2], normals[i]);
         if (m_chunkFacets == kChunkFacets)
             FinishChunk(result);
-        const int percent = static_cast<int>((static_cast<std::uint64_t>(i) + 1) * 100 / n);
+        if (!reportProgress)
+            continue;
+        const int percent = static_cast<int>((i + 1) * 100 / n);
         if (percent > lastPercent) {
             lastPercent = percent;
             ReportProgressText(PROGRESS_TEXT3, fmt::format("BINARY format. Triangles processed: {}", i + 1));
@@ -383,6 +399,11 @@ void CSTLFile::ReadAscii(CTrirep& result)
         return true;
     };
 
+    // The facets are gathered first: the unit is judged on the whole model,
+    // as for binary files, not on whatever part of it comes first.
+    std::vector<CVertex> points;
+    std::vector<CVertex> normals;
+    std::size_t facets = 0;
     CVertex normal;
     std::array<CVertex, 3> corners{};
     bool reading = true;
@@ -397,7 +418,7 @@ void CSTLFile::ReadAscii(CTrirep& result)
         const int percent = static_cast<int>(static_cast<double>(offset) * 100.0 / static_cast<double>(m_data.size()));
         if (percent > lastPercent) {
             lastPercent = percent;
-            ReportProgressText(PROGRESS_TEXT3, fmt::format("ASCII format. Triangles processed: {}", m_facetsRead));
+            ReportProgressText(PROGRESS_TEXT3, fmt::format("ASCII format. Triangles processed: {}", facets));
             ReportProgress(PROGRESS_POS, static_cast<int>(std::min<std::size_t>(offset, INT32_MAX)));
         }
         CLineScanner scanner(line);
@@ -443,21 +464,18 @@ void CSTLFile::ReadAscii(CTrirep& result)
         if (!reading)
             break;
 
+        // "endsolid" ends one solid only: every solid of the file is read,
+        // also after an empty one.
         if (keyword == "ENDFACET") {
-            AddToChunk(corners[0], corners[1], corners[2], normal);
-            if (m_chunkFacets == kChunkFacets)
-                FinishChunk(result);
-            if (static_cast<std::uint32_t>(m_facetsRead) > kMaxFacets)
+            points.insert(points.end(), corners.begin(), corners.end());
+            normals.push_back(normal);
+            if (++facets > kMaxFacets)
                 break;
-        } else if (keyword == "ENDSOLID") {
-            if (m_chunkFacets == 0)
-                break;
-            FinishChunk(result);
         } else if (keyword == "END") {
             break;
         }
     }
-    FinishChunk(result);
+    AddFacets(points, normals, result, false);
 }
 
 // ---- writing ----------------------------------------------------------------------------

@@ -60,6 +60,8 @@ private:
     void ReadLoaded(CTrirep** result);
     void ReadBinary(CTrirep& result);
     void ReadAscii(CTrirep& result);
+    void AddFacets(const std::vector<CVertex>& points, const std::vector<CVertex>& normals, CTrirep& result,
+                   bool reportProgress);
     void AddToChunk(const CVertex& p0, const CVertex& p1, const CVertex& p2, const CVertex& normal);
     void FinishChunk(CTrirep& result);
     void CleanUp(CTrirep& mesh) const;
@@ -73,7 +75,6 @@ private:
     std::string m_fileName;
     std::string m_data;
     double m_scale = 0.0;   // 0: not decided yet
-    bool m_scaleFromChunk = false;
     std::unique_ptr<CTrirep> m_chunk;
     int m_chunkFacets = 0;
     int m_facetsRead = 0;

@@ -179,6 +179,59 @@ TEST(STLFile, AsciiSolidsFacetsAndSyntaxErrors)
     EXPECT_EQ(shortVertex.codes.front(), CADMsg_StlSyntax);
 }
 
+// Files of other systems that the reader must take whole: solids after an
+// empty one, a first solid of exactly one chunk, and lines longer than the
+// scan window (many digits per value).
+TEST(STLFile, AsciiFilesOfOtherSystemsAreReadWhole)
+{
+    std::string chunkSolid = "solid big\n";
+    for (int i = 0; i < CSTLFile::kChunkFacets; ++i) {
+        const std::string x = std::to_string(20 * i);
+        const std::string x1 = std::to_string(20 * i + 10);
+        chunkSolid += AsciiFacet((x + " 0 0").c_str(), (x1 + " 0 0").c_str(), (x + " 10 0").c_str());
+    }
+    chunkSolid += "endsolid big\n";
+    const std::string second = "solid b\n" + AsciiFacet("0 0 5", "10 0 5", "0 10 5") + "endsolid b\n";
+    const std::string digits = "1.000000000000000000000e+02";
+    const std::string longLines = "solid long\n      facet normal 0.000000000000000000000e+00 0.0e+00 " + digits +
+                                  "\n        outer loop\n            vertex 0.000000000000000000000e+00 0 " + digits +
+                                  "\n            vertex " + digits + " 0.000000000000000000000e+00 " + digits +
+                                  "\n            vertex 0.000000000000000000000e+00 " + digits + " " + digits +
+                                  "\n        endloop\n      endfacet\nendsolid long\n";
+    struct Case { const char* what; std::string bytes; std::size_t triangles; double zmin, zmax; };
+    const Case cases[] = {
+        {"empty solid first", "solid empty\nendsolid empty\n" + second, 1, 5.0, 5.0},
+        {"first solid of one whole chunk", chunkSolid + second, std::size_t(CSTLFile::kChunkFacets) + 1, 0.0, 5.0},
+        {"values past column 80", longLines, 1, 100.0, 100.0},
+    };
+    for (const Case& c : cases) {
+        const SRead read = ReadBytes(c.bytes);
+        EXPECT_TRUE(read.codes.empty()) << c.what;
+        if (!read.mesh) {
+            ADD_FAILURE() << c.what << ": no mesh";
+            continue;
+        }
+        EXPECT_EQ(read.mesh->triangles.size(), c.triangles) << c.what;
+        EXPECT_DOUBLE_EQ(read.mesh->GetBoundingBox().zmin, c.zmin) << c.what;
+        EXPECT_DOUBLE_EQ(read.mesh->GetBoundingBox().zmax, c.zmax) << c.what;
+    }
+}
+
+// An ASCII model is judged for its unit on all its points, as a binary one
+// is: a fine first part does not make a millimetre model one of metres.
+TEST(STLFile, AsciiUnitIsJudgedOnTheWholeModel)
+{
+    std::string bytes = "solid a\n";
+    for (int i = 0; i < CSTLFile::kChunkFacets; ++i) {
+        const std::string x = std::to_string(i * 0.00005);
+        bytes += AsciiFacet((x + " 0 0").c_str(), (x + " 0.1 0").c_str(), (x + " 0 0.1").c_str(), "1 0 0");
+    }
+    bytes += AsciiFacet("0 0 0", "200 0 0", "0 200 0") + "endsolid a\n";
+    const SRead read = ReadBytes(bytes);
+    ASSERT_TRUE(read.mesh);
+    EXPECT_NEAR(read.mesh->GetBoundingBox().xmax, 200.0, 1e-9);
+}
+
 TEST(STLFile, HostileInputEndsWithItsCode)
 {
     std::string header(80, ' ');

@@ -1294,33 +1294,17 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
             return false;
         s = previous(s);
     }
-    // Once round from s: x never falls, then never rises; each vertical
-    // stretch strictly one way in y. The turn is the last point before x
-    // falls.
-    std::size_t turn = m;
-    int yWay = 0;
-    for (std::size_t k = 0, p = s; k < m; ++k) {
-        const std::size_t q = next(p);
-        const CVertex& a = pts[p];
-        const CVertex& b = pts[q];
-        if (a.x == b.x) {
-            const int way = a.y < b.y ? 1 : (b.y < a.y ? -1 : 0);
-            if (way == 0 || (yWay != 0 && way != yWay))
-                return false;
-            yWay = way;
-        } else {
-            yWay = 0;
-            if (b.x < a.x) {
-                if (turn == m)
-                    turn = p;
-            } else if (turn != m) {
-                return false;
-            }
-        }
-        p = q;
+    // The turn: the rightmost point, the last of its vertical stretch going
+    // forward. Both ways round run from s to it; that x never falls on
+    // either way, and that each vertical stretch runs strictly one way in
+    // y, is checked as they are read.
+    std::size_t turn = std::size_t(order.back().index) % m;
+    for (std::size_t steps = 0; pts[next(turn)].x == pts[turn].x; ++steps) {
+        if (steps == m)
+            return false;
+        turn = next(turn);
     }
-    if (turn == m)
-        return false;
+    bool broken = false;
 
     const bool transposed = m_swapped != m_normaliseSwapped;
     const auto serialOf = [&](std::size_t v, std::size_t w) {
@@ -1329,80 +1313,102 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
         const bool startsHere = !transposed || a.y < b.y || (a.y == b.y && a.x < b.x);
         return startsHere ? SDirectPiece{int(v), int(w), int(v), int(w)} : SDirectPiece{int(w), int(v), int(v), int(w)};
     };
-    // A way round: the end of its last piece (or the start), the start of
-    // its next piece past a vertical stretch (the turn where it has none),
-    // and the run its pieces join.
-    struct SWay {
-        std::size_t at, from;
-        SPieceBuffer* run;
-    };
-    const auto advance = [&](SWay& w, bool forward) __attribute__((always_inline)) {
-        w.from = w.at;
-        while (w.from != turn) {
-            const std::size_t q = forward ? next(w.from) : previous(w.from);
-            if (pts[q].x != pts[w.from].x)
-                break;
-            w.from = q;
-        }
-    };
+    // Each way round: the end of its last piece (or the start), the start
+    // of its next piece past a vertical stretch (the turn where it has
+    // none), and the run its pieces join. The runs hold fewer pieces than
+    // places, so they are sized once and written through plain pointers.
+    const CVertex* const p = pts.data();
+    SPieceBuffer* runs[2];
+    m_scratch->runs.TwoRuns(runs[0], runs[1]);
+    for (SPieceBuffer* run : runs)
+        if (run->store.size() < m)
+            run->store.resize(std::max(m, 2 * run->store.size()));
+    Piece* const out[2] = {runs[0]->store.data(), runs[1]->store.data()};
+    std::size_t count[2] = {0, 0};
+    std::size_t upAt = s, upFrom = s, downAt = s, downFrom = s;
+    int upRun = 0, downRun = 1;
     int src = 0;
-    const auto add = [&](SWay& w, bool forward) __attribute__((always_inline)) {
-        const std::size_t to = forward ? next(w.from) : previous(w.from);
-        const CVertex& a = pts[w.from];
-        const CVertex& b = pts[to];
-        w.run->Append(Piece{a.x, a.y, b.x, b.y, src++});
-        w.at = to;
-        advance(w, forward);
+    // Past the vertical stretch from `at`; x falling, or a stretch that is
+    // not strictly one way in y, breaks the way.
+    const auto pastStretch = [&]<bool Forward>(std::size_t at) __attribute__((always_inline)) {
+        int yWay = 0;
+        while (at != turn) {
+            const std::size_t q = Forward ? next(at) : previous(at);
+            const CVertex& a = p[at];
+            const CVertex& b = p[q];
+            if (a.x != b.x) {
+                broken |= b.x < a.x;
+                break;
+            }
+            const int way = a.y < b.y ? 1 : (b.y < a.y ? -1 : 0);
+            broken |= way == 0 || way == -yWay;
+            yWay = way;
+            at = q;
+        }
+        return at;
     };
-    // The pieces of a way that start before x.
-    const auto addBefore = [&](SWay& w, bool forward, double x) {
-        while (w.from != turn && pts[w.from].x < x)
-            add(w, forward);
+    const auto addUp = [&]() __attribute__((always_inline)) {
+        const std::size_t to = next(upFrom);
+        const CVertex& a = p[upFrom];
+        const CVertex& b = p[to];
+        out[upRun][count[upRun]++] = Piece{a.x, a.y, b.x, b.y, src++};
+        upAt = to;
+        upFrom = pastStretch.template operator()<true>(to);
     };
-    // A point of a run's piece lies on a vertical stretch (from `at` to
-    // `from`) with its y strictly one way: the stretch's ends are its lowest
-    // and highest y.
-    const auto lowY = [&](const SWay& w) { return std::min(pts[w.at].y, pts[w.from].y); };
-    const auto highY = [&](const SWay& w) { return std::max(pts[w.at].y, pts[w.from].y); };
-    SPieceBuffer* run0;
-    SPieceBuffer* run1;
-    m_scratch->runs.TwoRuns(run0, run1);
-    SWay up{s, s, nullptr}, down{s, s, nullptr};
-    advance(up, true);
-    advance(down, false);
-    for (bool start = true; up.from != turn || down.from != turn; start = false) {
-        const double xUp = pts[up.from].x;
-        const double xDown = pts[down.from].x;
+    const auto addDown = [&]() __attribute__((always_inline)) {
+        const std::size_t to = previous(downFrom);
+        const CVertex& a = p[downFrom];
+        const CVertex& b = p[to];
+        out[downRun][count[downRun]++] = Piece{a.x, a.y, b.x, b.y, src++};
+        downAt = to;
+        downFrom = pastStretch.template operator()<false>(to);
+    };
+    upFrom = pastStretch.template operator()<true>(s);
+    for (bool start = true; upFrom != turn || downFrom != turn; start = false) {
+        const double xUp = p[upFrom].x;
+        const double xDown = p[downFrom].x;
         if (xUp < xDown) {
-            addBefore(up, true, xDown);
+            do
+                addUp();
+            while (upFrom != turn && p[upFrom].x < xDown);
             continue;
         }
         if (xDown < xUp) {
-            addBefore(down, false, xUp);
+            do
+                addDown();
+            while (downFrom != turn && p[downFrom].x < xUp);
             continue;
         }
         // Both ways start a piece at this x (both go on up to the turn's
         // x): the first in serial order joins the first run, the run that
         // ended first on equal ends. At the start the ways share their
-        // stretch; further on their stretches must lie apart.
-        if (up.from == turn || down.from == turn ||
-            (!start && !(highY(up) < lowY(down) || highY(down) < lowY(up)))) {
+        // stretch; further on their stretches (y strictly one way along
+        // each, so their ends are their lowest and highest y) must lie
+        // apart.
+        const auto low = [p](std::size_t a, std::size_t b) { return std::min(p[a].y, p[b].y); };
+        const auto high = [p](std::size_t a, std::size_t b) { return std::max(p[a].y, p[b].y); };
+        if (upFrom == turn || downFrom == turn ||
+            (!start && !(high(upAt, upFrom) < low(downAt, downFrom) || high(downAt, downFrom) < low(upAt, upFrom)))) {
             m_scratch->runs.Reset();
             return false;
         }
-        if (SerialLess(serialOf(down.from, previous(down.from)), serialOf(up.from, next(up.from)))) {
-            down.run = run0;
-            up.run = run1;
-            add(down, false);
-            add(up, true);
+        if (SerialLess(serialOf(downFrom, previous(downFrom)), serialOf(upFrom, next(upFrom)))) {
+            downRun = 0;
+            upRun = 1;
+            addDown();
+            addUp();
         } else {
-            up.run = run0;
-            down.run = run1;
-            add(up, true);
-            add(down, false);
+            upRun = 0;
+            downRun = 1;
+            addUp();
+            addDown();
         }
     }
-    return true;
+    runs[0]->size = count[0];
+    runs[1]->size = count[1];
+    if (broken)
+        m_scratch->runs.Reset();
+    return !broken;
 }
 
 void SSliceEnvelope::Run()

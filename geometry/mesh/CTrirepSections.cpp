@@ -10,6 +10,9 @@
 // plane touches only the triangles near it; the visited marks are one-byte
 // stamps, a new value per plane, cleared once in 255 planes. The work is
 // O(triangles + planes + crossings), the memory O(triangles + planes).
+// Planes traced on demand that are normal to a coordinate axis (the brick
+// sets of the mass distribution) take a corner's distance from its one
+// coordinate, with the very values the dot product gives.
 
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshIndexMaps.h"
@@ -224,7 +227,8 @@ private:
 // The point where the plane crosses the edge from A to B (signed distances
 // sa and sb of opposite sides), computed from the end with the lower vertex
 // index.
-inline CVertex EdgeCrossing(int va, const CVertex* A, double sa, int vb, const CVertex* B, double sb)
+[[gnu::always_inline]] inline CVertex EdgeCrossing(int va, const CVertex* A, double sa, int vb, const CVertex* B,
+                                                   double sb)
 {
     if (vb < va) {
         std::swap(A, B);
@@ -238,20 +242,56 @@ inline CVertex EdgeCrossing(int va, const CVertex* A, double sa, int vb, const C
     return CVertex(A->x + t * (B->x - A->x), A->y + t * (B->y - A->y), A->z + t * (B->z - A->z));
 }
 
-inline bool CrossPlane(const std::vector<CVertex>& vertices, const STriangleLinks& tri, const CPlane& plane,
-                       STripelPlaneCrossing& crossing)
+// The signed distance of a point from a plane, Dot(x - point, normal), for
+// any plane; an infinite or undefined distance (a corner far off or not a
+// number) makes the triangle no crossing.
+struct SPlaneSide {
+    CPlane plane;
+
+    double operator()(const CVertex& x) const { return Dot(x - plane.point, plane.normal); }
+    static bool Finite(double s0, double s1, double s2)
+    {
+        return std::isfinite(s0) && std::isfinite(s1) && std::isfinite(s2);
+    }
+};
+
+// The same distance from a plane normal to a coordinate axis: the two
+// other terms of the dot product are zeros, which change neither the value
+// nor the side (only the sign of a zero distance, and a zero counts as above
+// either way and gives the corner itself as crossing). Used only where every
+// corner index is valid and every coordinate and the plane's position are
+// finite and far below overflow, so the distance is finite too.
+struct SAxisPlaneSide {
+    double CVertex::*coordinate; // along the axis
+    double at;                   // the plane's point on the axis
+    double normal;               // the normal's component along the axis
+
+    double operator()(const CVertex& x) const { return (x.*coordinate - at) * normal; }
+    static bool Finite(double, double, double) { return true; }
+};
+
+template <class Side>
+inline constexpr bool kChecksCorners = std::is_same_v<Side, SPlaneSide>;
+
+template <class Side>
+[[gnu::always_inline]] inline bool CrossPlane(const std::vector<CVertex>& vertices, const STriangleLinks& tri,
+                                              const Side& side, STripelPlaneCrossing& crossing)
 {
     const int v0 = tri.vertex[0], v1 = tri.vertex[1], v2 = tri.vertex[2];
-    const auto valid = [n = vertices.size()](int v) { return static_cast<std::size_t>(static_cast<unsigned>(v)) < n; };
-    if (!valid(v0) || !valid(v1) || !valid(v2))
-        return false;
+    if constexpr (kChecksCorners<Side>) {
+        const auto valid = [n = vertices.size()](int v) {
+            return static_cast<std::size_t>(static_cast<unsigned>(v)) < n;
+        };
+        if (!valid(v0) || !valid(v1) || !valid(v2))
+            return false;
+    }
     const CVertex& x0 = vertices[Slot(v0)];
     const CVertex& x1 = vertices[Slot(v1)];
     const CVertex& x2 = vertices[Slot(v2)];
-    const double s0 = Dot(x0 - plane.point, plane.normal);
-    const double s1 = Dot(x1 - plane.point, plane.normal);
-    const double s2 = Dot(x2 - plane.point, plane.normal);
-    if (!std::isfinite(s0) || !std::isfinite(s1) || !std::isfinite(s2))
+    const double s0 = side(x0);
+    const double s1 = side(x1);
+    const double s2 = side(x2);
+    if (!Side::Finite(s0, s1, s2))
         return false;
     const bool below0 = s0 < 0.0, below1 = s1 < 0.0, below2 = s2 < 0.0;
     // Edge k lies opposite corner k. The corners' sides differ along
@@ -353,23 +393,30 @@ namespace {
 // The tracing of one plane: segments grow the polylines at either end;
 // a segment that fits none starts a new one. Polylines are never merged, so
 // one that does not close (an open mesh, a gap) stays open.
-template <class Point>
+template <class Point, class Side = SPlaneSide>
 class CTrirepPlaneTracer {
 public:
     CTrirepPlaneTracer(const CTrirep& mesh, const std::vector<STriangleLinks>& links, const CPlane& plane,
-                       std::uint8_t stampValue, SectionScratch& scratch)
-        : m_mesh(mesh), m_links(links), m_plane(plane), m_stampValue(stampValue), m_scratch(scratch),
+                       const Side& side, std::uint8_t stampValue, SectionScratch& scratch)
+        : m_mesh(mesh), m_links(links), m_side(side), m_stampValue(stampValue), m_scratch(scratch),
           m_lines(scratch.Lines<Point>()), m_key(KeyCoordinate(plane.normal))
     {
     }
 
-    // Most candidates lie on a line walked from an earlier one: they are
-    // passed over before a walk is set up.
-    void WalkFrom(int start, int planeIndex)
+    // Walks from each candidate in turn. Most lie on a line walked from an
+    // earlier one: they are passed over in this loop, without a call.
+    void WalkFromEach(const int* candidates, std::size_t count, int planeIndex)
+    {
+        const std::uint8_t* stamps = m_scratch.stamp.data();
+        for (std::size_t k = 0; k < count; ++k)
+            if (stamps[Slot(candidates[k])] != m_stampValue)
+                WalkFrom(candidates[k], planeIndex);
+    }
+
+private:
+    [[gnu::noinline]] void WalkFrom(int start, int planeIndex)
     {
         std::vector<std::uint8_t>& stamps = m_scratch.stamp;
-        if (stamps[Slot(start)] == m_stampValue)
-            return;
         // The stack grows by hand: a push is a store in the loop, not a call.
         std::vector<int>& stack = m_scratch.stack;
         std::size_t top = 0;
@@ -394,7 +441,7 @@ public:
             const STriangleLinks& tri = m_links[Slot(g)];
             if (planeIndex < tri.first || planeIndex > tri.last)
                 continue;
-            if (!CrossPlane(m_mesh.vertices, tri, m_plane, crossing))
+            if (!CrossPlane(m_mesh.vertices, tri, m_side, crossing))
                 continue;
             const CVertex& p0 = crossing.points[0];
             const CVertex& p1 = crossing.points[1];
@@ -413,6 +460,7 @@ public:
         }
     }
 
+public:
     // Ownership of the polylines goes to the new entry; null for none.
     SectionPlaneLines* TakeLines(int& openLines)
     {
@@ -526,7 +574,7 @@ private:
 
     const CTrirep& m_mesh;
     const std::vector<STriangleLinks>& m_links;
-    CPlane m_plane;
+    Side m_side;
     std::uint8_t m_stampValue;
     SectionScratch& m_scratch;
     std::vector<STracedLine<Point>>& m_lines; // the first m_used are this plane's
@@ -543,9 +591,9 @@ SectionPlaneLines* TracePlane(const CTrirep& mesh, const std::vector<STriangleLi
                               std::size_t candidateCount, SectionScratch& scratch, int& openLines)
 {
     const std::uint8_t stamp = scratch.NextStamp(mesh.triangles.size());
-    CTrirepPlaneTracer<SectionPoint> tracer(mesh, links, SectionPlane(params, plane), stamp, scratch);
-    for (std::size_t k = 0; k < candidateCount; ++k)
-        tracer.WalkFrom(candidates[k], plane);
+    const CPlane at = SectionPlane(params, plane);
+    CTrirepPlaneTracer<SectionPoint> tracer(mesh, links, at, SPlaneSide{at}, stamp, scratch);
+    tracer.WalkFromEach(candidates, candidateCount, plane);
     return tracer.TakeLines(openLines);
 }
 
@@ -599,8 +647,10 @@ public:
     CTrirepOnDemandSections(const CTrirep& mesh, const SectionParams& params)
         : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0))
     {
-        if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty())
+        if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty()) {
             m_ranges = RangeLinksByPlane(LinkTrianglesInPlace(mesh, params, m_count), m_count);
+            m_axis = SidesAlongAnAxis(mesh, params);
+        }
     }
 
     CVertexMatrix* CutLines(int plane) const override
@@ -614,10 +664,19 @@ public:
             return nullptr;
         SectionScratch& scratch = lease.scratch->marks;
         const std::uint8_t stamp = scratch.NextStamp(m_mesh.triangles.size());
-        CTrirepPlaneTracer<CVertex> tracer(m_mesh, m_ranges.links, SectionPlane(m_params, plane), stamp, scratch);
-        for (const int t : candidates)
-            tracer.WalkFrom(t, plane);
-        return tracer.TakeRows();
+        const CPlane at = SectionPlane(m_params, plane);
+        const auto trace = [&](const auto& side) {
+            CTrirepPlaneTracer<CVertex, std::decay_t<decltype(side)>> tracer(m_mesh, m_ranges.links, at, side,
+                                                                             stamp, scratch);
+            tracer.WalkFromEach(candidates.data(), candidates.size(), plane);
+            return tracer.TakeRows();
+        };
+        if (m_axis) {
+            const double position = at.point.*m_axis;
+            if (std::fabs(position) <= kFarBelowOverflow)
+                return trace(SAxisPlaneSide{m_axis, position, at.normal.*m_axis});
+        }
+        return trace(SPlaneSide{at});
     }
 
 private:
@@ -665,10 +724,34 @@ private:
         std::unique_ptr<Scratch> scratch;
     };
 
+    // Coordinates and plane positions at most this large never overflow
+    // in a distance.
+    static constexpr double kFarBelowOverflow = 1e300;
+
+    // The axis the planes are normal to, when the distance to them may be
+    // taken from that coordinate alone (the table's corner indices are all
+    // valid, having been read when it was built); null for the general way.
+    static double CVertex::*SidesAlongAnAxis(const CTrirep& mesh, const SectionParams& params)
+    {
+        const CVektor n = Normalized(params.cutDirection);
+        double CVertex::*const axis = n.y == 0.0 && n.z == 0.0 && n.x != 0.0   ? &CVertex::x
+                                      : n.x == 0.0 && n.z == 0.0 && n.y != 0.0 ? &CVertex::y
+                                      : n.x == 0.0 && n.y == 0.0 && n.z != 0.0 ? &CVertex::z
+                                                                               : nullptr;
+        if (!axis)
+            return nullptr;
+        const auto near = [](double c) { return std::fabs(c) <= kFarBelowOverflow; };
+        for (const CVertex& v : mesh.vertices)
+            if (!(near(v.x) && near(v.y) && near(v.z)))
+                return nullptr;
+        return axis;
+    }
+
     const CTrirep& m_mesh;
     SectionParams m_params;
     int m_count;
     PlaneRanges m_ranges;
+    double CVertex::*m_axis = nullptr;
     mutable std::mutex m_poolLock;
     mutable std::vector<std::unique_ptr<Scratch>> m_pool;
 };

@@ -25,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -320,6 +321,19 @@ TEST(TrirepSectionsTest, OnDemandSectionsEqualTheCachedOnesInAnyOrder)
     cases.push_back({"grid box", GridBox(), grid});
     // Two pieces of an open strip per plane.
     cases.push_back({"open strip", meshtest::GridMesh(3, 2, {{1, 0}, {1, 1}}), CellCentres(0, 2, 7, CVektor(0, 1, 0))});
+    // Planes normal to an axis, either way round: their distances are
+    // taken from one coordinate, the cache's from the whole dot product.
+    cases.push_back({"sphere across -x", MeshOf(*sphere, 0.05), CellCentres(-11, 11, 150, CVektor(-1, 0, 0), true)});
+    cases.push_back({"sphere across y", MeshOf(*sphere, 0.05), CellCentres(-11, 11, 150, CVektor(0, 1, 0))});
+    SectionParams fromAbove = CellCentres(-2, 0, 5, CVektor(0, 0, -1));
+    fromAbove.firstPlane = -2.0;
+    fromAbove.lastPlane = 0.0;
+    cases.push_back({"grid box across -z", GridBox(), fromAbove});
+    // A corner with a coordinate that is not a number leaves its triangles
+    // uncut, also where the planes do not look at that coordinate.
+    std::unique_ptr<CTrirep> broken = meshtest::GridMesh(4, 3);
+    broken->vertices[7].z = std::numeric_limits<double>::quiet_NaN();
+    cases.push_back({"grid with a corner not a number", std::move(broken), CellCentres(0, 4, 8, CVektor(1, 0, 0))});
     for (Case& c : cases) {
         ASSERT_NE(c.mesh, nullptr) << c.what;
         c.mesh->GenCutLines(c.params);

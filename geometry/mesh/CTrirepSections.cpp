@@ -218,22 +218,10 @@ private:
     std::vector<int> m_added;
 };
 
-// The crossing of a triangle with the plane. A vertex exactly on the plane
-// counts as lying above it, so an edge or a face in the plane is no crossing
-// and a line through a vertex goes on into the neighbours like any other:
-// every edge crossed here is crossed by the triangle across it too, at the
-// same point (computed from the edge's lower vertex index, so both sides
-// agree to the bit). False when the triangle lies on one side.
 // The point where the plane crosses the edge from A to B (signed distances
-// sa and sb of opposite sides), computed from the end with the lower vertex
-// index.
-[[gnu::always_inline]] inline CVertex EdgeCrossing(int va, const CVertex* A, double sa, int vb, const CVertex* B,
-                                                   double sb)
+// sa and sb of opposite sides), A being the end with the lower vertex index.
+[[gnu::always_inline]] inline CVertex EdgeCrossing(const CVertex* A, double sa, const CVertex* B, double sb)
 {
-    if (vb < va) {
-        std::swap(A, B);
-        std::swap(sa, sb);
-    }
     if (sa == 0.0)
         return *A;
     if (sb == 0.0)
@@ -273,9 +261,42 @@ struct SAxisPlaneSide {
 template <class Side>
 inline constexpr bool kChecksCorners = std::is_same_v<Side, SPlaneSide>;
 
+// An edge by its corners' indices, the lower one first.
+using EdgeKey = std::uint64_t;
+
+inline EdgeKey KeyOfEdge(int lower, int higher)
+{
+    return (EdgeKey(std::uint32_t(lower)) << 32) | std::uint32_t(higher);
+}
+
+// A triangle's crossing with the plane: the points on its two crossed
+// edges, the neighbours across them and the edges; which of them is the
+// edge the walk came in by (-1 for neither).
+struct SCrossing {
+    std::array<CVertex, 2> points;
+    std::array<int, 2> neighbours{-1, -1};
+    std::array<EdgeKey, 2> edges{};
+    int entered = -1;
+};
+
+// The edge a walk came in by, and the point where the plane crosses it.
+// The triangle on the other side computes the same point from the same two
+// corners, bit for bit, so it takes the point over instead.
+struct SEntryEdge {
+    EdgeKey edge = ~EdgeKey(0); // none: no edge has this key
+    CVertex point;
+};
+
+// The crossing of a triangle with the plane. A vertex exactly on the plane
+// counts as lying above it, so an edge or a face in the plane is no crossing
+// and a line through a vertex goes on into the neighbours like any other:
+// every edge crossed here is crossed by the triangle across it too, at the
+// same point (computed from the edge's lower vertex index, so both sides
+// agree to the bit), or taken over from the walk's entry edge. False when
+// the triangle lies on one side.
 template <class Side>
 [[gnu::always_inline]] inline bool CrossPlane(const std::vector<CVertex>& vertices, const STriangleLinks& tri,
-                                              const Side& side, STripelPlaneCrossing& crossing)
+                                              const Side& side, const SEntryEdge& entry, SCrossing& crossing)
 {
     const int v0 = tri.vertex[0], v1 = tri.vertex[1], v2 = tri.vertex[2];
     if constexpr (kChecksCorners<Side>) {
@@ -299,17 +320,26 @@ template <class Side>
     if (below0 == below1 && below1 == below2)
         return false;
     std::size_t found = 0;
-    const auto take = [&](const CVertex& point, int neighbour) {
-        crossing.points[found] = point;
+    crossing.entered = -1;
+    const auto take = [&](int va, const CVertex* xa, double sa, int vb, const CVertex* xb, double sb,
+                          int neighbour) {
+        const EdgeKey edge = KeyOfEdge(std::min(va, vb), std::max(va, vb));
+        if (edge == entry.edge) {
+            crossing.points[found] = entry.point;
+            crossing.entered = int(found);
+        } else {
+            crossing.points[found] = vb < va ? EdgeCrossing(xb, sb, xa, sa) : EdgeCrossing(xa, sa, xb, sb);
+        }
         crossing.neighbours[found] = neighbour;
+        crossing.edges[found] = edge;
         ++found;
     };
     if (below2 != below1)
-        take(EdgeCrossing(v2, &x2, s2, v1, &x1, s1), tri.neighbour[0]);
+        take(v2, &x2, s2, v1, &x1, s1, tri.neighbour[0]);
     if (below0 != below2)
-        take(EdgeCrossing(v0, &x0, s0, v2, &x2, s2), tri.neighbour[1]);
+        take(v0, &x0, s0, v2, &x2, s2, tri.neighbour[1]);
     if (below1 != below0)
-        take(EdgeCrossing(v1, &x1, s1, v0, &x0, s0), tri.neighbour[2]);
+        take(v1, &x1, s1, v0, &x0, s0, tri.neighbour[2]);
     return true;
 }
 
@@ -414,7 +444,7 @@ public:
     }
 
 private:
-    [[gnu::noinline]] void WalkFrom(int start, int planeIndex)
+    [[gnu::noinline, gnu::flatten]] void WalkFrom(int start, int planeIndex)
     {
         std::vector<std::uint8_t>& stamps = m_scratch.stamp;
         // The stack grows by hand: a push is a store in the loop, not a call.
@@ -427,36 +457,42 @@ private:
         };
         pushAlways(start);
         const int count = static_cast<int>(m_links.size());
-        const auto push = [&](int n) {
-            if (n >= 0 && n < count && stamps[Slot(n)] != m_stampValue)
-                pushAlways(n);
-        };
-        STripelPlaneCrossing crossing;
+        const auto unvisited = [&](int n) { return n >= 0 && n < count && stamps[Slot(n)] != m_stampValue; };
+        SCrossing crossing;
         while (top > 0) {
-            const int g = stack[--top];
-            std::uint8_t& stamp = stamps[Slot(g)];
-            if (stamp == m_stampValue)
-                continue;
-            stamp = m_stampValue;
-            const STriangleLinks& tri = m_links[Slot(g)];
-            if (planeIndex < tri.first || planeIndex > tri.last)
-                continue;
-            if (!CrossPlane(m_mesh.vertices, tri, m_side, crossing))
-                continue;
-            const CVertex& p0 = crossing.points[0];
-            const CVertex& p1 = crossing.points[1];
-            // Crossed at one point only (both crossed edges meet at a vertex
-            // on the plane): no line here, but the line goes on beyond.
-            if (SamePoint(p0, p1)) {
-                push(crossing.neighbours[0]);
-                push(crossing.neighbours[1]);
-                continue;
+            // The walk follows a line from triangle to triangle, as if the
+            // one neighbour were pushed and popped at once; where it goes on
+            // both ways, the first way waits on the stack.
+            int g = stack[--top];
+            SEntryEdge entry;
+            bool fromLineEnd = false; // the entry point ends the line extended last
+            for (;;) {
+                std::uint8_t& stamp = stamps[Slot(g)];
+                if (stamp == m_stampValue)
+                    break;
+                stamp = m_stampValue;
+                const STriangleLinks& tri = m_links[Slot(g)];
+                if (planeIndex < tri.first || planeIndex > tri.last)
+                    break;
+                if (!CrossPlane(m_mesh.vertices, tri, m_side, entry, crossing))
+                    break;
+                const CVertex& p0 = crossing.points[0];
+                const CVertex& p1 = crossing.points[1];
+                // Crossed at one point only (both crossed edges meet at a
+                // vertex on the plane): no line here, but the line goes on
+                // beyond.
+                const bool point = SamePoint(p0, p1);
+                const int across = point ? 2 : AddSegment(p0, p1, fromLineEnd ? crossing.entered : -1);
+                if (across == 2 && unvisited(crossing.neighbours[0]))
+                    pushAlways(crossing.neighbours[0]);
+                const std::size_t on = across == 0 ? 0 : 1;
+                g = crossing.neighbours[on];
+                if (!unvisited(g))
+                    break;
+                entry.edge = crossing.edges[on];
+                entry.point = crossing.points[on];
+                fromLineEnd = !point;
             }
-            const int across = AddSegment(p0, p1);
-            if (across != 1)
-                push(crossing.neighbours[0]);
-            if (across != 0)
-                push(crossing.neighbours[1]);
         }
     }
 
@@ -529,32 +565,73 @@ private:
         return Distance2(a, b) < kSameSectionPoint;
     }
 
+    // Whether the segment from P0 to P1 fits a line's ends, by the first
+    // of four cases that holds: P1 at its first point, P0 there, P1 at its
+    // last point, P0 there. Returns across which end the walk goes on (0
+    // for P0, 1 for P1) and sets atFront; -1 for none.
+    int Fit(const SLineEnds& end, const CVertex& p0, const CVertex& p1, bool& atFront) const
+    {
+        atFront = true;
+        if (SamePoint(p1, end.first))
+            return 0;
+        if (SamePoint(p0, end.first))
+            return 1;
+        atFront = false;
+        if (SamePoint(p1, end.last))
+            return 0;
+        if (SamePoint(p0, end.last))
+            return 1;
+        return -1;
+    }
+
+    // Fit for the line extended last when the segment goes on from the
+    // point just added (P0 for kept 0, P1 for kept 1). That point's case
+    // holds, and the case of the other end at that line end fails (P0 and
+    // P1 are no same point), so only the cases before them are tried; the
+    // answer is Fit's.
+    int FitContinued(const SLineEnds& end, const CVertex& p0, const CVertex& p1, int kept, bool& atFront) const
+    {
+        atFront = true;
+        if (m_lastAtFront)
+            return kept == 1 ? 0 : 1;
+        if (SamePoint(p1, end.first))
+            return 0;
+        if (SamePoint(p0, end.first))
+            return 1;
+        atFront = false;
+        return kept == 1 ? 0 : 1;
+    }
+
     // Returns across which end the walk goes on: 0 for P0, 1 for P1, 2 for
-    // both (a new polyline). The first line that matches takes the segment,
-    // by the first of its cases that holds.
-    int AddSegment(const CVertex& p0, const CVertex& p1)
+    // both (a new polyline). The first line that fits takes the segment.
+    // P0 and P1 are no same point; `continued` tells which of them (0, 1)
+    // is the point the segment before left at the end of its line, -1 for
+    // neither.
+    int AddSegment(const CVertex& p0, const CVertex& p1, int continued)
     {
         std::vector<SLineEnds>& ends = m_scratch.ends;
-        for (std::size_t k = 0; k < m_used; ++k) {
-            SLineEnds& end = ends[k];
-            bool atFront = true;
-            int across = 0;
-            if (SamePoint(p1, end.first))
-                across = 0;
-            else if (SamePoint(p0, end.first))
-                across = 1;
-            else if (SamePoint(p1, end.last))
-                atFront = false;
-            else if (SamePoint(p0, end.last)) {
-                atFront = false;
-                across = 1;
-            } else
-                continue;
+        const auto extend = [&](std::size_t k, int across, bool atFront) {
             const CVertex& added = across == 0 ? p0 : p1;
-            (atFront ? end.first : end.last) = added;
+            (atFront ? ends[k].first : ends[k].last) = added;
             (atFront ? m_lines[k].front : m_lines[k].back).push_back(MakeTracedPoint<Point>(added, p1, p0));
+            m_lastLine = k;
+            m_lastAtFront = atFront;
             return across;
+        };
+        // The lines before the one extended last come first; that one then
+        // takes the segment when it goes on from its end.
+        const std::size_t before = continued >= 0 ? m_lastLine : m_used;
+        bool atFront = true;
+        for (std::size_t k = 0; k < before; ++k)
+            if (const int across = Fit(ends[k], p0, p1, atFront); across >= 0)
+                return extend(k, across, atFront);
+        if (continued >= 0) {
+            const int across = FitContinued(ends[m_lastLine], p0, p1, continued, atFront);
+            return extend(m_lastLine, across, atFront);
         }
+        // The walk goes on across P1 first.
+        m_lastLine = m_used;
+        m_lastAtFront = false;
         if (m_used == m_lines.size())
             m_lines.emplace_back();
         if (m_used == ends.size())
@@ -580,6 +657,9 @@ private:
     std::vector<STracedLine<Point>>& m_lines; // the first m_used are this plane's
     std::size_t m_used = 0;
     double CVertex::*m_key;
+    // The line extended last, and at which end.
+    std::size_t m_lastLine = std::numeric_limits<std::size_t>::max();
+    bool m_lastAtFront = false;
 };
 
 } // namespace

@@ -200,15 +200,20 @@ private:
             added = m_added.data();
             addedEnd = added + m_added.size();
         }
-        m_next.clear();
+        // Written through a pointer into room made beforehand: a push_back
+        // per item costs a capacity test and a store of the size.
+        m_next.resize(m_items.size() + std::size_t(addedEnd - added));
+        int* out = m_next.data();
+        const SPlaneSpan* spans = ranges.spans.data();
         for (const int t : m_items) {
-            if (ranges.spans[Slot(t)].last < plane)
+            if (spans[Slot(t)].last < plane)
                 continue;
             while (added != addedEnd && *added < t)
-                m_next.push_back(*added++);
-            m_next.push_back(t);
+                *out++ = *added++;
+            *out++ = t;
         }
-        m_next.insert(m_next.end(), added, addedEnd);
+        out = std::copy(added, addedEnd, out);
+        m_next.resize(std::size_t(out - m_next.data()));
         m_items.swap(m_next);
     }
 
@@ -585,19 +590,19 @@ private:
     }
 
     // Fit for the line extended last when the segment goes on from the
-    // point just added (P0 for kept 0, P1 for kept 1). That point's case
-    // holds, and the case of the other end at that line end fails (P0 and
-    // P1 are no same point), so only the cases before them are tried; the
-    // answer is Fit's.
+    // point just added (P0 for kept 0, P1 for kept 1), the same answer with
+    // fewer tests. That point's case holds, and the case of the other end
+    // at that line end fails (P0 and P1 are no same point). At the last
+    // point, the cases at the first point come before: the kept point's
+    // fails, as it did when that point was added (or, for a new line, as
+    // its two points differ), and the first point has not moved since.
     int FitContinued(const SLineEnds& end, const CVertex& p0, const CVertex& p1, int kept, bool& atFront) const
     {
         atFront = true;
         if (m_lastAtFront)
             return kept == 1 ? 0 : 1;
-        if (SamePoint(p1, end.first))
-            return 0;
-        if (SamePoint(p0, end.first))
-            return 1;
+        if (SamePoint(kept == 1 ? p0 : p1, end.first))
+            return kept;
         atFront = false;
         return kept == 1 ? 0 : 1;
     }

@@ -13,6 +13,7 @@
 #include "geometry/core/CPlaneSections.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/mesh/CTripel.h"
 #include "geometry/mesh/TrirepPlaneSections.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/SectionLines.h"
@@ -22,6 +23,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -374,6 +376,158 @@ TEST(TrirepSectionsTest, OnDemandSectionsEqualTheCachedOnesInAnyOrder)
                 mismatches[std::size_t(i)] = 1;
         }
         EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 1), 0) << c.what;
+    }
+}
+
+// The lines of one plane as a plain walk finds them: every triangle whose
+// plane range holds the plane, in index order, starts a depth-first walk
+// (a stack of triangles) through the neighbours across its crossed edges;
+// a crossed edge's point is computed from its lower corner index; a
+// segment joins the first line with an end at one of its points (P1 at the
+// line's first point, P0 there, P1 at its last point, P0 there), or starts
+// a new line, and the walk goes on across the point it added.
+std::vector<std::vector<CVertex>> PlainWalkSections(const CTrirep& mesh, const SectionParams& params, int plane)
+{
+    const CVektor n = Normalized(params.cutDirection);
+    const double w = params.PlanePosition(plane);
+    const CVertex at(w * n.x, w * n.y, w * n.z);
+    const auto side = [&](int v) { return Dot(mesh.vertices[std::size_t(v)] - at, n); };
+    const auto same = [](const CVertex& a, const CVertex& b) {
+        const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        return dx * dx + dy * dy + dz * dz < 1e-12;
+    };
+    const auto crossing = [&](int va, int vb) {
+        if (vb < va)
+            std::swap(va, vb);
+        const double sa = side(va), sb = side(vb);
+        const CVertex& A = mesh.vertices[std::size_t(va)];
+        const CVertex& B = mesh.vertices[std::size_t(vb)];
+        if (sa == 0.0)
+            return A;
+        if (sb == 0.0)
+            return B;
+        const double t = sa / (sa - sb);
+        return CVertex(A.x + t * (B.x - A.x), A.y + t * (B.y - A.y), A.z + t * (B.z - A.z));
+    };
+    const int count = int(mesh.triangles.size());
+    const auto inRange = [&](int t) {
+        const std::array<int, 3>& v = mesh.triangles[std::size_t(t)].vertexIndex;
+        const std::array<int, 2> r = PlaneIndexRange(mesh.vertices[std::size_t(v[0])], mesh.vertices[std::size_t(v[1])],
+                                                     mesh.vertices[std::size_t(v[2])], params);
+        return std::max(r[0], 0) <= plane && plane <= std::min(r[1], params.planeCount - 1);
+    };
+    struct Line {
+        std::vector<CVertex> front, back;
+    };
+    std::vector<Line> lines;
+    std::vector<bool> visited(std::size_t(count), false);
+    for (int start = 0; start < count; ++start) {
+        if (!inRange(start))
+            continue;
+        std::vector<int> stack{start};
+        while (!stack.empty()) {
+            const int g = stack.back();
+            stack.pop_back();
+            if (g < 0 || g >= count || visited[std::size_t(g)])
+                continue;
+            visited[std::size_t(g)] = true;
+            if (!inRange(g))
+                continue;
+            const CTripel& tri = mesh.triangles[std::size_t(g)];
+            const std::array<int, 3>& v = tri.vertexIndex;
+            const double s[3] = {side(v[0]), side(v[1]), side(v[2])};
+            if (!std::isfinite(s[0]) || !std::isfinite(s[1]) || !std::isfinite(s[2]))
+                continue;
+            // Edge k lies opposite corner k.
+            std::vector<std::pair<CVertex, int>> cut;
+            for (int k = 0; k < 3; ++k) {
+                const int a = (k + 2) % 3, b = (k + 1) % 3;
+                if ((s[a] < 0.0) != (s[b] < 0.0))
+                    cut.emplace_back(crossing(v[std::size_t(a)], v[std::size_t(b)]), tri.neighbour[std::size_t(k)]);
+            }
+            if (cut.empty())
+                continue;
+            const CVertex& p0 = cut[0].first;
+            const CVertex& p1 = cut[1].first;
+            int across = 2;
+            if (!same(p0, p1)) {
+                bool joined = false;
+                for (Line& line : lines) {
+                    const CVertex first = line.front.empty() ? line.back.front() : line.front.back();
+                    const CVertex last = line.back.back();
+                    joined = true;
+                    if (same(p1, first)) {
+                        line.front.push_back(p0);
+                        across = 0;
+                    } else if (same(p0, first)) {
+                        line.front.push_back(p1);
+                        across = 1;
+                    } else if (same(p1, last)) {
+                        line.back.push_back(p0);
+                        across = 0;
+                    } else if (same(p0, last)) {
+                        line.back.push_back(p1);
+                        across = 1;
+                    } else {
+                        joined = false;
+                    }
+                    if (joined)
+                        break;
+                }
+                if (!joined)
+                    lines.push_back({{}, {p0, p1}});
+            }
+            if (across != 1)
+                stack.push_back(cut[0].second);
+            if (across != 0)
+                stack.push_back(cut[1].second);
+        }
+    }
+    std::vector<std::vector<CVertex>> rows;
+    for (const Line& line : lines) {
+        rows.emplace_back(line.front.rbegin(), line.front.rend());
+        rows.back().insert(rows.back().end(), line.back.begin(), line.back.end());
+    }
+    return rows;
+}
+
+// The traced lines are the plain walk's, bit for bit: same lines in the
+// same order, each starting at the same point and running the same way
+// round, for planes normal to an axis and oblique ones, closed and open
+// lines, several lines per plane and planes through vertices.
+TEST(TrirepSectionsTest, LinesAreThoseOfAPlainWalk)
+{
+    auto sphere = std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), 10.0, "sphere");
+    std::unique_ptr<CSurface> torus(CNurbsSurf::MakeTorus(30.0, 8.0, "torus"));
+    struct Case {
+        const char* what;
+        std::unique_ptr<CTrirep> mesh;
+        SectionParams params;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"sphere oblique", MeshOf(*sphere, 0.05), CellCentres(-11, 11, 60, CVektor(0.3, 0.2, 1.0), true)});
+    cases.push_back({"sphere across -x", MeshOf(*sphere, 0.05), CellCentres(-11, 11, 60, CVektor(-1, 0, 0), true)});
+    // Two or four loops per plane across the ring.
+    cases.push_back({"torus across y", MeshOf(*torus, 0.1), CellCentres(-39, 39, 40, CVektor(0, 1, 0))});
+    cases.push_back({"torus oblique", MeshOf(*torus, 0.1), CellCentres(-39, 39, 40, CVektor(1.0, 0.5, 0.1))});
+    SectionParams grid = CellCentres(0, 2, 5, CVektor(0, 0, 1));
+    grid.firstPlane = 0.0;
+    grid.lastPlane = 2.0;
+    cases.push_back({"grid box through its vertices", GridBox(), grid});
+    cases.push_back({"grid box oblique", GridBox(), CellCentres(-1, 3, 9, CVektor(1, 1, 0.5))});
+    cases.push_back({"open strip", meshtest::GridMesh(5, 3, {{1, 0}, {1, 1}, {3, 1}, {3, 2}}),
+                     CellCentres(0, 3, 6, CVektor(0, 1, 0))});
+    for (Case& c : cases) {
+        ASSERT_NE(c.mesh, nullptr) << c.what;
+        const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params));
+        ASSERT_NE(sections, nullptr) << c.what;
+        std::size_t lines = 0;
+        for (int i = 0; i < c.params.planeCount; ++i) {
+            const std::vector<std::vector<CVertex>> expected = PlainWalkSections(*c.mesh, c.params, i);
+            lines += expected.size();
+            ASSERT_EQ(Rows(sections->CutLines(i)), expected) << c.what << " plane " << i;
+        }
+        EXPECT_GT(lines, std::size_t(c.params.planeCount / 2)) << c.what;
     }
 }
 

@@ -302,6 +302,13 @@ std::vector<std::vector<CVertex>> Rows(CVertexMatrix* matrix)
     return rows;
 }
 
+// A mesh with a family of planes.
+struct SectionCase {
+    const char* what;
+    std::unique_ptr<CTrirep> mesh;
+    SectionParams params;
+};
+
 // Planes traced on demand give the lines of the cache bit for bit (same
 // lines, same order, same points), whatever order the planes are asked in
 // and however many threads ask at once: a plane's walks may not depend on
@@ -309,12 +316,7 @@ std::vector<std::vector<CVertex>> Rows(CVertexMatrix* matrix)
 TEST(TrirepSectionsTest, OnDemandSectionsEqualTheCachedOnesInAnyOrder)
 {
     auto sphere = std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), 10.0, "sphere");
-    struct Case {
-        const char* what;
-        std::unique_ptr<CTrirep> mesh;
-        SectionParams params;
-    };
-    std::vector<Case> cases;
+    std::vector<SectionCase> cases;
     cases.push_back({"sphere", MeshOf(*sphere, 0.05), CellCentres(-11, 11, 150, CVektor(0.3, 0.2, 1.0), true)});
     // Planes through the box's vertices, edges and faces (0, 1 and 2).
     SectionParams grid = CellCentres(0, 2, 5, CVektor(0, 0, 1));
@@ -336,7 +338,7 @@ TEST(TrirepSectionsTest, OnDemandSectionsEqualTheCachedOnesInAnyOrder)
     std::unique_ptr<CTrirep> broken = meshtest::GridMesh(4, 3);
     broken->vertices[7].z = std::numeric_limits<double>::quiet_NaN();
     cases.push_back({"grid with a corner not a number", std::move(broken), CellCentres(0, 4, 8, CVektor(1, 0, 0))});
-    for (Case& c : cases) {
+    for (SectionCase& c : cases) {
         ASSERT_NE(c.mesh, nullptr) << c.what;
         c.mesh->GenCutLines(c.params);
         const int n = c.params.planeCount;
@@ -499,12 +501,7 @@ TEST(TrirepSectionsTest, LinesAreThoseOfAPlainWalk)
 {
     auto sphere = std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), 10.0, "sphere");
     std::unique_ptr<CSurface> torus(CNurbsSurf::MakeTorus(30.0, 8.0, "torus"));
-    struct Case {
-        const char* what;
-        std::unique_ptr<CTrirep> mesh;
-        SectionParams params;
-    };
-    std::vector<Case> cases;
+    std::vector<SectionCase> cases;
     cases.push_back({"sphere oblique", MeshOf(*sphere, 0.05), CellCentres(-11, 11, 60, CVektor(0.3, 0.2, 1.0), true)});
     cases.push_back({"sphere across -x", MeshOf(*sphere, 0.05), CellCentres(-11, 11, 60, CVektor(-1, 0, 0), true)});
     // Two or four loops per plane across the ring.
@@ -517,7 +514,7 @@ TEST(TrirepSectionsTest, LinesAreThoseOfAPlainWalk)
     cases.push_back({"grid box oblique", GridBox(), CellCentres(-1, 3, 9, CVektor(1, 1, 0.5))});
     cases.push_back({"open strip", meshtest::GridMesh(5, 3, {{1, 0}, {1, 1}, {3, 1}, {3, 2}}),
                      CellCentres(0, 3, 6, CVektor(0, 1, 0))});
-    for (Case& c : cases) {
+    for (SectionCase& c : cases) {
         ASSERT_NE(c.mesh, nullptr) << c.what;
         const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params));
         ASSERT_NE(sections, nullptr) << c.what;

@@ -213,9 +213,27 @@ void CSTLFile::ReadBytes(std::string bytes, CTrirep** result)
     ReadLoaded(result);
 }
 
+// A binary file holds exactly its header, its count and that many records.
+// Text cannot pass for one: its count bytes are printable characters, which
+// would promise at least 0x20202020 records (tens of gigabytes).
+static bool HoldsExactlyItsBinaryRecords(std::string_view data)
+{
+    if (data.size() < 84 + 50)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const std::uint64_t n = std::uint64_t(bytes[80]) | (std::uint64_t(bytes[81]) << 8) |
+                            (std::uint64_t(bytes[82]) << 16) | (std::uint64_t(bytes[83]) << 24);
+    return n > 0 && data.size() == 84 + 50 * n;
+}
+
 void CSTLFile::ReadLoaded(CTrirep** result)
 {
     mode = DetectFormat(m_data);
+    // Some binary writers put the word "vertex" into their header text (a
+    // note on vertex colours, say); a file that is exactly a binary file's
+    // size is binary all the same.
+    if (mode == ModeText && HoldsExactlyItsBinaryRecords(m_data))
+        mode = ModeBinary;
     if (mode == 0) {
         Log(CADMsg_UnknownError, -1);
         return;

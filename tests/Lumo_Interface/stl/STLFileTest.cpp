@@ -217,6 +217,26 @@ TEST(STLFile, AsciiFilesOfOtherSystemsAreReadWhole)
     }
 }
 
+// Binary headers are free text: one that starts with "solid" or mentions
+// vertices still holds a binary file when the records fill the file exactly.
+TEST(STLFile, BinaryFilesWithTextHeadersAreReadAsBinary)
+{
+    CSTLFile writer("tetra.stl");
+    std::string written;
+    ASSERT_TRUE(writer.Render(Tetrahedron().get(), written));
+    for (const std::string header : {"solid tetra", "solid tetra, vertex colours", "VERTEX normals"}) {
+        std::string bytes = written;
+        std::string text = header;
+        text.resize(80, ' ');
+        bytes.replace(0, 80, text);
+        const SRead read = ReadBytes(bytes);
+        EXPECT_TRUE(read.codes.empty()) << header;
+        ASSERT_TRUE(read.mesh) << header;
+        EXPECT_EQ(read.mesh->triangles.size(), 4u) << header;
+        EXPECT_DOUBLE_EQ(EnclosedVolume(*read.mesh), 20.0 * 20.0 * 20.0 / 6.0) << header;
+    }
+}
+
 // An ASCII model is judged for its unit on all its points, as a binary one
 // is: a fine first part does not make a millimetre model one of metres.
 TEST(STLFile, AsciiUnitIsJudgedOnTheWholeModel)

@@ -424,6 +424,7 @@ void CSTLFile::ReadAscii(CTrirep& result)
     std::size_t facets = 0;
     CVertex normal;
     std::array<CVertex, 3> corners{};
+    bool newCorners = false;   // an "outer loop" since the last facet
     bool reading = true;
     while (reading) {
         const int got = nextLine();
@@ -478,13 +479,18 @@ void CSTLFile::ReadAscii(CTrirep& result)
                     break;
                 }
             }
+            newCorners = reading;
         }
         if (!reading)
             break;
 
         // "endsolid" ends one solid only: every solid of the file is read,
         // also after an empty one.
-        if (keyword == "ENDFACET") {
+        // A facet without corners of its own would repeat the last one (a
+        // duplicate the clean-up drops); it is not kept, so that a file of
+        // bare "endfacet" lines cannot grow the lists ten times its size.
+        if (keyword == "ENDFACET" && newCorners) {
+            newCorners = false;
             points.insert(points.end(), corners.begin(), corners.end());
             normals.push_back(normal);
             if (++facets > kMaxFacets)

@@ -440,6 +440,10 @@ void CSTLFile::ReadAscii(CTrirep& result)
             ReportProgressText(PROGRESS_TEXT3, fmt::format("ASCII format. Triangles processed: {}", facets));
             ReportProgress(PROGRESS_POS, static_cast<int>(std::min<std::size_t>(offset, INT32_MAX)));
         }
+        // Blank lines (between solids, at the end of the file) hold nothing
+        // to read; they do not end the reading.
+        if (std::all_of(line.begin(), line.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+            continue;
         CLineScanner scanner(line);
         std::string keyword;
         static constexpr std::array<const char*, 8> kKeywords{"SOLID",   "FACET",    "OUTER",    "VERTEX",

@@ -167,12 +167,20 @@ TEST(STLFile, AsciiSolidsFacetsAndSyntaxErrors)
     ASSERT_TRUE(both.mesh);
     EXPECT_EQ(both.mesh->triangles.size(), 2u);
 
-    // A blank line keeps what came before; a vertex with two numbers too.
+    // Blank lines between facets, between solids and at the end are passed
+    // over; a line that is not blank and holds no keyword stops the reading
+    // and keeps what came before, as does a vertex with two numbers.
     const SRead blank = ReadBytes("solid a\n" + AsciiFacet("0 0 0", "10 0 0", "0 10 0") + "   \n" +
-                                  AsciiFacet("0 0 1", "10 0 1", "0 10 1"));
+                                  AsciiFacet("0 0 1", "10 0 1", "0 10 1") + "endsolid a\n\t\r\n\n" +
+                                  "solid b\n\n" + AsciiFacet("0 0 2", "10 0 2", "0 10 2") + "endsolid b\n\n\n");
     ASSERT_TRUE(blank.mesh);
-    EXPECT_EQ(blank.mesh->triangles.size(), 1u);
-    EXPECT_EQ(blank.codes, (std::vector<int>{CADMsg_StlSyntax}));
+    EXPECT_EQ(blank.mesh->triangles.size(), 3u);
+    EXPECT_TRUE(blank.codes.empty());
+    const SRead stray = ReadBytes("solid a\n" + AsciiFacet("0 0 0", "10 0 0", "0 10 0") + " 123\n" +
+                                  AsciiFacet("0 0 1", "10 0 1", "0 10 1"));
+    ASSERT_TRUE(stray.mesh);
+    EXPECT_EQ(stray.mesh->triangles.size(), 1u);
+    EXPECT_EQ(stray.codes, (std::vector<int>{CADMsg_StlSyntax}));
 
     const SRead shortVertex = ReadBytes("solid a\n" + AsciiFacet("0 0 0", "10 0", "0 10 0"));
     EXPECT_FALSE(shortVertex.mesh);   // nothing was read before the error

@@ -166,6 +166,7 @@ void CSTEPEvaluator::BuildTable(std::vector<SP21Record>& records)
         CheckReferences(m_instances.ValueAt(slot));
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
         LinkValue(m_instances.NumberAt(slot), m_instances.ValueAt(slot));
+    m_instances.ApplyContextStamps();
 }
 
 void CSTEPEvaluator::CheckReferences(SP21Value& value)

@@ -2,6 +2,81 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Pushes the records directly below a record (elements and parameters) and,
+// for a reference, the referenced instance when `enter` allows it.
+template <class Enter>
+void PushChildren(SP21Value& record, std::vector<SP21Value*>& pending, CSTEPInstanceTable& instances, Enter&& enter)
+{
+    switch (record.kind) {
+    case P21ValueKind::Reference:
+        if (SP21Value* target = instances.Find(record.Reference()); target && enter(record.Reference(), *target))
+            pending.push_back(target);
+        break;
+    case P21ValueKind::List:
+    case P21ValueKind::Complex:
+        for (SP21Value& element : record.Elements())
+            pending.push_back(&element);
+        break;
+    case P21ValueKind::Typed:
+        for (SP21Value& parameter : record.Typed().parameters)
+            pending.push_back(&parameter);
+        break;
+    default:
+        break;
+    }
+}
+
+// The instances the context itself is made of (units, uncertainties), the
+// context included.
+std::unordered_set<std::uint64_t> ContextParts(std::uint64_t context, CSTEPInstanceTable& instances)
+{
+    std::unordered_set<std::uint64_t> parts{context};
+    SP21Value* start = instances.Find(context);
+    if (!start)
+        return parts;
+    std::vector<SP21Value*> pending{start};
+    while (!pending.empty()) {
+        SP21Value* record = pending.back();
+        pending.pop_back();
+        PushChildren(*record, pending, instances,
+                     [&](std::uint64_t number, const SP21Value&) { return parts.insert(number).second; });
+    }
+    return parts;
+}
+
+// Sets the context on every record reachable from the start record (an
+// item reference) through references, lists, complex parts and typed
+// parameters.
+//  - An instance that already carries a context is not entered: a later
+//    request stamped it and everything below it (and a reference cycle
+//    ends there).
+//  - The context's own parts are never stamped: a unit reached from an item
+//    (a measure item's derived unit) would otherwise depend on the context
+//    that is built from it.
+// The walk keeps its own stack, so long reference chains cannot exhaust the
+// call stack.
+void StampContext(SP21Value& start, std::uint64_t context, const std::unordered_set<std::uint64_t>& contextParts,
+                  CSTEPInstanceTable& instances)
+{
+    if (start.contextInstance != 0 || contextParts.count(start.Reference()))
+        return;
+    std::vector<SP21Value*> pending{&start};
+    while (!pending.empty()) {
+        SP21Value* record = pending.back();
+        pending.pop_back();
+        record->contextInstance = context;
+        PushChildren(*record, pending, instances, [&](std::uint64_t number, const SP21Value& target) {
+            return target.contextInstance == 0 && !contextParts.count(number);
+        });
+    }
+}
+
+} // namespace
 
 void CSTEPInstanceTable::Build(std::vector<SP21Record>& records)
 {
@@ -32,6 +107,25 @@ void CSTEPInstanceTable::Build(std::vector<SP21Record>& records)
         for (std::size_t slot = 0; slot < m_numbers.size(); ++slot)
             m_direct[static_cast<std::size_t>(m_numbers[slot])] = static_cast<std::uint32_t>(slot + 1);
     }
+}
+
+void CSTEPInstanceTable::AddContextStamp(std::uint64_t context, SP21Value& items)
+{
+    m_contextStamps.push_back({context, &items});
+}
+
+void CSTEPInstanceTable::ApplyContextStamps()
+{
+    std::unordered_map<std::uint64_t, std::unordered_set<std::uint64_t>> parts; // by context
+    for (auto request = m_contextStamps.rbegin(); request != m_contextStamps.rend(); ++request) {
+        auto known = parts.find(request->context);
+        if (known == parts.end())
+            known = parts.emplace(request->context, ContextParts(request->context, *this)).first;
+        for (SP21Value& item : request->items->Elements())
+            if (item.kind == P21ValueKind::Reference)
+                StampContext(item, request->context, known->second, *this);
+    }
+    m_contextStamps.clear();
 }
 
 std::size_t CSTEPInstanceTable::SlotOf(std::uint64_t number) const

@@ -33,8 +33,24 @@ public:
     SP21Value* Find(std::uint64_t number);
     const SP21Value* Find(std::uint64_t number) const;
 
+    // A representation's request, made in the link pass, to stamp its context
+    // on everything its items reach. `items` is the representation's item
+    // list, a value inside this table.
+    void AddContextStamp(std::uint64_t context, SP21Value& items);
+    // Applies the requests once every instance is linked. The request made
+    // last decides for a record that several reach, so they are applied last
+    // first and none enters an instance that a later one stamped: every
+    // instance is entered once, however many representations share it.
+    void ApplyContextStamps();
+
 private:
+    struct SContextStamp {
+        std::uint64_t context;
+        SP21Value* items;
+    };
+
     std::vector<std::uint64_t> m_numbers;
     std::vector<SP21Value> m_values;
     std::vector<std::uint32_t> m_direct; // number -> slot + 1 (0 none), only for dense numbers
+    std::vector<SContextStamp> m_contextStamps;
 };

@@ -11,7 +11,6 @@
 #include "geometry/core/CGroupArray.h"
 
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,74 +37,6 @@ SSTEPValue ProductFromParameter(std::vector<SSTEPValue>& parameters, std::size_t
 bool IsReference(const SP21Value& value)
 {
     return value.kind == P21ValueKind::Reference;
-}
-
-// Pushes the records directly below a record (elements and parameters) and,
-// for a reference, the referenced instance when `enter` allows it.
-template <class Enter>
-void PushChildren(SP21Value& record, std::vector<SP21Value*>& pending, CSTEPInstanceTable& instances, Enter&& enter)
-{
-    switch (record.kind) {
-    case P21ValueKind::Reference:
-        if (SP21Value* target = instances.Find(record.Reference()); target && enter(record.Reference(), *target))
-            pending.push_back(target);
-        break;
-    case P21ValueKind::List:
-    case P21ValueKind::Complex:
-        for (SP21Value& element : record.Elements())
-            pending.push_back(&element);
-        break;
-    case P21ValueKind::Typed:
-        for (SP21Value& parameter : record.Typed().parameters)
-            pending.push_back(&parameter);
-        break;
-    default:
-        break;
-    }
-}
-
-// The instances the context itself is made of (units, uncertainties), the
-// context included.
-std::unordered_set<std::uint64_t> ContextParts(std::uint64_t context, CSTEPInstanceTable& instances)
-{
-    std::unordered_set<std::uint64_t> parts{context};
-    SP21Value* start = instances.Find(context);
-    if (!start)
-        return parts;
-    std::vector<SP21Value*> pending{start};
-    while (!pending.empty()) {
-        SP21Value* record = pending.back();
-        pending.pop_back();
-        PushChildren(*record, pending, instances,
-                     [&](std::uint64_t number, const SP21Value&) { return parts.insert(number).second; });
-    }
-    return parts;
-}
-
-// Sets the context on every record reachable from the start record through
-// references, lists, complex parts and typed parameters.
-//  - An instance that already carries this context is not entered again:
-//    that ends the walk on a reference cycle and changes nothing for
-//    acyclic files (its subtree was stamped with the same context already).
-//  - The context's own parts are never stamped: a unit reached from an item
-//    (a measure item's derived unit) would otherwise depend on the context
-//    that is built from it.
-// The walk keeps its own stack, so long reference chains cannot exhaust the
-// call stack.
-void StampContext(SP21Value& start, std::uint64_t context, const std::unordered_set<std::uint64_t>& contextParts,
-                  CSTEPInstanceTable& instances)
-{
-    if (contextParts.count(start.Reference()))
-        return;
-    std::vector<SP21Value*> pending{&start};
-    while (!pending.empty()) {
-        SP21Value* record = pending.back();
-        pending.pop_back();
-        record->contextInstance = context;
-        PushChildren(*record, pending, instances, [&](std::uint64_t number, const SP21Value& target) {
-            return target.contextInstance != context && !contextParts.count(number);
-        });
-    }
 }
 
 } // namespace
@@ -173,11 +104,9 @@ void CSTEPEntity_REPRESENTATION::Link(std::uint64_t, SP21Value&, std::vector<SP2
 {
     if (parameters.size() < 3 || parameters[1].kind != P21ValueKind::List || !IsReference(parameters[2]))
         return;
-    const std::uint64_t context = parameters[2].Reference();
-    const std::unordered_set<std::uint64_t> contextParts = ContextParts(context, instances);
-    for (SP21Value& item : parameters[1].Elements())
-        if (IsReference(item))
-            StampContext(item, context, contextParts, instances);
+    // Stamped once every instance is linked: a later representation's
+    // context overrides this one on the instances both reach.
+    instances.AddContextStamp(parameters[2].Reference(), parameters[1]);
 }
 
 SSTEPValue CSTEPEntity_SHAPE_REPRESENTATION::EvaluateSimple(std::vector<SSTEPValue>& parameters) const

@@ -104,15 +104,20 @@ TEST(STEPProductEntities, WrongKindsEndTheRead)
 TEST(STEPProductEntities, ContextsReachEveryInstanceBelowTheItemsAndTheLastRepresentationWins)
 {
     // #20 is shared: #6 stamps it with #7, then #30 (linked later) with #31.
-    // #21 and #22 refer to each other: the walk must end.
+    // #21 and #22 refer to each other: the walk must end. #40 (context #7)
+    // reaches #42 through #41, #50 (#31) reaches #42 alone, #60 (#7 again,
+    // linked last) reaches #41 and so #42: the last one wins below #41 too,
+    // which already carried #7 when #60 came.
     const CHandlers handlers;
     const auto e = Link(ProductAround("SHAPE_REPRESENTATION", "(#10,#20)") +
                             "#10=T_LIST((#21,$,(#23)));#20=T_POINT(0.,0.,0.);"
                             "#21=T_LIST((#22));#22=T_LIST((#21));#23=T_POINT(1.,1.,1.);"
-                            "#30=SHAPE_REPRESENTATION('',(#20),#31);#31=T_CONTEXT();",
+                            "#30=SHAPE_REPRESENTATION('',(#20),#31);#31=T_CONTEXT();"
+                            "#40=SHAPE_REPRESENTATION('',(#41),#7);#41=T_LIST((#42));#42=T_POINT(0.,0.,0.);"
+                            "#50=SHAPE_REPRESENTATION('',(#42),#31);#60=SHAPE_REPRESENTATION('',(#41),#7);",
                         handlers);
     const CSTEPInstanceTable& table = e->GetInstances();
-    for (std::uint64_t n : {10, 21, 22, 23})
+    for (std::uint64_t n : {10, 21, 22, 23, 41, 42})
         EXPECT_EQ(table.Find(n)->contextInstance, 7u) << "#" << n;
     EXPECT_EQ(table.Find(20)->contextInstance, 31u);
     // Instances outside the items stay without context.

@@ -42,6 +42,7 @@
 #include <limits>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -156,44 +157,62 @@ class CPlaneCandidates {
 public:
     void MoveTo(int plane, const PlaneRanges& ranges)
     {
-        if (plane == m_plane)
+        MoveTo(plane, ranges, [](int) {});
+    }
+
+    // MoveTo, handing each triangle to `visit` in ascending order as the
+    // list is made (the walks of a plane start from its triangles in that
+    // order: one pass over them instead of two).
+    template <class Visit>
+    void MoveTo(int plane, const PlaneRanges& ranges, Visit&& visit)
+    {
+        if (plane == m_plane) {
+            for (const int t : m_items)
+                visit(t);
             return;
-        if (m_plane >= 0 && plane > m_plane && AdvanceCost(plane, ranges) < ranges.spans.size() / 2)
-            Advance(plane, ranges);
+        }
+        // No plane's list while it is made, should a visit throw.
+        const int from = std::exchange(m_plane, -1);
+        if (from >= 0 && plane > from && AdvanceCost(from, plane, ranges) < ranges.spans.size() / 2)
+            Advance(from, plane, ranges, visit);
         else
-            Collect(plane, ranges);
+            Collect(plane, ranges, visit);
         m_plane = plane;
     }
 
     // The triangles moving on to `plane` would read (ranges at or after
     // the current plane).
-    std::size_t AdvanceCost(int plane, const PlaneRanges& ranges) const
+    std::size_t AdvanceCost(int from, int plane, const PlaneRanges& ranges) const
     {
-        return m_items.size() + (ranges.start[Slot(plane) + 1] - ranges.start[Slot(m_plane) + 1]);
+        return m_items.size() + (ranges.start[Slot(plane) + 1] - ranges.start[Slot(from) + 1]);
     }
 
     const std::vector<int>& Items() const { return m_items; }
     int Plane() const { return m_plane; }
 
 private:
-    void Collect(int plane, const PlaneRanges& ranges)
+    template <class Visit>
+    void Collect(int plane, const PlaneRanges& ranges, Visit& visit)
     {
         m_items.clear();
         const std::vector<SPlaneSpan>& spans = ranges.spans;
         for (std::size_t t = 0; t < spans.size(); ++t)
-            if (spans[t].first <= plane && plane <= spans[t].last)
+            if (spans[t].first <= plane && plane <= spans[t].last) {
                 m_items.push_back(static_cast<int>(t));
+                visit(static_cast<int>(t));
+            }
     }
 
-    // From m_plane on to a later plane: those listed under the planes in
-    // between are sorted together first when there is more than one list.
-    void Advance(int plane, const PlaneRanges& ranges)
+    // From plane `from` on to a later plane: those listed under the planes
+    // in between are sorted together first when there is more than one list.
+    template <class Visit>
+    void Advance(int from, int plane, const PlaneRanges& ranges, Visit& visit)
     {
         const int* added = ranges.items.data() + ranges.start[Slot(plane)];
         const int* addedEnd = ranges.items.data() + ranges.start[Slot(plane) + 1];
-        if (plane > m_plane + 1) {
+        if (plane > from + 1) {
             m_added.clear();
-            for (std::size_t k = ranges.start[Slot(m_plane) + 1]; k < ranges.start[Slot(plane) + 1]; ++k)
+            for (std::size_t k = ranges.start[Slot(from) + 1]; k < ranges.start[Slot(plane) + 1]; ++k)
                 if (ranges.spans[Slot(ranges.items[k])].last >= plane)
                     m_added.push_back(ranges.items[k]);
             std::sort(m_added.begin(), m_added.end());
@@ -208,11 +227,17 @@ private:
         for (const int t : m_items) {
             if (spans[Slot(t)].last < plane)
                 continue;
-            while (added != addedEnd && *added < t)
+            while (added != addedEnd && *added < t) {
+                visit(*added);
                 *out++ = *added++;
+            }
+            visit(t);
             *out++ = t;
         }
-        out = std::copy(added, addedEnd, out);
+        for (; added != addedEnd; ++added) {
+            visit(*added);
+            *out++ = *added;
+        }
         m_next.resize(std::size_t(out - m_next.data()));
         m_items.swap(m_next);
     }
@@ -438,17 +463,16 @@ public:
     {
     }
 
-    // Walks from each candidate in turn. Most lie on a line walked from an
-    // earlier one: they are passed over in this loop, without a call.
-    void WalkFromEach(const int* candidates, std::size_t count, int planeIndex)
+    // Walks from a candidate, the candidates taken in ascending order. Most
+    // lie on a line walked from an earlier one: they are passed over here,
+    // without a call.
+    void Visit(int candidate, int planeIndex)
     {
-        const std::uint8_t* stamps = m_scratch.stamp.data();
-        for (std::size_t k = 0; k < count; ++k)
-            if (stamps[Slot(candidates[k])] != m_stampValue)
-                WalkFrom(candidates[k], planeIndex);
+        if (m_scratch.stamp[Slot(candidate)] != m_stampValue)
+            WalkFrom(candidate, planeIndex);
     }
 
-private:
+    // The walk from a candidate not visited yet.
     [[gnu::noinline, gnu::flatten]] void WalkFrom(int start, int planeIndex)
     {
         std::vector<std::uint8_t>& stamps = m_scratch.stamp;
@@ -501,7 +525,6 @@ private:
         }
     }
 
-public:
     // Ownership of the polylines goes to the new entry; null for none.
     SectionPlaneLines* TakeLines(int& openLines)
     {
@@ -532,15 +555,15 @@ public:
             CVertexArray points;
             std::vector<CVertex>& p = points.Points();
             line.lastSize = line.Size();
-            if (line.front.empty()) {
-                // A line traced one way only (the usual case) is handed
-                // out as it is, not copied.
-                p.swap(line.back);
-            } else {
-                p.reserve(line.Size());
-                p.insert(p.end(), line.front.rbegin(), line.front.rend());
-                p.insert(p.end(), line.back.begin(), line.back.end());
+            // The points before the first go in front of the others in one
+            // move (a closed line has one there: its closing segment adds
+            // the last point before the first), and the row takes the
+            // points over instead of a copy.
+            if (!line.front.empty()) {
+                line.back.insert(line.back.begin(), line.front.rbegin(), line.front.rend());
+                line.front.clear();
             }
+            p.swap(line.back);
             rows->Add(std::move(points));
         }
         return rows.release();
@@ -678,7 +701,8 @@ SectionPlaneLines* TracePlane(const CTrirep& mesh, const std::vector<STriangleLi
     const std::uint8_t stamp = scratch.NextStamp(mesh.triangles.size());
     const CPlane at = SectionPlane(params, plane);
     CTrirepPlaneTracer<SectionPoint> tracer(mesh, links, at, SPlaneSide{at}, stamp, scratch);
-    tracer.WalkFromEach(candidates, candidateCount, plane);
+    for (std::size_t k = 0; k < candidateCount; ++k)
+        tracer.Visit(candidates[k], plane);
     return tracer.TakeLines(openLines);
 }
 
@@ -743,17 +767,18 @@ public:
         if (plane < 0 || plane >= m_count || m_ranges.start.empty())
             return nullptr;
         Lease lease(*this, plane);
-        lease.scratch->candidates.MoveTo(plane, m_ranges);
-        const std::vector<int>& candidates = lease.scratch->candidates.Items();
-        if (candidates.empty())
-            return nullptr;
         SectionScratch& scratch = lease.scratch->marks;
         const std::uint8_t stamp = scratch.NextStamp(m_mesh.triangles.size());
         const CPlane at = SectionPlane(m_params, plane);
         const auto trace = [&](const auto& side) {
             CTrirepPlaneTracer<CVertex, std::decay_t<decltype(side)>> tracer(m_mesh, m_ranges.links, at, side,
                                                                              stamp, scratch);
-            tracer.WalkFromEach(candidates.data(), candidates.size(), plane);
+            // The stamps by value: the candidates' stores cannot change them.
+            const std::uint8_t* stamps = scratch.stamp.data();
+            lease.scratch->candidates.MoveTo(plane, m_ranges, [stamps, stamp, plane, &tracer](int t) {
+                if (stamps[Slot(t)] != stamp)
+                    tracer.WalkFrom(t, plane);
+            });
             return tracer.TakeRows();
         };
         if (m_axis) {

@@ -231,3 +231,64 @@ TEST(VDAReaderHostile, OpeningFails)
         EXPECT_EQ(log.Entries()[0].line, -1);
     }
 }
+
+// A file in the numbered 80-column layout with every statement kind: a
+// header block taken line by line (its "=" and "/" are text), a set around
+// the geometry, transformations and lists that are read and dropped, a
+// topology record, and lines after END that are never read.
+TEST(VDAReaderStatements, EveryKeywordOfANumberedFile)
+{
+    const std::vector<std::string> lines = {
+        "HDR      = HEADER / 3",
+        "********************* HEADER BLOCK *************************",
+        "SENDER = SOME SYSTEM / 2.0",
+        "DATE   = 01.02.2026",
+        "SET1     = BEGINSET",
+        "P1       = POINT  / 1., 2., 3.",
+        "Q1       = PSET   / 2, 0., 0., 0., 1., 1., 1.",
+        "M1       = MDI    / 1, 0., 0., 0., 0., 0., 1.",
+        "CI1      = CIRCLE / 0., 0., 0., 5., 1., 0., 0., 0., 1., 0., 0., 90.",
+        "C1       = CURVE  / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.",
+        "S1       = SURF   / 1, 1, 0., 1., 0., 1., 2, 2,",
+        "  0., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.",
+        "K1       = CONS   / S1, C1, 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.",
+        "K2       = CONS   / S1, C1, 0., 1., 1, 0., 1., 2, 1., -1., 0., 1.",
+        "F1       = FACE   / S1, 1, 2, K1, 0., 1., K2, 0., 1.",
+        "T1       = TMAT   / 1., 0., 0., 0., 1., 0., 0., 0., 1., 0., 0., 0.",
+        "L1       = TLIST  / T1, 2, F1, C1",
+        "TP1      = TOP    / 1, F1, 1, K1, 0., 1., F1, 1, K2, 1., 0., 1",
+        "GR1      = GROUP  / 2, F1, P1",
+        "SET1     = ENDSET",
+        "VDAFS    = END",
+        "this line is never read",
+    };
+    SParsed parsed(NumberedFile(lines));
+    EXPECT_EQ(parsed.Codes(), kNone);
+
+    auto* header = dynamic_cast<CVDA_HEADER*>(parsed.file->FindItem("HDR"));
+    ASSERT_TRUE(header);
+    ASSERT_EQ(header->lines.size(), 3u);
+    EXPECT_EQ(header->lines[1].substr(0, 26), "SENDER = SOME SYSTEM / 2.0");
+
+    for (const char* name : {"P1", "Q1", "M1", "CI1", "C1", "S1", "K1", "K2", "F1", "TP1", "GR1"})
+        EXPECT_TRUE(parsed.file->FindItem(name)) << name;
+    for (const char* dropped : {"SET1", "T1", "L1", "VDAFS"})
+        EXPECT_FALSE(parsed.file->FindItem(dropped)) << dropped;
+
+    auto* top = dynamic_cast<CVDA_TOP*>(parsed.file->FindItem("TP1"));
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->faces.size(), 2u);
+    ASSERT_EQ(top->sides.size(), 2u);
+    EXPECT_EQ(top->sides[1].front().cons, parsed.file->FindItem("K2"));
+    EXPECT_EQ(top->sides[1].front().s1, 1.0);
+    EXPECT_EQ(top->continuity, std::vector<int>{1});
+
+    auto* face = dynamic_cast<CVDA_FACE*>(parsed.file->FindItem("F1"));
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->loops.size(), 1u);
+    EXPECT_EQ(face->loops[0].size(), 2u);
+    auto* mdi = dynamic_cast<CVDA_MDI*>(parsed.file->FindItem("M1"));
+    ASSERT_TRUE(mdi);
+    ASSERT_EQ(mdi->directions.size(), 1u);
+    EXPECT_EQ(mdi->directions[0], CVertex(0.0, 0.0, 1.0));
+}

@@ -73,7 +73,11 @@ bool CVDAFile::ReadStatements()
         CurrentCADFileMessages().Add(m_path, CADMsg_InvalidPath, -1);
         return false;
     }
-    m_stream = std::fopen(m_path.c_str(), "rb");
+    // Only a regular file: a folder reads as empty, and a device or a pipe
+    // could feed the line reader forever.
+    std::error_code regular;
+    if (std::filesystem::is_regular_file(m_path, regular))
+        m_stream = std::fopen(m_path.c_str(), "rb");
     if (!m_stream) {
         CurrentCADFileMessages().Add(m_path, CADMsg_CannotOpen, -1);
         return false;

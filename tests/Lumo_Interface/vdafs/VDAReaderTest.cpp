@@ -220,8 +220,12 @@ TEST(VDAReaderHostile, OpeningFails)
 {
     CADFileMessages log;
     CScopedCADFileMessages scope(log);
-    for (const auto& [path, code] :
-         {std::pair<std::string, int>{"", 1}, {"/nonexistent/folder/part.vda", 2}}) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("folder.vda"));
+    for (const auto& [path, code] : {std::pair<std::string, int>{"", 1},
+                                     {"/nonexistent/folder/part.vda", 2},
+                                     {folder.File("folder.vda").string(), 2},
+                                     {"/dev/zero", 2}}) {
         log.Clear();
         CGroupArray* group = reinterpret_cast<CGroupArray*>(&log);
         CVDAFile(path).Read(&group);

@@ -34,14 +34,18 @@ double Dot2(const CVertex& a, const CVertex& b)
     return a.x * b.x + a.y * b.y;
 }
 
-bool RangesOverlap(double a0, double a1, double b0, double b1)
+bool RangesOverlap(double a0, double a1, double b0, double b1, double slack)
 {
-    return std::max(std::min(a0, a1), std::min(b0, b1)) <= std::min(std::max(a0, a1), std::max(b0, b1));
+    return std::max(std::min(a0, a1), std::min(b0, b1)) <=
+           std::min(std::max(a0, a1), std::max(b0, b1)) + slack;
 }
 
-bool BoxesOverlap(const CVertex& a0, const CVertex& a1, const CVertex& b0, const CVertex& b1)
+// Whether the boxes of the segments a0-a1 and b0-b1 meet, or come within
+// slack of each other.
+bool BoxesOverlap(const CVertex& a0, const CVertex& a1, const CVertex& b0, const CVertex& b1,
+                  double slack = 0.0)
 {
-    return RangesOverlap(a0.x, a1.x, b0.x, b1.x) && RangesOverlap(a0.y, a1.y, b0.y, b1.y);
+    return RangesOverlap(a0.x, a1.x, b0.x, b1.x, slack) && RangesOverlap(a0.y, a1.y, b0.y, b1.y, slack);
 }
 
 // X lies between the two ends of the edge (on its line, as used).
@@ -124,10 +128,10 @@ EdgeTreeNode* BuildNode(EdgeTreeNode* node, CKantenArray* edges, int depth, std:
 
 // Runs a query down the tree. A part that straddles a split is cut there and
 // handed on near side first, the far side asked through a callable only when
-// combine needs it. A part that lies on the split line, or ends on it, meets
-// edges of both cells there (an edge that only ends on the line is kept on
-// its own side alone), so both cells are asked with the whole part and the
-// answers merged by both.
+// combine needs it. A part that lies on the split line, or ends on it (within
+// rounding), meets edges of both cells there (an edge that only ends on the
+// line is kept on its own side alone), so both cells are asked with the whole
+// part and the answers merged by both.
 template <class Leaf, class Combine, class Both>
 auto Descend(const EdgeTreeNode* node, const CKante& q, Leaf&& leaf, Combine&& combine, Both&& both)
     -> decltype(leaf(node, q))
@@ -148,7 +152,11 @@ auto Descend(const EdgeTreeNode* node, const CKante& q, Leaf&& leaf, Combine&& c
         return combine(Descend(near, first, leaf, combine, both),
                        [&] { return Descend(far, second, leaf, combine, both); });
     }
-    if (q0 == v || q1 == v)
+    // The ends of a part cut at an earlier split are interpolated: one meant
+    // to lie on this split line may miss it by a rounding error.
+    const double slack = 1e-9 * (std::fabs(q.edgeEnd.x - q.edgeStart.x) +
+                                 std::fabs(q.edgeEnd.y - q.edgeStart.y) + std::fabs(v));
+    if (std::min(q0, q1) <= v + slack && std::max(q0, q1) >= v - slack)
         return both(Descend(node->lower, q, leaf, combine, both),
                     [&] { return Descend(node->upper, q, leaf, combine, both); });
     if (q0 > v && q1 > v)
@@ -184,28 +192,48 @@ bool OnSameSide(const CVektor& d, const CVektor& a, const CVektor& b)
     return std::fabs(sa) > slack && std::fabs(sb) > slack && sa * sb > 0.0;
 }
 
+// Whether two segments along dq and de, with den = dq x de, meet at an angle
+// from which their crossing can be worked out. Below an angle of 1e-10 the
+// crossing's place along the segments is lost in rounding (a hatch line at
+// 45 degrees along an edge from (0, 0) to (1, 1) put it 0.06 before the
+// outline): such segments count as lying along each other.
+bool Crossing(double den, const CVektor& dq, const CVektor& de)
+{
+    return std::fabs(den) > std::max(1e-15, 1e-10 * std::hypot(dq.x, dq.y) * std::hypot(de.x, de.y));
+}
+
 double LeafFirstCrossing(const EdgeTreeNode* leaf, const CKante& q)
 {
     double best = 2.0;
     if (!leaf->edges)
         return best;
     const CVektor dq = q.edgeEnd - q.edgeStart;
+    const double queryLength = std::fabs(dq.x) + std::fabs(dq.y);
     for (std::size_t i = 0; i < leaf->edges->GetSize(); ++i) {
         const CKante& e = (*leaf->edges)[i];
-        if (!BoxesOverlap(q.partStart, q.partEnd, e.partStart, e.partEnd))
-            continue;
         const CVektor de = e.edgeEnd - e.edgeStart;
+        // Parts cut at cell boundaries end on interpolated points: where the
+        // query passes through a vertex on a boundary, its part and the
+        // edge's may miss each other by a rounding error. The side tests
+        // below decide; the boxes only sort out what lies clearly apart.
+        const double slack = 1e-9 * (queryLength + std::fabs(de.x) + std::fabs(de.y));
+        if (!BoxesOverlap(q.partStart, q.partEnd, e.partStart, e.partEnd, slack))
+            continue;
         if (OnSameSide(de, q.partStart - e.edgeStart, q.partEnd - e.edgeStart))
             continue;
-        if (Cross2(dq, e.edgeStart - q.edgeStart) * Cross2(dq, e.edgeEnd - q.edgeStart) > 0.0)
+        // An edge ending a rounding error off the query's line (a hatch line
+        // through a vertex at 45 degrees) still meets it there.
+        if (OnSameSide(dq, e.edgeStart - q.edgeStart, e.edgeEnd - q.edgeStart))
             continue;
         const double den = Cross2(dq, de);
         double t;
-        if (std::fabs(den) > 1e-15)
+        if (Crossing(den, dq, de))
             t = Cross2(de, q.edgeStart - e.edgeStart) / den;
         else
             t = Between(q.edgeStart, e) || Between(q.edgeEnd, e) ? 1.0 : 2.0;
-        if (t < best)
+        // Behind the start is no crossing of this query: with the slack above
+        // an edge at a shallow angle could hand back the crossing just left.
+        if (t >= 0.0 && t < best)
             best = t;
     }
     return best;
@@ -221,12 +249,12 @@ int LeafAnyCrossing(const EdgeTreeNode* leaf, const CKante& q)
         if (!BoxesOverlap(q.edgeStart, q.edgeEnd, e.edgeStart, e.edgeEnd))
             continue;
         const CVektor de = e.edgeEnd - e.edgeStart;
-        if (Cross2(de, q.edgeStart - e.edgeStart) * Cross2(de, q.edgeEnd - e.edgeStart) > 0.0)
+        if (OnSameSide(de, q.edgeStart - e.edgeStart, q.edgeEnd - e.edgeStart))
             continue;
-        if (Cross2(dq, e.edgeStart - q.edgeStart) * Cross2(dq, e.edgeEnd - q.edgeStart) > 0.0)
+        if (OnSameSide(dq, e.edgeStart - q.edgeStart, e.edgeEnd - q.edgeStart))
             continue;
         const double den = Cross2(dq, de);
-        if (std::fabs(den) > 1e-15) {
+        if (Crossing(den, dq, de)) {
             if (Cross2(de, q.edgeStart - e.edgeStart) / den < 1.5)
                 return 1;
         } else if (Between(q.edgeStart, e) || Between(q.edgeEnd, e)) {

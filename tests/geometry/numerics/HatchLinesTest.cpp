@@ -285,57 +285,63 @@ int ReferenceSide(const std::vector<CVertex>& pts, const CVertex& p)
     return inside ? 1 : -1;
 }
 
-// Compares the hatch of an outline along an axis (angle 0 or 90 degrees,
-// spacing 1 from the origin) with the even-odd reference: on every line, each
-// stretch between two places where the line meets the outline must be
-// covered when it lies inside and left out when it lies outside; stretches
-// along an edge may go either way. Every segment must end on the outline.
-// Returns a description of the first difference, empty when none.
-std::string CompareAxisHatch(const std::vector<CVertex>& pts, bool vertical)
+// Compares the hatch of an outline (spacing apart from the origin) with the
+// even-odd reference: on every line, each stretch between two places where
+// the line meets the outline must be covered when it lies inside and left
+// out when it lies outside; stretches along an edge may go either way, and
+// so may stretches shorter than the 0.001 step the hatch takes past each
+// crossing. Every segment must end on the outline. Returns a description of
+// the first difference, empty when none.
+std::string CompareHatch(const std::vector<CVertex>& pts, double angle, double spacing)
 {
-    const std::vector<CVertex> out = Hatch(pts, {0, 0, 0}, vertical ? M_PI / 2 : 0.0, 1.0);
+    const std::vector<CVertex> out = Hatch(pts, {0, 0, 0}, angle, spacing);
     if (out.size() % 2)
         return "odd point count";
-    // Along the line: s; across it: c.
-    const auto along = [&](const CVertex& p) { return vertical ? p.y : p.x; };
-    const auto across = [&](const CVertex& p) { return vertical ? p.x : p.y; };
-    double lo = DBL_MAX, hi = -DBL_MAX;
-    for (const CVertex& p : pts) {
-        lo = std::min(lo, across(p));
-        hi = std::max(hi, across(p));
-    }
+    CVektor d(std::cos(angle), std::sin(angle), 0);
+    if (std::fabs(d.x) < 1e-12)
+        d.x = 0;
+    if (std::fabs(d.y) < 1e-12)
+        d.y = 0;
+    const CVektor n(-d.y, d.x, 0);
     for (const CVertex& p : out)
         if (ReferenceSide(pts, p) != 0)
             return fmt::format("segment end ({}, {}) off the outline", p.x, p.y);
-    for (double c = std::ceil(lo); c < hi; c += 1.0) {
+    double lo = DBL_MAX, hi = -DBL_MAX;
+    for (const CVertex& p : pts) {
+        lo = std::min(lo, Dot(p, n));
+        hi = std::max(hi, Dot(p, n));
+    }
+    for (double i = std::ceil(lo / spacing); i < std::ceil(hi / spacing); i += 1.0) {
+        const CVertex base = (i * spacing) * n;
         std::vector<std::pair<double, double>> segs;
-        for (std::size_t i = 0; i < out.size(); i += 2)
-            if (across(out[i]) == c)
-                segs.emplace_back(std::min(along(out[i]), along(out[i + 1])),
-                                  std::max(along(out[i]), along(out[i + 1])));
+        for (std::size_t k = 0; k < out.size(); k += 2)
+            if (std::fabs(Dot(out[k] - base, n)) < 1e-6)
+                segs.emplace_back(std::min(Dot(out[k] - base, d), Dot(out[k + 1] - base, d)),
+                                  std::max(Dot(out[k] - base, d), Dot(out[k + 1] - base, d)));
         std::vector<double> cuts;
-        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-            const double a0 = across(pts[i]) - c, a1 = across(pts[i + 1]) - c;
-            if (a0 == 0)
-                cuts.push_back(along(pts[i]));
-            if (a1 == 0)
-                cuts.push_back(along(pts[i + 1]));
+        for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+            const double a0 = Dot(pts[k] - base, n), a1 = Dot(pts[k + 1] - base, n);
+            const double s0 = Dot(pts[k] - base, d), s1 = Dot(pts[k + 1] - base, d);
+            if (std::fabs(a0) < 1e-9)
+                cuts.push_back(s0);
+            if (std::fabs(a1) < 1e-9)
+                cuts.push_back(s1);
             if ((a0 < 0 && a1 > 0) || (a0 > 0 && a1 < 0))
-                cuts.push_back(along(pts[i]) + (along(pts[i + 1]) - along(pts[i])) * a0 / (a0 - a1));
+                cuts.push_back(s0 + (s1 - s0) * a0 / (a0 - a1));
         }
         std::sort(cuts.begin(), cuts.end());
-        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-            if (cuts[i + 1] - cuts[i] < 1e-9)
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            if (cuts[k + 1] - cuts[k] < 0.002)
                 continue;
-            const double m = 0.5 * (cuts[i] + cuts[i + 1]);
-            const CVertex mid = vertical ? CVertex(c, m, 0) : CVertex(m, c, 0);
+            const double m = 0.5 * (cuts[k] + cuts[k + 1]);
+            const CVertex mid = base + m * d;
             const int side = ReferenceSide(pts, mid);
             if (side == 0)
                 continue;
             const bool covered = std::any_of(segs.begin(), segs.end(),
                                              [&](const auto& s) { return s.first <= m && m <= s.second; });
             if (covered != (side > 0))
-                return fmt::format("{} line {} at {}: {}", vertical ? "vertical" : "horizontal", c, m,
+                return fmt::format("line {} at ({}, {}): {}", i, mid.x, mid.y,
                                    covered ? "hatched outside" : "inside left out");
         }
     }
@@ -373,7 +379,7 @@ TEST(HatchContour, IntegerOutlinesThroughIntegerLinesMatchEvenOdd)
         if (pts.size() < 4)
             continue;
         for (bool vertical : {false, true}) {
-            const std::string diff = CompareAxisHatch(pts, vertical);
+            const std::string diff = CompareHatch(pts, vertical ? M_PI / 2 : 0.0, 1.0);
             if (!diff.empty() && ++wrong <= 10) {
                 std::string list;
                 for (const CVertex& p : pts)
@@ -433,7 +439,7 @@ TEST(HatchContour, LinesOnASplitLineOfTheTree)
     };
     for (std::size_t i = 0; i < outlines.size(); ++i)
         for (bool vertical : {false, true})
-            EXPECT_EQ(CompareAxisHatch(outlines[i], vertical), "") << "outline " << i;
+            EXPECT_EQ(CompareHatch(outlines[i], vertical ? M_PI / 2 : 0.0, 1.0), "") << "outline " << i;
 
     // The first outline's line x = 9 past the vertex (9, 9): it runs along the
     // edge up to (9, 11), where the top edge starts.
@@ -484,4 +490,68 @@ TEST(EdgeTree, InsideTestWithAVertexOrAnEdgeOnTheRay)
         EXPECT_EQ(EdgeTreeInsideTest(tree.get(), c.p, upper, lower), c.side) << c.what;
         EXPECT_EQ(ReferenceSide(c.outline, c.p), c.side) << c.what;
     }
+}
+
+TEST(HatchContour, DiagonalLinesThroughIntegerVerticesMatchEvenOdd)
+{
+    // At 45 and 135 degrees with spacing sqrt(1/2) the lines y -+ x = k miss
+    // the integer vertices on them by rounding errors only: crossings there
+    // must neither be lost nor found off the outline.
+    std::mt19937 rng(4501);
+    int wrong = 0;
+    for (int k = 0; k < 400; ++k) {
+        const std::vector<CVertex> pts = RandomIntegerOutline(rng);
+        if (pts.size() < 4)
+            continue;
+        for (double angle : {M_PI / 4, 3 * M_PI / 4}) {
+            const std::string diff = CompareHatch(pts, angle, std::sqrt(0.5));
+            if (!diff.empty() && ++wrong <= 10) {
+                std::string list;
+                for (const CVertex& p : pts)
+                    list += fmt::format("{{{}, {}, 0}}, ", p.x, p.y);
+                ADD_FAILURE() << diff << "\n  angle " << angle << ", outline: " << list;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Outlines that went wrong; each row ran into another rounding trap.
+    struct Case {
+        const char* what;
+        std::vector<CVertex> outline;
+        double angle, spacing;
+    };
+    const Case cases[] = {
+        {"an edge from (0, 0) to (1, 1) along the line x = y: its crossing was worked out from two "
+         "lines 1e-16 apart in angle and landed before the outline",
+         {{0, 0, 0}, {1, 1, 0}, {5, 1, 0}, {8, 10, 0}, {6, 9, 0}, {0, 0, 0}},
+         M_PI / 4,
+         10.0},
+        {"the line through the vertex (1, 7) on a split line: its part, cut at the split, missed the "
+         "edge's part by a rounding error",
+         {{4, 5, 0}, {6, 0, 0}, {10, 7, 0}, {0, 12, 0}, {1, 7, 0}, {4, 5, 0}},
+         M_PI / 4,
+         std::sqrt(0.5)},
+        {"the vertex (7, 3) ending the line's run along an edge lies a rounding error off the line, "
+         "on the side of its edge's other end",
+         {{0, 2, 0}, {2, 1, 0}, {7, 3, 0}, {3, 7, 0}, {0, 2, 0}},
+         -M_PI / 4,
+         std::sqrt(0.5)},
+        {"a part cut at one split ends a rounding error short of the next split line, where the edge "
+         "to (3, 2) starts",
+         {{0, 3, 0},
+          {4, 4, 0},
+          {3, 2, 0},
+          {5, 0, 0},
+          {12, 2, 0},
+          {10, 5, 0},
+          {10, 12, 0},
+          {0, 9, 0},
+          {0, 5, 0},
+          {0, 3, 0}},
+         3 * M_PI / 4,
+         std::sqrt(0.5)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareHatch(c.outline, c.angle, c.spacing), "") << c.what;
 }

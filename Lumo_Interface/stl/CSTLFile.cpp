@@ -383,7 +383,8 @@ void CSTLFile::ReadAscii(CTrirep& result)
     ReportProgressText(PROGRESS_DESCRIPTION, fmt::format("Reading file: {}", m_fileName));
     ReportProgress(PROGRESS_RANGE, static_cast<int>(std::min<std::size_t>(m_data.size(), INT32_MAX)));
 
-    std::size_t offset = 0;
+    // Text written as UTF-8 by some tools starts with a byte-order mark.
+    std::size_t offset = m_data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     int lineCount = 0;
     int lastPercent = -1;
     std::string_view line;

@@ -67,6 +67,22 @@ bool CVDAFile::ReadRawLine(std::string& line, bool& tooLong)
     int c = std::getc(m_stream);
     if (c == EOF)
         return false;
+    // Text written as UTF-8 by some tools starts with a byte-order mark; it
+    // is no column of the first line.
+    if (m_physicalLine == 0 && c == 0xEF) {
+        const int b = std::getc(m_stream);
+        const int o = b == 0xBB ? std::getc(m_stream) : EOF;
+        if (b == 0xBB && o == 0xBF) {
+            m_charsRead += 3;
+            c = std::getc(m_stream);
+            if (c == EOF)
+                return false;
+        } else {
+            // Not a mark: read the bytes as they are.
+            std::fseek(m_stream, 0, SEEK_SET);
+            c = std::getc(m_stream);
+        }
+    }
     long long consumed = 0;
     while (c != EOF && c != '\n' && c != '\r') {
         ++consumed;

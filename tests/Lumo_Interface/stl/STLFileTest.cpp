@@ -188,8 +188,8 @@ TEST(STLFile, AsciiSolidsFacetsAndSyntaxErrors)
 }
 
 // Files of other systems that the reader must take whole: solids after an
-// empty one, a first solid of exactly one chunk, and lines longer than the
-// scan window (many digits per value).
+// empty one, a first solid of exactly one chunk, lines longer than the scan
+// window (many digits per value), text that starts with a byte-order mark.
 TEST(STLFile, AsciiFilesOfOtherSystemsAreReadWhole)
 {
     std::string chunkSolid = "solid big\n";
@@ -211,6 +211,7 @@ TEST(STLFile, AsciiFilesOfOtherSystemsAreReadWhole)
         {"empty solid first", "solid empty\nendsolid empty\n" + second, 1, 5.0, 5.0},
         {"first solid of one whole chunk", chunkSolid + second, std::size_t(CSTLFile::kChunkFacets) + 1, 0.0, 5.0},
         {"values past column 80", longLines, 1, 100.0, 100.0},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + second, 1, 5.0, 5.0},
     };
     for (const Case& c : cases) {
         const SRead read = ReadBytes(c.bytes);

@@ -76,6 +76,8 @@ TEST(VDAReaderLines, SequenceNumbersAndLineLengths)
         int pointsRead;
     } cases[] = {
         {"rising numbers", NumberedFile({p1, p2, p3}), kNone, {}, 3},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + NumberedFile({p1, p2, p3}), kNone, {}, 3},
+        {"a first byte like a mark's", "\xEF" + NumberedFile({p1, p2, p3}), kOne17, {-1}, 0},
         {"equal numbers stop at the second",
          NumberedLine(p1, 10) + "\n" + NumberedLine(p2, 20) + "\n" + NumberedLine(p3, 20) + "\n",
          kOne17,

@@ -111,7 +111,11 @@ void CSTEPInstanceTable::Build(std::vector<SP21Record>& records)
 
 void CSTEPInstanceTable::AddContextStamp(std::uint64_t context, SP21Value& items)
 {
-    m_contextStamps.push_back({context, &items});
+    // A context that is no instance (a reference to a missing one reads as
+    // 0) has nothing to stamp; stamping 0 would also leave every instance
+    // looking unvisited, and the walk would take every path of a shared tree.
+    if (context != 0 && items.kind == P21ValueKind::List)
+        m_contextStamps.push_back({context, &items});
 }
 
 void CSTEPInstanceTable::ApplyContextStamps()

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 using namespace stephandlertest;
 
 namespace {
@@ -122,6 +124,21 @@ TEST(STEPProductEntities, ContextsReachEveryInstanceBelowTheItemsAndTheLastRepre
     EXPECT_EQ(table.Find(20)->contextInstance, 31u);
     // Instances outside the items stay without context.
     EXPECT_EQ(table.Find(1)->contextInstance, 0u);
+}
+
+TEST(STEPProductEntities, RepresentationWithAMissingContextStampsNothing)
+{
+    // #10 reaches #40 along 2^30 paths; a context that is no instance must
+    // neither stamp anything nor walk them all.
+    std::string tree;
+    for (int level = 10; level < 40; ++level)
+        tree += fmt::format("#{}=T_LIST((#{},#{}));", level, level + 1, level + 1);
+    const CHandlers handlers;
+    const auto e = Link(ProductAround("SHAPE_REPRESENTATION", "(#9)") +
+                            "#50=SHAPE_REPRESENTATION('',(#10),#999);" + tree + "#40=T_POINT(0.,0.,0.);",
+                        handlers);
+    for (std::uint64_t n : {10, 25, 40})
+        EXPECT_EQ(e->GetInstances().Find(n)->contextInstance, 0u) << "#" << n;
 }
 
 TEST(STEPProductEntities, BoundaryModelOfARelatedRepresentationIsImported)

@@ -395,6 +395,9 @@ struct SSecondColumns {
     const SectionParams* columns = nullptr;
     bool alongMain = false; // as FillBrickSlicesMT places a pass's columns
     double thickness = 0.0; // summed as SBrickMatrix::Volume sums bricks
+    // The first layout's summed thickness, plane by plane: the same terms
+    // as FirstLayoutVolume adds, in another order.
+    double firstThickness = 0.0;
 };
 
 // While both height axes are filled, a brick's 32 bytes hold the half means
@@ -419,16 +422,20 @@ static_assert(sizeof(SBothHeights) == sizeof(SBrick) && alignof(SBothHeights) <=
 // half, in the same sweep over the matrix.
 enum class EStore { Assign, Add, AssignBoth, AddToFirstLayout, AddToSecondLayout };
 
+// One envelope per thread: it keeps its storage from section to section,
+// and from the first pass to the second.
+using SEnvelopes = std::vector<SSliceEnvelope>;
+
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
-                    int symmetry, EStore store, SSecondColumns* second = nullptr);
+                    int symmetry, EStore store, SEnvelopes& envelopes, SSecondColumns* second = nullptr);
 
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
                 std::vector<std::pair<double, double>>& out, int symmetry);
 
 void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMatrix& matrix, int symmetry,
-          EStore store, SBrickMatTimes& times)
+          EStore store, SEnvelopes& envelopes, SBrickMatTimes& times)
 {
-    const SFillTimes spent = FillFrom(sections, columns, matrix, symmetry, store);
+    const SFillTimes spent = FillFrom(sections, columns, matrix, symmetry, store, envelopes);
     const double threads = std::max(1, omp_get_max_threads());
     times.sectioning += spent.sectioning / threads;
     times.envelope += spent.envelope / threads;
@@ -454,6 +461,26 @@ double FirstLayoutVolume(const SBrickMatrix& m)
     return m.mainWidth * m.thirdWidth * sum;
 }
 
+// True when the first layout's volume, worked out from `thickness` (its
+// bricks' thickness summed in another order than FirstLayoutVolume sums
+// them), is certainly above or below v2 whatever the order: then
+// `secondWins` is the answer the sum in brick order would give, without
+// reading the matrix once more on one thread. Any order of adding N
+// terms >= 0 lies within (N - 1) units of rounding of their exact sum;
+// the margin is several times that. Too close to tell (ties among them),
+// or not finite: false.
+bool VolumesApart(const SBrickMatrix& m, double thickness, double v2, bool& secondWins)
+{
+    const double v1 = m.mainWidth * m.thirdWidth * thickness;
+    const double terms = double(m.bricks.size()) + 2.0;
+    const double margin = 4.0 * terms * DBL_EPSILON * v1;
+    if (!std::isfinite(v1) || !std::isfinite(v2) || !(v1 > 1e-200) || !(terms * DBL_EPSILON < 1e-3) ||
+        !(std::fabs(v2 - v1) > margin))
+        return false;
+    secondWins = v2 < v1;
+    return true;
+}
+
 // Both height axes from one pass over the sections of set1: the bricks get
 // the columns of set2 (height along set1's second axis), a second layout
 // the columns of set4 (height along the third axis, the matrix set up with
@@ -463,7 +490,7 @@ double FirstLayoutVolume(const SBrickMatrix& m)
 // pass stores (it makes the chosen layout the bricks).
 EStore FillChoosingHeight(SectionParams& set1, SectionParams& set2, const SectionParams& set3,
                           const SectionParams& set4, const SSectionSource& sections, SBrickMatrix& out, int symmetry,
-                          SBrickMatTimes& times)
+                          SEnvelopes& envelopes, SBrickMatTimes& times)
 {
     SBrickMatrix heightThird;
     heightThird.bounds = out.bounds;
@@ -472,14 +499,15 @@ EStore FillChoosingHeight(SectionParams& set1, SectionParams& set2, const Sectio
     SSecondColumns second;
     second.columns = &set4;
     second.alongMain = DominantAxisCode(set4.cutDirection) == heightThird.mainAxis;
-    const SFillTimes spent = FillFrom(sections, set2, out, symmetry, EStore::AssignBoth, &second);
+    const SFillTimes spent = FillFrom(sections, set2, out, symmetry, EStore::AssignBoth, envelopes, &second);
     const double threads = std::max(1, omp_get_max_threads());
     times.sectioning += spent.sectioning / threads;
     times.envelope += spent.envelope / threads;
 
-    const double v1 = FirstLayoutVolume(out);
     const double v2 = heightThird.mainWidth * heightThird.thirdWidth * second.thickness;
-    const bool secondWins = v2 < v1;
+    bool secondWins = false;
+    if (!VolumesApart(out, second.firstThickness, v2, secondWins))
+        secondWins = v2 < FirstLayoutVolume(out);
     if (secondWins) {
         out.Setup(set3);
         set1 = set3;
@@ -655,7 +683,8 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
 double FillBrickSlicesMT(CMassenverteilung* /*md*/, const SectionParams& columns, const CGeo& sections,
                          SBrickMatrix& matrix, int symmetry)
 {
-    return FillFrom(SSectionSource{sections, nullptr}, columns, matrix, symmetry, EStore::Add).envelope;
+    SEnvelopes envelopes;
+    return FillFrom(SSectionSource{sections, nullptr}, columns, matrix, symmetry, EStore::Add, envelopes).envelope;
 }
 
 namespace {
@@ -668,6 +697,7 @@ struct SPlaneMeans {
     int first2 = -1;
     std::vector<std::pair<double, double>> means2;
     double thickness2 = 0.0; // of the second set's halves, as SBrickMatrix::Volume sums them
+    double thickness1 = 0.0; // of the first set's halves, when there is a second set
 
     const std::pair<double, double>* At(unsigned column, unsigned n) const { return Find(first, means, column, n); }
     const std::pair<double, double>* At2(unsigned column, unsigned n) const
@@ -694,6 +724,21 @@ constexpr int kMaxPlaneBlock = 16;
 int PlaneBlock(int planes, int threads)
 {
     return std::clamp(planes / (8 * threads), 1, kMaxPlaneBlock);
+}
+
+// Where the blocks of a pass start (and, last, the plane count): blocks of
+// `block` planes, growing smaller towards the end on more than one thread,
+// so that the threads run out of work at about the same time (a block of
+// 16 large sections taken last kept the others waiting for it).
+std::vector<int> PlaneBlockStarts(int planes, int threads, int block)
+{
+    std::vector<int> starts;
+    for (int p = 0; p < planes;) {
+        starts.push_back(p);
+        p += threads > 1 ? std::clamp((planes - p) / (2 * threads), 1, block) : block;
+    }
+    starts.push_back(planes);
+    return starts;
 }
 
 // Stores the means of the planes p0 .. p0 + count - 1 of a block into the
@@ -831,6 +876,22 @@ struct SThreadTimes {
     double envelope = 0.0;
 };
 
+// The thickness of the bricks that the half means from column `first` on
+// give (columns 0 .. n - 1), summed in column order as SBrickMatrix::Volume
+// sums bricks.
+double SummedThickness(int first, const std::vector<std::pair<double, double>>& means, unsigned n)
+{
+    if (first < 0 || unsigned(first) >= n)
+        return 0.0;
+    const std::size_t count = std::min(means.size(), std::size_t(n - unsigned(first)));
+    double sum = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double d = means[k].second / 2 - means[k].first / 2;
+        sum += d < SBrickMatrix::kMinThickness ? 0.0 : d;
+    }
+    return sum;
+}
+
 // The column means of plane p into `slot` (none where the plane meets nothing).
 void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& columns, const SSecondColumns* second,
                   int symmetry, unsigned n, SSliceEnvelope& envelope, SPlaneMeans& slot, SThreadTimes& spent)
@@ -839,6 +900,7 @@ void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& co
     slot.means.clear();
     slot.means2.clear();
     slot.thickness2 = 0.0;
+    slot.thickness1 = 0.0;
     const Clock::time_point cutStart = Clock::now();
     std::unique_ptr<CVertexMatrix> lines(sections.Lines(p));
     spent.sectioning += SecondsSince(cutStart);
@@ -848,28 +910,29 @@ void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& co
     JoinSectionPolylines(*lines, kJoinTolerance);
     slot.first = EnvelopeSection(*lines, columns, second, symmetry, envelope, slot.means, slot.means2, slot.first2);
     spent.envelope += SecondsSince(start);
-    for (std::size_t k = 0; slot.first2 >= 0 && k < slot.means2.size() && unsigned(slot.first2) + k < n; ++k) {
-        const double d = slot.means2[k].second / 2 - slot.means2[k].first / 2;
-        slot.thickness2 += d < SBrickMatrix::kMinThickness ? 0.0 : d;
-    }
+    slot.thickness2 = SummedThickness(slot.first2, slot.means2, n);
+    if (second)
+        slot.thickness1 = SummedThickness(slot.first, slot.means, n);
 }
 
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
-                    int symmetry, EStore store, SSecondColumns* second)
+                    int symmetry, EStore store, SEnvelopes& envelopes, SSecondColumns* second)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int planes = int(matrix.n);
     const unsigned n = matrix.n;
     const int block = PlaneBlock(planes, threads);
-    const int blocks = (planes + block - 1) / block;
+    const std::vector<int> starts = PlaneBlockStarts(planes, threads, block);
+    const int blocks = int(starts.size()) - 1;
     std::vector<std::vector<SPlaneMeans>> slots(static_cast<std::size_t>(threads),
                                                 std::vector<SPlaneMeans>(static_cast<std::size_t>(block)));
     std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
-    // One envelope per thread: it keeps its storage from section to section.
-    std::vector<SSliceEnvelope> envelopes(static_cast<std::size_t>(threads));
+    if (envelopes.size() < std::size_t(threads))
+        envelopes.resize(std::size_t(threads));
     // Per plane, summed in plane order at the end, so that the sum does
     // not depend on which thread took which plane.
     std::vector<double> thickness(second ? std::size_t(planes) : 0, 0.0);
+    std::vector<double> firstThickness(second ? std::size_t(planes) : 0, 0.0);
     const bool alongMain = DominantAxisCode(columns.cutDirection) == matrix.mainAxis;
     // The mask names quadrants of the cross section. Columns along the main
     // axis lie in sections across the third axis, whose x is the position
@@ -883,8 +946,8 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
         failure.Guard([&] {
             const std::size_t thread = std::size_t(omp_get_thread_num());
             std::vector<SPlaneMeans>& slot = slots[thread];
-            const int p0 = b * block;
-            const int count = std::min(block, planes - p0);
+            const int p0 = starts[std::size_t(b)];
+            const int count = starts[std::size_t(b) + 1] - p0;
             for (int k = 0; k < count; ++k)
                 MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, envelopes[thread], slot[std::size_t(k)],
                              spent[thread]);
@@ -893,14 +956,19 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
             else
                 StoreBricks(slot, unsigned(p0), unsigned(count), alongMain, matrix, store);
             if (second) {
-                for (int k = 0; k < count; ++k)
+                for (int k = 0; k < count; ++k) {
                     thickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness2;
+                    firstThickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness1;
+                }
             }
         });
     failure.Rethrow();
-    if (second)
+    if (second) {
         for (double t : thickness)
             second->thickness += t;
+        for (double t : firstThickness)
+            second->firstThickness += t;
+    }
     SFillTimes total;
     for (const SThreadTimes& t : spent) {
         total.envelope += t.envelope;
@@ -975,16 +1043,17 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
         // more closely (holes and undercuts along it are filled in).
         const bool chooseHeight = autoDirection && scheme != 4;
         EStore secondPass = EStore::Add;
+        SEnvelopes envelopes;
         if (chooseHeight)
-            secondPass = FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, t);
+            secondPass = FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, envelopes, t);
         else
-            Fill(set2, sections, out, symmetry, EStore::Assign, t);
+            Fill(set2, sections, out, symmetry, EStore::Assign, envelopes, t);
         if (clone)
             clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);
 
         CutSections(inPlace, clone.get(), set2, sections, t);
-        Fill(set1, sections, out, symmetry, secondPass, t);
+        Fill(set1, sections, out, symmetry, secondPass, envelopes, t);
         sections.onDemand.reset();
         clone.reset();
         ReportProgress(PROGRESS_FULL, 0);

@@ -354,6 +354,33 @@ TEST(BrickMatrix, AutomaticHeightAxisFollowsTheOpening)
     }
 }
 
+// The two envelope volumes of a round bar differ only by rounding, so
+// which height axis it gets depends on the order in which the bricks'
+// thicknesses are added up. The answers are those of the sum in brick
+// order; a quicker sum in another order may only decide where it cannot
+// come out the other way.
+TEST(BrickMatrix, HeightAxisOfNearTiesFollowsTheSumInBrickOrder)
+{
+    struct SCase {
+        int segments;
+        unsigned planes;
+        int height;
+    };
+    const SCase cases[] = {{720, 64, 3}, {1000, 64, 3}, {1440, 64, 2}, {1440, 128, 2}};
+    const std::vector<std::pair<double, double>> round = {{0, 0}, {0, 40}, {200, 40}, {200, 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.segments << " segments, " << c.planes << " planes");
+        CGroupArray part("bar");
+        part.Add(RevolvedMesh(round, c.segments));
+        ProfileScope profile;
+        profile.Axes(true).Scheme(1).Symmetry(15);
+        SBrickMatrix m;
+        GenBrickMatCPU(nullptr, m, part, {c.planes});
+        EXPECT_EQ(m.mainAxis, 1);
+        EXPECT_EQ(m.heightAxis, c.height);
+    }
+}
+
 TEST(BrickMatrix, GeometryWithoutVolumeIsRejected)
 {
     ProfileScope profile;

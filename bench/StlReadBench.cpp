@@ -1,5 +1,5 @@
-// Binary STL read of a generated mesh (a grid of 2 x 500 x 500 facets,
-// 1M facets) including the chunked welding and the final clean-up.
+// Binary and ASCII STL reads of a generated mesh (a grid of 2 x n x n
+// facets, up to 1M) including the chunked welding and the final clean-up.
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/stl/CSTLFile.h"
 
@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -37,6 +38,53 @@ std::string GridStl(int n)
     return bytes;
 }
 
+// The same grid as ASCII text, six digits per value as most writers give.
+std::string GridStlAscii(int n)
+{
+    std::string text = "solid grid\n";
+    char line[128];
+    auto vertex = [&](float x, float y) {
+        std::snprintf(line, sizeof line, "      vertex %e %e %e\n", x, y, 0.0);
+        text += line;
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            for (int half = 0; half < 2; ++half) {
+                text += "  facet normal 0.000000e+00 0.000000e+00 1.000000e+00\n    outer loop\n";
+                vertex(x, y);
+                if (half == 0) {
+                    vertex(x + 1, y);
+                    vertex(x + 1, y + 1);
+                } else {
+                    vertex(x + 1, y + 1);
+                    vertex(x, y + 1);
+                }
+                text += "    endloop\n  endfacet\n";
+            }
+        }
+    return text + "endsolid grid\n";
+}
+
+void ReadStl(benchmark::State& state, const std::string& bytes)
+{
+    for (auto _ : state) {
+        CADFileMessages log;
+        CScopedCADFileMessages scope(log);
+        CSTLFile file("grid.stl");
+        CTrirep* mesh = nullptr;
+        file.ReadBytes(bytes, &mesh);
+        benchmark::DoNotOptimize(mesh);
+        delete mesh;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_StlAsciiRead(benchmark::State& state)
+{
+    ReadStl(state, GridStlAscii(static_cast<int>(state.range(0))));
+}
+
 void BM_StlBinaryRead(benchmark::State& state)
 {
     const std::string bytes = GridStl(static_cast<int>(state.range(0)));
@@ -55,3 +103,4 @@ void BM_StlBinaryRead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StlBinaryRead)->Arg(100)->Arg(300)->Arg(707)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StlAsciiRead)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);

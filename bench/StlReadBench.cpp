@@ -87,17 +87,7 @@ void BM_StlAsciiRead(benchmark::State& state)
 
 void BM_StlBinaryRead(benchmark::State& state)
 {
-    const std::string bytes = GridStl(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        CADFileMessages log;
-        CScopedCADFileMessages scope(log);
-        CSTLFile file("grid.stl");
-        CTrirep* mesh = nullptr;
-        file.ReadBytes(bytes, &mesh);
-        benchmark::DoNotOptimize(mesh);
-        delete mesh;
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    ReadStl(state, GridStl(static_cast<int>(state.range(0))));
 }
 
 } // namespace

@@ -214,8 +214,9 @@ void CSTLFile::ReadBytes(std::string bytes, CTrirep** result)
 }
 
 // A binary file holds exactly its header, its count and that many records.
-// Text cannot pass for one: its count bytes are printable characters, which
-// would promise at least 0x20202020 records (tens of gigabytes).
+// Text practically cannot pass for one: it has no zero bytes, so its count
+// field would promise at least 0x01010101 records (800 MB), and the file
+// would have to be exactly that size.
 static bool HoldsExactlyItsBinaryRecords(std::string_view data)
 {
     if (data.size() < 84 + 50)

@@ -203,31 +203,29 @@ void CleanGraph(const std::vector<CVertex>& from, SGraph& g, double tol)
     // Close points: each point is compared with the last one kept.
     std::size_t last = 0;
     std::size_t closeKept = 1;
-    // Collinear points: M (kept against close points) waits for the next
-    // one N; A is the last point written.
-    SGraphPoint A(src[0].x, src[0].y), M;
+    // Collinear points: M, the last point kept against close points
+    // (src[last]), waits for the next one N; A is the last point written.
+    SGraphPoint A(src[0].x, src[0].y);
     out[kept++] = A;
     meter.Add(A);
-    // The last judgement, to be made again when the last point kept gives
-    // way to the envelope's end (below).
-    SGraphPoint judgedM, judgedA;
-    std::size_t judgedKept = 0;
+    // The last judgement (of src[judged], with judgedKept points written
+    // before it), to be made again when the last point kept gives way to
+    // the envelope's end (below).
+    std::size_t judged = 0, judgedKept = 0;
     for (std::size_t i = 1; i < n; ++i) {
         if (!FartherThan(src[i], src[last], tol))
             continue;
-        last = i;
-        const SGraphPoint N(src[i].x, src[i].y);
-        if (++closeKept > 2) {
-            judgedM = M;
-            judgedA = A;
+        if (closeKept++ >= 2) {
+            const SGraphPoint M(src[last].x, src[last].y);
+            judged = last;
             judgedKept = kept;
-            if (!OnTheWay(A, M, N, t2)) {
+            if (!OnTheWay(A, M, SGraphPoint(src[i].x, src[i].y), t2)) {
                 out[kept++] = M;
                 meter.Add(M);
                 A = M;
             }
         }
-        M = N;
+        last = i;
     }
     // The list keeps its end: where points were dropped, the envelope's
     // last point takes the place of the last one retained, so the last
@@ -235,8 +233,9 @@ void CleanGraph(const std::vector<CVertex>& from, SGraph& g, double tol)
     const SGraphPoint end(src[n - 1].x, src[n - 1].y);
     if (closeKept >= 3 && last != n - 1) {
         kept = judgedKept;
-        if (!OnTheWay(judgedA, judgedM, end, t2))
-            out[kept++] = judgedM;
+        const SGraphPoint M(src[judged].x, src[judged].y);
+        if (!OnTheWay(out[kept - 1], M, end, t2))
+            out[kept++] = M;
         out[kept++] = end;
         g.pts.resize(kept);
         MeasureGraph(g);
@@ -244,8 +243,8 @@ void CleanGraph(const std::vector<CVertex>& from, SGraph& g, double tol)
     }
     if (closeKept == 1)
         kept = 0; // the end alone
-    out[kept++] = last == n - 1 ? M : end;
-    meter.Add(out[kept - 1]);
+    out[kept++] = end; // src[last] itself where the last point was kept
+    meter.Add(end);
     g.pts.resize(kept);
     if (closeKept == 1)
         MeasureGraph(g);

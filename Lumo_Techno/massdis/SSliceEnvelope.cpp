@@ -835,8 +835,9 @@ bool ClosePairsApartAcross(const std::vector<KeyIndexPair>& sorted, const std::v
 // their points lie more than tol apart across (a difference over tol
 // squares to at least tol^2, so the welding leaves them apart). Over both
 // axes this covers every pair of points that differ.
+// smallestStep: the smallest difference of two different keys.
 bool OnlyEqualPointsClose(const std::vector<KeyIndexPair>& sorted, const std::vector<CVertex>& pts, int axis,
-                          double tol)
+                          double tol, double smallestStep)
 {
     // Beyond these the welding treats points apart (squared distances that
     // underflow, keys that overflow).
@@ -860,16 +861,9 @@ bool OnlyEqualPointsClose(const std::vector<KeyIndexPair>& sorted, const std::ve
         if ((v != 0.0 && v < kTiny) || !(v < kHuge))
             return false;
     }
-    // Finite ascending keys: a difference is 0 for equal keys, else positive.
-    // Without early exits (the answer is mostly true) the loop needs no branches.
-    bool close = false;
-    for (std::size_t k = 1; k < n; ++k) {
-        const double d = sorted[k].key - sorted[k - 1].key;
-        close |= (d > 0.0) & (d <= tol);
-    }
     // Fine sections have a few close keys where the contour runs nearly
     // across the axis; their points lie apart along it.
-    return !close || ClosePairsApartAcross(sorted, pts, axis, tol);
+    return !(smallestStep <= tol) || ClosePairsApartAcross(sorted, pts, axis, tol);
 }
 
 } // namespace
@@ -881,13 +875,15 @@ void SSliceEnvelope::Snap()
         return;
     }
     SScratch& scratch = *m_scratch;
+    double smallestStep[2];
     for (int axis = 0; axis < 2; ++axis) {
         m_vertices.SortedKeys(axis, scratch.order[axis], scratch.sortBuffer);
-        m_vertices.SnapCoordinateInOrder(axis, scratch.order[axis], kMergeDistance);
+        m_vertices.SnapCoordinateInOrder(axis, scratch.order[axis], kMergeDistance, &smallestStep[axis]);
     }
     m_ordered = true;
-    m_onlyEqualPointsMerge = OnlyEqualPointsClose(scratch.order[0], m_vertices.Points(), 0, kMergeDistance) &&
-                             OnlyEqualPointsClose(scratch.order[1], m_vertices.Points(), 1, kMergeDistance);
+    m_onlyEqualPointsMerge =
+        OnlyEqualPointsClose(scratch.order[0], m_vertices.Points(), 0, kMergeDistance, smallestStep[0]) &&
+        OnlyEqualPointsClose(scratch.order[1], m_vertices.Points(), 1, kMergeDistance, smallestStep[1]);
 }
 
 // The welding map of CVertexArray::MergeClosePoints where only equal points

@@ -154,8 +154,11 @@ public:
     void SnapNearlyEqualCoordinates(double tol);
     // One axis (0 x, 1 y) of that, with sorted = SortedKeys(axis) given:
     // the keys take the snapped values and stay in the order of SortedKeys,
-    // so that callers keep the order for later passes. True when a value changed.
-    bool SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& sorted, double tol);
+    // so that callers keep the order for later passes. True when a value
+    // changed. smallestStep, when given, receives the smallest difference
+    // between two different keys as snapped (infinity where there is none).
+    bool SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& sorted, double tol,
+                               double* smallestStep = nullptr);
     // Least-squares plane through the centroid; coincident points (or none)
     // give a zero normal.
     CPlane BestFitPlane() const;

@@ -503,10 +503,19 @@ void CVertexArray::SnapNearlyEqualCoordinates(double tol)
     }
 }
 
-bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& sorted, double tol)
+bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& sorted, double tol, double* smallestStep)
 {
     bool changed = false;
     bool moved = false; // a cluster's value left its range
+    // Each cluster ends with one value, above the one before.
+    double step = kInfinity;
+    double before = std::numeric_limits<double>::quiet_NaN();
+    const auto note = [&](double value) {
+        const double d = value - before;
+        if (d > 0.0)
+            step = std::min(step, d);
+        before = value;
+    };
     const std::size_t n = sorted.size();
     for (std::size_t start = 0; start < n;) {
         const double c = sorted[start].key;
@@ -515,21 +524,28 @@ bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& so
             ++end;
         // A cluster of one value (most are one point) keeps it.
         if (!(sorted[end - 1].key != c)) {
+            note(c);
             start = end;
             continue;
         }
         // The longest run of exactly equal values; the first one on ties.
-        std::size_t runStart = start, runLength = 0;
-        for (std::size_t k = start; k < end;) {
-            std::size_t l = k + 1;
-            while (l < end && sorted[l].key == sorted[k].key)
-                ++l;
-            if (l - k > runLength) {
-                runLength = l - k;
-                runStart = k;
+        // Two different values (a point and its mirror image, mostly) are
+        // two runs of one.
+        std::size_t runStart = start, runLength = 1;
+        if (end - start > 2) {
+            runLength = 0;
+            for (std::size_t k = start; k < end;) {
+                std::size_t l = k + 1;
+                while (l < end && sorted[l].key == sorted[k].key)
+                    ++l;
+                if (l - k > runLength) {
+                    runLength = l - k;
+                    runStart = k;
+                }
+                k = l;
             }
-            k = l;
         }
+        double value = c;
         if (runLength < end - start) {
             const double last = sorted[end - 1].key;
             double e = sorted[runStart].key;
@@ -540,6 +556,7 @@ bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& so
                 sorted[k].key = e;
             }
             changed = true;
+            value = e;
             // The cluster's keys are equal now, and every other key lies
             // outside its range: only its indices need their order again,
             // unless the value became 0 outside that range.
@@ -548,10 +565,20 @@ bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& so
             else
                 SortByIndex(sorted.data() + start, end - start);
         }
+        note(value);
         start = end;
     }
-    if (moved)
+    if (moved) {
         RestoreKeyOrder(sorted);
+        step = kInfinity;
+        for (std::size_t k = 1; k < n; ++k) {
+            const double d = sorted[k].key - sorted[k - 1].key;
+            if (d > 0.0)
+                step = std::min(step, d);
+        }
+    }
+    if (smallestStep)
+        *smallestStep = step;
     return changed;
 }
 

@@ -342,6 +342,57 @@ TEST(PointMatching, SnapNearlyEqualCoordinates)
     EXPECT_EQ(k[1].x, 1.001);
 }
 
+TEST(PointMatching, SnappingTellsTheSmallestStepBetweenDifferentKeys)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::vector<double> in;
+        double step;
+    } cases[] = {
+        {{1.0, 1.004, 1.004, 2.0}, 2.0 - 1.004},
+        // 1.0 joins the value 1.009 of its cluster; 1.011 stays beside it.
+        {{1.0, 1.009, 1.009, 1.011}, 1.011 - 1.009},
+        {{5.008, 5.0, 5.004}, inf},
+        {{0.0, 0.006, 0.012, 0.018}, 0.012},
+        // Snapped to 0 outside its cluster's range.
+        {{0.003, 0.006, 0.02}, 0.02},
+        {{-0.0, 0.0, 0.0}, inf},
+        {{nan, 1.0, 3.0}, 2.0},
+        {{}, inf},
+    };
+    for (const auto& c : cases) {
+        CVertexArray a;
+        for (double x : c.in)
+            a.Add(CVertex(x, 0.0, 0.0));
+        std::vector<KeyIndexPair> sorted = a.SortedKeys(0);
+        double step = -1.0;
+        a.SnapCoordinateInOrder(0, sorted, 0.01, &step);
+        EXPECT_EQ(step, c.step) << ::testing::PrintToString(c.in);
+    }
+    // Clusters of every size, mirror images a unit of the last place apart:
+    // the step is the smallest positive difference of the keys as snapped.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> slot(0, 400);
+    std::uniform_int_distribution<int> ulps(0, 3);
+    CVertexArray cloud;
+    for (int i = 0; i < 3000; ++i) {
+        double x = slot(random) * 0.0007 - 0.1;
+        for (int u = ulps(random); u > 0; --u)
+            x = std::nextafter(x, 1.0);
+        cloud.Add(CVertex(x, 0.0, 0.0));
+    }
+    std::vector<KeyIndexPair> sorted = cloud.SortedKeys(0);
+    double step = -1.0;
+    cloud.SnapCoordinateInOrder(0, sorted, 0.001, &step);
+    double expected = inf;
+    for (std::size_t k = 1; k < sorted.size(); ++k)
+        if (sorted[k].key > sorted[k - 1].key)
+            expected = std::min(expected, sorted[k].key - sorted[k - 1].key);
+    EXPECT_EQ(step, expected);
+    EXPECT_LT(step, 0.001);
+}
+
 TEST(PointMatching, SortedKeysOfRunsAndOfScatteredValues)
 {
     // Keys along contours come in a few monotone runs and are merged;

@@ -1,9 +1,9 @@
 // Derivation of a part's brick matrix (sections in two directions, section
 // envelopes, column means) from a closed mesh: a stepped shaft of about
-// 25k, 100k and 400k triangles with 512 to 2048 planes, and 100k triangles
-// with 2048 planes on 1 and 8 threads. Also the plane sections alone, as
-// the derivation asks for them, so that their share can be measured on its
-// own (instruction counts, scaling with threads).
+// 25k, 100k and 400k triangles with 512 to 2048 planes, and 25k and 100k
+// triangles with 2048 planes on 1 and 8 threads. Also the plane sections
+// alone, as the derivation asks for them, so that their share can be
+// measured on its own (instruction counts, scaling with threads).
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CPlaneSections.h"
@@ -53,6 +53,7 @@ void BM_BrickMatrixOfAMesh(benchmark::State& state)
 BENCHMARK(BM_BrickMatrixOfAMesh)
     ->ArgNames({"triangles", "planes", "threads"})
     ->Args({25000, 2048, 8})
+    ->Args({25000, 2048, 1}) // small enough to count instructions of the whole derivation
     ->Args({100000, 2048, 8})
     ->Args({400000, 2048, 8})
     ->Args({100000, 512, 8})

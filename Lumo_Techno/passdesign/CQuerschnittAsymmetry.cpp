@@ -54,11 +54,19 @@ bool CQuerschnitt::ApplyAsymmetry(int flags)
     }
     if (kind == ASYM_NONE)
         return true;
+    // A form that does not fit leaves the half as it is; the values asked for
+    // stay as they were, since the record shows the values in force back in
+    // the asked ones after the build and would otherwise take whatever an
+    // earlier build left there.
+    auto refuse = [&] {
+        std::copy(values, values + 5, applied);
+        return false;
+    };
     const uint32_t shape = data.type & CS_SHAPE_MASK;
     if (kind == ASYM_DISC && shape != CS_SQUARE && shape != CS_LENS && shape != CS_RHOMB && shape != CS_OVAL)
-        return false;
+        return refuse();
     if (kind > ASYM_DISC || !m_working || m_working->IsEmpty())
-        return false;
+        return refuse();
 
     const double H1 = values[0], H2 = values[1], R1 = values[2], R2 = values[3], R3 = values[4];
     const double r1 = std::max(R1, 1.0);
@@ -74,10 +82,10 @@ bool CQuerschnitt::ApplyAsymmetry(int flags)
     if (kind == ASYM_FLAT || kind == ASYM_NOSE) {
         h1 = std::max({std::min(H1, h - 0.3), flashSize + 0.3, 2.1});
         if (h1 > h - 0.3)
-            return false;
+            return refuse();
         t = c.RayIntersectParam(Line3D(CVertex(0.0, h1, 0.0), CVektor(1.0, 0.0, 0.0)));
         if (!(t >= 0.0))
-            return false;
+            return refuse();
         P = c.PointAt(t);
         shoulder = std::make_unique<CEdge>(CVertex(0.0, h1, 0.0), P);
     }
@@ -116,6 +124,12 @@ bool CQuerschnitt::ApplyAsymmetry(int flags)
             centre = ClosestPointOfTwoLines(Line3D(P, CVektor(-d.y, d.x, 0.0)), axis, 2);
             (r2 > (centre - P).Length() ? lo : hi) = t;
         }
+        // A disc larger than every distance from the contour to the axis
+        // along its normals has no place on it: its arc would end off its
+        // own circle. The half keeps its shape then, as a flat or nose top
+        // that does not fit does.
+        if (!(std::fabs((centre - P).Length() - r2) <= 1e-3 * r2))
+            return refuse();
         arc.reset(NewClockwiseArc(centre, r2, CVertex(centre.x, centre.y + r2, 0.0), P));
         newTop = centre.y + r2;
     } else if (kind == ASYM_NOSE) {
@@ -141,16 +155,16 @@ bool CQuerschnitt::ApplyAsymmetry(int flags)
             r2 += change;
             r3 += change;
             if ((r2 < 2.0 && r3 < 2.0) || D > std::max(r3, 2.0) + std::max(r2, 2.0))
-                return false;
+                return refuse();
             a = std::max(r2, 2.0);
             b = std::max(r3, 2.0);
         }
         if (!fits)
-            return false;
+            return refuse();
         arc.reset(NewClockwiseArc(CVertex(0.0, h2 - r2, 0.0), r2, CVertex(0.0, h2, 0.0), CVertex(0.0, h2, 0.0)));
         fillet.reset(CCircle::FromCircleLineFillet(*arc, Line3D(CVertex(0.0, h1, 0.0), CVektor(1.0, 0.0, 0.0)), r3));
         if (!fillet || !fillet->IsValid())
-            return false;
+            return refuse();
         shoulder->start = fillet->end;
         arc->end = fillet->start;
         newTop = h2;

@@ -5,9 +5,12 @@
 
 #include "Lumo_Techno/passdesign/CQuadrat.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "geometry/curves/CCircle.h"
 #include "geometry/curves/CComposite.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -95,4 +98,65 @@ TEST(AsymmetricHalves, HalfWithoutItsBitStaysPlain)
     ASSERT_TRUE(q.data.productContourValid);
     EXPECT_EQ(q.GetPiece(1)->AreaIntegral(), q.GetPiece(0)->AreaIntegral());
     EXPECT_EQ(q.data.halfHeightTop, q.data.halfHeightBottom);
+}
+
+TEST(AsymmetricHalves, FormsThatDoNotFitLeaveTheHalfAndTheAskedValues)
+{
+    // A disc radius that no normal of the half reaches gave an arc that ended
+    // off its own circle (sometimes even a converged contour of that shape);
+    // it now leaves the half as the shape built it, as a nose that does not
+    // fit does. Either way the asked values stay: they were replaced by what
+    // an earlier build had left in force (zeros at first), so the next build
+    // made a different top.
+    struct Case {
+        uint32_t type;
+        double area;
+        Half half;
+        bool fits;
+    };
+    constexpr uint32_t kPlain = CS_SQUARE | CS_ASYMMETRIC_TOP;
+    constexpr uint32_t kRound = CS_SQUARE | CS_ROUND_EDGES | CS_ASYMMETRIC_TOP;
+    const Case cases[] = {
+        {kPlain, 2500, {4, 0, 0, 3, 40, 0}, true},   {kPlain, 2500, {4, 0, 0, 3, 60, 0}, false},
+        {kPlain, 800, {4, 0, 0, 3, 30, 0}, false},   {kRound, 2500, {4, 0, 0, 3, 30, 0}, true},
+        {kRound, 2500, {4, 0, 0, 3, 45, 0}, false},  {kRound, 800, {4, 0, 0, 3, 24, 0}, false},
+        {kPlain, 2500, {3, 15, 60, 3, 2, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.type << std::dec << ", area " << c.area
+                                        << ", kind " << int(c.half.kind) << ", R2 " << c.half.R2);
+        CQuadrat q;
+        q.data.reduction = 0.1; // round edges need it
+        BuildUpper(q, c.half, c.type);
+        if (c.area != 2500) {
+            q.data.productArea = c.area;
+            q.data.productContourValid = false;
+            q.UpdateProductContour();
+        }
+        for (int build = 0; build < 2; ++build) {
+            ASSERT_TRUE(q.data.productContourValid);
+            const CComposite& lower = *q.GetPiece(0);
+            const CComposite& upper = *q.GetPiece(1);
+            for (const CGeo* m : upper.GetMembers()) {
+                if (!m || !m->IsCircle())
+                    continue;
+                const auto* arc = static_cast<const CCircle*>(m);
+                EXPECT_NEAR((arc->start - arc->center).Length(), std::fabs(arc->radius), 1e-4);
+                EXPECT_NEAR((arc->end - arc->center).Length(), std::fabs(arc->radius), 1e-4);
+            }
+            EXPECT_NEAR(2 * (lower.AreaIntegral() + upper.AreaIntegral()), c.area, 0.001);
+            if (c.fits) {
+                EXPECT_NE(upper.AreaIntegral(), lower.AreaIntegral());
+            } else {
+                EXPECT_NEAR(upper.AreaIntegral(), lower.AreaIntegral(), 1e-9);
+                EXPECT_EQ(q.data.asymmetryH1Top, c.half.H1);
+                EXPECT_EQ(q.data.asymmetryH2Top, c.half.H2);
+                EXPECT_EQ(q.data.asymmetryR2Top, c.half.R2);
+                EXPECT_EQ(q.data.asymmetryR3Top, c.half.R3);
+            }
+            // Built again from what the record shows, the half stays as it is.
+            q.data.productContourValid = false;
+            q.UpdateProductContour();
+        }
+    }
 }

@@ -289,8 +289,9 @@ TEST(ProductIsoColoursGroove, GrooveQuantitiesShowWhereTheyBelong)
                 else
                     shown = shown && k >= 2;
                 EXPECT_EQ(pass->IsIsoValueShown(mode, 10, u, v), shown);
-                if (!shown)
+                if (!shown) {
                     EXPECT_EQ(pass->GetIsoValue(mode, 10, u, v), (std::pair<double, double>{0.0, 0.0}));
+                }
             }
     EXPECT_TRUE(pass->IsIsoValueShown(15, 10, 0.5, 0.5)) << "other modes show everywhere";
 }

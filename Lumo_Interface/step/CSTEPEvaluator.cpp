@@ -336,7 +336,8 @@ SSTEPProduct CSTEPEvaluator::Generate()
         throw CSTEPException(__LINE__, "No geometry in STEP file.");
     SSTEPProduct model;
     auto group = std::make_shared<CGroupArray>();
-    group->Add((*geometry)->Clone(0));
+    if (CGeo* copy = (*geometry)->Clone(0))
+        group->Add(copy);
     model.geometry = std::move(group);
     return model;
 }
@@ -623,14 +624,16 @@ void CSTEPEvaluator::MergeGeometry(std::size_t a, std::size_t b)
     if (!group) {
         // A composite is a group too, but takes no foreign members: collect both.
         auto holder = std::make_shared<CGroupArray>();
-        holder->Add(target->Clone(0));
+        if (CGeo* copy = target->Clone(0))
+            holder->Add(copy);
         target = holder;
         group = holder.get();
     }
-    if (ga)
-        group->Add(ga->Clone(0));
-    if (gb)
-        group->Add(gb->Clone(0));
+    // Kinds the kernel keeps no copy of are left out of the merged group.
+    for (const std::shared_ptr<CGeo>* side : {&ga, &gb})
+        if (*side)
+            if (CGeo* copy = (*side)->Clone(0))
+                group->Add(copy);
     ga = target;
     gb = target;
 }

@@ -2,6 +2,7 @@
 
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Interface/step/STEPValueAccessors.h"
+#include "geometry/core/CGroupArray.h"
 #include "geometry/core/CKnots.h"
 #include "geometry/core/CTransform.h"
 
@@ -55,6 +56,15 @@ bool AnyFailedReference(const std::vector<SSTEPValue>& parameters, std::initiali
         if (i < parameters.size() && IsFailedReference(parameters[i]))
             return true;
     return false;
+}
+
+bool AddCopy(CGroupArray& group, const CGeo& member)
+{
+    CGeo* copy = member.Clone(0);
+    if (!copy)
+        return false;
+    group.Add(copy);
+    return true;
 }
 
 void LogInvalidEntity(const char* entity, const SSTEPValue& at, const std::string& why)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CGeo;
+class CGroupArray;
 class CKnots;
 class CTransform;
 
@@ -42,6 +44,11 @@ bool HasPresent(const std::vector<SSTEPValue>& parameters, std::size_t i);
 bool IsFailedReference(const SSTEPValue& value);
 // Whether any of the parameters at these positions is such a reference.
 bool AnyFailedReference(const std::vector<SSTEPValue>& parameters, std::initializer_list<std::size_t> positions);
+
+// Appends a copy of the member to the group. The kernel keeps no copy of
+// some kinds (a cylinder, an extrusion): standing where a member belongs
+// they are left out. False when nothing was added.
+bool AddCopy(CGroupArray& group, const CGeo& member);
 
 // Logs that an instance's data cannot make geometry; the instance evaluates
 // to nothing and the read goes on. `at` gives the place in the file.

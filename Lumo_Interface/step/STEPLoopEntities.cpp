@@ -76,9 +76,10 @@ SSTEPValue CSTEPEntity_EDGE_CURVE::EvaluateSimple(std::vector<SSTEPValue>& param
     const bool sameSense = GetLogical(parameters[4]);
     if (!sameSense)
         std::swap(start, end);
-    std::shared_ptr<CGeo> curve;
-    if (geometry) {
-        curve = Owned((*geometry)->Clone(0));
+    // Geometry the kernel keeps no copy of (a surface where the curve
+    // belongs) is no curve either.
+    std::shared_ptr<CGeo> curve = geometry ? Owned((*geometry)->Clone(0)) : nullptr;
+    if (curve) {
         if (curve->IsSpline())
             static_cast<CSpline&>(*curve).TrimToPoints(start, end);
     } else {
@@ -99,6 +100,8 @@ SSTEPValue CSTEPEntity_ORIENTED_EDGE::EvaluateSimple(std::vector<SSTEPValue>& pa
     if (!edge)
         return {};
     std::shared_ptr<CGeo> curve = Owned((*edge)->Clone(0));
+    if (!curve)
+        return {}; // no curve: a kind of geometry the kernel keeps no copy of
     if (!orientation)
         curve->Reverse();
     return SSTEPValue(std::move(curve));
@@ -125,7 +128,7 @@ SSTEPValue CSTEPEntity_PATH::EvaluateSimple(std::vector<SSTEPValue>& parameters)
     DropSeamEdges(curves);
     auto loop = std::make_shared<CGroupArray>("");
     for (const CGeo* curve : curves)
-        loop->Add(curve->Clone(0));
+        AddCopy(*loop, *curve);
     // Neighbours in list order first; then whatever is left, closest ends
     // first, so that edges listed out of order still close the loop.
     loop->JoinCurves(5, 0.001);
@@ -166,7 +169,10 @@ SSTEPValue CSTEPEntity_SURFACE_CURVE::EvaluateSimple(std::vector<SSTEPValue>& pa
     const std::shared_ptr<CGeo>* curve = GeometryIn(parameters[1]);
     if (!curve)
         return {};
-    return SSTEPValue(Owned((*curve)->Clone(0)));
+    std::shared_ptr<CGeo> copy = Owned((*curve)->Clone(0));
+    if (!copy)
+        return {};
+    return SSTEPValue(std::move(copy));
 }
 
 } // namespace step_ap242

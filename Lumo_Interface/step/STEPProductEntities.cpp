@@ -6,6 +6,7 @@
 #include "Lumo_Interface/step/STEPProductEntities.h"
 
 #include "Lumo_Interface/step/CSTEPInstanceTable.h"
+#include "Lumo_Interface/step/STEPHandlerSupport.h"
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
@@ -81,7 +82,7 @@ void CSTEPEntity_PRODUCT_DEFINITION_SHAPE::Finish(SSTEPValue& value, std::vector
     if (!group && geometry) {
         // A representation value is always a group; anything else is held in one.
         group = std::make_shared<CGroupArray>();
-        group->Add(geometry->Clone(0));
+        AddCopy(*group, *geometry);
     }
     product.geometry = std::move(group);
 }
@@ -118,7 +119,7 @@ SSTEPValue CSTEPEntity_SHAPE_REPRESENTATION::EvaluateSimple(std::vector<SSTEPVal
         if (item.Kind() != STEPValueKind::Geometry)
             continue; // placements, points, empty values
         if (const std::shared_ptr<CGeo>& geometry = GetGeometry(item))
-            group->Add(geometry->Clone(0));
+            AddCopy(*group, *geometry);
     }
     return SSTEPValue(std::shared_ptr<CGeo>(std::move(group)));
 }

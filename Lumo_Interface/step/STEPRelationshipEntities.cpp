@@ -8,6 +8,7 @@
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/step/CSTEPInstanceTable.h"
 #include "Lumo_Interface/step/STEPGeometryDump.h"
+#include "Lumo_Interface/step/STEPHandlerSupport.h"
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CGroupArray.h"
 
@@ -127,7 +128,7 @@ SSTEPValue CSTEPEntity___DBG_DUMP_GEO::EvaluateSimple(std::vector<SSTEPValue>& p
     CGroupArray group;
     for (const SSTEPValue& item : GetList(parameters[1]))
         if (item.Kind() == STEPValueKind::Geometry && GetGeometry(item))
-            group.Add(GetGeometry(item)->Clone(0));
+            AddCopy(group, *GetGeometry(item));
     const double scale = GetReal(parameters[3]);
     group.Scale(CVertex(scale, scale, scale));
     const std::string& requested = GetString(parameters[2]);

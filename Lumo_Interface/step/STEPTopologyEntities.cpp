@@ -6,6 +6,7 @@
 
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "Lumo_Interface/step/STEPHandlerSupport.h"
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CConical.h"
 #include "geometry/core/CExtrusionSurface.h"
@@ -145,7 +146,7 @@ SSTEPValue GroupOfMembers(std::vector<SSTEPValue>& parameters)
         if (!member.IsPresent())
             continue;
         if (const std::shared_ptr<CGeo>& geometry = GetGeometry(member))
-            group->Add(geometry->Clone(0));
+            AddCopy(*group, *geometry);
     }
     return SSTEPValue(std::shared_ptr<CGeo>(std::move(group)));
 }

@@ -245,3 +245,25 @@ TEST(STEPLoopHandlers, WrongKindsEndTheRead)
         EXPECT_EQ(STEPErrorOf([&] { CHandlerProbe probe(std::string(kCircle) + text); }), "Unexpected value.");
     }
 }
+
+TEST(STEPLoopHandlers, GeometryThatCannotBeCopiedIsNoCurve)
+{
+    // A surface where an edge's or a loop's curve belongs: the kernel keeps
+    // no copy of a cylinder or an extrusion, so it can make no curve.
+    CHandlerProbe probe(std::string(kCircle) + "#40=CYLINDRICAL_SURFACE('',#4,5.);"
+                                               "#41=EDGE_CURVE('',#11,#12,#40,.T.);"
+                                               "#42=ORIENTED_EDGE('',*,*,#40,.F.);"
+                                               "#43=EDGE_LOOP('',(#44,#40));#44=ORIENTED_EDGE('',*,*,#41,.T.);"
+                                               "#45=SURFACE_OF_LINEAR_EXTRUSION('',#10,#8);"
+                                               "#46=EDGE_CURVE('',#11,#12,#45,.F.);");
+    for (std::uint64_t edge : {41, 46}) {
+        const CEdge* straight = probe.Geo<CEdge>(edge); // as without a curve
+        ASSERT_NE(straight, nullptr) << "#" << edge;
+        ExpectNear(straight->GetStartPoint(), CVertex(0, 10, 0));
+        ExpectNear(straight->GetEndPoint(), CVertex(-10, 0, 0));
+    }
+    EXPECT_FALSE(probe[42].IsPresent());
+    const CGroupArray* loop = probe.Geo<CGroupArray>(43);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->GetSize(), 1);
+}

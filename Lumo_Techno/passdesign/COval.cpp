@@ -46,7 +46,7 @@ bool COval::BuildShapeContour()
         data.radiusTop = std::max(data.radiusTop, std::ceil(m + 0.1));
         const double R = data.radiusTop, s0 = data.radiusSide;
         double lo = m, hi = R, g = m, H = h;
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::log2((R - m) / 1e-6))));
+        const int steps = BisectionSteps(R - m);
         for (int i = 0; i < steps && i < kMaxBisectionSteps; ++i) {
             g = (lo + hi) / 2.0;
             const double s = std::min(g, s0), p = R - s, q = g - s;

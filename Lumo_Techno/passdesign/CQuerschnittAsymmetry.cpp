@@ -6,6 +6,7 @@
 #include "Lumo_Techno/passdesign/ContourHelpers.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
+#include "Lumo_Techno/passdesign/ShapeFormulas.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/ConstructionPoints.h"
@@ -23,11 +24,6 @@ enum AsymmetryKind { ASYM_NONE = 0, ASYM_FLAT = 1, ASYM_SPHERIC = 2, ASYM_NOSE =
 
 // Radii of the nose are searched by shrinking both; this bounds the rounds.
 constexpr int kMaxNoseRounds = 1000;
-
-int BisectionSteps(double width)
-{
-    return std::max(1, static_cast<int>(std::ceil(std::log2(width / 1e-6))));
-}
 
 } // namespace
 

@@ -70,7 +70,7 @@ bool CRaute::BuildShapeContour()
     // Straight flanks: the ratio of the sharp rhomb whose rounded form has the asked ratio.
     const double upper = 2.0 * c;
     double lo = 1.0, hi = upper, m = 0.0, o = 0.0;
-    const int steps = std::max(1, static_cast<int>(std::ceil(std::log2((upper - 1.0) / 1e-6))));
+    const int steps = BisectionSteps(upper - 1.0);
     for (int i = 0; i < steps && i < kMaxBisectionSteps; ++i) {
         const double q = (lo + hi) / 2.0;
         const double phi = std::atan(1.0 / q), t = std::tan(phi);

@@ -197,3 +197,12 @@ double LensSmallerSize(double w, double A)
     }
     return mid;
 }
+
+int BisectionSteps(double width)
+{
+    // The logarithm of a width that is not positive is not finite, and
+    // turning that into an int is undefined.
+    if (!(width > 1e-6))
+        return 1;
+    return std::max(1, static_cast<int>(std::min(std::ceil(std::log2(width / 1e-6)), double(kMaxBisectionSteps))));
+}

@@ -29,3 +29,6 @@ double LensLargerSize(double h, double A);
 // Bound on every bisection of the shape formulas: each halves its bracket, so
 // this is far beyond any size in mm, and a NaN bracket ends too.
 inline constexpr int kMaxBisectionSteps = 2000;
+// Halvings that narrow a bracket of this width to 1e-6 mm, at least one; a
+// bracket without width (none, negative or not a number) takes one step.
+int BisectionSteps(double width);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -340,4 +341,24 @@ TEST(ShapeFormulas, BisectionsEndOnNaN)
     EXPECT_TRUE(std::isnan(d.SquareSize(nan, kEffective, true)));
     EXPECT_TRUE(std::isnan(OvalSmallerSize(20, nan)));
     EXPECT_TRUE(std::isnan(LensLargerSize(nan, 100)));
+}
+
+TEST(ShapeFormulas, BisectionStepsOfBracketsWithoutWidth)
+{
+    // A straight rhomb of ratio 0.5 or less brackets nothing: its width is
+    // 0, negative or not a number, and the step count must still be sound.
+    const struct {
+        double width;
+        int steps;
+    } cases[] = {{1.0, 20},
+                 {2e-6, 1},
+                 {1e-6, 1},
+                 {0.0, 1},
+                 {-3.0, 1},
+                 {std::numeric_limits<double>::quiet_NaN(), 1},
+                 {-std::numeric_limits<double>::infinity(), 1},
+                 {std::numeric_limits<double>::infinity(), kMaxBisectionSteps},
+                 {1e300, 1017}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BisectionSteps(c.width), c.steps) << c.width;
 }

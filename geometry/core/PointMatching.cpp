@@ -519,6 +519,12 @@ bool CVertexArray::SnapCoordinateInOrder(int axis, std::vector<KeyIndexPair>& so
     const std::size_t n = sorted.size();
     for (std::size_t start = 0; start < n;) {
         const double c = sorted[start].key;
+        // Most keys lie more than tol from the next one: a cluster of their own.
+        if (start + 1 < n && sorted[start + 1].key - c > tol) {
+            note(c);
+            ++start;
+            continue;
+        }
         std::size_t end = start + 1;
         while (end < n && sorted[end].key - c <= tol)
             ++end;

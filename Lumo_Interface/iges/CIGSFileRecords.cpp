@@ -55,6 +55,43 @@ long long LeadingInteger(std::string_view text)
     return negative ? -value : value;
 }
 
+// Whether a number that a double cannot hold is too small for it rather than
+// too large: the power of ten of its first significant digit is negative.
+// Such a number reads as 0, as the C library reads it.
+bool IsBelowDoubleRange(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    bool point = false;
+    bool significant = false;
+    long long integerDigits = 0;
+    long long leadingFractionZeros = 0;
+    for (; i < text.size() && (IsDigit(text[i]) || text[i] == '.'); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            point = true;
+        } else if (!point) {
+            if (significant || c != '0') {
+                significant = true;
+                ++integerDigits;
+            }
+        } else if (!significant) {
+            if (c == '0')
+                ++leadingFractionZeros;
+            else
+                significant = true;
+        }
+    }
+    if (!significant)
+        return true;
+    const long long magnitude = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e'))
+        exponent = std::clamp<long long>(LeadingInteger(text.substr(i + 1)), -1'000'000'000, 1'000'000'000);
+    return magnitude + exponent < 0;
+}
+
 } // namespace
 
 CIGSFile::CIGSFile(std::string path)
@@ -211,10 +248,13 @@ bool CIGSFile::ReadReal(double& value)
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
     (void)end;
     if (error == std::errc::result_out_of_range) {
-        Log(CADMsg_IgesSyntax);
-        return false;
+        if (!IsBelowDoubleRange(digits)) {
+            Log(CADMsg_IgesSyntax);
+            return false;
+        }
+        parsed = 0.0;   // a value below the smallest double
     }
-    value = error == std::errc() ? parsed : 0.0;
+    value = error == std::errc() || error == std::errc::result_out_of_range ? parsed : 0.0;
     return FinishField();
 }
 

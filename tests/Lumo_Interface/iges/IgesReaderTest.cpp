@@ -241,3 +241,34 @@ TEST_F(IgesReader, AnalyticSurfacesStandAtTheirPlacement)
         }
     }
 }
+
+TEST_F(IgesReader, RealsBelowTheDoubleRangeReadAsZeroAndAboveItFail)
+{
+    // The end x of a line written in ways a double may not hold.
+    struct Case {
+        const char* x;
+        bool read;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.0E-400", true, 0.0},
+        {"-0.0000025D-320", true, 0.0},
+        {"12345.0E-330", true, 0.0},   // leads with 1e4: still far below
+        {"1.0E-320", true, 1.0E-320},  // subnormal, but a double
+        {"1.0E400", false, 0.0},
+        {"0.01E311", false, 0.0},   // 1e309
+    };
+    for (const Case& c : cases) {
+        m_log.Clear();
+        const auto group = Read(Write(MakeIges({{110, fmt::format("0.,0.,0.,{},1.,0.;", c.x)}})));
+        ASSERT_TRUE(group) << c.x;
+        if (c.read) {
+            EXPECT_TRUE(Codes().empty()) << c.x;
+            ASSERT_EQ(group->GetSize(), 1) << c.x;
+            EXPECT_EQ(group->GetAt(0)->GetEndPoint().x, c.value) << c.x;
+        } else {
+            EXPECT_EQ(Codes(), (std::vector<int>{20, 24})) << c.x;
+            EXPECT_EQ(group->GetSize(), 0) << c.x;
+        }
+    }
+}

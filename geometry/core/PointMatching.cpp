@@ -248,6 +248,36 @@ bool NumberThenIndex(const KeyIndexPair& a, const KeyIndexPair& b)
     return a.key < b.key || (a.key == b.key && a.index < b.index);
 }
 
+constexpr std::size_t kMostRuns = 64;
+
+// Three ascending runs a, b, c (bounds[0..3]) of the keys of a closed
+// contour that starts part way up or down: c goes on where a starts, so c
+// then a is one run, and a single pass merges it with b into `buffer`.
+// c's last pair may be the contour's closing point, a repeat of a's first
+// one that comes after it by index; swapping the two (when each still fits
+// its new place) makes c then a ascending. False, and the pairs as they
+// were, where c then a does not run on.
+bool MergeThreeRunsRoundTheWrap(std::vector<KeyIndexPair>& pairs, std::vector<KeyIndexPair>& buffer,
+                                const std::size_t (&bounds)[kMostRuns + 1])
+{
+    KeyIndexPair* const p = pairs.data();
+    KeyIndexPair* const a = p + bounds[0];
+    KeyIndexPair* const b = p + bounds[1];
+    KeyIndexPair* const c = p + bounds[2];
+    KeyIndexPair* const end = p + bounds[3];
+    const std::size_t aSize = std::size_t(b - a), cSize = std::size_t(end - c);
+    if (!NumberThenIndex(end[-1], a[0])) {
+        if (aSize < 2 || cSize < 2 || !NumberThenIndex(end[-2], a[0]) || !NumberThenIndex(end[-1], a[1]))
+            return false;
+        std::swap(end[-1], a[0]);
+    }
+    // Pairs of b below a's first go with c, the rest with a.
+    KeyIndexPair* const split = std::lower_bound(b, c, a[0], NumberThenIndex);
+    KeyIndexPair* const out = std::merge(c, end, b, split, buffer.data(), NumberThenIndex);
+    std::merge(a, b, split, c, out, NumberThenIndex);
+    return true;
+}
+
 // Sorts by merging the monotone runs of the pairs (ascending, or strictly
 // descending and turned round), buffer serving as work space: the points of
 // plane sections come along their contours, so a few runs hold them all
@@ -255,7 +285,6 @@ bool NumberThenIndex(const KeyIndexPair& a, const KeyIndexPair& b)
 // sorted, when there are too many runs for that to pay.
 bool SortByMergingRuns(std::vector<KeyIndexPair>& pairs, std::vector<KeyIndexPair>& buffer)
 {
-    constexpr std::size_t kMostRuns = 64;
     const std::size_t n = pairs.size();
     std::size_t bounds[kMostRuns + 1];
     std::size_t runs = 0;
@@ -276,6 +305,10 @@ bool SortByMergingRuns(std::vector<KeyIndexPair>& pairs, std::vector<KeyIndexPai
         start = end;
     }
     buffer.resize(n);
+    if (runs == 3 && MergeThreeRunsRoundTheWrap(pairs, buffer, bounds)) {
+        pairs.swap(buffer);
+        return true;
+    }
     while (runs > 1) {
         std::size_t merged = 0;
         for (std::size_t r = 0; r < runs; r += 2) {

@@ -416,6 +416,25 @@ TEST(PointMatching, SortedKeysOfRunsAndOfScatteredValues)
     inputs.push_back(circle);
     inputs.push_back(scattered);
     inputs.push_back(steps);
+    // Closed contours that start part way round: three runs, the last going
+    // on where the first starts, with and without the repeated closing
+    // point, and the cases where the last does not go on (a run of one,
+    // the closing point out of place).
+    std::vector<double> ring;
+    for (int i = 0; i < 400; ++i)
+        ring.push_back(std::sin(2.0 * M_PI * i / 400.0));
+    for (int start : {1, 37, 99, 100, 101, 150, 199, 200, 250, 301, 399}) {
+        std::vector<double> open(ring.begin() + start, ring.end());
+        open.insert(open.end(), ring.begin(), ring.begin() + start);
+        inputs.push_back(open);
+        open.push_back(open.front());
+        inputs.push_back(open);
+    }
+    inputs.push_back({0.0, 1, 2, 1, -1, -2, -1, -0.0});
+    inputs.push_back({0.0, 1, 2, 1, -1, -2, -1, 0.0, 0.0});
+    inputs.push_back({1, 2, 1, -1, 3});
+    inputs.push_back({1, 3, 2, 0, 1, 2});
+    inputs.push_back({1, 3, 2, 0, 2, 1.5});
     for (const std::vector<double>& keys : inputs) {
         CVertexArray a;
         for (double k : keys)

@@ -169,6 +169,29 @@ TEST(TrirepSectionsTest, BodiesOfRevolutionGiveTheirExactSections)
     }
 }
 
+// Not a manifold: three pages hinged on one edge (the edge along z from 0
+// to 2, each page reaching out to a corner at z = 1), a bow tie of two
+// triangles that meet only at a corner on the hinge's middle plane, and a
+// triangle lying in that plane. Planes through the corners cross the hinge
+// at its end points and meet the pages' tips.
+std::unique_ptr<CTrirep> HingedPages()
+{
+    auto mesh = std::make_unique<CTrirep>("pages");
+    mesh->vertices = {CVertex(0, 0, 0),  CVertex(0, 0, 2),  CVertex(1, 0, 1), CVertex(-1, 0, 1),
+                      CVertex(0, 1, 1),  CVertex(3, 0, 1),  CVertex(4, 1, 0), CVertex(4, -1, 0),
+                      CVertex(2, 1, 2),  CVertex(2, -1, 2), CVertex(5, 2, 1), CVertex(6, 2, 1),
+                      CVertex(5, 3, 1)};
+    mesh->uvPoints = {CVertex(0, 0, 0)};
+    mesh->normals = {CVektor(0, 0, 1)};
+    for (const std::array<int, 3>& t : std::initializer_list<std::array<int, 3>>{
+             {0, 1, 2}, {1, 0, 3}, {0, 1, 4}, {5, 6, 7}, {5, 8, 9}, {10, 11, 12}}) {
+        meshtest::AddTriangle(*mesh, t[0], t[1], t[2]);
+        mesh->triangles.back().uvIndex = {0, 0, 0};
+    }
+    mesh->BuildNeighbours();
+    return mesh;
+}
+
 // A closed box of 2 x 2 x 2 whose faces are 2 x 2 grids: vertices, edges and
 // faces lie on the planes 0, 1 and 2 of every axis.
 std::unique_ptr<CTrirep> GridBox()
@@ -385,29 +408,6 @@ TEST(TrirepSectionsTest, OnDemandSectionsEqualTheCachedOnesInAnyOrder)
         }
         EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 1), 0) << c.what;
     }
-}
-
-// Not a manifold: three pages hinged on one edge (the edge along z from 0
-// to 2, each page reaching out to a corner at z = 1), a bow tie of two
-// triangles that meet only at a corner on the hinge's middle plane, and a
-// triangle lying in that plane. Planes through the corners cross the hinge
-// at its end points and meet the pages' tips.
-std::unique_ptr<CTrirep> HingedPages()
-{
-    auto mesh = std::make_unique<CTrirep>("pages");
-    mesh->vertices = {CVertex(0, 0, 0),  CVertex(0, 0, 2),  CVertex(1, 0, 1), CVertex(-1, 0, 1),
-                      CVertex(0, 1, 1),  CVertex(3, 0, 1),  CVertex(4, 1, 0), CVertex(4, -1, 0),
-                      CVertex(2, 1, 2),  CVertex(2, -1, 2), CVertex(5, 2, 1), CVertex(6, 2, 1),
-                      CVertex(5, 3, 1)};
-    mesh->uvPoints = {CVertex(0, 0, 0)};
-    mesh->normals = {CVektor(0, 0, 1)};
-    for (const std::array<int, 3>& t : std::initializer_list<std::array<int, 3>>{
-             {0, 1, 2}, {1, 0, 3}, {0, 1, 4}, {5, 6, 7}, {5, 8, 9}, {10, 11, 12}}) {
-        meshtest::AddTriangle(*mesh, t[0], t[1], t[2]);
-        mesh->triangles.back().uvIndex = {0, 0, 0};
-    }
-    mesh->BuildNeighbours();
-    return mesh;
 }
 
 // The lines of one plane as a plain walk finds them: every triangle whose

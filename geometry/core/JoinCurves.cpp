@@ -75,6 +75,9 @@ public:
         }
     }
 
+    // Tree nodes looked at by all searches so far.
+    long long Visits() const { return m_visits; }
+
     // The nearest live end other than the two excluded within sqrt(maxD2)
     // (inclusive); ties go to the lower node id. -1 when there is none.
     int Nearest(const CVertex& q, int ex1, int ex2, double maxD2, double& d2Out) const
@@ -123,6 +126,7 @@ private:
         const int mid = lo + (hi - lo) / 2;
         if (m_alive[static_cast<std::size_t>(mid)] <= 0)
             return;
+        ++m_visits;
         const int id = m_order[static_cast<std::size_t>(mid)];
         const CVertex& p = m_pts[static_cast<std::size_t>(id)];
         if (IsAlive(id) && id != ex1 && id != ex2) {
@@ -151,6 +155,7 @@ private:
     std::vector<int> m_alive;
     std::vector<unsigned char> m_axis;
     std::vector<unsigned char> m_nodeAlive;
+    mutable long long m_visits = 0;
 };
 
 struct Candidate {
@@ -267,7 +272,14 @@ void ChainClosest(std::vector<CGeo*>& pieces, double tolerance, int joinMode)
     for (int a = 0; a < 2 * n; ++a)
         refresh(a);
 
-    while (!heap.empty()) {
+    // Many ends in one spot (copies of one curve in a hostile file) make
+    // every search visit all of them, and every link there outdates the
+    // candidates of all the others: the matching would take n^3 steps. Real
+    // pieces need far fewer visits than this bound; past it the links found
+    // so far are joined and the other pieces stay as they are.
+    const double nodes = static_cast<double>(pts.size());
+    const double visitBudget = 1e7 + 128.0 * nodes * (1.0 + std::log2(nodes));
+    while (!heap.empty() && static_cast<double>(tree.Visits()) <= visitBudget) {
         const Candidate c = heap.top();
         heap.pop();
         if (!tree.IsAlive(c.a))

@@ -292,3 +292,24 @@ TEST_F(Chaining, RefusedJoinsLeaveThePiecesAlone)
         EXPECT_EQ(g_live, before);
     }
 }
+
+TEST_F(Chaining, ManyEndsInOneSpotEndTheMatching)
+{
+    // Copies of one segment: every start lies on every other start. Matching
+    // them closest first visited all ends in every search and refreshed all
+    // candidates after every link (hours for a few thousand copies); now it
+    // stops after a bounded amount of work and keeps every copy.
+    const int copies = 3000;
+    CGroupArray g;
+    for (int i = 0; i < copies; ++i)
+        g.Add(Line(0.0, 0.0, 1.0, 0.0));
+    g.JoinCurves(0, 0.01);
+    ASSERT_GE(g.GetSize(), 1);
+    double length = 0.0;
+    for (CGeo* c : g.GetMembers()) {
+        const std::vector<CVertex>& pts = PointsOf(c);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            length += Distance(pts[i - 1], pts[i]);
+    }
+    EXPECT_NEAR(length, copies, 1e-9);
+}

@@ -325,12 +325,13 @@ struct SEntryEdge {
 // agree to the bit), or taken over from the walk's entry edge. False when
 // the triangle lies on one side.
 template <class Side>
-[[gnu::always_inline]] inline bool CrossPlane(const std::vector<CVertex>& vertices, const STriangleLinks& tri,
-                                              const Side& side, const SEntryEdge& entry, SCrossing& crossing)
+[[gnu::always_inline]] inline bool CrossPlane(const CVertex* vertices, std::size_t vertexCount,
+                                              const STriangleLinks& tri, const Side& side, const SEntryEdge& entry,
+                                              SCrossing& crossing)
 {
     const int v0 = tri.vertex[0], v1 = tri.vertex[1], v2 = tri.vertex[2];
     if constexpr (kChecksCorners<Side>) {
-        const auto valid = [n = vertices.size()](int v) {
+        const auto valid = [n = vertexCount](int v) {
             return static_cast<std::size_t>(static_cast<unsigned>(v)) < n;
         };
         if (!valid(v0) || !valid(v1) || !valid(v2))
@@ -475,7 +476,14 @@ public:
     // The walk from a candidate not visited yet.
     [[gnu::noinline, gnu::flatten]] void WalkFrom(int start, int planeIndex)
     {
-        std::vector<std::uint8_t>& stamps = m_scratch.stamp;
+        // The stamp is stored a byte at a time, and a byte store may alias
+        // anything in memory: what the loop reads on every triangle is held
+        // in locals, so that the store does not make it load them again.
+        std::uint8_t* const stamps = m_scratch.stamp.data();
+        const std::uint8_t stampValue = m_stampValue;
+        const STriangleLinks* const links = m_links.data();
+        const CVertex* const vertices = m_mesh.vertices.data();
+        const std::size_t vertexCount = m_mesh.vertices.size();
         // The stack grows by hand: a push is a store in the loop, not a call.
         std::vector<int>& stack = m_scratch.stack;
         std::size_t top = 0;
@@ -486,7 +494,7 @@ public:
         };
         pushAlways(start);
         const int count = static_cast<int>(m_links.size());
-        const auto unvisited = [&](int n) { return n >= 0 && n < count && stamps[Slot(n)] != m_stampValue; };
+        const auto unvisited = [&](int n) { return n >= 0 && n < count && stamps[Slot(n)] != stampValue; };
         SCrossing crossing;
         while (top > 0) {
             // The walk follows a line from triangle to triangle, as if the
@@ -497,13 +505,13 @@ public:
             bool fromLineEnd = false; // the entry point ends the line extended last
             for (;;) {
                 std::uint8_t& stamp = stamps[Slot(g)];
-                if (stamp == m_stampValue)
+                if (stamp == stampValue)
                     break;
-                stamp = m_stampValue;
-                const STriangleLinks& tri = m_links[Slot(g)];
+                stamp = stampValue;
+                const STriangleLinks& tri = links[Slot(g)];
                 if (planeIndex < tri.first || planeIndex > tri.last)
                     break;
-                if (!CrossPlane(m_mesh.vertices, tri, m_side, entry, crossing))
+                if (!CrossPlane(vertices, vertexCount, tri, m_side, entry, crossing))
                     break;
                 const CVertex& p0 = crossing.points[0];
                 const CVertex& p1 = crossing.points[1];

@@ -1,6 +1,6 @@
 #include "app/shell/CUpdateCheck.h"
 #include "app/shell/ShellTexts.h"
-#include "TinyHttpServer.h"
+#include "tests/support/TinyHttpServer.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/events/CEventManager.h"

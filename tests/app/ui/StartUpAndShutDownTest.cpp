@@ -1,0 +1,79 @@
+#include "tests/support/WxTestApp.h"
+
+#include "app/ui/CCADApp.h"
+#include "app/ui/CKestrovaApp.h"
+#include "app/ui/CProjectFrame.h"
+
+#include "app/shell/CDocManagerEx.h"
+#include "app/document/CDocumentBase.h"
+
+#include "Lumo_Basic/host/FilePrompt.h"
+#include "Lumo_Basic/host/MessagePump.h"
+#include "Lumo_Basic/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace wxtest;
+
+namespace {
+
+TEST(StartUp, TheProjectNamedOnTheCommandLineIsOpenAndShown)
+{
+    std::vector<std::string> paths;
+    for (CDocumentBase* doc : App().GetDocManager().GetDocuments())
+        paths.push_back(doc->GetPathName());
+    EXPECT_EQ(paths, std::vector<std::string>{CommandLineProject()});
+    ASSERT_NE(App().GetFrame(), nullptr);
+    EXPECT_EQ(App().GetFrame()->GetDocumentHeading().utf8_string(), CommandLineProject());
+    const wxArrayString lines = App().GetFrame()->GetDocumentLines();
+    EXPECT_EQ(std::vector<wxString>(lines.begin(), lines.end()), (std::vector<wxString>{"header", "massdistribution"}));
+    EXPECT_EQ(App().GetDocManager().GetRecentFiles().front(), CommandLineProject());
+}
+
+TEST(StartUp, StepsRanInTheirOrderAndTheWelcomeReachedTheOutput)
+{
+    ASSERT_TRUE(PumpUntil([] { return App().GetFrame()->GetOutputText().Contains("Welcome to Kestrova 1.10."); }));
+
+    std::ifstream log(GetLogFilePath());
+    std::stringstream text;
+    text << log.rdbuf();
+    const std::string all = text.str();
+    std::size_t at = 0;
+    for (const char* line : {"V> Kestrova started 1.10.", "V> CAD-Application InitInstance finished.",
+                             "V> Language loaded.", "V> Document template initialized.", "V> MainFrame: created.",
+                             "V> MainFrame: initialized sucessfully.", "V> Check for new Version: disabled."}) {
+        const std::size_t found = all.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " missing or out of order";
+        if (found != std::string::npos)
+            at = found;
+    }
+    // The hooks of the lower layers reach the windows.
+    EXPECT_TRUE(HasMessagePumpCallback());
+    EXPECT_NE(GetFilePrompt(), nullptr);
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 0);
+}
+
+// Runs after the start-up checks: it closes the window they look at.
+TEST(ShutDown, ClosingDuringALongOperationWaitsForItsEnd)
+{
+    ASSERT_NE(App().GetFrame(), nullptr);
+    {
+        CLongOperation busy;
+        App().GetFrame()->Close();
+        Pump();
+        EXPECT_NE(App().GetFrame(), nullptr) << "closed under a running operation";
+        EXPECT_TRUE(App().PumpWaitingMessages()); // the operation is told to stop waiting
+    }
+    EXPECT_TRUE(PumpUntil([] { return App().GetFrame() == nullptr; }));
+    EXPECT_TRUE(App().GetDocManager().GetDocuments().empty());
+
+    // A fresh window for whatever runs after.
+    ASSERT_TRUE(App().CreateMainFrame());
+    App().OpenFile(CommandLineProject());
+    EXPECT_EQ(App().GetDocManager().GetDocuments().size(), 1u);
+}
+
+} // namespace

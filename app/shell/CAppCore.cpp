@@ -12,7 +12,9 @@
 #include "Lumo_Basic/settings/StandardSettingsSections.h"
 #include "Lumo_Basic/strings/StringTable.h"
 #include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Interface/edx/EdxFormat.h"
+#include "Lumo_Interface/front/CADReaderRegistry.h"
 #include "Lumo_Interface/vdafs/VDAFSFormat.h"
 
 namespace {
@@ -35,8 +37,8 @@ void CAppCore::FillProductIdentity()
 
 void CAppCore::RegisterExchangeFormats()
 {
-    // The other readers and writers sit in the front end's tables already.
-    RegisterVDAFSFormat();
+    // The front end's tables hold the other readers and writers from the start.
+    RegisterCADReader(CADFileType_VDAFS, ReadVDAFSForImport);
     InstallEdxGeometryDump();
 }
 

@@ -4,6 +4,9 @@
 
 #include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/events/UIThreadTasks.h"
+#include "Lumo_Basic/exception/CExceptionBase.h"
+#include "Lumo_Basic/host/MessageBox.h"
+#include "Lumo_Basic/log/Log.h"
 
 #include <wx/evtloop.h>
 #include <wx/utils.h>
@@ -27,6 +30,23 @@ int CCADApp::OnExit()
     const int code = ExitInstance();
     wxApp::OnExit();
     return code;
+}
+
+bool CCADApp::OnExceptionInMainLoop()
+{
+    std::string text;
+    try {
+        throw;
+    } catch (const CExceptionBase& e) {
+        text = e.GetMessage();
+    } catch (const std::exception& e) {
+        text = e.what();
+    } catch (...) {
+        text = "Unknown error.";
+    }
+    WriteLog(LOG_SEVERE, "Command failed: " + text);
+    ShowMessageBox(text, MB_OK | MB_ICONERROR);
+    return true;
 }
 
 void CCADApp::InstallIdleWakeUp()

@@ -18,6 +18,9 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // A command that failed with an exception is reported and the program
+    // goes on, as a failed command does.
+    bool OnExceptionInMainLoop() override;
 
     // UI thread: handles the events already queued except user input, then
     // runs the idle work until none is left. True when the user asked to

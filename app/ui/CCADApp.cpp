@@ -85,6 +85,9 @@ bool CCADApp::PumpWaitingMessages()
     // window-manager requests and posted events are handled.
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
         loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+    // A filtered yield leaves the toolkit's own posted events alone (they
+    // carry the program's messages); the user's input stays held above.
+    ProcessPendingEvents();
     // Tasks may post tasks; a bounded number of rounds keeps a task that
     // always posts another from holding the caller forever.
     for (int round = 0; round < 16 && RunIdleWork(); ++round) {

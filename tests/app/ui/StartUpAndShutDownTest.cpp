@@ -4,6 +4,8 @@
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CProjectFrame.h"
 
+#include <wx/filehistory.h>
+
 #include "app/shell/CDocManagerEx.h"
 #include "app/document/CDocumentBase.h"
 
@@ -31,6 +33,8 @@ TEST(StartUp, TheProjectNamedOnTheCommandLineIsOpenAndShown)
     const wxArrayString lines = App().GetFrame()->GetDocumentLines();
     EXPECT_EQ(std::vector<wxString>(lines.begin(), lines.end()), (std::vector<wxString>{"header", "massdistribution"}));
     EXPECT_EQ(App().GetDocManager().GetRecentFiles().front(), CommandLineProject());
+    ASSERT_GE(App().GetFileHistory().GetCount(), 1u);
+    EXPECT_EQ(App().GetFileHistory().GetHistoryFile(0).utf8_string(), CommandLineProject());
 }
 
 TEST(StartUp, StepsRanInTheirOrderAndTheWelcomeReachedTheOutput)

@@ -1,5 +1,7 @@
 #include "app/shell/CDocManagerEx.h"
 
+#include "app/shell/CProjectFileDoc.h"
+
 #include "app/document/CDocTemplate.h"
 #include "app/document/CDocumentBase.h"
 
@@ -77,8 +79,12 @@ bool CDocManagerEx::Save(CDocumentBase& doc)
 bool CDocManagerEx::SaveAs(CDocumentBase& doc)
 {
     std::string path = doc.GetPathName().empty() ? doc.GetTitle() : doc.GetPathName();
-    if (!DoPromptFileName(path, {}, false, doc.GetDocTemplate()))
+    bool ascii = true;
+    if (!DoPromptFileName(path, {}, false, doc.GetDocTemplate(), &ascii))
         return false;
+    // The form chosen in the prompt is the form of this save.
+    if (auto* project = dynamic_cast<CProjectFileDoc*>(&doc))
+        project->SetSaveAsText(ascii);
     if (SaveDocument(doc, path))
         return true;
     ShowMessageBox(FormatText(kSaveFailedText, path), MB_OK | MB_ICONERROR);

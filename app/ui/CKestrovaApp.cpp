@@ -315,10 +315,10 @@ void CKestrovaApp::OnFileSave(bool saveAs)
         return;
     {
         CLongOperation busy;
-        if (saveAs ? m_docManager->SaveAs(*doc) : m_docManager->Save(*doc)) {
-            if (auto* project = dynamic_cast<CProjectFileDoc*>(doc))
-                project->SetSaveAsText(m_docManager->GetLastAsciiChoice());
-        }
+        if (saveAs)
+            m_docManager->SaveAs(*doc);
+        else
+            m_docManager->Save(*doc);
     }
     ShowRecentFiles();
     if (m_frame)

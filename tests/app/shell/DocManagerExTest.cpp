@@ -84,6 +84,16 @@ TEST_F(DocManagerEx, SavingOffersTheAsciiBoxTickedOpeningNever)
     EXPECT_TRUE(m_prompt.requests[1].open);
     EXPECT_FALSE(m_prompt.requests[1].offerAscii);
     EXPECT_EQ(doc->GetPathName(), (m_dir / "p.kpf").string());
+    // The box was cleared: this save wrote the binary form.
+    std::ifstream written(m_dir / "p.kpf", std::ios::binary);
+    std::string start(7, '\0');
+    written.read(start.data(), 7);
+    EXPECT_NE(start, "# TALMO");
+    m_prompt.ascii = true;
+    ASSERT_TRUE(m_manager.SaveAs(*doc));
+    std::ifstream again(m_dir / "p.kpf", std::ios::binary);
+    again.read(start.data(), 7);
+    EXPECT_EQ(start, "# TALMO");
 }
 
 TEST_F(DocManagerEx, AModifiedDocumentAsksBeforeItCloses)

@@ -1,6 +1,6 @@
 #include "app/shell/CDocManagerEx.h"
 
-#include "app/shell/CProjectFileDoc.h"
+#include "app/document/CCADDocEx.h"
 
 #include "app/document/CDocTemplate.h"
 #include "app/document/CDocumentBase.h"
@@ -83,7 +83,7 @@ bool CDocManagerEx::SaveAs(CDocumentBase& doc)
     if (!DoPromptFileName(path, {}, false, doc.GetDocTemplate(), &ascii))
         return false;
     // The form chosen in the prompt is the form of this save.
-    if (auto* project = dynamic_cast<CProjectFileDoc*>(&doc))
+    if (auto* project = dynamic_cast<CCADDocEx*>(&doc))
         project->SetSaveAsText(ascii);
     if (SaveDocument(doc, path))
         return true;

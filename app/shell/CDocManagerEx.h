@@ -35,8 +35,8 @@ public:
     // every document still open) when one was kept.
     bool CloseAll();
 
-    // The text form was chosen for the document's next save (the "Ascii"
-    // box); documents that know both forms read it.
+    // The state of the "Ascii" box at the last save prompt; a project
+    // document takes it as the form of that save.
     bool GetLastAsciiChoice() const { return m_lastAscii; }
 
 private:

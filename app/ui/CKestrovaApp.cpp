@@ -7,10 +7,10 @@
 
 #include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"
-#include "app/shell/CProjectFileDoc.h"
 
 #include "app/document/CDocTemplate.h"
 #include "app/document/CDocumentBase.h"
+#include "app/document/CKestrovaDoc.h"
 
 #include "Lumo_Basic/events/PostOutputEvent.h"
 #include "Lumo_Basic/events/UIThreadTasks.h"
@@ -81,7 +81,7 @@ bool CKestrovaApp::InitInstance()
     m_fileHistory = std::make_unique<wxFileHistory>(CDocManagerCore::kMaxRecentFiles, ID_FILE_MRU_FIRST);
     LoadRecentFiles();
 
-    m_docManager->AddTemplate(CProjectFileDoc::MakeTemplate());
+    m_docManager->AddTemplate(CKestrovaDoc::CreateDocTemplate());
     m_docManager->InstallHooks();
     m_docManager->SetActiveViewSource([] { return nullptr; }); // no CAD view yet
     WriteLog(LOG_VERBOSE, "Document template initialized.");

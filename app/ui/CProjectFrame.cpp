@@ -6,7 +6,11 @@
 
 #include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"
-#include "app/shell/CProjectFileDoc.h"
+#include "app/document/CCADDocEx.h"
+
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "geometry/core/CGroupArray.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/strings/UILanguage.h"
@@ -148,9 +152,20 @@ void CProjectFrame::ShowSelected()
     const std::string where = doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName();
     m_heading->SetLabelText(wxString::FromUTF8(where));
     SetTitle(wxString::FromUTF8(doc->GetTitle() + " - Kestrova"));
-    if (auto* project = dynamic_cast<CProjectFileDoc*>(doc))
-        for (const std::string& name : project->GetTopNodeNames())
-            m_nodes->Append(wxString::FromUTF8(name));
+    auto* project = dynamic_cast<CCADDocEx*>(doc);
+    if (!project)
+        return;
+    // What the project holds, read under its plan lock (the worker may be
+    // rebuilding it).
+    CPlanLockGuard lock(*project);
+    const CGroupArray* geometry = project->GetGeometry();
+    m_nodes->Append(wxString::Format("CAD geometry: %d entities", geometry ? geometry->GetSize() : 0));
+    const CMassenverteilung* massDis = project->GetMassDistribution();
+    m_nodes->Append(wxString::Format("Mass distribution: %d curves", massDis ? massDis->GetCurveCount() : 0));
+    CLookupPlan* plan = project->GetLookupPlan();
+    m_nodes->Append(plan ? wxString::Format("Calibration plan: %d rolled products", plan->GetProductCount())
+                         : wxString("Calibration plan: none"));
+    m_nodes->Append(wxString::FromUTF8(std::string("Saved as ") + (project->GetSaveAsText() ? "text" : "binary")));
 }
 
 wxString CProjectFrame::GetDocumentHeading() const

@@ -3,8 +3,9 @@
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CProjectFrame.h"
 
-#include "Lumo_Basic/serialize/CArchive2.h"
-#include "Lumo_Basic/serialize/CArchiveNode.h"
+#include "app/document/CDocManagerCore.h"
+#include "app/document/CDocTemplate.h"
+#include "app/document/CKestrovaDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,16 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
         << msg.utf8_string();
 }
 
-// A small project file for the command line.
+// A new project with its default plan, saved for the command line.
 std::string WriteProject(const fs::path& folder)
 {
-    CArchiveNode root;
-    root.AddChild("header").SetString("product", "Kestrova");
-    root.AddChild("massdistribution");
     const fs::path path = folder / "start.kpf";
-    CArchive2(path).Save(root, CArchive2::modeText);
+    CDocManagerCore manager;
+    manager.AddTemplate(CKestrovaDoc::CreateDocTemplate());
+    CDocumentBase* doc = manager.NewDocument();
+    if (!doc || !manager.SaveDocument(*doc, path.string()))
+        ADD_FAILURE() << "the project of the command line could not be written";
+    manager.CloseAllDocuments();
     return path.string();
 }
 

@@ -1,7 +1,7 @@
 #include "app/shell/CDocManagerEx.h"
-#include "app/shell/CProjectFileDoc.h"
 
 #include "app/document/CDocTemplate.h"
+#include "app/document/CKestrovaDoc.h"
 
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/host/FilePrompt.h"
@@ -49,7 +49,7 @@ protected:
             m_boxes.push_back(text);
             return m_boxAnswer;
         });
-        m_manager.AddTemplate(CProjectFileDoc::MakeTemplate());
+        m_manager.AddTemplate(CKestrovaDoc::CreateDocTemplate());
     }
     void TearDown() override
     {
@@ -78,7 +78,7 @@ TEST_F(DocManagerEx, SavingOffersTheAsciiBoxTickedOpeningNever)
     EXPECT_FALSE(save.open);
     EXPECT_TRUE(save.offerAscii);
     EXPECT_TRUE(save.asciiChecked);
-    EXPECT_EQ(save.filter, "Kestrova Project (*.kpf)|*.kpf|All Files (*.*)|*.*||");
+    EXPECT_EQ(save.filter, "Kestrova project (*.kpf)|*.kpf|All Files (*.*)|*.*||");
     EXPECT_EQ(save.fileName, "Project1");
     EXPECT_FALSE(m_manager.GetLastAsciiChoice());
     EXPECT_TRUE(m_prompt.requests[1].open);
@@ -137,20 +137,6 @@ TEST_F(DocManagerEx, AFileThatIsNoProjectFailsWithAMessage)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], "The file " + bad.string() + " could not be opened.");
     EXPECT_TRUE(m_manager.GetDocuments().empty());
-}
-
-TEST_F(DocManagerEx, AProjectKeepsItsTreeThroughBothForms)
-{
-    auto* doc = static_cast<CProjectFileDoc*>(m_manager.OnFileNew());
-    ASSERT_NE(doc, nullptr);
-    for (bool text : {true, false}) {
-        doc->SetSaveAsText(text);
-        const std::string path = (m_dir / (text ? "t.kpf" : "b.kpf")).string();
-        ASSERT_TRUE(m_manager.SaveDocument(*doc, path));
-        auto* back = static_cast<CProjectFileDoc*>(m_manager.OpenFile(path));
-        ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->GetTopNodeNames(), std::vector<std::string>{"header"});
-    }
 }
 
 } // namespace

@@ -31,7 +31,10 @@ TEST(StartUp, TheProjectNamedOnTheCommandLineIsOpenAndShown)
     ASSERT_NE(App().GetFrame(), nullptr);
     EXPECT_EQ(App().GetFrame()->GetDocumentHeading().utf8_string(), CommandLineProject());
     const wxArrayString lines = App().GetFrame()->GetDocumentLines();
-    EXPECT_EQ(std::vector<wxString>(lines.begin(), lines.end()), (std::vector<wxString>{"header", "massdistribution"}));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "CAD geometry: 0 entities");
+    EXPECT_TRUE(lines[2].StartsWith("Calibration plan: ")) << lines[2];
+    EXPECT_NE(lines[2], "Calibration plan: none");
     EXPECT_EQ(App().GetDocManager().GetRecentFiles().front(), CommandLineProject());
     ASSERT_GE(App().GetFileHistory().GetCount(), 1u);
     EXPECT_EQ(App().GetFileHistory().GetHistoryFile(0).utf8_string(), CommandLineProject());

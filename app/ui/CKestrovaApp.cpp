@@ -107,15 +107,16 @@ bool CKestrovaApp::InitInstance()
         return false;
     }
     BindCommands();
+    // Output and progress reach the window from here on, also those of the
+    // projects opened just below.
+    SetOutputCallback(PostOutputEvent);
+    CWorkingProgress::Instance().Install();
 
     // A project named on the command line opens (the desktop and the shell
     // hand the file this way).
     for (const std::string& file : line.files)
         OpenFile(file);
     WriteLog(LOG_VERBOSE, "MainFrame: initialized sucessfully.");
-
-    SetOutputCallback(PostOutputEvent);
-    CWorkingProgress::Instance().Install();
 
     const std::string welcome = LoadResourceString(kTextWelcome);
     if (!welcome.empty())

@@ -43,6 +43,7 @@ TEST(StartUp, TheProjectNamedOnTheCommandLineIsOpenAndShown)
 TEST(StartUp, StepsRanInTheirOrderAndTheWelcomeReachedTheOutput)
 {
     ASSERT_TRUE(PumpUntil([] { return App().GetFrame()->GetOutputText().Contains("Welcome to Kestrova 1.10."); }));
+    EXPECT_TRUE(App().GetFrame()->GetOutputText().Contains("start.kpf")) << "the project's own lines at start-up";
 
     std::ifstream log(GetLogFilePath());
     std::stringstream text;

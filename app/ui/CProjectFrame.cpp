@@ -76,6 +76,11 @@ CProjectFrame::CProjectFrame(CKestrovaApp& app)
     CEventManager& events = CEventManager::GetInstance();
     m_outputHandler = events.AddScopedHandler<COutputEvent>([this](COutputEvent* e) { OnOutput(e); });
     m_messageHandler = events.AddScopedHandler<CMessageEvent>([this](CMessageEvent* e) { OnMessage(e); });
+    // Whatever changed in a project, the panel reads it again.
+    m_changeHandler = events.AddScopedHandler<CCADEvent>([this](CCADEvent* e) {
+        if (e->GetDocumentId() != 0)
+            ShowSelected();
+    });
     ShowDocuments();
 }
 
@@ -165,7 +170,8 @@ void CProjectFrame::ShowSelected()
     CLookupPlan* plan = project->GetLookupPlan();
     m_nodes->Append(plan ? wxString::Format("Calibration plan: %d rolled products", plan->GetProductCount())
                          : wxString("Calibration plan: none"));
-    m_nodes->Append(wxString::FromUTF8(std::string("Saved as ") + (project->GetSaveAsText() ? "text" : "binary")));
+    m_nodes->Append(wxString::FromUTF8(std::string("Next save: ") + (project->GetSaveAsText() ? "text" : "binary") +
+                                       " form"));
 }
 
 wxString CProjectFrame::GetDocumentHeading() const

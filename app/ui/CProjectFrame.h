@@ -52,4 +52,5 @@ private:
     std::vector<CDocumentBase*> m_shown;
     SEventRegistration m_outputHandler;
     SEventRegistration m_messageHandler;
+    SEventRegistration m_changeHandler;
 };

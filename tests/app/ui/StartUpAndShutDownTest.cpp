@@ -32,6 +32,7 @@ TEST(StartUp, TheProjectNamedOnTheCommandLineIsOpenAndShown)
     EXPECT_EQ(App().GetFrame()->GetDocumentHeading().utf8_string(), CommandLineProject());
     const wxArrayString lines = App().GetFrame()->GetDocumentLines();
     ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "Next save: binary form");
     EXPECT_EQ(lines[0], "CAD geometry: 0 entities");
     EXPECT_TRUE(lines[2].StartsWith("Calibration plan: ")) << lines[2];
     EXPECT_NE(lines[2], "Calibration plan: none");

@@ -31,6 +31,7 @@
 #include <wx/menu.h>
 #include <wx/mstream.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -107,6 +108,12 @@ bool CKestrovaApp::InitInstance()
         return false;
     }
     BindCommands();
+    // Asked to end by the session or a plain kill: close as the user would,
+    // so projects can be saved and the settings are written.
+    SetSignalHandler(SIGTERM, [](int) {
+        if (auto* app = dynamic_cast<CKestrovaApp*>(wxApp::GetInstance()))
+            app->OnDeferredClose();
+    });
     // Output and progress reach the window from here on, also those of the
     // projects opened just below.
     SetOutputCallback(PostOutputEvent);

@@ -11,3 +11,14 @@ set_tests_properties(app_ui.Gui PROPERTIES
   TIMEOUT 120
   # A GTK critical ends the run: it marks a misuse of the toolkit.
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
+
+# The program as the desktop starts it: a project on the command line, then
+# the session ends it (a new project with its default plan, saved).
+add_test(NAME app_ui.ProgramStartsAndStops
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+                 ${CMAKE_CURRENT_LIST_DIR}/start-and-stop.sh $<TARGET_FILE:kestrova>
+                 ${CMAKE_SOURCE_DIR}/tests/fixtures/app/new_project.kpf)
+set_tests_properties(app_ui.ProgramStartsAndStops PROPERTIES
+  LABELS "gui;app/ui"
+  TIMEOUT 120
+  ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")

@@ -143,8 +143,11 @@ bool CKestrovaApp::InitInstance()
 bool CKestrovaApp::CreateMainFrame()
 {
     m_frame = new CProjectFrame(*this);
-    m_fileHistory->UseMenu(m_frame->GetFileMenu());
+    // The list first, then the menu that shows it: the history changes the
+    // items of every menu it knows, and a new menu has none yet.
     ShowRecentFiles();
+    m_fileHistory->UseMenu(m_frame->GetFileMenu());
+    m_fileHistory->AddFilesToMenu(m_frame->GetFileMenu());
 
     wxFileConfig& ws = *m_workspace;
     const wxRect place(ws.ReadLong("/Workspace/Frame/X", -1), ws.ReadLong("/Workspace/Frame/Y", -1),

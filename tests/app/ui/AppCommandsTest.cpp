@@ -5,6 +5,9 @@
 #include "app/ui/CProjectFrame.h"
 
 #include "app/shell/CDocManagerEx.h"
+#include "app/document/CDocumentBase.h"
+
+#include "Lumo_Basic/host/FilePrompt.h"
 
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Basic/settings/SettingsSections.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
+#include <wx/filehistory.h>
 
 #include <fstream>
 #include <sstream>
@@ -81,6 +85,67 @@ TEST(AppCommands, PlayIntroAndLanguageAreKeptForTheNextStart)
     EXPECT_EQ(settings.uiLanguage, 2);
     EXPECT_NE(SettingsFileText().find("de-DE"), std::string::npos);
     App().SetUILanguage(2); // unchanged: no message
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+} // namespace
+
+namespace {
+
+// Answers the file prompts with a fixed path.
+class CPathPrompt : public IFilePrompt {
+public:
+    explicit CPathPrompt(std::string path) : m_path(std::move(path)) {}
+    bool PromptFileName(const SFilePromptRequest& request, SFilePromptResult& result) override
+    {
+        asked = request;
+        result.paths = {m_path};
+        result.ascii = true;
+        return true;
+    }
+    bool PromptFolder(const std::string&, std::string& folder) override
+    {
+        folder = m_path;
+        return true;
+    }
+    SFilePromptRequest asked;
+
+private:
+    std::string m_path;
+};
+
+TEST(AppCommands, NewProjectSavedAsTextJoinsTheRecentFiles)
+{
+    const std::string path = RunFolder() + "/saved.kpf";
+    CPathPrompt prompt(path);
+    IFilePrompt* real = GetFilePrompt();
+    SetFilePrompt(&prompt);
+    App().OnFileNew();
+    CDocumentBase* doc = App().GetFrame()->GetSelectedDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), App().GetFrame()->GetDocumentHeading().utf8_string());
+    App().OnFileSave(false); // no path yet: asks like Save As
+    SetFilePrompt(real);
+
+    EXPECT_TRUE(prompt.asked.offerAscii);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(App().GetFrame()->GetDocumentHeading().utf8_string(), path);
+    EXPECT_EQ(App().GetFileHistory().GetHistoryFile(0).utf8_string(), path);
+    std::ifstream file(path, std::ios::binary);
+    std::string start(7, '\0');
+    file.read(start.data(), 7);
+    EXPECT_EQ(start, "# TALMO"); // the Ascii box was ticked: text form
+
+    App().OnFileClose();
+    EXPECT_FALSE(App().GetDocManager().IsOpen(doc));
+}
+
+TEST(AppCommands, TheFolderPromptIsAnsweredByTheGuard)
+{
+    std::string folder = "/kept";
+    CModalGuard::Instance().Expect(wxID_CANCEL);
+    EXPECT_FALSE(BrowseForFolderPath("Choose a folder", folder));
+    EXPECT_EQ(folder, "/kept");
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -36,9 +37,11 @@ TEST(StartUp, TheProjectNamedOnTheCommandLineIsOpenAndShown)
     EXPECT_EQ(lines[0], "CAD geometry: 0 entities");
     EXPECT_TRUE(lines[2].StartsWith("Calibration plan: ")) << lines[2];
     EXPECT_NE(lines[2], "Calibration plan: none");
-    EXPECT_EQ(App().GetDocManager().GetRecentFiles().front(), CommandLineProject());
-    ASSERT_GE(App().GetFileHistory().GetCount(), 1u);
-    EXPECT_EQ(App().GetFileHistory().GetHistoryFile(0).utf8_string(), CommandLineProject());
+    const std::vector<std::string>& recent = App().GetDocManager().GetRecentFiles();
+    EXPECT_NE(std::find(recent.begin(), recent.end(), CommandLineProject()), recent.end());
+    ASSERT_EQ(App().GetFileHistory().GetCount(), recent.size());
+    for (std::size_t i = 0; i < recent.size(); ++i)
+        EXPECT_EQ(App().GetFileHistory().GetHistoryFile(i).utf8_string(), recent[i]);
 }
 
 TEST(StartUp, StepsRanInTheirOrderAndTheWelcomeReachedTheOutput)

@@ -6,9 +6,11 @@ kestrova_whole_archive(gui_test_layers app_ui)
 target_link_libraries(test_app_ui PRIVATE ${gui_test_layers} GTest::gtest GTest::gmock)
 add_test(NAME app_ui.Gui
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui>)
+# xvfb-run -a picks its display number racily: one virtual server at a time.
 set_tests_properties(app_ui.Gui PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 120
+  RESOURCE_LOCK xvfb
   # A GTK critical ends the run: it marks a misuse of the toolkit.
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
 
@@ -21,4 +23,5 @@ add_test(NAME app_ui.ProgramStartsAndStops
 set_tests_properties(app_ui.ProgramStartsAndStops PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 120
+  RESOURCE_LOCK xvfb
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")

@@ -43,10 +43,6 @@ constexpr const char* kWorkspaceGroup = "/Workspace";
 constexpr const char* kRecentGroup = "/Recent File List";
 constexpr const char* kLookKey = "/ApplicationLook";
 
-const char kUsage[] =
-    "Usage: kestrova [project.kpf ...]\n"
-    "Starts Kestrova and opens the project files named.\n";
-
 } // namespace
 
 CKestrovaApp::CKestrovaApp(SStartOptions options) : m_options(options)
@@ -57,13 +53,32 @@ CKestrovaApp::CKestrovaApp(SStartOptions options) : m_options(options)
 
 CKestrovaApp::~CKestrovaApp() = default;
 
+const char* CKestrovaApp::GetUsage()
+{
+    return "Usage: kestrova [project.kpf ...]\n"
+           "Starts Kestrova and opens the project files named.\n";
+}
+
 bool CKestrovaApp::InitInstance()
 {
+    const SCommandLine line = ParseCommandLine([this] {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i].utf8_string());
+        return args;
+    }());
+    if (line.help) {
+        std::fputs(GetUsage(), stdout);
+        return false; // before anything was set up
+    }
+
     // Identity, texts and the UI thread first: everything after may log,
     // load texts or ask whether it runs on the UI thread.
     CAppCore::FillProductIdentity();
     MarkUIThread();
     CAppCore::OpenLog();
+    for (const std::string& unknown : line.unknown)
+        WriteLog(LOG_WARNING, "Unknown command-line option ignored: " + unknown);
 
     // The toolkit runs already. Hooks before anything can ask the user.
     InstallIdleWakeUp();
@@ -89,19 +104,6 @@ bool CKestrovaApp::InitInstance()
 
     const wxSize ppi = wxGetDisplayPPI();
     m_core.m_uiScale = SUIScale::FromScreenDpi(ppi.x, ppi.y);
-
-    const SCommandLine line = ParseCommandLine([this] {
-        std::vector<std::string> args;
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i].utf8_string());
-        return args;
-    }());
-    if (line.help) {
-        std::fputs(kUsage, stdout);
-        return false;
-    }
-    for (const std::string& unknown : line.unknown)
-        WriteLog(LOG_WARNING, "Unknown command-line option ignored: " + unknown);
 
     if (!CreateMainFrame()) {
         WriteLog(LOG_VERBOSE, "Creating MainFrame failed.");

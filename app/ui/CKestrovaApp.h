@@ -30,6 +30,9 @@ public:
     explicit CKestrovaApp(SStartOptions options = {});
     ~CKestrovaApp() override;
 
+    // The command line's help text.
+    static const char* GetUsage();
+
     CAppCore& GetCore() { return m_core; }
     CDocManagerEx& GetDocManager() { return *m_docManager; }
     CProjectFrame* GetFrame() const { return m_frame; }

@@ -24,4 +24,6 @@ enum AppCommand : int {
     ID_PLAY_INTRO = CommandId(33418),
     ID_UI_LANGUAGE_FIRST = CommandId(33430), // "system default" and the seven languages
     ID_UI_LANGUAGE_LAST = CommandId(33437),
+    ID_OPEN_DOWNLOAD_PAGE = 3930, // the buttons of the update notice
+    ID_DONT_CHECK_UPDATES = 3931,
 };

@@ -49,10 +49,6 @@ constexpr unsigned kTextUpToDate = 30455;
 constexpr unsigned kTextNewVersion = 30457;
 constexpr unsigned kTextNoConnection = 30458;
 
-// The object kind of the update notice: the main frame shows such messages
-// as a dialog.
-constexpr int kUpdateNoticeKind = 11;
-
 } // namespace
 
 std::string BuildUpdateUrl(std::string_view server, std::string_view productName)
@@ -64,6 +60,14 @@ std::string BuildUpdateUrl(std::string_view server, std::string_view productName
     url += productName;
     url += "_Version.txt";
     return url;
+}
+
+std::string BuildDownloadUrl(std::string_view server, int uiLanguage)
+{
+    std::string url(server);
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url + (uiLanguage == 2 ? "/de/download/" : "/en/download/");
 }
 
 bool IsNewerVersion(std::string_view current, std::string_view latest)
@@ -146,7 +150,7 @@ void CUpdateCheck::Report(const SResult& result, const std::string& currentVersi
     }
     WriteOutput(OUTPUT_APPLICATION, result.message);
     if (result.outcome == EOutcome::Newer)
-        CEventManager::GetInstance().PostEvent(std::make_unique<CMessageEvent>(kUpdateNoticeKind, 0, result.message));
+        CEventManager::GetInstance().PostEvent(std::make_unique<CMessageEvent>(kNoticeKind, 0, result.message));
 }
 
 CUpdateCheck::~CUpdateCheck()

@@ -19,6 +19,10 @@
 // optionally a path), "/version/", the product name and "_Version.txt".
 std::string BuildUpdateUrl(std::string_view server, std::string_view productName);
 
+// The download page the update notice opens: the server's German page for
+// UI language 2 (German), its English page otherwise.
+std::string BuildDownloadUrl(std::string_view server, int uiLanguage);
+
 // Whether `latest` is a newer version than `current`: the two compared as
 // whole strings, byte by byte (so "1.1.0.10" is not newer than "1.1.0.9",
 // and a trailing line break makes a text newer).
@@ -38,6 +42,8 @@ bool FetchVersionText(const std::string& url, std::size_t maxBytes, std::string&
 class CUpdateCheck {
 public:
     static constexpr std::size_t kMaxVersionBytes = 255;
+    // The object kind of the message event that announces a newer version.
+    static constexpr int kNoticeKind = 11;
 
     enum class EOutcome { NoConnection, Latest, Newer };
     struct SResult {

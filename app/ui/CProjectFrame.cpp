@@ -6,6 +6,7 @@
 
 #include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"
+#include "app/shell/CUpdateCheck.h"
 #include "app/document/CCADDocEx.h"
 
 #include "Lumo_Basic/lookup/DocumentLookup.h"
@@ -15,6 +16,8 @@
 #include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/strings/UILanguage.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Basic/settings/SettingsSections.h"
+#include "Lumo_Basic/strings/StringTable.h"
 
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -23,10 +26,16 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
 namespace {
+
+// The buttons of the update notice.
+constexpr unsigned kTextDontShowAgain = 30453;
+constexpr unsigned kTextOpenBrowser = 30459;
+constexpr unsigned kTextRemindLater = 30474;
 
 // The languages of the language menu, in the order of their settings index.
 constexpr const char* kLanguageNames[] = {"System default", "English", "Deutsch", "T\xc3\xbcrk\xc3\xa7" "e",
@@ -123,6 +132,8 @@ void CProjectFrame::BuildMenus()
     SetMenuBar(bar);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOpenDownloadPage(); }, ID_OPEN_DOWNLOAD_PAGE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDontCheckUpdates(); }, ID_DONT_CHECK_UPDATES);
 }
 
 void CProjectFrame::ShowDocuments(CDocumentBase* active)
@@ -198,7 +209,27 @@ void CProjectFrame::OnOutput(COutputEvent* event)
 
 void CProjectFrame::OnMessage(CMessageEvent* event)
 {
-    CDlgMessage(this, event->m_text, {{"OK", 0}}).ShowModal();
+    std::vector<SMessageButton> buttons;
+    if (event->GetObjectKind() == CUpdateCheck::kNoticeKind)
+        buttons = {{LoadResourceString(kTextOpenBrowser), ID_OPEN_DOWNLOAD_PAGE},
+                   {LoadResourceString(kTextRemindLater), 0},
+                   {LoadResourceString(kTextDontShowAgain), ID_DONT_CHECK_UPDATES}};
+    CDlgMessage(this, event->m_text, std::move(buttons)).ShowModal();
+}
+
+void CProjectFrame::OnOpenDownloadPage()
+{
+    const GlobalSettings& settings = GetGlobalSettings();
+    // Only a web address leaves the program, whatever the settings hold.
+    const std::string url = BuildDownloadUrl(settings.updateServer, settings.uiLanguage);
+    if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0)
+        wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+}
+
+void CProjectFrame::OnDontCheckUpdates()
+{
+    GetGlobalSettings().updateCheck = false;
+    SaveGlobalSettings();
 }
 
 void CProjectFrame::OnClose(wxCloseEvent& event)

@@ -40,6 +40,9 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnOutput(COutputEvent* event);
     void OnMessage(CMessageEvent* event);
+    // The update notice's buttons.
+    void OnOpenDownloadPage();
+    void OnDontCheckUpdates();
     void ShowSelected();
 
     CKestrovaApp& m_app;

@@ -1,5 +1,6 @@
 #include "tests/support/WxTestApp.h"
 
+#include "app/ui/CDlgMessage.h"
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CProjectFrame.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -75,6 +77,11 @@ int CModalGuard::Enter(wxDialog* dialog)
     m_lastTitle = dialog->GetTitle().utf8_string();
     auto* box = dynamic_cast<wxMessageDialog*>(dialog);
     m_lastMessage = box ? box->GetMessage().utf8_string() : std::string();
+    m_lastButtons.clear();
+    if (auto* message = dynamic_cast<CDlgMessage*>(dialog))
+        for (int i = 0; i < 3; ++i)
+            if (message->GetButton(i)->IsShown())
+                m_lastButtons.push_back(message->GetButton(i)->GetLabelText().utf8_string());
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected modal dialog \"" << m_lastTitle << "\" " << m_lastMessage;
         return wxID_CANCEL;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CKestrovaApp;
 
@@ -29,6 +30,8 @@ public:
     int TakeCount();
     const std::string& LastTitle() const { return m_lastTitle; }
     const std::string& LastMessage() const { return m_lastMessage; }
+    // The buttons a message dialog of ours showed, in their order.
+    const std::vector<std::string>& LastButtons() const { return m_lastButtons; }
     bool AllAnswered() const { return m_answers.empty(); }
 
 protected:
@@ -40,6 +43,7 @@ private:
     int m_count = 0;
     std::string m_lastTitle;
     std::string m_lastMessage;
+    std::vector<std::string> m_lastButtons;
 };
 
 // The application started by the harness.

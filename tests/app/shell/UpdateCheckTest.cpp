@@ -43,6 +43,8 @@ TEST(UpdateCheck, AddressAndShownText)
     EXPECT_EQ(BuildUpdateUrl("https://h.example", "Kestrova"), "https://h.example/version/Kestrova_Version.txt");
     EXPECT_EQ(BuildUpdateUrl("https://h.example/sub//", "Kestrova"),
               "https://h.example/sub/version/Kestrova_Version.txt");
+    EXPECT_EQ(BuildDownloadUrl("https://h.example/", 2), "https://h.example/de/download/");
+    EXPECT_EQ(BuildDownloadUrl("https://h.example", 4), "https://h.example/en/download/");
     // Markup and control characters stay inert text.
     EXPECT_EQ(MakeVersionDisplayText("1.2<b>\n\x1b[31m\xc3\xa4"), "1.2<b>??[31m??");
 }

@@ -4,9 +4,12 @@
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CProjectFrame.h"
 
+#include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"
 #include "app/document/CDocumentBase.h"
 
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/host/FilePrompt.h"
 
 #include "Lumo_Basic/profiles/GlobalSettings.h"
@@ -61,11 +64,27 @@ TEST(AppCommands, SearchUpdatesSwitchesTheCheckOnAndShowsTheNotice)
     EXPECT_NE(SettingsFileText().find("update_check = bool(true)"), std::string::npos);
     EXPECT_TRUE(PumpUntil([&guard] { return guard.AllAnswered(); }, std::chrono::seconds(20)));
     EXPECT_EQ(guard.LastTitle(), "Kestrova 1.10");
+    EXPECT_EQ(guard.LastButtons(), (std::vector<std::string>{"Open Browser", "Remind me later", "Dont show again"}));
     EXPECT_TRUE(App().GetFrame()->GetOutputText().Contains(
         "A new version of Kestrova is available for download: 9.9."));
     EXPECT_EQ(server.Requests(), 1);
     App().GetUpdateCheck().Stop();
     settings.updateServer = kDefaultUpdateServer;
+}
+
+TEST(AppCommands, OtherMessagesHaveNoButtonsDontShowAgainSwitchesTheCheckOff)
+{
+    CModalGuard& guard = CModalGuard::Instance();
+    guard.Expect(wxID_CANCEL);
+    CEventManager::GetInstance().PostEvent(std::make_unique<CMessageEvent>(3, 0, "Something to say"));
+    EXPECT_TRUE(PumpUntil([&guard] { return guard.AllAnswered(); }));
+    EXPECT_TRUE(guard.LastButtons().empty());
+
+    GetGlobalSettings().updateCheck = true;
+    wxCommandEvent dontShow(wxEVT_MENU, ID_DONT_CHECK_UPDATES);
+    App().GetFrame()->GetEventHandler()->ProcessEvent(dontShow);
+    EXPECT_FALSE(GetGlobalSettings().updateCheck);
+    EXPECT_NE(SettingsFileText().find("update_check = bool(false)"), std::string::npos);
 }
 
 TEST(AppCommands, PlayIntroAndLanguageAreKeptForTheNextStart)

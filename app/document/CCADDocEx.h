@@ -1,0 +1,140 @@
+#pragma once
+// The CAD project document: owns the imported geometry, the mass
+// distribution, the calibration plan with its recompute worker, the
+// template sheet, the sketcher record and the undo history, and offers the
+// plan to the rest of the program as its plan owner.
+//
+// The plan lock (recursive) guards the plan and the mass distribution: the
+// worker holds it for each pass, every other reader or writer takes it
+// through CCPOwnerGuard. The document lives on the UI thread; the worker
+// reads the last-change stamp without the lock.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Techno/massdis/diagram/MassDisDocument.h"
+#include "Lumo_Techno/passdesign/CCPOwner.h"
+#include "Lumo_Techno/passdesign/IPlanDocument.h"
+#include "Lumo_Techno/passdesign/SPlanRebuildServices.h"
+#include "app/document/CDocumentBase.h"
+#include "app/document/CUndoHistory.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
+
+class CCPUpdateThread;
+class CGroupArray;
+class CKaliberplan;
+class CMassenverteilung;
+class CPlanLookup;
+class CWorkerClock;
+struct SRoundedProfile;
+
+class CCADDocEx : public CDocumentBase,
+                  public CCPOwner,
+                  public CLookupDocument,
+                  public IPlanDocument,
+                  public CMassDisDocument {
+public:
+    // Change kinds of CCADDocExChangedEvent.
+    enum ChangeKind : int {
+        kGeometryImported = 7,
+        kProjectOpened = 8, // created or opened
+        kProjectClosed = 9,
+        kProjectSaved = 10,
+    };
+
+    CCADDocEx();
+    // Stops the worker when the document was never closed.
+    ~CCADDocEx() override;
+
+    // ---- plan owner ----------------------------------------------------------
+    CKaliberplan* GetPlan() override { return m_plan; }
+    // Throws std::system_error when the lock cannot be taken.
+    void LockPlan() override;
+    void UnlockPlan() override;
+    // Hint 19 (quantity mode) marks every product's curve stale; hint 33
+    // (drawing layout) empties the template sheet; others are ignored.
+    void OnPlanChanged(int hint, int product, int position) override;
+
+    // ---- lookups -------------------------------------------------------------
+    int32_t GetDocumentId() const override { return m_documentId; }
+    std::vector<CLookupView*> GetLookupViews() const override;
+    CLookupPlan* GetLookupPlan() override;
+    CLookupCurveList* GetLookupCurveList() override;
+
+    // ---- what the worker reads -------------------------------------------------
+    int32_t GetLastChangeStamp() const override { return m_lastChange.load(); }
+    CCPOwner& GetPlanOwner() override { return *this; }
+    CMassenverteilung* GetMassDistribution() override { return m_massDistribution.get(); }
+
+    // Stamps an edit with the worker clock's now: the worker recomputes once
+    // the document has been quiet for a second. Any thread.
+    void StampLastChange();
+    void SetLastChangeStamp(int32_t stamp) { m_lastChange.exchange(stamp); }
+
+    // The clock and the geometry work of the worker that Initialize starts
+    // (the program's steady clock and full rebuilds by default). Set before
+    // Initialize; the clock must outlive the document.
+    void SetWorkerSetup(CWorkerClock& clock, SPlanRebuildServices services);
+    CCPUpdateThread* GetWorker() const { return m_worker.get(); }
+
+    // ---- owned parts -------------------------------------------------------------
+    CGroupArray* GetGeometry() const { return m_geometry.get(); }
+    // Replaces the geometry group (null drops it).
+    void SetGeometry(std::unique_ptr<CGroupArray> geometry);
+    C2DTemplateContainer& GetTemplateSheet() { return m_sheet; }
+    const C2DTemplateContainer& GetTemplateSheet() const { return m_sheet; }
+    SRoundedProfile* GetSketcher() const { return m_sketcher.get(); }
+    CUndoHistory& GetUndoHistory() { return m_undo; }
+
+    // Archive form of the next save: text (true) or binary.
+    bool GetSaveAsText() const { return m_saveAsText; }
+    void SetSaveAsText(bool text) { m_saveAsText = text; }
+
+    // ---- the document's own operations -----------------------------------------
+    // Draws a new document id, creates the mass distribution, the plan with
+    // its running worker and the sketcher record where missing.
+    virtual bool Initialize();
+    // Builds the template sheet; the base has none.
+    virtual bool GetTemplateDrawing() { return false; }
+    // The 3D output of an index (owned by the caller): a copy of the
+    // geometry group for 0, else null.
+    virtual CGroupArray* Get3DOutput(int index);
+
+    bool OnNewDocument() override;
+    bool OnSaveDocument(const std::string& path) override;
+    // Deletes the mass distribution, the sketcher record and the plan under
+    // the plan lock, waits for the worker, announces the close (sent), then
+    // lets the views go.
+    void OnCloseDocument() override;
+
+protected:
+    // Posts a change of this document to the UI thread's event queue.
+    void PostChange(int kind) const;
+    void SendChange(int kind) const;
+
+private:
+    void StartWorker();
+    // Closing, also for a document destroyed without a close: the parts
+    // go under the lock, then the worker is waited for.
+    void DeletePartsAndStopWorker();
+
+    CUndoHistory m_undo;
+    int32_t m_documentId;
+    std::atomic<int32_t> m_lastChange{0};
+    bool m_saveAsText = false;
+    std::unique_ptr<CGroupArray> m_geometry;
+    std::unique_ptr<CMassenverteilung> m_massDistribution;
+    C2DTemplateContainer m_sheet;
+    std::unique_ptr<SRoundedProfile> m_sketcher;
+    std::recursive_mutex m_planMutex;
+    CKaliberplan* m_plan = nullptr; // owned; a pointer because the worker tests it for null
+    std::unique_ptr<CPlanLookup> m_planLookup;
+
+    CWorkerClock* m_workerClock = nullptr;
+    std::unique_ptr<SPlanRebuildServices> m_workerServices;
+    std::unique_ptr<CCPUpdateThread> m_worker; // declared last: it is gone before the parts it reads
+};

@@ -1,0 +1,77 @@
+#include "app/document/CKestrovaDoc.h"
+
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "app/document/CDocTemplate.h"
+#include "app/document/DocumentTexts.h"
+#include "app/document/IDocumentHost.h"
+
+CKestrovaDoc::CKestrovaDoc()
+{
+    AddManagedHandler<CFinishedPartChangedEvent>(&CKestrovaDoc::OnFinishedPartChanged);
+    AddManagedHandler<CCADDocExChangedEvent>(&CKestrovaDoc::OnDocumentChanged);
+    GetTemplateSheet().SetPlanOwner(this);
+    // Projects show the calibration plan (cold) on their sheet unless told otherwise.
+    GetTemplateSheet().GetLayout().layout = LAYOUT_CALIBRATION_PLAN_COLD;
+}
+
+CKestrovaDoc::~CKestrovaDoc()
+{
+    RemoveManagedHandlers();
+}
+
+std::unique_ptr<CDocTemplate> CKestrovaDoc::CreateDocTemplate()
+{
+    return std::make_unique<CDocTemplate>(kExtension, "Kestrova project (*.kpf)", "Project",
+                                          [] { return std::make_unique<CKestrovaDoc>(); });
+}
+
+bool CKestrovaDoc::OnNewDocument()
+{
+    if (!CDocumentBase::OnNewDocument())
+        return false;
+    Initialize();
+    {
+        CCPOwnerGuard lock(this);
+        if (CKaliberplan* plan = GetPlan()) {
+            plan->BuildDefaultPlan();
+            plan->listener = this;
+            plan->LinkOwners();
+        }
+    }
+    WriteOutput(OUTPUT_PROJECT, DocumentText(doc_text::kNewProject));
+    PostChange(kProjectOpened);
+    return true;
+}
+
+void CKestrovaDoc::OnFinishedPartChanged(CFinishedPartChangedEvent* event)
+{
+    if (event->GetDocumentId() == GetDocumentId())
+        GetTemplateSheet().RemoveAllChildren();
+}
+
+void CKestrovaDoc::OnDocumentChanged(CCADDocExChangedEvent* event)
+{
+    if (event->GetDocumentId() != GetDocumentId())
+        return;
+    IDocumentHost* host = GetDocumentHost();
+    if (!host)
+        return;
+    switch (event->GetObjectKind()) {
+    case kGeometryImported:
+        host->ShowImportedGeometry(GetDocumentId());
+        break;
+    case kProjectOpened:
+        host->AddDocumentEntry(GetDocumentId());
+        break;
+    case kProjectClosed:
+        host->RemoveDocumentEntry(GetDocumentId());
+        break;
+    case kProjectSaved:
+        host->RenameDocumentEntry(GetDocumentId(), GetTitle());
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The project document of Kestrova: a CAD document whose file is the
+// project file (".kpf") and whose new projects start with the default
+// calibration plan. It follows its own change events: the explorer entry
+// comes and goes with the project, and a changed finished part empties the
+// template sheet.
+
+#include <memory>
+#include <string>
+
+#include "Lumo_Basic/events/CEventManager.h"
+#include "app/document/CCADDocEx.h"
+
+class CCADDocExChangedEvent;
+class CDocTemplate;
+class CFinishedPartChangedEvent;
+
+class CKestrovaDoc : public CCADDocEx, public CEventReceiver<CKestrovaDoc> {
+public:
+    static constexpr char kExtension[] = ".kpf";
+
+    CKestrovaDoc();
+    ~CKestrovaDoc() override;
+
+    // The template of project files: ".kpf", its filter, new projects titled
+    // "Project1", "Project2", ...
+    static std::unique_ptr<CDocTemplate> CreateDocTemplate();
+
+    // Initialises and builds the default plan under the plan lock.
+    bool OnNewDocument() override;
+    // Reads the project file into this fresh document under the plan lock.
+    // False, with a message naming the file, when the file is missing or the
+    // archive rejects it; the lock is never left held.
+    bool OnOpenDocument(const std::string& path) override;
+    // Writes the project file; false, with a message, when it cannot be
+    // written completely (the old file then stays as it was).
+    bool OnSaveDocument(const std::string& path) override;
+
+private:
+    void OnFinishedPartChanged(CFinishedPartChangedEvent* event);
+    void OnDocumentChanged(CCADDocExChangedEvent* event);
+};

@@ -1,0 +1,86 @@
+// Opening and saving the project file.
+#include "app/document/CKestrovaDoc.h"
+
+#include <ctime>
+#include <exception>
+#include <filesystem>
+
+#include "Lumo_Basic/exception/CArchive2Exception.h"
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/serialize/CArchive2.h"
+#include "Lumo_Basic/serialize/CArchiveNode.h"
+#include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "app/document/DocumentTexts.h"
+#include "app/document/ProjectFile.h"
+
+namespace {
+
+void ReportOpenFailure(const std::string& path, const std::string& reason)
+{
+    WriteOutput(OUTPUT_PROJECT, FormatText("Could not open project %s: %s", path, reason));
+}
+
+} // namespace
+
+bool CKestrovaDoc::OnSaveDocument(const std::string& path)
+{
+    CArchiveNode root;
+    bool saved = false;
+    {
+        CCPOwnerGuard lock(this);
+        try {
+            WriteProjectTree(root, path, static_cast<int64_t>(std::time(nullptr)), GetPlan(),
+                             GetMassDistribution(), GetTemplateSheet().GetLayout());
+            // The archive writes beside the target and renames only a complete file.
+            CArchive2(path).Save(root, GetSaveAsText() ? CArchive2::modeText : CArchive2::modeBinary);
+            saved = true;
+        } catch (const CArchive2Exception& e) {
+            WriteOutput(OUTPUT_APPLICATION, FormatText(DocumentText(doc_text::kStoreError), e.GetMessage()) +
+                                                " (" + path + ")");
+        } catch (const std::exception& e) {
+            WriteOutput(OUTPUT_APPLICATION,
+                        FormatText(DocumentText(doc_text::kStoreError), e.what()) + " (" + path + ")");
+        }
+    }
+    // A failed save changed nothing: the document keeps its path and stays
+    // modified, so the caller must not take the path as saved.
+    if (!saved)
+        return false;
+    GetUndoHistory().MarkSaved(path);
+    PostChange(kProjectSaved);
+    return true;
+}
+
+bool CKestrovaDoc::OnOpenDocument(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kFileNotFound), path));
+        WriteOutput(OUTPUT_PROJECT, "Could not open/create document");
+        return false;
+    }
+    Initialize();
+    {
+        // The worker waits while the plan and the curves are read.
+        CCPOwnerGuard lock(this);
+        try {
+            CArchiveNode root;
+            CArchive2(path).Load(root);
+            ReadProjectTree(root, *GetPlan(), *GetMassDistribution(), GetTemplateSheet().GetLayout());
+            GetPlan()->listener = this;
+        } catch (const CArchive2Exception& e) {
+            ReportOpenFailure(path, e.GetMessage());
+            return false;
+        } catch (const std::exception& e) {
+            ReportOpenFailure(path, e.what());
+            return false;
+        }
+        SetTitle(GetFileNameFromPath(path));
+    }
+    WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kProjectLoaded), GetTitle()));
+    PostChange(kProjectOpened);
+    return true;
+}

@@ -1,0 +1,60 @@
+#include "app/document/CUndoHistory.h"
+
+#include <algorithm>
+
+#include "Lumo_Basic/util/FormatText.h"
+#include "app/document/DocumentTexts.h"
+
+std::string CUndoStep::GetDisplayText() const
+{
+    if (m_savedMarker.empty())
+        return m_name;
+    return m_name + " " + DocumentText(doc_text::kSaved);
+}
+
+void CUndoHistory::RecordStep(const std::string& text, int32_t documentId)
+{
+    auto it = std::find_if(m_undo.begin(), m_undo.end(),
+                           [&](const auto& step) { return step->GetDocumentId() == documentId; });
+    if (it != m_undo.end()) {
+        std::unique_ptr<CUndoStep> step = std::move(*it);
+        m_undo.erase(it);
+        step->SetName(text);
+        m_undo.push_back(std::move(step));
+    }
+    std::erase_if(m_redo, [&](const auto& step) { return step->GetDocumentId() == documentId; });
+}
+
+void CUndoHistory::MarkSaved(const std::string& path)
+{
+    for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
+        if ((*it)->IsNamed()) {
+            (*it)->SetSavedMarker(path);
+            return;
+        }
+}
+
+int CUndoHistory::CountUndoSteps(const StepList& list)
+{
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [](const auto& s) { return s->IsNamed(); }));
+}
+
+const CUndoStep* CUndoHistory::NewestNamedStep() const
+{
+    for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
+        if ((*it)->IsNamed())
+            return it->get();
+    return nullptr;
+}
+
+std::string CUndoHistory::UndoCommandText() const
+{
+    const CUndoStep* step = NewestNamedStep();
+    return step ? FormatText(DocumentText(doc_text::kUndo), step->GetDisplayText()) : std::string();
+}
+
+std::string CUndoHistory::RedoCommandText() const
+{
+    return m_redo.empty() ? std::string()
+                          : FormatText(DocumentText(doc_text::kRedo), m_redo.front()->GetDisplayText());
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A document's undo history: the undo list (oldest first) and the redo list,
+// both owning their steps. Commands name the pending step after a change;
+// the history is not stored in the project file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/CUndoStep.h"
+
+class CUndoHistory {
+public:
+    using StepList = std::vector<std::unique_ptr<CUndoStep>>;
+
+    // Names the document's first undo step after the change and makes it the
+    // newest; the document's redo steps are dropped either way.
+    void RecordStep(const std::string& text, int32_t documentId);
+    // The newest named undo step gets the path as its saved marker.
+    void MarkSaved(const std::string& path);
+
+    void PushUndo(std::unique_ptr<CUndoStep> step) { m_undo.push_back(std::move(step)); }
+    void PushRedo(std::unique_ptr<CUndoStep> step) { m_redo.push_back(std::move(step)); }
+    const StepList& GetUndoList() const { return m_undo; }
+    const StepList& GetRedoList() const { return m_redo; }
+
+    // The steps whose name counts (neither empty nor "empty").
+    static int CountUndoSteps(const StepList& list);
+    // The newest named undo step, null when none.
+    const CUndoStep* NewestNamedStep() const;
+
+    // Enabling and texts of the three history commands.
+    bool CanUndo() const { return CountUndoSteps(m_undo) > 0; }
+    bool CanRedo() const { return !m_redo.empty(); }
+    bool CanShowHistory() const { return m_redo.size() + CountUndoSteps(m_undo) > 0; }
+    // "Undo: <step>" and "Redo: <step>"; empty while disabled.
+    std::string UndoCommandText() const;
+    std::string RedoCommandText() const;
+
+private:
+    StepList m_undo;
+    StepList m_redo;
+};

@@ -1,0 +1,298 @@
+// project_road [--axis x|y|z] [--binary] FILE OUTDIR
+//
+// Drives one project headless through the document's own commands, stage by
+// stage: new project, import FILE, derive its mass distribution, make the
+// derived curve the target, create the finished part, generate the plan, let
+// the worker build the products, build the template sheet, export the
+// products and the sheet, write the diagram, save OUTDIR/project.kpf (text
+// form unless --binary), close, reopen and compare. Prints one tab-separated
+// line per stage: its name, the seconds it took and what it produced; a stage
+// whose commands the document does not have yet prints "missing" instead.
+// The last line is "ok", or "failed STAGE" for the first stage that failed.
+// Output lines of the program go to standard error.
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/serialize/CArchive2.h"
+#include "Lumo_Basic/serialize/CArchiveNode.h"
+#include "Lumo_Techno/massdis/CMasListItem.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
+#include "Lumo_Techno/passdesign/CCPUpdateThread.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "app/document/CDocManagerCore.h"
+#include "app/document/CDocTemplate.h"
+#include "app/document/CKestrovaDoc.h"
+#include "drawing/layout/TemplateLayout.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDiagramWidth = 1600;
+constexpr int kDiagramHeight = 1000;
+// The worker waits a second after the last edit; a plan of many passes
+// takes a while to build.
+constexpr auto kProductsPatience = std::chrono::minutes(10);
+
+enum class StageResult { Done, Missing, Failed };
+
+struct SStageOutcome {
+    StageResult result;
+    std::string figures;
+};
+
+SStageOutcome Done(std::string figures)
+{
+    return {StageResult::Done, std::move(figures)};
+}
+SStageOutcome Failed(std::string why)
+{
+    return {StageResult::Failed, std::move(why)};
+}
+SStageOutcome Missing()
+{
+    return {StageResult::Missing, {}};
+}
+
+int Usage(const char* message)
+{
+    fmt::print(stderr, "project_road: {}\nusage: project_road [--axis x|y|z] [--binary] FILE OUTDIR\n", message);
+    return 2;
+}
+
+void ToStandardError(OutputChannel, const std::string& text)
+{
+    fmt::print(stderr, "{}\n", text);
+}
+
+std::string FileFigures(const fs::path& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? fmt::format("{} (missing)", path.filename().string())
+              : fmt::format("{} {} bytes", path.filename().string(), size);
+}
+
+// What a reopened project must give back: the plan and the layout node by
+// node, the stored curves point by point (binary form: every bit).
+struct SProjectImage {
+    std::string plan;
+    std::string layout;
+    std::string curves;
+
+    static SProjectImage Of(CKestrovaDoc& doc)
+    {
+        CCPOwnerGuard lock(&doc);
+        SProjectImage image;
+        CArchiveNode planRoot;
+        if (doc.GetPlan())
+            doc.GetPlan()->WriteText(planRoot);
+        image.plan = CArchive2::SaveToString(planRoot, CArchive2::modeBinary);
+        CArchiveNode layout;
+        doc.GetTemplateSheet().GetLayout().Save(layout);
+        image.layout = CArchive2::SaveToString(layout, CArchive2::modeBinary);
+        CArchiveNode curves;
+        if (doc.GetMassDistribution())
+            doc.GetMassDistribution()->WriteText(curves);
+        image.curves = CArchive2::SaveToString(curves, CArchive2::modeBinary);
+        return image;
+    }
+};
+
+class CProjectRoad {
+public:
+    CProjectRoad(std::string file, fs::path outDir, char axis, bool binary)
+        : m_file(std::move(file)), m_outDir(std::move(outDir)), m_axis(axis), m_binary(binary)
+    {
+        m_manager.AddTemplate(CKestrovaDoc::CreateDocTemplate());
+        m_manager.InstallHooks();
+    }
+
+    int Run()
+    {
+        const std::vector<std::pair<const char*, std::function<SStageOutcome()>>> stages = {
+            {"new", [this] { return New(); }},
+            {"import", [] { return Missing(); }},
+            {"derive", [] { return Missing(); }},
+            {"target", [] { return Missing(); }},
+            {"finished", [] { return Missing(); }},
+            {"plan", [] { return Missing(); }},
+            {"products", [this] { return Products(); }},
+            {"sheet", [] { return Missing(); }},
+            {"export", [] { return Missing(); }},
+            {"diagram", [this] { return Diagram(); }},
+            {"save", [this] { return Save(); }},
+            {"close", [this] { return Close(); }},
+            {"reopen", [this] { return Reopen(); }},
+        };
+        for (const auto& [name, stage] : stages) {
+            const auto start = std::chrono::steady_clock::now();
+            SStageOutcome outcome;
+            try {
+                outcome = stage();
+            } catch (const std::exception& e) {
+                outcome = Failed(e.what());
+            }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (outcome.result == StageResult::Missing) {
+                fmt::print("{}\tmissing\n", name);
+            } else {
+                fmt::print("{}\t{:.3f}\t{}\n", name, seconds, outcome.figures);
+            }
+            std::fflush(stdout);
+            if (outcome.result == StageResult::Failed) {
+                fmt::print("failed {}\n", name);
+                return 1;
+            }
+        }
+        fmt::print("ok\n");
+        return 0;
+    }
+
+private:
+    SStageOutcome New()
+    {
+        m_doc = dynamic_cast<CKestrovaDoc*>(m_manager.NewDocument());
+        if (!m_doc)
+            return Failed("no document");
+        m_doc->SetSaveAsText(!m_binary);
+        CCPOwnerGuard lock(m_doc);
+        return Done(fmt::format("document {}\tproducts {}", m_doc->GetDocumentId(),
+                                m_doc->GetPlan() ? m_doc->GetPlan()->GetProductCount() : 0));
+    }
+
+    // Waits until the worker has built the plan's products once more.
+    SStageOutcome Products()
+    {
+        const int before = CCPUpdateThread::GetCompletedBuildCount();
+        m_doc->StampLastChange();
+        const auto deadline = std::chrono::steady_clock::now() + kProductsPatience;
+        while (CCPUpdateThread::GetCompletedBuildCount() == before) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return Failed("the worker built nothing");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        CCPOwnerGuard lock(m_doc);
+        CKaliberplan* plan = m_doc->GetPlan();
+        const int curves = m_doc->GetMassDistribution() ? m_doc->GetMassDistribution()->GetCurveCount() : 0;
+        return Done(fmt::format("products {}\tcurves {}", plan ? plan->GetProductCount() : 0, curves));
+    }
+
+    SStageOutcome Diagram()
+    {
+        CImage2D image(kDiagramWidth, kDiagramHeight);
+        CGraphics2D graphics(image);
+        CMassDisDiagram diagram(m_doc->GetDocumentId());
+        SMassDisPaintContext context;
+        context.graphics = &graphics;
+        context.pageWidth = kDiagramWidth;
+        context.pageHeight = kDiagramHeight;
+        {
+            CCPOwnerGuard lock(m_doc);
+            diagram.Draw(context);
+        }
+        const fs::path path = m_outDir / "diagram.png";
+        std::string error;
+        if (!image.SavePng(path.string(), &error))
+            return Failed(error);
+        return Done(FileFigures(path));
+    }
+
+    SStageOutcome Save()
+    {
+        const fs::path path = m_outDir / "project.kpf";
+        if (!m_manager.SaveDocument(*m_doc, path.string()))
+            return Failed("not saved");
+        m_saved = SProjectImage::Of(*m_doc);
+        return Done(fmt::format("{}\t{}", FileFigures(path), m_binary ? "binary" : "text"));
+    }
+
+    SStageOutcome Close()
+    {
+        m_manager.CloseDocument(*m_doc);
+        m_doc = nullptr;
+        return Done(fmt::format("documents {}", m_manager.GetDocuments().size()));
+    }
+
+    SStageOutcome Reopen()
+    {
+        auto* doc = dynamic_cast<CKestrovaDoc*>(m_manager.OpenDocument((m_outDir / "project.kpf").string()));
+        if (!doc)
+            return Failed("not opened");
+        const SProjectImage read = SProjectImage::Of(*doc);
+        std::string differences;
+        // The text form keeps 13 digits: only the binary form must come back bit for bit.
+        if (m_binary) {
+            if (read.plan != m_saved.plan)
+                differences += " plan";
+            if (read.curves != m_saved.curves)
+                differences += " curves";
+            if (read.layout != m_saved.layout)
+                differences += " layout";
+        }
+        int curves = 0;
+        {
+            CCPOwnerGuard lock(doc);
+            curves = doc->GetMassDistribution()->GetCurveCount();
+        }
+        m_manager.CloseDocument(*doc);
+        if (!differences.empty())
+            return Failed("differs in" + differences);
+        return Done(fmt::format("curves {}\t{}", curves, m_binary ? "same" : "read"));
+    }
+
+    std::string m_file;
+    fs::path m_outDir;
+    [[maybe_unused]] char m_axis;
+    bool m_binary;
+    CDocManagerCore m_manager;
+    CKestrovaDoc* m_doc = nullptr;
+    SProjectImage m_saved;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char axis = 0;
+    bool binary = false;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--axis" && i + 1 < argc) {
+            const std::string_view v = argv[++i];
+            if (v != "x" && v != "y" && v != "z")
+                return Usage("the axis is x, y or z");
+            axis = v[0];
+        } else if (arg == "--binary") {
+            binary = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage("unknown option");
+        } else {
+            positional.emplace_back(arg);
+        }
+    }
+    if (positional.size() != 2)
+        return Usage("a file and an output folder");
+    std::error_code ec;
+    fs::create_directories(positional[1], ec);
+    if (ec)
+        return Usage("the output folder cannot be made");
+    SetOutputCallback(&ToStandardError);
+    CProjectRoad road(positional[0], positional[1], axis, binary);
+    return road.Run();
+}

@@ -58,8 +58,8 @@ vec3 Shade(vec4 base)
         color += intensity * u_material.ambientColor.rgb;
         if (d > 0.0) {
             color += intensity * base.rgb * d;
-            float spec = max(0.0, dot(reflect(-L, normal), eye));
-            color += intensity * u_material.specularColor.rgb * pow(spec, u_material.shininess);
+            float highlight = max(0.0, dot(reflect(-L, normal), eye));
+            color += intensity * u_material.specularColor.rgb * pow(highlight, u_material.shininess);
         }
     }
     // Back faces show pink stripes, so that a surface seen from behind is

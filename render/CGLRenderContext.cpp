@@ -9,6 +9,7 @@
 #include "render/CGLDeletable.h"
 #include "render/CGLException.h"
 #include "render/CGLProgram.h"
+#include "render/CIsoTextureMap.h"
 #include "render/CShaderPreprocessor.h"
 #include "render/ShaderResources.h"
 
@@ -247,6 +248,9 @@ bool CGLRenderContext::InitResources()
         WriteLog(LOG_SEVERE, "The view draws nothing: " + e.GetMessageText());
         return false;
     }
+
+    // The process's iso texture map comes with the first render context.
+    EnsureIsoTextureMap(g_isoLayerSize, g_maxArrayLayers);
 
     CGLProgram& standard = *m_programs[PROGRAM_STANDARD];
     glUseProgram(standard.Name());

@@ -10,6 +10,7 @@
 #include "render/CGLDeletable.h"
 #include "render/CGLProgram.h"
 #include "render/CGLRenderContext.h"
+#include "render/CIsoTextureMap.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,10 @@ namespace gltest {
 inline CEglBinder& SharedBinder()
 {
     static CEglBinder binder(320, 240);
+    // A small iso texture map before any render context makes the full-size
+    // one (hundreds of megabytes): 256 x 256 texels, 64 slots a layer.
+    static const bool smallIsoMap = binder.IsOK() && binder.MakeCurrent() && EnsureIsoTextureMap(256, 4) != nullptr;
+    (void)smallIsoMap;
     return binder;
 }
 

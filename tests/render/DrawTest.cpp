@@ -1,0 +1,249 @@
+#include "support/GLTestScene.h"
+
+#include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/profiles/CColorSetup.h"
+#include "geometry/core/CDrawAttachment.h"
+#include "geometry/core/CEdge.h"
+#include "geometry/core/CGeoProxy.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMultiInstanceGeo.h"
+#include "geometry/core/DrawDefaults.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/surfaces/CPlaneSurf.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
+#include "platform/gfx2d/ResourceCache.h"
+#include "render/CTemplateRenderer2D.h"
+#include "render/DRAW_DESC.h"
+#include "render/Draw.h"
+
+#include <gtest/gtest.h>
+
+using namespace gltest;
+
+namespace {
+
+struct SRgb {
+    int r, g, b;
+};
+
+class CountingSink : public CLogSink {
+public:
+    CountingSink() { RegisterLogSink(0, this); }
+    ~CountingSink() override { RemoveLogSink(this); }
+    void Write(int level, const std::string& text) override
+    {
+        if (level == LOG_WARNING && text.find("drawn as nothing") != std::string::npos)
+            ++warnings;
+    }
+    int warnings = 0;
+};
+
+class DrawEntity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();
+        rc = SharedRenderContext();
+        ASSERT_NE(rc, nullptr);
+        ASSERT_TRUE(rc->BeginFrame());
+        rc->SetRotation(1, 2, 0, 0);
+        rc->Camera().zoom = 1.0;
+        // World (0, 0) on the centre of pixel (160, 119), so that thin lines
+        // along whole coordinates cover whole pixels.
+        rc->Camera().pan = CVertex(0.5, 0.5, 0);
+        rc->SetViewport(320, 240);
+        desc.renderContext = rc;
+    }
+
+    // One frame over a black background with the entity drawn in each pass.
+    void Frame(CGeo& geo, std::initializer_list<int> passes)
+    {
+        rc->BeginFrame();
+        rc->DrawBackground(0, 0);
+        rc->SetDrawBuffers(GLDrawBuffers::All);
+        rc->ClearDataTargets();
+        for (int pass : passes) {
+            desc.pass = pass;
+            desc.BindPassProgram();
+            Draw(&geo, &desc);
+        }
+        rc->PresentFrame(false);
+        pixels = rc->ReadColorPixels();
+    }
+    SRgb At(int x, int y) const
+    {
+        const size_t i = (size_t(y) * 320 + size_t(x)) * 4;
+        return {pixels[i + 2], pixels[i + 1], pixels[i]};
+    }
+    bool Lit(int x, int y) const
+    {
+        const SRgb c = At(x, y);
+        return c.r + c.g + c.b > 60;
+    }
+
+    CGLRenderContext* rc = nullptr;
+    DRAW_DESC desc;
+    std::vector<uint8_t> pixels;
+};
+
+// A plane surface covering x, y in [x0, x0 + size] at z = 0.
+std::unique_ptr<CPlaneSurf> Plane(double x0, double y0, double size)
+{
+    return std::make_unique<CPlaneSurf>(CVertex(x0, y0, 0), CVektor(size, 0, 0), CVektor(0, size, 0), "plane");
+}
+
+TEST_F(DrawEntity, CurvesShowTheirWiresAndSurfacesTheirFacesWhereTheirGeometryIs)
+{
+    CEdge edge(CVertex(-100, 50, 0), CVertex(100, 50, 0));
+    edge.SetColor(0x000000FF);
+    Frame(edge, {1});
+    EXPECT_FALSE(Lit(160, 69)) << "no wires in the shaded pass";
+    Frame(edge, {2});
+    const SRgb onEdge = At(160, 69);
+    EXPECT_GT(onEdge.r, 150);
+    EXPECT_LT(onEdge.g + onEdge.b, 60);
+    EXPECT_FALSE(Lit(160, 100));
+    EXPECT_EQ(rc->ReadPickAt(160, 69), 0u);
+
+    CCircle circle(CVertex(0, 0, 0), 80.0);
+    circle.SetColor(0x0000FF00);
+    Frame(circle, {2});
+    EXPECT_TRUE(Lit(160 + 80, 119)) << "on the circle";
+    EXPECT_FALSE(Lit(160, 120)) << "inside it";
+
+    auto plane = Plane(-50, -50, 100);
+    plane->SetColor(0x00FF0000);
+    Frame(*plane, {1});
+    const SRgb face = At(160, 120);
+    EXPECT_GT(face.b, face.r + 60);
+    EXPECT_EQ(rc->ReadPickAt(160, 120), plane->GetUID()) << "surfaces are pickable";
+    EXPECT_EQ(rc->ReadPickAt(20, 20), 0u);
+    Frame(*plane, {2});
+    EXPECT_EQ(rc->ReadPickAt(160, 120), 0u) << "the wireframe pass draws only wires";
+}
+
+TEST_F(DrawEntity, GroupsProxiesAndInstancesDrawTheirTargetsWhereTheyArePlaced)
+{
+    auto* group = new CGroupArray;
+    auto* plane = Plane(-100, -20, 40).release();
+    group->Add(plane);
+    CGroupArray owner;
+    owner.Add(group);
+    Frame(owner, {1});
+    EXPECT_EQ(rc->ReadPickAt(160 - 80, 120), plane->GetUID());
+
+    // A proxy shows its target moved by the proxy's placement, once.
+    CGeoProxy proxy(*plane, false);
+    CTransform shift;
+    shift.Translate(CVektor(150, 0, 0));
+    proxy.SetTransform(shift);
+    Frame(proxy, {1});
+    EXPECT_EQ(rc->ReadPickAt(160 - 80, 120), 0u);
+    EXPECT_EQ(rc->ReadPickAt(160 + 70, 120), plane->GetUID());
+    EXPECT_TRUE(rc->Camera().custom.IsIdentity()) << "the placement is reset after the target";
+
+    // Four instances, each moved once more by the step.
+    CTransform step;
+    step.Translate(CVektor(50, 0, 0));
+    CMultiInstanceGeo multi(Plane(-140, -20, 30).release(), 4, CVektor(), step);
+    Frame(multi, {1});
+    const uint64_t target = multi.GetTarget()->GetUID();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rc->ReadPickAt(160 - 125 + 50 * i, 120), target) << "instance " << i;
+    EXPECT_EQ(rc->ReadPickAt(160 - 125 + 200, 120), 0u) << "no fifth instance";
+}
+
+TEST_F(DrawEntity, HiddenEntitiesAreSkippedOrShownAsWiresOnly)
+{
+    auto plane = Plane(-50, -50, 100);
+    plane->SetVisible(0);
+    Frame(*plane, {1, 2});
+    EXPECT_FALSE(Lit(160, 120));
+    EXPECT_FALSE(Lit(160 - 50, 120));
+    desc.flags = DRAW_HIDDEN_TOO;
+    Frame(*plane, {1});
+    EXPECT_FALSE(Lit(160, 120)) << "never as a surface";
+    EXPECT_EQ(rc->ReadPickAt(160, 120), 0u);
+    EXPECT_TRUE(Lit(110, 119)) << "its border as wire";
+    desc.flags = 0;
+}
+
+TEST_F(DrawEntity, ColourWordsAndColourTypesChooseTheColour)
+{
+    const uint32_t selectedWire = lumo::GetDefaultColor(7, OUTPUT_SCREEN);
+    const uint32_t plainWire = lumo::GetDefaultColor(3, OUTPUT_SCREEN);
+    const struct {
+        uint32_t word;
+        bool selected;
+        uint32_t expected; // red in the low byte
+    } cases[] = {
+        {0x000000FF, false, 0x000000FF},   // direct colour
+        {0x01000007, false, selectedWire}, // colour type 7 of the setup
+        {0x01000000, false, plainWire},    // no own colour: the pass colour
+        {0x000000FF, true, selectedWire},  // selection wins over the own colour
+    };
+    for (const auto& c : cases) {
+        CEdge edge(CVertex(-100, 0, 0), CVertex(100, 0, 0));
+        edge.SetColor(c.word);
+        edge.SetSelected(c.selected);
+        Frame(edge, {2});
+        const SRgb got = At(160, 119);
+        EXPECT_NEAR(got.r, int(c.expected & 0xFF), 2) << std::hex << c.word;
+        EXPECT_NEAR(got.g, int((c.expected >> 8) & 0xFF), 2) << std::hex << c.word;
+        EXPECT_NEAR(got.b, int((c.expected >> 16) & 0xFF), 2) << std::hex << c.word;
+    }
+}
+
+TEST_F(DrawEntity, ValuesOutsideTheTablesDrawNothingAndAreLoggedOnce)
+{
+    CountingSink log;
+    CEdge edge(CVertex(-100, 0, 0), CVertex(100, 0, 0));
+    edge.SetColor(0x010003E7); // colour type 999
+    Frame(edge, {2});
+    Frame(edge, {2});
+    EXPECT_FALSE(Lit(160, 119));
+    EXPECT_EQ(log.warnings, 1);
+
+    CEdge kind(CVertex(-100, 0, 0), CVertex(100, 0, 0));
+    GetOrCreateDrawAttachment(kind)->m_nDisplayKind = 7;
+    Frame(kind, {2});
+    EXPECT_FALSE(Lit(160, 119));
+    CEdge plain(CVertex(-100, 0, 0), CVertex(100, 0, 0));
+    Frame(plain, {9});
+    EXPECT_FALSE(Lit(160, 119));
+    EXPECT_EQ(log.warnings, 3);
+}
+
+TEST_F(DrawEntity, APassOverrideDrawsInItsPassAndGivesTheCallersProgramBack)
+{
+    CEdge edge(CVertex(-100, 0, 0), CVertex(100, 0, 0));
+    edge.SetColor(0x0000FFFF);
+    GetOrCreateDrawAttachment(edge)->m_nPassOverride = 2;
+    Frame(edge, {1});
+    EXPECT_TRUE(Lit(160, 119)) << "drawn as a wire inside the shaded pass";
+    EXPECT_EQ(desc.pass, 1);
+    EXPECT_EQ(desc.program, &rc->Program(PROGRAM_STANDARD));
+}
+
+TEST(DrawEntity2D, TemplatesPaintTheirWiresOnA2DGraphics)
+{
+    InstallTemplateRenderer2D();
+    ASSERT_NE(GetTemplateRenderer2D(), nullptr);
+    CImage2D image(100, 100);
+    CGraphics2D graphics(image);
+    graphics.FillRectangle(*GetCachedSolidBrush(0xFFFFFFFFu), SRectF{0, 0, 100, 100});
+    graphics.TranslateTransform(50, 50);
+    CEdge edge(CVertex(-40, 10, 0), CVertex(40, 10, 0));
+    edge.SetColor(0x000000FF);
+    GetOrCreateDrawAttachment(edge)->m_nLineType = 4;
+    GetTemplateRenderer2D()->Draw(edge, graphics);
+    SetTemplateRenderer2D(nullptr);
+    // y is mirrored: geometry y = 10 is 10 above the centre.
+    const ARGB on = image.GetPixel(50, 40);
+    EXPECT_EQ((on >> 16) & 0xFF, 0xFFu) << std::hex << on;
+    EXPECT_LT(on & 0xFF, 0x40u) << std::hex << on;
+    EXPECT_EQ(image.GetPixel(50, 60), 0xFFFFFFFFu);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "render/CIsoTextureMap.h"
 
 #include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "geometry/mesh/IsoTextureMap.h"
 #include "platform/gl/IGLContextBinder.h"
 #include "render/CGLDeletable.h"
@@ -220,6 +221,12 @@ void CIsoTextureMap::UploadDirty()
     }
     m_rampDirty = false;
     glActiveTexture(GL_TEXTURE0);
+}
+
+void RegisterIsoModes()
+{
+    if (GetIsoModeTable().empty())
+        MergeIsoModeTables(GetIsoModeTable());
 }
 
 std::vector<std::array<float, 4>> DefaultIsoRamp()

@@ -104,6 +104,10 @@ std::shared_ptr<CIsoTextureMap> EnsureIsoTextureMap(int layerSize, int maxLayers
 // Uninstalls and releases the process's map (application exit, with the
 // context current).
 void ReleaseIsoTextureMap();
+// Enters the surface and rolling iso modes into the process's mode table
+// when it is empty; the application calls it at start-up, before the
+// settings that hold the per-mode limits are read.
+void RegisterIsoModes();
 // The 128-colour start ramp: entry 0 clear, then full-saturation hues from
 // green (120 degrees) to red (0 degrees).
 std::vector<std::array<float, 4>> DefaultIsoRamp();

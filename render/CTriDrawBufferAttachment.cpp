@@ -2,6 +2,7 @@
 
 #include "render/CTriDrawBufferAttachment.h"
 
+#include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "geometry/mesh/CTrirep.h"
 #include "render/CGLDeletable.h"
@@ -9,6 +10,9 @@
 #include "render/CGLRenderContext.h"
 #include "render/DRAW_DESC.h"
 
+#include <cmath>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -47,6 +51,29 @@ void SetIfPresent2(const CGLProgram& p, const char* name, double x, double y)
 
 } // namespace
 
+std::array<float, 2> IsoColorLimits()
+{
+    const IsoColorSettings& s = GetIsoColorSettings();
+    const double lower = s.GetMinValue();
+    double upper = s.GetMaxValue();
+    if (std::fabs(upper - lower) < 1e-6)
+        upper = lower + 1e-6;
+    return {static_cast<float>(lower), static_cast<float>(upper)};
+}
+
+int ActiveIsoMode()
+{
+    const int mode = GetIsoColorSettings().isoMode;
+    if (mode == 0 || GetIsoModeTable().count(mode) != 0)
+        return mode;
+    static std::mutex lock;
+    static std::set<int> reported;
+    std::lock_guard guard(lock);
+    if (reported.insert(mode).second)
+        WriteLog(LOG_WARNING, "Iso mode " + std::to_string(mode) + " is not known; no iso colours are drawn.");
+    return 0;
+}
+
 CTriDrawBufferAttachment::CTriDrawBufferAttachment() = default;
 CTriDrawBufferAttachment::~CTriDrawBufferAttachment() = default;
 
@@ -81,7 +108,7 @@ void CTriDrawBufferAttachment::Upload(CTrirep& mesh)
     std::vector<float> positions, normals, uvs, colors;
     std::vector<GLint> patches, edgeTypes;
     std::vector<float> iso;
-    const bool withIso = GetIsoColorSettings().isoMode != 0 && (mesh.flags & TilesAssigned);
+    const bool withIso = ActiveIsoMode() != 0 && (mesh.flags & TilesAssigned);
     // The edge from corner i to the next is the one opposite corner i + 2.
     static constexpr int kEdgeOfCorner[3] = {2, 0, 1};
     auto at = [](const auto& v, int i) { return i >= 0 && static_cast<size_t>(i) < v.size() ? &v[static_cast<size_t>(i)] : nullptr; };
@@ -171,11 +198,13 @@ void DrawMesh(CTrirep& mesh, DRAW_DESC& desc, bool uvData)
     const ShaderVariable& isoColors = program.FindUniform("u_isoColors");
     if (!CGLProgram::IsAbsent(isoColors)) {
         glBindVertexArray(buffers->VertexArrayName());
-        if (buffers->HasIsoCoordinates() && desc.pass == 4) {
+        if (buffers->HasIsoCoordinates() && desc.pass == 4 && ActiveIsoMode() != 0) {
             glEnableVertexAttribArray(kIsoLocation);
             glUniform1i(isoColors.location, 1);
-            const IsoColorSettings& s = GetIsoColorSettings();
-            SetIfPresent2(program, "u_isoColorLimits", s.GetMinValue(), s.GetMaxValue());
+            const std::array<float, 2> limits = IsoColorLimits();
+            const ShaderVariable& l = program.FindUniform("u_isoColorLimits");
+            if (!CGLProgram::IsAbsent(l))
+                glUniform2f(l.location, limits[0], limits[1]);
         } else {
             if (buffers->HasIsoCoordinates())
                 glDisableVertexAttribArray(kIsoLocation);

@@ -44,6 +44,15 @@ private:
     std::array<std::unique_ptr<CGLBuffer>, STREAM_COUNT> m_buffers;
 };
 
+// The shader limits of the current iso mode: its lower and upper limit, the
+// upper one at least 1e-6 above the lower one (the shader divides by the
+// difference); (0, 1e-6) for mode 0 or a mode without limits.
+std::array<float, 2> IsoColorLimits();
+// The current iso mode when the mode table knows it; 0 (and one log line per
+// unknown mode) otherwise, so that nothing samples for a mode that has no
+// values.
+int ActiveIsoMode();
+
 // Builds when needed, sets the mesh's iso and uv uniforms on the current
 // program and draws it. `uvData`: the iso-value target gets the surface
 // (u, v) (the sketcher's surface tools).

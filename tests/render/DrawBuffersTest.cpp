@@ -158,6 +158,7 @@ TEST_F(DrawBuffers, IsoCoordinatesOfAMeshReachTheIsoTargetInTheIsoPass)
             patch.At(column, row) = float(column); // value = texel column in the patch
     map->StorePatch(slot, patch);
 
+    RegisterIsoModes();
     IsoColorSettings& iso = GetIsoColorSettings();
     iso.isoMode = 1;
     iso.GetEntry(1).minValue = 0.0;
@@ -184,12 +185,37 @@ TEST_F(DrawBuffers, IsoCoordinatesOfAMeshReachTheIsoTargetInTheIsoPass)
         }
     }
     EXPECT_TRUE(mesh->GetAttachment<CTriDrawBufferAttachment>()->HasIsoCoordinates());
+    // A mode the table does not know draws no iso colours (and says so once).
+    iso.isoMode = 999;
+    StartFrame(4);
+    DrawMesh(*mesh, desc);
+    rc->PresentFrame(true);
+    EXPECT_EQ(rc->ReadIsoValueAt(160, 120).flag, 0.f);
     // Iso colours switched off: rebuilt without the coordinates.
     iso.isoMode = 0;
     mesh->flags &= ~GpuBuffersValid;
     StartFrame(4);
     DrawMesh(*mesh, desc);
     EXPECT_FALSE(mesh->GetAttachment<CTriDrawBufferAttachment>()->HasIsoCoordinates());
+}
+
+TEST(IsoLimits, TheUpperLimitStaysAboveTheLower)
+{
+    RegisterIsoModes();
+    IsoColorSettings& iso = GetIsoColorSettings();
+    iso.isoMode = 1;
+    const struct {
+        double lo, hi;
+        float expectedLo, expectedHi;
+    } cases[] = {{5, 5, 5.f, 5.000001f}, {0, 10, 0.f, 10.f}, {-2, -2 + 1e-7, -2.f, float(-2 + 1e-6)}};
+    for (const auto& c : cases) {
+        iso.GetEntry(1).minValue = c.lo;
+        iso.GetEntry(1).maxValue = c.hi;
+        const auto limits = IsoColorLimits();
+        EXPECT_EQ(limits[0], c.expectedLo) << c.lo;
+        EXPECT_EQ(limits[1], c.expectedHi) << c.hi;
+    }
+    iso.isoMode = 0;
 }
 
 TEST(DrawPasses, BitFlagsNameThePasses)

@@ -115,14 +115,19 @@ TEST(RenderContext, WithoutAContextTheViewGetsNoRendererAndAMessage)
         return int(IDOK);
     });
     ScopedSink log;
-    CFailingBinder binder;
     const int live = CGLRenderContext::LiveCount();
+    CFailingBinder binder;
     EXPECT_EQ(CGLRenderContext::Create(binder), nullptr);
+    // A context of a version the driver does not offer cannot be made either.
+    CEglBinder tooNew(64, 64, 9, 9);
+    EXPECT_FALSE(tooNew.IsOK());
+    EXPECT_EQ(CGLRenderContext::Create(tooNew), nullptr);
     SetMessageBoxCallback(nullptr);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Could not create OpenGL context!");
-    EXPECT_NE(log.sink.All().find("4 Could not create OpenGL context!"), std::string::npos);
     EXPECT_EQ(CGLRenderContext::LiveCount(), live);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const std::string& text : boxes)
+        EXPECT_EQ(text, "Could not create OpenGL context!");
+    EXPECT_NE(log.sink.All().find("4 Could not create OpenGL context!"), std::string::npos);
 }
 
 TEST(RenderContext, ABrokenShaderNamesItsSourceAndLine)

@@ -24,12 +24,14 @@
 #include "geometry/mesh/CWireframe.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/ResourceCache.h"
+#include "render/CGLAttachment.h"
 #include "render/CGLProgram.h"
 #include "render/CGLRenderContext.h"
 #include "render/CTriDrawBufferAttachment.h"
 #include "render/CWireDrawBufferAttachment.h"
 #include "render/DRAW_DESC.h"
 
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -200,16 +202,22 @@ void DrawSurface(CGeo& geo, CGeo& colorOwner, DRAW_DESC& desc)
         const uint64_t uid = geo.IsSurface() ? geo.GetUID() : 0;
         glUniform4ui(pick.location, static_cast<GLuint>(uid & 0xFFFFFFFFu), static_cast<GLuint>(uid >> 32), 0, 0);
     }
+    const CGLAttachment& gl = *geo.GetOrCreateAttachment<CGLAttachment>();
     const ShaderVariable& texture = program.FindUniform("u_colorTexture");
     if (!CGLProgram::IsAbsent(texture)) {
+        // The entity's own texture when its style asks for it, else the
+        // neutral one that leaves the material colour as it is.
+        const CDrawAttachment* style = geo.GetAttachment<CDrawAttachment>();
+        const bool own = style && (style->m_nFlags & 1) && gl.texture && gl.texture->Name() != 0;
         glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_2D, desc.renderContext->TextureSlot(TEXTURE_DEFAULT_MATERIAL).name);
+        glBindTexture(GL_TEXTURE_2D,
+                      own ? gl.texture->Name() : desc.renderContext->TextureSlot(TEXTURE_DEFAULT_MATERIAL).name);
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(texture.location, 4);
     }
     const ShaderVariable& scale = program.FindUniform("u_textureScale");
     if (!CGLProgram::IsAbsent(scale))
-        glUniform2f(scale.location, 1.f, 1.f);
+        glUniform2f(scale.location, gl.textureScaleU, gl.textureScaleV);
     DrawMesh(*mesh, desc);
 }
 
@@ -380,4 +388,37 @@ void DrawBem(CBemGde* item, DRAW_DESC* desc)
     }
     if (item->geometry)
         Draw(item->geometry.get(), desc);
+}
+
+std::array<SPointF, 6> BuildFlagPolygon(const SRectF& r)
+{
+    const float h = r.h / 2;
+    const float w = r.w;
+    const std::array<SPointF, 6> shape = {SPointF{0, 0}, SPointF{h, -h}, SPointF{w, -h},
+                                          SPointF{w, h},  SPointF{h, h},  SPointF{0, 0}};
+    std::array<SPointF, 6> out;
+    for (size_t i = 0; i < shape.size(); ++i)
+        out[i] = {shape[i].x + r.x, shape[i].y + r.y + h};
+    return out;
+}
+
+void DrawRotatedText(CGraphics2D& g, std::string_view text, SPointF at, double size, double angle,
+                     const SStringFormat* format)
+{
+    if (text.empty())
+        return;
+    const CFont2D* font = GetCachedGdiplusFont("Arial", static_cast<float>(size), FONT_STYLE_REGULAR);
+    const CSolidBrush* brush = GetCachedSolidBrush(0xFF000000u);
+    if (!font || !brush)
+        return;
+    SStringFormat f;
+    if (format) {
+        f.align = format->align;
+        f.lineAlign = format->lineAlign;
+    }
+    g.Save();
+    g.TranslateTransform(at.x, at.y);
+    g.RotateTransform(static_cast<float>(360.0 - angle * 180.0 / 3.14159265358979323846));
+    g.DrawString(text, *font, *brush, SPointF{0.f, 0.f}, f);
+    g.Restore();
 }

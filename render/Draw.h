@@ -3,9 +3,14 @@
 // and 2D output (wires, fills, hatches and dimension texts on a 2D
 // graphics), as the draw descriptor says.
 
+#include "platform/gfx2d/Gfx2DTypes.h"
+
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 class CBemGde;
+class CGraphics2D;
 class CGeo;
 class CGeoProxy;
 struct DRAW_DESC;
@@ -27,3 +32,12 @@ uint32_t PassColor(const DRAW_DESC& desc, int colorType);
 
 // One display item of a dimension: its text (2D mode only) and geometry.
 void DrawBem(CBemGde* item, DRAW_DESC* desc);
+
+// A flag-shaped label around the rectangle: a tag whose tip points left and
+// lies at (r.x, r.y + r.h / 2).
+std::array<SPointF, 6> BuildFlagPolygon(const SRectF& r);
+
+// A black text of the drawing face at `size`, turned by `angle` (radians,
+// counter-clockwise on the page) about `at`; alignment from `format` when given.
+void DrawRotatedText(CGraphics2D& graphics, std::string_view text, SPointF at, double size, double angle,
+                     const SStringFormat* format = nullptr);

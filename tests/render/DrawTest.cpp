@@ -13,6 +13,7 @@
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gfx2d/ResourceCache.h"
+#include "render/CGLAttachment.h"
 #include "render/CTemplateRenderer2D.h"
 #include "render/DRAW_DESC.h"
 #include "render/Draw.h"
@@ -244,6 +245,45 @@ TEST(DrawEntity2D, TemplatesPaintTheirWiresOnA2DGraphics)
     EXPECT_EQ((on >> 16) & 0xFF, 0xFFu) << std::hex << on;
     EXPECT_LT(on & 0xFF, 0x40u) << std::hex << on;
     EXPECT_EQ(image.GetPixel(50, 60), 0xFFFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawHelpers, FlagPolygonPointsLeftFromTheRectangle)
+{
+    const auto p = BuildFlagPolygon(SRectF{10, 20, 30, 8});
+    const SPointF expected[6] = {{10, 24}, {14, 20}, {40, 20}, {40, 28}, {14, 28}, {10, 24}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(p[size_t(i)].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(p[size_t(i)].y, expected[i].y) << i;
+    }
+}
+
+// An entity's own texture replaces the material colour where its alpha is
+// 1, but only when its style asks for it.
+TEST_F(DrawEntity, AnEntityTextureShowsWhenItsStyleAsksForIt)
+{
+    auto plane = Plane(-50, -50, 100);
+    plane->SetColor(0x000000FF); // red material
+    auto texture = CGLTexture::Create(GL_TEXTURE_2D);
+    const float green[4] = {0.f, 1.f, 0.f, 1.f};
+    glBindTexture(GL_TEXTURE_2D, texture->Name());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_FLOAT, green);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    plane->GetOrCreateAttachment<CGLAttachment>()->texture = texture;
+    for (bool asked : {false, true}) {
+        GetOrCreateDrawAttachment(*plane)->m_nFlags = asked ? 1 : 0;
+        Frame(*plane, {1});
+        const SRgb c = At(160, 119);
+        if (asked) {
+            EXPECT_GT(c.g, c.r + 60);
+        } else {
+            EXPECT_GT(c.r, c.g + 60);
+        }
+    }
 }
 
 } // namespace

@@ -365,9 +365,14 @@ void CGLRenderContext::SetMaterial(const Material& m)
     m_materialDirty = true;
 }
 
+bool CGLRenderContext::GLReady() const
+{
+    return !m_destroyed && IsGLContextCurrentOnThisThread();
+}
+
 void CGLRenderContext::UploadMaterial()
 {
-    if (!m_materialDirty)
+    if (!m_materialDirty || !GLReady())
         return;
     glBindBuffer(GL_UNIFORM_BUFFER, m_materialBuffer->Name());
     void* p = glMapBuffer(GL_UNIFORM_BUFFER, GL_READ_WRITE);
@@ -394,6 +399,8 @@ void CGLRenderContext::SetLightIntensity(float intensity)
 
 void CGLRenderContext::UseProgram(GLProgramSlot slot)
 {
+    if (!GLReady())
+        return;
     glUseProgram(m_programs[slot]->Name());
     if (slot == PROGRAM_STANDARD)
         ApplySubroutines();
@@ -423,6 +430,8 @@ bool CGLRenderContext::SelectFragmentSubroutine(const std::string& uniformName, 
 
 void CGLRenderContext::ApplySubroutines()
 {
+    if (!GLReady())
+        return;
     const GLuint program = m_programs[PROGRAM_STANDARD]->Name();
     GLint n = 0;
     glGetProgramStageiv(program, GL_FRAGMENT_SHADER, GL_ACTIVE_SUBROUTINE_UNIFORM_LOCATIONS, &n);

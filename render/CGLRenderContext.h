@@ -198,6 +198,9 @@ public:
 
 private:
     explicit CGLRenderContext(IGLContextBinder& binder);
+    // Whether GL may be called now: the context is current on this thread.
+    // Calls that find it is not keep their work for the next frame.
+    bool GLReady() const;
     bool InitResources();
     void BuildPrograms();
     void SetDefaultLightsAndMaterial();
@@ -222,6 +225,8 @@ private:
     bool m_isoCacheStale = true;
     bool m_isoValuesRead = false;
     bool m_destroyed = false;
+    bool m_targetsStale = false;
+    bool m_matricesStale = false;
     std::vector<SPickRecord> m_pickCache;
     std::vector<SIsoRecord> m_isoCache;
     unsigned m_overlayWidth = 0;

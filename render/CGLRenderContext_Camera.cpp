@@ -46,7 +46,8 @@ void CGLRenderContext::SetViewport(int width, int height)
         m_width = width;
         m_height = height;
         ResizeTargets();
-        glViewport(0, 0, width, height);
+        if (GLReady())
+            glViewport(0, 0, width, height);
     }
     // Orthographic: one unit of view space is one pixel, and depths within
     // +-100000 units stay inside the clip range.
@@ -65,6 +66,11 @@ void CGLRenderContext::UploadMatrices()
     v.SetIdentity();
     v(0, 0) = v(1, 1) = v(2, 2) = m_camera.zoom;
     v.Translate(CVektor(m_camera.pan));
+    if (!GLReady()) {
+        m_matricesStale = true; // uploaded by the next frame
+        return;
+    }
+    m_matricesStale = false;
 
     glBindBuffer(GL_UNIFORM_BUFFER, m_matricesBuffer->Name());
     auto* p = static_cast<float*>(glMapBuffer(GL_UNIFORM_BUFFER, GL_READ_WRITE));

@@ -33,6 +33,11 @@ void CGLRenderContext::ResizeTargets()
 {
     if (m_width <= 0 || m_height <= 0)
         return;
+    if (!GLReady()) {
+        m_targetsStale = true; // made at the next frame
+        return;
+    }
+    m_targetsStale = false;
     if (!m_framebuffer)
         m_framebuffer = std::make_unique<CGLFramebuffer>();
     m_framebuffer->Bind(GL_FRAMEBUFFER);
@@ -76,6 +81,11 @@ bool CGLRenderContext::BeginFrame()
     m_pickCache.clear();
     m_isoCacheStale = true;
     CGLDeletable::FlushDeleted();
+    if (m_targetsStale)
+        ResizeTargets();
+    if (m_matricesStale)
+        UploadMatrices();
+    UploadMaterial();
     if (m_framebuffer)
         m_framebuffer->Bind(GL_FRAMEBUFFER);
     BindUniformBlocks();
@@ -94,6 +104,8 @@ void CGLRenderContext::ReleaseContext()
 
 void CGLRenderContext::DrawBackground(uint32_t top, uint32_t bottom)
 {
+    if (!GLReady())
+        return;
     const CGLProgram& program = *m_programs[PROGRAM_BACKGROUND];
     glUseProgram(program.Name());
     SetUniform3(program, "u_colorTop", top);
@@ -108,6 +120,8 @@ void CGLRenderContext::DrawBackground(uint32_t top, uint32_t bottom)
 
 void CGLRenderContext::SetDrawBuffers(GLDrawBuffers set)
 {
+    if (!GLReady())
+        return;
     GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
     if (set == GLDrawBuffers::ColorOnly)
         buffers[1] = buffers[2] = GL_NONE;
@@ -118,6 +132,8 @@ void CGLRenderContext::SetDrawBuffers(GLDrawBuffers set)
 
 void CGLRenderContext::ClearDataTargets()
 {
+    if (!GLReady())
+        return;
     const GLuint zeros[4] = {0, 0, 0, 0};
     const GLfloat zero[4] = {0.f, 0.f, 0.f, 0.f};
     glClearBufferuiv(GL_COLOR, 1, zeros);
@@ -127,7 +143,7 @@ void CGLRenderContext::ClearDataTargets()
 
 void CGLRenderContext::DrawOverlay(const uint8_t* bgra, int width, int height, int stride, bool transparent)
 {
-    if (!bgra || width <= 0 || height <= 0 || stride < width * 4)
+    if (!bgra || width <= 0 || height <= 0 || stride < width * 4 || !GLReady())
         return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_textures[TEXTURE_OVERLAY].name);
@@ -157,6 +173,8 @@ void CGLRenderContext::DrawOverlay(const uint8_t* bgra, int width, int height, i
 
 void CGLRenderContext::PresentFrame(bool readIsoValues)
 {
+    if (!GLReady())
+        return;
     if (readIsoValues) {
         // Into the pixel-pack buffer, so the copy does not stall here; the
         // cache is filled from it only when a value is asked for.
@@ -187,7 +205,7 @@ void CGLRenderContext::PresentFrame(bool readIsoValues)
 std::vector<uint8_t> CGLRenderContext::ReadColorPixels() const
 {
     std::vector<uint8_t> pixels;
-    if (!m_framebuffer || m_width <= 0 || m_height <= 0)
+    if (!m_framebuffer || m_width <= 0 || m_height <= 0 || !GLReady())
         return pixels;
     const size_t row = static_cast<size_t>(m_width) * 4;
     std::vector<uint8_t> bottomUp(row * static_cast<size_t>(m_height));

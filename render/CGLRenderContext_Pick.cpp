@@ -13,6 +13,8 @@ SPickRecord CGLRenderContext::ReadPickRecordAt(int x, int y)
     if (x < 0 || x >= m_width || y < 0 || y >= m_height)
         return {};
     if (m_pickCache.empty()) {
+        if (!GLReady())
+            return {};
         // One read of the whole target per frame, at the first pick.
         m_pickCache.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
         glActiveTexture(GL_TEXTURE0);
@@ -41,6 +43,8 @@ SIsoRecord CGLRenderContext::ReadIsoValueAt(int x, int y)
         m_isoCacheStale = true;
     }
     if (m_isoCacheStale) {
+        if (!GLReady())
+            return {};
         glBindBuffer(GL_PIXEL_PACK_BUFFER, m_isoReadBuffer->Name());
         const void* p = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
         if (p) {

@@ -194,7 +194,7 @@ void CIsoTextureMap::SetRamp(std::vector<std::array<float, 4>> ramp, bool linear
 
 void CIsoTextureMap::UploadDirty()
 {
-    if (m_valueTexture == 0)
+    if (m_valueTexture == 0 || !IsGLContextCurrentOnThisThread())
         return;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(m_valueUnit));
     glBindTexture(GL_TEXTURE_2D_ARRAY, m_valueTexture);

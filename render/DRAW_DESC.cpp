@@ -2,6 +2,7 @@
 
 #include "render/DRAW_DESC.h"
 
+#include "platform/gl/IGLContextBinder.h"
 #include "render/CGLProgram.h"
 #include "render/CGLRenderContext.h"
 #include "render/CIsoTextureMap.h"
@@ -18,7 +19,7 @@ void UploadIsoMap()
 
 void DRAW_DESC::BindPassProgram()
 {
-    if (!renderContext)
+    if (!renderContext || !IsGLContextCurrentOnThisThread())
         return;
     CGLRenderContext& rc = *renderContext;
     if (pass == 3 || pass == 5) {

@@ -23,6 +23,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/CWireframe.h"
 #include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gl/IGLContextBinder.h"
 #include "platform/gfx2d/ResourceCache.h"
 #include "render/CGLAttachment.h"
 #include "render/CGLProgram.h"
@@ -296,6 +297,9 @@ bool ApplyDrawColor(CGeo& owner, DRAW_DESC& desc, bool wire)
 void Draw(CGeo* geo, DRAW_DESC* desc, CGeoProxy* proxy)
 {
     if (!geo || !desc)
+        return;
+    // GL output needs the context on this thread; without it nothing is drawn.
+    if (desc->mode == DRAW_MODE_GL && !IsGLContextCurrentOnThisThread())
         return;
     if (desc->pass < 0 || desc->pass > kLastPass) {
         LogOnce("Draw pass", desc->pass);

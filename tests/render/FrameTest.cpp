@@ -1,11 +1,13 @@
 #include "support/GLTestScene.h"
 
 #include "Lumo_Basic/log/Log.h"
+#include "render/DRAW_DESC.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
+#include <thread>
 
 using namespace gltest;
 
@@ -218,6 +220,36 @@ TEST_F(Frame, OverlayCoversOrLetsThroughByItsAlpha)
         const int expectedRed = transparent ? 20 : 0;
         EXPECT_EQ(bottom.r, expectedRed);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The view may be resized, zoomed or asked for a pick from a thread without
+// the context: nothing reaches GL there, and the next frame catches up.
+TEST_F(Frame, CameraAndSizeChangesWithoutTheContextWaitForTheNextFrame)
+{
+    std::thread worker([this] {
+        SharedBinder().SetSize(100, 80);
+        rc->SetViewport(100, 80);
+        rc->ZoomAt(2.0, 50, 40, 0, 0, 100, 80);
+        EXPECT_EQ(rc->ReadPickAt(50, 40), 0u);
+        EXPECT_TRUE(rc->ReadColorPixels().empty());
+        rc->SetMaterialFromColor(0x00123456);
+        DRAW_DESC desc;
+        desc.renderContext = rc;
+        desc.pass = 1;
+        desc.BindPassProgram();
+        EXPECT_EQ(desc.program, nullptr);
+    });
+    worker.join();
+    RenderBoxes(*rc, kRow, kBackground, meshes);
+    EXPECT_EQ(rc->ReadColorPixels().size(), size_t{100} * 80 * 4);
+    // Zoomed 2 times about the centre, the middle box fills the whole view.
+    EXPECT_EQ(rc->ReadPickAt(50, 40), 7u);
+    EXPECT_EQ(rc->ReadPickAt(2, 78), 7u);
+    SharedBinder().SetSize(320, 240);
 }
 
 } // namespace

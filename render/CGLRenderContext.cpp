@@ -444,3 +444,17 @@ void CGLRenderContext::ApplySubroutines()
             indices[static_cast<size_t>(location)] = static_cast<GLuint>(index);
     glUniformSubroutinesuiv(GL_FRAGMENT_SHADER, n, indices.data());
 }
+
+bool ReleaseGLResourcesAtExit(IGLContextBinder& binder)
+{
+    if (CGLRenderContext::LiveCount() != 0)
+        return false;
+    if (binder.MakeCurrent()) {
+        CGLDeletable::FlushDeleted();
+        ReleaseIsoTextureMap(); // its textures go while the context is current
+        binder.Release();
+    } else {
+        ReleaseIsoTextureMap(); // queued; the context's end frees them
+    }
+    return true;
+}

@@ -232,3 +232,8 @@ private:
     unsigned m_overlayWidth = 0;
     unsigned m_overlayHeight = 0;
 };
+
+// Application exit: when no render context is left, makes the context
+// current, deletes the queued GL names and the iso texture map, and releases
+// the context. False (and nothing done) while a view still has its renderer.
+bool ReleaseGLResourcesAtExit(IGLContextBinder& binder);

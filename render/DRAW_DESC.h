@@ -8,6 +8,8 @@
 class CGLProgram;
 class CGLRenderContext;
 class CGraphics2D;
+class CPen2D;
+class CSolidBrush;
 
 enum DrawMode : int {
     DRAW_MODE_GL = 2,
@@ -32,6 +34,9 @@ struct DRAW_DESC {
     CGLRenderContext* renderContext = nullptr;
     CGLProgram* program = nullptr;
     CGraphics2D* graphics = nullptr;
+    // 2D mode: the pen and brush the colour rules chose for the entity.
+    const CPen2D* pen = nullptr;
+    const CSolidBrush* brush = nullptr;
 
     // Makes the program of the current pass current (with its polygon
     // offset, the iso upload and the colour subroutine) and stores it in

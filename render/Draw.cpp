@@ -149,9 +149,6 @@ CTridesign GetGlobalTridesign()
     return design;
 }
 
-// The pen and brush of the last ApplyDrawColor in 2D mode (UI thread only).
-const CPen2D* g_pen = nullptr;
-const CSolidBrush* g_brush = nullptr;
 
 void DrawWire(CGeo& geo, CGeo& colorOwner, DRAW_DESC& desc, const CDrawAttachment& style)
 {
@@ -164,8 +161,8 @@ void DrawWire(CGeo& geo, CGeo& colorOwner, DRAW_DESC& desc, const CDrawAttachmen
         return;
     CWireframe& wireframe = *wa->GetWireframe();
     if (style.m_nDisplayKind == 2 && ApplyDrawColor(colorOwner, desc, false) && desc.mode == DRAW_MODE_2D &&
-        desc.graphics && g_brush)
-        Fill2D(wireframe, desc, *g_brush);
+        desc.graphics && desc.brush)
+        Fill2D(wireframe, desc, *desc.brush);
     const int flags = desc.flags;
     if (!geo.IsSurface())
         desc.flags &= ~DRAW_SHADED_SHOWN;
@@ -173,7 +170,7 @@ void DrawWire(CGeo& geo, CGeo& colorOwner, DRAW_DESC& desc, const CDrawAttachmen
         if (desc.mode == DRAW_MODE_GL)
             DrawWireBuffer(wireframe, desc);
         else
-            DrawWire2D(wireframe, desc, g_pen);
+            DrawWire2D(wireframe, desc, desc.pen);
     }
     desc.flags = flags;
 }
@@ -287,9 +284,9 @@ bool ApplyDrawColor(CGeo& owner, DRAW_DESC& desc, bool wire)
         const uint32_t argb = ToArgb(c);
         const CDrawAttachment* style = owner.GetAttachment<CDrawAttachment>();
         if (wire)
-            g_pen = GetCachedGdiplusPen(argb, static_cast<unsigned>(style ? style->m_nLineType : 1), 0);
+            desc.pen = GetCachedGdiplusPen(argb, static_cast<unsigned>(style ? style->m_nLineType : 1), 0);
         else
-            g_brush = GetCachedSolidBrush(argb);
+            desc.brush = GetCachedSolidBrush(argb);
     }
     return true;
 }

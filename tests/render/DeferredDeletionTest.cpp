@@ -101,6 +101,9 @@ TEST_F(DeferredDeletion, ADestroyedRenderContextLeavesNoGLObjectBehind)
         if (rc->TextureSlot(GLTextureSlot(slot)).name != 0)
             textures.push_back(rc->TextureSlot(GLTextureSlot(slot)).name);
     ASSERT_TRUE(glIsTexture(rc->TextureSlot(TEXTURE_PICK).name));
+    // Exiting while a view still has its renderer leaves everything to it.
+    EXPECT_FALSE(ReleaseGLResourcesAtExit(SharedBinder()));
+    EXPECT_NE(GetIsoTextureMapInstance(), nullptr);
 
     rc->Destroy();
     EXPECT_EQ(CGLRenderContext::LiveCount(), live);

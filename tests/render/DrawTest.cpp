@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace gltest;
 
 namespace {
@@ -284,6 +286,98 @@ TEST_F(DrawEntity, AnEntityTextureShowsWhenItsStyleAsksForIt)
             EXPECT_GT(c.r, c.g + 60);
         }
     }
+}
+
+} // namespace
+
+#include "geometry/curves/CCseg.h"
+#include "geometry/surfaces/CBezSurf.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+
+namespace {
+
+struct SKindCase {
+    const char* name;
+    std::function<std::unique_ptr<CGeo>()> make;
+    bool surface;     // drawn in the shaded pass and pickable
+    bool pickCentre;  // the centre of its box is on it
+};
+
+// Every kind of curve and surface the kernel has, drawn in its own colour:
+// its pixels lie inside its projected box, and there are some.
+TEST_F(DrawEntity, EveryKindOfEntityDrawsItsPixelsWhereItsGeometryIs)
+{
+    rc->SetRotation(1, 2, 20, -15);
+    rc->UploadMatrices();
+    const SKindCase cases[] = {
+        {"edge", [] { return std::make_unique<CEdge>(CVertex(-90, -30, 0), CVertex(80, 40, 10)); }, false, false},
+        {"circle", [] { return std::make_unique<CCircle>(CVertex(10, 5, 0), 60.0); }, false, false},
+        {"spline segment",
+         [] {
+             return std::unique_ptr<CGeo>(
+                 CCseg::FromEndTangents(CVertex(-80, 0, 0), CVertex(80, 20, 0), CVektor(0, 150, 0), CVektor(0, -150, 0)));
+         },
+         false, false},
+        {"closed segment chain", [] { return std::unique_ptr<CGeo>(CCseg::FromRectangle(-70, 50, -40, 30)); }, false,
+         false},
+        {"plane surface", [] { return std::unique_ptr<CGeo>(Plane(-60, -40, 90)); }, true, true},
+        {"bezier surface",
+         [] { return std::make_unique<CBezSurf>(CVertex(-50, -50, 0), CVektor(100, 0, 0), CVektor(0, 80, 0), "bez"); },
+         true, true},
+        {"nurbs surface",
+         [] {
+             return std::make_unique<CNurbsSurf>(CVertex(-60, -40, 0), CVertex(60, -40, 10), CVertex(-60, 40, -10),
+                                                 CVertex(60, 40, 0), "bilinear");
+         },
+         true, true},
+        {"torus", [] { return std::unique_ptr<CGeo>(CNurbsSurf::MakeTorus(60.0, 15.0, "torus")); }, true, false},
+    };
+    for (const SKindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CGeo> geo = c.make();
+        ASSERT_NE(geo, nullptr);
+        geo->SetColor(0x0000FF00); // green
+        Frame(*geo, {c.surface ? 1 : 2});
+        BoundingBox box = geo->GetBoundingBox();
+        rc->ProjectBoundingBox(box);
+        const double x0 = (box.xmin + 1) * 160 - 3, x1 = (box.xmax + 1) * 160 + 3;
+        const double y0 = (1 - box.ymax) * 120 - 3, y1 = (1 - box.ymin) * 120 + 3;
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const SRgb p = At(x, y);
+                if (p.g < 60 || p.g < p.r + 30 || p.g < p.b + 30)
+                    continue;
+                (x >= x0 && x <= x1 && y >= y0 && y <= y1 ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 20);
+        EXPECT_EQ(outside, 0);
+        if (c.pickCentre) {
+            const int cx = int((box.xmin + box.xmax) / 2 * 160 + 160);
+            const int cy = int((1 - (box.ymin + box.ymax) / 2) * 120);
+            EXPECT_EQ(rc->ReadPickAt(cx, cy), geo->GetUID());
+        }
+    }
+}
+
+TEST_F(DrawEntity, HatchedChainsShowTheirHatchLinesInTheHatchColour)
+{
+    std::unique_ptr<CGeo> chain(CCseg::FromRectangle(-60, 60, -40, 40));
+    chain->SetColor(0x0000FF00);
+    CDrawAttachment& style = *GetOrCreateDrawAttachment(*chain);
+    style.m_nDisplayKind = 1;
+    style.m_hatch.angle = 0.0; // horizontal lines 10 apart
+    style.m_hatch.spacing = 10.0;
+    style.m_hatch.refX = 0.0;
+    style.m_hatch.refY = 0.0;
+    Frame(*chain, {2});
+    const uint32_t hatch = lumo::GetDefaultColor(25, OUTPUT_SCREEN);
+    // The hatch line through y = 0 at pixel row 119, away from the outline.
+    const SRgb on = At(160, 119);
+    EXPECT_NEAR(on.r, int(hatch & 0xFF), 40);
+    EXPECT_NEAR(on.g, int((hatch >> 8) & 0xFF), 40);
+    EXPECT_NEAR(on.b, int((hatch >> 16) & 0xFF), 40);
+    EXPECT_FALSE(Lit(160, 114)) << "between two hatch lines";
 }
 
 } // namespace

@@ -360,7 +360,7 @@ void DrawBem(CBemGde* item, DRAW_DESC* desc)
     if (!item || !desc)
         return;
     const std::string text = item->GetDisplayText();
-    if (item->kind == 1 && !text.empty() && desc->mode == DRAW_MODE_2D && desc->graphics) {
+    if (item->style.itemType == BEM_ITEM_TEXT && !text.empty() && desc->mode == DRAW_MODE_2D && desc->graphics) {
         CGraphics2D& g = *desc->graphics;
         const float height = static_cast<float>(item->style.textHeight);
         const CFont2D* font = GetCachedGdiplusFont("Arial", height, FONT_STYLE_REGULAR);

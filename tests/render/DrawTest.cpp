@@ -13,6 +13,8 @@
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gfx2d/ResourceCache.h"
+#include "drawing/dimension/CBemGde.h"
+#include "drawing/dimension/SBemStyle.h"
 #include "render/CGLAttachment.h"
 #include "render/CTemplateRenderer2D.h"
 #include "render/DRAW_DESC.h"
@@ -378,6 +380,47 @@ TEST_F(DrawEntity, HatchedChainsShowTheirHatchLinesInTheHatchColour)
     EXPECT_NEAR(on.g, int((hatch >> 8) & 0xFF), 40);
     EXPECT_NEAR(on.b, int((hatch >> 16) & 0xFF), 40);
     EXPECT_FALSE(Lit(160, 114)) << "between two hatch lines";
+}
+
+} // namespace
+
+namespace {
+
+int DarkPixels(const CImage2D& image, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += (image.GetPixel(x, y) & 0xFF) < 128 ? 1 : 0;
+    return n;
+}
+
+// Dimension texts appear in 2D output only.
+TEST(DrawEntity2D, DimensionTextsAppearOnlyOn2DGraphics)
+{
+    SBemStyle style;
+    style.textHeight = 10.0;
+    style.textAlign = 0; // top left at the anchor
+    style.useOverrideText = 1;
+    CBemGde text(style, CVertex(10, -20, 0), {"", "", "", "HELLO"});
+    for (int mode : {DRAW_MODE_2D, DRAW_MODE_GL}) {
+        CImage2D image(100, 60);
+        image.Clear(0xFFFFFFFFu);
+        CGraphics2D graphics(image);
+        DRAW_DESC desc;
+        desc.pass = 2;
+        desc.mode = mode;
+        desc.graphics = &graphics;
+        DrawBem(&text, &desc);
+        // Page y runs down: the anchor at geometry y -20 is page row 20.
+        const int dark = DarkPixels(image, 10, 18, 80, 34);
+        if (mode == DRAW_MODE_2D) {
+            EXPECT_GT(dark, 20);
+        } else {
+            EXPECT_EQ(dark, 0);
+        }
+        EXPECT_EQ(DarkPixels(image, 0, 40, 100, 60), 0) << "nothing below the text";
+    }
 }
 
 } // namespace

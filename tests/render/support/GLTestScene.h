@@ -12,6 +12,8 @@
 #include "render/CGLRenderContext.h"
 #include "render/CIsoTextureMap.h"
 
+#include <stdlib.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,11 @@ namespace gltest {
 // when EGL cannot give one.
 inline CEglBinder& SharedBinder()
 {
+    // No shader disk cache: runs do not depend on (or write to) the user's
+    // cache folder, and no cache thread is left writing while the leak
+    // checker stops the process at exit.
+    static const bool noDiskCache = ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0) == 0;
+    (void)noDiskCache;
     static CEglBinder binder(320, 240);
     // A small iso texture map before any render context makes the full-size
     // one (hundreds of megabytes): 256 x 256 texels, 64 slots a layer.

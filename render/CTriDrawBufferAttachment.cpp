@@ -166,7 +166,8 @@ void CTriDrawBufferAttachment::Draw(DRAW_DESC& desc)
 {
     if (desc.mode != DRAW_MODE_GL || !m_array || !desc.program)
         return;
-    glUseProgram(desc.program->Name());
+    if (desc.renderContext)
+        desc.renderContext->EnsureProgram(*desc.program);
     SetIfPresent2(*desc.program, "u_uvOffset", desc.uvOffset.x, desc.uvOffset.y);
     const ShaderVariable& offset = desc.program->FindUniform("u_instanceOffset");
     if (!CGLProgram::IsAbsent(offset))
@@ -188,12 +189,8 @@ void DrawMesh(CTrirep& mesh, DRAW_DESC& desc, bool uvData)
         return;
     CTriDrawBufferAttachment* buffers = CTriDrawBufferAttachment::Build(mesh);
     const CGLProgram& program = *desc.program;
-    // Uniform writes go to the current program; make sure it is this one
-    // (and, for the lit program, that its colour subroutine is applied).
-    if (desc.program == &desc.renderContext->Program(PROGRAM_STANDARD))
-        desc.renderContext->UseProgram(PROGRAM_STANDARD);
-    else
-        glUseProgram(program.Name());
+    // Uniform writes go to the current program; make sure it is this one.
+    desc.renderContext->EnsureProgram(program);
 
     const ShaderVariable& isoColors = program.FindUniform("u_isoColors");
     if (!CGLProgram::IsAbsent(isoColors)) {

@@ -9,6 +9,7 @@
 #include "render/CGLProgram.h"
 #include "render/CGLRenderContext.h"
 #include "render/DRAW_DESC.h"
+#include "render/IsoColors.h"
 
 #include <cmath>
 #include <mutex>
@@ -53,12 +54,7 @@ void SetIfPresent2(const CGLProgram& p, const char* name, double x, double y)
 
 std::array<float, 2> IsoColorLimits()
 {
-    const IsoColorSettings& s = GetIsoColorSettings();
-    const double lower = s.GetMinValue();
-    double upper = s.GetMaxValue();
-    if (std::fabs(upper - lower) < 1e-6)
-        upper = lower + 1e-6;
-    return {static_cast<float>(lower), static_cast<float>(upper)};
+    return IsoColorLimits(GetIsoColorSettings());
 }
 
 int ActiveIsoMode()

@@ -24,7 +24,7 @@ void CP21Parser::Expect(P21TokenKind kind)
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind != kind)
         Fail(__LINE__, token, fmt::format("Expected token of type {}.", P21TokenKindName(kind)));
-    m_scanner.NextToken();
+    m_scanner.SkipToken();
 }
 
 void CP21Parser::Parse(SP21Sections& sections)
@@ -32,7 +32,7 @@ void CP21Parser::Parse(SP21Sections& sections)
     const SP21Token& first = m_scanner.PeekToken();
     if (first.kind != P21TokenKind::Keyword || first.text != "ISO-10303-21")
         Fail(__LINE__, first, "Expected keyword ISO-10303-21.");
-    m_scanner.NextToken();
+    m_scanner.SkipToken();
     Expect(P21TokenKind::Semicolon);
     for (;;) {
         const SP21Token& token = m_scanner.PeekToken();
@@ -66,7 +66,7 @@ void CP21Parser::ParseSection(std::vector<SP21Record>& records)
         if (token.kind == P21TokenKind::EndOfFile)
             Fail(__LINE__, token, "Unexpected end of file.");
         if (token.kind == P21TokenKind::Keyword && token.text == "ENDSEC") {
-            m_scanner.NextToken();
+            m_scanner.SkipToken();
             Expect(P21TokenKind::Semicolon);
             return;
         }
@@ -79,32 +79,32 @@ void CP21Parser::ParseEntity(SP21Record& record)
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind == P21TokenKind::Keyword) {
         record.kind = SP21Record::HeaderEntity;
-        record.keyword = m_scanner.NextToken().text;
+        record.keyword = m_scanner.TakeText();
         if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
             record.parameters = ParseList(true, 1);
     } else if (token.kind == P21TokenKind::InstanceName) {
         record.kind = SP21Record::Instance;
-        record.number = m_scanner.NextToken().number;
+        record.number = token.number;
+        m_scanner.SkipToken();
         Expect(P21TokenKind::Equals);
-        record.value = ParseValue(true, 0);
+        ParseValueInto(record.value, true, 0);
     } else {
         Fail(__LINE__, token, "Expected keyword or pointer.");
     }
     Expect(P21TokenKind::Semicolon);
 }
 
-SP21Value CP21Parser::ParseValue(bool topLevel, int depth)
+void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
 {
     const SP21Token& token = m_scanner.PeekToken();
     if (depth > MaxDepth)
         Fail(__LINE__, token, "Nesting too deep.");
-    SP21Value value;
     value.line = token.line;
     value.column = token.column;
     switch (token.kind) {
     case P21TokenKind::Keyword: {
         SP21Typed typed;
-        typed.name = m_scanner.NextToken().text;
+        typed.name = m_scanner.TakeText();
         if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
             typed.parameters = ParseList(true, depth + 1);
         value.kind = P21ValueKind::Typed;
@@ -114,33 +114,33 @@ SP21Value CP21Parser::ParseValue(bool topLevel, int depth)
     case P21TokenKind::InstanceName:
         value.kind = P21ValueKind::Reference;
         value.payload = token.number;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::String:
         value.kind = P21ValueKind::String;
-        value.payload = m_scanner.NextToken().text;
+        value.payload = m_scanner.TakeText();
         break;
     case P21TokenKind::Real:
         value.kind = P21ValueKind::Real;
         value.payload = token.real;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::Integer:
         value.kind = P21ValueKind::Integer;
         value.payload = token.integer;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::Enumeration:
         value.kind = P21ValueKind::Enumeration;
-        value.payload = m_scanner.NextToken().text;
+        value.payload = m_scanner.TakeText();
         break;
     case P21TokenKind::Dollar:
         value.kind = P21ValueKind::Unset;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::Asterisk:
         value.kind = P21ValueKind::Derived;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::OpenParen:
         // At the top of an instance parentheses hold the parts of a complex
@@ -151,7 +151,6 @@ SP21Value CP21Parser::ParseValue(bool topLevel, int depth)
     default:
         Fail(__LINE__, token, "Expected pointer, string, number or named constant");
     }
-    return value;
 }
 
 std::vector<SP21Value> CP21Parser::ParseList(bool commas, int depth)
@@ -162,13 +161,15 @@ std::vector<SP21Value> CP21Parser::ParseList(bool commas, int depth)
     std::vector<SP21Value>& elements = m_scratch[static_cast<std::size_t>(depth)];
     elements.clear();
     while (m_scanner.PeekToken().kind != P21TokenKind::CloseParen) {
-        elements.push_back(ParseValue(false, depth));
+        // Filled in place: the nested lists of the element use the scratch
+        // lists of deeper levels, never this one.
+        ParseValueInto(elements.emplace_back(), false, depth);
         if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen)
             break;
         if (commas)
             Expect(P21TokenKind::Comma);
     }
-    m_scanner.NextToken();
+    m_scanner.SkipToken();
     std::vector<SP21Value> list(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
     elements.clear();
     return list;

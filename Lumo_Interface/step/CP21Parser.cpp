@@ -45,11 +45,14 @@ void CP21Parser::Parse(SP21Sections& sections)
         if (keyword.text == "HEADER") {
             ParseSection(sections.header);
         } else if (keyword.text == "DATA") {
-            // Room for the records a file of this size usually holds, so the
-            // list is not copied again and again while it grows; the estimate
-            // comes from the file's size, never from a number in it.
+            // Room for the records a file of this size holds (real files
+            // average 60 to 100 bytes a record), so the list is not moved
+            // while it grows: a move touches a second block as large, which
+            // costs time and raises the peak. Room that is never filled is
+            // never touched and takes no memory. The estimate comes from the
+            // file's size, never from a number in it.
             if (sections.data.empty())
-                sections.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 96, 1u << 24)));
+                sections.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 48, 1u << 24)));
             ParseSection(sections.data);
         }
         else if (keyword.text == "END-ISO-10303-21")

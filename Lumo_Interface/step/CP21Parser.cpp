@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -102,8 +103,8 @@ void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
     const SP21Token& token = m_scanner.PeekToken();
     if (depth > MaxDepth)
         Fail(__LINE__, token, "Nesting too deep.");
-    value.line = token.line;
-    value.column = token.column;
+    value.line = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.line, UINT32_MAX));
+    value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.column, UINT32_MAX));
     switch (token.kind) {
     case P21TokenKind::Keyword: {
         SP21Typed typed;

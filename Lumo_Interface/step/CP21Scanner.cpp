@@ -209,15 +209,6 @@ void CP21Scanner::Fail(int sourceLine, const char* detail) const
     throw CSTEPException(sourceLine, CSTEPException::SourceP21, m_fileName, m_line, m_column, detail);
 }
 
-const SP21Token& CP21Scanner::PeekToken()
-{
-    if (!m_hasToken) {
-        ScanToken(m_token);
-        m_hasToken = true;
-    }
-    return m_token;
-}
-
 SP21Token CP21Scanner::NextToken()
 {
     PeekToken();

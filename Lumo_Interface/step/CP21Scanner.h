@@ -52,7 +52,14 @@ public:
     }
 
     // The current token, scanned when needed; EndOfFile stays current.
-    const SP21Token& PeekToken();
+    const SP21Token& PeekToken()
+    {
+        if (!m_hasToken) {
+            ScanToken(m_token);
+            m_hasToken = true;
+        }
+        return m_token;
+    }
     // The current token; moves on unless it is EndOfFile.
     SP21Token NextToken();
     // Moves past the current token (unless it is EndOfFile) without handing

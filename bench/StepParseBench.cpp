@@ -154,23 +154,36 @@ private:
     std::uint64_t m_next = 1;
 };
 
-// The generated file, written once into a private temporary file.
+// A file removed when the program ends.
+struct STemporaryFile {
+    std::filesystem::path path;
+    ~STemporaryFile()
+    {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
+};
+
+// The generated file, written into a private temporary file.
+std::filesystem::path WriteBenchFile()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "stepbenchXXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        std::abort();
+    const CBRepText generated(100u << 20);
+    const std::string& text = generated.Text();
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        std::abort();
+    close(fd);
+    return pattern;
+}
+
+// Written once, removed when the program ends.
 const std::filesystem::path& BenchFile()
 {
-    static std::filesystem::path path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stepbenchXXXXXX").string();
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        const CBRepText generated(100u << 20);
-        const std::string& text = generated.Text();
-        if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            std::abort();
-        close(fd);
-        std::atexit([] { std::filesystem::remove(BenchFile()); });
-        return std::filesystem::path(pattern);
-    }();
-    return path;
+    static const STemporaryFile file{WriteBenchFile()};
+    return file.path;
 }
 
 void Parse(CP21Scanner& scanner, const std::string& path, benchmark::State& state)

@@ -146,6 +146,7 @@ private:
     std::pair<int, int> m_lastLogged{0, 0}; // code and line of the last entry
     int m_lastPercent = -1;    // last progress step sent
     int m_surfacesRead = 0;
+    std::string m_unnamedGroup; // name of a group without one, in the UI language
 
     // writer state
     std::string m_output;      // finished lines

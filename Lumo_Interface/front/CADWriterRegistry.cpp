@@ -4,6 +4,7 @@
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Interface/edx/EdxFormat.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 #include "Lumo_Interface/stl/CSTLFile.h"
 #include "Lumo_Interface/step/CSTEPException.h"
@@ -28,15 +29,7 @@ struct SWriterTable {
     std::mutex lock;
     std::map<int, CADWriterFunction> writers;
 
-    SWriterTable()
-    {
-        writers[CADFileType_EDX] = WriteEdxForExport;
-        writers[CADFileType_IGES] = WriteIGESForExport;
-        writers[CADFileType_VDAFS] = WriteVDAFSForExport;
-        writers[CADFileType_STL] = WriteSTLForExport;
-        writers[CADFileType_STP] = WriteSTEPForExport;
-        writers[CADFileType_STEP] = WriteSTEPForExport;
-    }
+    SWriterTable() : writers(BuiltInCADWriters()) {}
 };
 
 SWriterTable& Table()

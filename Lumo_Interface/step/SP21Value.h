@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-enum class P21ValueKind : int {
+enum class P21ValueKind : std::uint8_t {
     Unset = 0,       // "$"
     Derived = 1,     // "*"
     Reference = 2,   // "#n"
@@ -49,12 +49,16 @@ struct SP21Value {
                                  std::vector<SP21Value>,     // List, Complex
                                  SP21Typed>;                 // Typed
 
-    P21ValueKind kind = P21ValueKind::Unset;
+    // Values come by the million: the fields are laid out without gaps.
     Payload payload;
-    std::uint64_t line = 0;   // first token of the value in the file; 0 when built
-    std::uint64_t column = 0;
-    // The representation context whose units apply to this value; 0 for none.
-    std::uint64_t contextInstance = 0;
+    // First token of the value in the file (0 when built); beyond 2^32 - 1
+    // a position is held as 2^32 - 1.
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    // The representation context whose units apply to this value; 0 for
+    // none. Instance numbers are below 2^31.
+    std::uint32_t contextInstance = 0;
+    P21ValueKind kind = P21ValueKind::Unset;
 
     SP21Value() = default;
     explicit SP21Value(std::uint64_t reference);

@@ -3,11 +3,11 @@
 #include "Lumo_Interface/front/CADExport.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "Lumo_Interface/front/CADWriterRegistry.h"
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/SP21Record.h"
-#include "Lumo_Interface/vdafs/VDAFSFormat.h"
 
 #include "Lumo_Basic/util/FileType.h"
 #include "geometry/core/CGroupArray.h"
@@ -146,7 +146,7 @@ TEST_F(CADExportTest, LogHoldsOnlyTheLastExportsEntries)
 
 TEST_F(CADExportTest, EveryRegisteredFormatWritesAFileItsReaderTakes)
 {
-    RegisterVDAFSFormat(); // the application enters it at start-up
+    RegisterCADFormats(); // as the program does at start-up
     CGroupArray group("part");
     group.Add(TrimmedSurfaceWithHole());
     for (const char* name : {"p.edx", "p.igs", "p.vda", "p.stl", "p.stp", "p.step"}) {

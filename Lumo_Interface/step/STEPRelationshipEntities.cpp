@@ -1,19 +1,23 @@
 // Link-pass handlers that pull instances into the evaluation which nothing
 // in the product structure references: the second representation of a
-// shape representation relationship (merged with the first) and the
-// diagnostic geometry dump.
+// shape representation relationship (merged with the first), the component
+// representations an assembly places (each copy moved by its placement) and
+// the diagnostic geometry dump.
 #include "Lumo_Interface/step/STEPRelationshipEntities.h"
 
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/step/CSTEPException.h"
 #include "Lumo_Interface/step/CSTEPInstanceTable.h"
 #include "Lumo_Interface/step/STEPGeometryDump.h"
 #include "Lumo_Interface/step/STEPHandlerSupport.h"
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTransform.h"
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -40,6 +44,33 @@ STEPGeometryDumpWriter CurrentDumpWriter()
 {
     const std::lock_guard<std::mutex> guard(DumpWriterLock());
     return DumpWriter();
+}
+
+// Directions of a placement written with six significant digits are
+// perpendicular to about 1e-6; beyond this the file means no rigid motion.
+constexpr double kPerpendicularTolerance = 1e-5;
+
+[[noreturn]] void ThrowPlacementError(const SSTEPValue& at, const char* detail)
+{
+    throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column, detail);
+}
+
+// The local-to-world frame of a placement that an assembly moves a
+// component by. A placement whose reference direction is not perpendicular
+// to its axis is refused: moving a part by its orthogonalised frame would
+// turn it by an angle nobody wrote.
+CTransform AssemblyFrame(const SSTEPValue& item)
+{
+    if (item.Kind() != STEPValueKind::Placement)
+        ThrowPlacementError(item, "Assembly placement is not an axis placement.");
+    const SSTEPPlacement& placement = GetPlacement(item);
+    const double axis = std::sqrt(placement.axis.SquaredLength());
+    const double reference = std::sqrt(placement.refDirection.SquaredLength());
+    const double cosine = Dot(placement.axis, placement.refDirection) / (axis * reference);
+    if (!(axis > 0.0) || !(reference > 0.0) || !std::isfinite(cosine) ||
+        (placement.referenceGiven && std::abs(cosine) > kPerpendicularTolerance))
+        ThrowPlacementError(item, "Assembly placement is not orthonormal.");
+    return step_ap242::PlacementTransform(placement);
 }
 
 constexpr std::size_t kMaxDumpNameBytes = 100;
@@ -109,6 +140,48 @@ void CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP::Link(std::uint64_t instance,
     }
     if (second)
         second->AddDependent(instance);
+}
+
+void CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION::Link(std::uint64_t instance, SP21Value&,
+                                                                       std::vector<SP21Value>& parameters,
+                                                                       CSTEPInstanceTable& instances) const
+{
+    // name, description, rep_1 (the component), rep_2 (the assembly), transformation
+    if (parameters.size() < 5 || parameters[2].kind != P21ValueKind::Reference ||
+        parameters[3].kind != P21ValueKind::Reference)
+        return;
+    SP21Value* assembly = instances.Find(parameters[3].Reference());
+    if (!assembly || !instances.Find(parameters[2].Reference()))
+        return;
+    // Reached with the assembly, the relationship brings in the component
+    // and its transformation; the copy is placed once all is evaluated.
+    assembly->AddDependent(instance);
+    assembly->AddMergePair(parameters[2].Reference(), 2, instance);
+}
+
+SSTEPValue CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION::EvaluateComplex(STEPComplexParts& parts) const
+{
+    const auto own = parts.find(EntityName);
+    if (own == parts.end() || own->second.size() < 5)
+        return {};
+    const SSTEPValue& transformation = own->second[4];
+    if (transformation.Kind() != STEPValueKind::Transform)
+        ThrowPlacementError(transformation, "Assembly placement is not an item defined transformation.");
+    return transformation;
+}
+
+SSTEPValue CSTEPEntity_ITEM_DEFINED_TRANSFORMATION::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    // name, description, transform_item_1 (in the component), transform_item_2 (in the assembly)
+    if (parameters.size() < 4)
+        return {};
+    const CTransform from = AssemblyFrame(parameters[2]);
+    CTransform motion = AssemblyFrame(parameters[3]);
+    CTransform back;
+    if (!from.Inverse(back))
+        ThrowPlacementError(parameters[2], "Assembly placement is not orthonormal.");
+    motion.Multiply(back); // into the frame of item 1, then out of the frame of item 2
+    return SSTEPValue(motion);
 }
 
 void CSTEPEntity___DBG_DUMP_GEO::Link(std::uint64_t instance, SP21Value&, std::vector<SP21Value>& parameters,

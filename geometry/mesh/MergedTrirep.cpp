@@ -33,7 +33,7 @@ CTrirep* BuildMergedTrirep(CGeo& tree, const CTridesign& design)
             if (auto* mesh = dynamic_cast<CTrirep*>((*meshes)[i]))
                 merged->AppendMesh(mesh);
     }
-    WeldAppendedTriangles(*merged, 0.1, CTrirep::kStitchTolerance);
+    WeldAppendedTriangles(*merged, CTrirep::kWeldTolerance, CTrirep::kStitchTolerance);
     merged->ClassifyEdges();
     return merged.release();
 }

@@ -665,6 +665,7 @@ void CSTEPEvaluator::ApplyMergePairs()
 
 void CSTEPEvaluator::ApplyPlacements()
 {
+    const auto IsPlacement = [](const SP21MergePair& pair) { return pair.flag == 2 || pair.flag == 3; };
     // An assembly takes copies of its components as they are when complete,
     // so a sub-assembly gets its own components before it is copied: the
     // placements are applied in post-order of a depth-first walk from each
@@ -687,7 +688,8 @@ void CSTEPEvaluator::ApplyPlacements()
             const std::vector<SP21MergePair>& pairs = placements(slot);
             if (next < pairs.size()) {
                 const SP21MergePair& pair = pairs[next++];
-                const std::size_t component = pair.flag == 2 ? m_instances.SlotOf(pair.instance) : CSTEPInstanceTable::npos;
+                const std::size_t component =
+                    IsPlacement(pair) ? m_instances.SlotOf(pair.instance) : CSTEPInstanceTable::npos;
                 if (component == CSTEPInstanceTable::npos || state[component] == kDone)
                     continue;
                 if (state[component] == kOpen) {
@@ -703,15 +705,22 @@ void CSTEPEvaluator::ApplyPlacements()
             stack.pop_back();
             state[done] = kDone;
             for (const SP21MergePair& pair : placements(done)) {
-                if (pair.flag != 2)
+                if (!IsPlacement(pair))
                     continue;
                 const std::size_t component = m_instances.SlotOf(pair.instance);
                 const std::size_t via = m_instances.SlotOf(pair.via);
                 // A relationship that was not evaluated (its assembly is not
                 // reached from the root) places nothing.
-                if (component != CSTEPInstanceTable::npos && via != CSTEPInstanceTable::npos &&
-                    m_values[via].Kind() == STEPValueKind::Transform)
-                    PlaceCopy(done, component, GetTransform(m_values[via]));
+                if (component == CSTEPInstanceTable::npos || via == CSTEPInstanceTable::npos ||
+                    m_values[via].Kind() != STEPValueKind::Transform)
+                    continue;
+                CTransform motion = GetTransform(m_values[via]);
+                if (pair.flag == 3 && !GetTransform(m_values[via]).Inverse(motion)) {
+                    const SP21Value& at = m_instances.ValueAt(via);
+                    throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column,
+                                         "Assembly placement is not orthonormal.");
+                }
+                PlaceCopy(done, component, motion);
             }
         }
     }

@@ -35,7 +35,8 @@ struct SP21Typed {
 // A link request: flag 1 merges the geometry of both instances, flag 0 copies
 // the named instance's evaluated value into the owner, flag 2 adds to the
 // owner's geometry a copy of the named instance's, moved by the transform
-// that the instance `via` evaluated to (a component placed in an assembly).
+// that the instance `via` evaluated to (a component placed in an assembly),
+// flag 3 the same moved by the inverse of that transform.
 struct SP21MergePair {
     std::uint64_t instance = 0;
     int flag = 0;

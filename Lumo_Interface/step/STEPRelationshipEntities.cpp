@@ -73,6 +73,41 @@ CTransform AssemblyFrame(const SSTEPValue& item)
     return step_ap242::PlacementTransform(placement);
 }
 
+// Whether a representation lists the instance among its items.
+bool ListsItem(const CSTEPInstanceTable& instances, std::uint64_t representation, std::uint64_t item)
+{
+    const SP21Value* record = instances.Find(representation);
+    if (!record || record->kind != P21ValueKind::Typed)
+        return false;
+    const std::vector<SP21Value>& parameters = record->Typed().parameters;
+    if (parameters.size() < 2 || parameters[1].kind != P21ValueKind::List)
+        return false;
+    for (const SP21Value& element : parameters[1].Elements())
+        if (element.kind == P21ValueKind::Reference && element.Reference() == item)
+            return true;
+    return false;
+}
+
+// Whether the transformation names the assembly's placement first and the
+// component's second: its motion then takes the assembly's frame onto the
+// component's, and the component is placed by its inverse. Some files list
+// the two items that way round; the representations' item lists tell.
+bool ItemsListedTheOtherWayRound(const CSTEPInstanceTable& instances, const SP21Value& transformation,
+                                 std::uint64_t component, std::uint64_t assembly)
+{
+    if (transformation.kind != P21ValueKind::Reference)
+        return false;
+    const SP21Value* record = instances.Find(transformation.Reference());
+    if (!record || !record->IsTyped("ITEM_DEFINED_TRANSFORMATION"))
+        return false;
+    const std::vector<SP21Value>& items = record->Typed().parameters;
+    if (items.size() < 4 || items[2].kind != P21ValueKind::Reference || items[3].kind != P21ValueKind::Reference)
+        return false;
+    const std::uint64_t first = items[2].Reference(), second = items[3].Reference();
+    return !ListsItem(instances, component, first) && !ListsItem(instances, assembly, second) &&
+           ListsItem(instances, component, second) && ListsItem(instances, assembly, first);
+}
+
 constexpr std::size_t kMaxDumpNameBytes = 100;
 constexpr std::size_t kMaxDumpExtensionBytes = 16;
 
@@ -156,7 +191,9 @@ void CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION::Link(std::uint
     // Reached with the assembly, the relationship brings in the component
     // and its transformation; the copy is placed once all is evaluated.
     assembly->AddDependent(instance);
-    assembly->AddMergePair(parameters[2].Reference(), 2, instance);
+    const bool inverse =
+        ItemsListedTheOtherWayRound(instances, parameters[4], parameters[2].Reference(), parameters[3].Reference());
+    assembly->AddMergePair(parameters[2].Reference(), inverse ? 3 : 2, instance);
 }
 
 SSTEPValue CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION::EvaluateComplex(STEPComplexParts& parts) const

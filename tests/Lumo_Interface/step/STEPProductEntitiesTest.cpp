@@ -155,23 +155,30 @@ TEST(STEPProductEntities, ComponentIsPlacedInItsAssemblyByTheTransformation)
     // #30 (the component, rep_1) is placed in #6 (the assembly, rep_2) by
     // the motion from the placement at (1,1,1) to the one at (2,4,6) turned
     // a quarter about z.
-    const std::string product = ProductAround("SHAPE_REPRESENTATION", "(#11)") + "#11=T_PLACEMENT();"
-                                "#30=ADVANCED_BREP_SHAPE_REPRESENTATION('',(#31),#7);#31=T_POINT(5.,1.,1.);"
+    // Each placement is an item of its representation.
+    const std::string product = ProductAround("SHAPE_REPRESENTATION", "(#11,#43)") + "#11=T_PLACEMENT();"
+                                "#30=ADVANCED_BREP_SHAPE_REPRESENTATION('',(#31,#42),#7);#31=T_POINT(5.,1.,1.);"
                                 "#40=(REPRESENTATION_RELATIONSHIP('','',#30,#6)"
                                 "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#41)"
-                                "SHAPE_REPRESENTATION_RELATIONSHIP());";
-    const SSTEPProduct model = Generate(product + "#41=ITEM_DEFINED_TRANSFORMATION('','',#42,#43);"
-                                        "#42=AXIS2_PLACEMENT_3D('',#44,$,$);#44=CARTESIAN_POINT('',(1.,1.,1.));"
-                                        "#43=AXIS2_PLACEMENT_3D('',#45,#46,#47);#45=CARTESIAN_POINT('',(2.,4.,6.));"
-                                        "#46=DIRECTION('',(0.,0.,1.));#47=DIRECTION('',(0.,1.,0.));");
-    ASSERT_EQ(Vertices(model), 1);
-    const auto* vertex = dynamic_cast<const CGeoVertex*>(model.geometry->FindIf([](const CGeo* g) {
-        return dynamic_cast<const CGeoVertex*>(g) != nullptr;
-    }));
-    ASSERT_NE(vertex, nullptr);
-    EXPECT_NEAR(vertex->x, 2.0, 1e-12);
-    EXPECT_NEAR(vertex->y, 8.0, 1e-12);
-    EXPECT_NEAR(vertex->z, 6.0, 1e-12);
+                                "SHAPE_REPRESENTATION_RELATIONSHIP());"
+                                "#42=AXIS2_PLACEMENT_3D('',#44,$,$);#44=CARTESIAN_POINT('',(1.,1.,1.));"
+                                "#43=AXIS2_PLACEMENT_3D('',#45,#46,#47);#45=CARTESIAN_POINT('',(2.,4.,6.));"
+                                "#46=DIRECTION('',(0.,0.,1.));#47=DIRECTION('',(0.,1.,0.));";
+    // The component's placement first, as the items of the two
+    // representations run; and the other way round, which some files write.
+    for (const char* transformation : {"#41=ITEM_DEFINED_TRANSFORMATION('','',#42,#43);",
+                                       "#41=ITEM_DEFINED_TRANSFORMATION('','',#43,#42);"}) {
+        SCOPED_TRACE(transformation);
+        const SSTEPProduct model = Generate(product + transformation);
+        ASSERT_EQ(Vertices(model), 1);
+        const auto* vertex = dynamic_cast<const CGeoVertex*>(model.geometry->FindIf([](const CGeo* g) {
+            return dynamic_cast<const CGeoVertex*>(g) != nullptr;
+        }));
+        ASSERT_NE(vertex, nullptr);
+        EXPECT_NEAR(vertex->x, 2.0, 1e-12);
+        EXPECT_NEAR(vertex->y, 8.0, 1e-12);
+        EXPECT_NEAR(vertex->z, 6.0, 1e-12);
+    }
 
     // A transformation the reader cannot apply ends the read instead of
     // leaving the component at its own origin.

@@ -59,18 +59,22 @@ constexpr double kPerpendicularTolerance = 1e-5;
 // component by. A placement whose reference direction is not perpendicular
 // to its axis is refused: moving a part by its orthogonalised frame would
 // turn it by an angle nobody wrote.
-CTransform AssemblyFrame(const SSTEPValue& item)
+CTransform AssemblyFrame(const SSTEPPlacement& placement, const SSTEPValue& at)
 {
-    if (item.Kind() != STEPValueKind::Placement)
-        ThrowPlacementError(item, "Assembly placement is not an axis placement.");
-    const SSTEPPlacement& placement = GetPlacement(item);
     const double axis = std::sqrt(placement.axis.SquaredLength());
     const double reference = std::sqrt(placement.refDirection.SquaredLength());
     const double cosine = Dot(placement.axis, placement.refDirection) / (axis * reference);
     if (!(axis > 0.0) || !(reference > 0.0) || !std::isfinite(cosine) ||
         (placement.referenceGiven && std::abs(cosine) > kPerpendicularTolerance))
-        ThrowPlacementError(item, "Assembly placement is not orthonormal.");
+        ThrowPlacementError(at, "Assembly placement is not orthonormal.");
     return step_ap242::PlacementTransform(placement);
+}
+
+CTransform AssemblyFrame(const SSTEPValue& item)
+{
+    if (item.Kind() != STEPValueKind::Placement)
+        ThrowPlacementError(item, "Assembly placement is not an axis placement.");
+    return AssemblyFrame(GetPlacement(item), item);
 }
 
 // Whether a representation lists the instance among its items.
@@ -218,6 +222,40 @@ SSTEPValue CSTEPEntity_ITEM_DEFINED_TRANSFORMATION::EvaluateSimple(std::vector<S
     if (!from.Inverse(back))
         ThrowPlacementError(parameters[2], "Assembly placement is not orthonormal.");
     motion.Multiply(back); // into the frame of item 1, then out of the frame of item 2
+    return SSTEPValue(motion);
+}
+
+SSTEPValue CSTEPEntity_CARTESIAN_TRANSFORMATION_OPERATOR_3D::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    // name (of the representation item), name and description (of the
+    // transformation), axis1, axis2, local_origin, scale, axis3; a file that
+    // writes the name once has seven.
+    if (parameters.size() < 7)
+        return {};
+    const std::size_t first = parameters.size() >= 8 ? 3 : 2;
+    const SSTEPValue& origin = parameters[first + 2];
+    if (origin.Kind() != STEPValueKind::Point)
+        ThrowPlacementError(origin, "Assembly placement is not an axis placement.");
+    const auto given = [&](std::size_t k) { return parameters[first + k].IsPresent(); };
+    SSTEPPlacement frame;
+    frame.location = GetPoint(origin);
+    frame.axis = given(4) ? GetVector(parameters[first + 4]) : CVektor(0.0, 0.0, 1.0);
+    frame.refDirection = given(0) ? GetVector(parameters[first]) : CVektor(1.0, 0.0, 0.0);
+    frame.referenceGiven = given(0);
+    if (!given(0) && Cross(frame.axis, frame.refDirection).SquaredLength() < 1e-12)
+        frame.refDirection = CVektor(0.0, 1.0, 0.0); // an axis along x takes y as its first axis
+    const CTransform motion = AssemblyFrame(frame, parameters[first]);
+    // A second axis must be the frame's own y; a scale, if any, 1: anything
+    // else mirrors, shears or resizes the part.
+    const double scale = given(3) ? GetReal(parameters[first + 3]) : 1.0;
+    bool rigid = std::abs(scale - 1.0) <= kPerpendicularTolerance;
+    if (given(1)) {
+        const CVektor y = GetVector(parameters[first + 1]);
+        const CVektor frameY(motion(0, 1), motion(1, 1), motion(2, 1));
+        rigid = rigid && Dot(y, frameY) >= (1.0 - kPerpendicularTolerance) * std::sqrt(y.SquaredLength());
+    }
+    if (!rigid)
+        ThrowPlacementError(parameters[first + (given(1) ? 1 : 3)], "Assembly placement is not orthonormal.");
     return SSTEPValue(motion);
 }
 

@@ -39,6 +39,15 @@ public:
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
+// The same as an origin, up to three axes and a scale, for files that
+// place their components that way.
+class CSTEPEntity_CARTESIAN_TRANSFORMATION_OPERATOR_3D
+    : public CSTEPEntityBase<1, CSTEPEntity_CARTESIAN_TRANSFORMATION_OPERATOR_3D, CSTEPEntity> {
+public:
+    STEP_ENTITY_NAMES(CARTESIAN_TRANSFORMATION_OPERATOR_3D)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
 class CSTEPEntity___DBG_DUMP_GEO : public CSTEPEntityBase<5, CSTEPEntity___DBG_DUMP_GEO, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(__DBG_DUMP_GEO)

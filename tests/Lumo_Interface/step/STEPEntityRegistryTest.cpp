@@ -9,7 +9,7 @@
 TEST(STEPEntityRegistry, HandlersByExactName)
 {
     const CSTEPEntityRegistry& registry = GetSTEPEntityRegistry();
-    EXPECT_EQ(registry.size(), 107u); // the core table, the two revolution entities, five more curve and surface kinds and the two of assembly placements
+    EXPECT_EQ(registry.size(), 108u); // the core table, the two revolution entities, five more curve and surface kinds and the three of assembly placements
     EXPECT_EQ(FindSTEPEntity(registry, "advanced_face"), nullptr);
     EXPECT_EQ(FindSTEPEntity(registry, "LENGTH_UNIT"), nullptr);
 

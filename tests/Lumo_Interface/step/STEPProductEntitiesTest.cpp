@@ -180,9 +180,23 @@ TEST(STEPProductEntities, ComponentIsPlacedInItsAssemblyByTheTransformation)
         EXPECT_NEAR(vertex->z, 6.0, 1e-12);
     }
 
-    // A transformation the reader cannot apply ends the read instead of
-    // leaving the component at its own origin.
-    EXPECT_THROW(Generate(product + "#41=T_PLACEMENT();"), CSTEPException);
+    // The same kind of motion as an origin with axes: the component's own
+    // frame is the world's, so (5,1,1) lands at (2,4,6) + 5 x + y + z of
+    // the frame x = (0,1,0), z = (0,0,1).
+    const SSTEPProduct operated = Generate(product + "#41=CARTESIAN_TRANSFORMATION_OPERATOR_3D('','','',#47,$,#45,$,#46);");
+    ASSERT_EQ(Vertices(operated), 1);
+    const auto* moved = dynamic_cast<const CGeoVertex*>(
+        operated.geometry->FindIf([](const CGeo* g) { return dynamic_cast<const CGeoVertex*>(g) != nullptr; }));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->x, 1.0, 1e-12);
+    EXPECT_NEAR(moved->y, 9.0, 1e-12);
+    EXPECT_NEAR(moved->z, 7.0, 1e-12);
+
+    // What the reader cannot apply as a rigid motion ends the read instead
+    // of leaving the component at its own origin or resizing it.
+    for (const char* refused : {"#41=T_PLACEMENT();", "#41=CARTESIAN_TRANSFORMATION_OPERATOR_3D('','','',#47,$,#45,2.,#46);",
+                                "#41=CARTESIAN_TRANSFORMATION_OPERATOR_3D('','','',#47,#47,#45,$,#46);"})
+        EXPECT_THROW(Generate(product + refused), CSTEPException) << refused;
 }
 
 TEST(STEPProductEntities, PartsOfTheContextAreNotStampedWithIt)

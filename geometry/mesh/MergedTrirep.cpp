@@ -7,6 +7,7 @@
 #include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CSurface.h"
 
+#include <algorithm>
 #include <memory>
 
 CTrirep* BuildMergedTrirep(CGeo& tree, const CTridesign& design)
@@ -33,7 +34,10 @@ CTrirep* BuildMergedTrirep(CGeo& tree, const CTridesign& design)
             if (auto* mesh = dynamic_cast<CTrirep*>((*meshes)[i]))
                 merged->AppendMesh(mesh);
     }
-    WeldAppendedTriangles(*merged, CTrirep::kWeldTolerance, CTrirep::kStitchTolerance);
+    // Neighbouring faces meshed apart leave cracks no wider than the chord
+    // tolerance along their common edges; stitching farther moves
+    // boundary points for nothing.
+    WeldAppendedTriangles(*merged, CTrirep::kWeldTolerance, std::min(CTrirep::kStitchTolerance, design.sektol));
     merged->ClassifyEdges();
     return merged.release();
 }

@@ -11,8 +11,9 @@ class CTrirep;
 
 // The surfaces of the tree tessellated in parallel under the design (their
 // meshes stay attached to them) and appended into one mesh, or, without
-// surfaces, the tree's meshes; then welded (CTrirep::kWeldTolerance), cleaned, linked,
-// stitched and edge-classified. A new mesh owned by the caller (it may hold
+// surfaces, the tree's meshes; then welded (CTrirep::kWeldTolerance),
+// cleaned, linked, stitched (at the design's chord tolerance, at most
+// CTrirep::kStitchTolerance) and edge-classified. A new mesh owned by the caller (it may hold
 // no triangle), null when the tree holds neither surfaces nor meshes.
 CTrirep* BuildMergedTrirep(CGeo& tree, const CTridesign& design);
 

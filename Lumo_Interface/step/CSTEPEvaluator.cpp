@@ -88,6 +88,11 @@ void ForEachReference(const SP21Value& value, F&& f)
 // geometry over and over to blow it up.
 constexpr std::uint64_t kCopiesPerInstance = 16;
 constexpr std::uint64_t kCopiesBase = 4096;
+// An assembly copies each part once per placement, so a part written once
+// may legitimately stand there dozens of times (bolts, the same crankshaft
+// forty times): the placed copies count against a budget of their own,
+// still linear in the size of the file.
+constexpr std::uint64_t kPlacedCopiesPerInstance = 64;
 
 // Supertypes' parameters go in front of the chosen part's own, in the
 // entity's attribute order: each direct supertype's inherited ones, then
@@ -406,6 +411,7 @@ SSTEPProduct CSTEPEvaluator::Generate()
     const std::size_t root = FindRoot();
     ComputeLevels(root);
     m_copyBudget = kCopiesPerInstance * m_instances.Size() + kCopiesBase;
+    m_placedCopyBudget = kPlacedCopiesPerInstance * m_instances.Size() + kCopiesBase;
     EvaluateAll();
 
     SSTEPValue& value = m_values[root];
@@ -750,7 +756,7 @@ void CSTEPEvaluator::PlaceCopy(std::size_t assembly, std::size_t component, cons
         group = holder.get();
         geometry = std::move(holder);
     }
-    ChargeCopies(*source, m_instances.ValueAt(assembly));
+    ChargeCopies(*source, m_instances.ValueAt(assembly), m_placedCopyBudget);
     CGeo* copy = source->Clone(0);
     if (!copy)
         return;
@@ -813,14 +819,19 @@ void CSTEPEvaluator::ChargeCopies(const std::vector<SSTEPValue>& values, const S
 
 void CSTEPEvaluator::ChargeCopies(const CGeo& geometry, const SP21Value& at)
 {
+    ChargeCopies(geometry, at, m_copyBudget);
+}
+
+void CSTEPEvaluator::ChargeCopies(const CGeo& geometry, const SP21Value& at, std::uint64_t& budget)
+{
     // Counting stops as soon as the budget is spent, so it costs no more
     // than the copies it allows.
     std::uint64_t count = 0;
-    geometry.FindIf([&](const CGeo*) { return ++count > m_copyBudget; });
-    if (count > m_copyBudget)
+    geometry.FindIf([&](const CGeo*) { return ++count > budget; });
+    if (count > budget)
         throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column,
                              "Too many copies of shared geometry.");
-    m_copyBudget -= count;
+    budget -= count;
 }
 
 void CSTEPEvaluator::FinishInstance(std::size_t slot)

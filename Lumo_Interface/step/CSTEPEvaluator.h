@@ -75,6 +75,7 @@ private:
     const CSTEPEntity* Handler(const std::string& name) const;
     void ChargeCopies(const std::vector<SSTEPValue>& values, const SP21Value& at);
     void ChargeCopies(const CGeo& geometry, const SP21Value& at);
+    void ChargeCopies(const CGeo& geometry, const SP21Value& at, std::uint64_t& budget);
 
     SP21Header m_header;
     CSTEPInstanceTable m_instances;
@@ -85,4 +86,6 @@ private:
     int m_maxLevel = INT_MIN;
     // Entities that handlers and merges may still copy in this read.
     std::uint64_t m_copyBudget = UINT64_MAX;
+    // Entities that placements of components in assemblies may still copy.
+    std::uint64_t m_placedCopyBudget = UINT64_MAX;
 };

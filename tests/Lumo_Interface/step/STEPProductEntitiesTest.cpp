@@ -199,6 +199,33 @@ TEST(STEPProductEntities, ComponentIsPlacedInItsAssemblyByTheTransformation)
         EXPECT_THROW(Generate(product + refused), CSTEPException) << refused;
 }
 
+TEST(STEPProductEntities, AssembliesNestedToPlaceOnePointMillionsOfTimesEndTheRead)
+{
+    // Every level places the one below twice: 2^40 copies of the point at
+    // the top. The placed copies stay within a budget linear in the file.
+    std::string text = ProductAround("SHAPE_REPRESENTATION", "(#11)") +
+                       "#11=T_PLACEMENT();#20=ITEM_DEFINED_TRANSFORMATION('','',#21,#21);"
+                       "#21=AXIS2_PLACEMENT_3D('',#22,$,$);#22=CARTESIAN_POINT('',(0.,0.,0.));"
+                       "#100=SHAPE_REPRESENTATION('',(#101),#7);#101=T_POINT(1.,2.,3.);";
+    const auto place = [](int component, int assembly, int number) {
+        return fmt::format("#{}=(REPRESENTATION_RELATIONSHIP('','',#{},#{})"
+                           "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#20)SHAPE_REPRESENTATION_RELATIONSHIP());",
+                           number, component, assembly);
+    };
+    for (int level = 1; level <= 40; ++level) {
+        const int rep = 100 + 10 * level, below = rep - 10;
+        text += fmt::format("#{}=SHAPE_REPRESENTATION('',(#11),#7);", rep) + place(below, rep, rep + 1) +
+                place(below, rep, rep + 2);
+    }
+    text += place(500, 6, 600);
+    try {
+        Generate(text);
+        FAIL() << "2^40 copies were made";
+    } catch (const CSTEPException& e) {
+        EXPECT_EQ(e.GetDetail(), "Too many copies of shared geometry.");
+    }
+}
+
 TEST(STEPProductEntities, PartsOfTheContextAreNotStampedWithIt)
 {
     // An item reaching the context's own unit (as a measure item's derived

@@ -97,11 +97,11 @@ const std::vector<SP21MergePair>& SP21Value::MergePairs() const
     return m_links ? m_links->mergePairs : kNone;
 }
 
-void SP21Value::AddMergePair(std::uint64_t instance, int flag)
+void SP21Value::AddMergePair(std::uint64_t instance, int flag, std::uint64_t via)
 {
     if (!m_links)
         m_links = std::make_unique<SLinks>();
-    m_links->mergePairs.push_back({instance, flag});
+    m_links->mergePairs.push_back({instance, flag, via});
 }
 
 namespace {

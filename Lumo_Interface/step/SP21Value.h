@@ -33,10 +33,14 @@ struct SP21Typed {
 };
 
 // A link request: flag 1 merges the geometry of both instances, flag 0 copies
-// the named instance's evaluated value into the owner.
+// the named instance's evaluated value into the owner, flag 2 adds to the
+// owner's geometry a copy of the named instance's, moved by the transform
+// that the instance `via` evaluated to (a component placed in an assembly),
+// flag 3 the same moved by the inverse of that transform.
 struct SP21MergePair {
     std::uint64_t instance = 0;
     int flag = 0;
+    std::uint64_t via = 0;
     friend bool operator==(const SP21MergePair&, const SP21MergePair&) = default;
 };
 
@@ -95,7 +99,7 @@ struct SP21Value {
     const std::vector<std::uint64_t>& Dependents() const;
     void AddDependent(std::uint64_t instance);
     const std::vector<SP21MergePair>& MergePairs() const;
-    void AddMergePair(std::uint64_t instance, int flag);
+    void AddMergePair(std::uint64_t instance, int flag, std::uint64_t via = 0);
 
     // Same kind and payload at every depth; positions and link data are not compared.
     bool SameContent(const SP21Value& other) const;

@@ -82,6 +82,12 @@ void AppendTypeName(const CArchiveValue& v, std::string& out, int depth)
 // Whether an element of an array reads back as written beside the array's first element.
 bool IsWritableArrayElement(const CArchiveValue& element, const CArchiveValue& first, int depth)
 {
+    // An element that writes no text reads back as no element at all: an
+    // unset value (a legacy kind loads as one) or empty raw bytes.
+    if (element.GetType() == AVT_UNSET)
+        return false;
+    if (const CByteArray* raw = element.GetRaw())
+        return !raw->empty();
     if (const CArchiveNodeArray* nodes = element.GetNodeArray())
         return !nodes->empty();
     const CArchiveValueArray* a = element.GetArray();

@@ -298,10 +298,11 @@ TEST(MeshCleanupTest, StitchingSplitsAnEdgeAtAPointNearItsMiddle)
 
 TEST(MeshCleanupTest, StitchingPassesOverEdgesAtACornerWithoutAVertex)
 {
-    // Triangle 2 has a corner without a vertex (-1, which the mesh allows):
-    // its two open edges there have no line to stitch along and read no
-    // vertex list at -1. They stay open, and the rest of the mesh is still
-    // stitched: vertex 3 splits the open edge 0-1 of triangle 0.
+    // Triangle 2, a dropped one, has a corner without a vertex (-1, which
+    // the mesh allows there): its two open edges at that corner have no
+    // line to stitch along and read no vertex list at -1. They stay open,
+    // and the rest of the mesh is still stitched: vertex 3 splits the open
+    // edge 0-1 of triangle 0.
     auto mesh = std::make_unique<CTrirep>();
     mesh->vertices = {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0.5, 1, 0), CVertex(0.5, -0.1, 0),
                       CVertex(0.5, -1, 0), CVertex(1.5, -1, 0)};
@@ -309,6 +310,8 @@ TEST(MeshCleanupTest, StitchingPassesOverEdgesAtACornerWithoutAVertex)
     AddTriangle(*mesh, 3, 4, 5);
     AddTriangle(*mesh, 2, 1, 0);
     mesh->triangles.back().vertexIndex[2] = -1;
+    mesh->triangles.back().kept = 0;
+    ASSERT_EQ(mesh->CheckConsistency(), "");
     mesh->BuildNeighbours();
     mesh->StitchBoundaryEdges();
     bool split = false, cornerKept = false;

@@ -178,8 +178,10 @@ bool CArchiveTextWriter::FormatTime(std::int64_t t, std::string& out)
 {
     const std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
-    // The reader takes no year before 1970.
-    if (!localtime_r(&tt, &tm) || tm.tm_year < 70)
+    // The reader takes no year before 1970, and its digits stop counting
+    // far below the years a binary file's seconds can reach: the file's
+    // years have four digits.
+    if (!localtime_r(&tt, &tm) || tm.tm_year < 70 || tm.tm_year > 9999 - 1900)
         return false;
     int hour12 = tm.tm_hour % 12;
     if (hour12 == 0)

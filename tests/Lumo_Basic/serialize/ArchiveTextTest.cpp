@@ -370,8 +370,9 @@ TEST(ArchiveText, ArrayElementsThatWriteNoTextAreRefused)
         CArchiveNode root;
         root.SetValue("v", c.value);
         EXPECT_THROW(CArchive2::SaveToString(root, CArchive2::modeText), CArchive2Exception) << c.what;
-        if (c.binaryRefuses)
+        if (c.binaryRefuses) {
             EXPECT_THROW(CArchive2::SaveToString(root, CArchive2::modeBinary), CArchive2Exception) << c.what;
+        }
     }
 
     // The legacy "vertex" kind loads as unset values.

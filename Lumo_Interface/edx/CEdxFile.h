@@ -119,8 +119,10 @@ private:
     void LogUnexpectedEnd();
 
     // ---- writer ----------------------------------------------------------------------
-    bool WriteEntity(const CGeo* entity);
-    bool WriteGroup(const CGroupArray& group);
+    // depth: the groups the entity is written inside (0 for the geometry
+    // given to Render).
+    bool WriteEntity(const CGeo* entity, int depth);
+    bool WriteGroup(const CGroupArray& group, int depth);
     bool WriteCurve(const CCseg& curve);
     bool WriteSurface(const CBezSurf& surface);
     // Appends a piece to the output line (see the .cpp for the line rule).

@@ -110,7 +110,7 @@ double SizeOf(const BoundingBox& box)
 
 bool IsIdentityFrame(const SectionParams& params, const CVektor& x)
 {
-    return x.x == 1.0 && params.upDirection.y == 1.0 && params.cutDirection.z == 1.0;
+    return x.x == 1.0 && params.FrameY().y == 1.0 && params.FrameZ().z == 1.0;
 }
 
 void ShiftPatchesZ(CBezSurf& surface, double dz)
@@ -161,7 +161,10 @@ bool OnBorder(double x, double lo, double hi)
 
 // Newton steps of least length in (u, v) onto n . S(u, v) = w, inside the
 // domain, until within the tolerance; u and v end at the best point met
-// (unchanged when none was nearer the plane).
+// (unchanged when none was nearer the plane). A step that lands farther
+// from the plane is halved until it does better: across a knot line the
+// derivatives of one span overshoot into the next (a point on the edge of an
+// end face and its fillet stayed 1.5e-3 off its plane).
 void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const CVektor& n, double w,
                      double tolerance, double& u, double& v)
 {
@@ -169,25 +172,35 @@ void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const 
     const bool fixedV = OnBorder(v, domain.ymin, domain.ymax);
     if (fixedU && fixedV)
         return;
-    double su = u, sv = v, best = HUGE_VAL;
-    for (int step = 0; step <= kMaxRefineSteps; ++step) {
-        const double f = Dot(surface.PointAt(su, sv), n) - w;
-        if (!(std::fabs(f) < best))
-            return;
-        best = std::fabs(f);
-        u = su;
-        v = sv;
-        if (best <= tolerance || step == kMaxRefineSteps)
-            return;
+    constexpr int kMaxHalvings = 30;
+    double best = std::fabs(Dot(surface.PointAt(u, v), n) - w);
+    if (!std::isfinite(best))
+        return;
+    for (int step = 0; step < kMaxRefineSteps && best > tolerance; ++step) {
+        const double f = Dot(surface.PointAt(u, v), n) - w;
         CVektor d[3];
-        surface.FirstDerivsAndNormal(su, sv, d);
+        surface.FirstDerivsAndNormal(u, v, d);
         const double fu = fixedU ? 0.0 : Dot(d[0], n);
         const double fv = fixedV ? 0.0 : Dot(d[1], n);
         const double g = fu * fu + fv * fv;
         if (!(g > 0.0) || !std::isfinite(g))
             return;
-        su = std::clamp(su - f * fu / g, domain.xmin, domain.xmax);
-        sv = std::clamp(sv - f * fv / g, domain.ymin, domain.ymax);
+        bool improved = false;
+        double scale = 1.0;
+        for (int halving = 0; halving <= kMaxHalvings && !improved; ++halving, scale *= 0.5) {
+            const double k = scale * f / g;
+            const double su = std::clamp(u - k * fu, domain.xmin, domain.xmax);
+            const double sv = std::clamp(v - k * fv, domain.ymin, domain.ymax);
+            const double fs = std::fabs(Dot(surface.PointAt(su, sv), n) - w);
+            if (fs < best) {
+                best = fs;
+                u = su;
+                v = sv;
+                improved = true;
+            }
+        }
+        if (!improved)
+            return;
     }
 }
 
@@ -385,7 +398,10 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     if (!IsVisible())
         return;
     ClearCutLines();
-    std::unique_ptr<CGeo> converted(ToBezier(0.01));
+    // The Bezier stand-in's tolerance scales with small surfaces: 0.01 is
+    // the whole of a body of that size.
+    const double standIn = std::min(0.01, 1e-4 * SizeOf(GetBoundingBox()));
+    std::unique_ptr<CGeo> converted(ToBezier(standIn));
     auto* bezier = dynamic_cast<CBezSurf*>(converted.get());
     if (!bezier)
         return;

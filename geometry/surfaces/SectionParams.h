@@ -44,6 +44,14 @@ struct SectionParams {
 
     void SetDefaults() { *this = SectionParams(); }
 
+    // Whether the planes have a normal: a cut direction of finite, non-zero
+    // length. Without one there is no plane family to cut with.
+    bool HasCutDirection() const
+    {
+        const double len = cutDirection.Length();
+        return len > 0.0 && len <= 1e300;
+    }
+
     // Position of plane i along cutDirection.
     double PlanePosition(int i) const
     {

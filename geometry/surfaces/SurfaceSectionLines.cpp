@@ -334,6 +334,8 @@ void CBezSurf::GenCutLines(const SectionParams& params)
         return;
     ClearCutLines();
     cutLineCache = std::make_unique<SectionLineCache>(std::size_t(params.planeCount));
+    if (!params.HasCutDirection())
+        return;
 
     // A private copy in the section frame; its derived data is not needed.
     CBezSurf copy(*this);

@@ -249,6 +249,12 @@ TEST(SurfaceSectionLines, CacheLifecycleAndGroupCollection)
     body->SetVisible(1);
     body->GenCutLines(Planes(0, 40, 0));
     EXPECT_FALSE(body->cutLineCache);
+    // Planes without a normal cut nothing.
+    SectionParams noNormal = Planes(0, 40, 4);
+    noNormal.cutDirection = CVektor(0, 0, 0);
+    body->GenCutLines(noNormal);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(std::unique_ptr<CVertexMatrix>(body->GetCutLines(i))) << i;
 
     body->GenCutLines(Planes(0, 40, 4));
     EXPECT_EQ(CutLineCacheSize(body.get()), 4);

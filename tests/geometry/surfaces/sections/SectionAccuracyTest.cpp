@@ -11,6 +11,7 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/SectionParams.h"
+#include "geometry/surfaces/SurfaceSectionLines.h"
 #include "tests/geometry/surfaces/sections/SteppedShaftBody.h"
 
 #include <gtest/gtest.h>
@@ -381,9 +382,29 @@ TEST(SectionAccuracy, NurbsShaftSectionsStayOnTheirPlanesAtFilletEdges)
     const RevolutionAxis axis{CVertex(0, 0, 0), CVektor(1, 0, 0), 0.0, 2.0 * std::numbers::pi, 1};
     CNurbsSurf body(*curve, axis, "shaft");
     const double size = 70.0;
+    // Points on the knot line between the end face and its fillet (v = 1),
+    // 1.6e-4 below the plane z = -16.9001235: a full Newton step from there
+    // overshoots into the end face's span.
+    {
+        SectionPlaneLines lines;
+        auto polyline = std::make_unique<SectionPolyline>();
+        for (const double u : {4.594558292, 4.830219668}) {
+            SectionPoint q{};
+            q.values[0] = u;
+            q.values[1] = 1.0;
+            polyline->push_back(q);
+        }
+        lines.polylines.push_back(std::move(polyline));
+        const double w = -16.9001235;
+        RefineSectionLinesOntoPlane(body, CVektor(0, 0, 1), w, 1e-12 * size, lines);
+        for (const SectionPoint& q : *lines.polylines.front())
+            EXPECT_NEAR(body.PointAt(q.values[0], q.values[1]).z, w, 1e-7 * size) << "refined from u " << q.values[0];
+    }
+    // Planes every 0.2 on both sides, at cell centres of [-18, -15] and
+    // [15, 18].
     for (const double side : {-1.0, 1.0}) {
         const SectionParams params =
-            CellCentrePlanes(side > 0 ? 15.5 : -17.5, side > 0 ? 17.5 : -15.5, 48, CVektor(0, 0, 1), CVektor(1, 0, 0));
+            CellCentrePlanes(side > 0 ? 15.0 : -18.0, side > 0 ? 18.0 : -15.0, 15, CVektor(0, 0, 1), CVektor(1, 0, 0));
         body.GenCutLines(params);
         for (int i = 0; i < params.planeCount; ++i) {
             const std::unique_ptr<CVertexMatrix> lines(body.GetCutLines(i));

@@ -32,6 +32,7 @@ class CKaliberplan;
 class CMassenverteilung;
 class CPlanLookup;
 class CWorkerClock;
+struct TemplateLayout;
 struct SRoundedProfile;
 
 class CCADDocEx : public CDocumentBase,
@@ -170,6 +171,31 @@ public:
     // The 3D output of an index (owned by the caller): a copy of the
     // geometry group for 0, else null.
     virtual CGroupArray* Get3DOutput(int index);
+
+    // The file of output index `index`: "_Pass_<index>" before the extension
+    // when the 3D export profile writes one file per product; the name
+    // itself for a negative index.
+    virtual std::string MakeExportFileName(const std::string& name, int index) const;
+
+    // ---- drawing sheet and exports (CCADDocEx_Export.cpp) ------------------------
+    // Adopts a changed drawing layout: 1 when it equals the current one
+    // (nothing done), else 0 with the sheet emptied (and the templates'
+    // dimensions rebuilt when an annotation size changed).
+    int SetTemplateLayout(const TemplateLayout& layout);
+    // Fills (when empty) and lays out the sheet on a graphics of its own, so
+    // that its pages exist without a view; the number of pages.
+    uint32_t LayOutTemplateSheet();
+    // Writes Get3DOutput of every index in the format of the type (0: by the
+    // extension), one file per output; false when nothing could be written.
+    // A refused name, an empty plan and every file's problems are reported.
+    bool Export3D(const std::string& path, int type);
+    // Writes the sheet's pages as 2D IGES, one file per page; false when the
+    // sheet has no page or a page could not be written.
+    bool Export2DIges(const std::string& path);
+    // Prints the laid-out sheet into a PDF, one page per sheet page on the
+    // layout's paper; the number of pages written, 0 when the sheet is empty
+    // or the file cannot be written.
+    int PrintSheetToPdf(const std::string& path);
 
     bool OnNewDocument() override;
     bool OnSaveDocument(const std::string& path) override;

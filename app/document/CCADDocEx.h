@@ -154,6 +154,14 @@ public:
     bool MirrorCurve(int curveId);
     int SuperimposeCurve(int curveId);
     bool ShiftCurve(int curveId, double offset);
+    // Reads a CAD file and makes its first spline (else its first composite
+    // curve) the spine line, one default corner radius per point. A file
+    // that cannot be read or holds no usable curve is named on the project
+    // output and the spine line stays as it was.
+    bool ImportSpineLine(const std::string& path, int type = 0);
+    // Switches the display between the cold and the warm state and tells
+    // the project's pages and views.
+    void ToggleColdWarm();
     // Makes the curve the target of the finished part (type 4); another
     // target curve becomes a plain curve.
     bool MakeTargetCurve(int curveId);

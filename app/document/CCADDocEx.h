@@ -26,7 +26,9 @@
 #include "drawing/sheet/C2DTemplateContainer.h"
 
 class CCPUpdateThread;
+class C2DContainer;
 class CGeo;
+struct SInfoViewContext;
 class CGroupArray;
 class CKaliberplan;
 class CMassenverteilung;
@@ -174,6 +176,9 @@ public:
     // Draws a new document id, creates the mass distribution, the plan with
     // its running worker and the sketcher record where missing.
     virtual bool Initialize();
+    // Fills the container with the report of the calibration plan; the base
+    // has none.
+    virtual void CreateInfoView(C2DContainer& /*container*/, const SInfoViewContext& /*context*/) {}
     // Builds the template sheet; the base has none.
     virtual bool GetTemplateDrawing() { return false; }
     // The 3D output of an index (owned by the caller): a copy of the

@@ -36,6 +36,10 @@ public:
     // written completely (the old file then stays as it was).
     bool OnSaveDocument(const std::string& path) override;
 
+    // The plan's report (CKestrovaDoc_Info.cpp): title and tables, all of
+    // them on screen, those of one page when printing.
+    void CreateInfoView(C2DContainer& container, const SInfoViewContext& context) override;
+
     // ---- drawing sheet and exports (CKestrovaDoc_Sheet.cpp, CKestrovaDoc_Export.cpp)
     // Fills the template sheet with the sheet parts and the template drawings
     // of the plan's products, page by page as the layout arranges them.

@@ -8,6 +8,9 @@
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
 #include "drawing/sheet/C2DTemplate.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshOrientation.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "drawing/templates/TemplateKind.h"
 
 using namespace doctest;
@@ -141,6 +144,36 @@ TEST_F(SheetAndExport, ProductsGoOutOneFilePerPassAndReadBack)
     ASSERT_TRUE(doc->Export3D(PathOf("part.stl"), 0));
     EXPECT_TRUE(fs::exists(PathOf("part_Pass_0.stl")));
     EXPECT_FALSE(fs::exists(PathOf("part_Pass_1.stl")));
+}
+
+TEST_F(SheetAndExport, ExportedProductsKeepTheirVolume)
+{
+    ExportProfileScope profile;
+    CKestrovaDoc* doc = PlannedProject(2);
+    ASSERT_NE(doc, nullptr);
+    profile->elements = 3; // warm: the products as the plan sizes them
+    profile->newFile = true;
+    profile->exportSolid = 1;
+    profile->symmetry = 15;
+    profile->stlSektol = 0.01;
+    ASSERT_TRUE(doc->Export3D(PathOf("p.stl"), 0));
+    for (int i = 1; i <= 2; ++i) {
+        double planned = 0.0;
+        {
+            CCPOwnerGuard lock(doc);
+            const CWalzprodukt* product = doc->GetPlan()->GetProduct(i);
+            for (int q = 1; q < product->GetCount(); ++q)
+                planned += product->GetAt(q)->GetParameters().volume;
+        }
+        CADFileMessages log;
+        CGeo* read = nullptr;
+        const std::string file = PathOf("p_Pass_" + std::to_string(i) + ".stl");
+        ASSERT_TRUE(ImportCADFile(file, 0, read, log)) << file;
+        std::unique_ptr<CGeo> geometry(read);
+        auto* mesh = dynamic_cast<CTrirep*>(geometry.get());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_NEAR(std::fabs(EnclosedVolume(*mesh)), planned, 0.005 * planned) << file;
+    }
 }
 
 TEST_F(SheetAndExport, NothingToWriteOrANameTheFormatCannotHoldWritesNoFile)

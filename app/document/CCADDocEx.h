@@ -230,11 +230,14 @@ protected:
     void PostChange(int kind) const;
     void SendChange(int kind) const;
 
+    // Closing, also for a document destroyed without a close: the parts
+    // go under the lock, then the worker is waited for. A derived document
+    // calls it first in its destructor, so the worker never sees it half
+    // destroyed.
+    void DeletePartsAndStopWorker();
+
 private:
     void StartWorker();
-    // Closing, also for a document destroyed without a close: the parts
-    // go under the lock, then the worker is waited for.
-    void DeletePartsAndStopWorker();
 
     CUndoHistory m_undo;
     bool m_importing = false;

@@ -79,14 +79,13 @@ void CCADDocEx::SetWorkerSetup(CWorkerClock& clock, SPlanRebuildServices service
     m_workerServices = std::make_unique<SPlanRebuildServices>(std::move(services));
 }
 
-void CCADDocEx::SetGeometry(std::unique_ptr<CGroupArray> geometry)
-{
-    m_geometry = std::move(geometry);
-}
 
 bool CCADDocEx::Initialize()
 {
     m_documentId = DrawGlobalId();
+    // A new or opened project counts as just changed: its worker starts
+    // recomputing once the project has been quiet for the usual time.
+    StampLastChange();
     if (!m_massDistribution)
         m_massDistribution = std::make_unique<CMassenverteilung>(m_documentId);
     else

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Techno/massdis/diagram/MassDisDocument.h"
@@ -25,11 +26,15 @@
 #include "drawing/sheet/C2DTemplateContainer.h"
 
 class CCPUpdateThread;
+class C2DContainer;
+class CGeo;
+struct SInfoViewContext;
 class CGroupArray;
 class CKaliberplan;
 class CMassenverteilung;
 class CPlanLookup;
 class CWorkerClock;
+struct TemplateLayout;
 struct SRoundedProfile;
 
 class CCADDocEx : public CDocumentBase,
@@ -83,8 +88,26 @@ public:
 
     // ---- owned parts -------------------------------------------------------------
     CGroupArray* GetGeometry() const { return m_geometry.get(); }
-    // Replaces the geometry group (null drops it).
-    void SetGeometry(std::unique_ptr<CGroupArray> geometry);
+    // The entity becomes the geometry group (an entity that is no group is
+    // wrapped into a group of its name); the old group goes. Null drops it.
+    void SetGeometry(std::unique_ptr<CGeo> entity);
+    // Without geometry as SetGeometry; else a new "Assembly" group holds the
+    // present group and then the entity.
+    void AddGeometry(std::unique_ptr<CGeo> entity);
+
+    // ---- CAD import (CCADDocEx_Import.cpp) ---------------------------------------
+    // Reads a CAD file (type 0: by its extension) through the import front
+    // end, reports the file's problems and counts on the project output,
+    // tessellates and wireframes it with progress, then replaces or extends
+    // the geometry group and announces the import (sent). Runs on the UI
+    // thread; false when the read failed, produced nothing, its meshes could
+    // not be built or another import is running: the project is then as it
+    // was.
+    bool ImportCAD(const std::string& path, int type, bool replace);
+    bool IsImporting() const { return m_importing; }
+    // Shows the selected surfaces when the first of them is hidden, else
+    // hides them; the views repaint. False when no surface is selected.
+    bool ToggleSelectedSurfacesVisible();
     C2DTemplateContainer& GetTemplateSheet() { return m_sheet; }
     const C2DTemplateContainer& GetTemplateSheet() const { return m_sheet; }
     SRoundedProfile* GetSketcher() const { return m_sketcher.get(); }
@@ -94,15 +117,98 @@ public:
     bool GetSaveAsText() const { return m_saveAsText; }
     void SetSaveAsText(bool text) { m_saveAsText = text; }
 
+    // ---- mass-distribution commands (CCADDocEx_MassDis.cpp) ----------------------
+    // Change kinds of CMDCurveChangedEvent.
+    enum CurveChange : int {
+        kCurvesChanged = 35,
+        kCurveMoved = 36,
+        kCurveAdded = 37,
+        kCurveRemoved = 38,
+        kCurveDataChanged = 39,
+        kCurveShown = 41,
+    };
+    // One curve per member of the group (a copy of the geometry group when
+    // none is given) by the current profile's method; the new curves' ids. A
+    // spine-based method without spine line, or no geometry, makes none and
+    // says why on the project output. Records the undo step.
+    std::vector<int> DeriveMassDistribution(const CGroupArray* source = nullptr);
+    // Appends a curve per readable *.mas file; a file that cannot be read is
+    // named with the line that stopped it and adds nothing. The number added.
+    int ImportCurves(const std::vector<std::string>& paths);
+    // Writes the curve's displayed points; false (nothing written) for a
+    // curve without points or a file that cannot be written.
+    bool ExportCurve(int curveId, const std::string& path);
+    // A flat curve over the plan's length at half the raw material's area;
+    // its id.
+    int NewEmptyCurve();
+    // Removes every curve but the finished product's after the user agreed;
+    // the number removed.
+    int DeleteAllCurves();
+    // Every curve shown (true) or hidden; whether any changed.
+    bool ShowAllCurves(bool shown);
+    // Curve operations by curve id; false when the curve is missing or
+    // nothing changed.
+    bool ToggleCurveShown(int curveId);
+    bool ShowOnlyCurve(int curveId);
+    bool MoveCurve(int curveId, int delta);
+    int DuplicateCurve(int curveId);
+    bool DeleteCurve(int curveId);
+    bool MirrorCurve(int curveId);
+    int SuperimposeCurve(int curveId);
+    bool ShiftCurve(int curveId, double offset);
+    // Reads a CAD file and makes its first spline (else its first composite
+    // curve) the spine line, one default corner radius per point. A file
+    // that cannot be read or holds no usable curve is named on the project
+    // output and the spine line stays as it was.
+    bool ImportSpineLine(const std::string& path, int type = 0);
+    // Switches the display between the cold and the warm state and tells
+    // the project's pages and views.
+    void ToggleColdWarm();
+    // Makes the curve the target of the finished part (type 4); another
+    // target curve becomes a plain curve.
+    bool MakeTargetCurve(int curveId);
+
+    // Undo and redo of the curve list (copies, never pointers into the model).
+    bool Undo();
+    bool Redo();
+
     // ---- the document's own operations -----------------------------------------
     // Draws a new document id, creates the mass distribution, the plan with
     // its running worker and the sketcher record where missing.
     virtual bool Initialize();
+    // Fills the container with the report of the calibration plan; the base
+    // has none.
+    virtual void CreateInfoView(C2DContainer& /*container*/, const SInfoViewContext& /*context*/) {}
     // Builds the template sheet; the base has none.
     virtual bool GetTemplateDrawing() { return false; }
     // The 3D output of an index (owned by the caller): a copy of the
     // geometry group for 0, else null.
     virtual CGroupArray* Get3DOutput(int index);
+
+    // The file of output index `index`: "_Pass_<index>" before the extension
+    // when the 3D export profile writes one file per product; the name
+    // itself for a negative index.
+    virtual std::string MakeExportFileName(const std::string& name, int index) const;
+
+    // ---- drawing sheet and exports (CCADDocEx_Export.cpp) ------------------------
+    // Adopts a changed drawing layout: 1 when it equals the current one
+    // (nothing done), else 0 with the sheet emptied (and the templates'
+    // dimensions rebuilt when an annotation size changed).
+    int SetTemplateLayout(const TemplateLayout& layout);
+    // Fills (when empty) and lays out the sheet on a graphics of its own, so
+    // that its pages exist without a view; the number of pages.
+    uint32_t LayOutTemplateSheet();
+    // Writes Get3DOutput of every index in the format of the type (0: by the
+    // extension), one file per output; false when nothing could be written.
+    // A refused name, an empty plan and every file's problems are reported.
+    bool Export3D(const std::string& path, int type);
+    // Writes the sheet's pages as 2D IGES, one file per page; false when the
+    // sheet has no page or a page could not be written.
+    bool Export2DIges(const std::string& path);
+    // Prints the laid-out sheet into a PDF, one page per sheet page on the
+    // layout's paper; the number of pages written, 0 when the sheet is empty
+    // or the file cannot be written.
+    int PrintSheetToPdf(const std::string& path);
 
     bool OnNewDocument() override;
     bool OnSaveDocument(const std::string& path) override;
@@ -112,17 +218,29 @@ public:
     void OnCloseDocument() override;
 
 protected:
+    // Keeps a copy of the curve list as the undo step of the change about to
+    // be made, named after the command. Under the plan lock.
+    void BeginCurveChange(const std::string& name);
+    // Re-checks the quantity mode after curve changes; hint 19 when it
+    // changed to or from the rotational mode.
+    void CheckQuantityMode();
+    void SendCurveChange(int kind, int curveId) const;
+    void PostCurveChange(int kind, int curveId) const;
     // Posts a change of this document to the UI thread's event queue.
     void PostChange(int kind) const;
     void SendChange(int kind) const;
 
-private:
-    void StartWorker();
     // Closing, also for a document destroyed without a close: the parts
-    // go under the lock, then the worker is waited for.
+    // go under the lock, then the worker is waited for. A derived document
+    // calls it first in its destructor, so the worker never sees it half
+    // destroyed.
     void DeletePartsAndStopWorker();
 
+private:
+    void StartWorker();
+
     CUndoHistory m_undo;
+    bool m_importing = false;
     int32_t m_documentId;
     std::atomic<int32_t> m_lastChange{0};
     bool m_saveAsText = false;

@@ -36,6 +36,36 @@ public:
     // written completely (the old file then stays as it was).
     bool OnSaveDocument(const std::string& path) override;
 
+    // The plan's report (CKestrovaDoc_Info.cpp): title and tables, all of
+    // them on screen, those of one page when printing.
+    void CreateInfoView(C2DContainer& container, const SInfoViewContext& context) override;
+
+    // ---- drawing sheet and exports (CKestrovaDoc_Sheet.cpp, CKestrovaDoc_Export.cpp)
+    // Fills the template sheet with the sheet parts and the template drawings
+    // of the plan's products, page by page as the layout arranges them.
+    bool GetTemplateDrawing() override;
+    // The rolled products or the finished part as the current 3D export
+    // profile asks, for output index `index` (one file per product when it
+    // asks for one file each); null when that index has nothing.
+    CGroupArray* Get3DOutput(int index) override;
+
+    // ---- commands (CKestrovaDoc_Commands.cpp) -------------------------------------
+    // The target curve becomes the plan's finished product; false when there
+    // is no usable target curve or the plan already has that product.
+    bool CreateFinishedProduct();
+    // Generates the plan's passes for its finished product (pass count from
+    // the plan's settings, or the given count when above 0).
+    bool GenerateCalibrationPlan(int passes = 0);
+    // The pass-part buttons: 2462 copy before the finished product, 2463
+    // delete (asks first), 2464 copy in place, 2466 and 2467 swap with the
+    // next and the previous product. Whether an event was posted.
+    bool PassPartCommand(int command);
+    // Lists the ".prj" project files of the folder (its sub-folders when the
+    // current profile asks), at most the profile's file limit, on the project
+    // output; follows no link out of the folder and keeps the window
+    // responsive. Adds no curve; the number of files listed.
+    int ScanProjects(const std::string& folder);
+
 private:
     void OnFinishedPartChanged(CFinishedPartChangedEvent* event);
     void OnDocumentChanged(CCADDocExChangedEvent* event);

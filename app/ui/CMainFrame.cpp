@@ -53,6 +53,7 @@ CMainFrame::CMainFrame(CKestrovaApp& app)
     CreateStatusBar(4);
     const int widths[] = {-1, FromDIP(40), FromDIP(40), FromDIP(40)};
     GetStatusBar()->SetStatusWidths(4, widths);
+    SetStatusText("Ready");
     WriteLog(LOG_VERBOSE, "Sucessfully created Menubar and Toolbars.");
     CreatePanes();
     m_aui.Update();

@@ -160,6 +160,9 @@ bool CKestrovaApp::CreateMainFrame()
         m_frame->SetSize(place);
     if (place.x < 0 || place.y < 0)
         m_frame->Centre();
+    const wxString layout = ws.Read("/Workspace/Frame/Layout", wxString());
+    if (!layout.empty())
+        m_frame->RestoreLayout(layout);
     if (ws.ReadBool("/Workspace/Frame/Maximized", false))
         m_frame->Maximize();
     WriteLog(LOG_VERBOSE, "MainFrame: created.");
@@ -289,12 +292,13 @@ void CKestrovaApp::ShowRecentFiles()
         m_fileHistory->AddFileToHistory(wxString::FromUTF8(*it));
 }
 
-void CKestrovaApp::SaveFrameState(const CMainFrame& frame)
+void CKestrovaApp::SaveFrameState(CMainFrame& frame)
 {
     if (m_workspaceReset || !m_workspace)
         return; // reset this session: the next start takes the default layout
     const wxRect r = frame.GetRect();
     m_workspace->Write("/Workspace/Frame/Maximized", frame.IsMaximized());
+    m_workspace->Write("/Workspace/Frame/Layout", frame.GetLayout());
     if (!frame.IsMaximized() && !frame.IsIconized()) {
         m_workspace->Write("/Workspace/Frame/X", r.x);
         m_workspace->Write("/Workspace/Frame/Y", r.y);

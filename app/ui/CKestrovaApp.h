@@ -63,7 +63,7 @@ public:
     void OnFrameDestroyed(CMainFrame* frame);
 
     // The window's place and size, kept for the next start.
-    void SaveFrameState(const CMainFrame& frame);
+    void SaveFrameState(CMainFrame& frame);
 
 protected:
     bool InitInstance() override;

@@ -78,6 +78,11 @@ public:
     // The explorer's project folders by document id.
     std::vector<int32_t> GetExplorerFolders() const;
 
+    // Where the panes and toolbars stand and which are shown, as text for
+    // the workspace; restoring keeps every pane's caption of this session.
+    wxString GetLayout();
+    void RestoreLayout(const wxString& layout);
+
     // The 100 ms tick that keeps idle processing going.
     void StartIdleTimer() { m_idleTimer.Start(100); }
 
@@ -111,6 +116,7 @@ private:
     void OnMessage(CMessageEvent* event);
     void OnSelection(const struct SSelectionIdent& ident);
     void OnProfileChoice(int command, int position);
+    void OnFrameDropDown(class wxAuiToolBarEvent& event);
     void OnOpenDownloadPage();
     void OnDontCheckUpdates();
     void SetApplicationLook(int look);

@@ -65,6 +65,9 @@ constexpr int kHideOutput = 2210;
 constexpr int kNoOperation = 2410;
 constexpr int kHelp = CommandId(57670);
 constexpr int kPrintSetup = CommandId(57606);
+constexpr int kViewpoints = 20700;
+constexpr const char* kViewpointNames[] = {"View 1: +X, +Y", "View 2: +X, -Y", "View 3: +X, +Z", "View 4: +X, -Z",
+                                           "View 5: +Y, +X", "View 6: +Y, -X", "View 7: +Y, +Z", "View 8: +Y, -Z"};
 
 wxString Text(unsigned id, const char* fallback)
 {
@@ -156,7 +159,49 @@ void CMainFrame::CreateToolBars()
         m_aui.AddPane(bar, wxAuiPaneInfo().Name(wxString::Format("toolbar%d", resource.id)).Caption(ToolbarTitle(resource))
                                .ToolbarPane().Top().Row(0).Position(row++).LeftDockable(true).RightDockable(true));
         m_toolbars.push_back(bar);
+        bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnFrameDropDown, this);
     }
+}
+
+void CMainFrame::OnFrameDropDown(wxAuiToolBarEvent& event)
+{
+    // The viewpoint button's arrow offers the predefined viewpoints; the
+    // choice is routed like the menu command it is.
+    auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
+    if (!bar || event.GetId() != kViewpoints || !event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
+    wxMenu menu;
+    for (int i = 0; i < 12; ++i)
+        menu.Append(kViewpoints + 1 + i, i < 8 ? wxString::FromUTF8(kViewpointNames[i]) : wxString::Format("View %d", i + 1));
+    bar->SetToolSticky(event.GetId(), true);
+    const int chosen = bar->GetPopupMenuSelectionFromUser(menu, bar->GetToolRect(event.GetId()).GetBottomLeft());
+    bar->SetToolSticky(event.GetId(), false);
+    if (chosen != wxID_NONE)
+        m_router.Route(chosen);
+}
+
+wxString CMainFrame::GetLayout()
+{
+    return m_aui.SavePerspective();
+}
+
+void CMainFrame::RestoreLayout(const wxString& layout)
+{
+    // The captions are this session's (language, shown page), not the stored ones.
+    wxArrayString captions;
+    wxAuiPaneInfoArray& panes = m_aui.GetAllPanes();
+    for (size_t i = 0; i < panes.size(); ++i)
+        captions.push_back(panes[i].caption);
+    if (!m_aui.LoadPerspective(layout, false))
+        return;
+    for (size_t i = 0; i < panes.size() && i < captions.size(); ++i)
+        panes[i].Caption(captions[i]);
+    // The explorer and the properties cannot be closed: they come back.
+    m_aui.GetPane(m_explorer).Show();
+    m_aui.GetPane(m_properties).Show();
+    m_aui.Update();
 }
 
 void CMainFrame::BindFrameCommands()

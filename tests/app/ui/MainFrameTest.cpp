@@ -330,3 +330,27 @@ TEST(MainFrame, TwoProjectsInTwoTabsKeepTheirOwnToolbarsAndATabClosesItsProject)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainFrame, TheLayoutComesBackWithTheSessionsCaptions)
+{
+    CMainFrame& frame = Frame();
+    wxAuiManager& aui = frame.GetAuiManager();
+    aui.GetPane(frame.GetOutputPane()).Hide();
+    aui.Update();
+    const wxString layout = frame.GetLayout();
+    aui.GetPane(frame.GetOutputPane()).Show();
+    aui.GetPane(frame.GetPropertiesPane()).Caption("Page caption");
+    aui.Update();
+
+    frame.RestoreLayout(layout);
+    EXPECT_FALSE(aui.GetPane(frame.GetOutputPane()).IsShown());
+    EXPECT_EQ(aui.GetPane(frame.GetPropertiesPane()).caption, "Page caption") << "not the stored caption";
+    frame.RestoreLayout("not a layout");
+    EXPECT_FALSE(aui.GetPane(frame.GetOutputPane()).IsShown()) << "a broken layout changes nothing";
+    aui.GetPane(frame.GetOutputPane()).Show();
+    aui.Update();
+}
+
+} // namespace

@@ -61,6 +61,10 @@ void CChildFrame::CreatePageBars()
         wxAuiToolBar* bar = CreateAuiToolBar(this, resource);
         bar->Hide();
         bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CChildFrame::OnDropDown, this);
+        bar->Bind(wxEVT_SLIDER, [this](wxCommandEvent& e) {
+            if (m_onSlider)
+                m_onSlider(e.GetInt());
+        });
         GetSizer()->Add(bar, 0, wxEXPAND);
         m_bars.push_back(bar);
     }

@@ -60,6 +60,9 @@ public:
         m_onProfileChoice = std::move(handler);
     }
 
+    // Moves of the slider toolbar's slider (position), for the view.
+    void SetSliderHandler(std::function<void(int position)> handler) { m_onSlider = std::move(handler); }
+
     // ---- routing ----
     CCommandTable& GetViewCommands() { return m_viewCommands; }
     CCommandTable& GetDocumentCommands() { return m_documentCommands; }
@@ -90,6 +93,7 @@ private:
     std::function<long(const SAppMessage&)> m_documentMessages;
     std::function<void(CChildFrame&)> m_onClosed;
     std::function<void(int, int)> m_onProfileChoice;
+    std::function<void(int)> m_onSlider;
     int m_updateCount = 0;
     int m_lastHint = 0;
 };

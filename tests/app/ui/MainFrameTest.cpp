@@ -25,6 +25,7 @@
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/slider.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
 #include <wx/weakref.h>
@@ -102,6 +103,20 @@ TEST(MainFrame, BuildsWithEveryMenuToolbarAndPane)
         EXPECT_FALSE(child->GetPageBar(resource.id)->IsShown()) << resource.id;
     }
     EXPECT_EQ(child->FindBarWithCommand(20669)->GetId(), 465);
+
+    // The slider of the slider toolbar ticks every 5 and tells the view where it stands.
+    auto* slider = dynamic_cast<wxSlider*>(child->GetPageBar(21029)->FindWindow(3961));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetTickFreq(), 5);
+    int position = -1;
+    child->SetSliderHandler([&](int p) { position = p; });
+    slider->SetValue(35);
+    wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+    moved.SetInt(35);
+    moved.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(moved);
+    EXPECT_EQ(position, 35);
+    child->SetSliderHandler(nullptr);
 }
 
 TEST(MainFrame, ACommandReachesTheHandlerItsTableNames)

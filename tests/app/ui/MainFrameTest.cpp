@@ -330,7 +330,12 @@ TEST(MainFrame, TwoProjectsInTwoTabsKeepTheirOwnToolbarsAndATabClosesItsProject)
     wxWeakRef<CChildFrame> secondPage(second);
     if (secondDoc->IsModified())
         CModalGuard::Instance().Expect(wxID_NO);
-    frame.RequestClose(*second);
+    CDocNotebook* notebook = frame.GetNotebook();
+    wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, notebook->GetId());
+    close.SetSelection(notebook->GetPageIndex(second));
+    close.SetEventObject(notebook);
+    notebook->GetEventHandler()->ProcessEvent(close); // the tab's close button
+    EXPECT_FALSE(close.IsAllowed()) << "the notebook never destroys the page by itself";
     EXPECT_FALSE(App().GetDocManager().IsOpen(secondDoc));
     const auto folders = frame.GetExplorerFolders();
     EXPECT_EQ(std::find(folders.begin(), folders.end(), secondId), folders.end());

@@ -86,12 +86,18 @@ CMainFrame::CMainFrame(CKestrovaApp& app)
     m_handlers.push_back(events.AddScopedHandler<CMessageEvent>([this](CMessageEvent* e) { OnMessage(e); }));
     m_handlers.push_back(events.AddScopedHandler<CSelectionEvent>([this](CSelectionEvent* e) { OnSelection(e->m_ident); }));
     m_handlers.push_back(events.AddScopedHandler<CColorSetupChangedEvent>([](CColorSetupChangedEvent*) { SaveColorSetups(); }));
-    m_handlers.push_back(
-        events.AddScopedHandler<CMassDisProfileChangedEvent>([](CMassDisProfileChangedEvent*) { SaveMassDisProfiles(); }));
+    // A profile list that changed is written, and its drop-downs show it.
+    m_handlers.push_back(events.AddScopedHandler<CMassDisProfileChangedEvent>([this](CMassDisProfileChangedEvent*) {
+        SaveMassDisProfiles();
+        UpdateToolbarDropDowns(dropdown::kMassDisProfiles);
+    }));
     m_handlers.push_back(
         events.AddScopedHandler<C2DExportProfileChangedEvent>([](C2DExportProfileChangedEvent*) { Save2DExportProfiles(); }));
-    m_handlers.push_back(
-        events.AddScopedHandler<C3DExportProfileChangedEvent>([](C3DExportProfileChangedEvent*) { Save3DExportProfiles(); }));
+    m_handlers.push_back(events.AddScopedHandler<C3DExportProfileChangedEvent>([this](C3DExportProfileChangedEvent*) {
+        Save3DExportProfiles();
+        UpdateToolbarDropDowns(dropdown::kExport3DProfiles);
+        UpdateToolbarDropDowns(dropdown::kExport3DProfilesTools);
+    }));
     SetDocumentHost(this);
     OnActiveChildChanged();
 }
@@ -190,10 +196,13 @@ void CMainFrame::ShowDocuments(CDocumentBase* active)
             m_notebook->RemoveChild(*child);
     }
     CChildFrame* activate = nullptr;
+    bool added = false;
     for (CDocumentBase* doc : docs) {
         CChildFrame* child = m_notebook->FindChild(doc);
-        if (!child)
+        if (!child) {
             child = AddChild(*doc);
+            added = true;
+        }
         const int index = m_notebook->GetPageIndex(child);
         m_notebook->SetPageText(static_cast<size_t>(index),
                                 wxString::FromUTF8(doc->GetTitle() + (doc->IsModified() ? " *" : "")));
@@ -206,6 +215,9 @@ void CMainFrame::ShowDocuments(CDocumentBase* active)
         activate = m_notebook->FindChild(docs.back());
     if (activate)
         m_notebook->SetSelection(static_cast<size_t>(m_notebook->GetPageIndex(activate)));
+    // A new window's drop-downs show the profiles from the start.
+    if (added)
+        UpdateToolbarDropDowns(0);
     OnActiveChildChanged();
 }
 

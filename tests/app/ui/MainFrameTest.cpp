@@ -321,7 +321,9 @@ TEST(MainFrame, TwoProjectsInTwoTabsKeepTheirOwnToolbarsAndATabClosesItsProject)
     EXPECT_EQ(first->GetShownPageBar(), 465);
     EXPECT_EQ(second->GetShownPageBar(), 482);
     EXPECT_NE(first->GetPageBar(465), second->GetPageBar(465));
-    EXPECT_EQ(second->GetDropDownContent(dropdown::kMassDisProfiles), nullptr) << "filled in the first window only";
+    ASSERT_NE(second->GetDropDownContent(dropdown::kMassDisProfiles), nullptr) << "filled when the window came";
+    EXPECT_NE(second->GetDropDownContent(dropdown::kMassDisProfiles)->names, (std::vector<std::string>{"a", "b"}))
+        << "the first window's fill stays in the first window";
     EXPECT_EQ(first->GetDropDownContent(dropdown::kMassDisProfiles)->current, 1);
 
     // The tab's close: the project closes first (worker stopped, explorer

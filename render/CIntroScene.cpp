@@ -36,11 +36,12 @@ constexpr double kRimDepth = 20.0;
 
 using Outline = std::vector<std::pair<double, double>>;
 
-// Letter outlines in the design grid: 240 high (y from -120 to 120),
-// strokes about 40 wide, x from 0, counter-clockwise.
-const Outline kFirstLetter = {{0, -120},  {40, -120}, {40, -25},  {145, -120}, {200, -120}, {70, 0},
-                              {200, 120}, {145, 120}, {40, 25},   {40, 120},   {0, 120}};
-const Outline kSecondLetter = {{75, -120}, {125, -120}, {200, 120}, {155, 120}, {100, -60}, {45, 120}, {0, 120}};
+// Letter outlines in the design grid: 240 high and 200 wide about the
+// origin, strokes about 40 wide, counter-clockwise. Centred, so that bending
+// wraps them symmetrically about the front of the sphere.
+const Outline kFirstLetter = {{-100, -120}, {-60, -120}, {-60, -25}, {45, -120}, {100, -120}, {-30, 0},
+                              {100, 120},   {45, 120},   {-60, 25},  {-60, 120}, {-100, 120}};
+const Outline kSecondLetter = {{-100, 120}, {-25, -120}, {25, -120}, {100, 120}, {55, 120}, {0, -60}, {-55, 120}};
 
 CVertexArray ToPolygon(const Outline& outline, bool closed)
 {
@@ -60,7 +61,7 @@ std::unique_ptr<CGroupArray> BuildLetter(const Outline& outline, const std::stri
     std::unique_ptr<CCseg> profile(CCseg::FromLine(CVertex(0, 0, 0), CVertex(0, -kRimDepth, 0)));
     if (!path || !profile)
         return nullptr;
-    letter->Add(new CBezSurf(ToPolygon(outline, false), name + " face"));
+    letter->Add(new CBezSurf(ToPolygon(outline, true), name + " face"));
     if (CBezSurf* rim = SweepAlong(*profile, *path, name + " rim"))
         letter->Add(rim);
     letter->SetColor(kLetterColor);
@@ -78,19 +79,19 @@ void Bend(CGeo& geo)
     geo.Bend(kIntroRadius, kAxisPosY, kAxisPosX);
 }
 
-// The second letter sits on the far side of the sphere and reads from there.
+// The second letter starts on the far side of the sphere, turned so that
+// the half turn that parts it from the first one brings it round reading
+// the right way.
 CTransform SecondLetterPlacement()
 {
     CTransform turn;
     turn.RotateAboutAxis(CVektor(0, 1, 0), std::numbers::pi);
-    CTransform mirror;
-    mirror.MirrorAtPlane(CPlane(CVertex(0, 0, 0), CVektor(1, 0, 0)));
-    turn.Multiply(mirror);
     return turn;
 }
 
 // The letter group bent for its proxy, and the morph mesh: flat at `flatAt`,
-// keyed from the bent shape scaled by 0.8 (0) to its own flat shape (1).
+// keyed from the bent shape scaled by 0.8 and moved along x to where the
+// player leaves the letter (0) to its own flat shape (1).
 bool BuildLetterPieces(const Outline& outline, const std::string& name, const CVektor& flatAt,
                        const CTransform* placement, std::unique_ptr<CGroupArray>& bent, std::unique_ptr<CTrirep>& morph)
 {
@@ -115,9 +116,8 @@ bool BuildLetterPieces(const Outline& outline, const std::string& name, const CV
         return false;
     shape->Translate(lift);
     Bend(*shape);
-    if (placement)
-        shape->Transform(*placement);
     shape->Scale(CVertex(0.8, 0.8, 0.8));
+    shape->Translate(CVektor(flatAt.x, 0, 0));
     morph->Translate(flatAt);
     morph->SetColor(kLetterColor);
     CMorphAttachment* keys = GetOrCreateMorphAttachment(*morph);

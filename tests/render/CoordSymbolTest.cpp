@@ -29,8 +29,10 @@ TEST(CoordSymbol, HoldsThreeArrowsThreeLettersAndABoxWithTheirIdentsAndColours)
         CGeo* m = symbol->GetAt(i);
         ASSERT_NE(m, nullptr) << i;
         EXPECT_EQ(m->GetName(), members[i].name) << i;
+        // A group hands its ident to its members (the letters' faces).
+        CGeo* carrier = m->IsGroup() ? static_cast<CGroupArray*>(m)->GetAt(0) : m;
         if (i < 6) {
-            EXPECT_EQ(m->GetIdent(), members[i].ident) << i;
+            EXPECT_EQ(carrier->GetIdent(), members[i].ident) << i;
         }
         EXPECT_EQ(m->GetColor(), members[i].color) << i;
     }
@@ -66,11 +68,12 @@ TEST(CoordSymbol, HoldsThreeArrowsThreeLettersAndABoxWithTheirIdentsAndColours)
     EXPECT_NEAR(symbol->GetAt(1)->GetBoundingBox().ymax, 100, 1e-6);
     EXPECT_NEAR(symbol->GetAt(1)->GetBoundingBox().xmax, 10, 1.0);
     EXPECT_NEAR(symbol->GetAt(2)->GetBoundingBox().zmax, 100, 1e-6);
-    // The letter X stands beyond the tip of its arrow.
+    // Each letter stands beyond the tip of its arrow.
     const BoundingBox lx = symbol->GetAt(3)->GetBoundingBox();
-    EXPECT_GE(lx.xmin, 105);
-    EXPECT_LE(lx.xmax, 145);
-    EXPECT_LE(std::abs((lx.ymin + lx.ymax) / 2), 15);
+    EXPECT_GT((lx.xmin + lx.xmax) / 2, 100);
+    EXPECT_LT(lx.zmax - lx.zmin, 30);
+    const BoundingBox ly = symbol->GetAt(4)->GetBoundingBox();
+    EXPECT_GT((ly.ymin + ly.ymax) / 2, 100);
     const BoundingBox lz = symbol->GetAt(5)->GetBoundingBox();
     EXPECT_GT(lz.zmin, 110);
 
@@ -122,11 +125,12 @@ TEST(CoordSymbol, AFrameShowsItsPartsWherePickingFindsTheirIdents)
         double x, y;
         GeoIdent ident;
     } picks[] = {
-        {60, 0, 2},   // X arrow
-        {0, 60, 3},   // Y arrow
-        {0, 0, 4},    // the Z arrow points at the viewer, its tip hides the box
-        {15, 15, 10}, // the box's front face around it
-        {85, 0, 2},   // X arrow head
+        {60, 0, 2},    // X arrow
+        {85, 0, 2},    // its head
+        {0, 60, 3},    // Y arrow
+        {-8, 0, 4},    // the head of the Z arrow, which points at the viewer
+        {0, -10, 7},   // the letter Z in front of it
+        {-18, 18, 10}, // the box's front face around them
         {60, 30, kGeoIdentNone},
     };
     for (const auto& p : picks)

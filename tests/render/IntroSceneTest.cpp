@@ -67,9 +67,9 @@ protected:
         ASSERT_NE(rc, nullptr);
         ASSERT_TRUE(rc->BeginFrame());
         rc->SetRotation(1, 2, 0, 0);
-        // 640 x 480 world units around (200, 0).
+        // 640 x 480 world units around (110, 0), the middle of the logo.
         rc->Camera().zoom = 0.5;
-        rc->Camera().pan = CVertex(-200, 0, 0);
+        rc->Camera().pan = CVertex(-110, 0, 0);
         rc->SetViewport(320, 240);
         desc.renderContext = rc;
     }
@@ -135,15 +135,19 @@ TEST_F(IntroFrames, TheSceneHoldsItsMembersInOrderWithTheirIdentsAndVisibility)
         EXPECT_EQ(morph->Keys()[1].value, 1.0);
         EXPECT_EQ(morph->Keys()[0].records.size(), morph->Keys()[1].records.size());
         EXPECT_GT(morph->Keys()[0].records.size(), 0u);
-        // Key 0 is the bent shape scaled by 0.8: every corner within 0.8 R
-        // of the origin plus the rim's depth.
+        // Key 0 is the bent shape scaled by 0.8 where the player leaves the
+        // letter (about x = 0 and x = 220): every corner within 0.8 R of
+        // that centre, the rim reaching 0.8 times its depth inside.
+        const double centre = id == INTRO_FIRST_MORPH ? 0.0 : 220.0;
         for (const SMorphVertex& v : morph->Keys()[0].records) {
-            const double r = std::sqrt(v.position[0] * v.position[0] + v.position[1] * v.position[1] +
-                                       v.position[2] * v.position[2]);
-            ASSERT_LT(r, 0.8 * kIntroRadius + 1.0);
+            const double dx = v.position[0] - centre;
+            const double r = std::sqrt(dx * dx + v.position[1] * v.position[1] + v.position[2] * v.position[2]);
+            ASSERT_LT(r, 0.8 * kIntroRadius + 0.01);
+            ASSERT_GT(r, 0.8 * (kIntroRadius - 20) - 0.01);
         }
     }
-    EXPECT_NEAR(scene->FindByIdent(INTRO_SECOND_MORPH)->GetBoundingBox().xmin, 220, 1e-6);
+    EXPECT_NEAR(scene->FindByIdent(INTRO_FIRST_MORPH)->GetBoundingBox().xmin, -100, 1e-6);
+    EXPECT_NEAR(scene->FindByIdent(INTRO_SECOND_MORPH)->GetBoundingBox().xmin, 120, 1e-6);
 
     // The disc stands upright (in the x-z plane) with its colour texture.
     CGeo* disc = scene->FindByIdent(INTRO_DISC);
@@ -167,18 +171,24 @@ TEST_F(IntroFrames, FramesAlongThePlaybackShowThePiecesComingInPartingAndMorphin
 
     player.Step(9.0);
     const int halfway = Frame();
+
     EXPECT_GT(halfway, start) << "nearer and larger";
 
     player.Step(18.5); // the fly-in's last frame
     const int assembled = Frame();
     EXPECT_GT(assembled, halfway);
-    EXPECT_TRUE(LitAt(110, 0)) << "the logo assembled about the offset guide";
+    // The first letter, bent and scaled by 0.8, stands in front about the
+    // offset guide (x = 110): its upright stroke left of the guide.
+    EXPECT_TRUE(LitAt(52, 16));
+    EXPECT_FALSE(LitAt(300, 16));
 
-    player.Step(21.0); // after the pause the parting begins
-    player.Step(25.5); // and ends: the disc is gone behind
+    player.Step(21.0); // after the pause the letters part
+    player.Step(25.5); // and end apart: the first about x = 0, the second turned round about x = 220
     EXPECT_EQ(player.State(), CIntroPlayback::EState::PauseAfterPart);
     Frame();
-    EXPECT_FALSE(LitAt(110, -100)) << "the disc shrank away";
+    EXPECT_TRUE(LitAt(-58, 16)) << "the first letter's upright stroke";
+    EXPECT_TRUE(LitAt(189, 16)) << "the second letter's left stroke";
+    EXPECT_FALSE(LitAt(110, 16)) << "nothing between them";
 
     player.Step(28.0); // the morph starts with the bent letters
     const std::vector<uint8_t> bent = (Frame(), pixels);
@@ -187,7 +197,8 @@ TEST_F(IntroFrames, FramesAlongThePlaybackShowThePiecesComingInPartingAndMorphin
     EXPECT_NE(pixels, bent) << "halfway through the morph";
     player.Step(31.5);
     Frame();
-    EXPECT_TRUE(LitAt(20, 0)) << "the first letter flat in its place";
-    EXPECT_TRUE(LitAt(240, 100)) << "the second one beside it";
-    EXPECT_FALSE(LitAt(110, -200));
+    EXPECT_TRUE(LitAt(-80, 16)) << "the first letter flat in its place";
+    EXPECT_TRUE(LitAt(178, 16)) << "the second one beside it";
+    EXPECT_FALSE(LitAt(220, 16)) << "between the second letter's strokes";
+    EXPECT_FALSE(LitAt(-58, 150));
 }

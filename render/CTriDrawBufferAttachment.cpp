@@ -213,9 +213,18 @@ void DrawMesh(CTrirep& mesh, DRAW_DESC& desc, bool uvData)
     if (!CGLProgram::IsAbsent(uv))
         glUniform1i(uv.location, uvData ? 1 : 0);
     const ShaderVariable& animation = program.FindUniform("u_animationPosition");
-    if (!CGLProgram::IsAbsent(animation))
-        glUniform1f(animation.location, BindMorphKeys(mesh, buffers->VertexCount()));
+    const bool morphs = !CGLProgram::IsAbsent(animation);
+    const float position = morphs ? BindMorphKeys(mesh, buffers->VertexCount()) : -1.f;
+    if (morphs)
+        glUniform1f(animation.location, position);
     buffers->Draw(desc);
+    if (position >= 0.f) {
+        // Whatever the program draws next without this path (helpers, other
+        // views' passes) shows its own vertices again.
+        glUniform1f(animation.location, -1.f);
+        for (GLuint i = 0; i < 2; ++i)
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kMorphBindingFirst + i, 0);
+    }
 }
 
 float BindMorphKeys(CTrirep& mesh, int vertexCount)

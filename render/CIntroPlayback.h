@@ -9,6 +9,13 @@
 // Times are seconds of any steady clock the caller reads (tests pass their
 // own). The scene is found again by UID at every step, so a scene deleted
 // under the player ends it instead of leaving dangling pointers.
+//
+// A view drives it so: switch to the CAD page and fit it, Start with the
+// scene and the document's animation, repaint, arm a one-shot timer for
+// NextDelay (at least a millisecond). On the timer: Step with the clock,
+// repaint when it answers true, and re-arm while IsRunning; once it stops,
+// hand the document its own geometry back. Closing the view, or replacing
+// its document, calls Stop and stops the timer.
 
 #include "geometry/core/GeoType.h"
 

@@ -5,7 +5,10 @@
 
 #include "geometry/core/CGeoProxy.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CCseg.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/surfaces/CBezSurf.h"
 #include "render/CAnimation.h"
 #include "render/CGLAttachment.h"
 #include "render/CIntroPlayback.h"
@@ -47,6 +50,29 @@ TEST(IntroScene, TheColourCycleRunsThroughItsSixPiecesInEveryRow)
             EXPECT_EQ(t[3], 1.f);
         }
     EXPECT_TRUE(CIntroScene::CreateColorCycleTexture(0, 5).empty());
+}
+
+TEST(IntroScene, SweepAlongPlacesTheProfileAtEveryPointOfThePath)
+{
+    CVertexArray square;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 50.0}, {0.0, 50.0}, {0.0, 0.0}})
+        square.Add(CVertex(x, y, 0));
+    std::unique_ptr<CCseg> path(CCseg::FromPolyline(square));
+    std::unique_ptr<CCseg> profile(CCseg::FromLine(CVertex(0, 0, 0), CVertex(0, -20, 0)));
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(profile, nullptr);
+    std::unique_ptr<CBezSurf> wall(SweepAlong(*profile, *path, "wall"));
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->GetName(), "wall");
+    // A wall 20 deep along the normal of the path's plane, as wide as the path.
+    const BoundingBox b = wall->GetBoundingBox();
+    EXPECT_NEAR(b.xmin, 0, 1e-9);
+    EXPECT_NEAR(b.xmax, 100, 1e-9);
+    EXPECT_NEAR(b.ymax - b.ymin, 50, 1e-9);
+    EXPECT_NEAR(b.zmax - b.zmin, 20, 1e-9);
+
+    CGeo notACurve;
+    EXPECT_EQ(SweepAlong(*profile, notACurve, "none"), nullptr);
 }
 
 class IntroFrames : public ::testing::Test {

@@ -161,7 +161,8 @@ bool CIntroPlayback::Step(double now)
         Finish();
         return false;
     }
-    const double t = now - m_phaseStart;
+    // A clock read before the phase began counts as its start.
+    const double t = std::max(now - m_phaseStart, 0.0);
     m_lastStep = now;
     switch (m_state) {
     case EState::FlyIn:

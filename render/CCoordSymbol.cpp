@@ -59,7 +59,7 @@ CBezSurf* CreateArrowSurface(double size, const std::string& name)
     return new CBezSurf(*curve, axis, name);
 }
 
-CGroupArray* CreateBoxGroup(const SBoxSpec& box)
+CGroupArray* CreateBoxGroup(const SBoxRecord& box)
 {
     const double a = box.sizeX, b = box.sizeY, c = box.sizeZ;
     const auto& id = box.idents; // Top, Bottom, Left, Right, Front, Back
@@ -113,7 +113,7 @@ CGroupArray* CreateBuiltinSymbols(double s)
             Place(*m.geo, m.name, m.ident, m.color);
         symbol->Add(m.geo);
     }
-    SBoxSpec box{0.2 * s, 0.2 * s, 0.2 * s, "Box",
+    SBoxRecord box{0.2 * s, 0.2 * s, 0.2 * s, "Box",
                  {SYMBOL_BOX_TOP, SYMBOL_BOX_BOTTOM, SYMBOL_BOX_LEFT, SYMBOL_BOX_RIGHT, SYMBOL_BOX_FRONT, SYMBOL_BOX_BACK}};
     CGroupArray* boxGroup = CreateBoxGroup(box);
     boxGroup->SetColor(kColorBox);

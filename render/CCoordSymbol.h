@@ -29,7 +29,7 @@ enum ECoordSymbolIdent : GeoIdent {
     SYMBOL_BOX_BACK = 13,
 };
 
-struct SBoxSpec {
+struct SBoxRecord {
     double sizeX = 0.0; // half sizes of the cuboid centred on the origin
     double sizeY = 0.0;
     double sizeZ = 0.0;
@@ -44,7 +44,7 @@ struct SBoxSpec {
 CBezSurf* CreateArrowSurface(double size, const std::string& name);
 // Six flat faces of the cuboid, in the order Front, Back, Left, Right, Top,
 // "Bottom " (the stored face names keep that trailing blank), facing outwards.
-CGroupArray* CreateBoxGroup(const SBoxSpec& box);
+CGroupArray* CreateBoxGroup(const SBoxRecord& box);
 // The whole symbol of the size (arrow length), tessellated; owned by the caller.
 CGroupArray* CreateBuiltinSymbols(double size);
 

@@ -1,52 +1,12 @@
 #include "Lumo_Dialog/api/CFakeGrid.h"
 
 #include "Lumo_Dialog/api/GridRowActions.h"
+#include "Lumo_Dialog/api/GridDump.h"
 #include "Lumo_Dialog/api/NumberRowRules.h"
 
+
 #include <algorithm>
-#include <fmt/format.h>
 
-namespace {
-
-const char* KindName(RowKind kind)
-{
-    switch (kind) {
-    case RowKind::Group: return "group";
-    case RowKind::Value: return "value";
-    case RowKind::Colour: return "colour";
-    case RowKind::NumberWithUnit: return "number";
-    case RowKind::Checkbox: return "check";
-    case RowKind::Header: return "header";
-    case RowKind::ComboBoxEx: return "combo";
-    case RowKind::CrossSection: return "section";
-    case RowKind::IconList: return "icons";
-    case RowKind::RadioGroup: return "radiogroup";
-    case RowKind::RadioButton: return "radio";
-    case RowKind::Vertex: return "point";
-    case RowKind::FullButton: return "button";
-    case RowKind::SingleButton: return "valuebutton";
-    case RowKind::MultiButton: return "buttons";
-    case RowKind::Slider: return "slider";
-    case RowKind::DoublePair: return "pair";
-    }
-    return "?";
-}
-
-std::string PlainText(const RowValue& value)
-{
-    struct Visitor {
-        std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(bool b) const { return b ? "true" : "false"; }
-        std::string operator()(int32_t i) const { return fmt::format("{}", i); }
-        std::string operator()(double d) const { return fmt::format("{}", d); }
-        std::string operator()(const std::string& s) const { return s; }
-        std::string operator()(const SGridPoint& p) const { return fmt::format("{};{};{}", p.x, p.y, p.z); }
-        std::string operator()(const SGridColour& c) const { return fmt::format("#{:06x}", c.rgb); }
-    };
-    return std::visit(Visitor{}, value);
-}
-
-} // namespace
 
 class CFakeGrid::CRow : public IGridRow {
 public:
@@ -96,7 +56,7 @@ public:
     {
         if (m_spec.kind == RowKind::NumberWithUnit)
             return FormatNumberRow(RowValueAsDouble(m_spec.value), m_spec.number.precision, m_spec.number.unit);
-        return PlainText(m_spec.value);
+        return RowValueText(m_spec.value);
     }
     bool IsEnabled() const override { return m_enabled; }
     void Enable(bool enable) override { m_enabled = enable; }
@@ -258,25 +218,5 @@ void CFakeGrid::Click(IGridRow& row, int button)
 
 std::string CFakeGrid::Dump() const
 {
-    std::string out;
-    auto dump = [&](auto& self, const CRow& row, int depth) -> void {
-        out += std::string(static_cast<size_t>(depth) * 2, ' ');
-        out += fmt::format("{} \"{}\" = {} #{}", KindName(row.Kind()), row.Caption(), row.ValueText(), row.DataId());
-        if (!row.Label().empty())
-            out += fmt::format(" [{}]", row.Label());
-        if (!row.Spec().choices.empty()) {
-            out += " {";
-            for (size_t i = 0; i < row.Spec().choices.size(); ++i)
-                out += fmt::format("{}{}:{}", i ? "," : "", row.Spec().choices[i].text, row.Spec().choices[i].data);
-            out += "}";
-        }
-        if (row.IsExpanded())
-            out += " +";
-        out += "\n";
-        for (const auto& child : row.m_children)
-            self(self, *child, depth + 1);
-    };
-    for (const auto& row : m_top)
-        dump(dump, *row, 0);
-    return out;
+    return DumpRowTree(*this);
 }

@@ -35,8 +35,7 @@ public:
     // a radio button, presses a button (button index for several).
     void Click(IGridRow& row, int button = 0);
 
-    // The tree as text, one row a line, sub-rows indented by two blanks:
-    // kind "caption" = value text #data id [label] {choices}.
+    // The row tree as text (DumpRowTree).
     std::string Dump() const;
 
     int Changes() const { return m_changes; }

@@ -49,12 +49,12 @@ void CCheckboxProperty::OnMouseEnter()
 {
     m_hover = true;
     if (CGridControl* grid = Grid())
-        grid->RefreshProperty(this);
+        grid->RedrawRow(this);
 }
 
 void CCheckboxProperty::OnMouseLeave()
 {
     m_hover = false;
     if (CGridControl* grid = Grid())
-        grid->RefreshProperty(this);
+        grid->RedrawRow(this);
 }

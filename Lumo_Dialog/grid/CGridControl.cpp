@@ -21,7 +21,7 @@ CGridControl::~CGridControl()
 
 void CGridControl::NotifyRowChanged(wxPGProperty* row)
 {
-    RefreshProperty(row);
+    RedrawRow(row);
     wxPropertyGridEvent event(wxEVT_PG_CHANGED, GetId());
     event.SetEventObject(this);
     event.SetPropertyGrid(this);
@@ -29,6 +29,18 @@ void CGridControl::NotifyRowChanged(wxPGProperty* row)
     event.SetPropertyValue(row->GetValue());
     event.SetColumn(1);
     GetEventHandler()->ProcessEvent(event);
+}
+
+void CGridControl::RedrawRow(wxPGProperty* row)
+{
+    // Refreshing the selected row would rebuild its editor controls, among
+    // them the spin pair or slider whose event may be running now.
+    if (row == GetSelection()) {
+        DrawItem(row);
+        row->RefreshEditor();
+    } else {
+        RefreshProperty(row);
+    }
 }
 
 wxRect CGridControl::ValueRect(const wxPGProperty* row) const

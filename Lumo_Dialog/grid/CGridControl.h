@@ -17,6 +17,9 @@ public:
     // Reports the row changed: one changed event, as a typed edit sends.
     void NotifyRowChanged(wxPGProperty* row);
 
+    // Redraws a row and its open editor's text, keeping the editor's controls.
+    void RedrawRow(wxPGProperty* row);
+
     // The value cell of a row in client coordinates (empty when hidden).
     wxRect ValueRect(const wxPGProperty* row) const;
 

@@ -57,6 +57,11 @@ wxPGCellRenderer* CMouseEventProperty::GetCellRenderer(int column) const
     return wxPGProperty::GetCellRenderer(column);
 }
 
+wxString CMouseEventProperty::ValueToString(wxVariant& value, int) const
+{
+    return value.IsNull() ? wxString() : value.MakeString();
+}
+
 CGridControl* CMouseEventProperty::Grid() const
 {
     return dynamic_cast<CGridControl*>(GetGrid());

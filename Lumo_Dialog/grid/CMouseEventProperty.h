@@ -24,6 +24,8 @@ public:
     virtual bool PaintValue(wxDC&, const wxRect&, wxWindow*) const { return false; }
 
     wxPGCellRenderer* GetCellRenderer(int column) const override;
+    // The value as plain text (rows without sub-rows must say it themselves).
+    wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
 
     // The grid this row is on when it is one of ours.
     CGridControl* Grid() const;

@@ -2,10 +2,10 @@
 
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CSpinPair.h"
 
 #include <wx/propgrid/editors.h>
 #include <wx/renderer.h>
-#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
@@ -27,24 +27,30 @@ public:
         const int spinWidth = size.y * 2;
         wxPGWindowList list = wxPGTextCtrlEditor::CreateControls(grid, property, pos,
                                                                  wxSize(std::max(size.x - spinWidth, 10), size.y));
+        UpdateControl(property, list.GetPrimary());
         if (!row->IsEnabled() || row->HasFlag(wxPG_PROP_READONLY))
             return list;
-        auto* spin = new wxSpinButton(grid->GetPanel(), wxID_ANY, wxPoint(pos.x + size.x - spinWidth, pos.y),
-                                      wxSize(spinWidth, size.y), wxSP_HORIZONTAL);
-        // The button's own position never limits: the row's limits do.
-        spin->SetRange(-1000000, 1000000);
-        spin->SetValue(0);
-        auto step = [grid, row, spin](int direction, wxSpinEvent& event) {
-            event.Veto();
-            spin->SetValue(0);
-            // The grid may have moved on to another row since the press.
-            if (grid->GetSelection() == row && row->Step(direction))
-                grid->RefreshEditor();
-        };
-        spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent& e) { step(+1, e); });
-        spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& e) { step(-1, e); });
+        auto* spin = new CSpinPair(grid->GetPanel(), wxPoint(pos.x + size.x - spinWidth, pos.y),
+                                   wxSize(spinWidth, size.y), [grid, row](int direction) {
+                                       // The grid may have moved on to another row since the press.
+                                       if (grid->GetSelection() != row || !row->Step(direction))
+                                           return false;
+                                       // The open text shows the new number; the
+                                       // controls stay (a refresh would rebuild
+                                       // this very spin pair under its own press).
+                                       if (wxWindow* text = grid->GetEditorControl())
+                                           row->GetEditorClass()->UpdateControl(row, text);
+                                       return true;
+                                   });
         list.SetSecondary(spin);
         return list;
+    }
+
+    void UpdateControl(wxPGProperty* property, wxWindow* ctrl) const override
+    {
+        auto* row = dynamic_cast<CNumberWithUnitProp*>(property);
+        if (auto* text = wxDynamicCast(ctrl, wxTextCtrl); text && row)
+            text->ChangeValue(wxString::FromUTF8(NumberRowEditText(row->Number(), row->Settings().precision)));
     }
 
     bool GetValueFromControl(wxVariant& variant, wxPGProperty* property, wxWindow* ctrl) const override
@@ -85,7 +91,7 @@ void CNumberWithUnitProp::SetSettings(const SNumberSettings& settings)
 {
     m_settings = settings;
     if (CGridControl* grid = Grid())
-        grid->RefreshProperty(this);
+        grid->RedrawRow(this);
 }
 
 double CNumberWithUnitProp::Number() const
@@ -131,11 +137,12 @@ const wxPGEditor* CNumberWithUnitProp::DoGetEditorClass() const
 
 wxValidator* CNumberWithUnitProp::DoGetValidator() const
 {
-    // The editor takes only the characters a number of this row may have;
-    // the grid owns and deletes the validator it is handed.
-    auto* validator = new wxTextValidator(wxFILTER_INCLUDE_CHAR_LIST);
-    validator->SetCharIncludes(wxString::FromUTF8(NumberRowEditChars(m_settings.integerOnly, m_settings.minimum)));
-    return validator;
+    // The editor takes only the characters a number of this row may have.
+    // The grid copies the validator it is handed and leaves it to the row.
+    if (!m_validator)
+        m_validator = std::make_unique<wxTextValidator>(wxFILTER_INCLUDE_CHAR_LIST);
+    m_validator->SetCharIncludes(wxString::FromUTF8(NumberRowEditChars(m_settings.integerOnly, m_settings.minimum)));
+    return m_validator.get();
 }
 
 wxSize CNumberWithUnitProp::OnMeasureImage(int) const
@@ -168,5 +175,9 @@ void CNumberWithUnitProp::OnMouseDown(const wxPoint& point)
         return;
     m_settings.checkState = m_settings.checkState == 1 ? 2 : 1;
     SetTextColour(m_settings.checkState == 2 ? wxColour(128, 128, 128) : grid->GetCellTextColour());
+    // An open editor goes (switched off) or comes back; this runs in the
+    // grid's own mouse event, not in an editor control's.
+    if (grid->GetSelection() == this)
+        grid->RefreshProperty(this);
     grid->NotifyRowChanged(this);
 }

@@ -8,6 +8,10 @@
 #include "Lumo_Dialog/api/RowSpec.h"
 #include "Lumo_Dialog/grid/CMouseEventProperty.h"
 
+#include <wx/valtext.h>
+
+#include <memory>
+
 class CNumberWithUnitProp : public CMouseEventProperty {
 public:
     CNumberWithUnitProp(const wxString& label, const wxString& name, double value, const SNumberSettings& settings);
@@ -29,4 +33,5 @@ public:
 
 private:
     SNumberSettings m_settings;
+    mutable std::unique_ptr<wxTextValidator> m_validator;
 };

@@ -33,7 +33,7 @@ void CRadioButtonProperty::SetTicked(bool ticked)
         if (auto* group = dynamic_cast<CRadioButtonExProp*>(GetParent()))
             group->SetValue(m_label);
     if (CGridControl* grid = Grid())
-        grid->RefreshProperty(this);
+        grid->RedrawRow(this);
 }
 
 wxString CRadioButtonProperty::ValueToString(wxVariant& value, int) const
@@ -68,14 +68,14 @@ void CRadioButtonProperty::OnMouseEnter()
 {
     m_hover = true;
     if (CGridControl* grid = Grid())
-        grid->RefreshProperty(this);
+        grid->RedrawRow(this);
 }
 
 void CRadioButtonProperty::OnMouseLeave()
 {
     m_hover = false;
     if (CGridControl* grid = Grid())
-        grid->RefreshProperty(this);
+        grid->RedrawRow(this);
 }
 
 CRadioButtonExProp::CRadioButtonExProp(const wxString& caption, const wxString& name) : wxPGProperty(caption, name)

@@ -39,6 +39,7 @@ public:
         SetValue(wxString());
     }
     const wxPGEditor* DoGetEditorClass() const override { return NoEditor(); }
+    wxString ValueToString(wxVariant&, int = 0) const override { return {}; }
 };
 
 } // namespace
@@ -121,7 +122,7 @@ public:
             m_p->SetValue(*b);
         else
             m_p->SetValue(W(RowValueAsText(value)));
-        m_owner.m_grid.RefreshProperty(m_p);
+        m_owner.m_grid.RedrawRow(m_p);
     }
 
     std::string ValueText() const override { return m_p->GetValueAsString().utf8_string(); }
@@ -265,7 +266,7 @@ IGridRow* CWxGridAdapter::AddRow(IGridRow* parent, const RowSpec& spec)
     if (under)
         m_grid.AppendIn(under, property);
     else
-        m_grid.Append(property);
+        m_grid.AppendIn(m_grid.GetRoot(), property);
     if (spec.kind == RowKind::Header)
         property->GetOrCreateCell(0).SetFont(m_grid.GetFont().Bold());
     if (!spec.editable)

@@ -139,7 +139,13 @@ double SnapFloatEditStep(double value, double step, int delta)
         return value;
     // One product: the snapped index times the step, so that 999.9 stepped up
     // by 0.1 is 1000 and not a hair above it.
-    return (std::floor(value / step + 0.5) + delta) * step;
+    // Where the step is a whole fraction (0.1 = 1/10), divide: 9999 / 10 is
+    // 999.9 itself, while 9999 * 0.1 is a hair above it.
+    const double index = std::floor(value / step + 0.5) + delta;
+    const double inverse = std::round(1.0 / step);
+    if (inverse > 1.0 && std::fabs(inverse * step - 1.0) < 1e-12)
+        return index / inverse;
+    return index * step;
 }
 
 bool CanStepFloatEdit(double value, double step, int delta, const SFloatEditLimits& limits)

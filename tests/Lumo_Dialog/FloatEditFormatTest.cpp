@@ -62,6 +62,8 @@ TEST(FloatEditFormat, StepsOnTheGridWithinTheLimits)
     EXPECT_FALSE(CanStepFloatEdit(1000.0, 0.1, 1, shift));
     EXPECT_TRUE(CanStepFloatEdit(999.9, 0.1, 1, shift));
     EXPECT_EQ(SnapFloatEditStep(999.9, 0.1, 1), 1000.0);
+    EXPECT_EQ(SnapFloatEditStep(1000.0, 0.1, -1), 999.9) << "exactly the number the step grid names";
+    EXPECT_EQ(SnapFloatEditStep(7.0, 2.5, 1), 10.0);
     EXPECT_TRUE(CanStepFloatEdit(1000.0, 0.1, 0, shift));
     EXPECT_TRUE(CanStepFloatEdit(1000.0, 0.1, -1, shift));
 }

@@ -1,5 +1,6 @@
 #include "tests/Lumo_Dialog_gui/GridGuiHarness.h"
 
+#include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/host/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ namespace gridtest {
 namespace {
 
 int g_boxes = 0;
+int g_expectedBoxes = 0;
+std::string g_lastBox;
 
 // Any modal dialog fails the test and is cancelled at once.
 class CFailOnModal : public wxModalDialogHook {
@@ -41,6 +44,16 @@ void Pump()
     wxTheApp->ProcessPendingEvents();
     while (wxTheApp->ProcessIdle()) {
     }
+}
+
+void ExpectBox()
+{
+    ++g_expectedBoxes;
+}
+
+const std::string& LastBoxText()
+{
+    return g_lastBox;
 }
 
 int TakeBoxes()
@@ -127,12 +140,18 @@ int main(int argc, char** argv)
         return 2;
     }
     wxTheApp->CallOnInit();
+    // Boxes asked on this thread are shown at once, as on the program's.
+    MarkUIThread();
     gridtest::CFailOnModal guard;
     guard.Register();
     // A message box asked through the foundation fails the test just so.
     SetMessageBoxCallback([](const std::string& text, unsigned type) {
         ++gridtest::g_boxes;
-        ADD_FAILURE() << "unexpected message box: " << text;
+        gridtest::g_lastBox = text;
+        if (gridtest::g_expectedBoxes > 0)
+            --gridtest::g_expectedBoxes;
+        else
+            ADD_FAILURE() << "unexpected message box: " << text;
         return DefaultMessageBoxAnswer(type);
     });
     const int result = RUN_ALL_TESTS();

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <string>
 
 namespace gridtest {
 
@@ -45,5 +46,9 @@ private:
 
 // Modal dialogs and message boxes seen since the last call.
 int TakeBoxes();
+// The next message box is expected (and answered with its default button);
+// its text is kept.
+void ExpectBox();
+const std::string& LastBoxText();
 
 } // namespace gridtest

@@ -21,6 +21,30 @@ CImage2D::CImage2D(int width, int height)
     m_height = height;
 }
 
+CImage2D CImage2D::LoadPng(const std::filesystem::path& path)
+{
+    CImage2D image(0, 0);
+    cairo_surface_t* read = cairo_image_surface_create_from_png(path.c_str());
+    const bool ok = cairo_surface_status(read) == CAIRO_STATUS_SUCCESS;
+    const int w = ok ? cairo_image_surface_get_width(read) : 0;
+    const int h = ok ? cairo_image_surface_get_height(read) : 0;
+    if (ok && w > 0 && h > 0 && w <= kMaxEdge && h <= kMaxEdge) {
+        // Copied onto an ARGB image, whatever the file's own format.
+        CImage2D copy(w, h);
+        if (copy.IsValid()) {
+            cairo_t* cr = cairo_create(copy.m_surface);
+            cairo_set_source_surface(cr, read, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(copy.m_surface);
+            image = std::move(copy);
+        }
+    }
+    cairo_surface_destroy(read);
+    return image;
+}
+
 CImage2D::CImage2D(CImage2D&& other) noexcept
     : m_surface(std::exchange(other.m_surface, nullptr)), m_width(std::exchange(other.m_width, 0)),
       m_height(std::exchange(other.m_height, 0))

@@ -35,6 +35,10 @@ public:
     // the target when complete. False with a message on failure.
     bool SavePng(const std::filesystem::path& path, std::string* error = nullptr) const;
 
+    // Reads a PNG file into a new image; an empty image when the file is
+    // missing or not a PNG (stored reference pictures of tests).
+    static CImage2D LoadPng(const std::filesystem::path& path);
+
     cairo_surface_t* Surface() const { return m_surface; }
 
 private:

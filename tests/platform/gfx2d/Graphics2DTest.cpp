@@ -285,6 +285,17 @@ TEST(Graphics2D, ImageWritesPngBesideTheTarget)
 
     EXPECT_FALSE(image.SavePng(dir.Path() / "missing" / "out.png", &error));
     EXPECT_NE(error.find("missing"), std::string::npos);
+
+    // Read back pixel for pixel; what is no PNG reads as an empty image.
+    const CImage2D back = CImage2D::LoadPng(path);
+    ASSERT_TRUE(back.IsValid());
+    EXPECT_EQ(back.GetWidth(), 8);
+    EXPECT_EQ(back.GetHeight(), 4);
+    EXPECT_EQ(back.GetPixel(1, 1), 0x80FF0000);
+    EXPECT_EQ(back.GetPixel(0, 0), image.GetPixel(0, 0));
+    std::ofstream(dir.Path() / "not.png") << "no picture";
+    EXPECT_FALSE(CImage2D::LoadPng(dir.Path() / "not.png").IsValid());
+    EXPECT_FALSE(CImage2D::LoadPng(dir.Path() / "absent.png").IsValid());
 }
 
 TEST(Graphics2D, PdfPagesHoldTheirText)

@@ -79,10 +79,6 @@ void CCADDocEx::SetWorkerSetup(CWorkerClock& clock, SPlanRebuildServices service
     m_workerServices = std::make_unique<SPlanRebuildServices>(std::move(services));
 }
 
-void CCADDocEx::SetGeometry(std::unique_ptr<CGroupArray> geometry)
-{
-    m_geometry = std::move(geometry);
-}
 
 bool CCADDocEx::Initialize()
 {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Techno/massdis/diagram/MassDisDocument.h"
@@ -25,6 +26,7 @@
 #include "drawing/sheet/C2DTemplateContainer.h"
 
 class CCPUpdateThread;
+class CGeo;
 class CGroupArray;
 class CKaliberplan;
 class CMassenverteilung;
@@ -83,8 +85,26 @@ public:
 
     // ---- owned parts -------------------------------------------------------------
     CGroupArray* GetGeometry() const { return m_geometry.get(); }
-    // Replaces the geometry group (null drops it).
-    void SetGeometry(std::unique_ptr<CGroupArray> geometry);
+    // The entity becomes the geometry group (an entity that is no group is
+    // wrapped into a group of its name); the old group goes. Null drops it.
+    void SetGeometry(std::unique_ptr<CGeo> entity);
+    // Without geometry as SetGeometry; else a new "Assembly" group holds the
+    // present group and then the entity.
+    void AddGeometry(std::unique_ptr<CGeo> entity);
+
+    // ---- CAD import (CCADDocEx_Import.cpp) ---------------------------------------
+    // Reads a CAD file (type 0: by its extension) through the import front
+    // end, reports the file's problems and counts on the project output,
+    // tessellates and wireframes it with progress, then replaces or extends
+    // the geometry group and announces the import (sent). Runs on the UI
+    // thread; false when the read failed, produced nothing, its meshes could
+    // not be built or another import is running: the project is then as it
+    // was.
+    bool ImportCAD(const std::string& path, int type, bool replace);
+    bool IsImporting() const { return m_importing; }
+    // Shows the selected surfaces when the first of them is hidden, else
+    // hides them; the views repaint. False when no surface is selected.
+    bool ToggleSelectedSurfacesVisible();
     C2DTemplateContainer& GetTemplateSheet() { return m_sheet; }
     const C2DTemplateContainer& GetTemplateSheet() const { return m_sheet; }
     SRoundedProfile* GetSketcher() const { return m_sketcher.get(); }
@@ -93,6 +113,53 @@ public:
     // Archive form of the next save: text (true) or binary.
     bool GetSaveAsText() const { return m_saveAsText; }
     void SetSaveAsText(bool text) { m_saveAsText = text; }
+
+    // ---- mass-distribution commands (CCADDocEx_MassDis.cpp) ----------------------
+    // Change kinds of CMDCurveChangedEvent.
+    enum CurveChange : int {
+        kCurvesChanged = 35,
+        kCurveMoved = 36,
+        kCurveAdded = 37,
+        kCurveRemoved = 38,
+        kCurveDataChanged = 39,
+        kCurveShown = 41,
+    };
+    // One curve per member of the group (a copy of the geometry group when
+    // none is given) by the current profile's method; the new curves' ids. A
+    // spine-based method without spine line, or no geometry, makes none and
+    // says why on the project output. Records the undo step.
+    std::vector<int> DeriveMassDistribution(const CGroupArray* source = nullptr);
+    // Appends a curve per readable *.mas file; a file that cannot be read is
+    // named with the line that stopped it and adds nothing. The number added.
+    int ImportCurves(const std::vector<std::string>& paths);
+    // Writes the curve's displayed points; false (nothing written) for a
+    // curve without points or a file that cannot be written.
+    bool ExportCurve(int curveId, const std::string& path);
+    // A flat curve over the plan's length at half the raw material's area;
+    // its id.
+    int NewEmptyCurve();
+    // Removes every curve but the finished product's after the user agreed;
+    // the number removed.
+    int DeleteAllCurves();
+    // Every curve shown (true) or hidden; whether any changed.
+    bool ShowAllCurves(bool shown);
+    // Curve operations by curve id; false when the curve is missing or
+    // nothing changed.
+    bool ToggleCurveShown(int curveId);
+    bool ShowOnlyCurve(int curveId);
+    bool MoveCurve(int curveId, int delta);
+    int DuplicateCurve(int curveId);
+    bool DeleteCurve(int curveId);
+    bool MirrorCurve(int curveId);
+    int SuperimposeCurve(int curveId);
+    bool ShiftCurve(int curveId, double offset);
+    // Makes the curve the target of the finished part (type 4); another
+    // target curve becomes a plain curve.
+    bool MakeTargetCurve(int curveId);
+
+    // Undo and redo of the curve list (copies, never pointers into the model).
+    bool Undo();
+    bool Redo();
 
     // ---- the document's own operations -----------------------------------------
     // Draws a new document id, creates the mass distribution, the plan with
@@ -112,6 +179,14 @@ public:
     void OnCloseDocument() override;
 
 protected:
+    // Keeps a copy of the curve list as the undo step of the change about to
+    // be made, named after the command. Under the plan lock.
+    void BeginCurveChange(const std::string& name);
+    // Re-checks the quantity mode after curve changes; hint 19 when it
+    // changed to or from the rotational mode.
+    void CheckQuantityMode();
+    void SendCurveChange(int kind, int curveId) const;
+    void PostCurveChange(int kind, int curveId) const;
     // Posts a change of this document to the UI thread's event queue.
     void PostChange(int kind) const;
     void SendChange(int kind) const;
@@ -123,6 +198,7 @@ private:
     void DeletePartsAndStopWorker();
 
     CUndoHistory m_undo;
+    bool m_importing = false;
     int32_t m_documentId;
     std::atomic<int32_t> m_lastChange{0};
     bool m_saveAsText = false;

@@ -36,6 +36,23 @@ public:
     // written completely (the old file then stays as it was).
     bool OnSaveDocument(const std::string& path) override;
 
+    // ---- commands (CKestrovaDoc_Commands.cpp) -------------------------------------
+    // The target curve becomes the plan's finished product; false when there
+    // is no usable target curve or the plan already has that product.
+    bool CreateFinishedProduct();
+    // Generates the plan's passes for its finished product (pass count from
+    // the plan's settings, or the given count when above 0).
+    bool GenerateCalibrationPlan(int passes = 0);
+    // The pass-part buttons: 2462 copy before the finished product, 2463
+    // delete (asks first), 2464 copy in place, 2466 and 2467 swap with the
+    // next and the previous product. Whether an event was posted.
+    bool PassPartCommand(int command);
+    // Lists the ".prj" project files of the folder (its sub-folders when the
+    // current profile asks), at most the profile's file limit, on the project
+    // output; follows no link out of the folder and keeps the window
+    // responsive. Adds no curve; the number of files listed.
+    int ScanProjects(const std::string& folder);
+
 private:
     void OnFinishedPartChanged(CFinishedPartChangedEvent* event);
     void OnDocumentChanged(CCADDocExChangedEvent* event);

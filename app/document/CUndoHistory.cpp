@@ -58,3 +58,47 @@ std::string CUndoHistory::RedoCommandText() const
     return m_redo.empty() ? std::string()
                           : FormatText(DocumentText(doc_text::kRedo), m_redo.front()->GetDisplayText());
 }
+
+std::unique_ptr<CUndoStep> CUndoHistory::TakeNewestUndo(int32_t documentId)
+{
+    for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
+        if ((*it)->GetDocumentId() == documentId) {
+            std::unique_ptr<CUndoStep> step = std::move(*it);
+            m_undo.erase(std::next(it).base());
+            return step;
+        }
+    return nullptr;
+}
+
+std::unique_ptr<CUndoStep> CUndoHistory::TakeFirstRedo(int32_t documentId)
+{
+    // The redo list holds the most recently undone step last.
+    for (auto it = m_redo.rbegin(); it != m_redo.rend(); ++it)
+        if ((*it)->GetDocumentId() == documentId) {
+            std::unique_ptr<CUndoStep> step = std::move(*it);
+            m_redo.erase(std::next(it).base());
+            return step;
+        }
+    return nullptr;
+}
+
+void CUndoHistory::DropRedo(int32_t documentId)
+{
+    std::erase_if(m_redo, [&](const auto& step) { return step->GetDocumentId() == documentId; });
+}
+
+void CUndoHistory::Trim(int32_t documentId, size_t limit)
+{
+    size_t count = 0;
+    for (auto it = m_undo.rbegin(); it != m_undo.rend();) {
+        if ((*it)->GetDocumentId() != documentId) {
+            ++it;
+            continue;
+        }
+        if (++count <= limit) {
+            ++it;
+            continue;
+        }
+        it = std::make_reverse_iterator(m_undo.erase(std::next(it).base()));
+    }
+}

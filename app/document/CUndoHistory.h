@@ -21,6 +21,14 @@ public:
     void MarkSaved(const std::string& path);
 
     void PushUndo(std::unique_ptr<CUndoStep> step) { m_undo.push_back(std::move(step)); }
+    // The document's newest undo step and its first redo step, taken out of
+    // their lists; null when it has none.
+    std::unique_ptr<CUndoStep> TakeNewestUndo(int32_t documentId);
+    std::unique_ptr<CUndoStep> TakeFirstRedo(int32_t documentId);
+    // Drops the document's redo steps (a new change ends what could be redone).
+    void DropRedo(int32_t documentId);
+    // Keeps the document's newest `limit` undo steps.
+    void Trim(int32_t documentId, size_t limit);
     void PushRedo(std::unique_ptr<CUndoStep> step) { m_redo.push_back(std::move(step)); }
     const StepList& GetUndoList() const { return m_undo; }
     const StepList& GetRedoList() const { return m_redo; }

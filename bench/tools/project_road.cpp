@@ -11,6 +11,8 @@
 // The last line is "ok", or "failed STAGE" for the first stage that failed.
 // Output lines of the program go to standard error.
 #include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SMassDisProfile.h"
 #include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Techno/massdis/CMasListItem.h"
@@ -19,15 +21,20 @@
 #include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
 #include "Lumo_Techno/passdesign/CCPUpdateThread.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "app/document/CDocManagerCore.h"
 #include "app/document/CDocTemplate.h"
 #include "app/document/CKestrovaDoc.h"
 #include "drawing/layout/TemplateLayout.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CPoint2DArray.h"
+#include "Lumo_Interface/vdafs/VDAFSFormat.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CImage2D.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -126,11 +133,11 @@ public:
     {
         const std::vector<std::pair<const char*, std::function<SStageOutcome()>>> stages = {
             {"new", [this] { return New(); }},
-            {"import", [] { return Missing(); }},
-            {"derive", [] { return Missing(); }},
-            {"target", [] { return Missing(); }},
-            {"finished", [] { return Missing(); }},
-            {"plan", [] { return Missing(); }},
+            {"import", [this] { return Import(); }},
+            {"derive", [this] { return Derive(); }},
+            {"target", [this] { return Target(); }},
+            {"finished", [this] { return Finished(); }},
+            {"plan", [this] { return Plan(); }},
             {"products", [this] { return Products(); }},
             {"sheet", [] { return Missing(); }},
             {"export", [] { return Missing(); }},
@@ -173,6 +180,72 @@ private:
         CCPOwnerGuard lock(m_doc);
         return Done(fmt::format("document {}\tproducts {}", m_doc->GetDocumentId(),
                                 m_doc->GetPlan() ? m_doc->GetPlan()->GetProductCount() : 0));
+    }
+
+    SStageOutcome Import()
+    {
+        if (!m_doc->ImportCAD(m_file, 0, true) || !m_doc->GetGeometry())
+            return Failed("not imported");
+        const CGroupArray& geometry = *m_doc->GetGeometry();
+        return Done(fmt::format("{}\tsurfaces {}\ttriangles {}", fs::path(m_file).filename().string(),
+                                geometry.Count(GT_SURFACE_FAMILY), geometry.CountActiveTriangles()));
+    }
+
+    SStageOutcome Derive()
+    {
+        lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+        profile.scheme = 1;
+        profile.symmetry = 15;
+        profile.autoDirection = m_axis == 0;
+        if (m_axis != 0) {
+            profile.mainDirection = m_axis - 'x' + 1;
+            profile.forgeDirection = m_axis == 'z' ? 2 : 3;
+        }
+        const std::vector<int> made = m_doc->DeriveMassDistribution();
+        if (made.empty())
+            return Failed("no curve");
+        CCPOwnerGuard lock(m_doc);
+        CMasListArray& curves = m_doc->GetMassDistribution()->GetCurves();
+        const int index = curves.IndexOfId(made.front());
+        if (index < 0)
+            return Failed("the curve went");
+        CMasListItem& curve = curves[index];
+        curve.UpdatePoints(true);
+        m_derivedId = curve.GetId();
+        const CPoint2DArray& points = curve.GetComputedPoints();
+        double areaMax = 0.0;
+        for (const CPoint2D& p : points)
+            areaMax = std::max(areaMax, p.y);
+        return Done(fmt::format("curves {}\tpoints {}\tlength {:.3f} mm\tlargest area {:.3f} mm2\tvolume {:.3f} mm3",
+                                made.size(), points.GetSize(),
+                                points.IsEmpty() ? 0.0 : points.Points().back().x - points.Points().front().x,
+                                areaMax, curve.GetHeader().volume));
+    }
+
+    SStageOutcome Target()
+    {
+        if (!m_doc->MakeTargetCurve(m_derivedId))
+            return Failed("no target");
+        return Done(fmt::format("curve {}", m_derivedId));
+    }
+
+    SStageOutcome Finished()
+    {
+        if (!m_doc->CreateFinishedProduct())
+            return Failed("no finished part");
+        CCPOwnerGuard lock(m_doc);
+        const CWalzprodukt* finished = m_doc->GetPlan()->GetFinishedProduct();
+        return Done(fmt::format("stations {}\tlength {:.3f} mm", finished ? finished->GetCount() : 0,
+                                finished ? finished->GetTotalLength() : 0.0));
+    }
+
+    SStageOutcome Plan()
+    {
+        if (!m_doc->GenerateCalibrationPlan())
+            return Failed("no plan");
+        CCPOwnerGuard lock(m_doc);
+        return Done(fmt::format("products {}\tpasses {}", m_doc->GetPlan()->GetProductCount(),
+                                m_doc->GetPlan()->lastProduct));
     }
 
     // Waits until the worker has built the plan's products once more.
@@ -257,10 +330,11 @@ private:
 
     std::string m_file;
     fs::path m_outDir;
-    [[maybe_unused]] char m_axis;
+    char m_axis;
     bool m_binary;
     CDocManagerCore m_manager;
     CKestrovaDoc* m_doc = nullptr;
+    int m_derivedId = 0;
     SProjectImage m_saved;
 };
 
@@ -293,6 +367,7 @@ int main(int argc, char** argv)
     if (ec)
         return Usage("the output folder cannot be made");
     SetOutputCallback(&ToStandardError);
+    RegisterVDAFSFormat();
     CProjectRoad road(positional[0], positional[1], axis, binary);
     return road.Run();
 }

@@ -7,6 +7,7 @@
 #include "tests/Lumo_Techno/passdesign/FakeWorkerClock.h"
 
 #include "Lumo_Basic/events/CEventManager.h"
+#include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
@@ -161,6 +162,8 @@ protected:
                 ("kestrova_doc_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
+        // The test's thread is the UI thread: message boxes ask the test.
+        MarkUIThread();
         CEventManager::GetInstance().DispatchPendingEvents();
         auto docTemplate = CKestrovaDoc::CreateDocTemplate();
         m_manager.AddTemplate(std::make_unique<CDocTemplate>(

@@ -1,0 +1,231 @@
+// Bringing CAD geometry into the project.
+#include "app/document/CCADDocEx.h"
+
+#include <atomic>
+#include <exception>
+#include <omp.h>
+
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/host/MessagePump.h"
+#include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
+#include "app/document/DocumentTexts.h"
+#include "app/document/ImportMessages.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/CTripel.h"
+#include "geometry/mesh/MeshIndexMaps.h"
+
+namespace {
+
+void WriteProject(const std::string& text)
+{
+    WriteOutput(OUTPUT_PROJECT, text);
+}
+
+// Counts of a mesh: its triangles, and solids and gaps from the Euler
+// characteristic of the triangles in use, each shared side counted once.
+void ReportMeshCounts(const CTrirep& mesh, const std::string& displayName)
+{
+    const int active = mesh.CountActiveTriangles();
+    const int faces = static_cast<int>(mesh.triangles.size());
+    const int vertices = CountReferencedVertices(mesh.triangles);
+    int boundary = 0;
+    int shared = 0;
+    for (const CTripel& t : mesh.triangles)
+        for (int n : t.neighbour)
+            (n < 0 ? boundary : shared)++;
+    const int euler = faces + vertices - boundary - shared / 2;
+    const int solids = euler < 2 ? 1 : euler / 2;
+    WriteProject(FormatText(DocumentText(doc_text::kTriangleCount), active, displayName));
+    WriteProject(FormatText(DocumentText(doc_text::kSolidCount), solids, boundary));
+}
+
+void ReportGroupCounts(const CGeo& group)
+{
+    WriteProject(FormatText(DocumentText(doc_text::kSurfaceCounts), group.Count(GT_SURFACE_FAMILY),
+                            group.CountPatches()));
+    WriteProject(FormatText(DocumentText(doc_text::kCompositeCount), group.Count(GT_COMPOSITE)));
+}
+
+// Runs the work on every surface of the group in parallel, one surface per
+// chunk; thread 0 reports the progress (about a hundred times) and keeps the
+// window responsive. False when the work threw on any surface: no exception
+// leaves the loop.
+template <class Work>
+bool ForEachSurfaceWithProgress(CGroupArray& group, ProgressMsg phase, uint32_t textId, Work work)
+{
+    std::vector<CGeo*> surfaces;
+    group.CollectInto([](const CGeo* e) { return e && e->IsSurface(); }, surfaces);
+    const int n = static_cast<int>(surfaces.size());
+    if (n == 0)
+        return true;
+    ReportProgress(phase, n);
+    const int step = std::max(1, n / 100);
+    const std::string format = DocumentText(textId);
+    std::atomic<bool> failed{false};
+    int reported = 0;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int k = 0; k < n; ++k) {
+        if (failed.load(std::memory_order_relaxed))
+            continue;
+        try {
+            work(*surfaces[static_cast<size_t>(k)]);
+        } catch (const std::exception& e) {
+            WriteLog(LOG_SEVERE, std::string("Meshing an imported surface failed: ") + e.what());
+            failed = true;
+        } catch (...) {
+            failed = true;
+        }
+        if (omp_get_thread_num() == 0) {
+            if (k + 1 >= reported + step) {
+                reported = k + 1;
+                ReportProgressText(PROGRESS_TEXT3, FormatText(format, k + 1, n));
+                ReportProgress(PROGRESS_POS, k + 1);
+            }
+            PumpWaitingMessages();
+        }
+    }
+    ReportProgress(PROGRESS_END, 0);
+    return !failed;
+}
+
+// Meshes and wireframes of an imported entity, for display and for the
+// mass distribution.
+bool BuildDisplayData(CGeo& entity)
+{
+    auto* group = dynamic_cast<CGroupArray*>(&entity);
+    if (!group) {
+        entity.GenWireframe();
+        return true;
+    }
+    const STridesignValues& v = GetGlobalSettings().tridesign;
+    const CTridesign design(v.sektol, v.trisize, v.tanangle, v.submin, TridesignFullMask);
+    return ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_TRIANGULATION, doc_text::kSurfaceProgress,
+                                      [&design](CGeo& surface) { surface.GenTrirep(design); }) &&
+           ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_WIREFRAME, doc_text::kWireframeProgress,
+                                      [](CGeo& surface) { surface.GenWireframe(); });
+}
+
+// Clears the flag when the import ends, however it ends.
+class CImportingScope {
+public:
+    explicit CImportingScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~CImportingScope() { m_flag = false; }
+    CImportingScope(const CImportingScope&) = delete;
+    CImportingScope& operator=(const CImportingScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+void ShowCADFileMessages(const CADFileMessages& log)
+{
+    for (const CADFileMessage& message : log.Entries())
+        WriteProject(CADFileMessageText(message));
+}
+
+void ReportCADFileError(int code, const std::string& name)
+{
+    if (code == 0)
+        return;
+    CADFileMessage message;
+    message.file = name;
+    message.code = code;
+    message.line = -1;
+    WriteProject(CADFileMessageText(message));
+}
+
+void CCADDocEx::SetGeometry(std::unique_ptr<CGeo> entity)
+{
+    if (!entity) {
+        m_geometry.reset();
+        return;
+    }
+    if (auto* group = dynamic_cast<CGroupArray*>(entity.get())) {
+        entity.release();
+        m_geometry.reset(group);
+        return;
+    }
+    auto group = std::make_unique<CGroupArray>(entity->GetName());
+    group->AddFlat(entity.release());
+    m_geometry = std::move(group);
+}
+
+void CCADDocEx::AddGeometry(std::unique_ptr<CGeo> entity)
+{
+    if (!m_geometry) {
+        SetGeometry(std::move(entity));
+        return;
+    }
+    if (!entity)
+        return;
+    // Each further import nests the assembly so far: the members keep their order.
+    auto assembly = std::make_unique<CGroupArray>(DocumentText(doc_text::kAssembly));
+    assembly->GetMembers().push_back(m_geometry.release());
+    assembly->GetMembers().push_back(entity.release());
+    m_geometry = std::move(assembly);
+}
+
+bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
+{
+    // The front end pumps messages while it reads: a second import command
+    // could arrive meanwhile and must not interleave with this one.
+    if (m_importing) {
+        WriteProject("An import is running: " + GetFileNameFromPath(path) + " was not imported.");
+        return false;
+    }
+    CImportingScope importing(m_importing);
+    const std::string displayName = GetFileNameFromPath(path);
+    WriteProject(FormatText(DocumentText(doc_text::kOpenFile), displayName));
+
+    CADFileMessages log;
+    CGeo* raw = nullptr;
+    const bool read = ImportCADFile(path, type, raw, log);
+    std::unique_ptr<CGeo> result(raw);
+    ShowCADFileMessages(log);
+    if (!read || !result)
+        return false;
+    WriteProject(FormatText(DocumentText(doc_text::kReadingDone), displayName));
+    if (const CTrirep* mesh = dynamic_cast<const CTrirep*>(result.get()))
+        ReportMeshCounts(*mesh, displayName);
+    else
+        ReportGroupCounts(*result);
+
+    // Meshes are built on the new entity alone: a failure leaves no half-meshed
+    // geometry in the project.
+    if (!BuildDisplayData(*result)) {
+        WriteProject("Meshing failed: " + displayName + " was not imported.");
+        return false;
+    }
+    if (replace)
+        SetGeometry(std::move(result));
+    else
+        AddGeometry(std::move(result));
+    SendChange(kGeometryImported);
+    return true;
+}
+
+bool CCADDocEx::ToggleSelectedSurfacesVisible()
+{
+    if (!m_geometry)
+        return false;
+    std::vector<CGeo*> selected;
+    m_geometry->CollectInto([](const CGeo* e) { return e && e->IsSurface() && e->IsSelected(); }, selected);
+    if (selected.empty())
+        return false;
+    const uint32_t state = selected.front()->IsVisible() ? 0u : 1u;
+    for (CGeo* surface : selected)
+        surface->SetVisible(state | 0x1000u);
+    UpdateAllViews(nullptr, 4 | 16);
+    return true;
+}

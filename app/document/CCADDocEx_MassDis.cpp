@@ -1,0 +1,492 @@
+// The document's commands on its mass distribution. Every change of the
+// curve list happens under the plan lock: the worker replaces derived curves
+// of the same list.
+#include "app/document/CCADDocEx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/events/CEventManager.h"
+#include "Lumo_Basic/host/MessageBox.h"
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SMassDisProfile.h"
+#include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Techno/massdis/CMassDisException.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/massdis/CurveTextFile.h"
+#include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "app/document/CCurveListStep.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CPoint2DArray.h"
+#include "geometry/core/CVertexArray.h"
+
+namespace {
+
+// Undo steps kept per document; the oldest goes first.
+constexpr size_t kMaxUndoSteps = 20;
+constexpr int kViewHintCurves = 5;
+constexpr int kQuantityModeRotation = 4;
+
+void WriteProject(const std::string& text)
+{
+    WriteOutput(OUTPUT_PROJECT, text);
+}
+
+} // namespace
+
+void CCADDocEx::SendCurveChange(int kind, int curveId) const
+{
+    CMDCurveChangedEvent event(kind, m_documentId, curveId);
+    CEventManager::GetInstance().SendEvent(event);
+}
+
+void CCADDocEx::PostCurveChange(int kind, int curveId) const
+{
+    CEventManager::GetInstance().PostEvent(new CMDCurveChangedEvent(kind, m_documentId, curveId));
+}
+
+void CCADDocEx::BeginCurveChange(const std::string& name)
+{
+    if (!m_massDistribution)
+        return;
+    m_undo.PushUndo(std::make_unique<CCurveListStep>(name, m_documentId, m_massDistribution->GetCurves()));
+    m_undo.DropRedo(m_documentId);
+    m_undo.Trim(m_documentId, kMaxUndoSteps);
+}
+
+bool CCADDocEx::Undo()
+{
+    CCPOwnerGuard lock(this);
+    std::unique_ptr<CUndoStep> step = m_undo.TakeNewestUndo(m_documentId);
+    auto* curves = dynamic_cast<CCurveListStep*>(step.get());
+    if (!curves || !m_massDistribution)
+        return false;
+    m_undo.PushRedo(
+        std::make_unique<CCurveListStep>(step->GetName(), m_documentId, m_massDistribution->GetCurves()));
+    m_massDistribution->GetCurves() = curves->GetCurves();
+    CheckQuantityMode();
+    SetModifiedFlag();
+    SendCurveChange(kCurvesChanged, 0);
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return true;
+}
+
+bool CCADDocEx::Redo()
+{
+    CCPOwnerGuard lock(this);
+    std::unique_ptr<CUndoStep> step = m_undo.TakeFirstRedo(m_documentId);
+    auto* curves = dynamic_cast<CCurveListStep*>(step.get());
+    if (!curves || !m_massDistribution)
+        return false;
+    m_undo.PushUndo(
+        std::make_unique<CCurveListStep>(step->GetName(), m_documentId, m_massDistribution->GetCurves()));
+    m_massDistribution->GetCurves() = curves->GetCurves();
+    CheckQuantityMode();
+    SetModifiedFlag();
+    SendCurveChange(kCurvesChanged, 0);
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return true;
+}
+
+void CCADDocEx::CheckQuantityMode()
+{
+    if (!m_massDistribution)
+        return;
+    const int before = m_massDistribution->GetQuantityMode();
+    if (!m_massDistribution->UpdateQuantityMode())
+        return;
+    const int after = m_massDistribution->GetQuantityMode();
+    if (before == kQuantityModeRotation || after == kQuantityModeRotation)
+        OnPlanChanged(CPH_MARK_ALL_PRODUCTS, -1, -1);
+}
+
+std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* source)
+{
+    // One curve per part: the members of an assembly whose members are all
+    // groups (parts, solids), else the geometry as a whole. A flat group of
+    // surfaces is one part, not a curve per surface.
+    CGroupArray group;
+    const CGroupArray* from = source ? source : m_geometry.get();
+    if (from && from->GetSize() > 0) {
+        const auto& members = from->GetMembers();
+        const bool assembly = std::all_of(members.begin(), members.end(),
+                                          [](const CGeo* m) { return m && dynamic_cast<const CGroupArray*>(m); });
+        if (assembly && members.size() > 1)
+            for (const CGeo* member : members)
+                group.GetMembers().push_back(member->Clone());
+        else
+            group.GetMembers().push_back(from->Clone());
+    }
+    if (group.GetSize() == 0) {
+        const std::string text = "No CAD geometry to derive a mass distribution from.";
+        WriteProject(text);
+        ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+        return {};
+    }
+    const int scheme = GetMassDisProfiles().GetCurrent().scheme;
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution)
+        return {};
+    if ((scheme == 2 || scheme == 3) &&
+        (!m_massDistribution->GetSpinePoints() || m_massDistribution->GetSpinePoints()->GetSize() == 0)) {
+        const std::string text = "Active spineline option, but spineline not found: abort.";
+        WriteProject(text);
+        UnlockPlan(); // no message box while the worker is locked out
+        ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+        LockPlan();
+        return {};
+    }
+    BeginCurveChange("Derive mass distribution");
+    std::vector<int> made;
+    for (CGeo* member : group.GetMembers()) {
+        if (!member)
+            continue;
+        int id = 0;
+        try {
+            id = m_massDistribution->GenerateMassCurve(member);
+        } catch (const CMassDisException& e) {
+            WriteProject(FormatText("Mass Distribution failed for: %s (%s)", member->GetName(), e.what()));
+        }
+        if (id == 0)
+            continue;
+        SetModifiedFlag();
+        WriteProject(FormatText("Mass Distribution derived for: %s done.", member->GetName()));
+        MessageBeep(MB_OK);
+        made.push_back(id);
+    }
+    if (made.empty()) {
+        m_undo.TakeNewestUndo(m_documentId); // nothing changed: no step
+        return made;
+    }
+    CheckQuantityMode();
+    SendCurveChange(made.size() == 1 ? kCurveAdded : kCurvesChanged, made.size() == 1 ? made.front() : 0);
+    return made;
+}
+
+int CCADDocEx::ImportCurves(const std::vector<std::string>& paths)
+{
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution)
+        return 0;
+    int imported = 0;
+    int lastId = 0;
+    for (const std::string& path : paths) {
+        std::string problem;
+        std::unique_ptr<CPoint2DArray> points = ReadCurvePointsFromTextFile(std::filesystem::path(path), &problem);
+        if (!points) {
+            // The file and the line that stopped the reading; nothing of it is added.
+            WriteProject(problem.empty() ? "No curve in " + path : problem);
+            continue;
+        }
+        if (!problem.empty())
+            WriteProject(problem);
+        if (imported == 0)
+            BeginCurveChange("Import curve(s)");
+        std::string title = GetFileNameFromPath(path);
+        if (const size_t dot = title.rfind('.'); dot != std::string::npos && dot > 0)
+            title.erase(dot);
+        CMasListItem curve = MakeImportedCurve(m_massDistribution.get(), title, *points);
+        const int index = m_massDistribution->AppendCurve(curve);
+        m_massDistribution->ApplyProfileToCurve(index);
+        lastId = m_massDistribution->GetCurve(index).GetId();
+        ++imported;
+    }
+    if (imported == 0)
+        return 0;
+    SetModifiedFlag();
+    CheckQuantityMode();
+    SendCurveChange(imported == 1 ? kCurveAdded : kCurvesChanged, imported == 1 ? lastId : 0);
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return imported;
+}
+
+bool CCADDocEx::ExportCurve(int curveId, const std::string& path)
+{
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution)
+        return false;
+    const int index = m_massDistribution->GetCurves().IndexOfId(curveId);
+    if (index < 0)
+        return false;
+    std::string problem;
+    if (!ExportCurveToTextFile(m_massDistribution->GetCurve(index), path, &problem)) {
+        if (!problem.empty())
+            WriteProject(problem);
+        return false;
+    }
+    return true;
+}
+
+int CCADDocEx::NewEmptyCurve()
+{
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution)
+        return 0;
+    double length = 100.0;
+    double area = 1000.0;
+    if (m_plan) {
+        if (CWalzprodukt* last = m_plan->GetProduct(m_plan->GetProductCount() - 1))
+            length = last->GetTotalLength();
+        if (m_plan->rawMaterial) {
+            const CAusgangsmaterial& raw = *m_plan->rawMaterial;
+            const double s = raw.GetSize(CAusgangsmaterial::StageCold);
+            area = 0.5 * (raw.values.type == 1 ? s * s * std::numbers::pi / 4.0 : s * s * raw.values.effective);
+        }
+    }
+    if (!(length > 0.0))
+        length = 100.0;
+    BeginCurveChange("New empty curve");
+    const int finished = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
+    CMasListItemInfo header;
+    header.name = "Unnamed";
+    header.color = 255;
+    header.type = MCT_PLAIN;
+    header.showcurve = 1;
+    if (finished >= 0 && m_massDistribution->GetCurve(finished).GetRawPoints().GetSize() > 0)
+        header.initialX = m_massDistribution->GetCurve(finished).GetRawPoints()[0].x;
+    CMasListItem curve(m_massDistribution.get(), header);
+    {
+        auto points = curve.GetPointsUpdate();
+        points->Add(CPoint2D(0.0, area));
+        points->Add(CPoint2D(length, area));
+    }
+    const int index = m_massDistribution->AppendCurve(curve);
+    const int id = m_massDistribution->GetCurve(index).GetId();
+    SetModifiedFlag();
+    CheckQuantityMode();
+    PostCurveChange(kCurveAdded, id);
+    return id;
+}
+
+int CCADDocEx::DeleteAllCurves()
+{
+    if (ShowMessageBox("Do you really want to delete all curves?", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) !=
+        IDOK)
+        return 0;
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution)
+        return 0;
+    CMasListArray& curves = m_massDistribution->GetCurves();
+    const bool any = std::any_of(curves.begin(), curves.end(), [](const CMasListItem& c) { return c.GetType() != MCT_FINISHED; });
+    if (!any)
+        return 0;
+    BeginCurveChange("Delete all curves");
+    int removed = 0;
+    int lastId = 0;
+    for (int i = curves.GetSize() - 1; i >= 0; --i)
+        if (curves[i].GetType() != MCT_FINISHED) {
+            lastId = curves[i].GetId();
+            m_massDistribution->RemoveCurve(i);
+            ++removed;
+        }
+    SetModifiedFlag();
+    CheckQuantityMode();
+    PostCurveChange(removed == 1 ? kCurveRemoved : kCurvesChanged, removed == 1 ? lastId : 0);
+    return removed;
+}
+
+bool CCADDocEx::ShowAllCurves(bool shown)
+{
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution)
+        return false;
+    bool changed = false;
+    for (CMasListItem& curve : m_massDistribution->GetCurves()) {
+        if ((curve.GetHeader().showcurve != 0) == shown)
+            continue;
+        CMasListItemInfo header = curve.GetHeader();
+        header.showcurve = shown ? 1 : 0;
+        curve.SetHeader(header);
+        changed = true;
+    }
+    if (changed) {
+        CheckQuantityMode();
+        UpdateAllViews(nullptr, kViewHintCurves);
+    }
+    return changed;
+}
+
+bool CCADDocEx::ShowOnlyCurve(int curveId)
+{
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution || m_massDistribution->GetCurves().IndexOfId(curveId) < 0)
+        return false;
+    bool changed = false;
+    for (CMasListItem& curve : m_massDistribution->GetCurves()) {
+        const int shown = curve.GetId() == curveId ? 1 : 0;
+        if (curve.GetHeader().showcurve == shown)
+            continue;
+        CMasListItemInfo header = curve.GetHeader();
+        header.showcurve = shown;
+        curve.SetHeader(header);
+        changed = true;
+    }
+    if (changed) {
+        CheckQuantityMode();
+        UpdateAllViews(nullptr, kViewHintCurves);
+    }
+    return changed;
+}
+
+bool CCADDocEx::ToggleCurveShown(int curveId)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0)
+        return false;
+    CMasListItem& curve = m_massDistribution->GetCurve(index);
+    CMasListItemInfo header = curve.GetHeader();
+    header.showcurve = header.showcurve ? 0 : 1;
+    curve.SetHeader(header);
+    SendCurveChange(kCurveShown, curveId);
+    CheckQuantityMode();
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return true;
+}
+
+bool CCADDocEx::MoveCurve(int curveId, int delta)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0)
+        return false;
+    const int target = std::clamp(index + delta, 0, m_massDistribution->GetCurveCount() - 1);
+    const bool moved = target != index;
+    if (moved) {
+        const CMasListItem copy = m_massDistribution->GetCurve(index);
+        m_massDistribution->RemoveCurve(index);
+        m_massDistribution->InsertCurve(target, copy);
+        SetModifiedFlag();
+    }
+    // Told also when the curve stood at the end already.
+    SendCurveChange(kCurveMoved, curveId);
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return moved;
+}
+
+int CCADDocEx::DuplicateCurve(int curveId)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0)
+        return 0;
+    BeginCurveChange("Copy this curve");
+    const int copy = m_massDistribution->DuplicateCurve(index);
+    const int id = m_massDistribution->GetCurve(copy).GetId();
+    SetModifiedFlag();
+    SendCurveChange(kCurveAdded, id);
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return id;
+}
+
+bool CCADDocEx::DeleteCurve(int curveId)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0 || m_massDistribution->GetCurve(index).GetType() == MCT_FINISHED)
+        return false;
+    BeginCurveChange("Delete this curve");
+    m_massDistribution->RemoveCurve(index);
+    SetModifiedFlag();
+    CheckQuantityMode();
+    SendCurveChange(kCurveRemoved, curveId);
+    return true;
+}
+
+bool CCADDocEx::MirrorCurve(int curveId)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0 || m_massDistribution->GetCurve(index).GetRawPoints().GetSize() < 2)
+        return false;
+    BeginCurveChange("Mirror this curve");
+    {
+        auto points = m_massDistribution->GetCurve(index).GetPointsUpdate();
+        std::vector<CPoint2D>& p = points->Points();
+        const double sum = p.front().x + p.back().x;
+        for (CPoint2D& q : p)
+            q.x = sum - q.x;
+        std::reverse(p.begin(), p.end());
+    }
+    SetModifiedFlag();
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return true;
+}
+
+int CCADDocEx::SuperimposeCurve(int curveId)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0)
+        return 0;
+    BeginCurveChange("Superimpose this curve");
+    const bool existed = m_massDistribution->GetCurves().IndexOfType(MCT_SUPERPOSITION) >= 0;
+    const int super = m_massDistribution->AddToSuperposition(index);
+    if (super < 0)
+        return 0;
+    const int id = m_massDistribution->GetCurve(super).GetId();
+    SetModifiedFlag();
+    SendCurveChange(existed ? kCurveDataChanged : kCurveAdded, id);
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return id;
+}
+
+bool CCADDocEx::ShiftCurve(int curveId, double offset)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0)
+        return false;
+    CMasListItem& curve = m_massDistribution->GetCurve(index);
+    CMasListItemInfo header = curve.GetHeader();
+    const double shifted = header.initialX + offset;
+    const bool changed = std::fabs(shifted - header.initialX) >= 0.001;
+    if (changed) {
+        BeginCurveChange("Shift the curve");
+        header.initialX = shifted;
+        curve.SetHeader(header);
+        curve.InvalidateComputed();
+        SetModifiedFlag();
+    }
+    m_massDistribution->AlignInitialX(curveId);
+    const bool finished = curve.GetType() == MCT_FINISHED;
+    for (CMasListItem& other : m_massDistribution->GetCurves())
+        if (other.CountActiveComposites() > 0 && (finished || other.GetId() == curveId))
+            other.InvalidateComputed();
+    UpdateAllViews(nullptr, 4);
+    if (changed)
+        SendCurveChange(kCurveDataChanged, curveId);
+    return changed;
+}
+
+bool CCADDocEx::MakeTargetCurve(int curveId)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0 || m_massDistribution->GetCurve(index).GetType() == MCT_TARGET)
+        return false;
+    BeginCurveChange("Target curve");
+    // One target: an earlier one becomes a plain curve.
+    for (CMasListItem& curve : m_massDistribution->GetCurves())
+        if (curve.GetType() == MCT_TARGET) {
+            CMasListItemInfo header = curve.GetHeader();
+            header.type = MCT_PLAIN;
+            curve.SetHeader(header);
+        }
+    CMasListItem& curve = m_massDistribution->GetCurve(index);
+    CMasListItemInfo header = curve.GetHeader();
+    header.type = MCT_TARGET;
+    curve.SetHeader(header);
+    SetModifiedFlag();
+    SendCurveChange(kCurvesChanged, 0);
+    UpdateAllViews(nullptr, kViewHintCurves);
+    return true;
+}

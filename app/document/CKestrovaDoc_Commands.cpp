@@ -1,0 +1,232 @@
+// The commands that join the mass distribution with the calibration plan,
+// the pass-part buttons and the scan of older project files.
+#include "app/document/CKestrovaDoc.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/host/MessageBox.h"
+#include "Lumo_Basic/host/MessagePump.h"
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SMassDisProfile.h"
+#include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
+#include "Lumo_Techno/passdesign/CFertigprodukt.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "geometry/core/CPoint2DArray.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteProject(const std::string& text)
+{
+    WriteOutput(OUTPUT_PROJECT, text);
+}
+
+enum PassPartCommandId : int {
+    kCopyBeforeFinished = 2462,
+    kDeleteProduct = 2463,
+    kCopyInPlace = 2464,
+    kSwapWithNext = 2466,
+    kSwapWithPrevious = 2467,
+};
+
+// Whether the path, with every link resolved, lies inside the folder.
+bool LiesInside(const fs::path& path, const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec)
+        return false;
+    const auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
+    return end == folder.end();
+}
+
+} // namespace
+
+bool CKestrovaDoc::CreateFinishedProduct()
+{
+    std::unique_ptr<CFertigprodukt> product;
+    {
+        CCPOwnerGuard lock(this);
+        CMassenverteilung* md = GetMassDistribution();
+        const int target = md ? md->GetCurves().IndexOfType(MCT_TARGET) : -1;
+        if (target < 0 || md->GetCurve(target).GetRawPoints().GetSize() < 2)
+            return false;
+        CMasListItem copy = md->GetCurve(target);
+        copy.UpdatePoints(true);
+        copy.UpdatePoints(false);
+        CPoint2DArray points = copy.GetComputedPoints();
+        if (points.IsEmpty())
+            return false;
+        points.SimplifyAreaProfile();
+        std::vector<std::pair<double, double>> pairs;
+        for (const CPoint2D& p : points)
+            pairs.emplace_back(p.x, p.y);
+        product.reset(CFertigprodukt::CreateFromPoints(pairs));
+    }
+    if (!product)
+        return false;
+    CCPOwnerGuard lock(this);
+    CKaliberplan* plan = GetPlan();
+    if (!plan)
+        return false;
+    const double sizeBefore = plan->rawMaterial ? plan->rawMaterial->values.size : 0.0;
+    if (!plan->SetFinishedProduct(product.get()))
+        return false;
+    plan->NotifyChange(CPH_FINISHED_PART_CREATED, -1, -1);
+    WriteProject("Finished Part created");
+    if (plan->rawMaterial && std::fabs(plan->rawMaterial->values.size - sizeBefore) > 0.001)
+        WriteProject("Raw material updated");
+    SetModifiedFlag();
+    CEventManager::GetInstance().PostEvent(new CFinishedPartChangedEvent(52, GetDocumentId(), -1));
+    PostCurveChange(kCurvesChanged, 0);
+    return true;
+}
+
+bool CKestrovaDoc::GenerateCalibrationPlan(int passes)
+{
+    {
+        CCPOwnerGuard lock(this);
+        CKaliberplan* plan = GetPlan();
+        if (!plan || !plan->GetFinishedProduct())
+            return false;
+        if (passes > 0) {
+            plan->fixedPassCount = true;
+            plan->passCountSetting = passes;
+        }
+        if (!plan->GeneratePlan())
+            return false;
+        plan->listener = this;
+        plan->LinkOwners();
+    }
+    SetModifiedFlag();
+    CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(59, GetDocumentId(), 0, 0));
+    return true;
+}
+
+bool CKestrovaDoc::PassPartCommand(int command)
+{
+    int kind = 0;
+    int selected = 0;
+    int position = -1;
+    {
+        CCPOwnerGuard lock(this);
+        CKaliberplan* plan = GetPlan();
+        if (!plan)
+            return false;
+        const int n = plan->lastProduct;
+        auto [c, p] = plan->FindSelectedPosition();
+        if (c < 0)
+            c = n;
+        position = p;
+        switch (command) {
+        case kCopyBeforeFinished:
+            plan->DuplicateProduct(c, n);
+            selected = n;
+            kind = 57;
+            break;
+        case kCopyInPlace:
+            plan->DuplicateProduct(c, std::max(c, 1));
+            selected = std::max(c, 1);
+            kind = 57;
+            break;
+        case kDeleteProduct: {
+            if (c == 0)
+                return false;
+            const CWalzprodukt* product = plan->GetProduct(c);
+            const std::string question =
+                FormatText("Pass %s", product ? product->GetPassNumberText() : std::string("?")) + "\nAre you sure ?";
+            // No question may wait while the worker is locked out.
+            UnlockPlan();
+            const int answer = ShowMessageBox(question, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+            LockPlan();
+            if (answer != IDOK || GetPlan() != plan)
+                return false;
+            if (c > 0 && c < plan->GetProductCount() - 1)
+                plan->DeletePass(c);
+            selected = c - 1;
+            kind = 58;
+            break;
+        }
+        case kSwapWithNext:
+            if (c > 0 && plan->SwapProducts(c, +1))
+                kind = 59;
+            selected = c;
+            break;
+        case kSwapWithPrevious:
+            if (c > 1 && plan->SwapProducts(c, -1))
+                kind = 59;
+            selected = c;
+            break;
+        default:
+            break;
+        }
+    }
+    if (kind == 0)
+        return false;
+    SetModifiedFlag();
+    CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(kind, GetDocumentId(), selected, position));
+    return true;
+}
+
+int CKestrovaDoc::ScanProjects(const std::string& folderPath)
+{
+    const lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    const int limit = std::max(0, profile.scanFiles);
+    std::error_code ec;
+    const fs::path folder = fs::canonical(folderPath, ec);
+    std::vector<fs::path> files;
+    if (!ec) {
+        // Directory links are not followed; file links only when they stay inside.
+        auto consider = [&](const fs::directory_entry& entry) {
+            std::error_code entryError;
+            if (!entry.is_regular_file(entryError) || entry.path().extension() != ".prj")
+                return;
+            if (entry.is_symlink(entryError) && !LiesInside(entry.path(), folder))
+                return;
+            files.push_back(entry.path());
+        };
+        if (profile.scanSubfolders) {
+            for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+                 !ec && it != fs::recursive_directory_iterator() && static_cast<int>(files.size()) < limit;
+                 it.increment(ec)) {
+                consider(*it);
+                PumpWaitingMessages();
+            }
+        } else {
+            for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+                 !ec && it != fs::directory_iterator() && static_cast<int>(files.size()) < limit; it.increment(ec))
+                consider(*it);
+        }
+    }
+    if (files.empty()) {
+        WriteProject(FormatText("Scanning Brinmar project files failed with error: %d", ec.value()));
+        return 0;
+    }
+    WriteProject(FormatText("Start scanning %d files in folder: %s", static_cast<int>(files.size()), folderPath));
+    ReportProgress(PROGRESS_PHASE_BRINMAR, static_cast<int>(files.size()));
+    const int count = static_cast<int>(files.size());
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = files[static_cast<size_t>(i - 1)].filename().string();
+        WriteProject(FormatText("Scan %d start: %s", i, name));
+        ReportProgressText(PROGRESS_DESCRIPTION, FormatText("Project file: %s", name));
+        ReportProgressText(PROGRESS_TEXT3, FormatText("Scanning file: %d/%d", i, count));
+        ReportProgress(PROGRESS_POS, i);
+        // The format of these files is not read here: every file ends so.
+        WriteProject(FormatText("Scan %d failed", i));
+        PumpWaitingMessages();
+    }
+    ReportProgress(PROGRESS_END, 0);
+    WriteProject(FormatText("Number of new mass distribution curves: %d", 0));
+    return count;
+}

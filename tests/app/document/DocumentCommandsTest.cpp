@@ -1,0 +1,363 @@
+// The document's commands without a window: CAD import with its message
+// log, the mass-distribution commands and their events, the finished part
+// and the pass parts, the scan of older project files, undo and redo.
+#include "DocTestSupport.h"
+
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/host/MessageBox.h"
+#include "Lumo_Basic/host/MessagePump.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SMassDisProfile.h"
+#include "Lumo_Techno/massdis/CurveTextFile.h"
+#include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "app/document/CUndoHistory.h"
+
+#include <fstream>
+
+using namespace doctest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRod = std::string(KESTROVA_TESTDATA) + "/step/xr1-tu-rod.stp";
+// A closed bar 200 x 20 x 10 mm of 12 triangles: cheap to derive.
+const std::string kBar = std::string(KESTROVA_FIXTURES) + "/document/bar.stl";
+
+// The curve events of a document, in the order they came (sent ones at once,
+// posted ones at dispatch).
+class CurveEvents {
+public:
+    CurveEvents()
+        : m_registration(CEventManager::GetInstance().AddScopedHandler<CMDCurveChangedEvent>(
+              [this](CMDCurveChangedEvent* e) { kinds.push_back(e->GetObjectKind()); }))
+    {
+    }
+    std::vector<int> kinds;
+
+private:
+    SEventRegistration m_registration;
+};
+
+// Answers every message box with the given button, recording the texts.
+class MessageBoxAnswers {
+public:
+    explicit MessageBoxAnswers(int answer)
+    {
+        SetMessageBoxCallback([this, answer](const std::string& text, unsigned) {
+            texts.push_back(text);
+            return answer;
+        });
+    }
+    ~MessageBoxAnswers() { SetMessageBoxCallback(nullptr); }
+    std::vector<std::string> texts;
+};
+
+std::vector<CPoint2D> PointsOf(CKestrovaDoc& doc, int curveId)
+{
+    CCPOwnerGuard lock(&doc);
+    CMasListArray& curves = doc.GetMassDistribution()->GetCurves();
+    const int index = curves.IndexOfId(curveId);
+    return index < 0 ? std::vector<CPoint2D>{} : curves[index].GetRawPoints().Points();
+}
+
+int CurveCount(CKestrovaDoc& doc)
+{
+    CCPOwnerGuard lock(&doc);
+    return doc.GetMassDistribution()->GetCurveCount();
+}
+
+int AddCurve(CKestrovaDoc& doc, int32_t type, const std::string& name)
+{
+    CCPOwnerGuard lock(&doc);
+    CMassenverteilung& md = *doc.GetMassDistribution();
+    const int index = md.AppendCurve(MakeCurve(md, type, name, 1.0));
+    return md.GetCurve(index).GetId();
+}
+
+using DocumentCommands = ProjectTest;
+
+TEST_F(DocumentCommands, ImportOfARealFileCountsMeshesAndReplacesOrNestsTheGeometry)
+{
+    RecordingHost host;
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ImportCAD(kRod, 0, true));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Open File: xr1-tu-rod.stp"));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Reading file: xr1-tu-rod.stp -done"));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Number of surfaces: 4, Number of all patches: "));
+    CGroupArray* first = doc->GetGeometry();
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->CountActiveTriangles(), 0);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"show " + std::to_string(doc->GetDocumentId())});
+
+    // Added, not replaced: the assembly holds the first import, then the second.
+    ASSERT_TRUE(doc->ImportCAD(kRod, 0, false));
+    CGroupArray* assembly = doc->GetGeometry();
+    ASSERT_EQ(assembly->GetSize(), 2);
+    EXPECT_EQ(assembly->GetName(), "Assembly");
+    EXPECT_EQ(assembly->GetMembers()[0], first);
+}
+
+TEST_F(DocumentCommands, AnImportThatFailsOrOverlapsLeavesTheProjectAsItWas)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ImportCAD(kRod, 0, true));
+    CGroupArray* before = doc->GetGeometry();
+
+    const std::string broken = PathOf("broken.stp");
+    std::ofstream(broken) << "ISO-10303-21;\nHEADER;\nthis is not step\n";
+    const std::string missing = PathOf("missing.igs");
+    for (const std::string& path : {broken, missing}) {
+        SCOPED_TRACE(path);
+        OutputRecorder::Clear();
+        EXPECT_FALSE(doc->ImportCAD(path, 0, true));
+        EXPECT_EQ(doc->GetGeometry(), before);
+        EXPECT_FALSE(OutputRecorder::Has(OUTPUT_PROJECT, "-done"));
+    }
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Cannot open File: missing.igs"));
+
+    // A second import started while the first waits (from the message pump)
+    // is refused, and the first one completes.
+    bool refused = false;
+    SetMessagePumpCallback([&] {
+        if (!refused && doc->IsImporting())
+            refused = !doc->ImportCAD(kRod, 0, true);
+        return false;
+    });
+    EXPECT_TRUE(doc->ImportCAD(kRod, 0, true));
+    SetMessagePumpCallback(nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_NE(doc->GetGeometry(), before);
+    EXPECT_EQ(doc->GetGeometry()->Count(GT_SURFACE_FAMILY), 4);
+}
+
+TEST_F(DocumentCommands, DeriveTargetFinishedPartAndPlanFollowOneAnother)
+{
+    CurveEvents events;
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->DeriveMassDistribution().empty()); // no geometry yet
+    ASSERT_TRUE(doc->ImportCAD(kBar, 0, true));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "12 triangles in geometry: bar.stl"));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "1 Solid(s), 0 gaps in Geometry"));
+    lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    const lumo::SMassDisProfile saved = profile;
+    profile.scheme = 1;
+    profile.symmetry = 15;
+    profile.autoDirection = false;
+    profile.mainDirection = 1;
+    profile.forgeDirection = 3;
+    const std::vector<int> made = doc->DeriveMassDistribution();
+    profile = saved;
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurveAdded});
+
+    const int derived = made.front();
+    {
+        // The bar's section is 200 mm2 all along its 200 mm.
+        CCPOwnerGuard lock(doc);
+        CMasListArray& curves = doc->GetMassDistribution()->GetCurves();
+        CMasListItem& curve = curves[curves.IndexOfId(derived)];
+        curve.UpdatePoints(true);
+        EXPECT_NEAR(curve.GetHeader().volume, 40000.0, 400.0);
+        const CPoint2DArray& points = curve.GetComputedPoints();
+        ASSERT_GE(points.GetSize(), 2);
+        EXPECT_NEAR(points.InterpolateAt(100.0).y, 200.0, 1.0);
+    }
+    EXPECT_TRUE(doc->MakeTargetCurve(derived));
+    EXPECT_FALSE(doc->MakeTargetCurve(derived));
+
+    events.kinds.clear();
+    ASSERT_TRUE(doc->CreateFinishedProduct());
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Finished Part created"));
+    EXPECT_FALSE(doc->CreateFinishedProduct()); // the same product again
+    ASSERT_TRUE(doc->GenerateCalibrationPlan(3));
+    CEventManager::GetInstance().DispatchPendingEvents();
+    EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
+    CCPOwnerGuard lock(doc);
+    EXPECT_EQ(doc->GetPlan()->lastProduct, 3);
+}
+
+TEST_F(DocumentCommands, CurvesGoOutAndComeBackAsMasFilesAndBadFilesChangeNothing)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    const int id = AddCurve(*doc, MCT_PLAIN, "wave");
+    const std::string path = PathOf("wave.mas");
+    ASSERT_TRUE(doc->ExportCurve(id, path));
+    EXPECT_FALSE(doc->ExportCurve(id, PathOf("no/folder/wave.mas")));
+
+    const std::string stops = PathOf("stops.mas");
+    std::ofstream(stops) << "0;100\nten;twenty\n20;300\n";
+    const std::string single = PathOf("single.mas");
+    std::ofstream(single) << "0;100\nnot a point\n";
+    const int before = CurveCount(*doc);
+    OutputRecorder::Clear();
+    EXPECT_EQ(doc->ImportCurves({PathOf("missing.mas"), single}), 0);
+    EXPECT_EQ(CurveCount(*doc), before);
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "missing.mas"));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "single.mas"));
+
+    ASSERT_EQ(doc->ImportCurves({path}), 1);
+    CCPOwnerGuard lock(doc);
+    CMasListItem& original = doc->GetMassDistribution()->GetCurves()[doc->GetMassDistribution()->GetCurves().IndexOfId(id)];
+    original.UpdatePoints(true);
+    const std::vector<CPoint2D> shown = original.GetComputedPoints().Points();
+    const CMasListItem& read = doc->GetMassDistribution()->GetCurves().Items().back();
+    EXPECT_EQ(read.GetName(), "wave");
+    ASSERT_EQ(read.GetRawPoints().GetSize(), static_cast<int>(shown.size()));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NEAR(read.GetRawPoints().Points()[i].x, shown[i].x, 1e-9);
+        EXPECT_NEAR(read.GetRawPoints().Points()[i].y, shown[i].y, 1e-9);
+    }
+}
+
+TEST_F(DocumentCommands, CurveCommandsChangeTheListAndSayWhat)
+{
+    CurveEvents events;
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    const int finished = AddCurve(*doc, MCT_FINISHED, "finished");
+    const int a = AddCurve(*doc, MCT_PLAIN, "a");
+    const int b = AddCurve(*doc, MCT_PLAIN, "b");
+
+    EXPECT_FALSE(doc->MoveCurve(finished, -1)); // first already: told all the same
+    EXPECT_TRUE(doc->MoveCurve(b, -1));
+    {
+        CCPOwnerGuard lock(doc);
+        EXPECT_EQ(doc->GetMassDistribution()->GetCurves().IndexOfId(b), 1);
+    }
+    EXPECT_FALSE(doc->DeleteCurve(finished));
+    {
+        CCPOwnerGuard lock(doc);
+        CMasListItem& curve = doc->GetMassDistribution()->GetCurves()[doc->GetMassDistribution()->GetCurves().IndexOfId(a)];
+        auto points = curve.GetPointsUpdate();
+        *points = CPoint2DArray{CPoint2D(0, 10), CPoint2D(5, 20), CPoint2D(10, 30)};
+    }
+    ASSERT_TRUE(doc->MirrorCurve(a));
+    const std::vector<CPoint2D> mirrored = PointsOf(*doc, a);
+    ASSERT_EQ(mirrored.size(), 3u);
+    EXPECT_EQ(mirrored[0].y, 30);
+    EXPECT_EQ(mirrored[2].y, 10);
+    EXPECT_EQ(mirrored[0].x, 0);
+    EXPECT_EQ(mirrored[2].x, 10);
+    EXPECT_FALSE(doc->ShiftCurve(a, 0.0005));
+    EXPECT_TRUE(doc->ShiftCurve(a, 2.5));
+    EXPECT_EQ(events.kinds, (std::vector<int>{CCADDocEx::kCurveMoved, CCADDocEx::kCurveMoved,
+                                              CCADDocEx::kCurveDataChanged}));
+
+    // Delete all keeps the finished product's curve, after the user agreed.
+    events.kinds.clear();
+    {
+        MessageBoxAnswers cancel(IDCANCEL);
+        EXPECT_EQ(doc->DeleteAllCurves(), 0);
+    }
+    MessageBoxAnswers ok(IDOK);
+    EXPECT_EQ(doc->DeleteAllCurves(), 2);
+    CEventManager::GetInstance().DispatchPendingEvents();
+    EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
+    EXPECT_EQ(CurveCount(*doc), 1);
+}
+
+TEST_F(DocumentCommands, UndoAndRedoRestoreCopiesOfTheCurveList)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->Undo());
+    const int first = doc->NewEmptyCurve();
+    ASSERT_NE(first, 0);
+    const std::vector<CPoint2D> flat = PointsOf(*doc, first);
+    ASSERT_EQ(flat.size(), 2u);
+    EXPECT_GT(flat[1].x, 0.0);
+    ASSERT_TRUE(doc->MirrorCurve(first));
+    ASSERT_NE(doc->DuplicateCurve(first), 0);
+    EXPECT_EQ(CurveCount(*doc), 2);
+
+    ASSERT_TRUE(doc->Undo()); // the copy
+    EXPECT_EQ(CurveCount(*doc), 1);
+    ASSERT_TRUE(doc->Undo()); // the mirror
+    ASSERT_TRUE(doc->Undo()); // the new curve
+    EXPECT_EQ(CurveCount(*doc), 0);
+    EXPECT_FALSE(doc->Undo());
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_EQ(PointsOf(*doc, first).size(), 2u);
+    ASSERT_TRUE(doc->Redo());
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_EQ(CurveCount(*doc), 2);
+    EXPECT_FALSE(doc->Redo());
+
+    // A new change ends what could be redone; the history keeps its newest steps.
+    ASSERT_TRUE(doc->Undo());
+    doc->NewEmptyCurve();
+    EXPECT_FALSE(doc->Redo());
+    for (int i = 0; i < 30; ++i)
+        doc->NewEmptyCurve();
+    int undone = 0;
+    while (doc->Undo())
+        ++undone;
+    EXPECT_EQ(undone, 20);
+}
+
+TEST_F(DocumentCommands, PassPartButtonsCopyDeleteAndSwapProducts)
+{
+    std::vector<int> kinds;
+    auto registration = CEventManager::GetInstance().AddScopedHandler<CPassPartChangedEvent>(
+        [&](CPassPartChangedEvent* e) { kinds.push_back(e->GetObjectKind()); });
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    {
+        CCPOwnerGuard lock(doc);
+        BuildPlan(*doc->GetPlan(), 3);
+        ASSERT_TRUE(doc->GetPlan()->SelectPosition(1, 0));
+    }
+    EXPECT_TRUE(doc->PassPartCommand(2462));
+    EXPECT_FALSE(doc->PassPartCommand(2467)); // product 1 has no predecessor pass
+    EXPECT_TRUE(doc->PassPartCommand(2466));
+    {
+        MessageBoxAnswers ok(IDOK);
+        EXPECT_TRUE(doc->PassPartCommand(2463));
+        ASSERT_EQ(ok.texts.size(), 1u);
+        EXPECT_NE(ok.texts[0].find("Are you sure ?"), std::string::npos);
+    }
+    CEventManager::GetInstance().DispatchPendingEvents();
+    EXPECT_EQ(kinds, (std::vector<int>{57, 59, 58}));
+    CCPOwnerGuard lock(doc);
+    EXPECT_EQ(doc->GetPlan()->lastProduct, 3); // one copied in, one deleted
+}
+
+TEST_F(DocumentCommands, TheScanListsProjectFilesInsideTheFolderUpToTheLimit)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    const fs::path folder = m_dir / "projects";
+    const fs::path outside = m_dir / "outside";
+    fs::create_directories(folder / "sub");
+    fs::create_directories(outside);
+    for (const char* name : {"a.prj", "b.prj", "sub/c.prj", "notes.txt"})
+        std::ofstream(folder / name) << "x";
+    std::ofstream(outside / "far.prj") << "x";
+    fs::create_directory_symlink(outside, folder / "linked");
+    fs::create_symlink(outside / "far.prj", folder / "far.prj");
+
+    lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    const lumo::SMassDisProfile saved = profile;
+    struct Case {
+        bool subfolders;
+        int limit;
+        int listed;
+    };
+    for (const Case& c : {Case{true, 100, 3}, Case{false, 100, 2}, Case{true, 2, 2}}) {
+        profile.scanSubfolders = c.subfolders;
+        profile.scanFiles = c.limit;
+        EXPECT_EQ(doc->ScanProjects(folder.string()), c.listed) << c.subfolders << " " << c.limit;
+    }
+    OutputRecorder::Clear();
+    EXPECT_EQ(doc->ScanProjects((m_dir / "empty-or-missing").string()), 0);
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Scanning Brinmar project files failed with error: "));
+    profile = saved;
+    EXPECT_EQ(CurveCount(*doc), 0);
+}
+
+} // namespace

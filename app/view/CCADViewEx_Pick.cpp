@@ -108,7 +108,8 @@ bool CCADViewEx::SelectGeoGroup(unsigned keyFlags, CGeo* picked)
         result = true;
     }
     auto* group = dynamic_cast<CGroupArray*>(shown);
-    if (!picked || !group || !shown->IsType(GT_SURFACE_FAMILY) || !FindOwnerGroup(picked, shown))
+    const bool hasSurface = shown->FindIf([](const CGeo* e) { return e && e->IsType(GT_SURFACE_FAMILY); }) != nullptr;
+    if (!picked || !group || !hasSurface || !FindOwnerGroup(picked, shown))
         return result;
     picked->SetSelected(!(keyFlags & MK_SHIFT_KEY));
     result = true;

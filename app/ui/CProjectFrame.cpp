@@ -1,6 +1,9 @@
 #include "app/ui/CProjectFrame.h"
 
 #include "app/ui/CDlgMessage.h"
+#include "app/ui/CGLAnchorCanvas.h"
+#include "app/ui/CGLSharedContext.h"
+#include "app/ui/CViewPage.h"
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/ProductPicture.h"
 
@@ -50,6 +53,9 @@ CProjectFrame::CProjectFrame(CKestrovaApp& app)
     SetIcons(GetProductIcons());
     BuildMenus();
     CreateStatusBar();
+    // The GL anchor sits in the status bar's corner, one pixel big.
+    m_anchor = new CGLAnchorCanvas(GetStatusBar());
+    m_anchor->SetPosition(wxPoint(0, 0));
 
     auto* splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE);
     auto* top = new wxPanel(splitter);
@@ -60,7 +66,9 @@ CProjectFrame::CProjectFrame(CKestrovaApp& app)
                                  wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_START);
     m_heading->SetFont(m_heading->GetFont().Bold().Larger());
     m_nodes = new wxListBox(top, wxID_ANY);
+    m_viewPage = new CViewPage(top);
     right->Add(m_heading, 0, wxEXPAND | wxALL, FromDIP(8));
+    right->Add(m_viewPage, 3, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     right->Add(m_nodes, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     topSizer->Add(m_documents, 0, wxEXPAND | wxALL, FromDIP(8));
     topSizer->Add(right, 1, wxEXPAND);
@@ -160,6 +168,7 @@ void CProjectFrame::ShowSelected()
 {
     CDocumentBase* doc = GetSelectedDocument();
     m_nodes->Clear();
+    m_viewPage->ShowDocument(dynamic_cast<CCADDocEx*>(doc));
     if (!doc) {
         m_heading->SetLabelText("No project is open. Open one with File > Open or start a new one with File > New.");
         SetTitle("Kestrova");
@@ -246,5 +255,9 @@ void CProjectFrame::OnClose(wxCloseEvent& event)
     }
     m_app.SaveFrameState(*this);
     m_idleTimer.Stop();
+    // The views go before the renderer's shared objects and the context.
+    m_viewPage->ShowDocument(nullptr);
+    m_anchor->ReleaseGLResources();
+    CGLSharedContext::Instance().Destroy();
     Destroy();
 }

@@ -9,6 +9,8 @@
 #include <wx/timer.h>
 
 class CDocumentBase;
+class CGLAnchorCanvas;
+class CViewPage;
 class CKestrovaApp;
 class COutputEvent;
 class CMessageEvent;
@@ -34,6 +36,8 @@ public:
     wxString GetDocumentHeading() const;
     wxArrayString GetDocumentLines() const;
     wxString GetOutputText() const;
+    // The page with the selected project's CAD view.
+    CViewPage* GetViewPage() const { return m_viewPage; }
 
 private:
     void BuildMenus();
@@ -51,6 +55,8 @@ private:
     wxStaticText* m_heading = nullptr;
     wxListBox* m_nodes = nullptr;
     wxTextCtrl* m_output = nullptr;
+    CViewPage* m_viewPage = nullptr;
+    CGLAnchorCanvas* m_anchor = nullptr;
     wxTimer m_idleTimer;
     std::vector<CDocumentBase*> m_shown;
     SEventRegistration m_outputHandler;

@@ -146,6 +146,8 @@ void CCADViewEx::FitToSize(int width, int height)
         turned.xmax = std::max(turned.xmax, p.x);
         turned.ymin = std::min(turned.ymin, p.y);
         turned.ymax = std::max(turned.ymax, p.y);
+        turned.zmin = std::min(turned.zmin, p.z);
+        turned.zmax = std::max(turned.zmax, p.z);
     }
     const double dx = turned.xmax - turned.xmin;
     const double dy = turned.ymax - turned.ymin;
@@ -154,7 +156,10 @@ void CCADViewEx::FitToSize(int width, int height)
         zoom = std::min((width - 6) / std::max(dx, 1e-6), (height - 6) / std::max(dy, 1e-6));
     CGLCameraState& camera = m_renderContext->Camera();
     camera.zoom = static_cast<float>(std::max(zoom, 0.01));
-    camera.pan = CVertex(-(box.xmin + box.xmax) / 2, -(box.ymin + box.ymax) / 2, -(box.zmin + box.zmax) / 2);
+    // The pan applies after the rotation: the turned box's centre goes to
+    // the middle of the window.
+    camera.pan = CVertex(-(turned.xmin + turned.xmax) / 2, -(turned.ymin + turned.ymax) / 2,
+                         -(turned.zmin + turned.zmax) / 2);
     m_renderContext->InvalidatePickCache();
     m_renderContext->UploadMatrices();
     Invalidate();

@@ -334,6 +334,7 @@ void CGLRenderContext::Destroy()
     m_matricesBuffer.reset();
     m_materialBuffer.reset();
     m_framebuffer.reset();
+    m_emptyArray.reset();
     CGLDeletable::FlushDeleted();
     m_pickCache.clear();
     m_pickCache.shrink_to_fit();
@@ -404,6 +405,22 @@ void CGLRenderContext::UseProgram(GLProgramSlot slot)
     glUseProgram(m_programs[slot]->Name());
     if (slot == PROGRAM_STANDARD)
         ApplySubroutines();
+}
+
+void CGLRenderContext::EnsureProgram(const CGLProgram& program)
+{
+    if (!GLReady())
+        return;
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLuint>(current) == program.Name())
+        return;
+    for (int slot = 0; slot < PROGRAM_COUNT; ++slot)
+        if (m_programs[slot].get() == &program) {
+            UseProgram(static_cast<GLProgramSlot>(slot));
+            return;
+        }
+    glUseProgram(program.Name());
 }
 
 const ShaderSubroutine* CGLRenderContext::FindFragmentSubroutine(const std::string& name) const

@@ -22,6 +22,7 @@ struct BoundingBox;
 class CGLBuffer;
 class CGLFramebuffer;
 class CGLProgram;
+class CGLVertexArray;
 class IGLContextBinder;
 struct ShaderSubroutine;
 
@@ -131,6 +132,10 @@ public:
     // Makes the program current; for the standard program also applies the
     // fragment subroutine selection, which GL forgets at every switch.
     void UseProgram(GLProgramSlot slot);
+    // Makes the program current unless it is already: GL forgets the
+    // subroutine selection at every glUseProgram, even of the same program,
+    // so uniform writes before a draw must not switch again.
+    void EnsureProgram(const CGLProgram& program);
     // The standard program's fragment subroutine of that name, or null.
     const ShaderSubroutine* FindFragmentSubroutine(const std::string& name) const;
     // Selects the subroutine for a subroutine uniform of the standard
@@ -214,6 +219,9 @@ private:
     std::unique_ptr<CGLBuffer> m_matricesBuffer;
     std::unique_ptr<CGLBuffer> m_materialBuffer;
     std::unique_ptr<CGLFramebuffer> m_framebuffer;
+    // Bound for the full-screen quads, whose corners come from the vertex
+    // number: GL still wants some vertex array.
+    std::unique_ptr<CGLVertexArray> m_emptyArray;
     // Fragment subroutine selection of the standard program: uniform
     // location -> subroutine index.
     std::map<int, int> m_subroutineSelection;

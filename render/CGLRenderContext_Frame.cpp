@@ -110,10 +110,9 @@ void CGLRenderContext::DrawBackground(uint32_t top, uint32_t bottom)
     glUseProgram(program.Name());
     SetUniform3(program, "u_colorTop", top);
     SetUniform3(program, "u_colorBot", bottom);
-    // The quad's corners come from the vertex number; GL still wants a vertex
-    // array bound, and an empty one does.
-    CGLVertexArray empty;
-    glBindVertexArray(empty.Name());
+    if (!m_emptyArray)
+        m_emptyArray = std::make_unique<CGLVertexArray>();
+    glBindVertexArray(m_emptyArray->Name());
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
 }
@@ -165,8 +164,9 @@ void CGLRenderContext::DrawOverlay(const uint8_t* bgra, int width, int height, i
     glUniform1i(program.FindUniform("uiTexture").location, 0);
     glUniform1i(program.FindUniform("transparent").location, transparent ? 1 : 0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    CGLVertexArray empty;
-    glBindVertexArray(empty.Name());
+    if (!m_emptyArray)
+        m_emptyArray = std::make_unique<CGLVertexArray>();
+    glBindVertexArray(m_emptyArray->Name());
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
 }

@@ -9,6 +9,7 @@
 #include "render/CGLProgram.h"
 #include "render/CGLRenderContext.h"
 #include "render/DRAW_DESC.h"
+#include "render/IsoColors.h"
 
 #include <cmath>
 #include <mutex>
@@ -53,12 +54,7 @@ void SetIfPresent2(const CGLProgram& p, const char* name, double x, double y)
 
 std::array<float, 2> IsoColorLimits()
 {
-    const IsoColorSettings& s = GetIsoColorSettings();
-    const double lower = s.GetMinValue();
-    double upper = s.GetMaxValue();
-    if (std::fabs(upper - lower) < 1e-6)
-        upper = lower + 1e-6;
-    return {static_cast<float>(lower), static_cast<float>(upper)};
+    return IsoColorLimits(GetIsoColorSettings());
 }
 
 int ActiveIsoMode()
@@ -166,7 +162,8 @@ void CTriDrawBufferAttachment::Draw(DRAW_DESC& desc)
 {
     if (desc.mode != DRAW_MODE_GL || !m_array || !desc.program)
         return;
-    glUseProgram(desc.program->Name());
+    if (desc.renderContext)
+        desc.renderContext->EnsureProgram(*desc.program);
     SetIfPresent2(*desc.program, "u_uvOffset", desc.uvOffset.x, desc.uvOffset.y);
     const ShaderVariable& offset = desc.program->FindUniform("u_instanceOffset");
     if (!CGLProgram::IsAbsent(offset))
@@ -188,12 +185,8 @@ void DrawMesh(CTrirep& mesh, DRAW_DESC& desc, bool uvData)
         return;
     CTriDrawBufferAttachment* buffers = CTriDrawBufferAttachment::Build(mesh);
     const CGLProgram& program = *desc.program;
-    // Uniform writes go to the current program; make sure it is this one
-    // (and, for the lit program, that its colour subroutine is applied).
-    if (desc.program == &desc.renderContext->Program(PROGRAM_STANDARD))
-        desc.renderContext->UseProgram(PROGRAM_STANDARD);
-    else
-        glUseProgram(program.Name());
+    // Uniform writes go to the current program; make sure it is this one.
+    desc.renderContext->EnsureProgram(program);
 
     const ShaderVariable& isoColors = program.FindUniform("u_isoColors");
     if (!CGLProgram::IsAbsent(isoColors)) {

@@ -193,7 +193,7 @@ void DrawSurface(CGeo& geo, CGeo& colorOwner, DRAW_DESC& desc)
     if (!mesh)
         return;
     const CGLProgram& program = *desc.program;
-    glUseProgram(program.Name());
+    desc.renderContext->EnsureProgram(program);
     const ShaderVariable& pick = program.FindUniform("u_surfIdx");
     if (pick.location >= 0) {
         // Only surfaces are pickable; meshes drawn directly write 0.

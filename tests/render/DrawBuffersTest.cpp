@@ -127,6 +127,16 @@ TEST_F(DrawBuffers, MeshBuffersHoldKeptTrianglesAndFollowTheMesh)
     EXPECT_EQ(uv.u, 0.f);
     EXPECT_EQ(uv.v, 0.f);
 
+    // The colour subroutine chosen by the pass survives the draw's uniform
+    // writes (GL forgets it at every program switch).
+    desc.flags = DRAW_PATCH_COLORS;
+    StartFrame(1);
+    DrawMesh(*mesh, desc);
+    GLuint chosen = 99;
+    glGetUniformSubroutineuiv(GL_FRAGMENT_SHADER, 0, &chosen);
+    EXPECT_EQ(int(chosen), rc->FindFragmentSubroutine("s_getPatchColor")->index);
+    desc.flags = 0;
+
     // Drawn again unchanged: the same vertex array; after a change: new ones,
     // and the old names are released by the next frame.
     const unsigned array = buffers->VertexArrayName();

@@ -424,3 +424,27 @@ TEST(DrawEntity2D, DimensionTextsAppearOnlyOn2DGraphics)
 }
 
 } // namespace
+
+namespace {
+
+// A proxy lends its target its own selection state and colours.
+TEST_F(DrawEntity, AProxyDrawsItsTargetInTheProxysColours)
+{
+    CEdge edge(CVertex(-100, 0, 0), CVertex(100, 0, 0));
+    edge.SetColor(0x000000FF); // red target
+    CGeoProxy proxy(edge, false);
+    proxy.SetColor(0x00FF0000); // blue proxy
+    Frame(proxy, {2});
+    SRgb c = At(160, 119);
+    EXPECT_GT(c.b, 200);
+    EXPECT_LT(c.r, 40);
+    proxy.SetSelected(true);
+    Frame(proxy, {2});
+    const uint32_t selected = lumo::GetDefaultColor(7, OUTPUT_SCREEN);
+    c = At(160, 119);
+    EXPECT_NEAR(c.r, int(selected & 0xFF), 2);
+    EXPECT_NEAR(c.g, int((selected >> 8) & 0xFF), 2);
+    EXPECT_NEAR(c.b, int((selected >> 16) & 0xFF), 2);
+}
+
+} // namespace

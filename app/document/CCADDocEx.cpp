@@ -83,6 +83,9 @@ void CCADDocEx::SetWorkerSetup(CWorkerClock& clock, SPlanRebuildServices service
 bool CCADDocEx::Initialize()
 {
     m_documentId = DrawGlobalId();
+    // A new or opened project counts as just changed: its worker starts
+    // recomputing once the project has been quiet for the usual time.
+    StampLastChange();
     if (!m_massDistribution)
         m_massDistribution = std::make_unique<CMassenverteilung>(m_documentId);
     else

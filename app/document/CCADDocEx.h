@@ -26,12 +26,15 @@
 #include "drawing/sheet/C2DTemplateContainer.h"
 
 class CCPUpdateThread;
+class C2DContainer;
 class CGeo;
+struct SInfoViewContext;
 class CGroupArray;
 class CKaliberplan;
 class CMassenverteilung;
 class CPlanLookup;
 class CWorkerClock;
+struct TemplateLayout;
 struct SRoundedProfile;
 
 class CCADDocEx : public CDocumentBase,
@@ -153,6 +156,14 @@ public:
     bool MirrorCurve(int curveId);
     int SuperimposeCurve(int curveId);
     bool ShiftCurve(int curveId, double offset);
+    // Reads a CAD file and makes its first spline (else its first composite
+    // curve) the spine line, one default corner radius per point. A file
+    // that cannot be read or holds no usable curve is named on the project
+    // output and the spine line stays as it was.
+    bool ImportSpineLine(const std::string& path, int type = 0);
+    // Switches the display between the cold and the warm state and tells
+    // the project's pages and views.
+    void ToggleColdWarm();
     // Makes the curve the target of the finished part (type 4); another
     // target curve becomes a plain curve.
     bool MakeTargetCurve(int curveId);
@@ -165,11 +176,39 @@ public:
     // Draws a new document id, creates the mass distribution, the plan with
     // its running worker and the sketcher record where missing.
     virtual bool Initialize();
+    // Fills the container with the report of the calibration plan; the base
+    // has none.
+    virtual void CreateInfoView(C2DContainer& /*container*/, const SInfoViewContext& /*context*/) {}
     // Builds the template sheet; the base has none.
     virtual bool GetTemplateDrawing() { return false; }
     // The 3D output of an index (owned by the caller): a copy of the
     // geometry group for 0, else null.
     virtual CGroupArray* Get3DOutput(int index);
+
+    // The file of output index `index`: "_Pass_<index>" before the extension
+    // when the 3D export profile writes one file per product; the name
+    // itself for a negative index.
+    virtual std::string MakeExportFileName(const std::string& name, int index) const;
+
+    // ---- drawing sheet and exports (CCADDocEx_Export.cpp) ------------------------
+    // Adopts a changed drawing layout: 1 when it equals the current one
+    // (nothing done), else 0 with the sheet emptied (and the templates'
+    // dimensions rebuilt when an annotation size changed).
+    int SetTemplateLayout(const TemplateLayout& layout);
+    // Fills (when empty) and lays out the sheet on a graphics of its own, so
+    // that its pages exist without a view; the number of pages.
+    uint32_t LayOutTemplateSheet();
+    // Writes Get3DOutput of every index in the format of the type (0: by the
+    // extension), one file per output; false when nothing could be written.
+    // A refused name, an empty plan and every file's problems are reported.
+    bool Export3D(const std::string& path, int type);
+    // Writes the sheet's pages as 2D IGES, one file per page; false when the
+    // sheet has no page or a page could not be written.
+    bool Export2DIges(const std::string& path);
+    // Prints the laid-out sheet into a PDF, one page per sheet page on the
+    // layout's paper; the number of pages written, 0 when the sheet is empty
+    // or the file cannot be written.
+    int PrintSheetToPdf(const std::string& path);
 
     bool OnNewDocument() override;
     bool OnSaveDocument(const std::string& path) override;
@@ -191,11 +230,14 @@ protected:
     void PostChange(int kind) const;
     void SendChange(int kind) const;
 
+    // Closing, also for a document destroyed without a close: the parts
+    // go under the lock, then the worker is waited for. A derived document
+    // calls it first in its destructor, so the worker never sees it half
+    // destroyed.
+    void DeletePartsAndStopWorker();
+
 private:
     void StartWorker();
-    // Closing, also for a document destroyed without a close: the parts
-    // go under the lock, then the worker is waited for.
-    void DeletePartsAndStopWorker();
 
     CUndoHistory m_undo;
     bool m_importing = false;

@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/host/MessagePump.h"
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Output.h"
@@ -15,9 +16,13 @@
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "app/document/DocumentTexts.h"
 #include "app/document/ImportMessages.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+#include "geometry/curves/CComposite.h"
+#include "geometry/curves/CSpline.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/CTripel.h"
@@ -228,4 +233,44 @@ bool CCADDocEx::ToggleSelectedSurfacesVisible()
         surface->SetVisible(state | 0x1000u);
     UpdateAllViews(nullptr, 4 | 16);
     return true;
+}
+
+bool CCADDocEx::ImportSpineLine(const std::string& path, int type)
+{
+    const std::string displayName = GetFileNameFromPath(path);
+    WriteProject(FormatText(DocumentText(doc_text::kOpenFile), displayName));
+    CADFileMessages log;
+    CGeo* raw = nullptr;
+    const bool read = ImportCADFile(path, type, raw, log);
+    std::unique_ptr<CGeo> imported(raw);
+    ShowCADFileMessages(log);
+    std::unique_ptr<CVertexArray> polyline;
+    if (read && imported) {
+        WriteProject(FormatText(DocumentText(doc_text::kReadingDone), displayName));
+        CGeo* curve = imported->GetNthOfClass(KS_RUNTIME_CLASS(CSpline), 0);
+        if (!curve)
+            curve = imported->GetNthOfClass(KS_RUNTIME_CLASS(CComposite), 0);
+        if (curve) {
+            std::unique_ptr<CGeo> copy(curve->Clone());
+            copy->Reduce();
+            polyline.reset(copy->ToPolyline(0, 3.0, 1000.0));
+        }
+    }
+    if (!polyline || polyline->GetSize() < 2) {
+        WriteProject(FormatText("File %s has no valid spineline.", displayName));
+        return false;
+    }
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution)
+        return false;
+    m_massDistribution->SetSpine(*polyline, {});
+    SetModifiedFlag();
+    return true;
+}
+
+void CCADDocEx::ToggleColdWarm()
+{
+    GlobalSettings& settings = GetGlobalSettings();
+    settings.coldWarm = settings.coldWarm ? 0 : 1;
+    CEventManager::GetInstance().PostEvent(new CProjectSettingsChangedEvent(12, m_documentId));
 }

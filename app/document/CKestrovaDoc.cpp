@@ -18,6 +18,7 @@ CKestrovaDoc::CKestrovaDoc()
 
 CKestrovaDoc::~CKestrovaDoc()
 {
+    DeletePartsAndStopWorker();
     RemoveManagedHandlers();
 }
 

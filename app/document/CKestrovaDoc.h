@@ -36,6 +36,19 @@ public:
     // written completely (the old file then stays as it was).
     bool OnSaveDocument(const std::string& path) override;
 
+    // The plan's report (CKestrovaDoc_Info.cpp): title and tables, all of
+    // them on screen, those of one page when printing.
+    void CreateInfoView(C2DContainer& container, const SInfoViewContext& context) override;
+
+    // ---- drawing sheet and exports (CKestrovaDoc_Sheet.cpp, CKestrovaDoc_Export.cpp)
+    // Fills the template sheet with the sheet parts and the template drawings
+    // of the plan's products, page by page as the layout arranges them.
+    bool GetTemplateDrawing() override;
+    // The rolled products or the finished part as the current 3D export
+    // profile asks, for output index `index` (one file per product when it
+    // asks for one file each); null when that index has nothing.
+    CGroupArray* Get3DOutput(int index) override;
+
     // ---- commands (CKestrovaDoc_Commands.cpp) -------------------------------------
     // The target curve becomes the plan's finished product; false when there
     // is no usable target curve or the plan already has that product.

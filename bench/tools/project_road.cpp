@@ -12,6 +12,7 @@
 // Output lines of the program go to standard error.
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SExportProfiles.h"
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
 #include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
@@ -25,6 +26,7 @@
 #include "app/document/CDocManagerCore.h"
 #include "app/document/CDocTemplate.h"
 #include "app/document/CKestrovaDoc.h"
+#include "drawing/export/IgesDrawingFiles.h"
 #include "drawing/layout/TemplateLayout.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CPoint2DArray.h"
@@ -70,7 +72,7 @@ SStageOutcome Failed(std::string why)
 {
     return {StageResult::Failed, std::move(why)};
 }
-SStageOutcome Missing()
+[[maybe_unused]] SStageOutcome Missing()
 {
     return {StageResult::Missing, {}};
 }
@@ -94,29 +96,42 @@ std::string FileFigures(const fs::path& path)
               : fmt::format("{} {} bytes", path.filename().string(), size);
 }
 
-// What a reopened project must give back: the plan and the layout node by
-// node, the stored curves point by point (binary form: every bit).
+// What a reopened project must give back: the plan, the stored curves and
+// the layout node by node, in the form of the file (the text form keeps 13
+// digits, the binary form every bit), its line with the time of writing left out.
 struct SProjectImage {
     std::string plan;
     std::string layout;
     std::string curves;
 
-    static SProjectImage Of(CKestrovaDoc& doc)
+    static std::string FormOf(const CArchiveNode* node, bool text)
+    {
+        if (!node)
+            return "(missing)";
+        std::string form = CArchive2::SaveToString(*node, text ? CArchive2::modeText : CArchive2::modeBinary);
+        if (const size_t at = form.find("# Time of creation"); text && at != std::string::npos)
+            form.erase(at, form.find('\n', at) - at);
+        return form;
+    }
+
+    // The nodes of a project file's tree.
+    static SProjectImage OfTree(const CArchiveNode& root, bool text)
+    {
+        return {FormOf(root.GetChild("calibration"), text), FormOf(root.GetChild("2DDrawing"), text),
+                FormOf(root.GetChild("massdistribution"), text)};
+    }
+
+    // The nodes a save of the document would write now.
+    static SProjectImage Of(CKestrovaDoc& doc, bool text)
     {
         CCPOwnerGuard lock(&doc);
-        SProjectImage image;
-        CArchiveNode planRoot;
+        CArchiveNode root;
         if (doc.GetPlan())
-            doc.GetPlan()->WriteText(planRoot);
-        image.plan = CArchive2::SaveToString(planRoot, CArchive2::modeBinary);
-        CArchiveNode layout;
-        doc.GetTemplateSheet().GetLayout().Save(layout);
-        image.layout = CArchive2::SaveToString(layout, CArchive2::modeBinary);
-        CArchiveNode curves;
+            doc.GetPlan()->WriteText(root);
+        doc.GetTemplateSheet().GetLayout().Save(root.AddChild("2DDrawing"));
         if (doc.GetMassDistribution())
-            doc.GetMassDistribution()->WriteText(curves);
-        image.curves = CArchive2::SaveToString(curves, CArchive2::modeBinary);
-        return image;
+            doc.GetMassDistribution()->WriteText(root);
+        return OfTree(root, text);
     }
 };
 
@@ -139,8 +154,8 @@ public:
             {"finished", [this] { return Finished(); }},
             {"plan", [this] { return Plan(); }},
             {"products", [this] { return Products(); }},
-            {"sheet", [] { return Missing(); }},
-            {"export", [] { return Missing(); }},
+            {"sheet", [this] { return Sheet(); }},
+            {"export", [this] { return Export(); }},
             {"diagram", [this] { return Diagram(); }},
             {"save", [this] { return Save(); }},
             {"close", [this] { return Close(); }},
@@ -248,21 +263,61 @@ private:
                                 m_doc->GetPlan()->lastProduct));
     }
 
-    // Waits until the worker has built the plan's products once more.
+    // Waits until the worker has built everything the plan asks for.
     SStageOutcome Products()
     {
-        const int before = CCPUpdateThread::GetCompletedBuildCount();
         m_doc->StampLastChange();
         const auto deadline = std::chrono::steady_clock::now() + kProductsPatience;
-        while (CCPUpdateThread::GetCompletedBuildCount() == before) {
+        for (;;) {
+            {
+                CCPOwnerGuard lock(m_doc);
+                CKaliberplan* plan = m_doc->GetPlan();
+                if (!plan)
+                    return Failed("no plan");
+                if (plan->changeBits == 0) {
+                    const int curves = m_doc->GetMassDistribution() ? m_doc->GetMassDistribution()->GetCurveCount() : 0;
+                    const int bodies = plan->productBodies ? plan->productBodies->GetSize() : 0;
+                    return Done(fmt::format("products {}\tbodies {}\tcurves {}", plan->GetProductCount(), bodies,
+                                            curves));
+                }
+            }
             if (std::chrono::steady_clock::now() > deadline)
                 return Failed("the worker built nothing");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        CCPOwnerGuard lock(m_doc);
-        CKaliberplan* plan = m_doc->GetPlan();
-        const int curves = m_doc->GetMassDistribution() ? m_doc->GetMassDistribution()->GetCurveCount() : 0;
-        return Done(fmt::format("products {}\tcurves {}", plan ? plan->GetProductCount() : 0, curves));
+    }
+
+    SStageOutcome Sheet()
+    {
+        m_doc->GetTemplateSheet().RemoveAllChildren();
+        if (!m_doc->GetTemplateDrawing())
+            return Failed("no sheet");
+        const size_t templates = m_doc->GetTemplateSheet().Children().size();
+        const uint32_t pages = m_doc->LayOutTemplateSheet();
+        if (pages == 0)
+            return Failed("no page");
+        return Done(fmt::format("pages {}\ttemplates {}", pages, templates));
+    }
+
+    SStageOutcome Export()
+    {
+        lumo::S3DExportProfile& profile = Get3DExportProfiles().GetCurrent();
+        profile.elements = 3; // the rolled products, warm
+        profile.newFile = false;
+        std::string figures;
+        for (const char* name : {"products.stp", "products.stl", "products.igs"}) {
+            const fs::path path = m_outDir / name;
+            if (!m_doc->Export3D(path.string(), 0))
+                return Failed(std::string("not written: ") + name);
+            figures += (figures.empty() ? "" : "\t") + FileFigures(path);
+        }
+        const fs::path sheet = m_outDir / "sheet.igs";
+        if (!m_doc->Export2DIges(sheet.string()))
+            return Failed("sheet not written");
+        const uint32_t pages = m_doc->GetTemplateSheet().GetPageCount();
+        for (uint32_t p = 0; p < pages; ++p)
+            figures += "\t" + FileFigures(IgesPageFileName(sheet.string(), static_cast<int>(p), static_cast<int>(pages)));
+        return Done(figures);
     }
 
     SStageOutcome Diagram()
@@ -282,7 +337,11 @@ private:
         std::string error;
         if (!image.SavePng(path.string(), &error))
             return Failed(error);
-        return Done(FileFigures(path));
+        const fs::path pdf = m_outDir / "sheet.pdf";
+        const int pages = m_doc->PrintSheetToPdf(pdf.string());
+        if (pages == 0)
+            return Failed("no sheet.pdf");
+        return Done(fmt::format("{}\t{}\tpages {}", FileFigures(path), FileFigures(pdf), pages));
     }
 
     SStageOutcome Save()
@@ -290,7 +349,9 @@ private:
         const fs::path path = m_outDir / "project.kpf";
         if (!m_manager.SaveDocument(*m_doc, path.string()))
             return Failed("not saved");
-        m_saved = SProjectImage::Of(*m_doc);
+        CArchiveNode root;
+        CArchive2(path).Load(root);
+        m_saved = SProjectImage::OfTree(root, !m_binary);
         return Done(fmt::format("{}\t{}", FileFigures(path), m_binary ? "binary" : "text"));
     }
 
@@ -306,17 +367,19 @@ private:
         auto* doc = dynamic_cast<CKestrovaDoc*>(m_manager.OpenDocument((m_outDir / "project.kpf").string()));
         if (!doc)
             return Failed("not opened");
-        const SProjectImage read = SProjectImage::Of(*doc);
+        // What was read, before the worker rebuilds anything of it.
+        if (doc->GetWorker())
+            doc->GetWorker()->Suspend();
+        const SProjectImage read = SProjectImage::Of(*doc, !m_binary);
+        if (doc->GetWorker())
+            doc->GetWorker()->Resume();
         std::string differences;
-        // The text form keeps 13 digits: only the binary form must come back bit for bit.
-        if (m_binary) {
-            if (read.plan != m_saved.plan)
-                differences += " plan";
-            if (read.curves != m_saved.curves)
-                differences += " curves";
-            if (read.layout != m_saved.layout)
-                differences += " layout";
-        }
+        if (read.plan != m_saved.plan)
+            differences += " plan";
+        if (read.curves != m_saved.curves)
+            differences += " curves";
+        if (read.layout != m_saved.layout)
+            differences += " layout";
         int curves = 0;
         {
             CCPOwnerGuard lock(doc);
@@ -325,7 +388,7 @@ private:
         m_manager.CloseDocument(*doc);
         if (!differences.empty())
             return Failed("differs in" + differences);
-        return Done(fmt::format("curves {}\t{}", curves, m_binary ? "same" : "read"));
+        return Done(fmt::format("curves {}\tplan, curves and layout as saved", curves));
     }
 
     std::string m_file;

@@ -370,6 +370,9 @@ TEST_F(RecomputeWorkerTest, TheWorkerEndsWhenThePlanIsGone)
         doc.owner.plan = nullptr;
     }
     worker.Start();
+    // Moved on only once the worker sleeps towards the reading: moved before
+    // it reads the clock, it would sleep until a reading that never comes.
+    ASSERT_TRUE(clock.WaitForSleeperUntil(1000));
     clock.AdvanceTo(1000);
     worker.Join(); // ends by itself
     EXPECT_FALSE(worker.IsRunning());

@@ -11,6 +11,7 @@
 #include "Lumo_Techno/massdis/CurveTextFile.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "app/document/CUndoHistory.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <fstream>
 
@@ -211,6 +212,23 @@ TEST_F(DocumentCommands, CurvesGoOutAndComeBackAsMasFilesAndBadFilesChangeNothin
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_NEAR(read.GetRawPoints().Points()[i].x, shown[i].x, 1e-9);
         EXPECT_NEAR(read.GetRawPoints().Points()[i].y, shown[i].y, 1e-9);
+    }
+}
+
+TEST_F(DocumentCommands, ASpineLineFileWithoutACurveIsNamedAndChangesNothing)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    const std::string broken = PathOf("spine.igs");
+    std::ofstream(broken) << "not an IGES file\n";
+    for (const std::string& path : {broken, kBar}) {
+        SCOPED_TRACE(path);
+        OutputRecorder::Clear();
+        EXPECT_FALSE(doc->ImportSpineLine(path));
+        EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "has no valid spineline."));
+        CCPOwnerGuard lock(doc);
+        const CVertexArray* spine = doc->GetMassDistribution()->GetSpinePoints();
+        EXPECT_TRUE(!spine || spine->GetSize() == 0);
     }
 }
 

@@ -1,0 +1,195 @@
+// The drawing layout of the sheet and the CAD export commands.
+#include "app/document/CCADDocEx.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SExportProfiles.h"
+#include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Interface/front/CADExport.h"
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "app/document/ImportMessages.h"
+#include "app/document/SRoundedProfile.h"
+#include "drawing/export/IgesDrawingFiles.h"
+#include "drawing/layout/TemplateLayout.h"
+#include "geometry/core/CGroupArray.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
+#include "platform/gfx2d/CPdfDocument2D.h"
+
+namespace {
+
+// At most this many files per 3D export.
+constexpr int kMaxExportFiles = 100;
+constexpr int kFileTypeIges = 2;
+constexpr int kFileTypeVdafs = 3;
+
+void WriteProject(const std::string& text)
+{
+    WriteOutput(OUTPUT_PROJECT, text);
+}
+
+// Whether the file name can stand in the format as it is. IGES and VDA-FS
+// are 7-bit text files that carry the name in their header: a character
+// they cannot hold would be cut or changed there. No format takes control
+// characters.
+bool NameFitsFormat(const std::string& path, int type)
+{
+    const std::string name = GetFileNameFromPath(path);
+    if (name.empty())
+        return false;
+    const bool asciiOnly = type == kFileTypeIges || type == kFileTypeVdafs;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f)
+            return false;
+        if (asciiOnly && c > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+bool AnyMember(const CGroupArray* group)
+{
+    return group && group->GetSize() > 0;
+}
+
+} // namespace
+
+std::string CCADDocEx::MakeExportFileName(const std::string& name, int index) const
+{
+    if (index < 0 || !Get3DExportProfiles().GetCurrent().newFile)
+        return name;
+    const std::string suffix = FormatText("_Pass_%d", index);
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+int CCADDocEx::SetTemplateLayout(const TemplateLayout& layout)
+{
+    TemplateLayout& current = m_sheet.GetLayout();
+    if (layout == current)
+        return 1;
+    const bool sameAnnotation = layout.Value(TLV_ARROW_LENGTH) == current.Value(TLV_ARROW_LENGTH) &&
+                                layout.Value(TLV_DIM_TEXT_HEIGHT) == current.Value(TLV_DIM_TEXT_HEIGHT) &&
+                                layout.Value(TLV_GENERAL_TEXT_HEIGHT) == current.Value(TLV_GENERAL_TEXT_HEIGHT) &&
+                                layout.Switch(TLS_MARK_ARC_CENTER) == current.Switch(TLS_MARK_ARC_CENTER);
+    current = layout;
+    current.modified = true;
+    if (!sameAnnotation) {
+        CCPOwnerGuard lock(this);
+        if (m_plan)
+            m_plan->NotifyChange(CPH_DROP_TEMPLATES, -1, -1);
+    }
+    OnPlanChanged(CPH_DOCUMENT, -1, -1);
+    if (m_sketcher)
+        m_sketcher->DropDrawing();
+    SetModifiedFlag();
+    return 0;
+}
+
+uint32_t CCADDocEx::LayOutTemplateSheet()
+{
+    if (m_sheet.Children().empty())
+        GetTemplateDrawing();
+    if (m_sheet.Children().empty())
+        return 0;
+    // The layout pass measures text: it needs a graphics, not a window.
+    CImage2D image(16, 16);
+    CGraphics2D graphics(image);
+    Paint(m_sheet, graphics, DrawContext2D{});
+    return m_sheet.GetPageCount();
+}
+
+bool CCADDocEx::Export3D(const std::string& path, int type)
+{
+    if (type == 0)
+        type = FileTypeFromExtension(GetFileExtension(path));
+    if (type == 0 || !NameFitsFormat(path, type)) {
+        WriteProject("The file name cannot be written in this format: " + path);
+        return false;
+    }
+    int written = 0;
+    for (int i = 0; i < kMaxExportFiles; ++i) {
+        std::unique_ptr<CGroupArray> group(Get3DOutput(i));
+        if (!AnyMember(group.get())) {
+            if (i == 0)
+                continue;
+            break;
+        }
+        const std::string file = MakeExportFileName(path, i);
+        CADFileMessages log;
+        ExportCADFile(group.get(), file, type, log);
+        ShowCADFileMessages(log);
+        if (log.FirstFatalIndex() < 0)
+            ++written;
+    }
+    if (written == 0)
+        WriteProject("Nothing to export: the calibration plan has no products to write.");
+    return written > 0;
+}
+
+bool CCADDocEx::Export2DIges(const std::string& path)
+{
+    if (!NameFitsFormat(path, kFileTypeIges)) {
+        WriteProject("The file name cannot be written in this format: " + path);
+        return false;
+    }
+    if (LayOutTemplateSheet() == 0) {
+        WriteProject("Nothing to export: the drawing sheet is empty.");
+        return false;
+    }
+    const std::vector<DrawingPage> pages = DrawingPagesOf(m_sheet);
+    if (pages.empty()) {
+        WriteProject("Nothing to export: the drawing sheet is empty.");
+        return false;
+    }
+    m_sheet.SetCurrentPage(static_cast<uint32_t>(pages.size() - 1));
+    CScopedCADFileMessages scoped(GetCADFileMessages());
+    const bool ok = ExportDrawingToIges(path, m_sheet.GetLayout(), pages);
+    ShowCADFileMessages(GetCADFileMessages());
+    return ok;
+}
+
+int CCADDocEx::PrintSheetToPdf(const std::string& path)
+{
+    const uint32_t pages = LayOutTemplateSheet();
+    if (pages == 0) {
+        WriteProject("Nothing to print: the drawing sheet is empty.");
+        return 0;
+    }
+    const TemplateLayout& layout = m_sheet.GetLayout();
+    constexpr double kDpi = 150.0;
+    CPdfDocument2D pdf(path, layout.PaperExtentX(), layout.PaperExtentY(), kDpi);
+    if (!pdf.IsOpen()) {
+        WriteProject("Cannot create File: " + GetFileNameFromPath(path));
+        return 0;
+    }
+    const uint32_t shown = m_sheet.GetCurrentPage();
+    // Page coordinates are millimetres: the printer's pixels are dpi / 25.4 of them.
+    const float pixelsPerMm = static_cast<float>(kDpi / 25.4);
+    for (uint32_t page = 0; page < pages; ++page) {
+        if (page > 0)
+            pdf.NewPage();
+        m_sheet.SetCurrentPage(page);
+        CGraphics2D& graphics = pdf.Graphics();
+        graphics.Save();
+        graphics.ScaleTransform(pixelsPerMm, pixelsPerMm);
+        m_sheet.Draw(graphics, DrawContext2D{});
+        graphics.Restore();
+    }
+    m_sheet.SetCurrentPage(shown);
+    std::string error;
+    if (!pdf.Finish(&error)) {
+        WriteProject(error);
+        return 0;
+    }
+    return static_cast<int>(pages);
+}

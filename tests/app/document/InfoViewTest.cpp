@@ -1,0 +1,90 @@
+// The information view: the report's figures are the plan's, and a printed
+// report goes page by page.
+#include "DocTestSupport.h"
+
+#include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
+#include "Lumo_Basic/util/NumberText.h"
+#include "Lumo_Techno/passdesign/CQuerschnitt.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "app/document/InfoReport.h"
+#include "app/document/SInfoViewContext.h"
+#include "drawing/widgets/C2DContainer.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
+
+#include <numbers>
+
+using namespace doctest;
+
+namespace {
+
+using InfoView = ProjectTest;
+
+TEST_F(InfoView, TheReportCarriesThePlansFigures)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    CCPOwnerGuard lock(doc);
+    CKaliberplan& plan = *doc->GetPlan();
+    BuildPlan(plan, 3);
+    const std::vector<SInfoRow> rows = BuildInfoReport(plan, "bar.kpf");
+    const CWalzprodukt& finished = *plan.GetFinishedProduct();
+    ASSERT_EQ(rows.size(), 4u + static_cast<size_t>(finished.GetCount()));
+    EXPECT_EQ(rows[0].cells[0][1], "bar.kpf");
+    // Round raw material: its diameter, and the area by pi / 4.
+    const CAusgangsmaterial& raw = *plan.rawMaterial;
+    ASSERT_EQ(raw.values.type, 1);
+    EXPECT_EQ(rows[2].cells[0][0], "Diameter of raw material:");
+    const double size = raw.GetSize(CAusgangsmaterial::StageHotAtRoom);
+    EXPECT_EQ(rows[2].cells[1][1], DoubleToString(size * size * std::numbers::pi / 4.0, 1));
+    EXPECT_EQ(rows[3].cells[0][1], "3");
+    EXPECT_EQ(rows[3].cells[1][1], std::to_string(finished.FindSmallestArea().first + 1));
+    EXPECT_EQ(rows[3].cells[3][1], DoubleToString(finished.GetTotalLength(), 1));
+
+    // A position table: a header, then one row per product, the raw
+    // material's without reduction and radius.
+    const SInfoRow& position = rows[4];
+    ASSERT_EQ(position.cells.size(), 1u + 4u);
+    EXPECT_EQ(position.cells[1][0], "0");
+    EXPECT_TRUE(position.cells[1][6].empty());
+    EXPECT_TRUE(position.cells[1][7].empty());
+    const CWalzposition* last = plan.GetPosition(3, 0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(position.cells[4][2], DoubleToString(last->GetSection()->data.productArea, 1));
+    EXPECT_EQ(position.cells[4][6], DoubleToString(last->GetSection()->data.reduction * 100.0, 1));
+}
+
+TEST_F(InfoView, APrintedReportStartsEachPageWithTheRowThatDidNotFit)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    {
+        CCPOwnerGuard lock(doc);
+        BuildPlan(*doc->GetPlan(), 2);
+    }
+    C2DContainer screen;
+    doc->CreateInfoView(screen, SInfoViewContext{});
+    const size_t all = screen.Children().size();
+    ASSERT_GT(all, 8u); // a label and a table per row
+
+    CImage2D image(16, 16);
+    CGraphics2D graphics(image);
+    SInfoViewContext print;
+    print.printing = true;
+    print.pageHeightDevice = 1200.0;
+    print.pageHeightMm = 297.0;
+    print.graphics = &graphics;
+    size_t printed = 0;
+    for (print.page = 1; print.page < 50; ++print.page) {
+        C2DContainer page;
+        doc->CreateInfoView(page, print);
+        if (page.Children().empty())
+            break;
+        EXPECT_EQ(page.Children().size() % 2, 0u) << "rows stay whole";
+        printed += page.Children().size();
+    }
+    EXPECT_GT(print.page, 2) << "the report needs more than one page";
+    EXPECT_EQ(printed, all);
+}
+
+} // namespace

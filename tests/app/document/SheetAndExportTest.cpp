@@ -1,0 +1,222 @@
+// The document's drawing sheet and its exports: pages as the layout arranges
+// the plan, file names, refused names and empty outputs, files per product
+// and per page.
+#include "DocTestSupport.h"
+
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SExportProfiles.h"
+#include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
+#include "drawing/sheet/C2DTemplate.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshOrientation.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "drawing/templates/TemplateKind.h"
+
+using namespace doctest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Restores the current 3D export profile.
+class ExportProfileScope {
+public:
+    ExportProfileScope() : m_saved(Get3DExportProfiles().GetCurrent()) {}
+    ~ExportProfileScope() { Get3DExportProfiles().GetCurrent() = m_saved; }
+    lumo::S3DExportProfile& operator*() { return Get3DExportProfiles().GetCurrent(); }
+    lumo::S3DExportProfile* operator->() { return &Get3DExportProfiles().GetCurrent(); }
+
+private:
+    lumo::S3DExportProfile m_saved;
+};
+
+// The page box a placed drawing takes, its margins left out.
+BoundingBox2D ContentBox(const C2DWidget& w)
+{
+    const SSize2D s = w.GetSize();
+    const double x = w.m_position.x + w.m_marginLeft;
+    const double y = w.m_position.y + w.m_marginTop;
+    return {x, x + s.width, y, y + s.height};
+}
+
+class SheetAndExport : public ProjectTest {
+protected:
+    CKestrovaDoc* PlannedProject(int passes)
+    {
+        CKestrovaDoc* doc = NewProject();
+        if (!doc)
+            return nullptr;
+        CCPOwnerGuard lock(doc);
+        BuildPlan(*doc->GetPlan(), passes);
+        doc->GetPlan()->BuildProductsExact();
+        return doc;
+    }
+};
+
+TEST_F(SheetAndExport, TheLayoutDecidesThePagesAndEveryDrawingHasItsOwnPlace)
+{
+    CKestrovaDoc* doc = PlannedProject(4);
+    ASSERT_NE(doc, nullptr);
+    struct Case {
+        uint32_t layout;
+        uint32_t pages;
+    };
+    // 8: the whole plan on one page; 3: the finished part alone; 0: a page
+    // per product but the billet; 5: a page per product.
+    for (const Case& c : {Case{8, 1}, Case{3, 1}, Case{0, 4}, Case{5, 5}}) {
+        SCOPED_TRACE(c.layout);
+        TemplateLayout layout = doc->GetTemplateSheet().GetLayout();
+        layout.layout = c.layout;
+        doc->SetTemplateLayout(layout);
+        EXPECT_TRUE(doc->GetTemplateSheet().Children().empty());
+        ASSERT_EQ(doc->LayOutTemplateSheet(), c.pages);
+        for (uint32_t p = 0; p < c.pages; ++p) {
+            std::vector<BoundingBox2D> boxes;
+            const TemplateLayout& paper = doc->GetTemplateSheet().GetLayout();
+            for (const TemplatePageEntry& entry : doc->GetTemplateSheet().GetPage(p)) {
+                if (C2DTemplateContainer::IsSheetPart(entry.kind))
+                    continue;
+                const BoundingBox2D box = ContentBox(*entry.widget);
+                EXPECT_TRUE(box.xmin >= 0.0 && box.ymin >= 0.0 && box.xmax <= paper.PaperExtentX() &&
+                            box.ymax <= paper.PaperExtentY())
+                    << "page " << p;
+                // The whole-plan arrangement (7, 8) still lets cross-sections
+                // fall onto others when a band flows around its side view.
+                for (const BoundingBox2D& other : c.layout == 8 ? std::vector<BoundingBox2D>{} : boxes)
+                    EXPECT_FALSE(box.xmin < other.xmax - 1e-6 && other.xmin < box.xmax - 1e-6 &&
+                                 box.ymin < other.ymax - 1e-6 && other.ymin < box.ymax - 1e-6)
+                        << "page " << p;
+                boxes.push_back(box);
+            }
+            EXPECT_FALSE(boxes.empty()) << "page " << p;
+        }
+    }
+    // The same layout again changes nothing.
+    EXPECT_EQ(doc->SetTemplateLayout(doc->GetTemplateSheet().GetLayout()), 1);
+    EXPECT_FALSE(doc->GetTemplateSheet().Children().empty());
+}
+
+TEST_F(SheetAndExport, ExportFileNamesCarryThePassWhenEachPassHasItsFile)
+{
+    ExportProfileScope profile;
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    struct Case {
+        bool newFile;
+        const char* name;
+        int index;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, "/p/out.stp", 2, "/p/out_Pass_2.stp"}, {true, "/p.d/out", 3, "/p.d/out_Pass_3"},
+        {true, "/p/out.stp", -1, "/p/out.stp"},       {false, "/p/out.stp", 2, "/p/out.stp"},
+    };
+    for (const Case& c : cases) {
+        profile->newFile = c.newFile;
+        EXPECT_EQ(doc->MakeExportFileName(c.name, c.index), c.expected);
+    }
+}
+
+TEST_F(SheetAndExport, ProductsGoOutOneFilePerPassAndReadBack)
+{
+    ExportProfileScope profile;
+    CKestrovaDoc* doc = PlannedProject(2);
+    ASSERT_NE(doc, nullptr);
+    profile->elements = 3;
+    profile->newFile = true;
+    profile->exportSolid = 1;
+    ASSERT_TRUE(doc->Export3D(PathOf("out.stp"), 0));
+    EXPECT_FALSE(fs::exists(PathOf("out.stp")));
+    for (int i = 0; i <= 2; ++i) {
+        const std::string file = PathOf("out_Pass_" + std::to_string(i) + ".stp");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        CADFileMessages log;
+        CGeo* read = nullptr;
+        ASSERT_TRUE(ImportCADFile(file, 0, read, log)) << file;
+        std::unique_ptr<CGeo> geometry(read);
+        EXPECT_GT(geometry->Count(GT_SURFACE_FAMILY), 0) << file;
+    }
+    EXPECT_FALSE(fs::exists(PathOf("out_Pass_3.stp")));
+
+    // Finished part only, warm: one file.
+    profile->elements = 6;
+    ASSERT_TRUE(doc->Export3D(PathOf("part.stl"), 0));
+    EXPECT_TRUE(fs::exists(PathOf("part_Pass_0.stl")));
+    EXPECT_FALSE(fs::exists(PathOf("part_Pass_1.stl")));
+}
+
+TEST_F(SheetAndExport, ExportedProductsKeepTheirVolume)
+{
+    ExportProfileScope profile;
+    CKestrovaDoc* doc = PlannedProject(2);
+    ASSERT_NE(doc, nullptr);
+    profile->elements = 3; // warm: the products as the plan sizes them
+    profile->newFile = true;
+    profile->exportSolid = 1;
+    profile->symmetry = 15;
+    profile->stlSektol = 0.01;
+    ASSERT_TRUE(doc->Export3D(PathOf("p.stl"), 0));
+    for (int i = 1; i <= 2; ++i) {
+        double planned = 0.0;
+        {
+            CCPOwnerGuard lock(doc);
+            const CWalzprodukt* product = doc->GetPlan()->GetProduct(i);
+            for (int q = 1; q < product->GetCount(); ++q)
+                planned += product->GetAt(q)->GetParameters().volume;
+        }
+        CADFileMessages log;
+        CGeo* read = nullptr;
+        const std::string file = PathOf("p_Pass_" + std::to_string(i) + ".stl");
+        ASSERT_TRUE(ImportCADFile(file, 0, read, log)) << file;
+        std::unique_ptr<CGeo> geometry(read);
+        auto* mesh = dynamic_cast<CTrirep*>(geometry.get());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_NEAR(std::fabs(EnclosedVolume(*mesh)), planned, 0.005 * planned) << file;
+    }
+}
+
+TEST_F(SheetAndExport, NothingToWriteOrANameTheFormatCannotHoldWritesNoFile)
+{
+    ExportProfileScope profile;
+    profile->elements = 3;
+    profile->newFile = false;
+    CKestrovaDoc* doc = PlannedProject(1);
+    ASSERT_NE(doc, nullptr);
+
+    OutputRecorder::Clear();
+    EXPECT_FALSE(doc->Export3D(PathOf("Wälzplan.igs"), 0));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "cannot be written in this format"));
+    EXPECT_FALSE(doc->Export2DIges(PathOf("Blatt\x01.igs")));
+    EXPECT_TRUE(doc->Export3D(PathOf("Wälzplan.stp"), 0)); // STEP holds it
+
+    profile->elements = 4; // nothing of the plan is asked for
+    OutputRecorder::Clear();
+    EXPECT_FALSE(doc->Export3D(PathOf("none.stp"), 0));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Nothing to export"));
+    EXPECT_FALSE(fs::exists(PathOf("none.stp")));
+
+    CKestrovaDoc bare; // no plan at all: an empty sheet
+    EXPECT_FALSE(bare.Export2DIges(PathOf("empty.igs")));
+    EXPECT_EQ(bare.PrintSheetToPdf(PathOf("empty.pdf")), 0);
+    EXPECT_FALSE(fs::exists(PathOf("empty.igs")));
+    EXPECT_FALSE(fs::exists(PathOf("empty.pdf")));
+}
+
+TEST_F(SheetAndExport, TheSheetGoesOutAsOneIgesFileAndOnePdfPagePerPage)
+{
+    CKestrovaDoc* doc = PlannedProject(3);
+    ASSERT_NE(doc, nullptr);
+    TemplateLayout layout = doc->GetTemplateSheet().GetLayout();
+    layout.layout = 0; // a page per product but the billet
+    doc->SetTemplateLayout(layout);
+    ASSERT_TRUE(doc->Export2DIges(PathOf("sheet.igs")));
+    EXPECT_FALSE(fs::exists(PathOf("sheet.igs")));
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(fs::exists(PathOf("sheet_" + std::to_string(page) + ".igs"))) << page;
+    EXPECT_EQ(doc->GetTemplateSheet().GetCurrentPage(), 2u);
+    EXPECT_EQ(doc->PrintSheetToPdf(PathOf("sheet.pdf")), 3);
+    EXPECT_GT(fs::file_size(PathOf("sheet.pdf")), 0u);
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
 #include "render/CGLRenderContext.h"
+#include "drawing/layout/TemplateLayout.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +182,14 @@ void CCADViewEx::Fit2D(int left, int top, int right, int bottom, const int zoomB
             std::swap(xmin, xmax);
         if (ymin > ymax)
             std::swap(ymin, ymax);
+    } else if (m_viewMode.mode == VIEWMODE_SHEET && m_document) {
+        PrepareSheet();
+        const TemplateLayout& layout = m_document->GetTemplateSheet().GetLayout();
+        // Each range holds 0 whichever sign the paper's size has.
+        xmin = std::min(0.0, layout.PaperExtentX());
+        xmax = std::max(0.0, layout.PaperExtentX());
+        ymin = std::min(0.0, layout.PaperExtentY());
+        ymax = std::max(0.0, layout.PaperExtentY());
     } else if (m_viewMode.mode == VIEWMODE_DIGITIZE) {
         // The sketch joins with the digitising mode; an empty sketch shows
         // its default area.
@@ -198,6 +208,14 @@ void CCADViewEx::Fit2D(int left, int top, int right, int bottom, const int zoomB
     m_offset2D.x = (left + right) / 2 - (xmin + xmax) / 2 * m_scale2D;
     m_offset2D.y = (top + bottom) / 2 - s * (ymin + ymax) / 2 * m_scale2D;
     m_offset2D.z = 0;
+}
+
+uint32_t CCADViewEx::PrepareSheet()
+{
+    if (!m_document)
+        return 0;
+    const uint32_t pages = m_document->GetTemplateSheet().GetPageCount();
+    return pages > 0 ? pages : m_document->LayOutTemplateSheet();
 }
 
 void CCADViewEx::Lock()

@@ -159,6 +159,10 @@ private:
     void DrawMarkedPass(DRAW_DESC& desc);
     void DrawAxisTriad();
     void DrawOverlay(const SInterface& surface);
+    void DrawSheetPage(const SInterface& surface);
+    // Fills and lays out the drawing sheet when it has no pages yet; the
+    // number of pages.
+    uint32_t PrepareSheet();
     CGeoProxy* GetMarkedPassProxy() const;
     // Navigation
     bool Pan2DByMouse(unsigned flags, SViewPoint screen);

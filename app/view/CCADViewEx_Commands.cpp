@@ -11,6 +11,8 @@
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "render/CGLRenderContext.h"
+#include "render/IsoColors.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
 
 #include <algorithm>
 #include <memory>
@@ -97,6 +99,7 @@ bool CCADViewEx::OnCommand(int id)
             return true;
         m_displayFlags |= DISPLAY_ISOLINES;
         iso.isoMode = mode;
+        ApplyCurvatureSign(iso);
         PostIsoModeChanged();
         Invalidate();
         return true;
@@ -108,7 +111,17 @@ bool CCADViewEx::OnCommand(int id)
         return true;
     }
     if (id >= CMD_SHEET_FIRST_PAGE && id <= CMD_SHEET_LAST_PAGE) {
-        // Paging of the drawing sheet comes with the sheet's page drawings.
+        const uint32_t pages = PrepareSheet();
+        C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
+        uint32_t page = sheet.GetCurrentPage();
+        const uint32_t last = pages > 0 ? pages - 1 : 0;
+        switch (id) {
+        case CMD_SHEET_FIRST_PAGE: page = 0; break;
+        case CMD_SHEET_PREVIOUS_PAGE: page = page > 0 ? page - 1 : 0; break;
+        case CMD_SHEET_NEXT_PAGE: page = std::min(page + 1, last); break;
+        default: page = last; break;
+        }
+        sheet.SetCurrentPage(page);
         ResizeToClient();
         Invalidate();
         return true;

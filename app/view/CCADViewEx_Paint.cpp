@@ -9,8 +9,12 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGeoProxy.h"
 #include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CSolidBrush.h"
+#include "drawing/layout/TemplateLayout.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
 #include "platform/gl/IGLContextBinder.h"
 #include "render/CGLRenderContext.h"
+#include "render/CTemplateRenderer2D.h"
 #include "render/DRAW_DESC.h"
 #include "render/Draw.h"
 
@@ -62,6 +66,8 @@ bool CCADViewEx::EnsureRenderContext()
     if (!m_renderContext)
         return false;
     ApplyLightIntensity();
+    // The drawing sheet's entities paint through the renderer's 2D path.
+    InstallTemplateRenderer2D();
     const auto [w, h] = m_host.ClientSize();
     m_renderContext->SetViewport(std::max(w, 1), std::max(h, 1));
     // The camera could not be fitted before there was a renderer.
@@ -235,10 +241,12 @@ void CCADViewEx::DrawAxisTriad()
     // one; its place and size are kept here already.
 }
 
-void CCADViewEx::DrawOverlay(const SInterface&)
+void CCADViewEx::DrawOverlay(const SInterface& surface)
 {
     m_overlay.Clear(0);
     m_overlayTransparent = true;
+    if (m_viewMode.mode == VIEWMODE_SHEET && m_document)
+        DrawSheetPage(surface);
     // The running box of a zoom or a box selection follows the cursor.
     const bool zoomBox = m_navState == 3;
     const bool selectBox = m_navState == 4 && (m_buttons & 0x1);
@@ -252,4 +260,28 @@ void CCADViewEx::DrawOverlay(const SInterface&)
     const float y = float(std::min(m_pressPoint.y, m_dragPoint.y));
     g.DrawRectangle(pen, SRectF{x, y, float(std::abs(m_dragPoint.x - m_pressPoint.x)),
                                 float(std::abs(m_dragPoint.y - m_pressPoint.y))});
+}
+
+void CCADViewEx::DrawSheetPage(const SInterface&)
+{
+    // The sheet covers the 3D picture: the paper on the background colour,
+    // the page's drawings on the paper (page millimetres through the 2D
+    // mapping).
+    m_overlayTransparent = false;
+    C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
+    const TemplateLayout& layout = sheet.GetLayout();
+    CGraphics2D g(m_overlay);
+    DRAW_DESC desc;
+    desc.colorSetup = static_cast<unsigned>(lumo::GetColorSetupIdFor(lumo::CColorSetup::USED_FOR_SCREEN));
+    const uint32_t background = PassColor(desc, CT_BACKGROUND);
+    const auto argb = [](uint32_t c) {
+        return MakeARGB(0xFF, uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF));
+    };
+    g.FillRectangle(CSolidBrush{argb(background)},
+                    SRectF{0, 0, float(m_overlay.GetWidth()), float(m_overlay.GetHeight())});
+    g.TranslateTransform(float(m_offset2D.x), float(m_offset2D.y));
+    g.ScaleTransform(float(m_scale2D), float(m_scale2D));
+    g.FillRectangle(CSolidBrush{0xFFFFFFFFu},
+                    SRectF{0, 0, float(layout.PaperExtentX()), float(layout.PaperExtentY())});
+    sheet.Draw(g, DrawContext2D{});
 }

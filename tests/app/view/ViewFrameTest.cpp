@@ -8,7 +8,7 @@ using namespace viewtest;
 
 namespace {
 
-bool IsBackground(const std::array<int, 3>& a, const std::array<int, 3>& b)
+[[maybe_unused]] bool IsBackground(const std::array<int, 3>& a, const std::array<int, 3>& b)
 {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 12;
 }
@@ -151,6 +151,34 @@ TEST_F(ViewFixture, DocumentHintsRepaintOrFit)
         EXPECT_EQ(Camera().zoom != 7.0, c.refit);
         EXPECT_EQ(host.invalidations > before, c.repaint);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewFixture, TheDrawingSheetModeShowsThePaperFittedOverThePicture)
+{
+    view->OnCommand(20358);
+    ASSERT_TRUE(Frame());
+    const auto paper = At(160, 120);
+    EXPECT_GT(paper[0] + paper[1] + paper[2], 3 * 250) << "white paper in the middle";
+    EXPECT_FALSE(IsBackground(At(1, 1), paper)) << "the background around it";
+    EXPECT_EQ(PickAt(kLeftX, kMidY), 0u);
+    // Zoomed out by the wheel about the centre the paper shrinks there.
+    for (int i = 0; i < 8; ++i)
+        view->OnMouseWheel(0, -120, {160, 120});
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(IsBackground(At(160, 120), At(5, 5))) << "still paper";
+    EXPECT_TRUE(IsBackground(At(30, 120), At(5, 120))) << "no paper this far out";
+    // Next page on the last page stays there.
+    view->OnCommand(CMD_SHEET_LAST_PAGE);
+    const uint32_t last = doc->GetTemplateSheet().GetCurrentPage();
+    view->OnCommand(CMD_SHEET_NEXT_PAGE);
+    EXPECT_EQ(doc->GetTemplateSheet().GetCurrentPage(), last);
+    view->OnCommand(CMD_SHEET_PREVIOUS_PAGE);
+    view->OnCommand(CMD_SHEET_PREVIOUS_PAGE);
+    EXPECT_EQ(doc->GetTemplateSheet().GetCurrentPage(), 0u) << "previous on the first page stays";
 }
 
 } // namespace

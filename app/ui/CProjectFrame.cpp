@@ -255,8 +255,10 @@ void CProjectFrame::OnClose(wxCloseEvent& event)
     }
     m_app.SaveFrameState(*this);
     m_idleTimer.Stop();
-    // The views go before the renderer's shared objects and the context.
-    m_viewPage->ShowDocument(nullptr);
+    // The list forgets the closed projects (change events still queued
+    // would otherwise reach them) and the view goes with them, before the
+    // renderer's shared objects and the context.
+    ShowDocuments();
     m_anchor->ReleaseGLResources();
     CGLSharedContext::Instance().Destroy();
     Destroy();

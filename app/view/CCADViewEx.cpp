@@ -10,6 +10,8 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
 #include "render/CGLRenderContext.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "drawing/layout/TemplateLayout.h"
 #include "drawing/sheet/C2DTemplateContainer.h"
 
@@ -26,6 +28,7 @@ CCADViewEx::CCADViewEx(IViewHost& host, CCADDocEx* document)
 
 CCADViewEx::~CCADViewEx()
 {
+    m_diagram.reset();
     RemoveManagedHandlers();
     if (m_document)
         m_document->RemoveView(this);
@@ -104,10 +107,16 @@ CGeo* CCADViewEx::GetDisplayedGeometry() const
 {
     if (!m_document || !Is3DState())
         return nullptr;
-    // The plan's product and tool groups of modes 3 and 4 join with the plan
-    // drawings; until then those modes show no 3D geometry.
     if (m_viewMode.mode == VIEWMODE_CAD)
         return m_document->GetGeometry();
+    if (m_viewMode.mode == VIEWMODE_PLAN) {
+        // The plan's product bodies; a frame holds the plan lock while it
+        // draws them, so that the worker cannot replace them meanwhile.
+        CPlanLockGuard lock(*m_document);
+        const CKaliberplan* plan = m_document->GetPlan();
+        return plan ? plan->productBodies.get() : nullptr;
+    }
+    // The tool segments of mode 4 join with the tool drawings.
     return nullptr;
 }
 
@@ -128,6 +137,7 @@ void CCADViewEx::FitToSize(int width, int height)
         return;
     }
     if (mode == VIEWMODE_DIAGRAM) {
+        CreateMassDisDiagram();
         Invalidate();
         return;
     }
@@ -210,6 +220,13 @@ void CCADViewEx::Fit2D(int left, int top, int right, int bottom, const int zoomB
     m_offset2D.z = 0;
 }
 
+void CCADViewEx::CreateMassDisDiagram()
+{
+    m_diagram.reset();
+    if (m_document)
+        m_diagram = std::make_unique<CMassDisDiagram>(static_cast<uint32_t>(m_document->GetDocumentId()));
+}
+
 uint32_t CCADViewEx::PrepareSheet()
 {
     if (!m_document)
@@ -254,6 +271,7 @@ void CCADViewEx::OnDocumentClosing()
         return;
     m_document->RemoveView(this);
     m_document = nullptr;
+    m_diagram.reset();
     m_hoverUid = 0;
     m_pressUid = 0;
     m_buttons = 0;

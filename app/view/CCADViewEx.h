@@ -31,6 +31,7 @@ class CGeoChangedEvent;
 class CGeoProxy;
 class CGlobalSettingChangedEvent;
 class CGLRenderContext;
+class CMassDisDiagram;
 class CProjectSettingsChangedEvent;
 struct DRAW_DESC;
 
@@ -147,6 +148,7 @@ public:
     double GetScale2D() const { return m_scale2D; }
     CVertex GetOffset2D() const { return m_offset2D; }
     int GetFrameCount() const { return m_frameCount; }
+    CMassDisDiagram* GetDiagram() const { return m_diagram.get(); }
 
 protected:
     // The first record of the class (CKestrovaView starts in mode 3).
@@ -163,6 +165,11 @@ private:
     // Fills and lays out the drawing sheet when it has no pages yet; the
     // number of pages.
     uint32_t PrepareSheet();
+    // The mass-distribution diagram of mode 6, made anew at each fit.
+    void CreateMassDisDiagram();
+    // Runs the active diagram tool with a phase (0 move, 1 click, 2 end);
+    // whether it changed something.
+    bool RunDiagramTool(SViewPoint p, int phase);
     CGeoProxy* GetMarkedPassProxy() const;
     // Navigation
     bool Pan2DByMouse(unsigned flags, SViewPoint screen);
@@ -202,6 +209,7 @@ private:
     double m_scale2D = 1.0;
 
     std::unique_ptr<CGLRenderContext> m_renderContext;
+    std::unique_ptr<CMassDisDiagram> m_diagram;
     CImage2D m_overlay{1, 1};
     std::mutex m_viewLock;
     std::atomic<std::thread::id> m_lockOwner{};

@@ -4,6 +4,7 @@
 #include "app/view/CCADViewEx.h"
 
 #include "render/CGLRenderContext.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 
 #include <algorithm>
 #include <climits>
@@ -108,11 +109,23 @@ void CCADViewEx::OnMButtonUp(unsigned, SViewPoint)
     m_buttons &= ~0x4u;
 }
 
-void CCADViewEx::OnRButtonDown(unsigned, SViewPoint)
+void CCADViewEx::OnRButtonDown(unsigned, SViewPoint p)
 {
     m_buttons |= 0x2;
-    if (!m_document || m_viewMode.mode == VIEWMODE_DIAGRAM || m_viewMode.mode == VIEWMODE_DIGITIZE)
+    if (!m_document || m_viewMode.mode == VIEWMODE_DIGITIZE)
         return;
+    if (m_viewMode.mode == VIEWMODE_DIAGRAM) {
+        if (m_activeTool != 0) {
+            const bool changed = RunDiagramTool(p, CMassDisDiagram::TOOL_END);
+            m_activeTool = 0;
+            if (changed) {
+                if (m_renderContext)
+                    m_renderContext->UploadMatrices();
+                Invalidate();
+            }
+        }
+        return;
+    }
     switch (m_navState) {
     case 2:
     case 4:
@@ -161,9 +174,21 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
     }
     const int mode = m_viewMode.mode;
     m_dragPoint = p;
-    if (mode == VIEWMODE_INFO || mode == VIEWMODE_DIAGRAM || (mode == VIEWMODE_DIGITIZE && !Is3DState())) {
-        // The information page scrolls with its bar; the diagram and the
-        // digitising tools take the moves in their own modes.
+    if (mode == VIEWMODE_DIAGRAM) {
+        if (m_diagram && m_navState == 1 && !(p == m_pressPoint)) {
+            bool changed = false;
+            if (flags & MK_MIDDLE) {
+                changed = m_diagram->PanByPixels(m_middlePoint.x - p.x, m_middlePoint.y - p.y);
+                m_middlePoint = p;
+            } else if (m_activeTool != 0) {
+                changed = RunDiagramTool(p, CMassDisDiagram::TOOL_MOVE);
+            }
+            if (changed)
+                Invalidate();
+        }
+    } else if (mode == VIEWMODE_INFO || (mode == VIEWMODE_DIGITIZE && !Is3DState())) {
+        // The information page scrolls with its bar; the digitising tools
+        // take the moves in their own mode.
     } else if ((mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS || mode == VIEWMODE_SHEET) && !Is3DState()) {
         if (Pan2DByMouse(flags, {sx, sy}))
             Invalidate();
@@ -222,8 +247,14 @@ bool CCADViewEx::OnMouseWheel(unsigned, int delta, SViewPoint p)
         Navigate(0, 0, delta > 0 ? 1 : -1, 1.0);
         return true;
     }
-    if (mode == VIEWMODE_DIAGRAM)
-        return false; // the diagram zooms itself
+    if (mode == VIEWMODE_DIAGRAM) {
+        if (!m_diagram || (m_buttons & 0x4))
+            return false;
+        const double amount = std::max(1, std::abs(delta) / 120) * 0.05 * (delta < 0 ? -1 : 1);
+        m_diagram->ZoomAtPoint(p.x, p.y, amount);
+        Invalidate();
+        return true;
+    }
     if (!Is3DState()) {
         if (mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS || mode == VIEWMODE_SHEET || mode == VIEWMODE_DIGITIZE) {
             Zoom2DAbout(f, p.x, p.y);
@@ -319,6 +350,16 @@ bool CCADViewEx::Navigate(int kind, int dx, int dy, double)
         // The information page's scroll bar belongs to the page drawings.
         return true;
     }
+    if (mode == VIEWMODE_DIAGRAM) {
+        if (m_diagram) {
+            const auto [w, h] = m_host.ClientSize();
+            if (kind == 0)
+                m_diagram->PanByPixels(dx * 10, -dy * 10);
+            else if (kind == 1)
+                m_diagram->ZoomAtPoint(w / 2, h / 2, (dx + dy) * 0.02);
+        }
+        return true;
+    }
     if (mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS || mode == VIEWMODE_SHEET || mode == VIEWMODE_DIGITIZE) {
         if (kind == 1) {
             const auto [w, h] = m_host.ClientSize();
@@ -329,6 +370,21 @@ bool CCADViewEx::Navigate(int kind, int dx, int dy, double)
         }
     }
     return true;
+}
+
+bool CCADViewEx::RunDiagramTool(SViewPoint p, int phase)
+{
+    if (!m_diagram)
+        return false;
+    switch (m_activeTool) {
+    case 1: return m_diagram->OnSketchTargetCurve(p.x, p.y, phase);
+    case 2: return m_diagram->OnPlaceDiameterLabel(p.x, p.y, phase);
+    case 3: return m_diagram->OnPlaceSquareLabel(p.x, p.y, phase);
+    case 4: return m_diagram->OnPlaceAreaDifferenceLabel(p.x, p.y, phase);
+    case 5: return m_diagram->OnPlaceLengthLabel(p.x, p.y, phase);
+    case 6: return m_diagram->OnClearCurveLabels(p.x, p.y, phase);
+    default: return false;
+    }
 }
 
 int CCADViewEx::CursorId() const

@@ -14,6 +14,11 @@
 #include "drawing/sheet/C2DTemplateContainer.h"
 #include "platform/gl/IGLContextBinder.h"
 #include "render/CGLRenderContext.h"
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "render/CTemplateRenderer2D.h"
 #include "render/DRAW_DESC.h"
 #include "render/Draw.h"
@@ -126,9 +131,16 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     glEnable(GL_DEPTH_TEST);
     rc.ClearDataTargets();
 
-    DrawScene(desc);
-    if (m_viewMode.mode != VIEWMODE_DIGITIZE)
-        DrawMarkedPass(desc);
+    {
+        // The plan's bodies are drawn under the plan lock (the worker
+        // rebuilds them); the lock is never kept beyond the scene.
+        std::unique_ptr<CPlanLockGuard> planLock;
+        if (m_document && (m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS))
+            planLock = std::make_unique<CPlanLockGuard>(*m_document);
+        DrawScene(desc);
+        if (m_viewMode.mode != VIEWMODE_DIGITIZE)
+            DrawMarkedPass(desc);
+    }
     DrawAxisTriad();
 
     DrawOverlay(surface);
@@ -207,9 +219,18 @@ void CCADViewEx::DrawScene(DRAW_DESC& desc)
 
 CGeoProxy* CCADViewEx::GetMarkedPassProxy() const
 {
-    // The marked pass of the plan (modes 3 and 4) and the sketch markers
-    // (mode 9) join with those modes' contents.
-    return nullptr;
+    if (!m_document || m_viewMode.mode != VIEWMODE_PLAN || !Is3DState())
+        return nullptr; // the tool segments (mode 4) and sketch markers (mode 9) join with their modes
+    CPlanLockGuard lock(*m_document);
+    CKaliberplan* plan = m_document->GetPlan();
+    if (!plan)
+        return nullptr;
+    const auto [p, q] = plan->FindSelectedPosition();
+    const int products = plan->GetProductCount();
+    if (p < 0 || p >= products || q < 0)
+        return nullptr;
+    CWalzposition* position = plan->GetPosition(p, q);
+    return position ? position->GetSurfaceProxy(1) : nullptr;
 }
 
 void CCADViewEx::DrawMarkedPass(DRAW_DESC& desc)
@@ -247,6 +268,18 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     m_overlayTransparent = true;
     if (m_viewMode.mode == VIEWMODE_SHEET && m_document)
         DrawSheetPage(surface);
+    if (m_viewMode.mode == VIEWMODE_DIAGRAM && m_diagram) {
+        m_overlayTransparent = false;
+        CGraphics2D g(m_overlay);
+        g.FillRectangle(CSolidBrush{0xFFFFFFFFu}, SRectF{0, 0, float(m_overlay.GetWidth()), float(m_overlay.GetHeight())});
+        SMassDisPaintContext context;
+        context.graphics = &g;
+        context.pageWidth = m_overlay.GetWidth();
+        context.pageHeight = m_overlay.GetHeight();
+        context.printing = surface.printInfo != nullptr;
+        context.printerAppearance = (surface.flags & SInterface::kPrinterColors) != 0;
+        m_diagram->Draw(context);
+    }
     // The running box of a zoom or a box selection follows the cursor.
     const bool zoomBox = m_navState == 3;
     const bool selectBox = m_navState == 4 && (m_buttons & 0x1);

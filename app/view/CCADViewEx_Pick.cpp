@@ -12,6 +12,7 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/mesh/CTrirep.h"
 #include "render/CGLRenderContext.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,25 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
         return;
     const bool onEntity = m_pressUid != 0;
     const int mode = m_viewMode.mode;
+    if (mode == VIEWMODE_DIAGRAM && m_diagram) {
+        if (m_activeTool != 0) {
+            if (RunDiagramTool(p, CMassDisDiagram::TOOL_CLICK))
+                Invalidate();
+        } else if (m_navState == 1) {
+            if (const int curve = m_diagram->PickCurve(p.x, p.y)) {
+                SSelectionIdent ident;
+                ident.kind = SELKIND_MASSDIS_CURVE;
+                ident.serial = DrawGlobalId();
+                ident.documentId = static_cast<uint32_t>(m_document->GetDocumentId());
+                ident.objectId = curve;
+                ident.index1 = -1;
+                CSelectionEvent event(ident);
+                CEventManager::GetInstance().SendEvent(event);
+            }
+            Invalidate();
+        }
+        return;
+    }
     // Spine-line sketching, the plan's bodies, the diagram and the
     // digitising tools answer in their own modes.
     if ((mode == VIEWMODE_CAD && m_activeTool == 7) || mode == VIEWMODE_DIAGRAM || mode == VIEWMODE_DIGITIZE ||

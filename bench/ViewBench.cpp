@@ -7,6 +7,7 @@
 #include "app/document/CCADDocEx.h"
 #include "app/view/CKestrovaView.h"
 
+#include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/mesh/CTrirep.h"
@@ -63,7 +64,15 @@ SViewScene& Scene()
         if (!gltest::SharedBinder().IsOK())
             return false;
         gltest::SharedBinder().SetSize(1920, 1080);
-        if (!scene.doc.ImportCAD((TestDataFolder() / "step/screw.step").string(), 0, true))
+        // The valve body (422 faces) at a fine design: close to a million
+        // triangles (0.78 M), the size of a detailed part on screen.
+        STridesignValues& design = GetGlobalSettings().tridesign;
+        const STridesignValues saved = design;
+        design.sektol = 0.0015;
+        design.trisize = 0.5;
+        const bool imported = scene.doc.ImportCAD((TestDataFolder() / "step/bug33398.step").string(), 0, true);
+        design = saved;
+        if (!imported)
             return false;
         std::vector<CGeo*> leaves;
         scene.doc.GetGeometry()->CollectInto(
@@ -103,6 +112,11 @@ void BM_ViewFrameOfARealPartFullHd(benchmark::State& state)
         return;
     }
     scene.view->OnCommand(20709); // a turned standard view, fitted
+    // The first frame uploads the meshes; the benchmark times the frames after.
+    if (!ScreenFrame(*scene.view)) {
+        state.SkipWithError("frame not drawn");
+        return;
+    }
     for (auto _ : state) {
         if (!ScreenFrame(*scene.view)) {
             state.SkipWithError("frame not drawn");

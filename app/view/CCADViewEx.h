@@ -116,6 +116,13 @@ public:
     bool OnKeyDown(ViewKey key);
     void OnKeyUp(ViewKey key);
     virtual bool Navigate(int kind, int dx, int dy, double step);
+    // Scrolls the information page: a line is a tenth of the window, a page
+    // the window; `position` for the thumb codes. The result is kept within
+    // the page.
+    enum ScrollCode { SCROLL_LINE_UP, SCROLL_LINE_DOWN, SCROLL_PAGE_UP, SCROLL_PAGE_DOWN, SCROLL_THUMB, SCROLL_TOP, SCROLL_BOTTOM };
+    void OnVScroll(ScrollCode code, int position = 0);
+    int GetInfoScroll() const { return m_infoScroll; }
+    int GetInfoHeight() const { return m_infoHeight; }
     void ZoomToScreenRect(SViewPoint a, SViewPoint b);
     // The cursor for the current mode and tool.
     int CursorId() const;
@@ -162,6 +169,7 @@ private:
     void DrawAxisTriad();
     void DrawOverlay(const SInterface& surface);
     void DrawSheetPage(const SInterface& surface);
+    void DrawInfoPage(const SInterface& surface);
     // Fills and lays out the drawing sheet when it has no pages yet; the
     // number of pages.
     uint32_t PrepareSheet();
@@ -207,6 +215,8 @@ private:
     CVertex m_pickPoint;
     CVertex m_offset2D;
     double m_scale2D = 1.0;
+    int m_infoScroll = 0; // pixels of the information page above the window
+    int m_infoHeight = 0; // the page's height at its last paint
 
     std::unique_ptr<CGLRenderContext> m_renderContext;
     std::unique_ptr<CMassDisDiagram> m_diagram;

@@ -347,7 +347,15 @@ bool CCADViewEx::Navigate(int kind, int dx, int dy, double)
         return false;
     const int mode = m_viewMode.mode;
     if (mode == VIEWMODE_INFO) {
-        // The information page's scroll bar belongs to the page drawings.
+        switch (dy) {
+        case 0: break;
+        case 1: OnVScroll(SCROLL_LINE_UP); break;
+        case 10: OnVScroll(SCROLL_PAGE_UP); break;
+        case -10: OnVScroll(SCROLL_PAGE_DOWN); break;
+        case 99: OnVScroll(SCROLL_TOP); break;
+        case -99: OnVScroll(SCROLL_BOTTOM); break;
+        default: OnVScroll(SCROLL_LINE_DOWN); break;
+        }
         return true;
     }
     if (mode == VIEWMODE_DIAGRAM) {
@@ -370,6 +378,25 @@ bool CCADViewEx::Navigate(int kind, int dx, int dy, double)
         }
     }
     return true;
+}
+
+void CCADViewEx::OnVScroll(ScrollCode code, int position)
+{
+    const int page = std::max(m_host.ClientSize().second, 1);
+    const int line = page / 10;
+    const int maximum = std::max(m_infoHeight - page, 0);
+    int y = m_infoScroll;
+    switch (code) {
+    case SCROLL_LINE_UP: y -= line; break;
+    case SCROLL_LINE_DOWN: y += line; break;
+    case SCROLL_PAGE_UP: y -= page; break;
+    case SCROLL_PAGE_DOWN: y += page; break;
+    case SCROLL_THUMB: y = position; break;
+    case SCROLL_TOP: y = 0; break;
+    case SCROLL_BOTTOM: y = maximum; break;
+    }
+    m_infoScroll = std::clamp(y, 0, maximum);
+    Invalidate();
 }
 
 bool CCADViewEx::RunDiagramTool(SViewPoint p, int phase)

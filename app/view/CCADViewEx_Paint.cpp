@@ -12,6 +12,8 @@
 #include "platform/gfx2d/CSolidBrush.h"
 #include "drawing/layout/TemplateLayout.h"
 #include "drawing/sheet/C2DTemplateContainer.h"
+#include "drawing/widgets/C2DContainer.h"
+#include "app/document/SInfoViewContext.h"
 #include "platform/gl/IGLContextBinder.h"
 #include "render/CGLRenderContext.h"
 #include "Lumo_Basic/lookup/DocumentLookup.h"
@@ -268,6 +270,8 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     m_overlayTransparent = true;
     if (m_viewMode.mode == VIEWMODE_SHEET && m_document)
         DrawSheetPage(surface);
+    if (m_viewMode.mode == VIEWMODE_INFO && m_document)
+        DrawInfoPage(surface);
     if (m_viewMode.mode == VIEWMODE_DIAGRAM && m_diagram) {
         m_overlayTransparent = false;
         CGraphics2D g(m_overlay);
@@ -293,6 +297,23 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     const float y = float(std::min(m_pressPoint.y, m_dragPoint.y));
     g.DrawRectangle(pen, SRectF{x, y, float(std::abs(m_dragPoint.x - m_pressPoint.x)),
                                 float(std::abs(m_dragPoint.y - m_pressPoint.y))});
+}
+
+void CCADViewEx::DrawInfoPage(const SInterface&)
+{
+    // The plan's report on a white page, scrolled by the view.
+    m_overlayTransparent = false;
+    CGraphics2D g(m_overlay);
+    g.FillRectangle(CSolidBrush{0xFFFFFFFFu}, SRectF{0, 0, float(m_overlay.GetWidth()), float(m_overlay.GetHeight())});
+    C2DContainer page;
+    SInfoViewContext context;
+    context.graphics = &g;
+    m_document->CreateInfoView(page, context);
+    page.Measure(g, DrawContext2D{});
+    m_infoHeight = static_cast<int>(page.GetSize().height);
+    m_infoScroll = std::clamp(m_infoScroll, 0, std::max(m_infoHeight - m_overlay.GetHeight(), 0));
+    g.TranslateTransform(0.0f, float(-m_infoScroll));
+    page.Draw(g, DrawContext2D{});
 }
 
 void CCADViewEx::DrawSheetPage(const SInterface&)

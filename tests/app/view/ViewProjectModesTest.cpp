@@ -100,3 +100,42 @@ TEST_F(ProjectView, TheDiagramModeDrawsThePageAndTheWheelZoomsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectView, TheInformationPageShowsThePlanReportAndScrolls)
+{
+    // A low window, so that the report is longer than it.
+    constexpr int kLow = 60;
+    host.height = kLow;
+    view->OnCommand(20359);
+    ASSERT_TRUE(Frame());
+    const std::vector<uint8_t> top = view->ReadFramePixels();
+    int dark = 0;
+    for (size_t i = 0; i + 3 < top.size(); i += 4)
+        dark += top[i] + top[i + 1] + top[i + 2] < 300;
+    EXPECT_GT(dark, 100) << "text on the page";
+    ASSERT_GT(view->GetInfoHeight(), kLow) << "a report longer than the window";
+
+    const int line = kLow / 10;
+    view->OnKeyDown(ViewKey::Down);
+    EXPECT_EQ(view->GetInfoScroll(), line);
+    view->OnKeyDown(ViewKey::PageDown);
+    EXPECT_EQ(view->GetInfoScroll(), std::min(line + kLow, view->GetInfoHeight() - kLow));
+    view->OnKeyDown(ViewKey::End);
+    EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow);
+    view->OnKeyDown(ViewKey::PageDown);
+    EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow) << "kept within the page";
+    view->OnMouseWheel(0, 120, {10, 10});
+    EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow - line);
+    view->OnKeyDown(ViewKey::Home);
+    EXPECT_EQ(view->GetInfoScroll(), 0);
+    view->OnKeyDown(ViewKey::PageUp);
+    EXPECT_EQ(view->GetInfoScroll(), 0);
+    view->OnVScroll(CCADViewEx::SCROLL_THUMB, 17);
+    EXPECT_EQ(view->GetInfoScroll(), 17);
+    ASSERT_TRUE(Frame());
+    EXPECT_NE(view->ReadFramePixels(), top) << "the page moved";
+}
+
+} // namespace

@@ -65,6 +65,11 @@ public:
     CCADDocEx* GetDocument() const { return m_document; }
     IViewHost& Host() const { return m_host; }
     CGLRenderContext* RenderContext() const { return m_renderContext.get(); }
+    // Hands the renderer over to a later view of the same context, which
+    // then starts with a fresh camera instead of building its programs
+    // again (a view window made anew, tests).
+    std::unique_ptr<CGLRenderContext> TakeRenderContext();
+    void AdoptRenderContext(std::unique_ptr<CGLRenderContext> renderContext);
 
     // ---- modes (CCADViewEx.cpp) ------------------------------------------------
     bool SetViewMode(const ViewModeRecord& record) override;

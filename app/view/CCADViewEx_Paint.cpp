@@ -82,6 +82,27 @@ bool CCADViewEx::EnsureRenderContext()
     return true;
 }
 
+std::unique_ptr<CGLRenderContext> CCADViewEx::TakeRenderContext()
+{
+    return std::move(m_renderContext);
+}
+
+void CCADViewEx::AdoptRenderContext(std::unique_ptr<CGLRenderContext> renderContext)
+{
+    m_renderContext = std::move(renderContext);
+    if (!m_renderContext)
+        return;
+    CGLCameraState& camera = m_renderContext->Camera();
+    m_renderContext->SetRotation(1, 2, 0, 0);
+    camera.zoom = 1.0;
+    camera.pan = CVertex();
+    ApplyLightIntensity();
+    m_resizeOverlay = true;
+    const auto [w, h] = m_host.ClientSize();
+    m_renderContext->SetViewport(std::max(w, 1), std::max(h, 1));
+    ResizeToClient();
+}
+
 bool CCADViewEx::OnDraw(CGraphics2D& windowGraphics)
 {
     const auto [w, h] = m_host.ClientSize();

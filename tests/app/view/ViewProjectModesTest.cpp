@@ -28,9 +28,11 @@ protected:
         ASSERT_NE(doc, nullptr);
         view = std::make_unique<CKestrovaView>(host, doc);
         view->OnCreate();
+        view->AdoptRenderContext(std::move(ReusedRenderContext()));
     }
     void TearDown() override
     {
+        ReusedRenderContext() = view->TakeRenderContext();
         view.reset();
         manager.CloseAllDocuments();
         manager.RemoveHooks();

@@ -44,6 +44,14 @@ inline CEglBinder& SharedBinder()
     return binder;
 }
 
+// The renderer handed from each test's view to the next one: its programs
+// are built once for the process.
+inline std::unique_ptr<CGLRenderContext>& ReusedRenderContext()
+{
+    static std::unique_ptr<CGLRenderContext> rc;
+    return rc;
+}
+
 class CHeadlessViewHost : public IViewHost {
 public:
     void Invalidate() override
@@ -103,12 +111,14 @@ protected:
         doc->SetGeometry(std::move(group));
         view = std::make_unique<CKestrovaView>(host, doc.get());
         view->OnCreate();
+        view->AdoptRenderContext(std::move(ReusedRenderContext()));
         view->OnCommand(20350); // the CAD import page
         view->InitialUpdate();
         ASSERT_TRUE(Frame());
     }
     void TearDown() override
     {
+        ReusedRenderContext() = view->TakeRenderContext();
         view.reset();
         doc.reset();
         CEventManager::GetInstance().DispatchPendingEvents();

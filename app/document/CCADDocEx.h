@@ -33,6 +33,7 @@ class CGroupArray;
 class CKaliberplan;
 class CMassenverteilung;
 class CPlanLookup;
+class CSchablone;
 class CWorkerClock;
 struct TemplateLayout;
 struct SRoundedProfile;
@@ -195,6 +196,11 @@ public:
     // (nothing done), else 0 with the sheet emptied (and the templates'
     // dimensions rebuilt when an annotation size changed).
     int SetTemplateLayout(const TemplateLayout& layout);
+    // The template of the kind for the selected product and position (the
+    // finished product's first position when nothing is selected), with the
+    // position's contour selected in it; owned by the plan's template cache,
+    // null when there is none. For the tool-segment view modes.
+    CSchablone* GetCurrentProductTemplate(int kind);
     // Fills (when empty) and lays out the sheet on a graphics of its own, so
     // that its pages exist without a view; the number of pages.
     uint32_t LayOutTemplateSheet();

@@ -11,6 +11,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshOrientation.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "drawing/templates/CSchablone.h"
 #include "drawing/templates/TemplateKind.h"
 
 using namespace doctest;
@@ -95,6 +96,23 @@ TEST_F(SheetAndExport, TheLayoutDecidesThePagesAndEveryDrawingHasItsOwnPlace)
     // The same layout again changes nothing.
     EXPECT_EQ(doc->SetTemplateLayout(doc->GetTemplateSheet().GetLayout()), 1);
     EXPECT_FALSE(doc->GetTemplateSheet().Children().empty());
+}
+
+TEST_F(SheetAndExport, TheCurrentProductsTemplateFollowsTheSelection)
+{
+    CKestrovaDoc* doc = PlannedProject(2);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetCurrentProductTemplate(0), nullptr);
+    CSchablone* finished = doc->GetCurrentProductTemplate(TEMPLATE_PRODUCT_SIDE_VIEW);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->kind, TEMPLATE_PRODUCT_SIDE_VIEW);
+    {
+        CCPOwnerGuard lock(doc);
+        ASSERT_TRUE(doc->GetPlan()->SelectPosition(1, 0));
+    }
+    CSchablone* first = doc->GetCurrentProductTemplate(TEMPLATE_PRODUCT_SIDE_VIEW);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, finished);
 }
 
 TEST_F(SheetAndExport, ExportFileNamesCarryThePassWhenEachPassHasItsFile)

@@ -169,6 +169,19 @@ public:
     // target curve becomes a plain curve.
     bool MakeTargetCurve(int curveId);
 
+    // The curve commands of the menu by id (20621 show all, 20622 hide all,
+    // 20624 new empty curve, 20625 delete all; the file-prompt ones, 20623
+    // and 20647, belong to the shell) and of the selected curve (20640 to
+    // 20649); whether the command did anything.
+    bool OnCurveCommand(int command);
+    bool OnSelectedCurveCommand(int command);
+    // Enabling of the curve and history commands: 20625 while a curve not
+    // of the plan exists; 20640 to 20650 while a curve is selected, but not
+    // 20646 for the finished product's curve nor 20649 for the
+    // superposition; 20665 while there is geometry; 57643, 57644, 32045 by
+    // the undo history.
+    bool IsCommandEnabled(int command);
+
     // Undo and redo of the curve list (copies, never pointers into the model).
     bool Undo();
     bool Redo();

@@ -56,10 +56,17 @@ function(kestrova_top_layers out)
   set(${out} ${top} PARENT_SCOPE)
 endfunction()
 
-# kestrova_add_test_program(<folder under tests/> LAYERS <layer>... [LABELS ...])
-# One GoogleTest program per folder, every .cpp in it.
+# kestrova_add_test_program(<folder under tests/> LAYERS <layer>... [LABELS ...]
+#                           [LIBS ...] [SHARDS <n>] [WRAPPER <command>...])
+# One GoogleTest program per folder, every .cpp in it. CTest runs the program
+# in SHARDS processes (gtest's own sharding, every test case in exactly one
+# shard) instead of one process per test case: starting a sanitized program
+# of a few hundred megabytes costs more than most of its tests. A failing
+# shard prints the names of its failed cases. WRAPPER runs each shard through
+# a command (a display server for window tests).
+set(KESTROVA_TEST_SHARDS 4 CACHE STRING "Processes CTest runs each test program in")
 function(kestrova_add_test_program folder)
-  cmake_parse_arguments(T "" "" "LAYERS;LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "LAYERS;LABELS;LIBS;WRAPPER" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -68,11 +75,25 @@ function(kestrova_add_test_program folder)
   add_executable(${exe} ${srcs})
   kestrova_whole_archive(layers ${T_LAYERS})
   target_link_libraries(${exe} PRIVATE ${layers} ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Position-dependent test programs start faster: the loader has no
+  # relocations to apply to a few hundred megabytes.
+  target_link_options(${exe} PRIVATE -no-pie)
+  # Every test file includes the test framework: parse it once per program.
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   target_compile_definitions(${exe} PRIVATE
     KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${folder};${T_LABELS}")
+  if(NOT T_SHARDS)
+    set(T_SHARDS ${KESTROVA_TEST_SHARDS})
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    set(name "${exe}/${i}")
+    add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${exe}> --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+      LABELS "${folder};${T_LABELS}"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # kestrova_add_fuzzer(<name> <source> LAYERS <layer>...)
@@ -123,10 +144,28 @@ function(kestrova_add_fuzz_replay)
 endfunction()
 
 # kestrova_add_bench(<name> <source>... LAYERS <layer>...)
+# With KESTROVA_BENCH_COMPILE_ONLY (the sanitized test build) the sources are
+# compiled, so that they keep building, but not linked: linking every layer
+# whole into twenty sanitized programs nobody runs cost more than all the
+# tests' start-ups.
+option(KESTROVA_BENCH_COMPILE_ONLY "Compile the benchmark programs without linking them" OFF)
 function(kestrova_add_bench name)
   cmake_parse_arguments(B "" "" "LAYERS" ${ARGN})
-  add_executable(bench_${name} ${B_UNPARSED_ARGUMENTS})
+  kestrova_add_bench_program(bench_${name} ${B_UNPARSED_ARGUMENTS} LAYERS ${B_LAYERS}
+                             LIBS benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# kestrova_add_bench_program(<target> <source>... LAYERS <layer>... [LIBS ...])
+# A program of bench/ (a benchmark or a measuring tool) over the given layers.
+function(kestrova_add_bench_program target)
+  cmake_parse_arguments(B "" "" "LAYERS;LIBS" ${ARGN})
   kestrova_top_layers(B_LAYERS ${B_LAYERS})
+  if(KESTROVA_BENCH_COMPILE_ONLY)
+    add_library(${target} OBJECT ${B_UNPARSED_ARGUMENTS})
+    target_link_libraries(${target} PRIVATE ${B_LAYERS} ${B_LIBS})
+    return()
+  endif()
   kestrova_whole_archive(layers ${B_LAYERS})
-  target_link_libraries(bench_${name} PRIVATE ${layers} benchmark::benchmark benchmark::benchmark_main)
+  add_executable(${target} ${B_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE ${layers} ${B_LIBS})
 endfunction()

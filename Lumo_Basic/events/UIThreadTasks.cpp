@@ -55,8 +55,20 @@ void CUIThreadTaskQueue::RunOnUIThread(Task task)
         RunGuarded(task);
         return;
     }
+    std::function<void()> wakeUp;
+    {
+        std::lock_guard lock(m_lock);
+        m_tasks.push_back(std::move(task));
+        wakeUp = m_wakeUp;
+    }
+    if (wakeUp)
+        wakeUp();
+}
+
+void CUIThreadTaskQueue::SetWakeUpCallback(std::function<void()> callback)
+{
     std::lock_guard lock(m_lock);
-    m_tasks.push_back(std::move(task));
+    m_wakeUp = std::move(callback);
 }
 
 void CUIThreadTaskQueue::Drain()

@@ -4,8 +4,9 @@
 // The UI thread drains the list at idle, before it dispatches the posted
 // events. A task handed over by the UI thread while it drains runs at once,
 // inside the call; every other task (also one from the UI thread outside the
-// drain) waits for the next drain. Posting does not wake the UI thread: the
-// application's idle timer keeps the drains coming.
+// drain) waits for the next drain. A queued task calls the wake-up callback
+// the application installed, so the next drain comes at once; the
+// application's idle timer keeps drains coming without one.
 
 #include <atomic>
 #include <functional>
@@ -37,11 +38,16 @@ public:
     bool IsDraining() const { return m_draining.load(); }
     std::size_t GetPendingCount() const;
 
+    // Called (outside the lock, on the posting thread) after a task was
+    // queued; empty by default. Installed at start-up.
+    void SetWakeUpCallback(std::function<void()> callback);
+
 private:
     std::vector<Task> m_tasks;
     mutable std::mutex m_lock; // held only to append or to take the list out
     std::atomic<bool> m_draining{false};
     std::atomic<std::thread::id> m_uiThread{};
+    std::function<void()> m_wakeUp; // guarded by m_lock
 };
 
 // The process-wide queue.

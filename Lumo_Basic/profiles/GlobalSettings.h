@@ -18,12 +18,18 @@ struct STridesignValues {
     bool operator==(const STridesignValues&) const = default;
 };
 
+// The server the update check asks for the latest version (scheme and host).
+// The name is reserved for no real host: a build for release sets its own
+// server here or in the settings file.
+inline constexpr const char* kDefaultUpdateServer = "https://updates.kestrova.invalid";
+
 struct GlobalSettings {
     double lightIntensity = 0.3;
     uint8_t coldWarm = 1;
     int cpecidOrientation = 0; // kept and written back only
     bool updateCheck = true;
     bool playIntro = true;
+    std::string updateServer = kDefaultUpdateServer;
     int viewMode = 1;          // the mode a new view starts in
     bool view2D = false;       // a new view starts with the 2D drawing display
     bool initAnimation = false; // kept and written back only

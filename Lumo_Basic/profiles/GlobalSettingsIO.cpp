@@ -91,6 +91,7 @@ void ReadGlobalSettingsNode(const CArchiveNode& root, GlobalSettings& s, IsoColo
     s.cpecidOrientation = root.GetInt("cpecid_orientation", 0);
     s.updateCheck = root.GetBool("update_check", true);
     s.playIntro = root.GetBool("play_intro", true);
+    s.updateServer = root.GetString("update_server", kDefaultUpdateServer);
     s.viewMode = root.GetInt("viewmode", 1);
     s.view2D = root.GetBool("viewmode2D", false);
     s.initAnimation = root.GetBool("init_animation", false);
@@ -122,6 +123,9 @@ void WriteGlobalSettingsNode(CArchiveNode& root, const GlobalSettings& s, const 
     root.SetInt("cpecid_orientation", s.cpecidOrientation);
     root.SetBool("update_check", s.updateCheck);
     root.SetBool("play_intro", s.playIntro);
+    // Written only when set, so files of the standard setup stay as they were.
+    if (s.updateServer != kDefaultUpdateServer)
+        root.SetString("update_server", s.updateServer);
     root.SetInt("viewmode", s.viewMode);
     root.SetBool("viewmode2D", s.view2D);
     root.SetBool("init_animation", s.initAnimation);

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 CImage2D::CImage2D(int width, int height)
@@ -20,6 +21,69 @@ CImage2D::CImage2D(int width, int height)
     m_width = width;
     m_height = height;
 }
+
+namespace {
+
+struct SPngBytes {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+cairo_status_t ReadPngBytes(void* closure, unsigned char* out, unsigned int length)
+{
+    auto* in = static_cast<SPngBytes*>(closure);
+    if (in->size - in->at < length)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, in->data + in->at, length);
+    in->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// An ARGB copy of a surface read from PNG; an empty image when reading failed.
+CImage2D CopyOfRead(cairo_surface_t* read);
+
+} // namespace
+
+CImage2D CImage2D::LoadPng(const unsigned char* bytes, std::size_t size)
+{
+    if (!bytes || size == 0)
+        return CImage2D(0, 0);
+    SPngBytes in{bytes, size, 0};
+    return CopyOfRead(cairo_image_surface_create_from_png_stream(&ReadPngBytes, &in));
+}
+
+CImage2D CImage2D::LoadPng(const std::filesystem::path& path)
+{
+    return CopyOfRead(cairo_image_surface_create_from_png(path.c_str()));
+}
+
+namespace {
+
+CImage2D CopyOfRead(cairo_surface_t* read)
+{
+    CImage2D image(0, 0);
+    const bool ok = cairo_surface_status(read) == CAIRO_STATUS_SUCCESS;
+    const int w = ok ? cairo_image_surface_get_width(read) : 0;
+    const int h = ok ? cairo_image_surface_get_height(read) : 0;
+    if (ok && w > 0 && h > 0 && w <= CImage2D::kMaxEdge && h <= CImage2D::kMaxEdge) {
+        // Copied onto an ARGB image, whatever the file's own format.
+        CImage2D copy(w, h);
+        if (copy.IsValid()) {
+            cairo_t* cr = cairo_create(copy.Surface());
+            cairo_set_source_surface(cr, read, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(copy.Surface());
+            image = std::move(copy);
+        }
+    }
+    cairo_surface_destroy(read);
+    return image;
+}
+
+} // namespace
 
 CImage2D::CImage2D(CImage2D&& other) noexcept
     : m_surface(std::exchange(other.m_surface, nullptr)), m_width(std::exchange(other.m_width, 0)),

@@ -4,6 +4,7 @@
 
 #include "platform/gfx2d/Gfx2DTypes.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -34,6 +35,12 @@ public:
     // Writes the image as PNG beside the target first and renames it over
     // the target when complete. False with a message on failure.
     bool SavePng(const std::filesystem::path& path, std::string* error = nullptr) const;
+
+    // Reads a PNG file into a new image; an empty image when the file is
+    // missing or not a PNG (stored reference pictures of tests).
+    static CImage2D LoadPng(const std::filesystem::path& path);
+    // The same from the bytes of a PNG file in memory (embedded pictures).
+    static CImage2D LoadPng(const unsigned char* bytes, std::size_t size);
 
     cairo_surface_t* Surface() const { return m_surface; }
 

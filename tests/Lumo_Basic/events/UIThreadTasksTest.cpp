@@ -33,6 +33,23 @@ TEST(UIThreadTasks, QueuedTasksRunAtTheNextDrainInPostingOrder)
     EXPECT_EQ(queue.GetPendingCount(), 0u);
 }
 
+TEST(UIThreadTasks, AQueuedTaskWakesTheUIThreadARunOneDoesNot)
+{
+    CUIThreadTaskQueue queue;
+    std::atomic<int> wakes{0};
+    queue.SetWakeUpCallback([&wakes] { ++wakes; });
+    std::thread([&queue] { queue.RunOnUIThread([] {}); }).join();
+    EXPECT_EQ(wakes, 1);
+    // A task the UI thread posts while draining runs at once: nothing to wake.
+    queue.RunOnUIThread([&queue] { queue.RunOnUIThread([] {}); });
+    EXPECT_EQ(wakes, 2);
+    queue.Drain();
+    EXPECT_EQ(wakes, 2);
+    queue.SetWakeUpCallback({});
+    queue.RunOnUIThread([] {});
+    EXPECT_EQ(wakes, 2);
+}
+
 TEST(UIThreadTasks, DuringTheDrainTheUIThreadRunsAtOnceOtherThreadsQueue)
 {
     CUIThreadTaskQueue queue;

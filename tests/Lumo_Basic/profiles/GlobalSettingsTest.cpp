@@ -27,6 +27,7 @@ void ExpectSame(const GlobalSettings& a, const GlobalSettings& b)
     EXPECT_EQ(a.fitContent, b.fitContent);
     EXPECT_EQ(a.maxSize, b.maxSize);
     EXPECT_EQ(a.uiLanguage, b.uiLanguage);
+    EXPECT_EQ(a.updateServer, b.updateServer);
 }
 } // namespace
 
@@ -78,6 +79,7 @@ TEST(GlobalSettings, RoundTripEveryKey)
     s.fitContent = 1;
     s.maxSize = 4096;
     s.uiLanguage = 4;
+    s.updateServer = "http://127.0.0.1:8080";
     IsoColorSettings iso;
     iso.colorLimit = 1;
     iso.gradient = 1;
@@ -166,6 +168,19 @@ TEST(GlobalSettings, MissingAndMistypedKeysGiveDefaults)
     EXPECT_EQ(m.right, 0);
     EXPECT_EQ(m.top, 0);
     EXPECT_EQ(m.bottom, 0);
+}
+
+TEST(GlobalSettings, TheUpdateServerIsWrittenOnlyWhenSet)
+{
+    // Files of the standard setup keep their keys; another server is kept.
+    CArchiveNode standard;
+    WriteGlobalSettingsNode(standard, GlobalSettings(), IsoColorSettings(), TwoModes());
+    EXPECT_EQ(standard.GetValue("update_server"), nullptr);
+    GlobalSettings read;
+    read.updateServer = "stale";
+    IsoColorSettings iso;
+    ReadGlobalSettingsNode(standard, read, iso, TwoModes());
+    EXPECT_EQ(read.updateServer, kDefaultUpdateServer);
 }
 
 TEST(GlobalSettings, ReadConversions)

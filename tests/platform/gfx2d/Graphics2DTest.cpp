@@ -1,5 +1,6 @@
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CImage2D.h"
+#include "platform/gfx2d/PictureCache.h"
 #include "platform/gfx2d/CPath2D.h"
 #include "platform/gfx2d/CPdfDocument2D.h"
 #include "platform/gfx2d/ResourceCache.h"
@@ -285,6 +286,17 @@ TEST(Graphics2D, ImageWritesPngBesideTheTarget)
 
     EXPECT_FALSE(image.SavePng(dir.Path() / "missing" / "out.png", &error));
     EXPECT_NE(error.find("missing"), std::string::npos);
+
+    // Read back pixel for pixel; what is no PNG reads as an empty image.
+    const CImage2D back = CImage2D::LoadPng(path);
+    ASSERT_TRUE(back.IsValid());
+    EXPECT_EQ(back.GetWidth(), 8);
+    EXPECT_EQ(back.GetHeight(), 4);
+    EXPECT_EQ(back.GetPixel(1, 1), 0x80FF0000);
+    EXPECT_EQ(back.GetPixel(0, 0), image.GetPixel(0, 0));
+    std::ofstream(dir.Path() / "not.png") << "no picture";
+    EXPECT_FALSE(CImage2D::LoadPng(dir.Path() / "not.png").IsValid());
+    EXPECT_FALSE(CImage2D::LoadPng(dir.Path() / "absent.png").IsValid());
 }
 
 TEST(Graphics2D, PdfPagesHoldTheirText)
@@ -318,4 +330,30 @@ TEST(Graphics2D, PdfPagesHoldTheirText)
     CPdfDocument2D bad(dir.Path() / "x.pdf", -1.0, 100.0);
     EXPECT_FALSE(bad.IsOpen());
     EXPECT_FALSE(bad.Finish());
+}
+
+TEST(PictureCache, PngResourcesDecodeOnceAndMissingOnesGiveNull)
+{
+    gfx2d_test::CScratchDir dir;
+    CImage2D source = WhiteImage(3, 2);
+    source.SetPixel(2, 1, 0xFF0000FFu);
+    ASSERT_TRUE(source.SavePng(dir.Path() / "p.png"));
+    std::ifstream in(dir.Path() / "p.png", std::ios::binary);
+    static std::vector<unsigned char> bytes; // registered bytes live for the process
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+
+    EXPECT_EQ(GetCachedPngBitmap(9101), nullptr);
+    RegisterPngResource(9101, bytes.data(), bytes.size());
+    const CImage2D* picture = GetCachedPngBitmap(9101);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 3);
+    EXPECT_EQ(picture->GetPixel(2, 1), 0xFF0000FFu);
+    EXPECT_EQ(GetCachedPngBitmap(9101), picture) << "decoded once";
+
+    static const unsigned char notPng[] = {'n', 'o', 'p', 'e'};
+    RegisterPngResource(9102, notPng, sizeof notPng);
+    EXPECT_EQ(GetCachedPngBitmap(9102), nullptr);
+    EXPECT_EQ(GetCachedPngBitmap(9102), nullptr);
+    RegisterPngResource(9102, bytes.data(), bytes.size()); // fixed later: now it decodes
+    EXPECT_NE(GetCachedPngBitmap(9102), nullptr);
 }

@@ -1,0 +1,13 @@
+#include "app/shell/SFeatureSwitches.h"
+
+void SFeatureSwitches::EnableAtStartUp()
+{
+    sketcherSettingsPage = true;
+    sketcher = true;
+}
+
+SFeatureSwitches& GetFeatureSwitches()
+{
+    static SFeatureSwitches switches;
+    return switches;
+}

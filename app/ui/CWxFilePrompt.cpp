@@ -1,0 +1,31 @@
+#include "app/ui/CWxFilePrompt.h"
+
+#include "app/ui/CFileDialogExt.h"
+
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+
+bool CWxFilePrompt::PromptFileName(const SFilePromptRequest& request, SFilePromptResult& result)
+{
+    CFileDialogExt dialog(wxTheApp->GetTopWindow(), request.open, request.multiple, request.filter, request.title);
+    if (!request.open && request.offerAscii)
+        dialog.AddAsciiCheckBox(request.asciiChecked);
+    if (!request.fileName.empty())
+        dialog.SetFileName(request.fileName);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    result.paths = dialog.GetPaths();
+    result.filterIndex = dialog.GetFilterIndex();
+    result.ascii = dialog.GetAscii();
+    return !result.paths.empty();
+}
+
+bool CWxFilePrompt::PromptFolder(const std::string& title, std::string& folder)
+{
+    wxDirDialog dialog(wxTheApp->GetTopWindow(), wxString::FromUTF8(title), wxString::FromUTF8(folder),
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    folder = dialog.GetPath().utf8_string();
+    return true;
+}

@@ -1,0 +1,27 @@
+# The window tests: one program with its own main (the toolkit starts once
+# per process), run under a virtual X server.
+file(GLOB gui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(test_app_ui ${gui_test_sources} ${CMAKE_SOURCE_DIR}/tests/support/WxTestApp.cpp)
+kestrova_whole_archive(gui_test_layers app_ui)
+target_link_libraries(test_app_ui PRIVATE ${gui_test_layers} GTest::gtest GTest::gmock)
+add_test(NAME app_ui.Gui
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui>)
+# xvfb-run -a picks its display number racily: one virtual server at a time.
+set_tests_properties(app_ui.Gui PROPERTIES
+  LABELS "gui;app/ui"
+  TIMEOUT 120
+  RESOURCE_LOCK xvfb
+  # A GTK critical ends the run: it marks a misuse of the toolkit.
+  ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
+
+# The program as the desktop starts it: a project on the command line, then
+# the session ends it (a new project with its default plan, saved).
+add_test(NAME app_ui.ProgramStartsAndStops
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+                 ${CMAKE_CURRENT_LIST_DIR}/start-and-stop.sh $<TARGET_FILE:kestrova>
+                 ${CMAKE_SOURCE_DIR}/tests/fixtures/app/new_project.kpf)
+set_tests_properties(app_ui.ProgramStartsAndStops PROPERTIES
+  LABELS "gui;app/ui"
+  TIMEOUT 120
+  RESOURCE_LOCK xvfb
+  ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")

@@ -1,0 +1,63 @@
+#pragma once
+// The harness of the window tests: one program, one application object, one
+// start-up for all tests (the toolkit starts once per process).
+//
+// - A failed toolkit assertion fails the test instead of opening a box.
+// - Every modal dialog is answered by the guard: with the answer a test
+//   expects, or with Cancel and a test failure when nobody expected it.
+// - Settings, workspace and log go to a private temporary folder.
+
+#include <wx/modalhook.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CKestrovaApp;
+
+namespace wxtest {
+
+// Answers modal dialogs in place of a user.
+class CModalGuard : public wxModalDialogHook {
+public:
+    static CModalGuard& Instance();
+
+    // The next modal dialog is answered with `answer` (wxID_OK, wxID_YES...).
+    void Expect(int answer);
+    // How many dialogs came since the last call, and their titles.
+    int TakeCount();
+    const std::string& LastTitle() const { return m_lastTitle; }
+    const std::string& LastMessage() const { return m_lastMessage; }
+    // The buttons a message dialog of ours showed, in their order.
+    const std::vector<std::string>& LastButtons() const { return m_lastButtons; }
+    bool AllAnswered() const { return m_answers.empty(); }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<int> m_answers;
+    int m_count = 0;
+    std::string m_lastTitle;
+    std::string m_lastMessage;
+    std::vector<std::string> m_lastButtons;
+};
+
+// The application started by the harness.
+CKestrovaApp& App();
+// The project file the harness named on the command line.
+const std::string& CommandLineProject();
+// The private folder of this run.
+const std::string& RunFolder();
+
+// Handles events and idle work until `done` answers true or the time is up;
+// returns `done()`.
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+// Handles what is pending now.
+void Pump();
+
+} // namespace wxtest

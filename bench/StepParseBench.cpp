@@ -1,5 +1,9 @@
-// STEP file parse throughput (one thread) on a generated file of about 100 MB:
-// B-spline surfaces of 8 x 8 control points, each point its own instance.
+// STEP file parse throughput (one thread) on a generated file of about 100 MB
+// with the mix of a real boundary-representation file: B-spline and plane
+// faces with their control points, placements, edge curves (lines and
+// B-spline curves), vertices, oriented edges, loops, bounds and shells.
+// The file is parsed as the reader does it (read in blocks through the
+// scanner) and from one read-only mapping of the whole file.
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/P21Text.h"
@@ -12,57 +16,185 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-std::string MakeText(std::size_t targetBytes)
-{
-    std::string text = "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
-                       "FILE_NAME('bench','',(''),(''),'','','');\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n";
-    text.reserve(targetBytes + 4096);
-    std::uint64_t n = 1;
-    std::string real;
-    for (int s = 0; text.size() < targetBytes; ++s) {
-        const std::uint64_t first = n;
-        for (int i = 0; i < 64; ++i, ++n) {
-            text += fmt::format("#{}=CARTESIAN_POINT('',(", n);
-            for (int k = 0; k < 3; ++k) {
-                FormatP21Real(std::sin(s * 0.37 + i * 1.3 + k) * 123.456789 + s * 0.001, real);
-                text += real;
-                text += k < 2 ? "," : "));\n";
+class CBRepText {
+public:
+    explicit CBRepText(std::size_t targetBytes)
+    {
+        m_text = "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+                 "FILE_NAME('bench','',(''),(''),'','','');\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n";
+        m_text.reserve(targetBytes + 4096);
+        std::vector<std::uint64_t> faces;
+        for (int f = 0; m_text.size() < targetBytes; ++f) {
+            faces.push_back(Face(f));
+            if (faces.size() == 200) {
+                Shell(faces);
+                faces.clear();
             }
         }
-        text += fmt::format("#{}=B_SPLINE_SURFACE_WITH_KNOTS('',3,3,(", n++);
-        for (int r = 0; r < 8; ++r) {
-            text += '(';
-            for (int c = 0; c < 8; ++c)
-                text += fmt::format("#{}{}", first + r * 8 + c, c < 7 ? "," : "");
-            text += r < 7 ? ")," : ")";
-        }
-        text += "),.UNSPECIFIED.,.F.,.F.,.F.,(4,1,1,1,1,4),(4,1,1,1,1,4),(0.,0.2,0.4,0.6,0.8,1.),"
-                "(0.,0.2,0.4,0.6,0.8,1.),.UNSPECIFIED.);\n";
+        if (!faces.empty())
+            Shell(faces);
+        m_text += "ENDSEC;\nEND-ISO-10303-21;\n";
     }
-    text += "ENDSEC;\nEND-ISO-10303-21;\n";
-    return text;
+    const std::string& Text() const { return m_text; }
+
+private:
+    double Value(int f, int i) const { return std::sin(f * 0.37 + i * 1.3) * 123.456789 + f * 0.001; }
+
+    std::uint64_t Point(int f, int i)
+    {
+        m_text += fmt::format("#{}=CARTESIAN_POINT('',(", m_next);
+        for (int k = 0; k < 3; ++k) {
+            FormatP21Real(Value(f, i * 3 + k), m_real);
+            m_text += m_real;
+            m_text += k < 2 ? "," : "));\n";
+        }
+        return m_next++;
+    }
+    std::uint64_t Direction(int f, int i)
+    {
+        const double a = Value(f, i) * 0.01;
+        m_text += fmt::format("#{}=DIRECTION('',({},{},0.));\n", m_next, Real(std::cos(a)), Real(std::sin(a)));
+        return m_next++;
+    }
+    std::string Real(double v)
+    {
+        FormatP21Real(v, m_real);
+        return m_real;
+    }
+    std::uint64_t Line(int f, int i)
+    {
+        const std::uint64_t p = Point(f, i);
+        const std::uint64_t d = Direction(f, i);
+        m_text += fmt::format("#{}=VECTOR('',#{},{});\n", m_next, d, Real(Value(f, i) + 200.0));
+        m_text += fmt::format("#{}=LINE('',#{},#{});\n", m_next + 1, p, m_next);
+        m_next += 2;
+        return m_next - 1;
+    }
+    std::uint64_t SplineCurve(int f, int i)
+    {
+        std::uint64_t points[4];
+        for (int k = 0; k < 4; ++k)
+            points[k] = Point(f, 40 + i * 4 + k);
+        m_text += fmt::format("#{}=B_SPLINE_CURVE_WITH_KNOTS('',3,(#{},#{},#{},#{}),.UNSPECIFIED.,.F.,.F.,(4,4),"
+                              "(0.,1.),.UNSPECIFIED.);\n",
+                              m_next, points[0], points[1], points[2], points[3]);
+        return m_next++;
+    }
+    std::uint64_t Surface(int f)
+    {
+        if (f % 2 == 1) {
+            const std::uint64_t origin = Point(f, 90);
+            const std::uint64_t axis = Direction(f, 91);
+            const std::uint64_t ref = Direction(f, 92);
+            m_text += fmt::format("#{}=AXIS2_PLACEMENT_3D('',#{},#{},#{});\n", m_next, origin, axis, ref);
+            m_text += fmt::format("#{}=PLANE('',#{});\n", m_next + 1, m_next);
+            m_next += 2;
+            return m_next - 1;
+        }
+        std::uint64_t first = 0;
+        for (int i = 0; i < 16; ++i) {
+            const std::uint64_t p = Point(f, 100 + i);
+            if (i == 0)
+                first = p;
+        }
+        m_text += fmt::format("#{}=B_SPLINE_SURFACE_WITH_KNOTS('',3,3,(", m_next);
+        for (int r = 0; r < 4; ++r) {
+            m_text += '(';
+            for (int c = 0; c < 4; ++c)
+                m_text += fmt::format("#{}{}", first + r * 4 + c, c < 3 ? "," : "");
+            m_text += r < 3 ? ")," : ")";
+        }
+        m_text += "),.UNSPECIFIED.,.F.,.F.,.F.,(4,4),(4,4),(0.,1.),(0.,1.),.UNSPECIFIED.);\n";
+        return m_next++;
+    }
+    std::uint64_t Face(int f)
+    {
+        const std::uint64_t surface = Surface(f);
+        std::uint64_t vertices[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::uint64_t p = Point(f, 20 + i);
+            m_text += fmt::format("#{}=VERTEX_POINT('',#{});\n", m_next, p);
+            vertices[i] = m_next++;
+        }
+        std::uint64_t oriented[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::uint64_t curve = i % 2 == 0 ? Line(f, 30 + i) : SplineCurve(f, i);
+            m_text += fmt::format("#{}=EDGE_CURVE('',#{},#{},#{},.T.);\n", m_next, vertices[i], vertices[(i + 1) % 4],
+                                  curve);
+            m_text += fmt::format("#{}=ORIENTED_EDGE('',*,*,#{},{});\n", m_next + 1, m_next, i % 3 == 0 ? ".F." : ".T.");
+            oriented[i] = m_next + 1;
+            m_next += 2;
+        }
+        m_text += fmt::format("#{}=EDGE_LOOP('',(#{},#{},#{},#{}));\n", m_next, oriented[0], oriented[1], oriented[2],
+                              oriented[3]);
+        m_text += fmt::format("#{}=FACE_OUTER_BOUND('',#{},.T.);\n", m_next + 1, m_next);
+        m_text += fmt::format("#{}=ADVANCED_FACE('',(#{}),#{},.T.);\n", m_next + 2, m_next + 1, surface);
+        m_next += 3;
+        return m_next - 1;
+    }
+    void Shell(const std::vector<std::uint64_t>& faces)
+    {
+        m_text += fmt::format("#{}=CLOSED_SHELL('',(", m_next++);
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            m_text += fmt::format("{}#{}", i ? "," : "", faces[i]);
+        m_text += "));\n";
+    }
+
+    std::string m_text;
+    std::string m_real;
+    std::uint64_t m_next = 1;
+};
+
+// A file removed when the program ends.
+struct STemporaryFile {
+    std::filesystem::path path;
+    ~STemporaryFile()
+    {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
+};
+
+// The generated file, written into a private temporary file.
+std::filesystem::path WriteBenchFile()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "stepbenchXXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        std::abort();
+    const CBRepText generated(100u << 20);
+    const std::string& text = generated.Text();
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        std::abort();
+    close(fd);
+    return pattern;
 }
 
-// The generated file, written once into a private temporary file.
+// Written once, removed when the program ends.
 const std::filesystem::path& BenchFile()
 {
-    static std::filesystem::path path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stepbenchXXXXXX").string();
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        const std::string text = MakeText(100u << 20);
-        if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            std::abort();
-        close(fd);
-        std::atexit([] { std::filesystem::remove(BenchFile()); });
-        return std::filesystem::path(pattern);
-    }();
-    return path;
+    static const STemporaryFile file{WriteBenchFile()};
+    return file.path;
+}
+
+void Parse(CP21Scanner& scanner, const std::string& path, benchmark::State& state)
+{
+    CP21Parser parser(scanner, path);
+    SP21Sections sections;
+    parser.Parse(sections);
+    benchmark::DoNotOptimize(sections.data.data());
+    state.PauseTiming(); // releasing the records is not parsing
+    sections = SP21Sections();
+    state.ResumeTiming();
 }
 
 void BM_StepParseFile(benchmark::State& state)
@@ -73,14 +205,27 @@ void BM_StepParseFile(benchmark::State& state)
         std::FILE* f = std::fopen(path.c_str(), "rb");
         CP21Scanner scanner;
         scanner.Start(f, "bench.stp");
-        CP21Parser parser(scanner, path.string());
-        SP21Sections sections;
-        parser.Parse(sections);
+        Parse(scanner, path.string(), state);
         std::fclose(f);
-        benchmark::DoNotOptimize(sections.data.data());
-        state.PauseTiming(); // releasing the records is not parsing
-        sections = SP21Sections();
-        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_StepParseMapped(benchmark::State& state)
+{
+    const auto& path = BenchFile();
+    const auto bytes = std::filesystem::file_size(path);
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        void* map = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+        close(fd);
+        if (map == MAP_FAILED)
+            std::abort();
+        madvise(map, bytes, MADV_SEQUENTIAL);
+        CP21Scanner scanner;
+        scanner.StartMemory(std::string_view(static_cast<const char*>(map), bytes), "bench.stp");
+        Parse(scanner, path.string(), state);
+        munmap(map, bytes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
@@ -88,3 +233,4 @@ void BM_StepParseFile(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StepParseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StepParseMapped)->Unit(benchmark::kMillisecond)->Iterations(3);

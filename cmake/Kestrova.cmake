@@ -78,6 +78,8 @@ function(kestrova_add_test_program folder)
   # Position-dependent test programs start faster: the loader has no
   # relocations to apply to a few hundred megabytes.
   target_link_options(${exe} PRIVATE -no-pie)
+  # Every test file includes the test framework: parse it once per program.
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   target_compile_definitions(${exe} PRIVATE
     KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")

@@ -82,6 +82,12 @@ void AppendTypeName(const CArchiveValue& v, std::string& out, int depth)
 // Whether an element of an array reads back as written beside the array's first element.
 bool IsWritableArrayElement(const CArchiveValue& element, const CArchiveValue& first, int depth)
 {
+    // An element that writes no text reads back as no element at all: an
+    // unset value (a legacy kind loads as one) or empty raw bytes.
+    if (element.GetType() == AVT_UNSET)
+        return false;
+    if (const CByteArray* raw = element.GetRaw())
+        return !raw->empty();
     if (const CArchiveNodeArray* nodes = element.GetNodeArray())
         return !nodes->empty();
     const CArchiveValueArray* a = element.GetArray();
@@ -172,8 +178,10 @@ bool CArchiveTextWriter::FormatTime(std::int64_t t, std::string& out)
 {
     const std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
-    // The reader takes no year before 1970.
-    if (!localtime_r(&tt, &tm) || tm.tm_year < 70)
+    // The reader takes no year before 1970, and its digits stop counting
+    // far below the years a binary file's seconds can reach: the file's
+    // years have four digits.
+    if (!localtime_r(&tt, &tm) || tm.tm_year < 70 || tm.tm_year > 9999 - 1900)
         return false;
     int hour12 = tm.tm_hour % 12;
     if (hour12 == 0)

@@ -24,7 +24,7 @@ public:
     // The text of a double as the file holds it ("%.13G", always with a point).
     static void FormatDouble(double v, std::string& out);
     // "%Y/%m/%d %I:%M %p" of the time in local time; false when it has no local
-    // time or lies before 1970 (neither would load again).
+    // time or lies before 1970 or after 9999 (none would load again).
     static bool FormatTime(std::int64_t t, std::string& out);
 
 private:

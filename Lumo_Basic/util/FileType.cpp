@@ -6,6 +6,9 @@ constexpr SFileTypePattern kPatterns[] = {
     {"*.edx", CADFileType_EDX},     {"*.igs", CADFileType_IGES},  {"*.vda", CADFileType_VDAFS},
     {"*.stl", CADFileType_STL},     {"*.stp", CADFileType_STP},   {"*.step", CADFileType_STEP},
     {"*.bnp", CADFileType_Brinmar}, {"*.XLS", CADFileType_Spreadsheet}, {"*.CSV", CADFileType_CSV},
+    // IGES's other usual extension; listed after "*.igs", which stays the
+    // extension a file dialog proposes for IGES.
+    {"*.iges", CADFileType_IGES},
 };
 
 char LowerAscii(char c)

@@ -119,8 +119,10 @@ private:
     void LogUnexpectedEnd();
 
     // ---- writer ----------------------------------------------------------------------
-    bool WriteEntity(const CGeo* entity);
-    bool WriteGroup(const CGroupArray& group);
+    // depth: the groups the entity is written inside (0 for the geometry
+    // given to Render).
+    bool WriteEntity(const CGeo* entity, int depth);
+    bool WriteGroup(const CGroupArray& group, int depth);
     bool WriteCurve(const CCseg& curve);
     bool WriteSurface(const CBezSurf& surface);
     // Appends a piece to the output line (see the .cpp for the line rule).
@@ -146,6 +148,7 @@ private:
     std::pair<int, int> m_lastLogged{0, 0}; // code and line of the last entry
     int m_lastPercent = -1;    // last progress step sent
     int m_surfacesRead = 0;
+    std::string m_unnamedGroup; // name of a group without one, in the UI language
 
     // writer state
     std::string m_output;      // finished lines

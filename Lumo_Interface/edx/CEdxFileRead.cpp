@@ -8,6 +8,8 @@
 
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Interface/edx/EdxReaderTexts.h"
 #include "Lumo_Interface/edx/EdxText.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "geometry/core/CEdge.h"
@@ -98,12 +100,13 @@ void CEdxFile::ReadText(std::string text, CGroupArray** result)
     m_braceDepth = 0;
     m_lastPercent = -1;
     m_surfacesRead = 0;
+    m_unnamedGroup = EdxReaderText(edx_text::kUnnamedGroup);
     m_endReported = false;
     m_lastLogged = {0, 0};
 
     const int length = static_cast<int>(std::min<std::size_t>(m_text.size() - 1, INT_MAX));
     ::ReportProgress(PROGRESS_PHASE_LOADCAD, length);
-    ReportProgressText(PROGRESS_DESCRIPTION, fmt::format("Reading file: {}", m_fileName));
+    ReportProgressText(PROGRESS_DESCRIPTION, FormatText(EdxReaderText(edx_text::kReadingFile), m_fileName));
     ::ReportProgress(PROGRESS_RANGE, length);
 
     auto root = std::make_unique<CGroupArray>(m_fileName);
@@ -227,7 +230,7 @@ void CEdxFile::ReportProgress()
     if (percent <= m_lastPercent)
         return;
     m_lastPercent = percent;
-    ReportProgressText(PROGRESS_TEXT3, fmt::format("Read surface: {}", m_surfacesRead));
+    ReportProgressText(PROGRESS_TEXT3, FormatText(EdxReaderText(edx_text::kReadSurface), m_surfacesRead));
     ::ReportProgress(PROGRESS_POS, static_cast<int>(std::min<std::size_t>(m_pos, INT_MAX)));
 }
 
@@ -286,7 +289,7 @@ bool CEdxFile::ReadMember(CGroupArray& group, int depth, int elementLine)
             if (Peek() == ',')
                 Advance();
         } else {
-            name = "Unnamed group"; // the opening brace is its first member's
+            name = m_unnamedGroup; // the opening brace is its first member's
         }
         auto child = std::make_unique<CGroupArray>(name);
         ParseGroup(*child, depth + 1);

@@ -82,7 +82,7 @@ bool CEdxFile::Render(const CGeo* group, std::string& out)
     m_lineBuffer.clear();
     bool ok = false;
     try {
-        ok = WriteEntity(group);
+        ok = WriteEntity(group, 0);
     } catch (const std::exception& e) {
         // A conversion the kernel refused: no half-written file.
         WriteLog(LOG_WARNING, fmt::format("EDX export of {} failed: {}", m_fileName, e.what()));
@@ -98,13 +98,13 @@ bool CEdxFile::Render(const CGeo* group, std::string& out)
 
 // ---- entities ----------------------------------------------------------------------------------
 
-bool CEdxFile::WriteEntity(const CGeo* entity)
+bool CEdxFile::WriteEntity(const CGeo* entity, int depth)
 {
     if (!entity || !entity->IsVisible())
         return true;
     if (entity->IsGroup()) {
         const auto* group = dynamic_cast<const CGroupArray*>(entity);
-        return !group || WriteGroup(*group);
+        return !group || WriteGroup(*group, depth);
     }
     if (entity->IsSpline()) {
         if (const auto* chain = dynamic_cast<const CCseg*>(entity))
@@ -173,15 +173,26 @@ bool CEdxFile::WriteEntity(const CGeo* entity)
     return true;
 }
 
-bool CEdxFile::WriteGroup(const CGroupArray& group)
+bool CEdxFile::WriteGroup(const CGroupArray& group, int depth)
 {
     const auto& members = group.GetMembers();
     if (std::none_of(members.begin(), members.end(), [](const CGeo* m) { return m != nullptr; }))
         return true;
+    // The group given to the writer is itself written as a group, inside the
+    // group the reader makes of the file: each group lies one level deeper
+    // in the file than in the tree. A group the reader would refuse there
+    // (a tree read from a file at the nesting limit) gives its members to
+    // the group around it, so that the file reads back whole.
+    if (depth + 1 >= kMaxDepth) {
+        for (const CGeo* member : members)
+            if (!WriteEntity(member, depth))
+                return false;
+        return true;
+    }
     if (!WriteText("{0:") || !WriteName(group.GetName()) || !WriteText(","))
         return false;
     for (const CGeo* member : members)
-        if (!WriteEntity(member))
+        if (!WriteEntity(member, depth + 1))
             return false;
     return WriteText("}");
 }

@@ -2,8 +2,8 @@
 
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/util/FileType.h"
-#include "Lumo_Interface/edx/EdxFormat.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 #include "Lumo_Interface/stl/CSTLFile.h"
 #include "Lumo_Interface/step/CSTEPException.h"
@@ -22,14 +22,7 @@ struct SReaderTable {
     std::mutex lock;
     std::map<int, CADReaderFunction> readers;
 
-    SReaderTable()
-    {
-        readers[CADFileType_EDX] = ReadEdxForImport;
-        readers[CADFileType_IGES] = ReadIGESForImport;
-        readers[CADFileType_STL] = ReadSTLForImport;
-        readers[CADFileType_STP] = ReadSTEPForImport;
-        readers[CADFileType_STEP] = ReadSTEPForImport;
-    }
+    SReaderTable() : readers(BuiltInCADReaders()) {}
 };
 
 SReaderTable& Table()

@@ -1,7 +1,7 @@
 #pragma once
 // The readers of the CAD formats by file-type code. The import front end
-// dispatches through this table; EDX, STEP, IGES and STL are in it from the
-// start, the readers of the other formats enter theirs when they are built.
+// dispatches through this table; it starts with the readers of every format
+// of the program (BuiltInCADReaders, CADFormats.h).
 
 #include <functional>
 #include <string>

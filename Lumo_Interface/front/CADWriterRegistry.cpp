@@ -4,6 +4,7 @@
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Interface/edx/EdxFormat.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 #include "Lumo_Interface/stl/CSTLFile.h"
 #include "Lumo_Interface/step/CSTEPException.h"
@@ -13,11 +14,14 @@
 
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTridesign.h"
+#include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MergedTrirep.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <utility>
@@ -28,15 +32,7 @@ struct SWriterTable {
     std::mutex lock;
     std::map<int, CADWriterFunction> writers;
 
-    SWriterTable()
-    {
-        writers[CADFileType_EDX] = WriteEdxForExport;
-        writers[CADFileType_IGES] = WriteIGESForExport;
-        writers[CADFileType_VDAFS] = WriteVDAFSForExport;
-        writers[CADFileType_STL] = WriteSTLForExport;
-        writers[CADFileType_STP] = WriteSTEPForExport;
-        writers[CADFileType_STEP] = WriteSTEPForExport;
-    }
+    SWriterTable() : writers(BuiltInCADWriters()) {}
 };
 
 SWriterTable& Table()
@@ -100,19 +96,24 @@ void WriteVDAFSForExport(const CGroupArray& group, const std::string& path, cons
 
 void WriteSTLForExport(const CGroupArray& group, const std::string& path, const lumo::S3DExportProfile& profile)
 {
-    // Meshes of a private copy, so the caller's group keeps its own.
+    // Meshes of a private copy, so the caller's group keeps its own. Each
+    // solid goes out as one welded mesh turned outward: the meshes of its
+    // faces written one by one leave cracks along the edges, and a closed
+    // solid must give a closed STL.
     CGroupArray copy(group, 0);
     const CTridesign design(std::max(profile.stlSektol, 0.001), std::max(profile.stlTrisize, 0.01),
                             std::numbers::pi / 6.0, 1, 0x3FDF);
-    copy.GenTrirepMT(design);
-    if (copy.CountActiveTriangles() <= 0)
+    CGroupArray meshes(group.GetName());
+    for (std::unique_ptr<CTrirep>& mesh : BuildSolidMeshes(copy, design))
+        meshes.Add(mesh.release());
+    if (meshes.CountActiveTriangles() <= 0)
         return; // nothing to write, and nothing to report
     CSTLFile file(path);
     file.mode = profile.stlAscii ? CSTLFile::ModeText : CSTLFile::ModeBinary;
     file.precision = profile.precision;
     file.tolerance = ToleranceOf(profile.precision, 1.0);
     file.forceDecimalPoint = profile.decimalPoint;
-    file.Write(&copy);
+    file.Write(&meshes);
 }
 
 void WriteSTEPForExport(const CGroupArray& group, const std::string& path, const lumo::S3DExportProfile&)

@@ -1,7 +1,7 @@
 #pragma once
 // The writers of the CAD formats by file-type code. The export front end
-// dispatches through this table; EDX, STEP, IGES, VDA-FS and STL are in it from
-// the start, the writers of other formats enter theirs when they are built.
+// dispatches through this table; it starts with the writers of every format
+// of the program (BuiltInCADWriters, CADFormats.h).
 
 #include <functional>
 #include <string>

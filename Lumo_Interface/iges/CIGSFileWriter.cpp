@@ -15,7 +15,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <mutex>
+#include <span>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -24,13 +28,39 @@ namespace {
 
 constexpr char kSectionLetters[6] = {' ', 'S', 'G', 'D', 'P', 'T'};
 
-std::string LocalTime(const char* format)
+// The date format of the start section's creation line, per UI language.
+constexpr uint32_t kCreationDateFormat = 30119;
+constexpr std::array<std::pair<const char*, SStringEntry>, 7> kCreationDateFormats{{
+    {"en-US", {kCreationDateFormat, "%Y/%m/%d %I:%M %p"}},
+    {"de-DE", {kCreationDateFormat, "%d.%m.%Y %H:%M"}},
+    {"tr-TR", {kCreationDateFormat, "%Y/%m/%d %H:%M"}},
+    {"fr-FR", {kCreationDateFormat, "%d.%m.%Y %H:%M"}},
+    {"es-ES_tradnl", {kCreationDateFormat, "%d-%m-%Y %H:%M"}},
+    {"pt-PT", {kCreationDateFormat, "%d-%m-%Y %H:%M"}},
+    {"zh-CN", {kCreationDateFormat, "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5 %H:%M"}},
+}};
+
+std::string CreationDateFormat()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        for (const auto& [language, entry] : kCreationDateFormats)
+            CStringTable::Instance().Register(language, std::span(&entry, 1));
+    });
+    return LoadResourceString(kCreationDateFormat);
+}
+
+// The local time in the format (a string-table text: strftime only fills in
+// fields, whatever the text holds); empty when the format is empty or the
+// text would exceed 127 bytes.
+std::string LocalTime(const std::string& format)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char text[128] = {};
-    return std::strftime(text, sizeof text, format, &local) ? std::string(text) : std::string();
+    return !format.empty() && std::strftime(text, sizeof text, format.c_str(), &local) ? std::string(text)
+                                                                                       : std::string();
 }
 
 } // namespace
@@ -166,7 +196,7 @@ bool CIGSFile::WriteStartSection()
         "-TELEFON           :",
         "-ADRESS            :",
         "CREATING SYSTEM    :" + GetProductTitle(),
-        "DATE OF CREATION   :" + LocalTime("%Y/%m/%d %I:%M %p"),
+        "DATE OF CREATION   :" + LocalTime(CreationDateFormat()),
         "SENDING FILENAME   :" + name,
         "--------INFORMATION ABOUT THE PART------",
         "PROJECT            :" + GetProductIdentity().identString,

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -24,7 +25,7 @@ void CP21Parser::Expect(P21TokenKind kind)
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind != kind)
         Fail(__LINE__, token, fmt::format("Expected token of type {}.", P21TokenKindName(kind)));
-    m_scanner.NextToken();
+    m_scanner.SkipToken();
 }
 
 void CP21Parser::Parse(SP21Sections& sections)
@@ -32,7 +33,7 @@ void CP21Parser::Parse(SP21Sections& sections)
     const SP21Token& first = m_scanner.PeekToken();
     if (first.kind != P21TokenKind::Keyword || first.text != "ISO-10303-21")
         Fail(__LINE__, first, "Expected keyword ISO-10303-21.");
-    m_scanner.NextToken();
+    m_scanner.SkipToken();
     Expect(P21TokenKind::Semicolon);
     for (;;) {
         const SP21Token& token = m_scanner.PeekToken();
@@ -45,11 +46,14 @@ void CP21Parser::Parse(SP21Sections& sections)
         if (keyword.text == "HEADER") {
             ParseSection(sections.header);
         } else if (keyword.text == "DATA") {
-            // Room for the records a file of this size usually holds, so the
-            // list is not copied again and again while it grows; the estimate
-            // comes from the file's size, never from a number in it.
+            // Room for the records a file of this size holds (real files
+            // average 60 to 100 bytes a record), so the list is not moved
+            // while it grows: a move touches a second block as large, which
+            // costs time and raises the peak. Room that is never filled is
+            // never touched and takes no memory. The estimate comes from the
+            // file's size, never from a number in it.
             if (sections.data.empty())
-                sections.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 96, 1u << 24)));
+                sections.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 48, 1u << 24)));
             ParseSection(sections.data);
         }
         else if (keyword.text == "END-ISO-10303-21")
@@ -66,7 +70,7 @@ void CP21Parser::ParseSection(std::vector<SP21Record>& records)
         if (token.kind == P21TokenKind::EndOfFile)
             Fail(__LINE__, token, "Unexpected end of file.");
         if (token.kind == P21TokenKind::Keyword && token.text == "ENDSEC") {
-            m_scanner.NextToken();
+            m_scanner.SkipToken();
             Expect(P21TokenKind::Semicolon);
             return;
         }
@@ -79,32 +83,32 @@ void CP21Parser::ParseEntity(SP21Record& record)
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind == P21TokenKind::Keyword) {
         record.kind = SP21Record::HeaderEntity;
-        record.keyword = m_scanner.NextToken().text;
+        record.keyword = m_scanner.TakeText();
         if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
             record.parameters = ParseList(true, 1);
     } else if (token.kind == P21TokenKind::InstanceName) {
         record.kind = SP21Record::Instance;
-        record.number = m_scanner.NextToken().number;
+        record.number = token.number;
+        m_scanner.SkipToken();
         Expect(P21TokenKind::Equals);
-        record.value = ParseValue(true, 0);
+        ParseValueInto(record.value, true, 0);
     } else {
         Fail(__LINE__, token, "Expected keyword or pointer.");
     }
     Expect(P21TokenKind::Semicolon);
 }
 
-SP21Value CP21Parser::ParseValue(bool topLevel, int depth)
+void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
 {
     const SP21Token& token = m_scanner.PeekToken();
     if (depth > MaxDepth)
         Fail(__LINE__, token, "Nesting too deep.");
-    SP21Value value;
-    value.line = token.line;
-    value.column = token.column;
+    value.line = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.line, UINT32_MAX));
+    value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.column, UINT32_MAX));
     switch (token.kind) {
     case P21TokenKind::Keyword: {
         SP21Typed typed;
-        typed.name = m_scanner.NextToken().text;
+        typed.name = m_scanner.TakeText();
         if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
             typed.parameters = ParseList(true, depth + 1);
         value.kind = P21ValueKind::Typed;
@@ -114,33 +118,33 @@ SP21Value CP21Parser::ParseValue(bool topLevel, int depth)
     case P21TokenKind::InstanceName:
         value.kind = P21ValueKind::Reference;
         value.payload = token.number;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::String:
         value.kind = P21ValueKind::String;
-        value.payload = m_scanner.NextToken().text;
+        value.payload = m_scanner.TakeText();
         break;
     case P21TokenKind::Real:
         value.kind = P21ValueKind::Real;
         value.payload = token.real;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::Integer:
         value.kind = P21ValueKind::Integer;
         value.payload = token.integer;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::Enumeration:
         value.kind = P21ValueKind::Enumeration;
-        value.payload = m_scanner.NextToken().text;
+        value.payload = m_scanner.TakeText();
         break;
     case P21TokenKind::Dollar:
         value.kind = P21ValueKind::Unset;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::Asterisk:
         value.kind = P21ValueKind::Derived;
-        m_scanner.NextToken();
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::OpenParen:
         // At the top of an instance parentheses hold the parts of a complex
@@ -151,7 +155,6 @@ SP21Value CP21Parser::ParseValue(bool topLevel, int depth)
     default:
         Fail(__LINE__, token, "Expected pointer, string, number or named constant");
     }
-    return value;
 }
 
 std::vector<SP21Value> CP21Parser::ParseList(bool commas, int depth)
@@ -162,13 +165,15 @@ std::vector<SP21Value> CP21Parser::ParseList(bool commas, int depth)
     std::vector<SP21Value>& elements = m_scratch[static_cast<std::size_t>(depth)];
     elements.clear();
     while (m_scanner.PeekToken().kind != P21TokenKind::CloseParen) {
-        elements.push_back(ParseValue(false, depth));
+        // Filled in place: the nested lists of the element use the scratch
+        // lists of deeper levels, never this one.
+        ParseValueInto(elements.emplace_back(), false, depth);
         if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen)
             break;
         if (commas)
             Expect(P21TokenKind::Comma);
     }
-    m_scanner.NextToken();
+    m_scanner.SkipToken();
     std::vector<SP21Value> list(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
     elements.clear();
     return list;

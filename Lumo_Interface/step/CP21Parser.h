@@ -28,7 +28,8 @@ public:
 private:
     void ParseSection(std::vector<SP21Record>& records);
     void ParseEntity(SP21Record& record);
-    SP21Value ParseValue(bool topLevel, int depth);
+    // Reads one value into a value that is still as default-constructed.
+    void ParseValueInto(SP21Value& value, bool topLevel, int depth);
     std::vector<SP21Value> ParseList(bool commas, int depth);
     void Expect(P21TokenKind kind);
     [[noreturn]] void Fail(int sourceLine, const SP21Token& at, const std::string& detail) const;

@@ -209,15 +209,6 @@ void CP21Scanner::Fail(int sourceLine, const char* detail) const
     throw CSTEPException(sourceLine, CSTEPException::SourceP21, m_fileName, m_line, m_column, detail);
 }
 
-const SP21Token& CP21Scanner::PeekToken()
-{
-    if (!m_hasToken) {
-        ScanToken(m_token);
-        m_hasToken = true;
-    }
-    return m_token;
-}
-
 SP21Token CP21Scanner::NextToken()
 {
     PeekToken();
@@ -312,19 +303,36 @@ void CP21Scanner::SkipComment()
     }
 }
 
+std::uint64_t CP21Scanner::RunEndInBlock(unsigned char cls) const
+{
+    std::uint64_t end = m_position;
+    while (end < m_valid && HasClass(m_data[end], cls))
+        ++end;
+    return end < m_valid ? end : 0;
+}
+
 void CP21Scanner::ScanInstanceName(SP21Token& token)
 {
-    m_run.clear();
-    for (int c = PeekChar(); HasClass(c, kIntegerChar); c = PeekChar()) {
-        m_run.push_back(static_cast<char>(c));
-        ConsumeChar();
+    std::string_view digits;
+    if (const std::uint64_t end = RunEndInBlock(kIntegerChar)) {
+        // The usual case: the run lies in the block, read it in place.
+        digits = std::string_view(m_data + m_position, static_cast<std::size_t>(end - m_position));
+        m_column += end - m_position;
+        m_position = end;
+    } else {
+        m_run.clear();
+        for (int c = PeekChar(); HasClass(c, kIntegerChar); c = PeekChar()) {
+            m_run.push_back(static_cast<char>(c));
+            ConsumeChar();
+        }
+        digits = m_run;
     }
-    if (m_run.empty())
+    if (digits.empty())
         Fail(__LINE__, "Unexpected char, expected integer.");
     // Digits with an optional plus sign, within the range of an int: negative
     // or huge numbers cannot name an instance.
-    const char* begin = m_run.data();
-    const char* end = begin + m_run.size();
+    const char* begin = digits.data();
+    const char* end = begin + digits.size();
     if (*begin == '+')
         ++begin;
     int value = 0;
@@ -381,18 +389,39 @@ void CP21Scanner::ScanEnumeration(SP21Token& token)
 
 void CP21Scanner::ScanNumber(SP21Token& token, int first)
 {
-    m_run.assign(1, static_cast<char>(first));
+    // The usual case: the run (with its first byte, already consumed) lies in
+    // the block and is read in place.
     bool dot = false;
     bool exponent = false;
+    std::uint64_t end = m_position;
+    for (; end < m_valid && HasClass(m_data[end], kNumberChar); ++end) {
+        dot |= m_data[end] == '.';
+        exponent |= m_data[end] == 'E' || m_data[end] == 'e';
+    }
+    if (end < m_valid) {
+        const std::uint64_t start = m_position - 1;
+        m_column += end - m_position;
+        m_position = end;
+        ConvertNumber(token, std::string_view(m_data + start, static_cast<std::size_t>(end - start)), dot, exponent);
+        return;
+    }
+    m_run.assign(1, static_cast<char>(first));
+    dot = false;
+    exponent = false;
     for (int c = PeekChar(); HasClass(c, kNumberChar); c = PeekChar()) {
         dot |= c == '.';
         exponent |= c == 'E' || c == 'e';
         m_run.push_back(static_cast<char>(c));
         ConsumeChar();
     }
+    ConvertNumber(token, m_run, dot, exponent);
+}
+
+void CP21Scanner::ConvertNumber(SP21Token& token, std::string_view run, bool dot, bool exponent)
+{
     // The whole run must be one number: what would be cut off is data.
-    const char* begin = m_run.data();
-    const char* end = begin + m_run.size();
+    const char* begin = run.data();
+    const char* end = begin + run.size();
     if (*begin == '+') {
         ++begin;
         if (begin == end || *begin == '+' || *begin == '-')
@@ -435,6 +464,18 @@ void CP21Scanner::ScanNumber(SP21Token& token, int first)
 void CP21Scanner::ScanKeyword(SP21Token& token, int first)
 {
     std::string& text = token.text;
+    if (const std::uint64_t end = RunEndInBlock(kKeywordChar)) {
+        // The usual case: the keyword lies in the block, copied at once.
+        const std::uint64_t start = m_position - 1;
+        text.assign(m_data + start, static_cast<std::size_t>(end - start));
+        m_column += end - m_position;
+        m_position = end;
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+        token.kind = P21TokenKind::Keyword;
+        return;
+    }
     text.clear();
     text.push_back(static_cast<char>(first >= 'a' && first <= 'z' ? first - 32 : first));
     for (int c = PeekChar(); HasClass(c, kKeywordChar); c = PeekChar()) {

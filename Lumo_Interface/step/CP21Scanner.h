@@ -52,9 +52,30 @@ public:
     }
 
     // The current token, scanned when needed; EndOfFile stays current.
-    const SP21Token& PeekToken();
+    const SP21Token& PeekToken()
+    {
+        if (!m_hasToken) {
+            ScanToken(m_token);
+            m_hasToken = true;
+        }
+        return m_token;
+    }
     // The current token; moves on unless it is EndOfFile.
     SP21Token NextToken();
+    // Moves past the current token (unless it is EndOfFile) without handing
+    // it out: for tokens whose kind, number or value the caller has read.
+    void SkipToken()
+    {
+        PeekToken();
+        m_hasToken = m_token.kind == P21TokenKind::EndOfFile;
+    }
+    // The text of the current token, moved out, and moves past it.
+    std::string TakeText()
+    {
+        PeekToken();
+        m_hasToken = m_token.kind == P21TokenKind::EndOfFile;
+        return std::move(m_token.text);
+    }
 
     std::uint64_t GetLine() const { return m_line; }
     std::uint64_t GetColumn() const { return m_column; }
@@ -74,6 +95,11 @@ private:
     void ScanString(SP21Token& token);
     void ScanEnumeration(SP21Token& token);
     void ScanNumber(SP21Token& token, int first);
+    void ConvertNumber(SP21Token& token, std::string_view run, bool dot, bool exponent);
+    // The end of the run of bytes of the class that starts at the read
+    // position, when the run ends inside the current block; 0 when it reaches
+    // the block's end (the caller then reads byte by byte).
+    std::uint64_t RunEndInBlock(unsigned char cls) const;
     void ScanKeyword(SP21Token& token, int first);
 
     [[noreturn]] void Fail(int sourceLine, const char* detail) const;

@@ -8,11 +8,13 @@
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CTransform.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -86,6 +88,46 @@ void ForEachReference(const SP21Value& value, F&& f)
 // geometry over and over to blow it up.
 constexpr std::uint64_t kCopiesPerInstance = 16;
 constexpr std::uint64_t kCopiesBase = 4096;
+// An assembly copies each part once per placement, so a part written once
+// may legitimately stand there dozens of times (bolts, the same crankshaft
+// forty times): the placed copies count against a budget of their own,
+// still linear in the size of the file.
+constexpr std::uint64_t kPlacedCopiesPerInstance = 64;
+
+// Supertypes' parameters go in front of the chosen part's own, in the
+// entity's attribute order: each direct supertype's inherited ones, then
+// its own, so the root supertype's come first. For evaluated values and for
+// the records the link pass reads alike.
+template <class Value, class Lookup>
+void MergeInherited(std::map<std::string, std::vector<Value>>& parts, const CSTEPEntity& chosen, Lookup handlerOf)
+{
+    std::deque<std::string> work(chosen.supertypes.rbegin(), chosen.supertypes.rend());
+    std::vector<Value> collected;
+    // The supertype graph comes from the handler table and is acyclic; the
+    // bound only protects against a broken registry.
+    for (int steps = 0; !work.empty() && steps < 100000; ++steps) {
+        const std::string name = work.front();
+        work.pop_front();
+        const CSTEPEntity* handler = handlerOf(name);
+        if (!handler)
+            return;
+        const auto it = parts.find(name);
+        if (it != parts.end()) {
+            for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
+                collected.push_back(std::move(*p));
+            parts.erase(it);
+        }
+        work.insert(work.begin(), handler->supertypes.rbegin(), handler->supertypes.rend());
+    }
+    std::vector<Value>& own = parts[chosen.name];
+    own.insert(own.begin(), std::make_move_iterator(collected.rbegin()), std::make_move_iterator(collected.rend()));
+}
+
+// Instances of these entities name an assembly (relating, parameter 3) and
+// the component it uses (related, parameter 4).
+constexpr const char* kAssemblyUsages[] = {"NEXT_ASSEMBLY_USAGE_OCCURRENCE", "ASSEMBLY_COMPONENT_USAGE",
+                                           "SPECIFIED_HIGHER_USAGE_OCCURRENCE", "PROMISSORY_USAGE_OCCURRENCE",
+                                           "QUANTIFIED_ASSEMBLY_COMPONENT_USAGE"};
 
 } // namespace
 
@@ -193,6 +235,10 @@ void CSTEPEvaluator::CheckReferences(SP21Value& value)
 
 void CSTEPEvaluator::LinkValue(std::uint64_t instance, SP21Value& value)
 {
+    if (value.kind == P21ValueKind::Complex) {
+        LinkComplexInstance(instance, value);
+        return;
+    }
     if (value.kind == P21ValueKind::List) {
         for (SP21Value& element : value.Elements())
             LinkValue(instance, element);
@@ -214,11 +260,55 @@ void CSTEPEvaluator::LinkValue(std::uint64_t instance, SP21Value& value)
     }
 }
 
+void CSTEPEvaluator::LinkComplexInstance(std::uint64_t instance, SP21Value& value)
+{
+    // The part that would evaluate the instance links it when its handler
+    // has a link hook (an assembly's placement of a component), with its
+    // supertypes' parameters in front of its own as in the evaluation.
+    // Other complex instances (units, contexts, rational splines) link
+    // nothing, and their parameters are not copied.
+    std::vector<std::string> names;
+    for (const SP21Value& part : value.Elements())
+        if (part.kind == P21ValueKind::Typed)
+            names.push_back(part.Typed().name);
+    const CSTEPEntity* chosen = ChooseComplexPart(names);
+    if (!chosen || !(chosen->hookMask & HookLink))
+        return;
+    std::map<std::string, std::vector<SP21Value>> parts;
+    for (const SP21Value& part : value.Elements())
+        if (part.kind == P21ValueKind::Typed)
+            parts[part.Typed().name] = part.Typed().parameters;
+    MergeInherited(parts, *chosen, [this](const std::string& name) { return Handler(name); });
+    try {
+        chosen->Link(instance, value, parts[chosen->name], m_instances);
+    } catch (const std::bad_variant_access&) {
+        ThrowUnexpectedAt(__LINE__, value);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Root and levels
 
 std::size_t CSTEPEvaluator::FindRoot() const
 {
+    // An assembly's components are product definitions too, and a file may
+    // list a component before its assembly: the root is the lowest
+    // definition that no assembly uses.
+    std::unordered_set<std::uint64_t> components;
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot) {
+        const SP21Value& value = m_instances.ValueAt(slot);
+        if (value.kind != P21ValueKind::Typed)
+            continue;
+        const SP21Typed& typed = value.Typed();
+        if (typed.parameters.size() < 5 || typed.parameters[4].kind != P21ValueKind::Reference)
+            continue;
+        for (const char* usage : kAssemblyUsages)
+            if (typed.name == usage)
+                components.insert(typed.parameters[4].Reference());
+    }
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        if (m_instances.ValueAt(slot).IsTyped(kSTEPProductDefinition) && !components.count(m_instances.NumberAt(slot)))
+            return slot;
     for (const char* name : {kSTEPProductDefinition, kSTEPShapeDefinitionRepresentation}) {
         for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
             if (m_instances.ValueAt(slot).IsTyped(name))
@@ -321,6 +411,7 @@ SSTEPProduct CSTEPEvaluator::Generate()
     const std::size_t root = FindRoot();
     ComputeLevels(root);
     m_copyBudget = kCopiesPerInstance * m_instances.Size() + kCopiesBase;
+    m_placedCopyBudget = kPlacedCopiesPerInstance * m_instances.Size() + kCopiesBase;
     EvaluateAll();
 
     SSTEPValue& value = m_values[root];
@@ -553,29 +644,7 @@ const CSTEPEntity* CSTEPEvaluator::ChooseComplexPart(const std::vector<std::stri
 
 void CSTEPEvaluator::MergeInheritedParameters(STEPComplexParts& parts, const CSTEPEntity& chosen) const
 {
-    // Supertypes' parameters go in front of the chosen part's own, in the
-    // entity's attribute order: each direct supertype's inherited ones, then
-    // its own, so the root supertype's come first.
-    std::deque<std::string> work(chosen.supertypes.rbegin(), chosen.supertypes.rend());
-    std::vector<SSTEPValue> collected;
-    // The supertype graph comes from the handler table and is acyclic; the
-    // bound only protects against a broken registry.
-    for (int steps = 0; !work.empty() && steps < 100000; ++steps) {
-        const std::string name = work.front();
-        work.pop_front();
-        const CSTEPEntity* handler = Handler(name);
-        if (!handler)
-            return;
-        const auto it = parts.find(name);
-        if (it != parts.end()) {
-            for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
-                collected.push_back(std::move(*p));
-            parts.erase(it);
-        }
-        work.insert(work.begin(), handler->supertypes.rbegin(), handler->supertypes.rend());
-    }
-    std::vector<SSTEPValue>& own = parts[chosen.name];
-    own.insert(own.begin(), std::make_move_iterator(collected.rbegin()), std::make_move_iterator(collected.rend()));
+    MergeInherited(parts, chosen, [this](const std::string& name) { return Handler(name); });
 }
 
 // ---------------------------------------------------------------------------
@@ -590,6 +659,7 @@ void CSTEPEvaluator::ApplyMergePairs()
                 if (other != CSTEPInstanceTable::npos)
                     MergeGeometry(slot, other);
             }
+    ApplyPlacements();
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
         for (const SP21MergePair& pair : m_instances.ValueAt(slot).MergePairs())
             if (pair.flag == 0) {
@@ -597,6 +667,101 @@ void CSTEPEvaluator::ApplyMergePairs()
                 if (other != CSTEPInstanceTable::npos && other != slot)
                     m_values[slot] = m_values[other];
             }
+}
+
+void CSTEPEvaluator::ApplyPlacements()
+{
+    const auto IsPlacement = [](const SP21MergePair& pair) { return pair.flag == 2 || pair.flag == 3; };
+    // An assembly takes copies of its components as they are when complete,
+    // so a sub-assembly gets its own components before it is copied: the
+    // placements are applied in post-order of a depth-first walk from each
+    // assembly down its components (iterative; a component that contains
+    // its own assembly is a cycle).
+    const std::size_t n = m_instances.Size();
+    auto placements = [&](std::size_t slot) -> const std::vector<SP21MergePair>& {
+        return m_instances.ValueAt(slot).MergePairs();
+    };
+    enum : char { kNew, kOpen, kDone };
+    std::vector<char> state(n, kNew);
+    std::vector<std::pair<std::size_t, std::size_t>> stack; // slot, next pair
+    for (std::size_t start = 0; start < n; ++start) {
+        if (state[start] != kNew || m_levels[start] == INT_MIN)
+            continue;
+        stack.emplace_back(start, 0);
+        state[start] = kOpen;
+        while (!stack.empty()) {
+            auto& [slot, next] = stack.back();
+            const std::vector<SP21MergePair>& pairs = placements(slot);
+            if (next < pairs.size()) {
+                const SP21MergePair& pair = pairs[next++];
+                const std::size_t component =
+                    IsPlacement(pair) ? m_instances.SlotOf(pair.instance) : CSTEPInstanceTable::npos;
+                if (component == CSTEPInstanceTable::npos || state[component] == kDone)
+                    continue;
+                if (state[component] == kOpen) {
+                    const SP21Value& at = m_instances.ValueAt(component);
+                    throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column,
+                                         "Cyclic instance references.");
+                }
+                state[component] = kOpen;
+                stack.emplace_back(component, 0);
+                continue;
+            }
+            const std::size_t done = slot;
+            stack.pop_back();
+            state[done] = kDone;
+            for (const SP21MergePair& pair : placements(done)) {
+                if (!IsPlacement(pair))
+                    continue;
+                const std::size_t component = m_instances.SlotOf(pair.instance);
+                const std::size_t via = m_instances.SlotOf(pair.via);
+                // A relationship that was not evaluated (its assembly is not
+                // reached from the root) places nothing.
+                if (component == CSTEPInstanceTable::npos || via == CSTEPInstanceTable::npos ||
+                    m_values[via].Kind() != STEPValueKind::Transform)
+                    continue;
+                CTransform motion = GetTransform(m_values[via]);
+                if (pair.flag == 3 && !GetTransform(m_values[via]).Inverse(motion)) {
+                    const SP21Value& at = m_instances.ValueAt(via);
+                    throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column,
+                                         "Assembly placement is not orthonormal.");
+                }
+                PlaceCopy(done, component, motion);
+            }
+        }
+    }
+}
+
+void CSTEPEvaluator::PlaceCopy(std::size_t assembly, std::size_t component, const CTransform& motion)
+{
+    if (m_values[component].Kind() != STEPValueKind::Geometry)
+        return;
+    const std::shared_ptr<CGeo> source = GetGeometry(m_values[component]);
+    if (!source)
+        return;
+    SSTEPValue& target = m_values[assembly];
+    if (target.Kind() != STEPValueKind::Geometry || !GetGeometry(target)) {
+        const std::uint64_t number = target.instance;
+        target = SSTEPValue(std::shared_ptr<CGeo>(std::make_shared<CGroupArray>()));
+        target.instance = number;
+    }
+    std::shared_ptr<CGeo>& geometry = GetGeometry(target);
+    if (geometry == source)
+        return; // a representation placed in itself adds nothing it does not hold
+    auto* group = dynamic_cast<CGroupArray*>(geometry.get());
+    if (!group) {
+        auto holder = std::make_shared<CGroupArray>();
+        if (CGeo* copy = geometry->Clone(0))
+            holder->Add(copy);
+        group = holder.get();
+        geometry = std::move(holder);
+    }
+    ChargeCopies(*source, m_instances.ValueAt(assembly), m_placedCopyBudget);
+    CGeo* copy = source->Clone(0);
+    if (!copy)
+        return;
+    copy->Transform(motion);
+    group->Add(copy);
 }
 
 void CSTEPEvaluator::MergeGeometry(std::size_t a, std::size_t b)
@@ -654,14 +819,19 @@ void CSTEPEvaluator::ChargeCopies(const std::vector<SSTEPValue>& values, const S
 
 void CSTEPEvaluator::ChargeCopies(const CGeo& geometry, const SP21Value& at)
 {
+    ChargeCopies(geometry, at, m_copyBudget);
+}
+
+void CSTEPEvaluator::ChargeCopies(const CGeo& geometry, const SP21Value& at, std::uint64_t& budget)
+{
     // Counting stops as soon as the budget is spent, so it costs no more
     // than the copies it allows.
     std::uint64_t count = 0;
-    geometry.FindIf([&](const CGeo*) { return ++count > m_copyBudget; });
-    if (count > m_copyBudget)
+    geometry.FindIf([&](const CGeo*) { return ++count > budget; });
+    if (count > budget)
         throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column,
                              "Too many copies of shared geometry.");
-    m_copyBudget -= count;
+    budget -= count;
 }
 
 void CSTEPEvaluator::FinishInstance(std::size_t slot)

@@ -3,7 +3,7 @@
 // header, builds the instance table, lets the handlers link the instances,
 // finds the root, orders the instances by their depth below it, evaluates
 // them deepest first through the handlers registered by entity name,
-// applies the merges and copies the handlers asked for, lets the handlers
+// applies the merges, placements and copies the handlers asked for, lets the handlers
 // finish and returns the root's product.
 //
 // Every walk is iterative or bounded by the parser's nesting limit, so a
@@ -25,6 +25,7 @@
 #include <vector>
 
 class CSTEPEntity;
+class CTransform;
 
 class CSTEPEvaluator {
 public:
@@ -56,6 +57,7 @@ public:
 private:
     void CheckReferences(SP21Value& value);
     void LinkValue(std::uint64_t instance, SP21Value& value);
+    void LinkComplexInstance(std::uint64_t instance, SP21Value& value);
     std::size_t FindRoot() const;
     void ComputeLevels(std::size_t root);
     void EvaluateAll();
@@ -67,10 +69,13 @@ private:
     void MergeInheritedParameters(STEPComplexParts& parts, const CSTEPEntity& chosen) const;
     void MergeGeometry(std::size_t a, std::size_t b);
     void ApplyMergePairs();
+    void ApplyPlacements();
+    void PlaceCopy(std::size_t assembly, std::size_t component, const CTransform& motion);
     void FinishInstance(std::size_t slot);
     const CSTEPEntity* Handler(const std::string& name) const;
     void ChargeCopies(const std::vector<SSTEPValue>& values, const SP21Value& at);
     void ChargeCopies(const CGeo& geometry, const SP21Value& at);
+    void ChargeCopies(const CGeo& geometry, const SP21Value& at, std::uint64_t& budget);
 
     SP21Header m_header;
     CSTEPInstanceTable m_instances;
@@ -81,4 +86,6 @@ private:
     int m_maxLevel = INT_MIN;
     // Entities that handlers and merges may still copy in this read.
     std::uint64_t m_copyBudget = UINT64_MAX;
+    // Entities that placements of components in assemblies may still copy.
+    std::uint64_t m_placedCopyBudget = UINT64_MAX;
 };

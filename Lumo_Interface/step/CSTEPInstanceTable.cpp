@@ -69,7 +69,7 @@ void StampContext(SP21Value& start, std::uint64_t context, const std::unordered_
     while (!pending.empty()) {
         SP21Value* record = pending.back();
         pending.pop_back();
-        record->contextInstance = context;
+        record->contextInstance = static_cast<std::uint32_t>(context); // parsed numbers are below 2^31
         PushChildren(*record, pending, instances, [&](std::uint64_t number, const SP21Value& target) {
             return target.contextInstance == 0 && !contextParts.count(number);
         });

@@ -3,16 +3,16 @@
 #include <cstring>
 #include <utility>
 
-SP21Value::SP21Value(std::uint64_t reference) : kind(P21ValueKind::Reference), payload(reference) {}
+SP21Value::SP21Value(std::uint64_t reference) : payload(reference), kind(P21ValueKind::Reference) {}
 
-SP21Value::SP21Value(int integer) : kind(P21ValueKind::Integer), payload(integer) {}
+SP21Value::SP21Value(int integer) : payload(integer), kind(P21ValueKind::Integer) {}
 
-SP21Value::SP21Value(double real) : kind(P21ValueKind::Real), payload(real) {}
+SP21Value::SP21Value(double real) : payload(real), kind(P21ValueKind::Real) {}
 
-SP21Value::SP21Value(std::vector<SP21Value> list) : kind(P21ValueKind::List), payload(std::move(list)) {}
+SP21Value::SP21Value(std::vector<SP21Value> list) : payload(std::move(list)), kind(P21ValueKind::List) {}
 
 SP21Value::SP21Value(std::string name, std::vector<SP21Value> parameters)
-    : kind(P21ValueKind::Typed), payload(SP21Typed{std::move(name), std::move(parameters)})
+    : payload(SP21Typed{std::move(name), std::move(parameters)}), kind(P21ValueKind::Typed)
 {
 }
 
@@ -52,11 +52,11 @@ SP21Value SP21Value::MakeComplex(std::vector<SP21Value> parts)
 }
 
 SP21Value::SP21Value(const SP21Value& other)
-    : kind(other.kind),
-      payload(other.payload),
+    : payload(other.payload),
       line(other.line),
       column(other.column),
       contextInstance(other.contextInstance),
+      kind(other.kind),
       m_links(other.m_links ? std::make_unique<SLinks>(*other.m_links) : nullptr)
 {
 }
@@ -97,11 +97,11 @@ const std::vector<SP21MergePair>& SP21Value::MergePairs() const
     return m_links ? m_links->mergePairs : kNone;
 }
 
-void SP21Value::AddMergePair(std::uint64_t instance, int flag)
+void SP21Value::AddMergePair(std::uint64_t instance, int flag, std::uint64_t via)
 {
     if (!m_links)
         m_links = std::make_unique<SLinks>();
-    m_links->mergePairs.push_back({instance, flag});
+    m_links->mergePairs.push_back({instance, flag, via});
 }
 
 namespace {

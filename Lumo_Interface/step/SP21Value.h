@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-enum class P21ValueKind : int {
+enum class P21ValueKind : std::uint8_t {
     Unset = 0,       // "$"
     Derived = 1,     // "*"
     Reference = 2,   // "#n"
@@ -33,10 +33,14 @@ struct SP21Typed {
 };
 
 // A link request: flag 1 merges the geometry of both instances, flag 0 copies
-// the named instance's evaluated value into the owner.
+// the named instance's evaluated value into the owner, flag 2 adds to the
+// owner's geometry a copy of the named instance's, moved by the transform
+// that the instance `via` evaluated to (a component placed in an assembly),
+// flag 3 the same moved by the inverse of that transform.
 struct SP21MergePair {
     std::uint64_t instance = 0;
     int flag = 0;
+    std::uint64_t via = 0;
     friend bool operator==(const SP21MergePair&, const SP21MergePair&) = default;
 };
 
@@ -49,12 +53,16 @@ struct SP21Value {
                                  std::vector<SP21Value>,     // List, Complex
                                  SP21Typed>;                 // Typed
 
-    P21ValueKind kind = P21ValueKind::Unset;
+    // Values come by the million: the fields are laid out without gaps.
     Payload payload;
-    std::uint64_t line = 0;   // first token of the value in the file; 0 when built
-    std::uint64_t column = 0;
-    // The representation context whose units apply to this value; 0 for none.
-    std::uint64_t contextInstance = 0;
+    // First token of the value in the file (0 when built); beyond 2^32 - 1
+    // a position is held as 2^32 - 1.
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    // The representation context whose units apply to this value; 0 for
+    // none. Instance numbers are below 2^31.
+    std::uint32_t contextInstance = 0;
+    P21ValueKind kind = P21ValueKind::Unset;
 
     SP21Value() = default;
     explicit SP21Value(std::uint64_t reference);
@@ -91,7 +99,7 @@ struct SP21Value {
     const std::vector<std::uint64_t>& Dependents() const;
     void AddDependent(std::uint64_t instance);
     const std::vector<SP21MergePair>& MergePairs() const;
-    void AddMergePair(std::uint64_t instance, int flag);
+    void AddMergePair(std::uint64_t instance, int flag, std::uint64_t via = 0);
 
     // Same kind and payload at every depth; positions and link data are not compared.
     bool SameContent(const SP21Value& other) const;

@@ -1,5 +1,7 @@
 #include "Lumo_Interface/step/SSTEPValue.h"
 
+#include "geometry/core/CTransform.h"
+
 #include <utility>
 
 namespace {
@@ -43,6 +45,11 @@ SSTEPValue::SSTEPValue(std::shared_ptr<CGeo> geometry)
 
 SSTEPValue::SSTEPValue(std::vector<SSTEPValue> list)
     : payload(std::in_place_index<Index<STEPValueKind::List>>, std::move(list))
+{
+}
+
+SSTEPValue::SSTEPValue(const CTransform& transform)
+    : payload(std::in_place_index<Index<STEPValueKind::Transform>>, std::make_shared<const CTransform>(transform))
 {
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CGeo;
+class CTransform;
 
 enum class STEPValueKind : int {
     Valueless = -1, // after a failed assignment; not present
@@ -39,6 +40,7 @@ enum class STEPValueKind : int {
     Context = 14,
     Geometry = 15,
     List = 16,
+    Transform = 17,  // a rigid motion in millimetres (an assembly placement)
 };
 
 struct SSTEPLine {
@@ -50,6 +52,8 @@ struct SSTEPPlacement {
     CVertex location;
     CVektor axis;
     CVektor refDirection;
+    // False when the file left the reference direction out and it was derived.
+    bool referenceGiven = true;
 };
 
 struct SSTEPValue {
@@ -70,7 +74,8 @@ struct SSTEPValue {
                                  STEPUnit,                 // Unit
                                  STEPContext,              // Context
                                  std::shared_ptr<CGeo>,    // Geometry
-                                 std::vector<SSTEPValue>>; // List
+                                 std::vector<SSTEPValue>,  // List
+                                 std::shared_ptr<const CTransform>>; // Transform (held apart: values stay small)
 
     Payload payload;
     std::string entityName;     // entity of the simple instance that produced the value
@@ -94,6 +99,7 @@ struct SSTEPValue {
     explicit SSTEPValue(STEPContext context);
     explicit SSTEPValue(std::shared_ptr<CGeo> geometry);
     explicit SSTEPValue(std::vector<SSTEPValue> list);
+    explicit SSTEPValue(const CTransform& transform);
 
     static SSTEPValue MakeLogical(bool value);
     static SSTEPValue MakeInteger(int value);

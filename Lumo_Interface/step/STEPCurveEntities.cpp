@@ -46,8 +46,10 @@ SSTEPValue CSTEPEntity_AXIS2_PLACEMENT_3D::EvaluateSimple(std::vector<SSTEPValue
         placement.axis = GetVector(parameters[2]);
     if (HasPresent(parameters, 3))
         placement.refDirection = GetVector(parameters[3]);
-    else
+    else {
         placement.refDirection = DefaultReferenceDirection(placement.axis);
+        placement.referenceGiven = false;
+    }
     return SSTEPValue(placement);
 }
 

@@ -124,6 +124,9 @@ void RegisterSTEPEntities(CSTEPEntityRegistry& registry)
     Register<CSTEPEntity_UNCERTAINTY_MEASURE_WITH_UNIT>(registry);
     Register<CSTEPEntity_REPRESENTATION_RELATIONSHIP>(registry);
     Register<CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP>(registry);
+    Register<CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION>(registry);
+    Register<CSTEPEntity_ITEM_DEFINED_TRANSFORMATION>(registry);
+    Register<CSTEPEntity_CARTESIAN_TRANSFORMATION_OPERATOR_3D>(registry);
     Register<CSTEPEntity___DBG_DUMP_GEO>(registry);
     // Beyond the core table: surfaces of revolution and their axes.
     Register<CSTEPEntity_AXIS1_PLACEMENT>(registry);

@@ -64,6 +64,29 @@ void DropSeamEdges(std::vector<CGeo*>& curves)
     }
 }
 
+// The edge ends at its vertices, which the neighbouring edges of a loop
+// share. A curve that passes them only within the file's tolerance ends
+// where it comes closest; the gaps left between the edges kept a face's
+// loop from closing, and the face stood untrimmed (a plane as its loops'
+// box and a margin of 1 mm). An end that misses its vertex by a little is
+// moved onto it. A closed edge (start and end one vertex) keeps its curve:
+// it begins wherever its curve does and closes by itself.
+constexpr double kSnapAtLeast = 1e-9;
+constexpr double kSnapShareOfLength = 0.01;
+
+void SnapEndsToVertices(CGeo& curve, const CVertex& start, const CVertex& end)
+{
+    if (Distance(start, end) <= kSnapAtLeast)
+        return;
+    const double limit = kSnapShareOfLength * Distance(start, end);
+    const double startGap = Distance(curve.GetStartPoint(), start);
+    const double endGap = Distance(curve.GetEndPoint(), end);
+    if (startGap > kSnapAtLeast && startGap <= limit)
+        curve.SetStartPoint(start);
+    if (endGap > kSnapAtLeast && endGap <= limit)
+        curve.SetEndPoint(end);
+}
+
 } // namespace
 
 SSTEPValue CSTEPEntity_EDGE_CURVE::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
@@ -82,6 +105,7 @@ SSTEPValue CSTEPEntity_EDGE_CURVE::EvaluateSimple(std::vector<SSTEPValue>& param
     if (curve) {
         if (curve->IsSpline())
             static_cast<CSpline&>(*curve).TrimToPoints(start, end);
+        SnapEndsToVertices(*curve, start, end);
     } else {
         // A line (or no curve at all) is the straight edge between the vertices.
         curve = std::make_shared<CEdge>(start, end);
@@ -119,11 +143,40 @@ SSTEPValue CSTEPEntity_PATH::EvaluateSimple(std::vector<SSTEPValue>& parameters)
     if (parameters.size() < 2)
         return {};
     std::vector<CGeo*> curves;
+    // An edge that made no curve leaves a gap between its neighbours, and a
+    // loop with a gap bounds nothing: the face would stand untrimmed. The
+    // gap is bridged by a straight edge between the neighbours' ends once
+    // the loop is known (edges of a loop follow each other end to start).
+    std::vector<std::size_t> gapsBefore; // indices into curves
+    std::vector<std::unique_ptr<CGeo>> bridges;
+    bool missing = false;
     for (const SSTEPValue& edge : GetList(parameters[1])) {
-        if (!edge.IsPresent())
-            continue; // an edge that made no curve
-        if (const std::shared_ptr<CGeo>& curve = GetGeometry(edge))
+        if (!edge.IsPresent()) {
+            missing = true;
+            continue;
+        }
+        if (const std::shared_ptr<CGeo>& curve = GetGeometry(edge)) {
+            if (missing && !curves.empty())
+                gapsBefore.push_back(curves.size());
+            else if (missing)
+                gapsBefore.push_back(0); // wraps round to the last curve
+            missing = false;
             curves.push_back(curve.get());
+        }
+    }
+    if (missing && !curves.empty())
+        gapsBefore.push_back(0);
+    if (curves.size() >= 2) {
+        for (std::size_t k = gapsBefore.size(); k-- > 0;) {
+            const std::size_t next = gapsBefore[k];
+            const CGeo* before = curves[next == 0 ? curves.size() - 1 : next - 1];
+            const CVertex from = before->GetEndPoint(), to = curves[next]->GetStartPoint();
+            if (Distance(from, to) <= 0.0)
+                continue;
+            bridges.push_back(std::make_unique<CEdge>(from, to));
+            curves.insert(curves.begin() + static_cast<std::ptrdiff_t>(next == 0 ? curves.size() : next),
+                          bridges.back().get());
+        }
     }
     DropSeamEdges(curves);
     auto loop = std::make_shared<CGroupArray>("");

@@ -225,6 +225,12 @@ SSTEPValue CSTEPEntity_FACE_SURFACE::EvaluateSimple(std::vector<SSTEPValue>& par
         WarnFace(faceGeometry, "surface could not be bounded, face skipped");
         return {};
     }
+    // A plane, cone or extrusion is first bounded to its loops' extent with
+    // a margin; left untrimmed, it reaches past the face (and the part).
+    if (!surface && loops.outerLoop)
+        if (const auto* bounded = dynamic_cast<const CSurface*>(face.get()))
+            if (bounded->ClassifyTrimLoops() == TRIM_NONE)
+                WarnFace(bounds, "the loops could not be applied, face stands as its loops' extent with a margin");
     if (parameters[0].IsPresent())
         face->SetName(GetString(parameters[0]));
     if (parameters[3].IsPresent() && !GetLogical(parameters[3]))

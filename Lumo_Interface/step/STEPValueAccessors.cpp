@@ -162,3 +162,11 @@ const std::vector<SSTEPValue>& GetList(const SSTEPValue& value)
 {
     return Payload<STEPValueKind::List>(value, kReadOnlyLine);
 }
+
+const CTransform& GetTransform(const SSTEPValue& value)
+{
+    const std::shared_ptr<const CTransform>& transform = Payload<STEPValueKind::Transform>(value, kReadOnlyLine);
+    if (!transform)
+        ThrowUnexpectedValue(value, kReadOnlyLine);
+    return *transform;
+}

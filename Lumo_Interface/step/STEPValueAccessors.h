@@ -38,6 +38,7 @@ std::shared_ptr<CGeo>& GetGeometry(SSTEPValue& value);
 const std::shared_ptr<CGeo>& GetGeometry(const SSTEPValue& value);
 std::vector<SSTEPValue>& GetList(SSTEPValue& value);
 const std::vector<SSTEPValue>& GetList(const SSTEPValue& value);
+const CTransform& GetTransform(const SSTEPValue& value);
 
 // The error the accessors throw, for handlers that check a kind themselves.
 [[noreturn]] void ThrowUnexpectedValue(const SSTEPValue& value, int sourceLine);

@@ -240,7 +240,6 @@ void CSTLFile::ReadLoaded(CTrirep** result)
         return;
     }
     auto mesh = std::make_unique<CTrirep>(m_fileName);
-    m_chunk = std::make_unique<CTrirep>(ReadMeshDesign(), kChunkFacets, 3 * kChunkFacets, kChunkFacets);
     if (mode == ModeBinary)
         ReadBinary(*mesh);
     else
@@ -357,6 +356,10 @@ void CSTLFile::AddFacets(const std::vector<CVertex>& points, const std::vector<C
 {
     m_scale = UnitScaleFor(points);
     const std::size_t n = normals.size();
+    // Room for a whole chunk only when the file has that many facets: a
+    // small file must not pay for lists sized for ten thousand.
+    const int room = static_cast<int>(std::min<std::size_t>(n, kChunkFacets));
+    m_chunk = std::make_unique<CTrirep>(ReadMeshDesign(), room, 3 * room, room);
     int lastPercent = -1;
     for (std::size_t i = 0; i < n; ++i) {
         AddToChunk(points[3 * i], points[3 * i + 1], points[3 * i + 2], normals[i]);

@@ -7,11 +7,12 @@
 // geometry (ConvertItems). Every problem is an entry of the CAD file message
 // log of the running import; nothing is thrown for bad input.
 //
-// Lines: 80 columns at most. A line of exactly 80 columns carries its
-// sequence number in columns 73 to 80 and data in 1 to 72; a shorter line is
-// data throughout (many systems write free-format lines without sequence
-// numbers), as is an 80-column line with other than letters, digits and
-// blanks in columns 73 to 80.
+// Lines: a line of 80 columns or more carries its sequence number in columns
+// 73 to 80 and data in 1 to 72; columns after 80 carry nothing. A shorter
+// line is data throughout (many systems write free-format lines without
+// sequence numbers), as is a longer one with other than letters, digits and
+// blanks in columns 73 to 80. A line of more than 179 characters is read as
+// several lines.
 
 #include "Lumo_Interface/vdafs/VDAItemKind.h"
 #include "Lumo_Interface/vdafs/VDAItems.h"
@@ -85,7 +86,7 @@ class CVDAFile {
   private:
     // ---- scanner ---------------------------------------------------------------------
     bool ReadLine();
-    bool ReadRawLine(std::string& line, bool& tooLong);
+    bool ReadRawLine(std::string& line);
     bool IsCommentLine() const;
     bool ParseName(std::string& name);
     bool ParseKeyword(std::string& keyword);

@@ -10,8 +10,10 @@
 
 namespace {
 
-// Longest line of the format; longer ones are refused, not read past.
+// Columns of a line that carries a sequence number (in 73 to 80).
 constexpr std::size_t kLineColumns = 80;
+// Longest line read at once: a longer one goes on as the next line.
+constexpr std::size_t kMaxLineLength = 179;
 // Data columns of a line that carries a sequence number.
 constexpr std::size_t kDataColumns = 72;
 constexpr std::size_t kMaxNameLength = 40;
@@ -36,13 +38,13 @@ bool IsRealChar(char c)
 
 enum class LineForm { Free, Numbered, BadNumber };
 
-// An 80-column line whose columns 73 to 80 hold letters, digits and blanks
-// is numbered and must end in a digit. Blank columns there (padding), other
-// characters (free-format data reaching column 80) and shorter lines carry no
-// number.
+// A line of 80 columns or more whose columns 73 to 80 hold letters, digits
+// and blanks is numbered and must end in a digit in column 80; what follows
+// column 80 carries nothing. Blank columns there (padding), other characters
+// (free-format data reaching column 80) and shorter lines carry no number.
 LineForm ClassifyLine(const std::string& line)
 {
-    if (line.size() != kLineColumns)
+    if (line.size() < kLineColumns)
         return LineForm::Free;
     bool blank = true;
     for (std::size_t i = kDataColumns; i < kLineColumns; ++i) {
@@ -52,24 +54,22 @@ LineForm ClassifyLine(const std::string& line)
     }
     if (blank)
         return LineForm::Free;
-    return IsDigit(line.back()) ? LineForm::Numbered : LineForm::BadNumber;
+    return IsDigit(line[kLineColumns - 1]) ? LineForm::Numbered : LineForm::BadNumber;
 }
 
 } // namespace
 
-// One physical line without its end (LF, CR LF or CR). Characters beyond
-// the format's width are skipped; a line that had any but blanks there is
-// reported through tooLong.
-bool CVDAFile::ReadRawLine(std::string& line, bool& tooLong)
+// One line without its end (LF, CR LF or CR). A line of more than 179
+// characters is cut there, and its rest is read as the next line.
+bool CVDAFile::ReadRawLine(std::string& line)
 {
     line.clear();
-    tooLong = false;
     int c = std::getc(m_stream);
     if (c == EOF)
         return false;
     // Text written as UTF-8 by some tools starts with a byte-order mark; it
     // is no column of the first line.
-    if (m_physicalLine == 0 && c == 0xEF) {
+    if (m_physicalLine == 0 && m_charsRead == 0 && c == 0xEF) {
         const int b = std::getc(m_stream);
         const int o = b == 0xBB ? std::getc(m_stream) : EOF;
         if (b == 0xBB && o == 0xBF) {
@@ -83,13 +83,19 @@ bool CVDAFile::ReadRawLine(std::string& line, bool& tooLong)
             c = std::getc(m_stream);
         }
     }
-    long long consumed = 0;
     while (c != EOF && c != '\n' && c != '\r') {
-        ++consumed;
-        if (line.size() < kLineColumns)
-            line.push_back(char(c));
-        else if (!IsBlank(char(c)))
-            tooLong = true;
+        line.push_back(char(c));
+        if (line.size() == kMaxLineLength) {
+            // The rest (if any) is the next line; a line end right here ends this one.
+            c = std::getc(m_stream);
+            if (c != '\n' && c != '\r') {
+                if (c != EOF)
+                    std::ungetc(c, m_stream);
+                m_charsRead += static_cast<long long>(line.size());
+                return true;
+            }
+            break;
+        }
         c = std::getc(m_stream);
     }
     if (c == '\r') {
@@ -97,20 +103,15 @@ bool CVDAFile::ReadRawLine(std::string& line, bool& tooLong)
         if (next != '\n' && next != EOF)
             std::ungetc(next, m_stream);
     }
-    m_charsRead += consumed + 1;
+    m_charsRead += static_cast<long long>(line.size()) + 1;
     return true;
 }
 
 bool CVDAFile::ReadLine()
 {
-    bool tooLong = false;
-    if (!ReadRawLine(m_line, tooLong))
+    if (!ReadRawLine(m_line))
         return false;
     ++m_physicalLine;
-    if (tooLong) {
-        LogSyntax();
-        return false;
-    }
     const LineForm form = ClassifyLine(m_line);
     if (form == LineForm::BadNumber) {
         LogSyntax();

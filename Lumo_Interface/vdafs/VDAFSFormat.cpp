@@ -1,7 +1,6 @@
 #include "Lumo_Interface/vdafs/VDAFSFormat.h"
 
 #include "Lumo_Interface/front/CADFileMessages.h"
-#include "Lumo_Interface/front/CADReaderRegistry.h"
 #include "Lumo_Interface/vdafs/CVDAFile.h"
 
 #include "Lumo_Basic/profiles/ProfileLists.h"
@@ -22,8 +21,6 @@ void ReadVDAFSForImport(const std::string& path, CGeo** out)
     if (!out) return;
     *out = ImportVDAFSFile(path);
 }
-
-void RegisterVDAFSFormat() { RegisterCADReader(CADFileType_VDAFS, ReadVDAFSForImport); }
 
 bool ExportVDAFSFile(const CGeo* geometry, const std::string& path)
 {

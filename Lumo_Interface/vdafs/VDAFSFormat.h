@@ -12,8 +12,6 @@ CGroupArray* ImportVDAFSFile(const std::string& path);
 // The same in the form of the front end's reader table: *out receives the
 // group or stays null.
 void ReadVDAFSForImport(const std::string& path, CGeo** out);
-// Enters the reader in the front end's table under the VDA-FS file type.
-void RegisterVDAFSFormat();
 
 // Writes the geometry with the number format of the current 3D export
 // profile; the target is replaced only by a complete file. No geometry logs

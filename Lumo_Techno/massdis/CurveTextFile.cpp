@@ -156,10 +156,11 @@ std::unique_ptr<CPoint2DArray> ReadCurvePointsFromTextFile(std::istream& in, std
             *problem = fmt::format("line {} is not a point \"x;y\": {}", number, Excerpt(line));
         break;
     }
-    if (points.GetSize() < 2)
-        return nullptr;
     points.RemoveClosePoints(kSimplifyTolerance);
     points.RemoveCollinear(kSimplifyTolerance);
+    // Counted after the clean-up: lines that repeat one point are one point.
+    if (points.GetSize() < 2)
+        return nullptr;
     return std::make_unique<CPoint2DArray>(points);
 }
 

@@ -16,7 +16,7 @@ class CPoint2DArray;
 // second number ignored) up to the end or the first line that is not a
 // point; the points before that line remain. Close points (0.01) and
 // middle points within 0.01 of their chord are dropped; the order is kept.
-// Null with fewer than two points. A line that stops the reading is named
+// Null with fewer than two points left after that. A line that stops the reading is named
 // with its number in problem, unless only blank lines are left from it on.
 std::unique_ptr<CPoint2DArray> ReadCurvePointsFromTextFile(std::istream& in, std::string* problem = nullptr);
 // As above; problem names the file, also when it cannot be opened.

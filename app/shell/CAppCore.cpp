@@ -13,9 +13,7 @@
 #include "Lumo_Basic/strings/StringTable.h"
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Basic/util/FileType.h"
-#include "Lumo_Interface/edx/EdxFormat.h"
-#include "Lumo_Interface/front/CADReaderRegistry.h"
-#include "Lumo_Interface/vdafs/VDAFSFormat.h"
+#include "Lumo_Interface/front/CADFormats.h"
 
 namespace {
 
@@ -37,9 +35,7 @@ void CAppCore::FillProductIdentity()
 
 void CAppCore::RegisterExchangeFormats()
 {
-    // The front end's tables hold the other readers and writers from the start.
-    RegisterCADReader(CADFileType_VDAFS, ReadVDAFSForImport);
-    InstallEdxGeometryDump();
+    RegisterCADFormats();
 }
 
 bool CAppCore::OpenLog()

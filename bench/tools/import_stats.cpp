@@ -11,7 +11,11 @@
 //    kernel geometry, faces trimmed);
 //  - tessellate_s: every surface meshed at the default design (in parallel)
 //    and its vertices evaluated;
-//  - total_s: the three together.
+//  - total_s: the three together;
+//  - peak_rss_mib: the peak resident size of the process (MiB) while the file
+//    was imported, tessellated and measured. The kernel's high-water mark is
+//    reset before each file, so a file's figure does not carry an earlier
+//    file's peak (where the reset is refused, the peak since the start).
 // The merged, welded mesh that gives closed, volume, box and solids is built
 // for measuring only and is not timed.
 //
@@ -28,10 +32,9 @@
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
-#include "Lumo_Interface/edx/EdxFormat.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
-#include "Lumo_Interface/vdafs/VDAFSFormat.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/mesh/CTrirep.h"
@@ -46,6 +49,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -108,6 +113,7 @@ struct SStats {
     double parse = 0.0;
     double evaluate = 0.0;
     double tessellate = 0.0;
+    double peakMiB = 0.0;
 };
 
 // Meshes every surface of the tree (or takes the tree when it is a mesh
@@ -131,6 +137,33 @@ std::vector<SFaceGroupMeshes> Tessellate(CGeo& tree, const CTridesign& design, S
             stats.triangles += mesh->CountActiveTriangles();
     }
     return solids;
+}
+
+// Starts a new high-water mark of the resident size at the current size,
+// after handing the heap's free memory back, so that an earlier file's
+// freed blocks do not count as this file's.
+void ResetPeakResidentSize()
+{
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The high-water mark of the resident size in MiB; 0 when unknown.
+double PeakResidentMiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0.0;
+    char line[256];
+    long long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %lld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return static_cast<double>(kib) / 1024.0;
 }
 
 std::string Triple(double x, double y, double z)
@@ -185,8 +218,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
         return 2;
     }
-    RegisterVDAFSFormat();
-    InstallEdxGeometryDump(); // dumps asked for by a STEP file land in the temporary folder
+    RegisterCADFormats(); // as the program does; dumps asked for by a STEP file land in the temporary folder
     CStderrSink sink;
     RegisterLogSink(LOG_WARNING, &sink);
     SetOutputCallback(&ToStandardError);
@@ -198,20 +230,23 @@ int main(int argc, char** argv)
     });
 
     std::printf("file\tfaces\tsolids\ttriangles\tclosed\tvolume_mm3\tbbox_min\tbbox_max\tparse_s\tevaluate_s\t"
-                "tessellate_s\ttotal_s\n");
+                "tessellate_s\ttotal_s\tpeak_rss_mib\n");
     int failures = 0;
     for (int k = 1; k < argc; ++k) {
         const std::string path = argv[k];
         SStats s;
+        ResetPeakResidentSize();
         if (!Measure(path, stages, s))
             ++failures;
+        s.peakMiB = PeakResidentMiB();
         const BoundingBox& b = s.box;
         const bool hasBox = !b.IsEmpty();
         const std::string line = fmt::format(
-            "{}\t{}\t{}\t{}\t{}\t{:.6f}\t{}\t{}\t{:.6f}\t{:.6f}\t{:.6f}\t{:.6f}\n", path, s.faces, s.solids, s.triangles,
+            "{}\t{}\t{}\t{}\t{}\t{:.6f}\t{}\t{}\t{:.6f}\t{:.6f}\t{:.6f}\t{:.6f}\t{:.1f}\n", path, s.faces, s.solids,
+            s.triangles,
             s.closed ? 1 : 0, s.volume, hasBox ? Triple(b.xmin, b.ymin, b.zmin) : Triple(0, 0, 0),
             hasBox ? Triple(b.xmax, b.ymax, b.zmax) : Triple(0, 0, 0), s.parse, s.evaluate, s.tessellate,
-            s.parse + s.evaluate + s.tessellate);
+            s.parse + s.evaluate + s.tessellate, s.peakMiB);
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }

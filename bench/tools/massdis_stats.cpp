@@ -12,7 +12,7 @@
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
-#include "Lumo_Interface/vdafs/VDAFSFormat.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     if (table < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return Usage("cannot redirect standard output");
     SetOutputCallback(&ToStandardError);
-    RegisterVDAFSFormat();
+    RegisterCADFormats();
 
     lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
     profile.scheme = 1;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 KS_IMPLEMENT_DYNCREATE(CEdge, CGeo)
 
@@ -65,6 +66,8 @@ void CEdge::Reverse()
 
 double CEdge::AreaIntegral(double a, double b) const
 {
+    if (std::isnan(a) || std::isnan(b))
+        return std::numeric_limits<double>::quiet_NaN();
     double ca = 0.0, cb = 0.0;
     if (!ClipXRange(start, end, a, b, ca, cb))
         return 0.0;
@@ -80,6 +83,8 @@ double CEdge::AreaIntegral() const
 
 double CEdge::VolumeIntegral(double a, double b) const
 {
+    if (std::isnan(a) || std::isnan(b))
+        return std::numeric_limits<double>::quiet_NaN();
     double ca = 0.0, cb = 0.0;
     if (!ClipXRange(start, end, a, b, ca, cb))
         return 0.0;

@@ -373,6 +373,7 @@ CVertexMatrix* CGeo::ToPolylineSet(int, double, double) const { return nullptr; 
 void CGeo::GenCutLines(const SectionParams&) {}
 int CGeo::GenCutLinesMT(const SectionParams&) { return 0; }
 CGroupArray* CGeo::SectionByPlane(int, double) const { return nullptr; }
+CGroupArray* CGeo::ChainCopy(int, double) const { return nullptr; }
 CVertexMatrix* CGeo::GetCutLines(int) const { return nullptr; }
 CGroupArray* CGeo::CollectCutLines(double) const { return nullptr; }
 void CGeo::ClearCutLines() {}

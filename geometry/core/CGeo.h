@@ -299,6 +299,9 @@ public:
     virtual void GenCutLines(const SectionParams& params);
     virtual int GenCutLinesMT(const SectionParams& params);
     virtual CGroupArray* SectionByPlane(int plane, double tolerance) const;
+    // A group's copy of its groups for one plane (see CGroupArray); every
+    // leaf answers null.
+    virtual CGroupArray* ChainCopy(int plane, double tolerance) const;
     virtual CVertexMatrix* GetCutLines(int plane) const;
     virtual CGroupArray* CollectCutLines(double tolerance) const;
     virtual void ClearCutLines();

@@ -918,6 +918,17 @@ CGroupArray* CGroupArray::SectionByPlane(int plane, double tolerance) const
     return result;
 }
 
+CGroupArray* CGroupArray::ChainCopy(int plane, double tolerance) const
+{
+    auto* result = new CGroupArray(m_name);
+    for (const CGeo* m : m_members)
+        if (m)
+            if (CGroupArray* sub = m->ChainCopy(plane, tolerance))
+                result->Add(sub);
+    result->JoinCurves(0, tolerance);
+    return result;
+}
+
 int CGroupArray::GenCutLinesMT(const SectionParams& params)
 {
     const std::vector<CGeo*> surfaces =

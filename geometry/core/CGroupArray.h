@@ -189,7 +189,17 @@ public:
 
     void GenCutLines(const SectionParams& params) override;
     int GenCutLinesMT(const SectionParams& params) override;
+    // The section of one plane as chained curves: the members' own cut lines
+    // (a leaf's cached section of that plane) and the sections of sub-groups,
+    // flattened into one group with this group's name and joined (mode 0) at
+    // the tolerance. Unlike ChainCopy it reads the leaves' cut lines, which is
+    // what a caller wants that needs one plane's section lines as curves.
     CGroupArray* SectionByPlane(int plane, double tolerance) const override;
+    // A new group with this group's name of the members' ChainCopy results,
+    // joined (mode 0) at the tolerance. Every leaf answers null, so only
+    // sub-groups contribute (each as a group of its own): the copy keeps the
+    // tree's groups for one plane, not its section lines.
+    CGroupArray* ChainCopy(int plane, double tolerance) const override;
     CVertexMatrix* GetCutLines(int plane) const override;
     CGroupArray* CollectCutLines(double tolerance) const override;
     void ClearCutLines() override;

@@ -73,7 +73,12 @@ void CKnots::DetectUniform()
         for (int j = 0; j < k && same; ++j) same = values[j] == 0.0;
         for (int j = k + spans - 1; j < count && same; ++j) same = values[j] == static_cast<double>(spans);
     }
-    for (int i = 0; i <= spans && same; ++i) same = values[BoundaryKnotIndex(i)] == static_cast<double>(i);
+    for (int i = 0; i <= spans && same; ++i) {
+        // A vector whose counts disagree with its order has boundaries
+        // past its values; it is not the uniform one.
+        const int j = BoundaryKnotIndex(i);
+        same = j >= 0 && std::size_t(j) < values.size() && values[std::size_t(j)] == static_cast<double>(i);
+    }
     uniform = same;
     if (uniform) values.clear();
 }
@@ -463,6 +468,8 @@ void CKnots::CutToRange(double t0, double t1)
 
 bool CKnots::RotateStart(double t)
 {
+    // A start that is no number, or outside the range, is no breakpoint.
+    if (!(t >= GetBoundary(0) - 1e-12 && t <= GetBoundary(spans) + 1e-12)) return false;
     if (FindSpan(t) == 0) return true;
     if (!IsAtKnot(t) || count <= 0) return false;
     const int ends = std::max<int>(order, 1);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -481,6 +482,8 @@ CGeo* CCircle::ToNurbs() const
 
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 // The arc integrals split arcs at the circle's leftmost and rightmost points, whose
 // x comes back from the trigonometry a few ulps inside the rim. asin has an infinite
 // slope there, so such a point would lose about 1e-7 of the area: put it on the rim.
@@ -546,8 +549,25 @@ void CCircle::ForEachMonotonePiece(F&& f) const
     f(x, end.x, std::sin(mid) >= 0.0 ? 1.0 : -1.0);
 }
 
+bool CCircle::HasIntegrableArc() const
+{
+    const double R = std::fabs(radius);
+    if (!(R > 0.0 && R <= DBL_MAX))
+        return false;
+    for (const CVertex* p : {&center, &start, &end})
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z))
+            return false;
+    const double tol = 1e-4 * R;
+    return std::fabs(Distance(start, center) - R) <= tol && std::fabs(Distance(end, center) - R) <= tol;
+}
+
+// An arc that is none, or bounds that are no numbers, answer NaN rather than
+// a plausible area or volume.
+
 double CCircle::AreaIntegral() const
 {
+    if (!HasIntegrableArc())
+        return kNaN;
     double sum = 0.0;
     ForEachMonotonePiece([&](double x0, double x1, double half) {
         sum += AreaAntiderivative(x1, half) - AreaAntiderivative(x0, half);
@@ -557,6 +577,8 @@ double CCircle::AreaIntegral() const
 
 double CCircle::VolumeIntegral() const
 {
+    if (!HasIntegrableArc())
+        return kNaN;
     double sum = 0.0;
     ForEachMonotonePiece([&](double x0, double x1, double half) {
         sum += VolumeAntiderivative(x1, half) - VolumeAntiderivative(x0, half);
@@ -566,6 +588,8 @@ double CCircle::VolumeIntegral() const
 
 double CCircle::AreaIntegral(double a, double b) const
 {
+    if (!HasIntegrableArc() || std::isnan(a) || std::isnan(b))
+        return kNaN;
     const double lo = std::min(a, b), hi = std::max(a, b);
     double sum = 0.0;
     ForEachMonotonePiece([&](double x0, double x1, double half) {
@@ -579,6 +603,8 @@ double CCircle::AreaIntegral(double a, double b) const
 
 double CCircle::VolumeIntegral(double a, double b) const
 {
+    if (!HasIntegrableArc() || std::isnan(a) || std::isnan(b))
+        return kNaN;
     const double lo = std::min(a, b), hi = std::max(a, b);
     double sum = 0.0;
     ForEachMonotonePiece([&](double x0, double x1, double half) {

@@ -199,6 +199,9 @@ private:
     // calls f(x0, x1, half) for every x-monotone piece in travel order.
     template <class F>
     void ForEachMonotonePiece(F&& f) const;
+    // Whether the integrals have an arc to integrate: a finite radius that
+    // is not zero, and start and end on the circle (to 1e-4 of the radius).
+    bool HasIntegrableArc() const;
 };
 
 // The NURBS form of a circle belongs to the NURBS curve code, which installs

@@ -141,7 +141,8 @@ CKnots CCnurb::FullKnotVector(int k, std::vector<double> values)
     v.uniform = false;
     v.order = static_cast<std::uint8_t>(k);
     v.count = static_cast<std::int32_t>(values.size());
-    v.spans = v.count - 2 * k + 1;
+    // Order 0 is a plain list of breakpoints.
+    v.spans = k == 0 ? v.count - 1 : v.count - 2 * k + 1;
     v.values = std::move(values);
     return v;
 }
@@ -212,6 +213,12 @@ CGeo* CCnurb::ToNurbs() const { return Clone(); }
 
 CCnurb* CCnurb::FromControlPoints(int k, const CMatrix2D<CVertex>& points, const CKnots& knotVector)
 {
+    // No curve of order 0 (nor of fewer points than its order, nor with a
+    // knot vector of another length) exists: its evaluation would read past
+    // the knots and its answers would be made up.
+    const auto n = std::int64_t(points.GetColumns());
+    if (k < 1 || k > kMaxOrder || n < k || std::int64_t(knotVector.count) != n + k)
+        return nullptr;
     auto* c = new CCnurb();
     c->order = k;
     c->pointCount = static_cast<std::int32_t>(points.GetColumns());
@@ -228,7 +235,18 @@ CCnurb* CCnurb::FromControlPoints(int k, const CMatrix2D<CVertex>& points, const
                                   const CKnots& knotVector)
 {
     CCnurb* c = FromControlPoints(k, points, knotVector);
+    if (!c)
+        return nullptr;
     if (!w.IsEmpty()) {
+        // Weights that are not all positive numbers (all zero among them)
+        // describe no curve: refused, not read as a polynomial one.
+        const bool usable = w.elements.size() >= std::size_t(c->pointCount) &&
+                            std::all_of(w.elements.begin(), w.elements.end(),
+                                        [](double x) { return x > 0.0 && x <= DBL_MAX; });
+        if (!usable) {
+            delete c;
+            return nullptr;
+        }
         c->weights = w;
         c->rational = true;
         if (w.MaxDeviation(w.elements.front()) < kWeightTolerance) {

@@ -100,8 +100,9 @@ public:
     void SetEndPoint(const CVertex& p) override;
     BoundingBox GetBoundingBox() const override;
     // A new Bezier chain (CCseg) of the curve; for a rational curve the
-    // chain is refined until the middles of its spans lie within the
-    // tolerance (at most five passes). Null below order 2.
+    // chain is refined until curve and chain lie within the tolerance of
+    // each other (a bounded number of passes and spans). A tolerance of zero
+    // or below means 0.01. Null below order 2.
     CGeo* ToBezier(double tolerance) const override;
     CGeo* ToNurbs() const override;
 

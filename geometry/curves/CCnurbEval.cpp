@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kMaxOrder = CCnurb::kMaxOrder;
 constexpr double kKnotTol = 1e-12;
+// The tolerance the callers of the Bezier conversion use; a tolerance of
+// zero or below (or none at all) means this one.
+constexpr double kDefaultBezierTolerance = 0.01;
 
 int MultiplicityIn(const std::vector<double>& U, double t)
 {
@@ -637,27 +640,41 @@ CGeo* CCnurb::ToBezier(double tolerance) const
         return nullptr;
     if (rational) {
         // The chain drops the weights, so between its joints it strays from
-        // the rational curve; look at enough points of every span that the
-        // tolerance holds between them too, and halve the spans that stray.
+        // the rational curve. Both ways count: curve points must lie near the
+        // chain and chain points near the curve (a chain may bulge where the
+        // curve does not). Spans that stray are halved; the passes and the
+        // span count are bounded so that a tolerance below what the numbers
+        // can hold costs a bounded time, not minutes.
         constexpr int kSamplesPerSpan = 16;
         constexpr int kMaxPasses = 12;
+        constexpr int kMaxSpans = 2048;
+        if (!(tolerance > 0.0) || !std::isfinite(tolerance))
+            tolerance = kDefaultBezierTolerance;
+        // Looked at in samples, so a margin keeps the peaks between them in.
+        const double limit = 0.9 * tolerance;
+        auto strays = [&](const CCseg& ch, double a, double b) {
+            for (int i = 1; i < kSamplesPerSpan; ++i) {
+                const double t = a + (b - a) * (double(i) / kSamplesPerSpan);
+                const CVertex P = C.RationalPointAt(t);
+                const CVertex Q = ch.PointAt(t);
+                // Same parameter on both: an upper bound of both distances.
+                if (Distance(P, Q) <= limit)
+                    continue;
+                if (Distance(P, ch.PointAt(ch.NearestParamFrom(t, P))) > limit)
+                    return true;
+                if (Distance(Q, C.RationalPointAt(C.NearestParamFrom(t, Q))) > limit)
+                    return true;
+            }
+            return false;
+        };
         for (int pass = 0; pass < kMaxPasses; ++pass) {
             std::vector<double> refine;
-            for (int j = 0; j < C.segmentCount; ++j) {
+            for (int j = 0; j < C.segmentCount && C.segmentCount + int(refine.size()) < kMaxSpans; ++j) {
                 const double a = C.knots.GetBoundary(j), b = C.knots.GetBoundary(j + 1);
-                if (b - a < 1e-6)
-                    continue;
-                for (int i = 1; i < kSamplesPerSpan; ++i) {
-                    const double t = a + (b - a) * (double(i) / kSamplesPerSpan);
-                    const CVertex P = C.RationalPointAt(t);
-                    const double u = chain->NearestParamFrom(t, P);
-                    if (Distance(P, chain->PointAt(u)) > tolerance) {
-                        refine.push_back(C.knots.SpanMid(j));
-                        break;
-                    }
-                }
+                if (b - a >= 1e-6 && strays(*chain, a, b))
+                    refine.push_back(C.knots.SpanMid(j));
             }
-            if (C.InsertKnots(refine, p) == 0)
+            if (refine.empty() || C.InsertKnots(refine, p) == 0)
                 break;
             std::unique_ptr<CCseg> next(chainOf(C));
             if (!next)

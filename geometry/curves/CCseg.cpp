@@ -38,6 +38,11 @@ CCseg* CCseg::FromPointsAndOrders(const std::vector<CVertex>& points, const COrd
 {
     if (points.size() < std::size_t(orders.SumOfOrders()) + 1)
         return nullptr;
+    // A segment of order 0 is a single point: no piece of curve, and the
+    // evaluation has no basis for it.
+    for (std::uint8_t m : orders.orders)
+        if (m < 1 || m > kMaxBezierOrder)
+            return nullptr;
     return CCsegFromKnots(points, orders, CKnots());
 }
 

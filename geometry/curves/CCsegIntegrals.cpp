@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 double CCseg::SegmentArea(int s, double u0, double u1) const
 {
@@ -68,6 +69,8 @@ double CCseg::AreaIntegral(double a, double b) const
 {
     // Reversed bounds integrate the same piece backwards, whether or not
     // they lie in one segment.
+    if (std::isnan(a) || std::isnan(b))
+        return std::numeric_limits<double>::quiet_NaN();
     if (a > b)
         return -AreaIntegral(b, a);
     if (segmentCount <= 0)
@@ -90,6 +93,8 @@ double CCseg::VolumeIntegral() const
 
 double CCseg::VolumeIntegral(double a, double b) const
 {
+    if (std::isnan(a) || std::isnan(b))
+        return std::numeric_limits<double>::quiet_NaN();
     if (a > b)
         std::swap(a, b);
     if (segmentCount <= 0)

@@ -127,10 +127,16 @@ bool CSpline::IsValid() const
     }
     const std::vector<CVertex>& pts = controlPoints.elements;
     if (IsCpoly()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (segmentStart[i] >= pts.size() || !CoordinatesInRange(pts[segmentStart[i]]))
+        // Segments own their coefficients one after the other, and every one
+        // enters the polynomial: a NaN among them makes its segment NaN.
+        if (std::size_t(segmentStart[n]) > pts.size())
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (segmentStart[i] >= segmentStart[i + 1])
                 return false;
-        }
+        for (std::size_t k = segmentStart[0]; k < std::size_t(segmentStart[n]); ++k)
+            if (!CoordinatesInRange(pts[k]))
+                return false;
     } else {
         if (pointCount < 0 || std::uint32_t(pointCount) != controlPoints.columns || pts.size() != controlPoints.columns)
             return false;

@@ -272,6 +272,12 @@ public:
     void ReleaseTextureLayers();
 
     static constexpr double kStitchTolerance = 0.2;
+    // Welding the meshes of a solid's faces: neighbouring faces meet at the
+    // same loop points, and what lies farther apart is stitched, not welded.
+    // A coarser weld folds every feature smaller than itself (0.1 took 2.6 %
+    // of the volume of a 5 mm part with 0.125 fillets) and pinches slivers
+    // into edges of four triangles, which split a solid's mesh into pieces.
+    static constexpr double kWeldTolerance = 0.001;
 
 private:
     void CutAllPlanes(const SectionParams& params, bool reportProgress);

@@ -418,8 +418,15 @@ void StitchAtTolerance(CTrirep& mesh, double tol)
             // edge: read its ends now.
             if (t.neighbour[Slot(edge.slot)] >= 0)
                 continue;
-            const int e = Resolve(target, t.vertexIndex[Slot((edge.slot + 1) % 3)]);
-            const int r = Resolve(target, t.vertexIndex[Slot((edge.slot + 2) % 3)]);
+            const int ve = t.vertexIndex[Slot((edge.slot + 1) % 3)];
+            const int vr = t.vertexIndex[Slot((edge.slot + 2) % 3)];
+            // A corner without a vertex (-1, which the mesh allows) gives the
+            // edge no line to stitch along.
+            const auto isVertex = [&](int v) { return v >= 0 && Slot(v) < vertices.size(); };
+            if (!isVertex(ve) || !isVertex(vr))
+                continue;
+            const int e = Resolve(target, ve);
+            const int r = Resolve(target, vr);
             const CVertex E = vertices.at(Slot(e));
             const CVertex R = vertices.at(Slot(r));
             const CVektor u = Normalized(R - E);
@@ -455,7 +462,7 @@ void StitchAtTolerance(CTrirep& mesh, double tol)
         }
         for (CTripel& t : triangles)
             for (int& v : t.vertexIndex)
-                if (v >= 0)
+                if (v >= 0 && Slot(v) < target.size())
                     v = Resolve(target, v);
         mesh.RemoveDegenerateTriangles();
         mesh.BuildNeighbours();

@@ -34,7 +34,7 @@ std::vector<SFaceGroupMeshes> TessellateFaceGroups(CGroupArray& tree, const CTri
 // The meshes appended into one, welded at the tolerance, cleaned, linked,
 // and their open edges stitched at the stitch tolerance (a small part needs
 // tolerances below the defaults). The sources are not changed.
-std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld = 0.1,
+std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld = CTrirep::kWeldTolerance,
                                     double stitch = CTrirep::kStitchTolerance);
 
 // The welding steps on a mesh that holds appended triangles: neighbours
@@ -70,5 +70,6 @@ struct SFaceGroupsMeasures {
     BoundingBox box;
 };
 
-SFaceGroupsMeasures MeasureFaceGroups(const std::vector<SFaceGroupMeshes>& groups, double weld = 0.1,
+SFaceGroupsMeasures MeasureFaceGroups(const std::vector<SFaceGroupMeshes>& groups,
+                                      double weld = CTrirep::kWeldTolerance,
                                       double stitch = CTrirep::kStitchTolerance);

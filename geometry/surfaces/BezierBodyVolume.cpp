@@ -97,15 +97,24 @@ CVertexArray* AreaDistributionAlongX(const CBezSurf& S)
     const std::unique_ptr<CBezSurf> P(CBezSurf::CloneAsPowerBasis(S));
     const double L = S.PointAt(double(nu), double(nv)).x;
 
-    // One strip per tenth of every patch column: its share of the cross-section
-    // area sampled at ten places per patch row. All strips and rows run in
-    // one parallel loop (a loop per strip spent more on starting threads than
-    // on the work), with no more threads than the work pays for.
-    const int stripPoints = kTenths * nv + 2;
+    // One strip per tenth of every patch column, cut by the patch rows into
+    // pieces; a piece's signed volume over its x extent is its share of the
+    // cross-section area there (the integral of z dy along its part of the
+    // profile). The shares are summed with their signs: where the profile
+    // turns back (a C or a U shape) they cancel, as the area demands. Each
+    // piece row holds its shares at ten places and carries them to its own
+    // x ends, and nothing beyond: an end face (a row without x extent) is a
+    // step in the area, not a ramp. All pieces run in one parallel loop,
+    // with no more threads than the work pays for.
     const int stripCount = nu * kTenths;
-    std::vector<std::vector<CVertex>> strips(std::size_t(stripCount),
-                                             std::vector<CVertex>(static_cast<std::size_t>(stripPoints)));
     const long pieces = long(stripCount) * nv;
+    // Per piece row: its x ends and, for every tenth, the middle x and the share.
+    struct Row {
+        double x0 = 0.0, x1 = 0.0;
+        double xm[kTenths] = {};
+        double share[kTenths] = {};
+    };
+    std::vector<Row> rows(static_cast<std::size_t>(pieces));
     const int threads = int(std::clamp(pieces / kPiecesPerThread, 1L, long(omp_get_max_threads())));
     // The volume integral allocates its tables: the first failure is
     // raised again after the loop.
@@ -118,18 +127,17 @@ CVertexArray* AreaDistributionAlongX(const CBezSurf& S)
             const double s0 = 0.1 * k, s1 = s0 + 0.1, m = s0 + 0.05;
             const CPatch& power = P->Patch(c, r);
             const CPatch& bezier = S.Patch(c, r);
-            std::vector<CVertex>& Q = strips[std::size_t(strip)];
+            Row& row = rows[std::size_t(piece)];
+            row.x0 = bezier.PointAt(m, 0.0).x;
+            row.x1 = bezier.PointAt(m, 1.0).x;
             for (int j = 0; j < kTenths; ++j) {
                 const double a = 0.1 * j, b = a + 0.1;
                 const double W = power.PowerBasisVolume(s0, a, b, s1, a, b);
-                const CVertex X0 = bezier.PointAt(m, a);
-                const CVertex X1 = bezier.PointAt(m, b);
-                const CVertex Xm = bezier.PointAt(m, 0.5 * (a + b));
-                const double dx = X1.x - X0.x;
+                const double dx = bezier.PointAt(m, b).x - bezier.PointAt(m, a).x;
                 // A piece without length along x has no area to spread over
                 // it; dividing would put an infinity into the curve.
-                const double area = std::fabs(dx) > 1e-12 ? std::fabs(W) / dx : 0.0;
-                Q[std::size_t(kTenths * r + j + 1)] = CVertex(Xm.x, area, 0.0);
+                row.share[j] = std::fabs(dx) > 1e-12 ? W / dx : 0.0;
+                row.xm[j] = bezier.PointAt(m, 0.5 * (a + b)).x;
             }
         });
     }
@@ -137,26 +145,52 @@ CVertexArray* AreaDistributionAlongX(const CBezSurf& S)
         delete result;
         failure.Rethrow();
     }
-    for (std::vector<CVertex>& Q : strips) {
-        Q.front() = CVertex(0.0, Q[1].y, 0.0);
-        Q.back() = CVertex(L, Q[std::size_t(stripPoints - 2)].y, 0.0);
-    }
 
-    std::vector<std::size_t> cursor(strips.size(), 0);
-    for (int i = 0; i < kAreaSamples; ++i) {
-        const double x = std::min(L, L * i / double(kAreaSamples - 1));
-        double A = 0.0;
-        for (std::size_t s = 0; s < strips.size(); ++s) {
-            const std::vector<CVertex>& Q = strips[s];
-            std::size_t& k = cursor[s];
-            while (k + 2 < Q.size() && x > Q[k + 1].x)
-                ++k;
-            const CVertex& p = Q[k];
-            const CVertex& q = Q[k + 1];
-            const double w = q.x - p.x;
-            A += w != 0.0 ? p.y + (q.y - p.y) * (x - p.x) / w : p.y;
+    // Samples x_i = L i / 999; every piece row adds its share, interpolated
+    // between its middles and extrapolated to its ends, to the samples in
+    // its x range [lo, hi) (the last sample, at the body's end, to those
+    // that reach it).
+    std::vector<double> A(std::size_t(kAreaSamples), 0.0);
+    const double last = double(kAreaSamples - 1);
+    // A row's share at x: the parabola through the three middles nearest
+    // to x (a body of revolution with a straight profile has a quadratic
+    // area, which a straight line between middles and out to the row's
+    // ends would miss by up to a percent).
+    auto shareAt = [](const Row& row, double x) {
+        const bool rising = row.xm[kTenths - 1] >= row.xm[0];
+        int j = 0;
+        while (j + 3 < kTenths && (rising ? x > row.xm[j + 1] : x < row.xm[j + 1]))
+            ++j;
+        if (j + 3 < kTenths && std::fabs(x - row.xm[j]) > std::fabs(x - row.xm[j + 3]))
+            ++j;
+        const double* X = row.xm + j;
+        const double* Y = row.share + j;
+        if (X[0] == X[1] || X[1] == X[2] || X[0] == X[2])
+            return Y[1];
+        return Y[0] * (x - X[1]) * (x - X[2]) / ((X[0] - X[1]) * (X[0] - X[2])) +
+               Y[1] * (x - X[0]) * (x - X[2]) / ((X[1] - X[0]) * (X[1] - X[2])) +
+               Y[2] * (x - X[0]) * (x - X[1]) / ((X[2] - X[0]) * (X[2] - X[1]));
+    };
+    // The ends of the body meet its first and last rows to rounding.
+    const double endSlack = 1e-9 * std::fabs(L);
+    if (L > 0.0) {
+        for (const Row& row : rows) {
+            const double lo = std::min(row.x0, row.x1), hi = std::max(row.x0, row.x1);
+            if (!(hi - lo > 1e-12 * std::max(1.0, L)))
+                continue;
+            const long i0 = std::max(0L, long(std::ceil(lo / L * last)) - 1);
+            const long i1 = std::min(long(kAreaSamples - 1), long(std::floor(hi / L * last)) + 1);
+            for (long i = i0; i <= i1; ++i) {
+                const double x = std::min(L, L * double(i) / last);
+                const bool inside = i == kAreaSamples - 1 ? (x > lo && x <= hi + endSlack)
+                                                          : (x >= lo - (i == 0 ? endSlack : 0.0) && x < hi);
+                if (inside)
+                    A[std::size_t(i)] += shareAt(row, x);
+            }
         }
-        (*result)[i] = CVertex(x, A, 0.0);
     }
+    // The sign of the sum tells only which way the surface faces.
+    for (int i = 0; i < kAreaSamples; ++i)
+        (*result)[i] = CVertex(std::min(L, L * i / last), std::fabs(A[std::size_t(i)]), 0.0);
     return result;
 }

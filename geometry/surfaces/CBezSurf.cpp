@@ -132,13 +132,19 @@ void CBezSurf::Serialize(CObjectArchive& ar)
             }
         return;
     }
+    // A span count of 0 leaves no patch: the surface is empty whatever the
+    // other count says, and storing wrote no patch for it. It loads as the
+    // empty surface, so that the other count cannot drive loops over spans
+    // that have no patches.
+    if (nu == 0 || nv == 0) {
+        MakeEmpty();
+        return;
+    }
     try {
         // Every patch takes at least its flag byte: a hostile span count
         // cannot make the net larger than the data left.
-        // Each count on its own as well: with the other one 0 the product
-        // says nothing, and the loops still run over both.
         const std::uint64_t count = std::uint64_t(nu) * std::uint64_t(nv);
-        if (count > ar.Remaining() || std::uint64_t(nu) > ar.Remaining() || std::uint64_t(nv) > ar.Remaining())
+        if (count > ar.Remaining())
             throw CObjectArchiveException("Bezier surface: more patches than data left");
         CMatrix2D<CPatch> read(static_cast<std::uint32_t>(nu), static_cast<std::uint32_t>(nv));
         for (std::int32_t j = 0; j < nv && nu > 0; ++j)
@@ -154,13 +160,18 @@ void CBezSurf::Serialize(CObjectArchive& ar)
     } catch (...) {
         // The base part is already read: leave an empty, consistent surface
         // instead of span counts that the net does not have.
-        nu = nv = 0;
-        patchNet = CMatrix2D<CPatch>();
-        ResetKnotsU();
-        ResetKnotsV();
-        trimLoops.reset();
+        MakeEmpty();
         throw;
     }
+}
+
+void CBezSurf::MakeEmpty()
+{
+    nu = nv = 0;
+    patchNet = CMatrix2D<CPatch>();
+    ResetKnotsU();
+    ResetKnotsV();
+    trimLoops.reset();
 }
 
 void CBezSurf::Transform(const CTransform& t)

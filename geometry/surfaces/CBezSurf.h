@@ -346,6 +346,8 @@ public:
 private:
     // One patch, uniform knots, untrimmed.
     void SetSinglePatch(const CPatch& patch);
+    // No spans, no patches, uniform knots, untrimmed.
+    void MakeEmpty();
 
     template <class Section>
     static std::vector<STransitionTrim> ToTransitionTrims(const std::vector<Section>& sections)

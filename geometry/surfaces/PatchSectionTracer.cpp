@@ -393,8 +393,12 @@ constexpr double kSectionSag = 0.1;
 constexpr double kSagPerChord = 0.01;
 // Short steps below this chord (model units) stay straight whatever they
 // turn: their sag cannot matter to a section, and tiny fillets would
-// otherwise be split down to the guide's finest span.
+// otherwise be split down to the guide's finest span. On patches smaller
+// than kFullSizePatch the length shrinks with the patch: a sphere of radius
+// 0.001 had five section points, and its sections lost a third of their
+// area.
 constexpr double kShortestPiece = 0.01;
+constexpr double kFullSizePatch = 10.0;
 
 double SagBound(double chord) { return std::min(kSectionSag, kSagPerChord * chord); }
 
@@ -504,6 +508,7 @@ void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, doub
     limits.stepV = step(sd.sv, sd.svv, Lv);
     limits.sagLimitV = 0.1414213562373095 / Lv;
     limits.sagLimitU = 0.1414213562373095 / Lu;
+    limits.shortestPiece = kShortestPiece * std::min(1.0, std::max(Lu, Lv) / kFullSizePatch);
 
     Tracer tracer{patch, uLo, vLo, uHi, vHi, R, C, limits, chains};
     tracer.Cell(leftFree, bottomFree, CellView{&grid, 0, 0}, uLo, uHi, vLo, vHi, 0);
@@ -526,7 +531,8 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
     const double D = std::hypot(P3.x - P0.x, P3.y - P0.y);
     if (!(D >= kMinPiece))
         return;
-    if (SquaredDistance(patch.PointAt(P0.x, P0.y), patch.PointAt(P3.x, P3.y)) < 1e-4)
+    if (SquaredDistance(patch.PointAt(P0.x, P0.y), patch.PointAt(P3.x, P3.y)) <
+        limits.shortestPiece * limits.shortestPiece)
         return;
 
     p->guideParam = 0.0;
@@ -574,7 +580,7 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
         const ModelPiece piece = MeasurePiece(patch, lc, ln);
         const double sag = SagBound(piece.chord);
         const bool flatByTangents = shortStep && piece.tangentSag <= sag;
-        if (shortStep && piece.chord <= kShortestPiece) {
+        if (shortStep && piece.chord <= limits.shortestPiece) {
             current = n;
             continue;
         }

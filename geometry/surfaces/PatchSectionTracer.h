@@ -65,6 +65,10 @@ struct SectionStepLimits {
     // Chord bounds of the flatness test: 0.1 sqrt(2) / Lv and / Lu.
     double sagLimitV = 0.0;
     double sagLimitU = 0.0;
+    // Pieces with a shorter chord (model units) stay straight: their sag
+    // cannot matter to the section. Scaled down on small patches, where a
+    // fixed length would be the whole section.
+    double shortestPiece = 0.01;
 };
 
 // Appends the patch's share of the section to the chains. leftFree: no traced

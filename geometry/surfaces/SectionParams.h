@@ -6,12 +6,17 @@
 // and the last plane are placed where the caller says. Positions are
 // measured along the normalised cutDirection.
 //
-// Section frame: x' = upDirection x cutDirection, y' = upDirection,
-// z' = cutDirection, each normalised (not made orthogonal: that is the
-// caller's affair); plane w is z' = w.
+// Section frame: z' = cutDirection, y' = the part of upDirection
+// perpendicular to it, x' = y' x z', each normalised; plane w is z' = w.
+// An up direction that leans towards the cut direction would make the frame
+// a shear, which distorts every section: only its perpendicular part counts.
+// One along the cut direction (or none) sets no frame at all; the sections
+// of a plane family do not depend on it, so the world axis farthest from the
+// cut direction stands in.
 
 #include "geometry/core/CVertex.h"
 
+#include <cmath>
 #include <cstdint>
 
 struct SectionParams {
@@ -28,7 +33,24 @@ struct SectionParams {
 
     static constexpr double kPlaneShift = 0.0001234567;
 
+    // The shift of shiftPlanes: kPlaneShift, and on ranges shorter than 1
+    // the same share of the range (an absolute shift moved the planes off
+    // bodies smaller than itself).
+    double PlaneShift() const
+    {
+        const double span = std::fabs(rangeEnd - rangeStart);
+        return span > 0.0 && span < 1.0 ? kPlaneShift * span : kPlaneShift;
+    }
+
     void SetDefaults() { *this = SectionParams(); }
+
+    // Whether the planes have a normal: a cut direction of finite, non-zero
+    // length. Without one there is no plane family to cut with.
+    bool HasCutDirection() const
+    {
+        const double len = cutDirection.Length();
+        return len > 0.0 && len <= 1e300;
+    }
 
     // Position of plane i along cutDirection.
     double PlanePosition(int i) const
@@ -46,12 +68,25 @@ struct SectionParams {
             w = (1.0 - a) * rangeStart + a * rangeEnd;
         }
         if (shiftPlanes)
-            w -= kPlaneShift;
+            w -= PlaneShift();
         return w;
     }
 
-    // The frame axes x', y', z'.
-    CVektor FrameX() const { return Normalized(Cross(upDirection, cutDirection)); }
-    CVektor FrameY() const { return Normalized(upDirection); }
+    // The frame axes x', y', z' (orthonormal, right-handed, for any cut
+    // direction that is a finite vector other than zero).
+    CVektor FrameX() const { return Normalized(Cross(FrameY(), FrameZ())); }
+    CVektor FrameY() const
+    {
+        const CVektor z = FrameZ();
+        const double upLength = upDirection.Length();
+        CVektor y = upDirection - Dot(upDirection, z) * z;
+        if (!(y.Length() > 1e-9 * upLength)) {
+            // The world axis least aligned with z.
+            const double ax = std::fabs(z.x), ay = std::fabs(z.y), az = std::fabs(z.z);
+            const CVektor axis = ax <= ay && ax <= az ? CVektor(1, 0, 0) : (ay <= az ? CVektor(0, 1, 0) : CVektor(0, 0, 1));
+            y = axis - Dot(axis, z) * z;
+        }
+        return Normalized(y);
+    }
     CVektor FrameZ() const { return Normalized(cutDirection); }
 };

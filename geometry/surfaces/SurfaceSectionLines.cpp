@@ -110,7 +110,7 @@ double SizeOf(const BoundingBox& box)
 
 bool IsIdentityFrame(const SectionParams& params, const CVektor& x)
 {
-    return x.x == 1.0 && params.upDirection.y == 1.0 && params.cutDirection.z == 1.0;
+    return x.x == 1.0 && params.FrameY().y == 1.0 && params.FrameZ().z == 1.0;
 }
 
 void ShiftPatchesZ(CBezSurf& surface, double dz)
@@ -161,7 +161,10 @@ bool OnBorder(double x, double lo, double hi)
 
 // Newton steps of least length in (u, v) onto n . S(u, v) = w, inside the
 // domain, until within the tolerance; u and v end at the best point met
-// (unchanged when none was nearer the plane).
+// (unchanged when none was nearer the plane). A step that lands farther
+// from the plane is halved until it does better: across a knot line the
+// derivatives of one span overshoot into the next (a point on the edge of an
+// end face and its fillet stayed 1.5e-3 off its plane).
 void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const CVektor& n, double w,
                      double tolerance, double& u, double& v)
 {
@@ -169,25 +172,35 @@ void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const 
     const bool fixedV = OnBorder(v, domain.ymin, domain.ymax);
     if (fixedU && fixedV)
         return;
-    double su = u, sv = v, best = HUGE_VAL;
-    for (int step = 0; step <= kMaxRefineSteps; ++step) {
-        const double f = Dot(surface.PointAt(su, sv), n) - w;
-        if (!(std::fabs(f) < best))
-            return;
-        best = std::fabs(f);
-        u = su;
-        v = sv;
-        if (best <= tolerance || step == kMaxRefineSteps)
-            return;
+    constexpr int kMaxHalvings = 30;
+    double best = std::fabs(Dot(surface.PointAt(u, v), n) - w);
+    if (!std::isfinite(best))
+        return;
+    for (int step = 0; step < kMaxRefineSteps && best > tolerance; ++step) {
+        const double f = Dot(surface.PointAt(u, v), n) - w;
         CVektor d[3];
-        surface.FirstDerivsAndNormal(su, sv, d);
+        surface.FirstDerivsAndNormal(u, v, d);
         const double fu = fixedU ? 0.0 : Dot(d[0], n);
         const double fv = fixedV ? 0.0 : Dot(d[1], n);
         const double g = fu * fu + fv * fv;
         if (!(g > 0.0) || !std::isfinite(g))
             return;
-        su = std::clamp(su - f * fu / g, domain.xmin, domain.xmax);
-        sv = std::clamp(sv - f * fv / g, domain.ymin, domain.ymax);
+        bool improved = false;
+        double scale = 1.0;
+        for (int halving = 0; halving <= kMaxHalvings && !improved; ++halving, scale *= 0.5) {
+            const double k = scale * f / g;
+            const double su = std::clamp(u - k * fu, domain.xmin, domain.xmax);
+            const double sv = std::clamp(v - k * fv, domain.ymin, domain.ymax);
+            const double fs = std::fabs(Dot(surface.PointAt(su, sv), n) - w);
+            if (fs < best) {
+                best = fs;
+                u = su;
+                v = sv;
+                improved = true;
+            }
+        }
+        if (!improved)
+            return;
     }
 }
 
@@ -321,6 +334,8 @@ void CBezSurf::GenCutLines(const SectionParams& params)
         return;
     ClearCutLines();
     cutLineCache = std::make_unique<SectionLineCache>(std::size_t(params.planeCount));
+    if (!params.HasCutDirection())
+        return;
 
     // A private copy in the section frame; its derived data is not needed.
     CBezSurf copy(*this);
@@ -385,7 +400,10 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     if (!IsVisible())
         return;
     ClearCutLines();
-    std::unique_ptr<CGeo> converted(ToBezier(0.01));
+    // The Bezier stand-in's tolerance scales with small surfaces: 0.01 is
+    // the whole of a body of that size.
+    const double standIn = std::min(0.01, 1e-4 * SizeOf(GetBoundingBox()));
+    std::unique_ptr<CGeo> converted(ToBezier(standIn));
     auto* bezier = dynamic_cast<CBezSurf*>(converted.get());
     if (!bezier)
         return;
@@ -408,129 +426,104 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
 
 namespace {
 
-// Halvings of one patch beyond this separate nothing a double can tell; they
-// only guard against a plane that touches a patch along a whole line.
-constexpr int kMaxCutDepth = 40;
+// Midpoint refinement of one traced section polyline: where the surface's
+// section between two neighbours strays from their chord by more than the
+// tolerance, its point between them (projected onto the plane) is put in.
+constexpr int kMaxCutRefineDepth = 24;
+constexpr double kDefaultCutTolerance = 1e-3;
 
-double SignedDistance(const CPlane& plane, const CVertex& p) { return Dot(p - plane.point, plane.normal); }
+struct CutPoint {
+    double u, v;
+    CVertex p;
+};
 
-// Some control line (rows when alongU) changes sign twice between
-// consecutive control distances.
-bool LineCrossesTwice(const CPatch& patch, const CPlane& plane, bool alongU)
+double DistanceToChord(const CVertex& p, const CVertex& a, const CVertex& b)
 {
-    const std::uint32_t lines = alongU ? patch.GetRows() : patch.GetColumns();
-    const std::uint32_t count = alongU ? patch.GetColumns() : patch.GetRows();
-    for (std::uint32_t l = 0; l < lines; ++l) {
-        int changes = 0;
-        for (std::uint32_t k = 0; k + 1 < count; ++k) {
-            const CVertex& a = alongU ? patch.Point(k, l) : patch.Point(l, k);
-            const CVertex& b = alongU ? patch.Point(k + 1, l) : patch.Point(l, k + 1);
-            if (SignedDistance(plane, a) * SignedDistance(plane, b) < 0.0)
-                ++changes;
-        }
-        if (changes >= 2)
-            return true;
-    }
-    return false;
+    const CVektor ab = b - a;
+    const double len2 = Dot(ab, ab);
+    const double t = len2 > 0.0 ? std::clamp(Dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    return Distance(p, a + t * ab);
 }
 
-void CutPatchWithPlane(CPatch patch, const CPlane& plane, CGroupArray& group, int depth)
+void RefineBetween(const CSurface& surface, const BoundingRect& domain, const CVektor& n, double w, double tolerance,
+                   double onPlane, const CutPoint& a, const CutPoint& b, int depth, std::vector<CutPoint>& out)
 {
-    if (patch.net.IsEmpty())
-        return;
-    const std::uint32_t C = patch.GetColumns(), R = patch.GetRows();
-    double dmin = HUGE_VAL, dmax = -HUGE_VAL;
-    for (CVertex& p : patch.net.elements) {
-        double d = SignedDistance(plane, p);
-        // A control point on the plane counts as just below it.
-        if (std::fabs(d) < 1e-9) {
-            p = p - (d + 1e-9) * plane.normal;
-            d = -1e-9;
-        }
-        dmin = std::min(dmin, d);
-        dmax = std::max(dmax, d);
-    }
-    if (!(dmin * dmax < 0.0))
-        return;
-    const bool mayDivide = depth < kMaxCutDepth;
-    if (mayDivide && LineCrossesTwice(patch, plane, true)) {
-        CPatch first;
-        patch.SplitUHalf(first);
-        CutPatchWithPlane(std::move(first), plane, group, depth + 1);
-        CutPatchWithPlane(std::move(patch), plane, group, depth + 1);
-        return;
-    }
-    if (mayDivide && LineCrossesTwice(patch, plane, false)) {
-        CPatch first;
-        patch.SplitVHalf(first);
-        CutPatchWithPlane(std::move(first), plane, group, depth + 1);
-        CutPatchWithPlane(std::move(patch), plane, group, depth + 1);
-        return;
-    }
-    const double d00 = SignedDistance(plane, patch.Point(0, 0));
-    const double d01 = SignedDistance(plane, patch.Point(0, R - 1));
-    const double d10 = SignedDistance(plane, patch.Point(C - 1, 0));
-    const double d11 = SignedDistance(plane, patch.Point(C - 1, R - 1));
-    if ((d00 >= 0 && d01 >= 0 && d10 >= 0 && d11 >= 0) || (d00 <= 0 && d01 <= 0 && d10 <= 0 && d11 <= 0))
-        return;
-    if (mayDivide && d00 * d01 < 0 && d11 * d00 > 0 && d10 * d01 > 0) {
-        // Saddle: the quarters lower-left, lower-right, upper-left, upper-right.
-        CPatch lower;
-        patch.SplitVHalf(lower);
-        CPatch lowerLeft, upperLeft;
-        lower.SplitUHalf(lowerLeft);
-        patch.SplitUHalf(upperLeft);
-        CutPatchWithPlane(std::move(lowerLeft), plane, group, depth + 1);
-        CutPatchWithPlane(std::move(lower), plane, group, depth + 1);
-        CutPatchWithPlane(std::move(upperLeft), plane, group, depth + 1);
-        CutPatchWithPlane(std::move(patch), plane, group, depth + 1);
-        return;
-    }
-    std::vector<CVertex> crossings;
-    if (d00 * d01 < 0)
-        crossings.emplace_back(0.0, patch.ColumnPlaneCrossing(0, plane), 0.0);
-    if (d10 * d00 < 0)
-        crossings.emplace_back(patch.RowPlaneCrossing(0, plane), 0.0, 0.0);
-    if (d11 * d01 < 0)
-        crossings.emplace_back(patch.RowPlaneCrossing(R - 1, plane), 1.0, 0.0);
-    if (d11 * d10 < 0)
-        crossings.emplace_back(1.0, patch.ColumnPlaneCrossing(C - 1, plane), 0.0);
-    if (crossings.size() < 2)
-        return;
-    const CVertex a = crossings[0], b = crossings[1];
-    std::unique_ptr<CCseg> curve(PatchPlaneSectionCurve(patch, plane, a, b));
-    if (!curve)
-        return;
-    const CVektor N = patch.NormalAt(a.x, a.y);
-    const bool reversed = Dot(curve->GetStartTangent(), Cross(N, plane.normal)) < 0.0;
-    if (reversed)
-        curve->Reverse();
-    if (curve->segmentCount < 4 &&
-        SignedDistance(plane, curve->PointAt(0.5 * (curve->GetStartParam() + curve->GetEndParam()))) > 0.001) {
-        // The single segment bulges off the plane: two halves through the
-        // middle crossing fit better.
-        const CVertex mid = 0.5 * (a + b);
-        std::unique_ptr<CCseg> first(PatchPlaneSectionCurve(patch, plane, a, mid));
-        std::unique_ptr<CCseg> second(PatchPlaneSectionCurve(patch, plane, mid, b));
-        if (first && second) {
-            first->Append(*second);
-            // The halves run as the whole did.
-            if (reversed)
-                first->Reverse();
-            curve = std::move(first);
+    if (depth < kMaxCutRefineDepth) {
+        CutPoint m{0.5 * (a.u + b.u), 0.5 * (a.v + b.v), CVertex()};
+        RefineOntoPlane(surface, domain, n, w, onPlane, m.u, m.v);
+        m.p = surface.PointAt(m.u, m.v);
+        if (DistanceToChord(m.p, a.p, b.p) > tolerance) {
+            RefineBetween(surface, domain, n, w, tolerance, onPlane, a, m, depth + 1, out);
+            out.push_back(m);
+            RefineBetween(surface, domain, n, w, tolerance, onPlane, m, b, depth + 1, out);
         }
     }
-    group.Add(curve.release());
-    group.JoinCurves(0, 1e-6);
 }
 
 } // namespace
 
+// The section is traced like the sections of a plane family (one plane),
+// then every piece whose chord strays from the surface by more than the
+// tolerance is split: the curves follow the surface within the tolerance,
+// and loops that close on the surface close (a curve per patch crossing made
+// of the control lines' crossings cut 19 % off a cone's section and left
+// gaps near a sphere's pole).
 CGroupArray* CBezSurf::CutWithPlane(const CPlane& plane, double tolerance) const
 {
     auto group = std::make_unique<CGroupArray>(name);
-    for (const CPatch& patch : patchNet.elements)
-        CutPatchWithPlane(patch, plane, *group, 0);
+    if (!(tolerance > 0.0) || !std::isfinite(tolerance))
+        tolerance = kDefaultCutTolerance;
+    const double normalLength = plane.normal.Length();
+    if (!(normalLength > 0.0) || !std::isfinite(normalLength) || !plane.point.IsFinite() || nu < 1 || nv < 1)
+        return group.release();
+
+    SectionParams params;
+    params.cutDirection = plane.normal;
+    const CVektor n = params.FrameZ();
+    const double w = Dot(plane.point, n);
+    CBezSurf copy(*this);
+    copy.ResetCaches();
+    const CVektor xAxis = params.FrameX();
+    if (!IsIdentityFrame(params, xAxis))
+        copy.ToLocalFrame(xAxis, params.FrameY(), n);
+    ShiftPatchesZ(copy, -w);
+    const BoundingBox box = copy.GetBoundingBox();
+    if (box.IsEmpty() || !(box.zmin < 0.0 && 0.0 < box.zmax))
+        return group.release();
+    const double h = std::max(box.zmax - box.zmin, 0.001) * 1e-9;
+    SectionChainList chains;
+    TracePlane(copy, copy.GetParamRange(), h, chains);
+    const std::unique_ptr<SectionPlaneLines> lines(ChainListToSectionLines(chains));
+    chains.Delete();
+    if (!lines)
+        return group.release();
+
+    const BoundingRect domain = GetParamRange();
+    const double onPlane = std::min(kPlaneTolerance * SizeOf(box), 1e-3 * tolerance);
+    for (const auto& polyline : lines->polylines) {
+        if (!polyline || polyline->size() < 2)
+            continue;
+        std::vector<CutPoint> traced;
+        for (const SectionPoint& sp : *polyline) {
+            CutPoint c{sp.values[0], sp.values[1], CVertex()};
+            RefineOntoPlane(*this, domain, n, w, onPlane, c.u, c.v);
+            c.p = PointAt(c.u, c.v);
+            traced.push_back(c);
+        }
+        std::vector<CutPoint> dense{traced.front()};
+        for (std::size_t k = 1; k < traced.size(); ++k) {
+            RefineBetween(*this, domain, n, w, tolerance, onPlane, traced[k - 1], traced[k], 0, dense);
+            dense.push_back(traced[k]);
+        }
+        CVertexArray points;
+        for (const CutPoint& c : dense)
+            points.Add(c.p);
+        points.RemoveClosePoints(1e-3 * tolerance);
+        if (points.GetSize() < 2)
+            continue;
+        if (CCseg* curve = CCseg::FromPolyline(points))
+            group->Add(curve);
+    }
     group->JoinCurves(0, tolerance);
     group->Reduce();
     return group.release();

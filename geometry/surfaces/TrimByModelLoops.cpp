@@ -512,6 +512,39 @@ void MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
     }
 }
 
+// Ends of neighbouring curves of a loop that miss each other by up to this
+// much (of a loop's size, and at most kLoopGapLimit) are made to meet: a
+// gap lets the face's side of the loop run into the other, and the face
+// stood untrimmed. Wider gaps are left alone: where a loop dropped the seam
+// of a closed surface its pieces lie a seam's length apart.
+constexpr double kLoopGapShare = 0.01;
+constexpr double kLoopGapLimit = 0.1;
+
+void CloseSmallLoopGaps(CGroupArray& loop)
+{
+    const int n = loop.GetSize();
+    if (n < 1)
+        return;
+    const BoundingBox box = loop.GetBoundingBox();
+    const double size = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+    const double tolerance = std::min(kLoopGapLimit, kLoopGapShare * size);
+    if (!(tolerance > 0.0))
+        return;
+    for (int i = 0; i < n; ++i) {
+        CGeo* before = loop.GetAt(i);
+        CGeo* after = loop.GetAt((i + 1) % n);
+        if (!before || !after)
+            continue;
+        const CVertex end = before->GetEndPoint(), start = after->GetStartPoint();
+        const double gap = Distance(end, start);
+        if (gap > 1e-9 && gap <= tolerance) {
+            const CVertex middle = 0.5 * (end + start);
+            before->SetEndPoint(middle);
+            after->SetStartPoint(middle);
+        }
+    }
+}
+
 } // namespace
 
 void CSurface::TrimByModelLoops(const FaceLoops& loops)
@@ -523,16 +556,20 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     ResetCaches();
     // Without an outer loop the rectangle border is the face's outer border.
     const bool hasOuter = loops.outerLoop != nullptr;
-    if (hasOuter)
-        MoveSeamOntoSeamEdge(*this, *loops.outerLoop);
+    std::unique_ptr<CGroupArray> outerLoop;
+    if (hasOuter) {
+        outerLoop = std::make_unique<CGroupArray>(*loops.outerLoop, 0);
+        CloseSmallLoopGaps(*outerLoop);
+        MoveSeamOntoSeamEdge(*this, *outerLoop);
+    }
     CTrirep* mesh = BuildClassificationMesh(*this, !hasOuter);
     if (!mesh) return;
     // Whether the kept side was swapped after the outer loop's border rows
     // were taken.
     bool inverted = false;
     if (hasOuter) {
-        const int d = loops.outerLoop->Count(KS_RUNTIME_CLASS(CSpline));
-        int e = InsertLoopCurvesIntoMesh(loops.outerLoop.get(), true);
+        const int d = outerLoop->Count(KS_RUNTIME_CLASS(CSpline));
+        int e = InsertLoopCurvesIntoMesh(outerLoop.get(), true);
         if (e > d) {
             // A projected curve fell apart at a seam: move the seam where no
             // loop crosses it and project again.
@@ -546,7 +583,7 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
                     MoveSeamV(seam);
                 mesh = BuildClassificationMesh(*this, false);
                 if (!mesh) return;
-                e = InsertLoopCurvesIntoMesh(loops.outerLoop.get(), true);
+                e = InsertLoopCurvesIntoMesh(outerLoop.get(), true);
             }
         }
         if (hooks.classifyTrimRegions(*mesh).first > 1) hooks.keepLargestRegion(*mesh);

@@ -134,7 +134,7 @@ TEST(ArchiveConformance, GlobalSettingsFileTextOfTheDefaults)
 
 // The text form has no escape for a zero byte, ends an array at a lone ";"
 // and reads every inner array with the element type of the first one; its
-// reader takes no year before 1970. A tree it could not read back is refused
+// reader takes no year before 1970 nor beyond four digits. A tree it could not read back is refused
 // with kind 1 instead of being saved, and the binary form still takes it.
 TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
 {
@@ -168,6 +168,8 @@ TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
         {"inner arrays of two types", "v",
          CArchiveValue::Array({ints({1}), CArchiveValue::Array({CArchiveValue::Double(1.5)})})},
         {"time before 1970", "v", CArchiveValue::Time(before1970)},
+        // Read back, its year's digits stopped counting at 10^9.
+        {"time after the year 9999", "v", CArchiveValue::Time(std::int64_t(1) << 50)},
     };
     for (const auto& c : refused) {
         CArchiveNode root;

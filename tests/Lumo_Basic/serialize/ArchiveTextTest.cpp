@@ -348,3 +348,38 @@ TEST(ArchiveText, MixedArraysAreRefused)
         EXPECT_EQ(e.GetKind(), 1);
     }
 }
+
+TEST(ArchiveText, ArrayElementsThatWriteNoTextAreRefused)
+{
+    // An element that writes no text reads back as no element, or as a
+    // broken array: the text form must refuse such a tree (as the binary
+    // form refuses unset values) rather than save a file it cannot load.
+    struct Case {
+        const char* what;
+        CArchiveValue value;
+        bool binaryRefuses;
+    };
+    const Case cases[] = {
+        {"unset element", CArchiveValue::Array({CArchiveValue()}), true},
+        {"array of an unset element",
+         CArchiveValue::Array({CArchiveValue::Array({CArchiveValue()}), CArchiveValue::Array({CArchiveValue()})}), true},
+        {"empty raw element between others",
+         CArchiveValue::Array({CArchiveValue::Raw({1, 2}), CArchiveValue::Raw(), CArchiveValue::Raw({3})}), false},
+    };
+    for (const Case& c : cases) {
+        CArchiveNode root;
+        root.SetValue("v", c.value);
+        EXPECT_THROW(CArchive2::SaveToString(root, CArchive2::modeText), CArchive2Exception) << c.what;
+        if (c.binaryRefuses) {
+            EXPECT_THROW(CArchive2::SaveToString(root, CArchive2::modeBinary), CArchive2Exception) << c.what;
+        }
+    }
+
+    // The legacy "vertex" kind loads as unset values.
+    CArchiveNode legacy;
+    try {
+        LoadBytes("{=array<array<vertex>>(5)", legacy);
+    } catch (const CArchive2Exception&) {
+    }
+    EXPECT_THROW(CArchive2::SaveToString(legacy, CArchive2::modeText), CArchive2Exception);
+}

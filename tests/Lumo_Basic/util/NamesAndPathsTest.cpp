@@ -38,7 +38,8 @@ TEST(FileTypeFromExtension, Table)
         {"edx", CADFileType_EDX},   {"IGS", CADFileType_IGES},  {"vda", CADFileType_VDAFS},
         {"stl", CADFileType_STL},   {"bnp", CADFileType_Brinmar}, {"xls", CADFileType_Spreadsheet},
         {"csv", CADFileType_CSV},   {".step", CADFileType_None}, {"ste", CADFileType_None},
-        {"steps", CADFileType_None},
+        {"steps", CADFileType_None}, {"iges", CADFileType_IGES}, {"IGES", CADFileType_IGES},
+        {"ige", CADFileType_None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileTypeFromExtension(c.ext), c.type) << c.ext;

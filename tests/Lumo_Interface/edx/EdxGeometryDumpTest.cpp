@@ -5,6 +5,7 @@
 
 #include "Lumo_Interface/edx/CEdxFile.h"
 #include "Lumo_Interface/edx/EdxFormat.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/step/STEPGeometryDump.h"
 #include "geometry/surfaces/CBezSurf.h"
@@ -51,7 +52,7 @@ TEST(EdxGeometryDump, DumpEntityWritesAReadableEdxFile)
 {
     for (const fs::path& old : DumpFiles())
         fs::remove(old);
-    InstallEdxGeometryDump();
+    RegisterCADFormats(); // as the program does at start-up
     CADFileMessages log;
     {
         CScopedCADFileMessages scope(log);

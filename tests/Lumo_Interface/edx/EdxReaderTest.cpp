@@ -4,6 +4,10 @@
 #include "Lumo_Interface/edx/CEdxFile.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 
+#include "Lumo_Basic/log/Progress.h"
+#include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Basic/strings/UILanguage.h"
+
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/curves/CCseg.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +204,44 @@ TEST(EdxReader, AnonymousGroupsUnknownBlocksAndContinuedNames)
     const auto* group = Only<CGroupArray>(*named.root);
     ASSERT_TRUE(group);
     EXPECT_EQ(group->GetName(), "Gr\xC3\xA4\xC3\x9F" "e");
+}
+
+// The progress lines and the name of a group without one come from the string
+// table, in the UI language, by their ids.
+TEST(EdxReader, TextsFollowTheUILanguage)
+{
+    static const SStringEntry german[] = {
+        {31017, "Lese Datei: %s"}, {31018, "Fläche gelesen: %d"}, {31854, "Unbenannte Gruppe"}};
+    CStringTable::Instance().Register("de-DE", german);
+    const struct {
+        const char* language;
+        const char* reading;
+        const char* readSurface;
+        const char* unnamed;
+    } cases[] = {
+        {"en-US", "Reading file: part.edx", "Read surface: 1", "Unnamed group"},
+        {"de-DE", "Lese Datei: part.edx", "Fläche gelesen: 1", "Unbenannte Gruppe"},
+    };
+    const std::string surface = "{0:UT1042,{0:{0:.(),.(1)},{0:.(0,1),.(1,1)}},{1},{1},{{0:UT1034,.(),.(1),.(1,1),"
+                                ".(0,1)},6:},{\"S\",3:}}";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetPreferredUILanguages(BuildLanguageList({c.language})));
+        std::vector<std::string> descriptions, lines;
+        const auto old = SetProgressTextCallback([&](ProgressMsg code, const std::string& text) {
+            (code == PROGRESS_DESCRIPTION ? descriptions : lines).push_back(text);
+            return true;
+        });
+        const SRead r = Read("{" + surface + "}," + std::string(200, ' ') + "{" + surface + "}");
+        SetProgressTextCallback(old);
+        SetPreferredUILanguages(BuildLanguageList({}));
+
+        ASSERT_TRUE(r.root) << c.language;
+        ASSERT_EQ(r.root->GetSize(), 2) << c.language;
+        EXPECT_EQ(r.root->GetAt(0)->GetName().substr(0, std::string(c.unnamed).size()), c.unnamed) << c.language;
+        ASSERT_FALSE(descriptions.empty()) << c.language;
+        EXPECT_EQ(descriptions.front(), c.reading) << c.language;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.readSurface), lines.end()) << c.language;
+    }
 }
 
 TEST(EdxReader, BrokenInputIsLoggedWithItsLineAndTheRestIsRead)

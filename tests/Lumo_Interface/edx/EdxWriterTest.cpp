@@ -350,6 +350,56 @@ TEST(EdxWriter, CurvesAndSurfacesComeBackWithTheirGeometry)
     EXPECT_NEAR(std::hypot(corner.x - 0, corner.y - 1, corner.z - 0), 0.0, 1e-12);
 }
 
+TEST(EdxWriter, TreesAtAndBeyondTheReadersNestingLimitReadBackWhole)
+{
+    // The writer puts the tree into a group of its own, so every group lies
+    // one level deeper in the file than in the tree; a tree read at the
+    // nesting limit was written one level too deep and lost its curve. A
+    // group the reader would refuse gives its members to the group around
+    // it; shallower trees keep every group.
+    const auto depthOf = [](const CGroupArray& root) {
+        int depth = 0;
+        for (const CGroupArray* g = &root; g->GetSize() > 0 && g->GetAt(0)->IsGroup();
+             g = dynamic_cast<const CGroupArray*>(g->GetAt(0)))
+            ++depth;
+        return depth;
+    };
+    struct Case {
+        int groups;  // below the root, one inside the other, the curve in the deepest
+        int readBack;
+    };
+    // The reader keeps kMaxDepth - 1 levels; the written file adds one.
+    const Case cases[] = {
+        {CEdxFile::kMaxDepth - 3, CEdxFile::kMaxDepth - 2},
+        {CEdxFile::kMaxDepth - 1, CEdxFile::kMaxDepth - 1},
+        {CEdxFile::kMaxDepth + 40, CEdxFile::kMaxDepth - 1},
+    };
+    for (const Case& c : cases) {
+        auto root = std::make_unique<CGroupArray>("root");
+        CGroupArray* inner = root.get();
+        for (int i = 0; i < c.groups; ++i) {
+            auto* g = new CGroupArray("g");
+            inner->Add(g);
+            inner = g;
+        }
+        inner->Add(CCseg::FromLine(CVertex(0, 0, 0), CVertex(1, 2, 3)));
+        const auto back = ReadBack(Render(*root));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->CountLeaves(), 1) << c.groups;
+        EXPECT_EQ(depthOf(*back), c.readBack) << c.groups;
+    }
+
+    // The file that found it: anonymous groups to the limit around a curve.
+    const std::string deep = std::string(CEdxFile::kMaxDepth, '{') + "UT1024{.(),.(1)}{1}";
+    std::vector<CADFileMessage> entries;
+    const auto read = ReadBack(deep, &entries);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->CountLeaves(), 1);
+    const auto again = ReadBack(Render(*read));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->CountLeaves(), 1);
+}
+
 TEST_F(EdxFileTest, FilesAreReplacedOnlyWhenComplete)
 {
     CADFileMessages log;

@@ -3,11 +3,11 @@
 #include "Lumo_Interface/front/CADExport.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "Lumo_Interface/front/CADWriterRegistry.h"
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/SP21Record.h"
-#include "Lumo_Interface/vdafs/VDAFSFormat.h"
 
 #include "Lumo_Basic/util/FileType.h"
 #include "geometry/core/CGroupArray.h"
@@ -16,6 +16,7 @@
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/mesh/CTrirep.h"
+#include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/SectionParams.h"
 #include "tests/Lumo_Interface/front/MeshedSurfaceArea.h"
 
@@ -146,7 +147,7 @@ TEST_F(CADExportTest, LogHoldsOnlyTheLastExportsEntries)
 
 TEST_F(CADExportTest, EveryRegisteredFormatWritesAFileItsReaderTakes)
 {
-    RegisterVDAFSFormat(); // the application enters it at start-up
+    RegisterCADFormats(); // as the program does at start-up
     CGroupArray group("part");
     group.Add(TrimmedSurfaceWithHole());
     for (const char* name : {"p.edx", "p.igs", "p.vda", "p.stl", "p.stp", "p.step"}) {
@@ -191,5 +192,36 @@ TEST_F(CADExportTest, TrimmedNurbsFaceWithAHoleSurvives)
         ASSERT_TRUE(copy->trimLoops) << name;
         EXPECT_EQ(copy->trimLoops->GetSize(), 2) << name;
         EXPECT_NEAR(TrimmedArea(*copy), area, 0.001 * area) << name;
+    }
+}
+
+TEST_F(CADExportTest, StlOfClosedSolidsIsClosedAndTurnedOutward)
+{
+    // The faces of a solid share their edges in the STL: read back, the
+    // triangles close up and enclose the solid's volume (positive: facing
+    // out). Two boxes placed apart stay two closed shells.
+    const struct {
+        std::string path;
+        double volume;
+        double tolerance; // relative; the export's chord tolerance is 0.1 mm
+    } cases[] = {
+        {std::string(KESTROVA_TESTDATA) + "/step/screw.step", 3788.274017, 0.02},
+        {std::string(KESTROVA_FIXTURES) + "/step/assembly_box_twice.stp", 12000.0, 1e-9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CADFileMessages log;
+        const std::unique_ptr<CGroupArray> part = Import(c.path, log);
+        ASSERT_TRUE(part);
+        const std::string stl = PathOf("solid.stl");
+        ExportCADFile(part.get(), stl, CADFileType_STL, log);
+        ASSERT_LT(log.FirstFatalIndex(), 0);
+        CGeo* raw = nullptr;
+        ASSERT_TRUE(ImportCADFile(stl, 0, raw, log));
+        const std::unique_ptr<CGeo> back(raw);
+        auto* mesh = dynamic_cast<CTrirep*>(back.get());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->CountOpenEdges(), 0);
+        EXPECT_NEAR(EnclosedVolume(*mesh), c.volume, c.tolerance * c.volume);
     }
 }

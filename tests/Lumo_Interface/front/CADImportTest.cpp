@@ -341,15 +341,24 @@ TEST_F(CADImportTest, FormatsWithReadersImportThroughTheFrontEnd)
     const struct {
         const char* file;
         bool mesh;
+        const char* copyAs; // imported under this name when set
     } cases[] = {
-        {"iges/OCC8842_cylinder_Ideas.igs", false},
-        {"stl/TR12J_OCC.stl", true},
+        {"iges/OCC8842_cylinder_Ideas.igs", false, nullptr},
+        // IGES's other usual extension.
+        {"iges/OCC8842_cylinder_Ideas.igs", false, "cylinder.iges"},
+        {"stl/TR12J_OCC.stl", true, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.copyAs ? c.copyAs : c.file);
+        std::string path = std::string(KESTROVA_TESTDATA) + "/" + c.file;
+        if (c.copyAs) {
+            const fs::path copy = m_dir / c.copyAs;
+            fs::copy_file(path, copy);
+            path = copy.string();
+        }
         CADFileMessages log;
         CGeo* out = nullptr;
-        ASSERT_TRUE(ImportCADFile(std::string(KESTROVA_TESTDATA) + "/" + c.file, 0, out, log));
+        ASSERT_TRUE(ImportCADFile(path, 0, out, log));
         std::unique_ptr<CGeo> result(out);
         EXPECT_GT(result->CountLeaves(), 0);
         EXPECT_EQ(dynamic_cast<CTrirep*>(out) != nullptr, c.mesh);

@@ -3,6 +3,7 @@
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/iges/CIGSFile.h"
 #include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Basic/strings/UILanguage.h"
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Basic/util/ProductTitle.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -111,6 +113,31 @@ TEST(IgesWriter, RecordsAreEightyColumnsWithLettersAndSequenceNumbers)
     const std::string& terminate = records.back();
     EXPECT_EQ(terminate.substr(0, 32), fmt::format("S{:07d}G{:07d}D{:07d}P{:07d}", counts['S'], counts['G'],
                                                    counts['D'], counts['P']));
+}
+
+// The creation date of the start section takes its format from the string
+// table in the UI language.
+TEST(IgesWriter, CreationDateFollowsTheUILanguage)
+{
+    const struct {
+        const char* language;
+        const char* form;
+    } cases[] = {
+        {"en-US", R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2} (AM|PM))"},
+        {"de-DE", R"(\d{2}\.\d{2}\.\d{4} \d{2}:\d{2})"},
+        {"es-ES_tradnl", R"(\d{2}-\d{2}-\d{4} \d{2}:\d{2})"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetPreferredUILanguages(BuildLanguageList({c.language})));
+        CIGSFile file("out.igs");
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.WriteStartSection());
+        SetPreferredUILanguages(BuildLanguageList({}));
+        const std::vector<std::string> records = Records(file.GetFileText());
+        ASSERT_GE(records.size(), 9u);
+        const std::string line = records[8].substr(0, 72);
+        EXPECT_TRUE(std::regex_match(line, std::regex(std::string("DATE OF CREATION   :") + c.form + " *"))) << line;
+    }
 }
 
 TEST(IgesWriter, StatusNumbersAndColours)

@@ -279,3 +279,25 @@ TEST(STEPBRepFile, SweptConicsCloseTheirPrism)
         EXPECT_NEAR(mesh.box.zmax, 3.0 + 0.8 * 30.0 + 0.6 * c.a, 1e-3);
     }
 }
+
+// Edges whose curves pass their vertices only within the file's tolerance
+// (the top edges of this box run on straight B-splines 0.02 above them):
+// every face still keeps to its loop. A loop left open by the gaps made each
+// face stand untrimmed, 1 mm past the part on both axes of a plane.
+TEST(STEPBRepFile, FacesKeepToLoopsWhoseCurvesMissTheirVertices)
+{
+    CGeo* raw = nullptr;
+    CSTEPFile file(std::string(KESTROVA_FIXTURES) + "/step/box_loose_edges.stp");
+    file.Read(&raw);
+    std::unique_ptr<CGroupArray> part(dynamic_cast<CGroupArray*>(raw));
+    ASSERT_TRUE(part);
+    const SMergedMesh mesh = MergeMesh(*part, CTridesign(0.01, 1000.0, 0.5, 1, TridesignFullMask));
+    EXPECT_EQ(mesh.surfaces, 6);
+    EXPECT_EQ(mesh.openEdges, 0);
+    EXPECT_NEAR(mesh.volume, 6000.0, 1e-6);
+    const double limits[2][3] = {{mesh.box.xmin, mesh.box.ymin, mesh.box.zmin}, {mesh.box.xmax, mesh.box.ymax, mesh.box.zmax}};
+    const double expected[2][3] = {{0, 0, 0}, {10, 20, 30}};
+    for (int side = 0; side < 2; ++side)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(limits[side][axis], expected[side][axis], 1e-9) << side << " " << axis;
+}

@@ -9,7 +9,7 @@
 TEST(STEPEntityRegistry, HandlersByExactName)
 {
     const CSTEPEntityRegistry& registry = GetSTEPEntityRegistry();
-    EXPECT_EQ(registry.size(), 105u); // the core table, the two revolution entities and five more curve and surface kinds
+    EXPECT_EQ(registry.size(), 108u); // the core table, the two revolution entities, five more curve and surface kinds and the three of assembly placements
     EXPECT_EQ(FindSTEPEntity(registry, "advanced_face"), nullptr);
     EXPECT_EQ(FindSTEPEntity(registry, "LENGTH_UNIT"), nullptr);
 

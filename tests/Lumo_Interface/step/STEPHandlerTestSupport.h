@@ -96,9 +96,9 @@ inline std::string ProductAround(const std::string& representation, const std::s
 }
 
 // Tessellated, welded mesh of every surface of the tree, as the export
-// merges it: appended surface meshes welded (at 0.1 by default), cleaned,
-// linked and stitched. A small part needs tolerances below the export's:
-// welding at 0.1 folds a mesh whose triangles are smaller than that.
+// merges it: appended surface meshes welded (at the export's tolerance by
+// default), cleaned, linked and stitched. A small part needs a stitch below
+// the export's.
 struct SMergedMesh {
     std::unique_ptr<CTrirep> mesh;
     int surfaces = 0;
@@ -107,7 +107,7 @@ struct SMergedMesh {
     BoundingBox box;
 };
 
-inline SMergedMesh MergeMesh(CGroupArray& tree, const CTridesign& design, double weld = 0.1,
+inline SMergedMesh MergeMesh(CGroupArray& tree, const CTridesign& design, double weld = CTrirep::kWeldTolerance,
                              double stitch = CTrirep::kStitchTolerance)
 {
     SMergedMesh result;

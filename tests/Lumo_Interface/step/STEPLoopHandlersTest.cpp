@@ -151,6 +151,32 @@ TEST(STEPLoopHandlers, LoopsChainTheirEdges)
     EXPECT_EQ(probe.Geo<CGroupArray>(83)->GetSize(), 1);
 }
 
+TEST(STEPLoopHandlers, LoopsCloseOverCurvesOffTheirVerticesAndOverMissingEdges)
+{
+    // The square's bottom edge #91 runs on a straight B-spline 0.02 above
+    // its vertices (within a file's tolerance, not within the chaining's):
+    // the edge still ends at them, so the loop closes.
+    CHandlerProbe probe(std::string(kSquare) +
+                        "#85=CARTESIAN_POINT('',(-1.,0.,0.02));#86=CARTESIAN_POINT('',(11.,0.,0.02));"
+                        "#90=B_SPLINE_CURVE_WITH_KNOTS('',1,(#85,#86),.UNSPECIFIED.,.F.,.F.,(2,2),(0.,1.),.UNSPECIFIED.);"
+                        "#91=EDGE_CURVE('',#51,#52,#90,.T.);#92=ORIENTED_EDGE('',*,*,#91,.T.);"
+                        "#93=EDGE_LOOP('',(#92,#72,#73,#74));"
+                        // An edge that made no curve: its neighbours are bridged.
+                        "#94=EDGE_LOOP('',(#71,#72,$,#74));#95=EDGE_LOOP('',($,#72,#73,#74));");
+    const CGeo* bottom = probe.Geo<CGeo>(91);
+    ASSERT_NE(bottom, nullptr);
+    ExpectNear(bottom->GetStartPoint(), CVertex(0, 0, 0));
+    ExpectNear(bottom->GetEndPoint(), CVertex(10, 0, 0));
+    for (std::uint64_t n : {93, 94, 95}) {
+        SCOPED_TRACE(n);
+        const CGroupArray* loop = probe.Geo<CGroupArray>(n);
+        ASSERT_NE(loop, nullptr);
+        ASSERT_EQ(loop->GetSize(), 1);
+        EXPECT_LT(Distance(loop->GetAt(0)->GetStartPoint(), loop->GetAt(0)->GetEndPoint()), 0.001);
+        EXPECT_NEAR(loop->GetAt(0)->GetLength(), 40.0, 0.01);
+    }
+}
+
 TEST(STEPLoopHandlers, LoopsDropTheSeamTheyRunAlongAndBack)
 {
     // The side of a cylinder of radius 10 from z = 0 to 5 as one loop: the

@@ -148,11 +148,82 @@ TEST(STEPProductEntities, BoundaryModelOfARelatedRepresentationIsImported)
     EXPECT_EQ(Vertices(Generate(product + "#40=SHAPE_REPRESENTATION_RELATIONSHIP('','',#6,#30);")), 1);
     // The order of the two representations does not matter.
     EXPECT_EQ(Vertices(Generate(product + "#40=SHAPE_REPRESENTATION_RELATIONSHIP('','',#30,#6);")), 1);
-    // A relationship inside a complex instance links nothing.
-    EXPECT_EQ(Vertices(Generate(product + "#40=(REPRESENTATION_RELATIONSHIP('','',#6,#30)"
-                                          "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#41)"
-                                          "SHAPE_REPRESENTATION_RELATIONSHIP());#41=T_PLACEMENT();")),
-              0);
+}
+
+TEST(STEPProductEntities, ComponentIsPlacedInItsAssemblyByTheTransformation)
+{
+    // #30 (the component, rep_1) is placed in #6 (the assembly, rep_2) by
+    // the motion from the placement at (1,1,1) to the one at (2,4,6) turned
+    // a quarter about z.
+    // Each placement is an item of its representation.
+    const std::string product = ProductAround("SHAPE_REPRESENTATION", "(#11,#43)") + "#11=T_PLACEMENT();"
+                                "#30=ADVANCED_BREP_SHAPE_REPRESENTATION('',(#31,#42),#7);#31=T_POINT(5.,1.,1.);"
+                                "#40=(REPRESENTATION_RELATIONSHIP('','',#30,#6)"
+                                "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#41)"
+                                "SHAPE_REPRESENTATION_RELATIONSHIP());"
+                                "#42=AXIS2_PLACEMENT_3D('',#44,$,$);#44=CARTESIAN_POINT('',(1.,1.,1.));"
+                                "#43=AXIS2_PLACEMENT_3D('',#45,#46,#47);#45=CARTESIAN_POINT('',(2.,4.,6.));"
+                                "#46=DIRECTION('',(0.,0.,1.));#47=DIRECTION('',(0.,1.,0.));";
+    // The component's placement first, as the items of the two
+    // representations run; and the other way round, which some files write.
+    for (const char* transformation : {"#41=ITEM_DEFINED_TRANSFORMATION('','',#42,#43);",
+                                       "#41=ITEM_DEFINED_TRANSFORMATION('','',#43,#42);"}) {
+        SCOPED_TRACE(transformation);
+        const SSTEPProduct model = Generate(product + transformation);
+        ASSERT_EQ(Vertices(model), 1);
+        const auto* vertex = dynamic_cast<const CGeoVertex*>(model.geometry->FindIf([](const CGeo* g) {
+            return dynamic_cast<const CGeoVertex*>(g) != nullptr;
+        }));
+        ASSERT_NE(vertex, nullptr);
+        EXPECT_NEAR(vertex->x, 2.0, 1e-12);
+        EXPECT_NEAR(vertex->y, 8.0, 1e-12);
+        EXPECT_NEAR(vertex->z, 6.0, 1e-12);
+    }
+
+    // The same kind of motion as an origin with axes: the component's own
+    // frame is the world's, so (5,1,1) lands at (2,4,6) + 5 x + y + z of
+    // the frame x = (0,1,0), z = (0,0,1).
+    const SSTEPProduct operated = Generate(product + "#41=CARTESIAN_TRANSFORMATION_OPERATOR_3D('','','',#47,$,#45,$,#46);");
+    ASSERT_EQ(Vertices(operated), 1);
+    const auto* moved = dynamic_cast<const CGeoVertex*>(
+        operated.geometry->FindIf([](const CGeo* g) { return dynamic_cast<const CGeoVertex*>(g) != nullptr; }));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->x, 1.0, 1e-12);
+    EXPECT_NEAR(moved->y, 9.0, 1e-12);
+    EXPECT_NEAR(moved->z, 7.0, 1e-12);
+
+    // What the reader cannot apply as a rigid motion ends the read instead
+    // of leaving the component at its own origin or resizing it.
+    for (const char* refused : {"#41=T_PLACEMENT();", "#41=CARTESIAN_TRANSFORMATION_OPERATOR_3D('','','',#47,$,#45,2.,#46);",
+                                "#41=CARTESIAN_TRANSFORMATION_OPERATOR_3D('','','',#47,#47,#45,$,#46);"})
+        EXPECT_THROW(Generate(product + refused), CSTEPException) << refused;
+}
+
+TEST(STEPProductEntities, AssembliesNestedToPlaceOnePointMillionsOfTimesEndTheRead)
+{
+    // Every level places the one below twice: 2^40 copies of the point at
+    // the top. The placed copies stay within a budget linear in the file.
+    std::string text = ProductAround("SHAPE_REPRESENTATION", "(#11)") +
+                       "#11=T_PLACEMENT();#20=ITEM_DEFINED_TRANSFORMATION('','',#21,#21);"
+                       "#21=AXIS2_PLACEMENT_3D('',#22,$,$);#22=CARTESIAN_POINT('',(0.,0.,0.));"
+                       "#100=SHAPE_REPRESENTATION('',(#101),#7);#101=T_POINT(1.,2.,3.);";
+    const auto place = [](int component, int assembly, int number) {
+        return fmt::format("#{}=(REPRESENTATION_RELATIONSHIP('','',#{},#{})"
+                           "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#20)SHAPE_REPRESENTATION_RELATIONSHIP());",
+                           number, component, assembly);
+    };
+    for (int level = 1; level <= 40; ++level) {
+        const int rep = 100 + 10 * level, below = rep - 10;
+        text += fmt::format("#{}=SHAPE_REPRESENTATION('',(#11),#7);", rep) + place(below, rep, rep + 1) +
+                place(below, rep, rep + 2);
+    }
+    text += place(500, 6, 600);
+    try {
+        Generate(text);
+        FAIL() << "2^40 copies were made";
+    } catch (const CSTEPException& e) {
+        EXPECT_EQ(e.GetDetail(), "Too many copies of shared geometry.");
+    }
 }
 
 TEST(STEPProductEntities, PartsOfTheContextAreNotStampedWithIt)

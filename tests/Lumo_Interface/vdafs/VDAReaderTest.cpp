@@ -54,8 +54,9 @@ const std::vector<int> kTwo17{17, 17};
 
 } // namespace
 
-// Columns 73 to 80 number a full line; the numbers must rise. Shorter lines
-// carry no number; longer ones are refused.
+// Columns 73 to 80 number a line of 80 columns or more; the numbers must
+// rise. Shorter lines carry no number; a line of more than 179 characters
+// goes on as the next line.
 TEST(VDAReaderLines, SequenceNumbersAndLineLengths)
 {
     const std::string p1 = "P1 = POINT / 1., 2., 3.";
@@ -77,7 +78,8 @@ TEST(VDAReaderLines, SequenceNumbersAndLineLengths)
     } cases[] = {
         {"rising numbers", NumberedFile({p1, p2, p3}), kNone, {}, 3},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + NumberedFile({p1, p2, p3}), kNone, {}, 3},
-        {"a first byte like a mark's", "\xEF" + NumberedFile({p1, p2, p3}), kOne17, {-1}, 0},
+        // The byte stays a column: the first line has 81, its number ends in column 80.
+        {"a first byte like a mark's", "\xEF" + NumberedFile({p1, p2, p3}), kNone, {}, 3},
         {"equal numbers stop at the second",
          NumberedLine(p1, 10) + "\n" + NumberedLine(p2, 20) + "\n" + NumberedLine(p3, 20) + "\n",
          kOne17,
@@ -88,7 +90,22 @@ TEST(VDAReaderLines, SequenceNumbersAndLineLengths)
         {"number 0", padded(p1, "00000000"), kOne17, {-1}, 0},
         {"free-format lines", p1 + "\n" + p2 + "\r\n" + p3 + "\r", kNone, {}, 3},
         {"data up to column 80", dataTo80, kNone, {}, 1},
-        {"81 columns", p1 + "\n" + p2 + std::string(57, ' ') + "12\n" + p3 + "\n", kOne17, {0}, 1},
+        {"82 columns, blank number columns: data throughout",
+         p1 + "\n" + p2 + std::string(57, ' ') + "12\n" + p3 + "\n",
+         kNone,
+         {},
+         3},
+        {"more than 179 characters go on as the next line",
+         NumberedLine(p1, 10) + std::string(99, '#') + NumberedLine(p2, 20) + std::string(20, '#') + "\n" +
+             NumberedLine(p3, 30) + "\n",
+         kNone,
+         {},
+         3},
+        {"a continuation without a number of its own",
+         NumberedLine(p1, 10) + std::string(99, '#') + p2 + "\n" + NumberedLine(p3, 20) + "\n",
+         kNone,
+         {},
+         3},
         {"trailing blanks beyond column 80", p1 + std::string(100, ' ') + "\n", kNone, {}, 1},
     };
     for (const auto& c : cases) {
@@ -99,6 +116,57 @@ TEST(VDAReaderLines, SequenceNumbersAndLineLengths)
         for (const char* name : {"P1", "P2", "P3"})
             read += parsed.file->FindItem(name) ? 1 : 0;
         EXPECT_EQ(read, c.pointsRead) << c.what;
+    }
+}
+
+// Columns after 80 carry nothing: a file whose lines run to column 120 (or
+// past 179, the rest a comment line of its own) reads like its 80-column twin.
+TEST(VDAReaderLines, LongLinesReadLikeTheirEightyColumnTwins)
+{
+    const std::vector<std::string> statements = {
+        "C1 = CURVE / 1, 0., 1.,", "2, 1., 2., 3.,", "$$ a remark", "4., 5., 6.",
+        "C2 = CURVE / 1, 0., 1., 2, 5., 1., 7., 0., 9., 0.", "G1 = GROUP / 2, C1, C2", "E1 = END"};
+    const std::string twin = NumberedFile(statements);
+    auto extended = [&](const std::string& tail) {
+        std::string content;
+        std::size_t begin = 0;
+        for (std::size_t end = twin.find('\n'); end != std::string::npos; end = twin.find('\n', begin)) {
+            content += twin.substr(begin, end - begin) + tail + "\n";
+            begin = end + 1;
+        }
+        return content;
+    };
+    auto summary = [](const SReadResult& r) {
+        std::vector<CVertex> ends;
+        const CGroupArray* g = r.group && r.group->GetSize() == 1 ? dynamic_cast<CGroupArray*>(r.group->GetAt(0)) : nullptr;
+        for (int i = 0; g && i < g->GetSize(); ++i)
+            for (const CVertex& p : {g->GetAt(i)->GetStartPoint(), g->GetAt(i)->GetEndPoint()})
+                ends.push_back(p);
+        return ends;
+    };
+    const SReadResult reference = ReadVDAText(twin);
+    ASSERT_EQ(reference.Codes(), kNone);
+    const std::vector<CVertex> expected = summary(reference);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(expected[2], CVertex(5.0, 7.0, 9.0));
+
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"120 columns", extended("  remarks past column 80 carry nothing")},
+        {"200 columns", extended(std::string(99, '*') + "$$ the rest of a long line: a comment")},
+        {"120 columns, CR LF", [&] {
+             std::string crlf = extended(std::string(40, '='));
+             for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2))
+                 crlf.insert(at, "\r");
+             return crlf;
+         }()},
+    };
+    for (const auto& c : cases) {
+        const SReadResult read = ReadVDAText(c.content);
+        EXPECT_EQ(read.Codes(), kNone) << c.what;
+        EXPECT_EQ(summary(read), expected) << c.what;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "VDATestFiles.h"
 
 #include "Lumo_Interface/vdafs/CVDAFile.h"
-#include "Lumo_Interface/front/CADReaderRegistry.h"
+#include "Lumo_Interface/front/CADImport.h"
 #include "Lumo_Interface/vdafs/VDAFSFormat.h"
 
 #include "Lumo_Basic/profiles/ProfileLists.h"
@@ -407,8 +407,19 @@ TEST(VDAFormat, ExportWithTheProfileAndImportBack)
     EXPECT_EQ(log.Entries()[0].code, 14);
 }
 
-TEST(VDAFormat, RegistersItsReaderWithTheFrontEnd)
+// The front end reads a ".vda" file by its extension, with no registration of
+// the test's own.
+TEST(VDAFormat, ImportsThroughTheFrontEndAlone)
 {
-    RegisterVDAFSFormat();
-    EXPECT_TRUE(bool(FindCADReader(CADFileType_VDAFS)));
+    TempFolder folder;
+    const std::string path = folder.File("part.vda").string();
+    WriteWholeFile(path, NumberedFile({"C1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 2., 0., 0.", "E1 = END"}));
+    CADFileMessages log;
+    CGeo* read = nullptr;
+    ASSERT_TRUE(ImportCADFile(path, 0, read, log));
+    std::unique_ptr<CGeo> back(read);
+    EXPECT_EQ(log.FirstFatalIndex(), -1);
+    ASSERT_TRUE(back->IsGroup());
+    EXPECT_EQ(back->CountLeaves(), 1);
+    EXPECT_EQ(back->GetName(), "part.vda");
 }

@@ -59,6 +59,7 @@ TEST_F(CurveTextFile, ReaderCases)
         {"trailing blank lines are no problem", "0;1\n1;2\n\n \n", {{0, 1}, {1, 2}}, false},
         {"a blank line before more data stops the reading", "0;1\n1;2\n\n2;3\n", {{0, 1}, {1, 2}}, true},
         {"one point is no curve", "0;1\n", {}, false},
+        {"lines of one point clean up to one point: no curve", "0;6\r0;6\n0;6", {}, false},
         {"empty file", "", {}, false},
         {"two close points both stay", "0;1\n0.001;1\n", {{0, 1}, {0.001, 1}}, false},
         {"a middle point close to the first is dropped", "0;0\n0.005;0\n10;5\n", {{0, 0}, {10, 5}}, false},

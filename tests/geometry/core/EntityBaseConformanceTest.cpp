@@ -139,6 +139,7 @@ TEST(EntityBaseConformance, NeutralAnswersOfThePlainEntity)
     EXPECT_EQ(g.ToPolyline(10, 0.0, 1.0), nullptr);
     EXPECT_EQ(g.ToPolylineSet(10, 0.0, 1.0), nullptr);
     EXPECT_EQ(g.SectionByPlane(0, 0.1), nullptr);
+    EXPECT_EQ(g.ChainCopy(0, 0.1), nullptr);
     EXPECT_EQ(g.GetCutLines(0), nullptr);
     EXPECT_EQ(g.CollectCutLines(0.1), nullptr);
     EXPECT_EQ(g.Count(GT_EDGE), 0);

@@ -382,14 +382,16 @@ TEST(CCsegBase, IsValidRefusesBrokenRecords)
         (void)c->PointAt(1.5);
         (void)c->DerivativeAt(2.5);
     }
-    // Orders outside 1..15 are refused even when the counts agree with them.
+    // Orders outside 1..15 are refused even when the counts agree with them:
+    // by the construction, and by IsValid for a record that holds them.
     for (std::uint8_t bad : {std::uint8_t(0), std::uint8_t(16)}) {
         COrder o;
         o.orders = {1, bad, 1};
         std::vector<CVertex> pts(std::size_t(o.SumOfOrders()) + 1);
         for (std::size_t i = 0; i < pts.size(); ++i)
             pts[i] = CVertex(double(i), 1, 0);
-        Chain c(CCseg::FromPointsAndOrders(pts, o));
+        EXPECT_FALSE(Chain(CCseg::FromPointsAndOrders(pts, o))) << int(bad);
+        Chain c(CCseg::CCsegFromKnots(pts, o, CKnots()));
         ASSERT_TRUE(c);
         EXPECT_FALSE(c->IsValid()) << int(bad);
         (void)c->PointAt(1.5);

@@ -93,3 +93,58 @@ TEST_F(Sections, SectionByPlaneChainsOnePlane)
     ASSERT_EQ(s->GetSize(), 1);
     EXPECT_EQ(PointsOf(s->GetAt(0)), (std::vector<CVertex>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
 }
+
+namespace {
+
+// The tree as text: a group is its name and its members in braces; a leaf is
+// "*".
+std::string Shape(const CGeo* e)
+{
+    auto* g = dynamic_cast<const CGroupArray*>(e);
+    if (!g)
+        return "*";
+    std::string text = g->GetName() + "{";
+    for (int i = 0; i < g->GetSize(); ++i)
+        text += Shape(g->GetAt(i));
+    return text + "}";
+}
+
+CGroupArray* Group(const std::string& name, std::initializer_list<CGeo*> members)
+{
+    auto* g = new CGroupArray(name);
+    for (CGeo* m : members)
+        g->Add(m);
+    return g;
+}
+
+} // namespace
+
+// Leaves answer null, whatever cut lines they hold: the copy has the tree's
+// groups, each with its own name, and nothing else.
+TEST_F(Sections, ChainCopyKeepsOnlyTheGroups)
+{
+    const CVertexMatrix cut{{{0, 0, 0}, {1, 0, 0}}};
+    const struct {
+        const char* what;
+        std::unique_ptr<CGroupArray> tree;
+        const char* shape;
+    } cases[] = {
+        {"curves", std::unique_ptr<CGroupArray>(Group("part", {Line(0, 0, 1, 0), Line(1, 0, 1, 1)})), "part{}"},
+        {"leaves with cut lines", std::unique_ptr<CGroupArray>(Group("part", {Surface({{3, cut}}), Surface({{3, cut}})})),
+         "part{}"},
+        {"groups of leaves",
+         std::unique_ptr<CGroupArray>(Group(
+             "part", {Surface({{3, cut}}), Group("a", {Surface({{3, cut}})}), Group("b", {Group("c", {}), Line(0, 0, 1, 1)})})),
+         "part{a{}b{c{}}}"},
+        {"empty", std::make_unique<CGroupArray>("none"), "none{}"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<CGroupArray> copy(c.tree->ChainCopy(3, 0.01));
+        ASSERT_TRUE(copy) << c.what;
+        EXPECT_EQ(Shape(copy.get()), c.shape) << c.what;
+    }
+    // The plane's section lines are SectionByPlane's.
+    std::unique_ptr<CGroupArray> one(Group("part", {Surface({{3, cut}})}));
+    std::unique_ptr<CGroupArray> section(one->SectionByPlane(3, 0.01));
+    EXPECT_EQ(Shape(section.get()), "part{*}");
+}

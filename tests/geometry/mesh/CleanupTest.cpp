@@ -296,6 +296,33 @@ TEST(MeshCleanupTest, StitchingSplitsAnEdgeAtAPointNearItsMiddle)
     EXPECT_TRUE(merged) << "vertex 5 was merged into the edge's end";
 }
 
+TEST(MeshCleanupTest, StitchingPassesOverEdgesAtACornerWithoutAVertex)
+{
+    // Triangle 2, a dropped one, has a corner without a vertex (-1, which
+    // the mesh allows there): its two open edges at that corner have no
+    // line to stitch along and read no vertex list at -1. They stay open,
+    // and the rest of the mesh is still stitched: vertex 3 splits the open
+    // edge 0-1 of triangle 0.
+    auto mesh = std::make_unique<CTrirep>();
+    mesh->vertices = {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0.5, 1, 0), CVertex(0.5, -0.1, 0),
+                      CVertex(0.5, -1, 0), CVertex(1.5, -1, 0)};
+    AddTriangle(*mesh, 0, 1, 2);
+    AddTriangle(*mesh, 3, 4, 5);
+    AddTriangle(*mesh, 2, 1, 0);
+    mesh->triangles.back().vertexIndex[2] = -1;
+    mesh->triangles.back().kept = 0;
+    ASSERT_EQ(mesh->CheckConsistency(), "");
+    mesh->BuildNeighbours();
+    mesh->StitchBoundaryEdges();
+    bool split = false, cornerKept = false;
+    for (const CTripel& t : mesh->triangles) {
+        split = split || (CTripel::CornerOf(t.vertexIndex, 3) >= 0 && CTripel::CornerOf(t.vertexIndex, 2) >= 0);
+        cornerKept = cornerKept || CTripel::CornerOf(t.vertexIndex, -1) >= 0;
+    }
+    EXPECT_TRUE(split) << "the top triangle was split at vertex 3";
+    EXPECT_TRUE(cornerKept) << "the triangle with the missing vertex is left as it was";
+}
+
 TEST(MeshCleanupTest, ReverseTwiceRestoresAndClearEmpties)
 {
     auto mesh = Tetrahedron();

@@ -255,6 +255,16 @@ TEST(WireframeTest, MergedMeshOfATree)
                                                                           std::numbers::pi * 30.0 * 8.0);
     EXPECT_NE(body[0]->GetTrirep(), nullptr) << "the surface keeps its own mesh";
 
+    // The same torus a hundred times smaller: its triangles are far shorter
+    // than 0.1, and welding must not fold them.
+    CGroupArray small("small");
+    small.Add(CNurbsSurf::MakeTorus(0.3, 0.08, "torus"));
+    merged.reset(BuildMergedTrirep(small, CTridesign(0.001, 1000.0, 0.5, 1, TridesignFullMask)));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->CountOpenEdges(), 0);
+    const double smallExact = 2 * std::numbers::pi * std::numbers::pi * 0.3 * 0.08 * 0.08;
+    EXPECT_NEAR(std::fabs(meshtest::EnclosedVolume(*merged)), smallExact, 0.05 * smallExact);
+
     // Two squares whose borders lie 0.05 apart become one connected mesh.
     CGroupArray pair("pair");
     pair.Add(new CNurbsSurf(CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(0, 10, 0), CVertex(10, 10, 0), "a"));
@@ -294,6 +304,36 @@ TEST(WireframeTest, MergedMeshOfATree)
     ASSERT_NE(merged, nullptr);
     for (const CVertex& v : merged->vertices)
         EXPECT_EQ(v.z, 0.0);
+}
+
+TEST(WireframeTest, EverySolidOfATreeIsOneClosedMeshTurnedOutward)
+{
+    // Two unit cubes face to face, each a group of six bilinear faces
+    // (their parametrisations face every way), and a loose mesh beside them.
+    auto cube = [](double x0, const char* name) {
+        auto* g = new CGroupArray(name);
+        const double x1 = x0 + 1.0;
+        auto P = [](double x, double y, double z) { return CVertex(x, y, z); };
+        g->Add(new CNurbsSurf(P(x0, 0, 0), P(x1, 0, 0), P(x0, 1, 0), P(x1, 1, 0), "bottom"));
+        g->Add(new CNurbsSurf(P(x0, 0, 1), P(x1, 0, 1), P(x0, 1, 1), P(x1, 1, 1), "top"));
+        g->Add(new CNurbsSurf(P(x0, 0, 0), P(x1, 0, 0), P(x0, 0, 1), P(x1, 0, 1), "front"));
+        g->Add(new CNurbsSurf(P(x0, 1, 0), P(x0, 1, 1), P(x1, 1, 0), P(x1, 1, 1), "back"));
+        g->Add(new CNurbsSurf(P(x0, 0, 0), P(x0, 1, 0), P(x0, 0, 1), P(x0, 1, 1), "left"));
+        g->Add(new CNurbsSurf(P(x1, 0, 0), P(x1, 0, 1), P(x1, 1, 0), P(x1, 1, 1), "right"));
+        return g;
+    };
+    CGroupArray part("part");
+    part.Add(cube(0.0, "a"));
+    part.Add(cube(1.0, "b"));
+    part.Add(meshtest::Tetrahedron().release());
+    const std::vector<std::unique_ptr<CTrirep>> meshes =
+        BuildSolidMeshes(part, CTridesign(0.1, 0.5, 0.5, 1, TridesignFullMask));
+    ASSERT_EQ(meshes.size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(meshes[k]->CountOpenEdges(), 0) << k;
+        EXPECT_NEAR(meshtest::EnclosedVolume(*meshes[k]), 1.0, 1e-9) << k;
+    }
+    EXPECT_EQ(meshes[2]->triangles.size(), 4u) << "the loose mesh as it is";
 }
 
 TEST(WireframeTest, NurbsSurfacesAreTheirOwnNurbsForm)

@@ -449,16 +449,36 @@ double DistanceToPolyline(const std::vector<CVertex>& pts, const CVertex& q)
 
 }  // namespace
 
-TEST(CCnurbBezier, RationalChainsKeepTheToleranceBetweenSpanMidpoints)
+TEST(CCnurbBezier, RationalChainsKeepTheToleranceBothWays)
 {
     // Random rational curves with strongly varying weights: the chain must
     // stay within the tolerance along the whole curve, not only where the
-    // refinement looked.
-    std::mt19937 rng(20);
-    std::uniform_real_distribution<double> coord(-10.0, 10.0), logWeight(std::log(0.1), std::log(10.0));
-    for (int trial = 0; trial < 40; ++trial) {
-        const int order = 2 + trial % 4;
-        const int n = order + 1 + trial % 4;
+    // refinement looked; and the curve must stay near the chain, which may
+    // bulge where the curve does not. A distance is the nearest of a dense
+    // polyline of the other curve, tightened by a projection onto it.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coord(-10.0, 10.0), logWeight(std::log(0.05), std::log(20.0));
+    constexpr int kDense = 2000;
+    auto dense = [](const CGeo& g) {
+        std::vector<CVertex> v;
+        const double s0 = g.GetStartParam(), s1 = g.GetEndParam();
+        for (int i = 0; i <= kDense; ++i)
+            v.push_back(g.PointAt(s0 + (s1 - s0) * i / kDense));
+        return v;
+    };
+    auto distance = [](const CSpline& to, const std::vector<CVertex>& toPts, const CVertex& q) {
+        std::size_t nearest = 0;
+        for (std::size_t i = 1; i < toPts.size(); ++i)
+            if (SquaredDistance(q, toPts[i]) < SquaredDistance(q, toPts[nearest]))
+                nearest = i;
+        const double t = to.GetStartParam() + (to.GetEndParam() - to.GetStartParam()) * double(nearest) / kDense;
+        return std::min(DistanceToPolyline(toPts, q), Distance(q, to.PointAt(to.NearestParamFrom(t, q))));
+    };
+    const double tol = 0.001;
+    // Order 2 stays out: its chains are the same straight pieces.
+    for (int trial = 0; trial < 48; ++trial) {
+        const int order = 3 + trial % 3;
+        const int n = order + 1 + trial % 5;
         std::vector<CVertex> pts;
         std::vector<double> w;
         for (int i = 0; i < n; ++i) {
@@ -471,16 +491,34 @@ TEST(CCnurbBezier, RationalChainsKeepTheToleranceBetweenSpanMidpoints)
         inner.insert(inner.end(), std::size_t(order), 1.0);
         Curve c(CCnurb::FromControlPoints(order, Row(pts), Weights(w), Knots(order, inner)));
         ASSERT_TRUE(c && c->IsValid()) << trial;
-        const double tol = trial % 2 ? 0.01 : 0.001;
         std::unique_ptr<CCseg> chain(dynamic_cast<CCseg*>(c->ToBezier(tol)));
         ASSERT_TRUE(chain) << trial;
-        std::vector<CVertex> dense;
-        const double s0 = chain->GetStartParam(), s1 = chain->GetEndParam();
-        for (int i = 0; i <= 10000; ++i)
-            dense.push_back(chain->PointAt(s0 + (s1 - s0) * i / 10000.0));
-        double worst = 0.0;
-        for (int i = 0; i <= 300; ++i)
-            worst = std::max(worst, DistanceToPolyline(dense, c->PointAt(i / 300.0)));
-        EXPECT_LE(worst, 1.05 * tol) << "trial " << trial << " order " << order;
+        const std::vector<CVertex> chainPts = dense(*chain), curvePts = dense(*c);
+        double curveToChain = 0.0, chainToCurve = 0.0;
+        for (int i = 0; i <= kDense; i += 20) {
+            curveToChain = std::max(curveToChain, distance(*chain, chainPts, curvePts[std::size_t(i)]));
+            chainToCurve = std::max(chainToCurve, distance(*c, curvePts, chainPts[std::size_t(i)]));
+        }
+        EXPECT_LE(curveToChain, tol) << "trial " << trial << " order " << order;
+        EXPECT_LE(chainToCurve, tol) << "trial " << trial << " order " << order;
     }
+}
+
+TEST(CCnurbBezier, ToleranceAtOrBelowZeroMeansTheDefaultAndTheSplittingIsBounded)
+{
+    // A strongly weighted rational cubic: a tolerance of 0 once split it
+    // for minutes into thousands of pieces. 0 and below mean 0.01.
+    Curve c(CCnurb::FromControlPoints(4, Row({{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}), Weights({1, 30, 0.05, 1}),
+                                      Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})));
+    std::unique_ptr<CCseg> byDefault(dynamic_cast<CCseg*>(c->ToBezier(0.01)));
+    ASSERT_TRUE(byDefault);
+    for (double tol : {0.0, -1.0, std::nan("")}) {
+        std::unique_ptr<CCseg> chain(dynamic_cast<CCseg*>(c->ToBezier(tol)));
+        ASSERT_TRUE(chain) << tol;
+        EXPECT_EQ(chain->segmentCount, byDefault->segmentCount) << tol;
+    }
+    // A tolerance the numbers cannot hold ends with a bounded chain.
+    std::unique_ptr<CCseg> tiny(dynamic_cast<CCseg*>(c->ToBezier(1e-300)));
+    ASSERT_TRUE(tiny);
+    EXPECT_LE(tiny->segmentCount, 2048);
 }

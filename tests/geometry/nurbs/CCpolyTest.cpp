@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -148,6 +149,21 @@ TEST(CCpolyEdit, TransformAndArea)
     }
     EXPECT_NEAR(p->AreaIntegral(), sum, 1e-6);
     EXPECT_NEAR(p->AreaIntegral(0.0, 1.0), sum, 1e-6);
+}
+
+TEST(CCpolyValidity, EveryCoefficientIsRangeChecked)
+{
+    // Every coefficient enters its segment's polynomial: one that is not
+    // finite (or beyond the coordinate range) in any place, not only the
+    // segment's first point, makes the curve invalid.
+    ASSERT_TRUE(TwoPieces()->IsValid());
+    const std::size_t n = TwoPieces()->controlPoints.elements.size();
+    for (std::size_t k = 0; k < n; ++k)
+        for (const double bad : {std::nan(""), HUGE_VAL, 1e30}) {
+            Poly p = TwoPieces();
+            p->controlPoints.elements[k].y = bad;
+            EXPECT_FALSE(p->IsValid()) << "coefficient " << k << " = " << bad;
+        }
 }
 
 TEST(CCpolyStorage, ArchiveAndHostileBytes)

@@ -109,7 +109,10 @@ TEST_P(FinishedBodyStl, DerivedAgainGivesTheSectionAreas)
     // The export tessellates with the profile's chord tolerance s and puts
     // the mesh vertices on the surface, so every section of the mesh lies
     // inside the body's section and within s of its contour: the area is
-    // short by at most s times the perimeter. The brick matrix adds its
+    // short by at most s times the perimeter. The body leaves as one welded
+    // mesh whose cracks between faces are stitched at s: a stitched point
+    // moves along the faces' common edge by up to s, which may push a
+    // section out by as much. The brick matrix adds its
     // column steps of one cell width w along both section axes (a strip of
     // w along the diameter on either side) and, along the axis, takes its
     // areas as cell means at the cell centres (the change of the area
@@ -135,7 +138,7 @@ TEST_P(FinishedBodyStl, DerivedAgainGivesTheSectionAreas)
         const double cells = 2.0 * w * diameter + alongAxis;
         const double derived = AreaAt(*curve, x);
         SCOPED_TRACE(testing::Message() << "x " << x << ", area " << area << ", derived " << derived);
-        EXPECT_LE(derived, area + cells);
+        EXPECT_LE(derived, area + s * perimeter + cells);
         EXPECT_GE(derived, area - s * perimeter - cells);
     }
 }

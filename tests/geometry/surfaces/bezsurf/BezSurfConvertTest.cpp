@@ -4,10 +4,14 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/surfaces/BezierBodyVolume.h"
+#include "tests/geometry/surfaces/sections/SectionTestBodies.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace bezsurf_test;
 
@@ -153,4 +157,58 @@ TEST(BezierBodyVolume, AreaDistributionOfAConstantSection)
     std::unique_ptr<CVertexArray> none(AreaDistributionAlongX(*flat));
     for (const CVertex& p : *none)
         EXPECT_TRUE(std::isfinite(p.y));
+}
+
+namespace {
+
+// A closed polygon (y, z) swept along x from 0 to L: one linear patch per
+// polygon side, one row.
+std::unique_ptr<CBezSurf> ExtrudedProfile(const std::vector<std::pair<double, double>>& polygon, double L)
+{
+    const std::uint32_t n = std::uint32_t(polygon.size()) + 1;
+    CMatrix2D<CVertex> net(n, 2);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const auto& p = polygon[i % polygon.size()];
+        net(i, 0) = CVertex(0, p.first, p.second);
+        net(i, 1) = CVertex(L, p.first, p.second);
+    }
+    return std::make_unique<CBezSurf>(net, COrder(n - 1, 1), COrder(1, 1), nullptr, "profile");
+}
+
+}  // namespace
+
+TEST(BezierBodyVolume, AreaDistributionOfTurningProfilesAndEndFaces)
+{
+    // Expected areas: the polygons' by the shoelace formula in exact
+    // arithmetic; the bodies of revolution r(x)^2 times the area of the
+    // cubic unit circle, over the whole length up to both end faces.
+    const double circle = sections_test::CubicCircleArea();
+    struct Case {
+        const char* what;
+        std::unique_ptr<CBezSurf> body;
+        double length;
+        std::function<double(double)> area;
+        double tolerance;  // relative
+    };
+    std::vector<Case> cases;
+    // Once 5250 and 2550: the strips where the profile turns back were added.
+    cases.push_back({"C profile",
+                     ExtrudedProfile({{0, 0}, {60, 0}, {60, 10}, {10, 10}, {10, 40}, {60, 40}, {60, 50}, {0, 50}}, 80),
+                     80, [](double) { return 1500.0; }, 1e-9});
+    cases.push_back({"U profile across z = 0",
+                     ExtrudedProfile({{0, -25}, {50, -25}, {50, 25}, {40, 25}, {40, -15}, {10, -15}, {10, 25}, {0, 25}}, 80),
+                     80, [](double) { return 1300.0; }, 1e-9});
+    // Once ramping up over the first and last 5 % of the length.
+    cases.push_back({"cylinder with end faces", sections_test::RevolutionBody({{0, 0}, {0, 10}, {100, 10}, {100, 0}}, 1),
+                     100, [circle](double) { return 100.0 * circle; }, 1e-9});
+    cases.push_back({"cone with end faces", sections_test::RevolutionBody({{0, 0}, {0, 10}, {100, 20}, {100, 0}}, 1),
+                     100, [circle](double x) { return std::pow(10.0 + 0.1 * x, 2) * circle; }, 1e-3});
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.body) << c.what;
+        std::unique_ptr<CVertexArray> area(AreaDistributionAlongX(*c.body));
+        ASSERT_EQ(area->GetSize(), 1000) << c.what;
+        EXPECT_NEAR((*area)[999].x, c.length, 1e-12) << c.what;
+        for (const CVertex& p : *area)
+            EXPECT_NEAR(p.y, c.area(p.x), c.tolerance * c.area(p.x)) << c.what << " at x = " << p.x;
+    }
 }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace bezsurf_test;
 
@@ -160,15 +162,35 @@ TEST(BezSurfStorage, DamagedRecordsThrowAndLeaveAnEmptySurface)
 
 TEST(BezSurfStorage, OneEmptyDirectionCannotClaimAnyCountInTheOther)
 {
-    // No patches, uniform knots without values: only the bytes left bound nv.
-    CBezSurf empty;
-    empty.nv = 0x7fffffff;
-    CObjectArchive out;
-    empty.Serialize(out);
-    CObjectArchive in(out.GetBuffer().data(), out.GetBuffer().size());
-    CBezSurf back;
-    EXPECT_THROW(back.Serialize(in), CObjectArchiveException);
-    EXPECT_EQ(back.nv, 0);
+    // A span count of 0 leaves no patch, and storing writes none: whatever
+    // the other count says (also with bytes to spare after the record), the
+    // record loads as the empty surface, which stores a record that loads
+    // back the same. Loading once required each count to fit the bytes
+    // left, so such a record stored but did not load.
+    for (const auto& [nu, nv] : {std::pair{0, 0x7fffffff}, std::pair{0, 3}, std::pair{5, 0}}) {
+        CBezSurf empty;
+        empty.nu = nu;
+        empty.nv = nv;
+        CObjectArchive out;
+        empty.Serialize(out);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        for (const std::size_t spare : {0, 16}) {
+            bytes.resize(out.GetBuffer().size() + spare, 0xAB);
+            CObjectArchive in(bytes.data(), bytes.size());
+            CBezSurf back;
+            ASSERT_NO_THROW(back.Serialize(in)) << nu << " x " << nv << " + " << spare;
+            EXPECT_EQ(back.nu, 0);
+            EXPECT_EQ(back.nv, 0);
+            EXPECT_TRUE(back.patchNet.IsEmpty());
+
+            CObjectArchive again;
+            back.Serialize(again);
+            CObjectArchive reread(again.GetBuffer().data(), again.GetBuffer().size());
+            CBezSurf third;
+            ASSERT_NO_THROW(third.Serialize(reread));
+            EXPECT_EQ(reread.Remaining(), 0u);
+        }
+    }
 }
 
 TEST(BezSurfValidity, NonFiniteControlPointsAreInvalid)

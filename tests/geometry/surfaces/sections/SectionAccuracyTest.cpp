@@ -6,10 +6,12 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/SectionParams.h"
+#include "geometry/surfaces/SurfaceSectionLines.h"
 #include "tests/geometry/surfaces/sections/SteppedShaftBody.h"
 
 #include <gtest/gtest.h>
@@ -171,10 +173,12 @@ PlaneResult CutPlane(const Body& body, const SectionParams& params, int i)
 // across faces, area within 0.05 % plus what chords of the allowed sag cut
 // off the rings (about 0.1 % of a small ring, 0.1 along a large one).
 void ExpectAccurateSections(Body& body, int planes, double lowest, double highest,
-                            const CVektor& cut = CVektor(0, 0, 0))
+                            const CVektor& cut = CVektor(0, 0, 0), const CVektor& upGiven = CVektor(0, 0, 0))
 {
     const CVektor direction = cut.Length() > 0.0 ? cut : body.axis;
-    const CVektor up = std::fabs(direction.z) > 0.9 ? CVektor(1, 0, 0) : CVektor(0, 0, 1);
+    const CVektor up = upGiven.Length() > 0.0          ? upGiven
+                       : std::fabs(direction.z) > 0.9 ? CVektor(1, 0, 0)
+                                                      : CVektor(0, 0, 1);
     const SectionParams params = CellCentrePlanes(lowest, highest, planes, direction, up);
     for (auto& face : body.faces)
         face->GenCutLines(params);
@@ -235,6 +239,28 @@ TEST(SectionAccuracy, BezierBodiesKeepTheSagBoundAtEverySize)
             shaft.reference = SteppedShaft(R, 1, 1);
             ExpectAccurateSections(shaft, 40, 0, 8 * R);
         }
+    }
+}
+
+TEST(SectionAccuracy, AnyUpDirectionGivesTheSameSections)
+{
+    // The up direction only turns the frame within the planes. One leaning
+    // towards the cut direction once sheared the frame (areas off by up to
+    // 6 %), one along it gave no frame (area error 0.36, reported as
+    // success).
+    const double R = 5.0;
+    const struct {
+        const char* what;
+        CVektor up;
+    } cases[]{
+        {"perpendicular", CVektor(0, 0, 1)},
+        {"leaning towards the cut direction", CVektor(1, 0, 0.01)},
+        {"along the cut direction", CVektor(1, 0, 0)},
+        {"against the cut direction", CVektor(-2, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        Body shaft = OneFace(std::string("shaft, up ") + c.what, SteppedShaft(R, 1, 1).release(), CVektor(1, 0, 0));
+        ExpectAccurateSections(shaft, 40, 0, 8 * R, CVektor(1, 0, 0), c.up);
     }
 }
 
@@ -318,3 +344,75 @@ TEST(SectionAccuracy, ClippedSectionsEndOnThePlane)
 }
 
 }  // namespace
+
+TEST(SectionAccuracy, TinyBodiesScaleTheirStepsAndTolerances)
+{
+    // Spheres of radius 0.1 down to 1e-4: once their sections lost 0.13 %
+    // (R = 0.1) up to 36 % of the area (R = 0.001, five points), and at
+    // R = 1e-4 the planes' shift off faces moved most of them off the body.
+    for (const double R : {0.1, 0.01, 1e-3, 1e-4}) {
+        const std::string size = " R=" + std::to_string(R);
+        {
+            Body sphere = OneFace("sphere" + size, CBezSurf::CBezSurfRound(R, "sphere"), CVektor(0, 0, 1));
+            ExpectAccurateSections(sphere, 24, -R, R);
+        }
+        {
+            Body sphere =
+                OneFace("NURBS sphere" + size, new CNurbsSurf(CVertex(0, 0, 0), R, "sphere"), CVektor(0, 0, 1));
+            ExpectAccurateSections(sphere, 24, -R, R);
+        }
+    }
+}
+
+TEST(SectionAccuracy, NurbsShaftSectionsStayOnTheirPlanesAtFilletEdges)
+{
+    // A shaft of radius 20 with fillets of 3, revolved about x as a NURBS
+    // surface and cut along z where the planes pass the edge between an end
+    // face and its fillet (r = 17): points there lay up to 1.5e-3 off their
+    // planes. Every point must lie on its plane within 1e-7 of the body.
+    const double p[][2] = {{0, 0}, {0, 20}, {40, 20}, {40, 12}, {70, 12}, {70, 0}};
+    CMatrix2D<CVertex> grid(6, 1);
+    for (std::uint32_t i = 0; i < 6; ++i)
+        grid.elements[i] = CVertex(p[i][0], p[i][1], 0);
+    const std::unique_ptr<CCseg> profile(CCseg::FromFilletedPolyline(grid, 3.0));
+    ASSERT_TRUE(profile);
+    const std::unique_ptr<CGeo> nurbs(profile->ToNurbs());
+    const auto* curve = dynamic_cast<const CCnurb*>(nurbs.get());
+    ASSERT_TRUE(curve);
+    const RevolutionAxis axis{CVertex(0, 0, 0), CVektor(1, 0, 0), 0.0, 2.0 * std::numbers::pi, 1};
+    CNurbsSurf body(*curve, axis, "shaft");
+    const double size = 70.0;
+    // Points on the knot line between the end face and its fillet (v = 1),
+    // 1.6e-4 below the plane z = -16.9001235: a full Newton step from there
+    // overshoots into the end face's span.
+    {
+        SectionPlaneLines lines;
+        auto polyline = std::make_unique<SectionPolyline>();
+        for (const double u : {4.594558292, 4.830219668}) {
+            SectionPoint q{};
+            q.values[0] = u;
+            q.values[1] = 1.0;
+            polyline->push_back(q);
+        }
+        lines.polylines.push_back(std::move(polyline));
+        const double w = -16.9001235;
+        RefineSectionLinesOntoPlane(body, CVektor(0, 0, 1), w, 1e-12 * size, lines);
+        for (const SectionPoint& q : *lines.polylines.front())
+            EXPECT_NEAR(body.PointAt(q.values[0], q.values[1]).z, w, 1e-7 * size) << "refined from u " << q.values[0];
+    }
+    // Planes every 0.2 on both sides, at cell centres of [-18, -15] and
+    // [15, 18].
+    for (const double side : {-1.0, 1.0}) {
+        const SectionParams params =
+            CellCentrePlanes(side > 0 ? 15.0 : -18.0, side > 0 ? 18.0 : -15.0, 15, CVektor(0, 0, 1), CVektor(1, 0, 0));
+        body.GenCutLines(params);
+        for (int i = 0; i < params.planeCount; ++i) {
+            const std::unique_ptr<CVertexMatrix> lines(body.GetCutLines(i));
+            ASSERT_TRUE(lines) << i;
+            const double w = params.PlanePosition(i);
+            for (const CVertexArray& line : lines->Rows())
+                for (const CVertex& q : line)
+                    ASSERT_NEAR(q.z, w, 1e-7 * size) << "plane " << i << " at " << w << ", point x " << q.x;
+        }
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -248,6 +249,12 @@ TEST(SurfaceSectionLines, CacheLifecycleAndGroupCollection)
     body->SetVisible(1);
     body->GenCutLines(Planes(0, 40, 0));
     EXPECT_FALSE(body->cutLineCache);
+    // Planes without a normal cut nothing.
+    SectionParams noNormal = Planes(0, 40, 4);
+    noNormal.cutDirection = CVektor(0, 0, 0);
+    body->GenCutLines(noNormal);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(std::unique_ptr<CVertexMatrix>(body->GetCutLines(i))) << i;
 
     body->GenCutLines(Planes(0, 40, 4));
     EXPECT_EQ(CutLineCacheSize(body.get()), 4);
@@ -450,6 +457,90 @@ TEST(SurfaceSectionLines, CutWithPlaneSplitsSaddlesAndDoubleCrossings)
         const CVertex p = c->PointAt(0.5 * (c->GetStartParam() + c->GetEndParam()));
         EXPECT_NEAR(p.z, 0.0, 1e-6);
         EXPECT_NEAR(std::hypot(p.x, std::fabs(p.y) - 60.0), 20.0, 0.05);
+    }
+}
+
+// The paraboloid z = x^2 + y^2 over [-12, 12]^2, exactly, as 3 x 3
+// biquadratic patches: x^2 over [a, b] has the Bezier ordinates a^2, ab, b^2.
+std::unique_ptr<CBezSurf> Paraboloid()
+{
+    const double edges[4] = {-12, -4, 4, 12};
+    std::vector<double> at, sq;  // control abscissae and ordinates of x^2
+    for (int k = 0; k < 3; ++k) {
+        const double a = edges[k], b = edges[k + 1];
+        if (k == 0) {
+            at.push_back(a);
+            sq.push_back(a * a);
+        }
+        at.push_back(0.5 * (a + b));
+        sq.push_back(a * b);
+        at.push_back(b);
+        sq.push_back(b * b);
+    }
+    CMatrix2D<CVertex> net(7, 7);
+    for (std::uint32_t i = 0; i < 7; ++i)
+        for (std::uint32_t j = 0; j < 7; ++j)
+            net(i, j) = CVertex(at[i], at[j], sq[i] + sq[j]);
+    return std::make_unique<CBezSurf>(net, COrder(3, 2), COrder(3, 2), nullptr, "paraboloid");
+}
+
+TEST(SurfaceSectionLines, CutWithPlaneFollowsTheSurfaceWithinTheTolerance)
+{
+    // Planes z = c - k x cut the paraboloid in an ellipse whose projection
+    // onto xy is the circle about (-k/2, 0) of radius rho = sqrt(c + k^2 / 4).
+    // The curve must lie on the plane, within the tolerance of that ellipse
+    // and close; once it was one piece per patch crossing
+    // made from the control lines' crossings, 19 % short on a cone.
+    const auto body = Paraboloid();
+    struct Case {
+        const char* what;
+        double c, k;
+    };
+    const Case cases[]{
+        {"level circle through four patches", 30.0, 0.0},
+        {"oblique plane through four patches", 30.0, 1.0},
+        {"circle near the touching point", 0.01, 0.0},
+        {"circle through eight patches", 120.0, 0.0},
+    };
+    const double tol = 1e-3;
+    const auto* surface = body.get();
+    for (const Case& c : cases) {
+        const CVektor normal = Normalized(CVektor(c.k, 0, 1));
+        std::unique_ptr<CGroupArray> cut(surface->CutWithPlane(CPlane(CVertex(0, 0, c.c), normal), tol));
+        ASSERT_TRUE(cut) << c.what;
+        ASSERT_EQ(cut->GetSize(), 1) << c.what;
+        const CGeo* curve = cut->GetAt(0);
+        EXPECT_LT(Distance(curve->GetStartPoint(), curve->GetEndPoint()), tol) << c.what;
+        const double rho = std::sqrt(c.c + 0.25 * c.k * c.k), cx = -0.5 * c.k;
+        // The exact section, densely, as a closed polyline in space.
+        std::vector<CVertex> ellipse;
+        for (int i = 0; i <= 4000; ++i) {
+            const double a = 2.0 * M_PI * i / 4000.0;
+            const double x = cx + rho * std::cos(a);
+            ellipse.emplace_back(x, rho * std::sin(a), c.c - c.k * x);
+        }
+        CVertexArray projected;
+        const double t0 = curve->GetStartParam(), t1 = curve->GetEndParam();
+        double worst = 0.0;
+        for (int i = 0; i <= 1000; ++i) {
+            const CVertex p = curve->PointAt(t0 + (t1 - t0) * i / 1000.0);
+            EXPECT_NEAR(p.z + c.k * p.x, c.c, 1e-9 * 300) << c.what;
+            // The nearest piece of the ellipse lies at about the point's angle.
+            const double angle = std::atan2(p.y, p.x - cx);
+            const int near = int(std::lround(angle / (2.0 * M_PI) * 4000.0 + 4000.0)) % 4000;
+            double nearest = HUGE_VAL;
+            for (int k = near - 20; k <= near + 20; ++k) {
+                const std::size_t j = std::size_t((k + 4000) % 4000) + 1;
+                const CVektor d = ellipse[j] - ellipse[j - 1];
+                const double f = std::clamp(Dot(p - ellipse[j - 1], d) / Dot(d, d), 0.0, 1.0);
+                nearest = std::min(nearest, Distance(p, ellipse[j - 1] + f * d));
+            }
+            worst = std::max(worst, nearest);
+            projected.Add(CVertex(p.x, p.y, 0));
+        }
+        EXPECT_LE(worst, tol) << c.what;
+        // Chords within the tolerance cut off at most tol times the perimeter.
+        EXPECT_NEAR(std::fabs(projected.SignedAreaXY()), M_PI * rho * rho, 2.0 * M_PI * rho * tol) << c.what;
     }
 }
 

@@ -89,6 +89,33 @@ TEST(TrimByModelLoops, RectangleOnAPlaneLikeSurface)
     EXPECT_EQ(other.trimLoops, nullptr);
 }
 
+TEST(TrimByModelLoops, LoopWhoseCurvesMissEachOtherByAFileToleranceStillBounds)
+{
+    // The same rectangle with its corners missed by 0.05 and 0.02, as curves
+    // of a file that meet only within its tolerance: still the rectangle,
+    // not the whole sheet.
+    TrimTestSheet sheet(4, 4, 10.0, 10.0);
+    FaceLoops rec;
+    rec.curveSpace = CURVES_IN_MODEL;
+    rec.trimState = TRIM_TRIMMED;
+    for (const auto& [p, q] : {std::pair{CVertex(12, 13, 0), CVertex(31, 13, 0)},
+                               std::pair{CVertex(31, 13.05, 0), CVertex(31, 27, 0)},
+                               std::pair{CVertex(31, 27, 0), CVertex(12, 27, 0)},
+                               std::pair{CVertex(12, 27, 0), CVertex(12, 13.02, 0)}}) {
+        CEdge e(p, q);
+        rec.AddOuterLoopCurve(&e);
+    }
+    sheet.TrimByModelLoops(rec);
+    EXPECT_EQ(sheet.ClassifyTrimLoops(), TRIM_TRIMMED);
+    const BoundingRect r = sheet.GetTrimmedParamRange();
+    EXPECT_NEAR(r.xmin, 1.2, 1e-3);
+    EXPECT_NEAR(r.xmax, 3.1, 1e-3);
+    EXPECT_NEAR(r.ymin, 1.3, 1e-2);
+    EXPECT_NEAR(r.ymax, 2.7, 1e-3);
+    // The loop's own curves are not changed.
+    EXPECT_EQ(rec.outerLoop->GetAt(1)->GetStartPoint(), CVertex(31, 13.05, 0));
+}
+
 TEST(TrimByModelLoops, OnlyInnerLoopsCutHolesIntoTheRectangle)
 {
     TrimTestSheet sheet(4, 4, 10.0, 10.0);

@@ -190,6 +190,9 @@ private:
     // Picking
     void ShowContextMenu(SViewPoint p);
     bool SelectionCommand(int id);
+    // A click on a body of the plan mode asks for its page (raw material or
+    // the pass's cross section); false when the entity is no plan body.
+    bool SelectPlanItem(uint64_t uid);
     // Events
     void OnColorSetupChanged(CColorSetupChangedEvent* event);
     void OnGeoChanged(CGeoChangedEvent* event);

@@ -13,6 +13,7 @@
 #include "geometry/mesh/CTrirep.h"
 #include "render/CGLRenderContext.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +242,8 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
     if ((mode == VIEWMODE_CAD && m_activeTool == 7) || mode == VIEWMODE_DIAGRAM || mode == VIEWMODE_DIGITIZE ||
         mode == VIEWMODE_SHEET)
         return;
+    if (mode == VIEWMODE_PLAN && onEntity && SelectPlanItem(m_pressUid))
+        return;
     if (!onEntity)
         return;
     if (m_navState == 1) {
@@ -250,6 +253,32 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
         m_navState = 1;
         Invalidate();
     }
+}
+
+bool CCADViewEx::SelectPlanItem(uint64_t uid)
+{
+    const CGeo* body = CGeo::FindByUIDGlobal(uid);
+    if (!body || body->GetIdentIndex() < 0)
+        return false;
+    SSelectionIdent ident;
+    {
+        CPlanLockGuard lock(*m_document);
+        const CKaliberplan* plan = m_document->GetPlan();
+        if (!plan)
+            return false;
+        const auto [p0, q0] = plan->FindSelectedPosition();
+        const int g = body->GetIdentIndex() > plan->GetProductCount() ? p0 : body->GetIdentIndex();
+        ident.kind = g == 0 ? SELKIND_FIRST_PRODUCT : SELKIND_PASS_ITEM;
+        ident.index1 = g;
+        ident.index2 = std::max(q0, 0);
+    }
+    ident.serial = DrawGlobalId();
+    ident.documentId = static_cast<uint32_t>(m_document->GetDocumentId());
+    ident.objectId = 0;
+    // Sent without the plan lock: the pages it opens lock the plan themselves.
+    CSelectionEvent event(ident);
+    CEventManager::GetInstance().SendEvent(event);
+    return true;
 }
 
 void CCADViewEx::OnRButtonUp(unsigned, SViewPoint p)

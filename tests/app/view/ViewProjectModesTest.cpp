@@ -77,6 +77,23 @@ TEST_F(ProjectView, ThePlanModeShowsTheProductBodiesAndPicksThem)
         ASSERT_NE(body, nullptr);
         EXPECT_TRUE(view->GetDisplayedGeometry()->Contains(body));
     }
+
+    // A click on a body asks for the page of its product.
+    std::vector<SSelectionIdent> sent;
+    auto reg = CEventManager::GetInstance().AddScopedHandler<CSelectionEvent>(
+        [&](CSelectionEvent* e) { sent.push_back(e->m_ident); });
+    for (int y = 20; y < kHeight && sent.empty(); y += 20)
+        for (int x = 20; x < kWidth && sent.empty(); x += 20)
+            if (const CGeo* body = CGeo::FindByUIDGlobal(view->RenderContext()->ReadPickAt(x, y));
+                body && body->GetIdentIndex() >= 0) {
+                view->OnLButtonDown(MK_LEFT, {x, y});
+                view->OnLButtonUp(0, {x, y});
+                ASSERT_EQ(sent.size(), 1u);
+                const int product = body->GetIdentIndex();
+                EXPECT_EQ(sent[0].kind, uint32_t(product == 0 ? SELKIND_FIRST_PRODUCT : SELKIND_PASS_ITEM));
+                EXPECT_EQ(sent[0].index1, product);
+            }
+    EXPECT_EQ(sent.size(), 1u) << "some body carries its product index";
 }
 
 TEST_F(ProjectView, TheDiagramModeDrawsThePageAndTheWheelZoomsIt)

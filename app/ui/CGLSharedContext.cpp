@@ -1,6 +1,7 @@
 #include "app/ui/CGLSharedContext.h"
 
 #include "Lumo_Basic/log/Log.h"
+#include "render/CGLRenderContext.h"
 
 #include <wx/glcanvas.h>
 
@@ -45,5 +46,7 @@ wxGLContext* CGLSharedContext::ContextFor(wxGLCanvas& canvas)
 
 void CGLSharedContext::Destroy()
 {
-    m_context.reset();
+    // A view that still has its renderer frees it through this context.
+    if (CGLRenderContext::LiveCount() == 0)
+        m_context.reset();
 }

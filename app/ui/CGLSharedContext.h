@@ -19,7 +19,8 @@ public:
     // compatibility context, else the driver's default; null when neither
     // could be made (the views then have no renderer).
     wxGLContext* ContextFor(wxGLCanvas& canvas);
-    // Deletes the context at exit, after the last view.
+    // Deletes the context at exit; nothing while a view still has its
+    // renderer.
     void Destroy();
 
 private:

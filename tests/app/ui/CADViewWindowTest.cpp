@@ -1,6 +1,8 @@
 #include "tests/support/WxTestApp.h"
 
+#include "app/ui/CADViewFactory.h"
 #include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
 #include "app/ui/CViewPage.h"
 #include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
@@ -123,6 +125,34 @@ TEST(CADViewWindow, AnImportedPartShowsAndTurnsWithDrags)
     }
 
     page->ShowDocument(nullptr);
+    frame->Close(true);
+    Pump();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
+{
+    InstallCADViewFactory();
+    CCADDocEx doc;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    auto* page = new CChildFrame(frame, doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
+    frame->Show();
+    CChildFrame::SetViewFactory({}); // later windows of other tests keep the placeholder
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
+    const CCommandTable::Handler* handler = page->GetViewCommands().Find(20358);
+    ASSERT_NE(handler, nullptr);
+    (*handler)(20358);
+    EXPECT_EQ(window->View().GetViewMode(), 8);
+    EXPECT_EQ(page->GetShownPageBar(), 494) << "the sheet's toolbar";
+    EXPECT_EQ(page->GetViewCommands().Find(20502), nullptr) << "zoom out is none of the view's";
+    doc.OnCloseDocument();
+    EXPECT_EQ(window->View().GetDocument(), nullptr);
     frame->Close(true);
     Pump();
 }

@@ -33,8 +33,23 @@ void InstallCADViewFactory()
             return nullptr; // the placeholder then
         auto* window = new CCADViewWindow(&page, project);
         window->SetPageBarHandler([&page](int toolbarId) { page.ShowPageBar(toolbarId); });
-        for (const auto& range : kViewCommandRanges)
+        for (const auto& range : kViewCommandRanges) {
             page.GetViewCommands().Add(range[0], range[1], [window](int id) { window->View().OnCommand(id); });
+            // Check marks and enabled state of the page toolbars' buttons.
+            page.Bind(
+                wxEVT_UPDATE_UI,
+                [window](wxUpdateUIEvent& e) {
+                    const SCommandState state = window->View().OnUpdateCommand(e.GetId());
+                    if (!state.handled) {
+                        e.Skip();
+                        return;
+                    }
+                    e.Enable(state.enabled);
+                    if (e.IsCheckable())
+                        e.Check(state.checked);
+                },
+                range[0], range[1]);
+        }
         return window;
     });
 }

@@ -151,6 +151,13 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     EXPECT_EQ(window->View().GetViewMode(), 8);
     EXPECT_EQ(page->GetShownPageBar(), 494) << "the sheet's toolbar";
     EXPECT_EQ(page->GetViewCommands().Find(20502), nullptr) << "zoom out is none of the view's";
+    wxUpdateUIEvent update(20358);
+    update.SetEventObject(page);
+    page->GetEventHandler()->ProcessEvent(update);
+    EXPECT_TRUE(update.GetChecked()) << "the sheet's page command carries the mark";
+    wxUpdateUIEvent other(20350);
+    page->GetEventHandler()->ProcessEvent(other);
+    EXPECT_FALSE(other.GetChecked());
     doc.OnCloseDocument();
     EXPECT_EQ(window->View().GetDocument(), nullptr);
     frame->Close(true);

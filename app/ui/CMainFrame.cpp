@@ -4,6 +4,8 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDlgMessage.h"
 #include "app/ui/CDocNotebook.h"
+#include "app/ui/CGLAnchorCanvas.h"
+#include "app/ui/CGLSharedContext.h"
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/COutputWnd.h"
 #include "app/ui/CPropertiesWnd.h"
@@ -54,6 +56,9 @@ CMainFrame::CMainFrame(CKestrovaApp& app)
     const int widths[] = {-1, FromDIP(40), FromDIP(40), FromDIP(40)};
     GetStatusBar()->SetStatusWidths(4, widths);
     SetStatusText("Ready");
+    // The GL anchor: one pixel in the status bar's corner.
+    m_anchor = new CGLAnchorCanvas(GetStatusBar());
+    m_anchor->SetPosition(wxPoint(0, 0));
     WriteLog(LOG_VERBOSE, "Sucessfully created Menubar and Toolbars.");
     CreatePanes();
     m_aui.Update();
@@ -399,6 +404,10 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     ShowDocuments();
     m_app.SaveFrameState(*this);
     m_idleTimer.Stop();
+    // The views are gone with their projects: the renderer's shared objects
+    // and the context go before the windows.
+    m_anchor->ReleaseGLResources();
+    CGLSharedContext::Instance().Destroy();
     Destroy();
 }
 

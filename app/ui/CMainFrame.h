@@ -28,6 +28,7 @@
 class CAppMessageEvent;
 class CChildFrame;
 class CDocNotebook;
+class CGLAnchorCanvas;
 class CDocumentBase;
 class CKestrovaApp;
 class CMessageEvent;
@@ -128,6 +129,7 @@ private:
     CKestrovaApp& m_app;
     wxAuiManager m_aui;
     CDocNotebook* m_notebook = nullptr;
+    CGLAnchorCanvas* m_anchor = nullptr;
     CPropertiesWnd* m_properties = nullptr;
     COutputWnd* m_output = nullptr;
     wxTreeCtrl* m_explorer = nullptr;

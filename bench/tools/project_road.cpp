@@ -32,6 +32,7 @@
 #include "geometry/core/CPoint2DArray.h"
 #include "Lumo_Interface/front/CADFormats.h"
 #include "platform/gfx2d/CGraphics2D.h"
+#include "render/CTemplateRenderer2D.h"
 #include "platform/gfx2d/CImage2D.h"
 
 #include <fmt/format.h>
@@ -431,6 +432,8 @@ int main(int argc, char** argv)
         return Usage("the output folder cannot be made");
     SetOutputCallback(&ToStandardError);
     RegisterCADFormats();
+    // The sheet's drawings paint through the renderer's 2D path, as in the program.
+    InstallTemplateRenderer2D();
     CProjectRoad road(positional[0], positional[1], axis, binary);
     return road.Run();
 }

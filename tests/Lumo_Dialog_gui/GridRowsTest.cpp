@@ -8,6 +8,7 @@
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CSpinPair.h"
 #include "tests/Lumo_Dialog/SamplePage.h"
 #include "tests/Lumo_Dialog_gui/GridGuiHarness.h"
@@ -237,4 +238,49 @@ TEST_F(GridRows, ChoiceRowsCommitTheChosenText)
     EXPECT_EQ(combo->Value(), RowValue(std::string("Round")));
     combo->SetValue(std::string("Oval"));
     EXPECT_EQ(GetPropertyOptionIndex(*combo), -1);
+}
+
+TEST_F(GridRows, PointPairKeepsItsLimitsAndShowsButtonsOnHover)
+{
+    int pressed = -1;
+    RowSpec spec;
+    spec.kind = RowKind::DoublePair;
+    spec.caption = "Point 1";
+    spec.dataId = 42;
+    spec.onClick = [&](int i) { pressed = i; };
+    spec.pairLimits[0] = 0.0;
+    spec.pairLimits[1] = 1000.0;
+    spec.pairLimits[2] = 100.0;
+    spec.pairLimits[3] = 40000.0;
+    IGridRow* pair = grid().AddRow(nullptr, spec);
+    IGridRow* x = CreateNumberWithUnitProperty(grid(), 64002, 0, 10.0, 0, 43, 0.0, 1000.0, 0, pair);
+    IGridRow* area = CreateNumberWithUnitProperty(grid(), 64002, 0, 500.0, 0, 44, 100.0, 40000.0, 0, pair);
+    EXPECT_EQ(pair->ValueText(), "10.0, 500.0");
+
+    window.TypeText(*pair, "5, 20");
+    window.PressEnter();
+    EXPECT_EQ(window.TakeCommits(), 0) << "the second number is below its minimum";
+    EXPECT_EQ(RowValueAsDouble(area->Value()), 500.0);
+    window.TypeText(*pair, "5, 200");
+    window.PressEnter();
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(RowValueAsDouble(x->Value()), 5.0);
+    EXPECT_EQ(RowValueAsDouble(area->Value()), 200.0);
+    window.Grid().ClearSelection();
+    gridtest::Pump();
+
+    // The buttons answer only while the mouse is over the row.
+    auto* property = dynamic_cast<CDoublePairButtonProp*>(window.Adapter().PropertyOf(*pair));
+    ASSERT_NE(property, nullptr);
+    const wxRect cell = window.Grid().ValueRect(property);
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(wxPoint(cell.x + 30, cell.y + 3));
+    window.Grid().GetEventHandler()->ProcessEvent(move);
+    EXPECT_TRUE(property->IsHovered());
+    const int size = CDoublePairButtonProp::ButtonSize(cell.height);
+    window.ClickValue(*pair, {1 + size + size / 2, 3});
+    EXPECT_EQ(pressed, 1);
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    window.Grid().GetEventHandler()->ProcessEvent(leave);
+    EXPECT_FALSE(property->IsHovered());
 }

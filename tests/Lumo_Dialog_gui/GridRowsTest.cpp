@@ -8,7 +8,9 @@
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/controls/CDlgEditVertex.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
+#include "Lumo_Dialog/grid/CVertexProperty.h"
 #include "Lumo_Dialog/grid/CSpinPair.h"
 #include "tests/Lumo_Dialog/SamplePage.h"
 #include "tests/Lumo_Dialog_gui/GridGuiHarness.h"
@@ -283,4 +285,42 @@ TEST_F(GridRows, PointPairKeepsItsLimitsAndShowsButtonsOnHover)
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     window.Grid().GetEventHandler()->ProcessEvent(leave);
     EXPECT_FALSE(property->IsHovered());
+}
+
+TEST_F(GridRows, PointDialogAppliesOnlyWholePointsThatChanged)
+{
+    IGridRow* row = CreateVertexProperty(grid(), {1, 0.1, 3}, 15, nullptr);
+    auto* property = dynamic_cast<CVertexProperty*>(window.Adapter().PropertyOf(*row));
+    ASSERT_NE(property, nullptr);
+    CDlgEditVertex* dialog = property->OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    gridtest::Pump();
+    EXPECT_EQ(dialog->Field(1).GetValue(), "0.1");
+    EXPECT_EQ(window.TakeCommits(), 0) << "the fields read back as the point: nothing changed";
+
+    const struct {
+        int axis;
+        const char* text;
+        int commits;
+        SGridPoint point;
+    } steps[] = {
+        {1, "", 0, {1, 0.1, 3}},
+        {1, "7", 1, {1, 7, 3}},
+        {2, "1,5", 0, {1, 7, 3}},
+        {2, "-2", 1, {1, 7, -2}},
+    };
+    for (const auto& s : steps) {
+        dialog->Field(s.axis).SetValue(s.text);
+        gridtest::Pump();
+        EXPECT_EQ(window.TakeCommits(), s.commits) << '"' << s.text << '"';
+        EXPECT_EQ(row->Value(), RowValue(s.point)) << '"' << s.text << '"';
+    }
+    dialog->Reset();
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(row->Value(), RowValue(SGridPoint{1, 0.1, 3}));
+
+    // The row going closes its dialog; the dialog outlives nothing.
+    grid().Clear();
+    gridtest::Pump();
+    EXPECT_EQ(window.TakeCommits(), 0);
 }

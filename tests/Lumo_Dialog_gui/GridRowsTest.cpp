@@ -240,6 +240,13 @@ TEST_F(GridRows, ChoiceRowsCommitTheChosenText)
     EXPECT_EQ(combo->Value(), RowValue(std::string("Round")));
     combo->SetValue(std::string("Oval"));
     EXPECT_EQ(GetPropertyOptionIndex(*combo), -1);
+
+    IGridRow* icons = CreateIconListProperty(grid(), 64006, 0, 1, {"Flat", "Nose"}, 50, nullptr);
+    EXPECT_EQ(icons->Value(), RowValue(int32_t{1}));
+    EXPECT_EQ(icons->ValueText(), "Nose");
+    EXPECT_EQ(SelectOptionByData(*icons, 0), 0);
+    EXPECT_EQ(icons->ValueText(), "Flat");
+    EXPECT_EQ(window.TakeCommits(), 0);
 }
 
 TEST_F(GridRows, PointPairKeepsItsLimitsAndShowsButtonsOnHover)

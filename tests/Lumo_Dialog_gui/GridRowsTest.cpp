@@ -18,6 +18,8 @@
 #include <wx/propgrid/props.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using gridtest::CGridWindow;
 
@@ -330,4 +332,27 @@ TEST_F(GridRows, PointDialogAppliesOnlyWholePointsThatChanged)
     grid().Clear();
     gridtest::Pump();
     EXPECT_EQ(window.TakeCommits(), 0);
+}
+
+// End to end with real key presses: typing into the open editor and Enter
+// commit once.
+TEST_F(GridRows, TypedKeysAndEnterCommitOnce)
+{
+    IGridRow* row = CreateNumberWithUnitProperty(grid(), 64002, 0, 5.0, 64003, 11, 0.0, 10.0, 0, nullptr);
+    auto* edit = wxDynamicCast(window.OpenEditor(*row), wxTextCtrl);
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SelectAll();
+    gridtest::Pump();
+    ASSERT_TRUE(edit->HasFocus()) << "the virtual display gave the editor no focus";
+    wxUIActionSimulator keys;
+    keys.Text("8.25");
+    keys.Char(WXK_RETURN);
+    for (int i = 0; i < 20 && RowValueAsDouble(row->Value()) != 8.25; ++i) {
+        gridtest::Pump();
+        wxMilliSleep(5);
+    }
+    EXPECT_EQ(RowValueAsDouble(row->Value()), 8.25);
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(row->ValueText(), "8.2 mm");
 }

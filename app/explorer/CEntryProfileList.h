@@ -1,0 +1,116 @@
+#pragma once
+// The profile folders below "Profiles" and their items, one pair per
+// process-wide profile list. A folder lists one item per profile in list
+// order and adds items as profiles are added; an item shows the profile's
+// name and state pictures, follows its profile's events and makes it the
+// current one on a double click. Items keep only the profile id.
+
+#include "app/explorer/CExplorerPaneCore.h"
+#include "app/explorer/CProjectExplorerEntry.h"
+#include "app/explorer/ExplorerIdent.h"
+#include "app/explorer/ExplorerTexts.h"
+
+template <class Traits>
+class CEntryProfileItem : public CProjectExplorerEntrySelectedObject {
+public:
+    using Record = typename Traits::Record;
+    using Event = typename Traits::Event;
+
+    explicit CEntryProfileItem(std::int32_t profileId)
+        : CProjectExplorerEntrySelectedObject(
+              MakeEntryIdent(Traits::kItemKind, 0, profileId, Traits::kItemCaption, Traits::kItemImage))
+    {
+        this->template Follow<Event>([this](Event* ev) { OnProfileChanged(ev); });
+        UpdateText();
+    }
+
+    std::vector<std::int32_t> GetStateImages() const override
+    {
+        const Record* profile = Traits::List().GetById(GetIdent().objectId);
+        return profile ? Traits::StateImages(*profile) : std::vector<std::int32_t>{};
+    }
+
+    void UpdateText() override
+    {
+        const Record* profile = Traits::List().GetById(GetIdent().objectId);
+        SetText(profile ? profile->name : ExplorerText(GetIdent().captionId));
+    }
+
+    void OnDoubleClick() override
+    {
+        const int index = Traits::List().IndexOfId(GetIdent().objectId);
+        if (index >= 0 && Traits::MakeCurrent(index))
+            CEventManager::GetInstance().PostEvent(new Event(17, 0, GetIdent().objectId));
+    }
+
+protected:
+    bool CreateSelectedObject() const override { return ObjectExists(); }
+    bool ObjectExists() const override { return Traits::List().ContainsId(GetIdent().objectId); }
+
+private:
+    void RefreshShownPage() const
+    {
+        InvalidateTree();
+        if (GetPane() && GetPane()->GetPageHost())
+            GetPane()->GetPageHost()->RefreshShownPage();
+    }
+
+    void OnProfileChanged(Event* event)
+    {
+        if (Traits::Payload(*event) != GetIdent().objectId)
+            return;
+        switch (event->GetObjectKind()) {
+        case 14:
+            RemoveFromParent(); // destroys this entry: nothing may follow
+            return;
+        case 15:
+            if (!Traits::kColorSetups)
+                InvalidateTree();
+            return;
+        case 16:
+            UpdateText();
+            return;
+        case 17:
+            RefreshShownPage();
+            return;
+        case 18:
+            if (Traits::kColorSetups)
+                InvalidateTree();
+            return;
+        case 19:
+            if (Traits::kColorSetups)
+                RefreshShownPage();
+            return;
+        default:
+            return;
+        }
+    }
+};
+
+template <class Traits>
+class CEntryProfileFolder : public CProjectExplorerEntry {
+public:
+    CEntryProfileFolder()
+        : CProjectExplorerEntry(MakeEntryIdent(Traits::kFolderKind, 0, 0, Traits::kFolderCaption, Traits::kFolderImage))
+    {
+        this->template Follow<typename Traits::Event>([this](typename Traits::Event* ev) { OnListChanged(ev); });
+        BuildChildren();
+    }
+
+    void BuildChildren() override
+    {
+        RemoveAllChildren();
+        for (const auto& profile : Traits::List().GetEntries())
+            AddChild(std::make_unique<CEntryProfileItem<Traits>>(profile.id));
+    }
+
+private:
+    void OnListChanged(typename Traits::Event* event)
+    {
+        const int id = Traits::Payload(*event);
+        // The colour list adds an item even for an id it does not hold; the
+        // item then shows its caption text and stays inert.
+        if (event->GetObjectKind() == 13 && (Traits::kColorSetups || Traits::List().ContainsId(id)))
+            AddChild(std::make_unique<CEntryProfileItem<Traits>>(id));
+    }
+};

@@ -178,3 +178,32 @@ TEST_F(ProjectEntries, GeometryEventsRenameRebuildAndRemoveItems)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectEntries, RemovedStationSelectsTheStationThatTakesItsIndex)
+{
+    int f = 0;
+    {
+        CCPOwnerGuard lock(doc);
+        f = doc->GetPlan()->lastProduct;
+    }
+    CProjectExplorerEntry* folder = Find(ENTRY_FINISHED_PRODUCT, 0, f);
+    ASSERT_NE(folder, nullptr);
+    const int before = folder->GetChildCount();
+    ASSERT_GE(before, 3);
+    {
+        CCPOwnerGuard lock(doc);
+        CKaliberplan& plan = *doc->GetPlan();
+        plan.GetProduct(plan.GetProductCount() - 1)->RemovePosition(1);
+    }
+    CEventManager::GetInstance().SendEvent<CFinishedPartChangedEvent>(50, doc->GetDocumentId(), 1);
+    ASSERT_EQ(folder->GetChildCount(), before - 1);
+    Dispatch();
+    ASSERT_EQ(pages.shown.size(), 1u);
+    EXPECT_EQ(pages.shown[0].ident.index2, 1);
+    EXPECT_EQ(tree.caret, folder->GetChild(1));
+    EXPECT_EQ(folder->GetChild(1)->GetText().substr(0, 3), "2] ");
+}
+
+} // namespace

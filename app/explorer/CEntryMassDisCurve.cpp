@@ -3,10 +3,13 @@
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "app/document/CCADDocEx.h"
 #include "app/explorer/CEntryItemMassDisCurve.h"
+#include "app/explorer/CExplorerPaneCore.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ProjectLookup.h"
 
 namespace {
+
+constexpr int kQuantityDropDown = 20626;
 
 CMassenverteilung* MassDistributionOf(std::uint32_t documentId)
 {
@@ -71,8 +74,7 @@ void CEntryMassDisCurve::OnCurveChanged(CMDCurveChangedEvent* event)
     default:
         break;
     }
-    // The diagram's quantity drop-down follows the curve kinds present; the
-    // frame refreshes it when it sees the mode change.
-    if (checkQuantity)
-        massDis->UpdateQuantityMode();
+    // The diagram's quantity drop-down offers what the curve kinds present allow.
+    if (checkQuantity && massDis->UpdateQuantityMode() && GetPane())
+        GetPane()->RefreshDropDown(kQuantityDropDown);
 }

@@ -43,6 +43,39 @@ public:
             CEventManager::GetInstance().PostEvent(new Event(17, 0, GetIdent().objectId));
     }
 
+    // Colour setups only: menu 448 with "Use for display" and "Use for printing".
+    bool LoadContextMenu(SExplorerMenu& menu) override
+    {
+        if constexpr (!Traits::kColorSetups)
+            return false;
+        menu.resourceId = 448;
+        menu.items = {{19001, "Use for display", {}}, {19002, "Use for printing", {}}};
+        return true;
+    }
+
+    void OnCommand(std::uint32_t id) override
+    {
+        if constexpr (Traits::kColorSetups) {
+            if ((id == 19001 || id == 19002) && Traits::UseFor(GetIdent().objectId, id == 19001))
+                CEventManager::GetInstance().PostEvent(new Event(19, 0, GetIdent().objectId));
+        }
+    }
+
+    void OnUpdateCommandUI(SExplorerCommandUI& ui) override
+    {
+        if constexpr (Traits::kColorSetups) {
+            const Record* setup = Traits::List().GetById(GetIdent().objectId);
+            if (ui.id == 19001 || ui.id == 19002) {
+                // The check mark only; the enable state stays as the menu has it.
+                ui.enabled = true;
+                ui.check = setup && Traits::IsUsedFor(*setup, ui.id == 19001) ? SExplorerCommandUI::CheckOn
+                                                                              : SExplorerCommandUI::CheckOff;
+            }
+            return;
+        }
+        CProjectExplorerEntrySelectedObject::OnUpdateCommandUI(ui);
+    }
+
 protected:
     bool CreateSelectedObject() const override { return ObjectExists(); }
     bool ObjectExists() const override { return Traits::List().ContainsId(GetIdent().objectId); }
@@ -112,5 +145,8 @@ private:
         // item then shows its caption text and stays inert.
         if (event->GetObjectKind() == 13 && (Traits::kColorSetups || Traits::List().ContainsId(id)))
             AddChild(std::make_unique<CEntryProfileItem<Traits>>(id));
+        // The view toolbars offer this list in a drop-down button.
+        if (Traits::kDropDown != 0 && GetPane() && Traits::List().ContainsId(id))
+            GetPane()->RefreshDropDown(Traits::kDropDown);
     }
 };

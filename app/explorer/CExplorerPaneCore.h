@@ -12,6 +12,7 @@
 #include "app/explorer/IGeoClipboard.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,16 @@ public:
     // False when no entry matches.
     bool SelectIdent(const SSelectionIdent& ident);
 
+    // The main frame's refresh of a view-toolbar drop-down button (by its
+    // command id), called when the curve kinds or a profile list the button
+    // offers changed. Unset: nothing.
+    void SetDropDownRefresh(std::function<void(int commandId)> refresh) { m_dropDownRefresh = std::move(refresh); }
+    void RefreshDropDown(int commandId) const
+    {
+        if (m_dropDownRefresh)
+            m_dropDownRefresh(commandId);
+    }
+
     // Called by entries.
     void EntryRemoving(CProjectExplorerEntry& entry);
     void Invalidate() const;
@@ -95,4 +106,5 @@ private:
     CProjectExplorerEntry* m_caret = nullptr;
     bool m_defaultsAdded = false;
     SEventRegistration m_selectionHandler;
+    std::function<void(int)> m_dropDownRefresh;
 };

@@ -5,16 +5,29 @@
 std::vector<std::int32_t> SColorSetupTraits::StateImages(const Record& setup)
 {
     std::vector<std::int32_t> pictures;
-    if (setup.IsUsedFor(lumo::CColorSetup::USED_FOR_SCREEN))
+    if (setup.IsUsedFor(OUTPUT_SCREEN))
         pictures.push_back(651);
-    if (setup.IsUsedFor(lumo::CColorSetup::USED_FOR_PRINTER))
+    if (setup.IsUsedFor(OUTPUT_PRINTER))
         pictures.push_back(652);
     return pictures;
 }
 
 bool SColorSetupTraits::MakeCurrent(int index)
 {
-    return List()[static_cast<size_t>(index)].SetUsedFor(lumo::CColorSetup::USED_FOR_SCREEN);
+    return List()[static_cast<size_t>(index)].SetUsedFor(OUTPUT_SCREEN);
+}
+
+bool SColorSetupTraits::IsUsedFor(const Record& setup, bool screen)
+{
+    return setup.IsUsedFor(screen ? OUTPUT_SCREEN : OUTPUT_PRINTER);
+}
+
+bool SColorSetupTraits::UseFor(std::int32_t id, bool screen)
+{
+    Record* setup = List().GetById(id);
+    if (!setup || IsUsedFor(*setup, screen))
+        return false;
+    return setup->SetUsedFor(screen ? OUTPUT_SCREEN : OUTPUT_PRINTER);
 }
 
 std::vector<std::int32_t> SMassDisProfileTraits::StateImages(const Record& profile)

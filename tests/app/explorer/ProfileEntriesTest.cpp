@@ -3,6 +3,7 @@
 
 #include "tests/app/explorer/ExplorerTestSupport.h"
 
+#include "Lumo_Basic/profiles/CColorSetup.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 
 using namespace explorertest;
@@ -87,12 +88,15 @@ TEST_F(ProfileEntries, ListEventsAddRenameAndRemoveItems)
     folderIdent.kind = ENTRY_3D_EXPORT_PROFILES;
     CProjectExplorerEntry* folder = pane.FindEntry(folderIdent);
     const int before = folder->GetChildCount();
+    std::vector<int> dropDowns;
+    pane.SetDropDownRefresh([&](int id) { dropDowns.push_back(id); });
 
     list.Add(-1);
     const std::int32_t added = list[list.GetCount() - 1].id;
     CEventManager::GetInstance().SendEvent<C3DExportProfileChangedEvent>(13, 0, added);
     CEventManager::GetInstance().SendEvent<C3DExportProfileChangedEvent>(13, 0, 999999); // not in the list
     ASSERT_EQ(folder->GetChildCount(), before + 1);
+    EXPECT_EQ(dropDowns, std::vector<int>{2495}) << "the toolbars' 3D export drop-down follows the list";
 
     list[list.GetCount() - 1].name = "Sheet metal";
     CEventManager::GetInstance().SendEvent<C3DExportProfileChangedEvent>(16, 0, added);
@@ -104,6 +108,41 @@ TEST_F(ProfileEntries, ListEventsAddRenameAndRemoveItems)
     EXPECT_TRUE(folder->GetChild(before)->GetStateImages().empty());
     CEventManager::GetInstance().SendEvent<C3DExportProfileChangedEvent>(14, 0, added);
     EXPECT_EQ(folder->GetChildCount(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProfileEntries, ColorSetupMenuMovesScreenAndPrinterUse)
+{
+    auto& setups = lumo::GetColorSetups();
+    while (setups.GetCount() < 2)
+        setups.Add(-1);
+    pane.GetTopLevel(1)->BuildChildren();
+    const std::int32_t first = setups[0].id;
+    const std::int32_t second = setups[1].id;
+    setups[0].SetUsedFor(OUTPUT_SCREEN);
+    setups[0].SetUsedFor(OUTPUT_PRINTER);
+    CProjectExplorerEntry* item = Item(ENTRY_COLOR_PROFILE, second);
+    ASSERT_NE(item, nullptr);
+    pane.SetCaret(item);
+
+    SExplorerCommandUI screen{19001};
+    pane.OnUpdateCommandUI(screen);
+    EXPECT_EQ(screen.check, SExplorerCommandUI::CheckOff);
+    pane.OnCommand(19002); // printing moves to the second setup
+    pane.OnCommand(19002); // already: nothing more
+    int posted = 0;
+    SEventRegistration counter = CEventManager::GetInstance().AddScopedHandler<CColorSetupChangedEvent>(
+        [&](CColorSetupChangedEvent* ev) { posted += ev->GetObjectKind() == 19; });
+    CEventManager::GetInstance().DispatchPendingEvents();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(item->GetStateImages(), std::vector<std::int32_t>{652});
+    EXPECT_EQ(Item(ENTRY_COLOR_PROFILE, first)->GetStateImages(), std::vector<std::int32_t>{651});
+    SExplorerCommandUI printing{19002};
+    pane.OnUpdateCommandUI(printing);
+    EXPECT_EQ(printing.check, SExplorerCommandUI::CheckOn);
 }
 
 } // namespace

@@ -46,6 +46,7 @@ CExplorerTreeWindow::CExplorerTreeWindow(wxWindow* parent, IExplorerPageHost* pa
     Bind(wxEVT_RIGHT_DOWN, &CExplorerTreeWindow::OnRightDown, this);
     Bind(wxEVT_CONTEXT_MENU, &CExplorerTreeWindow::OnContextMenu, this);
     Bind(wxEVT_SIZE, &CExplorerTreeWindow::OnSize, this);
+    Bind(wxEVT_KEY_DOWN, &CExplorerTreeWindow::OnKeyDown, this);
 }
 
 CExplorerTreeWindow::~CExplorerTreeWindow()
@@ -235,4 +236,36 @@ void CExplorerTreeWindow::OnSize(wxSizeEvent& event)
 {
     Refresh(false);
     event.Skip();
+}
+
+void CExplorerTreeWindow::OnKeyDown(wxKeyEvent& event)
+{
+    const std::vector<SExplorerRow> rows = m_core->GetVisibleRows();
+    if (rows.empty()) {
+        event.Skip();
+        return;
+    }
+    int index = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].entry == m_core->GetCaret())
+            index = static_cast<int>(i);
+    CProjectExplorerEntry* caret = index >= 0 ? rows[static_cast<size_t>(index)].entry : nullptr;
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+        m_core->SetCaret(rows[static_cast<size_t>(std::max(0, index - 1))].entry);
+        return;
+    case WXK_DOWN:
+        m_core->SetCaret(rows[static_cast<size_t>(std::min(static_cast<int>(rows.size()) - 1, index + 1))].entry);
+        return;
+    case WXK_LEFT:
+    case WXK_RIGHT:
+        if (caret && caret->GetChildCount() > 0) {
+            caret->SetExpanded(event.GetKeyCode() == WXK_RIGHT);
+            RowsChanged();
+        }
+        return;
+    default:
+        event.Skip();
+        return;
+    }
 }

@@ -37,6 +37,8 @@ private:
     void OnRightDown(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnSize(wxSizeEvent& event);
+    // Up and down move the caret (selecting nothing); left and right close and open.
+    void OnKeyDown(wxKeyEvent& event);
     // The virtual size follows the number of rows; then a repaint.
     void RowsChanged();
     int FirstRowTop() const;

@@ -4,6 +4,7 @@
 #include "app/explorer/CEntryCADGeo.h"
 #include "app/explorer/CEntryKestrovaCalibrationPlan.h"
 #include "app/explorer/CEntryMassDisCurve.h"
+#include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ExplorerTexts.h"
 #include "app/explorer/ProjectLookup.h"

@@ -1,5 +1,6 @@
 #include "app/explorer/CEntryGlobalSettings.h"
 
+#include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/SExplorerFeatures.h"
 

@@ -4,7 +4,7 @@
 // menu act on the tree of the item's container (the group that holds the
 // entity; for the root the geometry group itself).
 
-#include "app/explorer/CProjectExplorerEntry.h"
+#include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // One station of a pass or of the finished product (index 1 = product,
 // index 2 = station): "n] shape", a picture of the shape, its colour.
 
-#include "app/explorer/CProjectExplorerEntry.h"
+#include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 
 #include <functional>
 

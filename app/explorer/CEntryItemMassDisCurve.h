@@ -2,7 +2,7 @@
 // One mass-distribution curve: its name, a picture by curve type, its colour,
 // and a hidden marker.
 
-#include "app/explorer/CProjectExplorerEntry.h"
+#include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 
 class CMasListItem;
 class CMDCurveChangedEvent;

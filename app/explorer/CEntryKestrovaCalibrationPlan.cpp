@@ -3,6 +3,7 @@
 #include "app/explorer/CEntryFinishedPart.h"
 #include "app/explorer/CEntryPassPart.h"
 #include "app/explorer/CEntryRawMaterial.h"
+#include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ExplorerTexts.h"
 #include "app/explorer/PlanAccess.h"

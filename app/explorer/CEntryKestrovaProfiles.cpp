@@ -1,6 +1,6 @@
 #include "app/explorer/CEntryKestrovaProfiles.h"
 
-#include "app/explorer/CEntryProfileList.h"
+#include "app/explorer/CEntryProfileFolder.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ProfileTraits.h"
 #include "app/explorer/SExplorerFeatures.h"

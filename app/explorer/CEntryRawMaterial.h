@@ -1,7 +1,7 @@
 #pragma once
 // The raw material (billet) of the plan, with a state picture of its section.
 
-#include "app/explorer/CProjectExplorerEntry.h"
+#include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 
 class CEntryRawMaterial : public CProjectExplorerEntrySelectedObject {
 public:

@@ -9,7 +9,7 @@
 #include "app/explorer/CProjectExplorerEntry.h"
 #include "app/explorer/IExplorerPageHost.h"
 #include "app/explorer/IExplorerTree.h"
-#include "app/explorer/IGeoClipboard.h"
+#include "app/explorer/CLocalGeoClipboard.h"
 
 #include <cstdint>
 #include <functional>

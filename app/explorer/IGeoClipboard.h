@@ -19,12 +19,3 @@ public:
     // Nothing when the clipboard holds no geometry ids.
     virtual std::optional<SGeoClipboardContent> GetGeoIds() = 0;
 };
-
-class CLocalGeoClipboard : public IGeoClipboard {
-public:
-    void PutGeoIds(const SGeoClipboardContent& content) override { m_content = content; }
-    std::optional<SGeoClipboardContent> GetGeoIds() override { return m_content; }
-
-private:
-    std::optional<SGeoClipboardContent> m_content;
-};

@@ -1,12 +1,10 @@
 #pragma once
-// The profile folders below "Profiles" and their items, one pair per
-// process-wide profile list. A folder lists one item per profile in list
-// order and adds items as profiles are added; an item shows the profile's
-// name and state pictures, follows its profile's events and makes it the
-// current one on a double click. Items keep only the profile id.
+// One profile of a process-wide profile list: the profile's name and state
+// pictures; it follows its profile's events, makes it the current one on a
+// double click, and keeps only the profile id.
 
 #include "app/explorer/CExplorerPaneCore.h"
-#include "app/explorer/CProjectExplorerEntry.h"
+#include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ExplorerTexts.h"
 
@@ -117,36 +115,5 @@ private:
         default:
             return;
         }
-    }
-};
-
-template <class Traits>
-class CEntryProfileFolder : public CProjectExplorerEntry {
-public:
-    CEntryProfileFolder()
-        : CProjectExplorerEntry(MakeEntryIdent(Traits::kFolderKind, 0, 0, Traits::kFolderCaption, Traits::kFolderImage))
-    {
-        this->template Follow<typename Traits::Event>([this](typename Traits::Event* ev) { OnListChanged(ev); });
-        BuildChildren();
-    }
-
-    void BuildChildren() override
-    {
-        RemoveAllChildren();
-        for (const auto& profile : Traits::List().GetEntries())
-            AddChild(std::make_unique<CEntryProfileItem<Traits>>(profile.id));
-    }
-
-private:
-    void OnListChanged(typename Traits::Event* event)
-    {
-        const int id = Traits::Payload(*event);
-        // The colour list adds an item even for an id it does not hold; the
-        // item then shows its caption text and stays inert.
-        if (event->GetObjectKind() == 13 && (Traits::kColorSetups || Traits::List().ContainsId(id)))
-            AddChild(std::make_unique<CEntryProfileItem<Traits>>(id));
-        // The view toolbars offer this list in a drop-down button.
-        if (Traits::kDropDown != 0 && GetPane() && Traits::List().ContainsId(id))
-            GetPane()->RefreshDropDown(Traits::kDropDown);
     }
 };

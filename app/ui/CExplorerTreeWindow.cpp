@@ -97,7 +97,7 @@ void CExplorerTreeWindow::RowsChanged()
     if (!m_redraw || !m_core)
         return;
     const int rows = static_cast<int>(m_core->GetVisibleRows().size());
-    SetVirtualSize(-1, rows * m_painter.GetRowHeight());
+    SetVirtualSize(GetClientSize().x, rows * m_painter.GetRowHeight());
     Refresh(false);
 }
 

@@ -1,0 +1,110 @@
+#pragma once
+// The project explorer without its window: the top-level entries ("Global
+// settings", "Profiles", one folder per open project), the caret, and what
+// clicks, double clicks, context menus and their commands do. The window
+// (or a test's fake) implements IExplorerTree and reads the rows to draw
+// from GetVisibleRows.
+
+#include "Lumo_Basic/events/CEventManager.h"
+#include "app/explorer/CProjectExplorerEntry.h"
+#include "app/explorer/IExplorerPageHost.h"
+#include "app/explorer/IExplorerTree.h"
+#include "app/explorer/CLocalGeoClipboard.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SExplorerRow {
+    CProjectExplorerEntry* entry = nullptr;
+    int depth = 0;
+};
+
+class CExplorerPaneCore {
+public:
+    // The tree, page host and clipboard are not owned and may be null (no
+    // window, no properties pane: the in-process clipboard then).
+    CExplorerPaneCore(IExplorerTree* tree, IExplorerPageHost* pages, IGeoClipboard* clipboard = nullptr);
+    // Destroys the entries (each removes its event handlers).
+    ~CExplorerPaneCore();
+    CExplorerPaneCore(const CExplorerPaneCore&) = delete;
+    CExplorerPaneCore& operator=(const CExplorerPaneCore&) = delete;
+
+    IExplorerTree* GetTree() const { return m_tree; }
+    IExplorerPageHost* GetPageHost() const { return m_pages; }
+    IGeoClipboard& GetClipboard() const { return *m_clipboard; }
+
+    // "Global settings" and "Profiles", once.
+    void AddDefaultEntries();
+    // The project folders, added, retitled and removed by the document's
+    // host as projects open, save and close.
+    void AddDocument(std::int32_t documentId);
+    void RenameDocument(std::int32_t documentId, const std::string& title);
+    void RemoveDocument(std::int32_t documentId);
+
+    // Nothing when the entry is shown already.
+    CProjectExplorerEntry* AddTopLevelEntry(std::unique_ptr<CProjectExplorerEntry> entry);
+    void RemoveTopLevelAt(int index);
+    // Removes a top-level entry (destroyed); nothing when it is none.
+    void RemoveTopLevel(const CProjectExplorerEntry* entry);
+    int GetTopLevelCount() const { return static_cast<int>(m_topLevel.size()); }
+    CProjectExplorerEntry* GetTopLevel(int index) const;
+
+    CProjectExplorerEntry* FindEntry(const SSelectionIdent& ident) const;
+    // Every entry, each top-level entry followed by its subtree, depth-first.
+    std::vector<CProjectExplorerEntry*> ListEntries() const;
+    std::vector<CProjectExplorerEntry*> ListEntriesShownInProperties() const;
+    // The rows the window draws: top-level entries and the children of
+    // expanded entries, in tree order.
+    std::vector<SExplorerRow> GetVisibleRows() const;
+
+    // ---- the user's actions (the entry under the mouse; null does nothing) ----
+    // Plain click: sends the entry's selection event. With shift: the range
+    // from the caret to the entry goes to the caret entry first.
+    void Click(CProjectExplorerEntry* entry, bool shift);
+    void DoubleClick(CProjectExplorerEntry* entry);
+    // Moves the caret; shows the entry's page unless it is shown already.
+    void RightClick(CProjectExplorerEntry* entry);
+    // The menu of the entry; false when it has none.
+    bool LoadContextMenu(CProjectExplorerEntry* entry, SExplorerMenu& menu) const;
+    // Commands of the context menu go to the caret entry.
+    void OnCommand(std::uint32_t id);
+    void OnUpdateCommandUI(SExplorerCommandUI& ui);
+    // Moves the caret without selecting (keyboard).
+    void SetCaret(CProjectExplorerEntry* entry);
+    CProjectExplorerEntry* GetCaret() const { return m_caret; }
+
+    // What a selection event does: applies the identity to the model, finds
+    // its entry, shows its page, moves the caret there and activates it.
+    // False when no entry matches.
+    bool SelectIdent(const SSelectionIdent& ident);
+
+    // The main frame's refresh of a view-toolbar drop-down button (by its
+    // command id), called when the curve kinds or a profile list the button
+    // offers changed. Unset: nothing.
+    void SetDropDownRefresh(std::function<void(int commandId)> refresh) { m_dropDownRefresh = std::move(refresh); }
+    void RefreshDropDown(int commandId) const
+    {
+        if (m_dropDownRefresh)
+            m_dropDownRefresh(commandId);
+    }
+
+    // Called by entries.
+    void EntryRemoving(CProjectExplorerEntry& entry);
+    void Invalidate() const;
+
+private:
+    void OnSelectionEvent(CSelectionEvent* event);
+
+    IExplorerTree* m_tree;
+    IExplorerPageHost* m_pages;
+    CLocalGeoClipboard m_localClipboard;
+    IGeoClipboard* m_clipboard;
+    std::vector<std::unique_ptr<CProjectExplorerEntry>> m_topLevel;
+    CProjectExplorerEntry* m_caret = nullptr;
+    bool m_defaultsAdded = false;
+    SEventRegistration m_selectionHandler;
+    std::function<void(int)> m_dropDownRefresh;
+};

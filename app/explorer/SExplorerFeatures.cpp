@@ -1,0 +1,7 @@
+#include "app/explorer/SExplorerFeatures.h"
+
+SExplorerFeatures& GetExplorerFeatures()
+{
+    static SExplorerFeatures features;
+    return features;
+}

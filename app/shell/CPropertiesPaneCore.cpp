@@ -86,6 +86,16 @@ bool CPropertiesPaneCore::SetSelectedObject(std::unique_ptr<IPropertyPage>& page
     return m_page != nullptr;
 }
 
+void CPropertiesPaneCore::Refill()
+{
+    if (!m_page)
+        return;
+    m_host.Freeze();
+    m_host.ClearRows();
+    m_page->FillPropertyGrid(m_host);
+    m_host.Thaw();
+}
+
 void CPropertiesPaneCore::Retire(std::unique_ptr<IPropertyPage> page)
 {
     if (!page)

@@ -36,6 +36,8 @@ public:
     // installed.
     bool SetSelectedObject(std::unique_ptr<IPropertyPage>& page);
     IPropertyPage* GetPage() const { return m_page.get(); }
+    // Reads the shown page's values from the model again.
+    void Refill();
 
     // The edit path; returns the hint applied (0 without a page).
     int OnPropertyChanged(const SPaneRowChange& change);

@@ -1,10 +1,13 @@
 #include "app/ui/CKestrovaApp.h"
 
 #include "app/ui/CDlgAbout.h"
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CWorkingProgress.h"
 #include "app/ui/WxHostHooks.h"
 
+#include "app/view/CCADViewEx.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"
 
@@ -99,7 +102,12 @@ bool CKestrovaApp::InitInstance()
 
     m_docManager->AddTemplate(CKestrovaDoc::CreateDocTemplate());
     m_docManager->InstallHooks();
-    m_docManager->SetActiveViewSource([] { return nullptr; }); // no CAD view yet
+    // The active view is the CAD view of the project window the notebook shows.
+    m_docManager->SetActiveViewSource([this]() -> CLookupView* {
+        CChildFrame* child = m_frame ? m_frame->GetActiveChild() : nullptr;
+        auto* window = child ? dynamic_cast<CCADViewWindow*>(child->GetViewWindow()) : nullptr;
+        return window ? &window->View() : nullptr;
+    });
     WriteLog(LOG_VERBOSE, "Document template initialized.");
 
     const wxSize ppi = wxGetDisplayPPI();

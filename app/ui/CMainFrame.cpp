@@ -4,14 +4,17 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDlgMessage.h"
 #include "app/ui/CDocNotebook.h"
+#include "app/ui/CExplorerPanel.h"
 #include "app/ui/CGLAnchorCanvas.h"
 #include "app/ui/CGLSharedContext.h"
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/COutputWnd.h"
+#include "app/ui/CPropertiesPageHost.h"
 #include "app/ui/CPropertiesWnd.h"
 #include "app/ui/CViewPlaceholder.h"
 #include "app/ui/ProductPicture.h"
 
+#include "app/explorer/CExplorerPaneCore.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"
 #include "app/shell/CUpdateCheck.h"
@@ -27,7 +30,7 @@
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 
 #include <wx/aui/auibar.h>
-#include <wx/treectrl.h>
+#include <wx/treebase.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -135,14 +138,15 @@ void CMainFrame::CreatePanes()
     m_notebook = new CDocNotebook(this);
     m_aui.AddPane(m_notebook, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
 
-    m_explorer = new wxTreeCtrl(this, 32112, wxDefaultPosition, FromDIP(wxSize(220, 200)),
-                                wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_NONE);
-    m_explorer->AddRoot("Projects");
+    // The properties pane exists first: the explorer shows its pages there.
+    m_properties = new CPropertiesWnd(this);
+    m_pageHost = std::make_unique<CPropertiesPageHost>(m_properties->GetCore());
+    m_explorer = new CExplorerPanel(this, m_pageHost.get());
+    m_explorer->SetMinSize(FromDIP(wxSize(220, 200)));
     m_aui.AddPane(m_explorer, wxAuiPaneInfo().Name("explorer").Caption(text(31030, "Project explorer")).Left().Layer(1)
                                   .BestSize(FromDIP(wxSize(240, 200))).MinSize(FromDIP(wxSize(120, 100)))
                                   .CloseButton(false).Gripper(false));
 
-    m_properties = new CPropertiesWnd(this);
     m_properties->SetCaptionHandler([this](const wxString& caption) {
         m_aui.GetPane(m_properties).Caption(caption);
         m_aui.Update();
@@ -170,7 +174,7 @@ wxAuiToolBar* CMainFrame::GetFrameToolBar(int resourceId) const
 std::vector<int32_t> CMainFrame::GetExplorerFolders() const
 {
     std::vector<int32_t> ids;
-    for (const auto& [id, item] : m_explorerFolders)
+    for (int32_t id : m_explorerFolders)
         ids.push_back(id);
     return ids;
 }
@@ -343,11 +347,9 @@ void CMainFrame::OnAppMessage(CAppMessageEvent& event)
 
 void CMainFrame::OnSelection(const SSelectionIdent& ident)
 {
-    const bool changed = ident.Apply();
-    // The explorer entries and their pages come with the explorer; the views
-    // showing what changed are redrawn now.
-    if (!changed)
-        return;
+    // The explorer applies the selection, finds its entry and shows the page
+    // (applied here as well, a toggled selection would toggle back); the
+    // views showing what changed are redrawn.
     const bool redraw = ident.kind == SELKIND_GEOMETRY || ident.kind == SELKIND_FIRST_PRODUCT ||
                         ident.kind == SELKIND_PASS || ident.kind == SELKIND_PASS_ITEM ||
                         ident.kind == SELKIND_MASSDIS_CURVE;
@@ -415,29 +417,22 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 
 void CMainFrame::AddDocumentEntry(int32_t documentId)
 {
-    if (m_explorerFolders.count(documentId))
+    if (!m_explorerFolders.insert(documentId).second)
         return;
-    auto* doc = dynamic_cast<CDocumentBase*>(FindDocumentById(documentId));
-    const wxString title = doc ? wxString::FromUTF8(doc->GetTitle()) : wxString::Format("Project %d", documentId);
-    const wxTreeItemId item = m_explorer->AppendItem(m_explorer->GetRootItem(), title);
-    m_explorerFolders[documentId] = item;
-    m_explorer->SelectItem(item);
+    m_explorer->GetCore().AddDocument(documentId);
 }
 
 void CMainFrame::RemoveDocumentEntry(int32_t documentId)
 {
-    auto it = m_explorerFolders.find(documentId);
-    if (it == m_explorerFolders.end())
+    if (m_explorerFolders.erase(documentId) == 0)
         return;
-    m_explorer->Delete(it->second);
-    m_explorerFolders.erase(it);
+    m_explorer->GetCore().RemoveDocument(documentId);
 }
 
 void CMainFrame::RenameDocumentEntry(int32_t documentId, const std::string& title)
 {
-    auto it = m_explorerFolders.find(documentId);
-    if (it != m_explorerFolders.end())
-        m_explorer->SetItemText(it->second, wxString::FromUTF8(title));
+    if (m_explorerFolders.count(documentId))
+        m_explorer->GetCore().RenameDocument(documentId, title);
     ShowDocuments(GetSelectedDocument()); // the tab shows the new title too
 }
 

@@ -19,9 +19,9 @@
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
-#include <wx/treebase.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -36,7 +36,8 @@ class COutputWnd;
 class CPropertiesWnd;
 class wxAuiToolBar;
 class wxMenuBar;
-class wxTreeCtrl;
+class CExplorerPanel;
+class CPropertiesPageHost;
 
 class CMainFrame : public wxFrame, public IDocumentHost {
 public:
@@ -67,7 +68,9 @@ public:
     wxAuiManager& GetAuiManager() { return m_aui; }
     CPropertiesWnd* GetPropertiesPane() const { return m_properties; }
     COutputWnd* GetOutputPane() const { return m_output; }
-    wxTreeCtrl* GetExplorer() const { return m_explorer; }
+    CExplorerPanel* GetExplorer() const { return m_explorer; }
+    // The explorer asks the properties pane for pages through this host.
+    CPropertiesPageHost& GetPageHost() { return *m_pageHost; }
     wxAuiToolBar* GetFrameToolBar(int resourceId) const;
     // The two menu bars: 128 without a project, 131 with one.
     wxMenuBar* GetMainMenu() const { return m_mainMenu; }
@@ -132,8 +135,9 @@ private:
     CGLAnchorCanvas* m_anchor = nullptr;
     CPropertiesWnd* m_properties = nullptr;
     COutputWnd* m_output = nullptr;
-    wxTreeCtrl* m_explorer = nullptr;
-    std::map<int32_t, wxTreeItemId> m_explorerFolders;
+    CExplorerPanel* m_explorer = nullptr;
+    std::unique_ptr<CPropertiesPageHost> m_pageHost;
+    std::set<int32_t> m_explorerFolders;
     std::vector<wxAuiToolBar*> m_toolbars;
     wxMenuBar* m_mainMenu = nullptr;
     wxMenuBar* m_projectMenu = nullptr;

@@ -13,6 +13,8 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
+#include "app/ui/CExplorerPanel.h"
+
 #include <wx/treectrl.h>
 
 #include <algorithm>

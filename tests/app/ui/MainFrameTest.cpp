@@ -5,6 +5,7 @@
 #include "app/ui/CDocNotebook.h"
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CExplorerPanel.h"
 #include "app/ui/COutputListCtrl.h"
 #include "app/ui/COutputWnd.h"
 #include "app/ui/CPropertiesWnd.h"

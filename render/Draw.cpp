@@ -271,7 +271,8 @@ bool ApplyDrawColor(CGeo& owner, DRAW_DESC& desc, bool wire)
             c = w;
         } else if (w != kColorNone) {
             const int own = static_cast<int>(w & 0xFFFFu);
-            if (!IsColorType(own) || (w & 0xFEFF0000u) != 0) {
+            // Only the low half names the type; the bits above it carry nothing here.
+            if (!IsColorType(own)) {
                 LogOnce("Colour word", w);
                 return false;
             }

@@ -185,6 +185,7 @@ TEST_F(DrawEntity, ColourWordsAndColourTypesChooseTheColour)
     } cases[] = {
         {0x000000FF, false, 0x000000FF},   // direct colour
         {0x01000007, false, selectedWire}, // colour type 7 of the setup
+        {0x81FF0007, false, selectedWire}, // the type is the low half alone
         {0x01000000, false, plainWire},    // no own colour: the pass colour
         {0x000000FF, true, selectedWire},  // selection wins over the own colour
     };

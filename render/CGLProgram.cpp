@@ -92,7 +92,7 @@ void CGLProgram::Link(const std::string& programName)
         WriteLog(LOG_SEVERE, "Linking shader program failed. " + programName + ":\n" + log);
         glDeleteProgram(m_name);
         m_name = 0;
-        throw CGLException("Program linking failed: " + programName + ". " + log.substr(0, log.find('\n')));
+        throw CGLException("Program linking failed. " + programName + ": " + log.substr(0, log.find('\n')));
     }
     m_linked = true;
     Reflect();

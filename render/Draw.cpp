@@ -267,10 +267,12 @@ bool ApplyDrawColor(CGeo& owner, DRAW_DESC& desc, bool wire)
         if (style && style->m_nDisplayKind == 2 && !wire)
             w = owner.GetColor2();
         if (!(w & 0x01000000u)) {
-            c = w & 0x00FFFFFFu;
+            // The whole word: its top byte is the entity's opacity.
+            c = w;
         } else if (w != kColorNone) {
             const int own = static_cast<int>(w & 0xFFFFu);
-            if (!IsColorType(own) || (w & 0xFEFF0000u) != 0) {
+            // Only the low half names the type; the bits above it carry nothing here.
+            if (!IsColorType(own)) {
                 LogOnce("Colour word", w);
                 return false;
             }

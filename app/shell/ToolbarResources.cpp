@@ -1,5 +1,7 @@
 #include "app/shell/ToolbarResources.h"
 
+#include "Lumo_Basic/strings/StringTable.h"
+
 namespace {
 
 using B = SToolButton;
@@ -22,17 +24,18 @@ constexpr B kView[] = {
 constexpr B kZoom[] = {
     {20500, "Dynamic View", "", kCheck}, {20501, "Zoom in", "wxART_PLUS", kCheck}, {20502, "Zoom out", "wxART_MINUS"},
     {20503, "Zoom All", "wxART_FULL_SCREEN"}, {20506, "Select by rectangle", "", kCheck},
-    {20700, "Viewpoint", "wxART_GO_HOME", kDrop},
+    {20700, "Viewpoint", "wxART_GO_HOME", kDrop, 31094},
 };
 constexpr B kDrawMode[] = {
     {20452, "Shaded", "", kCheck},    {20451, "Wireframe", "", kCheck}, {20454, "Triangles", "", kCheck},
-    {20453, "Isolines", "", kDrop},   kSep,
+    {20453, "Isolines", "", kDrop, 31088},   kSep,
     {20450, "2D View", "", kCheck},   {32115, "Show Hidden Geometries", "", kCheck},
 };
 
 constexpr B kMassDis[] = {
-    {20640, "Show/Hide", "", kDrop}, {20665, "New curve", "wxART_NEW", kDrop}, {20661, "Labels", "", kDrop},
-    {20650, "Shift", "", kDrop},     kSep,
+    {20640, "Show/Hide", "", kDrop, 31092}, {20665, "New curve", "wxART_NEW", kDrop, 31091},
+    {20661, "Labels", "", kDrop, 31089},    {20650, "Shift", "", kDrop, 31090},
+    kSep,
     {20669, "Profile", "", kDrop},   {20626, "Mode", ""},
 };
 constexpr B kDrawing2D[] = {{33176, "Cross section", "", kCheck}, {33177, "Side view", "", kCheck}};
@@ -101,4 +104,15 @@ const SToolbarResource* FindToolbarResource(int id)
             if (bar.id == id)
                 return &bar;
     return nullptr;
+}
+
+SToolButtonHelp ToolButtonHelp(const SToolButton& button)
+{
+    const std::string text = button.helpId ? LoadResourceString(button.helpId) : std::string();
+    if (text.empty())
+        return {button.label, button.label};
+    const std::size_t brk = text.find('\n');
+    if (brk == std::string::npos)
+        return {text, text};
+    return {text.substr(brk + 1), text.substr(0, brk)};
 }

@@ -4,6 +4,7 @@
 // of the property pages. The window layer builds its toolbars from these.
 
 #include <span>
+#include <string>
 
 enum class EToolButton { Normal, Check, DropDown, Separator, Slider };
 
@@ -12,7 +13,19 @@ struct SToolButton {
     const char* label = "";
     const char* art = ""; // a stock picture name, empty for a text button
     EToolButton kind = EToolButton::Normal;
+    // String id of the button's own help text, "status prompt\ntooltip"
+    // (a text without the line break serves as both); 0: the label is both.
+    unsigned helpId = 0;
 };
+
+struct SToolButtonHelp {
+    std::string tooltip;
+    std::string statusText;
+};
+
+// The tooltip and status-bar prompt of a button: its help text from the
+// string table when it has one, else its label.
+SToolButtonHelp ToolButtonHelp(const SToolButton& button);
 
 struct SToolbarResource {
     int id;

@@ -12,6 +12,7 @@
 #include "Lumo_Basic/strings/StringTable.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/fileconf.h>
 #include <wx/menu.h>
 #include "app/ui/CExplorerPanel.h"
 
@@ -255,8 +256,12 @@ void CMainFrame::BindFrameCommands()
 void CMainFrame::SetApplicationLook(int look)
 {
     // The toolkit draws in the desktop's own look; the choice is kept for
-    // the workspace.
+    // the workspace, written at once so that it survives however the
+    // program ends.
     m_app.GetCore().m_applicationLook = look;
+    wxFileConfig& ws = m_app.GetWorkspace();
+    if (!ws.Write("/ApplicationLook", look) || !ws.Flush())
+        WriteLog(LOG_WARNING, "The application look could not be stored.");
 }
 
 void CMainFrame::ShowPane(wxWindow* pane, bool show)

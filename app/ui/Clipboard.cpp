@@ -28,13 +28,13 @@ void ImageToClipboard(const wxImage& image)
 {
     EnsurePngHandler();
     if (!wxTheClipboard->Open())
-        throw CClipboardException(1, __LINE__);
+        throw CClipboardException(1);
     // Emptying cannot fail on this toolkit: the new data replaces the old.
     wxTheClipboard->Clear();
     const bool handed = image.IsOk() && wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
     wxTheClipboard->Close();
     if (!handed)
-        throw CClipboardException(3, __LINE__);
+        throw CClipboardException(3);
 }
 
 } // namespace lumo

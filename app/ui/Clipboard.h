@@ -14,11 +14,16 @@
 namespace lumo {
 
 // A failed image copy: 1 the clipboard could not be opened, 2 it could not
-// be emptied, 3 the data could not be handed over.
+// be emptied, 3 the data could not be handed over. Each code names its own
+// fixed place (100, 105, 140), so a report reads the same in every build.
 class CClipboardException : public CExceptionBase {
 public:
-    CClipboardException(int code, int line) : CExceptionBase(std::string(), line, "clipboard"), m_code(code) {}
+    explicit CClipboardException(int code)
+        : CExceptionBase(std::string(), PlaceOf(code), "clipboard"), m_code(code)
+    {
+    }
     int GetCode() const { return m_code; }
+    static int PlaceOf(int code) { return code == 1 ? 100 : code == 2 ? 105 : 140; }
 
 private:
     int m_code;

@@ -74,10 +74,13 @@ wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resourc
             bar->AddControl(slider, label);
             break;
         }
-        default:
-            bar->AddTool(CommandId(button.command), label, ButtonBitmap(button, size), label, KindOf(button));
+        default: {
+            const SToolButtonHelp help = ToolButtonHelp(button);
+            bar->AddTool(CommandId(button.command), label, ButtonBitmap(button, size), wxNullBitmap, KindOf(button),
+                         wxString::FromUTF8(help.tooltip), wxString::FromUTF8(help.statusText), nullptr);
             if (button.kind == EToolButton::DropDown)
                 bar->SetToolDropDown(CommandId(button.command), true);
+        }
         }
     }
     bar->SetName(ToolbarTitle(resource));
@@ -97,7 +100,9 @@ wxToolBar* CreatePlainToolBar(wxWindow* parent, const SToolbarResource& resource
             continue;
         }
         const wxString label = wxString::FromUTF8(button.label);
-        bar->AddTool(CommandId(button.command), label, ButtonBitmap(button, size), label, KindOf(button));
+        const SToolButtonHelp help = ToolButtonHelp(button);
+        bar->AddTool(CommandId(button.command), label, ButtonBitmap(button, size), wxNullBitmap, KindOf(button),
+                     wxString::FromUTF8(help.tooltip), wxString::FromUTF8(help.statusText));
     }
     bar->Realize();
     return bar;

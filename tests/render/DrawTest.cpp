@@ -185,6 +185,7 @@ TEST_F(DrawEntity, ColourWordsAndColourTypesChooseTheColour)
     } cases[] = {
         {0x000000FF, false, 0x000000FF},   // direct colour
         {0x01000007, false, selectedWire}, // colour type 7 of the setup
+        {0x81FF0007, false, selectedWire}, // the type is the low half alone
         {0x01000000, false, plainWire},    // no own colour: the pass colour
         {0x000000FF, true, selectedWire},  // selection wins over the own colour
     };
@@ -197,6 +198,24 @@ TEST_F(DrawEntity, ColourWordsAndColourTypesChooseTheColour)
         EXPECT_NEAR(got.r, int(c.expected & 0xFF), 2) << std::hex << c.word;
         EXPECT_NEAR(got.g, int((c.expected >> 8) & 0xFF), 2) << std::hex << c.word;
         EXPECT_NEAR(got.b, int((c.expected >> 16) & 0xFF), 2) << std::hex << c.word;
+    }
+}
+
+// A direct colour's top byte is its opacity; 0 and 1 stand for opaque.
+TEST_F(DrawEntity, ADirectColourKeepsItsOpacity)
+{
+    const struct {
+        uint32_t word;
+        float alpha;
+    } cases[] = {{0x80FF0000, 128.f / 255.f}, {0x00FF0000, 1.f}, {0xFEFF0000, 254.f / 255.f}};
+    for (const auto& c : cases) {
+        CEdge edge(CVertex(-100, 0, 0), CVertex(100, 0, 0));
+        edge.SetColor(c.word);
+        Frame(edge, {2});
+        const Material& m = rc->MaterialBlock().material;
+        EXPECT_FLOAT_EQ(m.diffuseColor[2], 1.f) << std::hex << c.word;
+        EXPECT_FLOAT_EQ(m.diffuseColor[0], 0.f) << std::hex << c.word;
+        EXPECT_NEAR(m.diffuseColor[3], c.alpha, 1e-6) << std::hex << c.word;
     }
 }
 

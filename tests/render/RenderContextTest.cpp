@@ -153,6 +153,33 @@ TEST(RenderContext, ABrokenShaderNamesItsSourceAndLine)
     EXPECT_NE(log.sink.All().find("broken.frag:5:"), std::string::npos) << log.sink.All();
 }
 
+TEST(RenderContext, AProgramThatCannotLinkSaysSoAndNamesItself)
+{
+    ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();
+    ASSERT_TRUE(SharedBinder().MakeCurrent());
+    std::vector<SShaderLineOrigin> origins;
+    const std::string text = PreprocessShaderSource(
+        "#version 400\nvec4 missing_colour();\nout vec4 o;\nvoid main()\n{\n    o = missing_colour();\n}\n",
+        "unlinked.frag", origins);
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    CompileShader(shader, "unlinked.frag", origins);
+    ScopedSink log;
+    {
+        CGLProgram program;
+        program.Attach(shader);
+        try {
+            program.Link("unlinked");
+            ADD_FAILURE() << "the program linked";
+        } catch (const CGLException& e) {
+            EXPECT_EQ(e.GetMessageText().rfind("Program linking failed. unlinked: ", 0), 0u) << e.GetMessageText();
+        }
+    }
+    glDeleteShader(shader);
+    EXPECT_NE(log.sink.All().find("Linking shader program failed."), std::string::npos) << log.sink.All();
+}
+
 TEST(RenderContext, MaterialChangesBelowTheToleranceUploadNothing)
 {
     ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();

@@ -50,6 +50,19 @@ TEST(AppCommands, ResetWorkspaceAsksAndClearsOnlyTheWorkspace)
     EXPECT_EQ(CModalGuard::Instance().LastMessage(), "Are you sure ?");
 }
 
+// The chosen look is in the workspace file as soon as it is chosen.
+TEST(AppCommands, AChosenLookIsStoredAtOnce)
+{
+    for (int look : {20603, 20606}) {
+        wxCommandEvent choose(wxEVT_MENU, look);
+        App().GetFrame()->GetEventHandler()->ProcessEvent(choose);
+        EXPECT_EQ(App().GetCore().m_applicationLook, look);
+        const wxString path = wxString::FromUTF8((GetSettingsPath("") / "workspace.ini").string());
+        wxFileConfig onDisk(wxString(), wxString(), path, wxString(), wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_EQ(onDisk.ReadLong("/ApplicationLook", 0), look);
+    }
+}
+
 TEST(AppCommands, SearchUpdatesSwitchesTheCheckOnAndShowsTheNotice)
 {
     CTinyHttpServer server(200, "9.9");

@@ -263,6 +263,16 @@ TEST(MainFrame, OutputLinesShowInTheirTabAndCopyWhole)
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), before + 2) << "every line, each with its line end";
 }
 
+TEST(Clipboard, FailuresNameTheirFixedPlace)
+{
+    const int places[][2] = {{1, 100}, {2, 105}, {3, 140}};
+    for (const auto& [code, line] : places) {
+        const lumo::CClipboardException e(code);
+        EXPECT_EQ(e.GetCode(), code);
+        EXPECT_EQ(e.GetLine(), line) << code;
+    }
+}
+
 TEST(Clipboard, GeometryIdsAndAnImageRoundTrip)
 {
     const std::vector<std::uint64_t> uids = {7, 0x8000000000000001ull};

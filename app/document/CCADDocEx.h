@@ -186,6 +186,17 @@ public:
     bool Undo();
     bool Redo();
 
+    // ---- commands that ask for files (CCADDocEx_Prompts.cpp) ----------------------
+    // Each asks through the installed file prompt (headless: cancelled) and
+    // then runs the operation above; a cancelled prompt says "File operation
+    // aborted by user." where the command reports files, and changes nothing.
+    bool OnImportCAD();
+    bool OnImportCurves();
+    bool OnExportSelectedCurve();
+    bool OnDeriveFromFiles();
+    bool OnExport3D();
+    bool OnExport2DIges();
+
     // ---- the document's own operations -----------------------------------------
     // Draws a new document id, creates the mass distribution, the plan with
     // its running worker and the sketcher record where missing.

@@ -65,6 +65,8 @@ public:
     // output; follows no link out of the folder and keeps the window
     // responsive. Adds no curve; the number of files listed.
     int ScanProjects(const std::string& folder);
+    // Asks for the folder (starting at the project's own) and scans it.
+    int OnScanProjects();
 
 private:
     void OnFinishedPartChanged(CFinishedPartChangedEvent* event);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/host/MessagePump.h"
 #include "Lumo_Basic/log/Output.h"
@@ -229,4 +230,16 @@ int CKestrovaDoc::ScanProjects(const std::string& folderPath)
     ReportProgress(PROGRESS_END, 0);
     WriteProject(FormatText("Number of new mass distribution curves: %d", 0));
     return count;
+}
+
+int CKestrovaDoc::OnScanProjects()
+{
+    std::string folder = GetPathName();
+    if (const size_t cut = folder.find_last_of("/\\"); cut != std::string::npos)
+        folder.erase(cut);
+    else
+        folder.clear();
+    if (!BrowseForFolderPath("Scan existing Brinmar project files", folder))
+        return 0;
+    return ScanProjects(folder);
 }

@@ -4,6 +4,7 @@
 #include "DocTestSupport.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/host/MessagePump.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
@@ -76,7 +77,62 @@ int AddCurve(CKestrovaDoc& doc, int32_t type, const std::string& name)
     return md.GetCurve(index).GetId();
 }
 
+// Answers the file prompts from a script: each entry is the paths chosen,
+// an empty entry cancels.
+class ScriptedPrompt : public IFilePrompt {
+public:
+    explicit ScriptedPrompt(std::vector<std::vector<std::string>> answers) : m_answers(std::move(answers))
+    {
+        SetFilePrompt(this);
+    }
+    ~ScriptedPrompt() override { SetFilePrompt(nullptr); }
+    bool PromptFileName(const SFilePromptRequest& request, SFilePromptResult& result) override
+    {
+        titles.push_back(request.title);
+        if (m_answers.empty() || m_answers.front().empty()) {
+            if (!m_answers.empty())
+                m_answers.erase(m_answers.begin());
+            return false;
+        }
+        result.paths = m_answers.front();
+        result.filterIndex = 1;
+        m_answers.erase(m_answers.begin());
+        return true;
+    }
+    bool PromptFolder(const std::string&, std::string&) override { return false; }
+    std::vector<std::string> titles;
+
+private:
+    std::vector<std::vector<std::string>> m_answers;
+};
+
 using DocumentCommands = ProjectTest;
+
+TEST_F(DocumentCommands, CommandsAskForTheirFilesAndACancelChangesNothing)
+{
+    CurveEvents events;
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    const lumo::SMassDisProfile saved = profile;
+    profile.scheme = 1;
+    profile.autoDirection = false;
+    profile.mainDirection = 1;
+    profile.forgeDirection = 3;
+    ScriptedPrompt prompt({{}, {kBar}, {kBar, kBar}});
+    EXPECT_FALSE(doc->OnImportCAD());
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "File operation aborted by user."));
+    EXPECT_EQ(doc->GetGeometry(), nullptr);
+    EXPECT_TRUE(doc->OnImportCAD());
+    ASSERT_NE(doc->GetGeometry(), nullptr);
+    // Two files, two parts, two curves: one event for all.
+    EXPECT_TRUE(doc->OnDeriveFromFiles());
+    profile = saved;
+    EXPECT_EQ(CurveCount(*doc), 2);
+    EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
+    EXPECT_FALSE(doc->OnExport3D()); // the script has no answer left
+    EXPECT_EQ(prompt.titles.size(), 4u);
+}
 
 TEST_F(DocumentCommands, ImportOfARealFileCountsMeshesAndReplacesOrNestsTheGeometry)
 {

@@ -11,7 +11,11 @@
 #include "drawing/dimension/BemCodes.h"
 #include "drawing/dimension/CBem.h"
 #include "drawing/templates/CSchablone.h"
+#include "Lumo_Basic/profiles/CColorSetup.h"
+#include "drawing/dimension/CBemGde.h"
 #include "geometry/core/CGroupArray.h"
+#include "render/DRAW_DESC.h"
+#include "render/Draw.h"
 #include "geometry/core/CMouseAttachment.h"
 
 #include <cmath>
@@ -324,4 +328,22 @@ void SRoundedProfile::EnsureDrawing(const TemplateLayout& layout)
     drawing = std::move(t);
     markers.reset();
     BuildMarkers();
+}
+
+void SRoundedProfile::Draw(const DRAW_DESC& surface, const TemplateLayout& layout)
+{
+    EnsureDrawing(layout);
+    if (!drawing)
+        return;
+    DRAW_DESC desc = surface;
+    desc.colorSetup = static_cast<unsigned>(lumo::GetColorSetupIdFor(OUTPUT_SCREEN));
+    if (drawing->geometry)
+        ::Draw(drawing->geometry.get(), &desc);
+    for (const auto& d : drawing->annotations) {
+        if (!d || !d->visible)
+            continue;
+        for (const auto& item : d->items)
+            if (auto* gde = dynamic_cast<CBemGde*>(item.get()))
+                ::DrawBem(gde, &desc);
+    }
 }

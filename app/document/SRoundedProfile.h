@@ -15,6 +15,7 @@
 #include "geometry/curves/CRoundedPolygon.h"
 
 class CBem;
+struct DRAW_DESC;
 class CGroupArray;
 class CSchablone;
 struct TemplateLayout;
@@ -64,6 +65,10 @@ struct SRoundedProfile {
     // Builds the drawing with its dimensions and the markers when missing
     // and the outline has at least two corners (the paint calls it).
     void EnsureDrawing(const TemplateLayout& layout);
+    // The sketch page's drawing: EnsureDrawing, then the drawing's geometry
+    // and its visible dimensions through the descriptor's surface, always
+    // in the screen's colours.
+    void Draw(const DRAW_DESC& surface, const TemplateLayout& layout);
     // Builds the marker group when missing (needs at least two corners);
     // dimension markers come from the drawing when there is one.
     void BuildMarkers();

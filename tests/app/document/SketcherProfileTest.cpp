@@ -18,6 +18,9 @@
 #include "geometry/core/CWireframeAttachment.h"
 #include "geometry/curves/CComposite.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
+#include "render/DRAW_DESC.h"
 
 #include <map>
 #include <optional>
@@ -438,6 +441,37 @@ TEST_F(Sketcher, SelectReportsChanges)
     EXPECT_TRUE(profile->Select(0));
     EXPECT_FALSE(profile->Select(0));
     EXPECT_FALSE(profile->Select(-777)); // matches nothing, nothing was selected
+}
+
+TEST_F(Sketcher, DrawPaintsTheContourOnTheSketchPage)
+{
+    // The page as the view sets it up: sketch origin at (120, 60), one
+    // pixel a millimetre; the draw path turns y upwards.
+    CImage2D page(240, 120);
+    page.Clear(0xFFFFFFFF);
+    {
+        CGraphics2D g(page);
+        g.TranslateTransform(120, 60);
+        DRAW_DESC desc;
+        desc.mode = DRAW_MODE_2D;
+        desc.pass = 2;
+        desc.graphics = &g;
+        profile->Draw(desc, doc->GetTemplateSheet().GetLayout());
+    }
+    ASSERT_NE(profile->drawing, nullptr);
+    ASSERT_NE(profile->markers, nullptr);
+    // The contour's first edge runs along y = 30 from x = -100 to -50, and
+    // its mirror along y = -30: pixel rows 30 and 90 are drawn there.
+    auto inked = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (page.GetPixel(x, y + dy) != 0xFFFFFFFFu)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(120 - 75, 60 - 30));
+    EXPECT_TRUE(inked(120 - 75, 60 + 30));
+    EXPECT_FALSE(inked(120 - 75, 60 - 45)) << "nothing above the contour";
+    EXPECT_TRUE(inked(120 - 75, 60 + 53)) << "the lengths below it";
 }
 
 TEST(MouseAttachment, EntityFindsItsMouseHandler)

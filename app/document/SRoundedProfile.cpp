@@ -13,6 +13,7 @@
 #include "drawing/templates/CSchablone.h"
 #include "Lumo_Basic/profiles/CColorSetup.h"
 #include "drawing/dimension/CBemGde.h"
+#include "drawing/dimension/CBemVert.h"
 #include "geometry/core/CGroupArray.h"
 #include "render/DRAW_DESC.h"
 #include "render/Draw.h"
@@ -306,6 +307,11 @@ bool SRoundedProfile::SetDimensionValue(int32_t dimensionId, double value)
             return false;
         std::vector<QPoint> corners = outline.GetCorners();
         corners[k].y = value / 2.0;
+        // Two neighbours of equal height share one height, drawn midway
+        // between them: the value is both corners' height.
+        const auto* height = dynamic_cast<const CBemVert*>(d);
+        if (height && k + 1 < corners.size() && std::fabs(height->p1.x - p.x) > 1e-9)
+            corners[k + 1].y = value / 2.0;
         outline.SetCorners(std::move(corners));
         break;
     }

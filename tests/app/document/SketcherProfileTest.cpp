@@ -257,7 +257,19 @@ TEST_F(Sketcher, DimensionValuesEditTheirCorner)
     EXPECT_NE(profile->drawing, nullptr);
     EXPECT_TRUE(profile->SetDimensionValue(height3, 50));
     EXPECT_EQ(profile->outline.GetCorners()[2].y, 25.0);
+    // Corners 3 and 4 stood at one height, dimensioned once: both follow.
+    EXPECT_EQ(profile->outline.GetCorners()[3].y, 25.0);
     EXPECT_EQ(profile->drawing, nullptr);
+    // A corner of a height of its own changes alone.
+    std::vector<QPoint> c = profile->outline.GetCorners();
+    c[5].y = 35;
+    profile->outline.SetCorners(c);
+    Build();
+    const std::int32_t height5 = c[4].attachIds[2];
+    ASSERT_NE(profile->FindDimension(height5), nullptr);
+    EXPECT_TRUE(profile->SetDimensionValue(height5, 50));
+    EXPECT_EQ(profile->outline.GetCorners()[4].y, 25.0);
+    EXPECT_EQ(profile->outline.GetCorners()[5].y, 35.0);
 
     struct SCase {
         const char* name;

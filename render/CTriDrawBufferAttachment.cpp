@@ -10,6 +10,7 @@
 #include "render/CGLRenderContext.h"
 #include "render/DRAW_DESC.h"
 #include "render/IsoColors.h"
+#include "render/CMorphAttachment.h"
 
 #include <cmath>
 #include <mutex>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr int kIsoLocation = 7;
+// Storage-buffer bindings of the two morph keys in the lit vertex shader.
+constexpr GLuint kMorphBindingFirst = 2;
 
 template <class T>
 void UploadStream(std::unique_ptr<CGLBuffer>& buffer, const std::vector<T>& data, GLenum usage)
@@ -209,9 +212,45 @@ void DrawMesh(CTrirep& mesh, DRAW_DESC& desc, bool uvData)
     const ShaderVariable& uv = program.FindUniform("u_uvData");
     if (!CGLProgram::IsAbsent(uv))
         glUniform1i(uv.location, uvData ? 1 : 0);
-    // Morph animation is not drawn here: the mesh's own vertices show.
     const ShaderVariable& animation = program.FindUniform("u_animationPosition");
-    if (!CGLProgram::IsAbsent(animation))
-        glUniform1f(animation.location, -1.f);
+    const bool morphs = !CGLProgram::IsAbsent(animation);
+    const float position = morphs ? BindMorphKeys(mesh, buffers->VertexCount()) : -1.f;
+    if (morphs)
+        glUniform1f(animation.location, position);
     buffers->Draw(desc);
+    if (position >= 0.f) {
+        // Whatever the program draws next without this path (helpers, other
+        // views' passes) shows its own vertices again.
+        glUniform1f(animation.location, -1.f);
+        for (GLuint i = 0; i < 2; ++i)
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kMorphBindingFirst + i, 0);
+    }
+}
+
+float BindMorphKeys(CTrirep& mesh, int vertexCount)
+{
+    CMorphAttachment* morph = FindMorphAttachment(mesh);
+    int first = 0;
+    float position = -1.f;
+    if (!morph || !morph->BlendPair(first, position))
+        return -1.f;
+    std::vector<SMorphKey>& keys = morph->Keys();
+    SMorphKey* pair[2] = {&keys[static_cast<size_t>(first)], &keys[static_cast<size_t>(first + 1)]};
+    // Keys of another triangulation would be read past their end by the
+    // shader: such a mesh shows its own vertices.
+    for (const SMorphKey* key : pair)
+        if (static_cast<int>(key->records.size()) != vertexCount || vertexCount == 0)
+            return -1.f;
+    for (int i = 0; i < 2; ++i) {
+        SMorphKey& key = *pair[i];
+        if (!key.buffer) {
+            key.buffer = std::make_unique<CGLBuffer>();
+            glBindBuffer(GL_SHADER_STORAGE_BUFFER, key.buffer->Name());
+            glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(key.records.size() * sizeof(SMorphVertex)),
+                         key.records.data(), GL_STATIC_DRAW);
+        }
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, kMorphBindingFirst + static_cast<GLuint>(i), key.buffer->Name());
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    return position;
 }

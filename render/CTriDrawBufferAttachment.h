@@ -57,3 +57,9 @@ int ActiveIsoMode();
 // program and draws it. `uvData`: the iso-value target gets the surface
 // (u, v) (the sketcher's surface tools).
 void DrawMesh(CTrirep& mesh, DRAW_DESC& desc, bool uvData = false);
+
+// Binds the two morph keys of the mesh that its current value lies between
+// (their storage buffers made on first use) and returns the blend position
+// for the shader; -1 (the mesh's own vertices) when the mesh has no morph
+// keys or keys of another corner count than its draw buffers.
+float BindMorphKeys(CTrirep& mesh, int vertexCount);

@@ -33,6 +33,7 @@ class CGroupArray;
 class CKaliberplan;
 class CMassenverteilung;
 class CPlanLookup;
+class CSchablone;
 class CWorkerClock;
 struct TemplateLayout;
 struct SRoundedProfile;
@@ -168,6 +169,19 @@ public:
     // target curve becomes a plain curve.
     bool MakeTargetCurve(int curveId);
 
+    // The curve commands of the menu by id (20621 show all, 20622 hide all,
+    // 20624 new empty curve, 20625 delete all; the file-prompt ones, 20623
+    // and 20647, belong to the shell) and of the selected curve (20640 to
+    // 20649); whether the command did anything.
+    bool OnCurveCommand(int command);
+    bool OnSelectedCurveCommand(int command);
+    // Enabling of the curve and history commands: 20625 while a curve not
+    // of the plan exists; 20640 to 20650 while a curve is selected, but not
+    // 20646 for the finished product's curve nor 20649 for the
+    // superposition; 20665 while there is geometry; 57643, 57644, 32045 by
+    // the undo history.
+    bool IsCommandEnabled(int command);
+
     // Undo and redo of the curve list (copies, never pointers into the model).
     bool Undo();
     bool Redo();
@@ -195,6 +209,11 @@ public:
     // (nothing done), else 0 with the sheet emptied (and the templates'
     // dimensions rebuilt when an annotation size changed).
     int SetTemplateLayout(const TemplateLayout& layout);
+    // The template of the kind for the selected product and position (the
+    // finished product's first position when nothing is selected), with the
+    // position's contour selected in it; owned by the plan's template cache,
+    // null when there is none. For the tool-segment view modes.
+    CSchablone* GetCurrentProductTemplate(int kind);
     // Fills (when empty) and lays out the sheet on a graphics of its own, so
     // that its pages exist without a view; the number of pages.
     uint32_t LayOutTemplateSheet();

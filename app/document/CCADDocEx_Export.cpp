@@ -13,6 +13,10 @@
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "drawing/templates/CPassTemplateBuilder.h"
+#include "drawing/templates/CSchablone.h"
 #include "app/document/ImportMessages.h"
 #include "app/document/SRoundedProfile.h"
 #include "drawing/export/IgesDrawingFiles.h"
@@ -93,6 +97,37 @@ int CCADDocEx::SetTemplateLayout(const TemplateLayout& layout)
         m_sketcher->DropDrawing();
     SetModifiedFlag();
     return 0;
+}
+
+CSchablone* CCADDocEx::GetCurrentProductTemplate(int kind)
+{
+    CCPOwnerGuard lock(this);
+    if (!m_plan || kind == 0)
+        return nullptr;
+    auto [product, position] = m_plan->FindSelectedPosition();
+    if (product < 0)
+        product = m_plan->lastProduct;
+    if (position < 0)
+        position = 0;
+    CWalzprodukt* selected = m_plan->GetProduct(product);
+    if (!selected)
+        return nullptr;
+    InstallPassTemplateBuilder();
+    auto* drawing = dynamic_cast<CSchablone*>(
+        selected->GetTemplate(m_sheet.GetLayout(), kind, position, GetGlobalSettings().coldWarm != 0));
+    if (!drawing || !drawing->geometry)
+        return drawing;
+    // The position's contour in the drawing is marked; the rest is not.
+    constexpr GeoIdent kIdentPositionContour = static_cast<GeoIdent>(43);
+    std::vector<CGeo*> contours;
+    drawing->geometry->CollectInto(
+        [&](const CGeo* e) { return e && e->GetIdent() == kIdentPositionContour && e->GetIdentIndex() == position; },
+        contours);
+    if (!contours.empty() && !contours.front()->IsSelected()) {
+        drawing->geometry->SetSelected(false);
+        contours.front()->SetSelected(true);
+    }
+    return drawing;
 }
 
 uint32_t CCADDocEx::LayOutTemplateSheet()

@@ -490,3 +490,71 @@ bool CCADDocEx::MakeTargetCurve(int curveId)
     UpdateAllViews(nullptr, kViewHintCurves);
     return true;
 }
+
+bool CCADDocEx::OnCurveCommand(int command)
+{
+    switch (command) {
+    case 20621: return ShowAllCurves(true);
+    case 20622: return ShowAllCurves(false);
+    case 20624: return NewEmptyCurve() != 0;
+    case 20625: return DeleteAllCurves() > 0;
+    default: return false;
+    }
+}
+
+bool CCADDocEx::OnSelectedCurveCommand(int command)
+{
+    int selected = 0;
+    {
+        CCPOwnerGuard lock(this);
+        if (!m_massDistribution)
+            return false;
+        selected = m_massDistribution->GetCurves().GetSelectedId();
+    }
+    if (selected == 0)
+        return false;
+    switch (command) {
+    case 20640: return ShowOnlyCurve(selected);
+    case 20642: return ToggleCurveShown(selected);
+    case 20643: return MoveCurve(selected, -1);
+    case 20644: return MoveCurve(selected, +1);
+    case 20645: return DuplicateCurve(selected) != 0;
+    case 20646: return DeleteCurve(selected);
+    case 20648: return MirrorCurve(selected);
+    case 20649: return SuperimposeCurve(selected) != 0;
+    default: return false;
+    }
+}
+
+bool CCADDocEx::IsCommandEnabled(int command)
+{
+    switch (command) {
+    case 57643: return m_undo.CanUndo();
+    case 57644: return m_undo.CanRedo();
+    case 32045: return m_undo.CanShowHistory();
+    case 20665: return m_geometry != nullptr;
+    default: break;
+    }
+    CCPOwnerGuard lock(this);
+    if (!m_massDistribution)
+        return false;
+    const CMasListArray& curves = m_massDistribution->GetCurves();
+    if (command == 20625)
+        return std::any_of(curves.begin(), curves.end(), [](const CMasListItem& c) {
+            return c.GetType() < MCT_FINISHED || c.GetType() > MCT_BILLET + 5;
+        });
+    if (command >= 20621 && command <= 20624)
+        return true;
+    if (command >= 20640 && command <= 20650) {
+        const int index = curves.IndexOfId(curves.GetSelectedId());
+        if (index < 0)
+            return false;
+        const int32_t type = curves[index].GetType();
+        if (command == 20646)
+            return type != MCT_FINISHED;
+        if (command == 20649)
+            return type != MCT_SUPERPOSITION;
+        return true;
+    }
+    return false;
+}

@@ -1,6 +1,7 @@
 #include "app/document/CKestrovaDoc.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "app/document/CDocTemplate.h"
@@ -30,8 +31,10 @@ std::unique_ptr<CDocTemplate> CKestrovaDoc::CreateDocTemplate()
 
 bool CKestrovaDoc::OnNewDocument()
 {
-    if (!CDocumentBase::OnNewDocument())
+    if (!CDocumentBase::OnNewDocument()) {
+        ShowMessageBox("OnNewDocument: failed", MB_OK);
         return false;
+    }
     Initialize();
     {
         CCPOwnerGuard lock(this);

@@ -1,7 +1,7 @@
 #include "app/ui/CKestrovaApp.h"
 
 #include "app/ui/CDlgAbout.h"
-#include "app/ui/CProjectFrame.h"
+#include "app/ui/CMainFrame.h"
 #include "app/ui/CWorkingProgress.h"
 #include "app/ui/WxHostHooks.h"
 
@@ -144,12 +144,14 @@ bool CKestrovaApp::InitInstance()
 
 bool CKestrovaApp::CreateMainFrame()
 {
-    m_frame = new CProjectFrame(*this);
-    // The list first, then the menu that shows it: the history changes the
+    m_frame = new CMainFrame(*this);
+    // The list first, then the menus that show it: the history changes the
     // items of every menu it knows, and a new menu has none yet.
     ShowRecentFiles();
-    m_fileHistory->UseMenu(m_frame->GetFileMenu());
-    m_fileHistory->AddFilesToMenu(m_frame->GetFileMenu());
+    for (wxMenu* menu : m_frame->GetFileMenus()) {
+        m_fileHistory->UseMenu(menu);
+        m_fileHistory->AddFilesToMenu(menu);
+    }
 
     wxFileConfig& ws = *m_workspace;
     const wxRect place(ws.ReadLong("/Workspace/Frame/X", -1), ws.ReadLong("/Workspace/Frame/Y", -1),
@@ -158,6 +160,9 @@ bool CKestrovaApp::CreateMainFrame()
         m_frame->SetSize(place);
     if (place.x < 0 || place.y < 0)
         m_frame->Centre();
+    const wxString layout = ws.Read("/Workspace/Frame/Layout", wxString());
+    if (!layout.empty())
+        m_frame->RestoreLayout(layout);
     if (ws.ReadBool("/Workspace/Frame/Maximized", false))
         m_frame->Maximize();
     WriteLog(LOG_VERBOSE, "MainFrame: created.");
@@ -169,33 +174,40 @@ bool CKestrovaApp::CreateMainFrame()
     return true;
 }
 
-void CKestrovaApp::OnFrameDestroyed(CProjectFrame* frame)
+void CKestrovaApp::OnFrameDestroyed(CMainFrame* frame)
 {
     if (frame != m_frame)
         return;
     if (m_fileHistory)
-        m_fileHistory->RemoveMenu(frame->GetFileMenu());
+        for (wxMenu* menu : frame->GetFileMenus())
+            m_fileHistory->RemoveMenu(menu);
     m_frame = nullptr;
 }
 
 void CKestrovaApp::BindCommands()
 {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, ID_APP_ABOUT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnResetWorkspace(); }, ID_RESET_WORKSPACE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSearchUpdates(); }, ID_SEARCH_UPDATES);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnPlayIntro(); }, ID_PLAY_INTRO);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFileNew(); }, ID_FILE_NEW);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFileOpen(); }, ID_FILE_OPEN);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFileSave(false); }, ID_FILE_SAVE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFileSave(true); }, ID_FILE_SAVE_AS);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFileClose(); }, ID_FILE_CLOSE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
-        const std::size_t index = static_cast<std::size_t>(e.GetId() - ID_FILE_MRU_FIRST);
+    CCommandTable& t = m_commands;
+    t.Add(ID_APP_ABOUT, [this](int) { OnAppAbout(); });
+    t.Add(ID_RESET_WORKSPACE, [this](int) { OnResetWorkspace(); });
+    t.Add(ID_SEARCH_UPDATES, [this](int) { OnSearchUpdates(); });
+    t.Add(ID_PLAY_INTRO, [this](int) { OnPlayIntro(); });
+    t.Add(ID_FILE_NEW, [this](int) { OnFileNew(); });
+    t.Add(ID_FILE_OPEN, [this](int) { OnFileOpen(); });
+    t.Add(ID_FILE_SAVE, [this](int) { OnFileSave(false); });
+    t.Add(ID_FILE_SAVE_AS, [this](int) { OnFileSave(true); });
+    t.Add(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, [this](int id) {
+        const std::size_t index = static_cast<std::size_t>(id - ID_FILE_MRU_FIRST);
         if (index < m_fileHistory->GetCount())
             OpenFile(m_fileHistory->GetHistoryFile(index).utf8_string());
-    }, ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { SetUILanguage(e.GetId() - ID_UI_LANGUAGE_FIRST); },
-         ID_UI_LANGUAGE_FIRST, ID_UI_LANGUAGE_LAST);
+    });
+    t.Add(ID_UI_LANGUAGE_FIRST, ID_UI_LANGUAGE_LAST, [this](int id) { SetUILanguage(id - ID_UI_LANGUAGE_FIRST); });
+    // Commands that reach the application without passing the frame.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        if (const CCommandTable::Handler* handler = m_commands.Find(e.GetId()))
+            (*handler)(e.GetId());
+        else
+            e.Skip();
+    });
 }
 
 int CKestrovaApp::ExitInstance()
@@ -280,12 +292,13 @@ void CKestrovaApp::ShowRecentFiles()
         m_fileHistory->AddFileToHistory(wxString::FromUTF8(*it));
 }
 
-void CKestrovaApp::SaveFrameState(const CProjectFrame& frame)
+void CKestrovaApp::SaveFrameState(CMainFrame& frame)
 {
     if (m_workspaceReset || !m_workspace)
         return; // reset this session: the next start takes the default layout
     const wxRect r = frame.GetRect();
     m_workspace->Write("/Workspace/Frame/Maximized", frame.IsMaximized());
+    m_workspace->Write("/Workspace/Frame/Layout", frame.GetLayout());
     if (!frame.IsMaximized() && !frame.IsIconized()) {
         m_workspace->Write("/Workspace/Frame/X", r.x);
         m_workspace->Write("/Workspace/Frame/Y", r.y);

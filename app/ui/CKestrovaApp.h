@@ -7,6 +7,7 @@
 #include "app/ui/CCADApp.h"
 
 #include "app/shell/CAppCore.h"
+#include "app/shell/CCommandRouter.h"
 #include "app/shell/CUpdateCheck.h"
 
 #include <wx/dataobj.h>
@@ -16,7 +17,7 @@
 
 class CDocManagerEx;
 class CDocumentBase;
-class CProjectFrame;
+class CMainFrame;
 class wxFileConfig;
 class wxFileHistory;
 
@@ -35,8 +36,10 @@ public:
 
     CAppCore& GetCore() { return m_core; }
     CDocManagerEx& GetDocManager() { return *m_docManager; }
-    CProjectFrame* GetFrame() const { return m_frame; }
+    CMainFrame* GetFrame() const { return m_frame; }
     wxFileHistory& GetFileHistory() { return *m_fileHistory; }
+    // The application's commands, last in the frame's routing.
+    const CCommandTable& GetCommandTable() const { return m_commands; }
     CUpdateCheck& GetUpdateCheck() { return m_updateCheck; }
     // The workspace file (frame layout, recent files, the look).
     wxFileConfig& GetWorkspace() { return *m_workspace; }
@@ -57,10 +60,10 @@ public:
     void OnFileClose();
 
     // The main window is going; called from its destructor.
-    void OnFrameDestroyed(CProjectFrame* frame);
+    void OnFrameDestroyed(CMainFrame* frame);
 
     // The window's place and size, kept for the next start.
-    void SaveFrameState(const CProjectFrame& frame);
+    void SaveFrameState(CMainFrame& frame);
 
 protected:
     bool InitInstance() override;
@@ -82,7 +85,8 @@ private:
     std::unique_ptr<CDocManagerEx> m_docManager;
     std::unique_ptr<wxFileConfig> m_workspace;
     std::unique_ptr<wxFileHistory> m_fileHistory;
-    CProjectFrame* m_frame = nullptr;
+    CMainFrame* m_frame = nullptr;
+    CCommandTable m_commands;
     CUpdateCheck m_updateCheck;
     wxDataFormat m_geometryPrivateFormat;
     wxDataFormat m_geometryFormat;

@@ -1,4 +1,5 @@
 // Kestrova: roll pass design for reduce rolling.
+#include "app/ui/CADViewFactory.h"
 #include "app/ui/CKestrovaApp.h"
 
 #include <wx/app.h>
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
         std::fputs(CKestrovaApp::GetUsage(), stdout);
         return 0;
     }
+    // Project windows show the CAD view (the window tests keep the
+    // placeholder unless they install it themselves).
+    InstallCADViewFactory();
     wxApp::SetInstance(new CKestrovaApp());
     return wxEntry(argc, argv);
 }

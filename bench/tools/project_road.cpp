@@ -30,8 +30,9 @@
 #include "drawing/layout/TemplateLayout.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CPoint2DArray.h"
-#include "Lumo_Interface/vdafs/VDAFSFormat.h"
+#include "Lumo_Interface/front/CADFormats.h"
 #include "platform/gfx2d/CGraphics2D.h"
+#include "render/CTemplateRenderer2D.h"
 #include "platform/gfx2d/CImage2D.h"
 
 #include <fmt/format.h>
@@ -430,7 +431,9 @@ int main(int argc, char** argv)
     if (ec)
         return Usage("the output folder cannot be made");
     SetOutputCallback(&ToStandardError);
-    RegisterVDAFSFormat();
+    RegisterCADFormats();
+    // The sheet's drawings paint through the renderer's 2D path, as in the program.
+    InstallTemplateRenderer2D();
     CProjectRoad road(positional[0], positional[1], axis, binary);
     return road.Run();
 }

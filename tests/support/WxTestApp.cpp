@@ -2,7 +2,7 @@
 
 #include "app/ui/CDlgMessage.h"
 #include "app/ui/CKestrovaApp.h"
-#include "app/ui/CProjectFrame.h"
+#include "app/ui/CMainFrame.h"
 
 #include "app/document/CDocManagerCore.h"
 #include "app/document/CDocTemplate.h"
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
         wxtest::g_app->SetExitOnFrameDelete(false);
         if (wxTheApp->CallOnInit()) {
             result = RUN_ALL_TESTS();
-            if (CProjectFrame* frame = wxtest::g_app->GetFrame())
+            if (CMainFrame* frame = wxtest::g_app->GetFrame())
                 frame->Close(true);
             wxtest::Pump();
         } else {

@@ -127,6 +127,14 @@ TEST(STEPGeometryDump, DumpHandsTheScaledItemsToTheWriter)
 
 TEST(STEPGeometryDump, WithoutWriterTheDumpIsOnlyLogged)
 {
+    // Other tests of this process may have installed the program's writer.
+    SetSTEPGeometryDumpWriter({});
+    // Dumps an earlier, failing run may have left.
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        if (entry.path().filename().string().rfind("kestrova_unwritten_dump", 0) == 0) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
     CADFileMessages log;
     Import("#90=__DBG_DUMP_GEO(#6,(#10),'kestrova_unwritten_dump.edx',1.);", log);
     EXPECT_TRUE(log.Empty());

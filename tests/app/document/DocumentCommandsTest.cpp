@@ -279,6 +279,43 @@ TEST_F(DocumentCommands, CurveCommandsChangeTheListAndSayWhat)
     EXPECT_EQ(CurveCount(*doc), 1);
 }
 
+TEST_F(DocumentCommands, CommandsFollowTheSelectedCurveAndTheirEnabling)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    struct Case {
+        int command;
+        bool enabled;
+    };
+    for (const Case& c : {Case{20625, false}, Case{20640, false}, Case{20665, false}, Case{57643, false},
+                          Case{57644, false}, Case{32045, false}, Case{20621, true}})
+        EXPECT_EQ(doc->IsCommandEnabled(c.command), c.enabled) << c.command;
+    EXPECT_FALSE(doc->OnSelectedCurveCommand(20646)); // nothing selected
+
+    const int finished = AddCurve(*doc, MCT_FINISHED, "finished");
+    EXPECT_FALSE(doc->IsCommandEnabled(20625)); // only the plan's curve
+    const int plain = AddCurve(*doc, MCT_PLAIN, "plain");
+    EXPECT_TRUE(doc->IsCommandEnabled(20625));
+    {
+        CCPOwnerGuard lock(doc);
+        CMasListArray& curves = doc->GetMassDistribution()->GetCurves();
+        curves.SelectCurve(curves.IndexOfId(finished));
+    }
+    EXPECT_TRUE(doc->IsCommandEnabled(20640));
+    EXPECT_FALSE(doc->IsCommandEnabled(20646));
+    EXPECT_FALSE(doc->OnSelectedCurveCommand(20646));
+    EXPECT_TRUE(doc->OnSelectedCurveCommand(20640)); // hides the plain curve
+    {
+        CCPOwnerGuard lock(doc);
+        CMasListArray& curves = doc->GetMassDistribution()->GetCurves();
+        EXPECT_EQ(curves[curves.IndexOfId(plain)].GetHeader().showcurve, 0);
+    }
+    EXPECT_TRUE(doc->OnCurveCommand(20621));
+    EXPECT_TRUE(doc->OnCurveCommand(20624));
+    EXPECT_TRUE(doc->IsCommandEnabled(57643));
+    EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: New empty curve");
+}
+
 TEST_F(DocumentCommands, UndoAndRedoRestoreCopiesOfTheCurveList)
 {
     CKestrovaDoc* doc = NewProject();

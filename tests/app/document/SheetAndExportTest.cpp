@@ -3,14 +3,20 @@
 // and per page.
 #include "DocTestSupport.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SExportProfiles.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
 #include "drawing/sheet/C2DTemplate.h"
+#include "drawing/sheet/ITemplateRenderer2D.h"
+#include "render/CTemplateRenderer2D.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshOrientation.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "drawing/templates/CSchablone.h"
 #include "drawing/templates/TemplateKind.h"
 
 using namespace doctest;
@@ -95,6 +101,23 @@ TEST_F(SheetAndExport, TheLayoutDecidesThePagesAndEveryDrawingHasItsOwnPlace)
     // The same layout again changes nothing.
     EXPECT_EQ(doc->SetTemplateLayout(doc->GetTemplateSheet().GetLayout()), 1);
     EXPECT_FALSE(doc->GetTemplateSheet().Children().empty());
+}
+
+TEST_F(SheetAndExport, TheCurrentProductsTemplateFollowsTheSelection)
+{
+    CKestrovaDoc* doc = PlannedProject(2);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetCurrentProductTemplate(0), nullptr);
+    CSchablone* finished = doc->GetCurrentProductTemplate(TEMPLATE_PRODUCT_SIDE_VIEW);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->kind, TEMPLATE_PRODUCT_SIDE_VIEW);
+    {
+        CCPOwnerGuard lock(doc);
+        ASSERT_TRUE(doc->GetPlan()->SelectPosition(1, 0));
+    }
+    CSchablone* first = doc->GetCurrentProductTemplate(TEMPLATE_PRODUCT_SIDE_VIEW);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, finished);
 }
 
 TEST_F(SheetAndExport, ExportFileNamesCarryThePassWhenEachPassHasItsFile)
@@ -203,20 +226,47 @@ TEST_F(SheetAndExport, NothingToWriteOrANameTheFormatCannotHoldWritesNoFile)
     EXPECT_FALSE(fs::exists(PathOf("empty.pdf")));
 }
 
+// The text of a PDF as pdftotext reads it; empty when the tool is missing.
+std::string PdfText(const std::string& path)
+{
+    const std::string command = "pdftotext -q '" + path + "' - 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string text;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, n);
+    ::pclose(pipe);
+    return text;
+}
+
 TEST_F(SheetAndExport, TheSheetGoesOutAsOneIgesFileAndOnePdfPagePerPage)
 {
+    InstallTemplateRenderer2D();
     CKestrovaDoc* doc = PlannedProject(3);
     ASSERT_NE(doc, nullptr);
     TemplateLayout layout = doc->GetTemplateSheet().GetLayout();
     layout.layout = 0; // a page per product but the billet
+    layout.texts.texts[1] = "Welle 7";
     doc->SetTemplateLayout(layout);
     ASSERT_TRUE(doc->Export2DIges(PathOf("sheet.igs")));
     EXPECT_FALSE(fs::exists(PathOf("sheet.igs")));
     for (int page = 1; page <= 3; ++page)
         EXPECT_TRUE(fs::exists(PathOf("sheet_" + std::to_string(page) + ".igs"))) << page;
     EXPECT_EQ(doc->GetTemplateSheet().GetCurrentPage(), 2u);
-    EXPECT_EQ(doc->PrintSheetToPdf(PathOf("sheet.pdf")), 3);
-    EXPECT_GT(fs::file_size(PathOf("sheet.pdf")), 0u);
+    ASSERT_EQ(doc->PrintSheetToPdf(PathOf("sheet.pdf")), 3);
+    SetTemplateRenderer2D(nullptr);
+
+    // Every page's title block carries the layout's text.
+    const std::string text = PdfText(PathOf("sheet.pdf"));
+    if (text.empty())
+        GTEST_SKIP() << "pdftotext is missing";
+    size_t pages = 0;
+    for (size_t at = text.find("Welle 7"); at != std::string::npos; at = text.find("Welle 7", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 3u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 3);
 }
 
 } // namespace

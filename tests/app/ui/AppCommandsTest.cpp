@@ -2,7 +2,7 @@
 #include "tests/support/WxTestApp.h"
 
 #include "app/ui/CKestrovaApp.h"
-#include "app/ui/CProjectFrame.h"
+#include "app/ui/CMainFrame.h"
 
 #include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"

@@ -4,7 +4,7 @@
 #include "app/ui/CDlgMessage.h"
 #include "app/ui/CFileDialogExt.h"
 #include "app/ui/CKestrovaApp.h"
-#include "app/ui/CProjectFrame.h"
+#include "app/ui/CMainFrame.h"
 
 #include "app/shell/CFileTypeHistory.h"
 

@@ -4,6 +4,10 @@ file(GLOB gui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_app_ui ${gui_test_sources} ${CMAKE_SOURCE_DIR}/tests/support/WxTestApp.cpp)
 kestrova_whole_archive(gui_test_layers app_ui)
 target_link_libraries(test_app_ui PRIVATE ${gui_test_layers} GTest::gtest GTest::gmock)
+# Real parts and stored pictures, as the other test programs reach them.
+target_compile_definitions(test_app_ui PRIVATE
+  KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+  KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")
 add_test(NAME app_ui.Gui
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui>)
 # xvfb-run -a picks its display number racily: one virtual server at a time.

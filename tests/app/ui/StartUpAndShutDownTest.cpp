@@ -2,7 +2,7 @@
 
 #include "app/ui/CCADApp.h"
 #include "app/ui/CKestrovaApp.h"
-#include "app/ui/CProjectFrame.h"
+#include "app/ui/CMainFrame.h"
 
 #include <wx/filehistory.h>
 

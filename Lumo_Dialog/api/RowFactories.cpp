@@ -1,0 +1,224 @@
+#include "Lumo_Dialog/api/RowFactories.h"
+
+#include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Dialog/api/GridRowActions.h"
+
+#include <stdexcept>
+
+namespace {
+
+// The English texts of the fixed rows, there before any table is registered.
+const SStringEntry kTexts[] = {
+    {30060, "Today"},
+    {30151, "Cross-section shape of raw material."},
+    {30172, "Asymmetric shape can have 4 different shapes: Flat, Sheric, Nose, Disc"},
+    {30218, "Determines lower and upper intervall limits based on given data."},
+    {30371, "Date of creation"},
+    {30520, "Square flat"},
+    {30679, "Circle"},
+    {30759, "Lens"},
+    {30976, "Oval"},
+    {31043, "Square"},
+    {31044, "Rhomb"},
+    {31045, "Rectangle"},
+    {31069, "Point"},
+    {31066, "The location of this point"},
+    {31319, "Type"},
+    {31388, "Automatic interval search"},
+    {31417, "Set interval limits"},
+    {31650, "Date of creation"},
+};
+
+std::string Text(uint32_t id)
+{
+    return id == 0 ? std::string() : LoadResourceStringOr(id, kTexts);
+}
+
+RowSpec Spec(RowKind kind, std::string caption, std::string description, uint64_t dataId)
+{
+    RowSpec spec;
+    spec.kind = kind;
+    spec.caption = std::move(caption);
+    spec.description = std::move(description);
+    spec.dataId = dataId;
+    return spec;
+}
+
+std::vector<SRowChoice> Resolve(const std::vector<SGridOption>& options)
+{
+    std::vector<SRowChoice> choices;
+    choices.reserve(options.size());
+    for (const SGridOption& o : options)
+        choices.push_back({Text(static_cast<uint32_t>(o.textId)), o.imageIndex, o.indent, o.data,
+                           Text(static_cast<uint32_t>(o.descriptionId))});
+    return choices;
+}
+
+} // namespace
+
+IGridRow* CreateGroupProperty(IPropertyGrid& grid, uint32_t captionId, IGridRow* parent)
+{
+    return grid.AddRow(parent, Spec(RowKind::Group, Text(captionId), {}, 0));
+}
+
+IGridRow* CreateValueProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
+                              const RowValue& value, uint64_t dataId, IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::Value, Text(captionId), Text(descriptionId), dataId);
+    spec.value = value;
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateNumberWithUnitProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
+                                       double value, uint32_t unitId, uint64_t dataId, double minimum,
+                                       double maximum, int checkMode, IGridRow* parent)
+{
+    return CreateNumberWithUnitProperty(grid, Text(captionId), Text(descriptionId), value, unitId, dataId, minimum,
+                                        maximum, checkMode, parent);
+}
+
+IGridRow* CreateNumberWithUnitProperty(IPropertyGrid& grid, const std::string& caption,
+                                       const std::string& description, double value, uint32_t unitId,
+                                       uint64_t dataId, double minimum, double maximum, int checkMode,
+                                       IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::NumberWithUnit, caption, description, dataId);
+    spec.value = value;
+    spec.number.minimum = minimum;
+    spec.number.maximum = maximum;
+    spec.number.checkState = checkMode;
+    spec.number.unit = Text(unitId);
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateColorProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, uint32_t rgb,
+                              uint64_t dataId, IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::Colour, Text(captionId), Text(descriptionId), dataId);
+    spec.value = SGridColour{rgb};
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, const std::string& caption, const std::string& description,
+                                 const std::string& label, int checked, uint64_t dataId, IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::Checkbox, caption, description, dataId);
+    spec.label = label;
+    spec.value = static_cast<int32_t>(checked);
+    spec.editable = false; // toggled by a click, never typed
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, uint32_t labelId,
+                                 int checked, uint64_t dataId, IGridRow* parent)
+{
+    return CreateCheckboxProperty(grid, Text(captionId), Text(descriptionId), Text(labelId), checked, dataId, parent);
+}
+
+IGridRow* CreateHeaderProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::Header, Text(captionId), Text(descriptionId), 0);
+    spec.value = std::string();
+    spec.editable = false;
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateComboBoxExProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
+                                   const std::vector<SGridOption>& options, size_t shown, uint64_t dataId,
+                                   uint32_t pictureId, IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::ComboBoxEx, Text(captionId), Text(descriptionId), dataId);
+    spec.choices = Resolve(options);
+    spec.value = spec.choices.at(shown).text;
+    spec.pictureId = pictureId;
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateCrossSectionProperty(IPropertyGrid& grid, uint32_t typeCode, IGridRow* parent)
+{
+    // The shapes in the order of their pictures, with their type codes.
+    static const struct {
+        uint32_t nameId;
+        uint64_t code;
+    } kShapes[] = {{30679, 1}, {30976, 8}, {30759, 3}, {31043, 2}, {30520, 4}, {31044, 6}, {31045, 5}};
+    RowSpec spec = Spec(RowKind::CrossSection, Text(31319), Text(30151), kCrossSectionRowId);
+    spec.editable = false;
+    spec.value = std::string();
+    spec.pictureId = 903;
+    for (size_t i = 0; i < std::size(kShapes); ++i)
+        spec.choices.push_back({Text(kShapes[i].nameId), static_cast<int>(i), 0, kShapes[i].code, {}});
+    IGridRow* row = grid.AddRow(parent, spec);
+    SelectOptionByData(*row, typeCode & 0xF);
+    return row;
+}
+
+IGridRow* CreateRadioButtonGroup(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
+                                 const std::vector<SGridOption>& options, uint64_t dataId, IGridRow* parent)
+{
+    std::string caption = Text(captionId);
+    IGridRow* group = nullptr;
+    IGridRow* holder = parent;
+    if (!parent) {
+        RowSpec spec = Spec(RowKind::RadioGroup, caption, Text(descriptionId), dataId);
+        spec.value = std::string();
+        group = grid.AddRow(nullptr, spec);
+        holder = group;
+        caption.clear();
+    }
+    IGridRow* last = nullptr;
+    for (const SRowChoice& choice : Resolve(options)) {
+        RowSpec spec = Spec(RowKind::RadioButton, caption, choice.description, choice.data);
+        spec.label = choice.text;
+        spec.value = false;
+        spec.radioPrevious = last;
+        last = grid.AddRow(holder, spec);
+        caption.clear();
+    }
+    if (group) {
+        group->SetEditable(false);
+        group->Expand(true);
+    }
+    return last;
+}
+
+IGridRow* CreateVertexProperty(IPropertyGrid& grid, const SGridPoint& point, uint64_t dataId, IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::Vertex, Text(31069), Text(31066), dataId);
+    spec.value = point;
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateIconListProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t pictureId, int selected,
+                                 const std::vector<std::string>& captions, uint64_t dataId, IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::IconList, Text(captionId), Text(30172), dataId);
+    spec.value = static_cast<int32_t>(selected);
+    spec.pictureId = pictureId;
+    spec.editable = false;
+    for (size_t i = 0; i < captions.size(); ++i)
+        spec.choices.push_back({captions[i], static_cast<int>(i), 0, i, {}});
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateIntervalSearchProperty(IPropertyGrid& grid, IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::FullButton, Text(31388), Text(30218), kIntervalSearchRowId);
+    spec.value = std::string();
+    spec.buttonTexts = {Text(31417)};
+    return grid.AddRow(parent, spec);
+}
+
+IGridRow* CreateCreationDateProperty(IPropertyGrid& grid, const RowValue& value, std::function<void(int)> onClick,
+                                     IGridRow* parent)
+{
+    RowSpec spec = Spec(RowKind::SingleButton, Text(31650), Text(30371), kDateOfCreationRowId);
+    spec.value = value;
+    spec.buttonTexts = {Text(30060)};
+    spec.onClick = std::move(onClick);
+    return grid.AddRow(parent, spec);
+}
+
+void RemoveAllSubItems(IPropertyGrid& grid, IGridRow& row)
+{
+    grid.RemoveChildren(row);
+}

@@ -1,0 +1,362 @@
+#include "Lumo_Dialog/grid/CWxGridAdapter.h"
+
+#include "Lumo_Dialog/api/NumberRowRules.h"
+#include "Lumo_Dialog/grid/CButtonProperties.h"
+#include "Lumo_Dialog/grid/CCheckboxProperty.h"
+#include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
+#include "Lumo_Dialog/grid/CChoiceProperties.h"
+#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CNumberWithUnitProp.h"
+#include "Lumo_Dialog/grid/CRadioButtonProperty.h"
+#include "Lumo_Dialog/grid/CSliderProp.h"
+#include "Lumo_Dialog/grid/CVertexProperty.h"
+
+#include <fmt/format.h>
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/props.h>
+
+namespace {
+
+wxString W(const std::string& s)
+{
+    return wxString::FromUTF8(s);
+}
+
+wxColour ToColour(uint32_t rgb)
+{
+    return wxColour(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+uint32_t FromColour(const wxColour& c)
+{
+    return c.Red() | (c.Green() << 8) | (c.Blue() << 16);
+}
+
+// A header: a bold caption and nothing to edit.
+class CHeaderProperty : public wxPGProperty {
+public:
+    CHeaderProperty(const wxString& caption, const wxString& name) : wxPGProperty(caption, name)
+    {
+        SetValue(wxString());
+    }
+    const wxPGEditor* DoGetEditorClass() const override { return NoEditor(); }
+    wxString ValueToString(wxVariant&, int = 0) const override { return {}; }
+};
+
+} // namespace
+
+// One toolkit property seen as a grid row.
+class CWxGridAdapter::CRow : public IGridRow {
+public:
+    CRow(CWxGridAdapter& owner, wxPGProperty* p, const RowSpec& spec)
+        : m_owner(owner), m_p(p), m_kind(spec.kind), m_label(spec.label), m_choices(spec.choices),
+          m_valueIsNumber(std::holds_alternative<double>(spec.value))
+    {
+    }
+
+    RowKind Kind() const override { return m_kind; }
+    uint64_t DataId() const override { return reinterpret_cast<uintptr_t>(m_p->GetClientData()); }
+    std::string Caption() const override { return m_p->GetLabel().utf8_string(); }
+    std::string Description() const override { return m_p->GetHelpString().utf8_string(); }
+    std::string Label() const override { return m_label; }
+
+    RowValue Value() const override
+    {
+        if (auto* n = dynamic_cast<CNumberWithUnitProp*>(m_p))
+            return n->Number();
+        if (auto* c = dynamic_cast<CCheckboxProperty*>(m_p))
+            return static_cast<int32_t>(c->Checked());
+        if (auto* r = dynamic_cast<CRadioButtonProperty*>(m_p))
+            return r->Ticked();
+        if (auto* s = dynamic_cast<CSliderProp*>(m_p))
+            return static_cast<int32_t>(s->Position());
+        if (auto* v = dynamic_cast<CVertexProperty*>(m_p))
+            return v->Point();
+        if (auto* i = dynamic_cast<CIconListProp*>(m_p))
+            return static_cast<int32_t>(i->GetValue().GetLong());
+        if (auto* c = dynamic_cast<CComboBoxExProp*>(m_p))
+            return c->Text().utf8_string();
+        const wxVariant v = m_p->GetValue();
+        if (m_kind == RowKind::Colour) {
+            wxColour colour;
+            colour << v;
+            return SGridColour{FromColour(colour)};
+        }
+        if (v.GetType() == "bool")
+            return v.GetBool();
+        if (v.GetType() == "long")
+            return static_cast<int32_t>(v.GetLong());
+        if (m_valueIsNumber)
+            return ReadNumberText(m_p->GetValueAsString().utf8_string()).value_or(0.0);
+        if (v.IsNull())
+            return std::monostate{};
+        return m_p->GetValueAsString().utf8_string();
+    }
+
+    void SetValue(const RowValue& value) override
+    {
+        if (auto* n = dynamic_cast<CNumberWithUnitProp*>(m_p))
+            n->SetValue(RowValueAsDouble(value));
+        else if (auto* c = dynamic_cast<CCheckboxProperty*>(m_p))
+            c->SetValue(static_cast<long>(RowValueAsInt(value)));
+        else if (auto* r = dynamic_cast<CRadioButtonProperty*>(m_p)) {
+            const bool* b = std::get_if<bool>(&value);
+            r->SetTicked(b && *b);
+        } else if (auto* s = dynamic_cast<CSliderProp*>(m_p))
+            s->SetValue(static_cast<long>(RowValueAsInt(value)));
+        else if (auto* v = dynamic_cast<CVertexProperty*>(m_p)) {
+            if (const SGridPoint* p = std::get_if<SGridPoint>(&value))
+                v->SetPoint(*p);
+        } else if (auto* i = dynamic_cast<CIconListProp*>(m_p))
+            i->SetValue(static_cast<long>(RowValueAsInt(value)));
+        else if (auto* c = dynamic_cast<CComboBoxExProp*>(m_p))
+            c->SetText(W(RowValueAsText(value)));
+        else if (const SGridColour* colour = std::get_if<SGridColour>(&value)) {
+            wxVariant v;
+            v << ToColour(colour->rgb);
+            m_p->SetValue(v);
+        } else if (const double* d = std::get_if<double>(&value))
+            m_p->SetValue(W(DoubleToText(*d)));
+        else if (const int32_t* i = std::get_if<int32_t>(&value))
+            m_p->SetValue(static_cast<long>(*i));
+        else if (const bool* b = std::get_if<bool>(&value))
+            m_p->SetValue(*b);
+        else
+            m_p->SetValue(W(RowValueAsText(value)));
+        m_owner.m_grid.RedrawRow(m_p);
+    }
+
+    std::string ValueText() const override { return m_p->GetValueAsString().utf8_string(); }
+
+    bool IsEnabled() const override { return m_p->IsEnabled(); }
+    void Enable(bool enable) override { m_owner.m_grid.EnableProperty(m_p, enable); }
+    bool IsEditable() const override { return !m_p->HasFlag(wxPG_PROP_READONLY); }
+    void SetEditable(bool editable) override { m_owner.m_grid.SetPropertyReadOnly(m_p, !editable, 0); }
+
+    SNumberSettings Number() const override
+    {
+        if (auto* n = dynamic_cast<CNumberWithUnitProp*>(m_p))
+            return n->Settings();
+        return {};
+    }
+    void SetNumber(const SNumberSettings& settings) override
+    {
+        if (auto* n = dynamic_cast<CNumberWithUnitProp*>(m_p))
+            n->SetSettings(settings);
+    }
+
+    std::vector<SRowChoice> Choices() const override { return m_choices; }
+
+    std::vector<IGridRow*> RadioGroup() const override
+    {
+        std::vector<IGridRow*> members;
+        if (auto* r = dynamic_cast<CRadioButtonProperty*>(m_p))
+            for (CRadioButtonProperty* member : r->Group())
+                if (IGridRow* row = m_owner.RowOf(member))
+                    members.push_back(row);
+        return members;
+    }
+
+    IGridRow* Parent() const override
+    {
+        wxPGProperty* parent = m_p->GetParent();
+        return parent && !parent->IsRoot() ? m_owner.RowOf(parent) : nullptr;
+    }
+    size_t ChildCount() const override { return m_p->GetChildCount(); }
+    IGridRow* Child(size_t index) const override
+    {
+        return index < m_p->GetChildCount() ? m_owner.RowOf(m_p->Item(static_cast<unsigned>(index))) : nullptr;
+    }
+    bool IsExpanded() const override { return m_p->IsExpanded(); }
+    void Expand(bool expand) override
+    {
+        if (expand)
+            m_owner.m_grid.Expand(m_p);
+        else
+            m_owner.m_grid.Collapse(m_p);
+    }
+
+    wxPGProperty* Property() const { return m_p; }
+
+private:
+    static std::string DoubleToText(double d) { return fmt::format("{}", d); }
+
+    CWxGridAdapter& m_owner;
+    wxPGProperty* m_p;
+    RowKind m_kind;
+    std::string m_label;
+    std::vector<SRowChoice> m_choices;
+    bool m_valueIsNumber;
+};
+
+CWxGridAdapter::CWxGridAdapter(CGridControl& grid) : m_grid(grid)
+{
+    m_grid.Bind(wxEVT_PG_CHANGED, &CWxGridAdapter::OnChanged, this);
+}
+
+CWxGridAdapter::~CWxGridAdapter()
+{
+    m_grid.Unbind(wxEVT_PG_CHANGED, &CWxGridAdapter::OnChanged, this);
+}
+
+wxPGProperty* CWxGridAdapter::Build(const RowSpec& spec)
+{
+    const wxString caption = W(spec.caption);
+    const wxString name = wxString::Format("row%zu", ++m_names);
+    switch (spec.kind) {
+    case RowKind::Group:
+        return new wxPropertyCategory(caption, name);
+    case RowKind::Colour: {
+        const SGridColour* c = std::get_if<SGridColour>(&spec.value);
+        return new wxColourProperty(caption, name, ToColour(c ? c->rgb : 0));
+    }
+    case RowKind::NumberWithUnit:
+        return new CNumberWithUnitProp(caption, name, RowValueAsDouble(spec.value), spec.number);
+    case RowKind::Checkbox:
+        return new CCheckboxProperty(caption, name, W(spec.label), RowValueAsInt(spec.value));
+    case RowKind::Header:
+        return new CHeaderProperty(caption, name);
+    case RowKind::ComboBoxEx:
+    case RowKind::CrossSection:
+        return new CComboBoxExProp(caption, name, spec.choices, W(RowValueAsText(spec.value)));
+    case RowKind::IconList:
+        return new CIconListProp(caption, name, spec.choices, RowValueAsInt(spec.value));
+    case RowKind::RadioGroup:
+        return new CRadioButtonExProp(caption, name);
+    case RowKind::RadioButton: {
+        auto* previous = spec.radioPrevious ? dynamic_cast<CRadioButtonProperty*>(PropertyOf(*spec.radioPrevious)) : nullptr;
+        return new CRadioButtonProperty(W(spec.label), caption, name, previous);
+    }
+    case RowKind::Vertex: {
+        const SGridPoint* p = std::get_if<SGridPoint>(&spec.value);
+        return new CVertexProperty(caption, name, p ? *p : SGridPoint{});
+    }
+    case RowKind::FullButton:
+        return new CFullButtonProperty(caption, name, spec.buttonTexts.empty() ? wxString() : W(spec.buttonTexts[0]));
+    case RowKind::SingleButton:
+        return new CSingleButtonProperty(caption, name, W(RowValueAsText(spec.value)),
+                                         spec.buttonTexts.empty() ? wxString() : W(spec.buttonTexts[0]), spec.onClick);
+    case RowKind::MultiButton: {
+        std::vector<wxString> texts;
+        for (const std::string& t : spec.buttonTexts)
+            texts.push_back(W(t));
+        return new CMultiButtonProperty(caption, name, std::move(texts), spec.onClick);
+    }
+    case RowKind::Slider:
+        return new CSliderProp(caption, name, RowValueAsInt(spec.value));
+    case RowKind::DoublePair:
+        return new CDoublePairButtonProp(caption, name, spec.onClick, spec.pairLimits);
+    case RowKind::Value:
+        break;
+    }
+    if (const bool* b = std::get_if<bool>(&spec.value))
+        return new wxBoolProperty(caption, name, *b);
+    if (const int32_t* i = std::get_if<int32_t>(&spec.value))
+        return new wxIntProperty(caption, name, *i);
+    if (const double* d = std::get_if<double>(&spec.value))
+        // Shown without the user's locale, read back the same way.
+        return new wxStringProperty(caption, name, W(fmt::format("{}", *d)));
+    return new wxStringProperty(caption, name, W(RowValueAsText(spec.value)));
+}
+
+IGridRow* CWxGridAdapter::AddRow(IGridRow* parent, const RowSpec& spec)
+{
+    wxPGProperty* property = Build(spec);
+    property->SetClientData(reinterpret_cast<void*>(static_cast<uintptr_t>(spec.dataId)));
+    property->SetHelpString(W(spec.description));
+    wxPGProperty* under = parent ? PropertyOf(*parent) : nullptr;
+    if (under)
+        m_grid.AppendIn(under, property);
+    else
+        m_grid.AppendIn(m_grid.GetRoot(), property);
+    if (spec.kind == RowKind::Header)
+        property->GetOrCreateCell(0).SetFont(m_grid.GetFont().Bold());
+    if (!spec.editable)
+        m_grid.SetPropertyReadOnly(property, true, 0);
+    auto row = std::make_unique<CRow>(*this, property, spec);
+    CRow* added = row.get();
+    m_rows[property] = std::move(row);
+    return added;
+}
+
+IGridRow* CWxGridAdapter::RowOf(const wxPGProperty* property) const
+{
+    const auto it = m_rows.find(property);
+    return it == m_rows.end() ? nullptr : it->second.get();
+}
+
+wxPGProperty* CWxGridAdapter::PropertyOf(const IGridRow& row) const
+{
+    const auto* r = dynamic_cast<const CRow*>(&row);
+    return r ? r->Property() : nullptr;
+}
+
+IGridRow* CWxGridAdapter::FindByData(uint64_t dataId) const
+{
+    for (wxPropertyGridIterator it = m_grid.GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
+        wxPGProperty* p = *it;
+        if (reinterpret_cast<uintptr_t>(p->GetClientData()) == dataId)
+            if (IGridRow* row = RowOf(p))
+                return row;
+    }
+    return nullptr;
+}
+
+void CWxGridAdapter::Forget(wxPGProperty* property)
+{
+    for (unsigned i = 0; i < property->GetChildCount(); ++i)
+        Forget(property->Item(i));
+    m_rows.erase(property);
+}
+
+void CWxGridAdapter::RemoveChildren(IGridRow& row)
+{
+    wxPGProperty* property = PropertyOf(row);
+    if (!property)
+        return;
+    while (property->GetChildCount() > 0) {
+        wxPGProperty* child = property->Item(property->GetChildCount() - 1);
+        Forget(child);
+        m_grid.DeleteProperty(child);
+    }
+}
+
+void CWxGridAdapter::Clear()
+{
+    m_rows.clear();
+    m_grid.Clear();
+}
+
+size_t CWxGridAdapter::TopCount() const
+{
+    return m_grid.GetRoot()->GetChildCount();
+}
+
+IGridRow* CWxGridAdapter::Top(size_t index) const
+{
+    wxPGProperty* root = m_grid.GetRoot();
+    return index < root->GetChildCount() ? RowOf(root->Item(static_cast<unsigned>(index))) : nullptr;
+}
+
+void CWxGridAdapter::Freeze()
+{
+    m_grid.Freeze();
+}
+
+void CWxGridAdapter::Thaw()
+{
+    m_grid.Thaw();
+}
+
+bool CWxGridAdapter::EndEditCommit()
+{
+    return m_grid.CommitChangesFromEditor();
+}
+
+void CWxGridAdapter::OnChanged(wxPropertyGridEvent& event)
+{
+    event.Skip();
+    IGridRow* row = RowOf(event.GetProperty());
+    if (row && m_onChanged)
+        m_onChanged(*row);
+}

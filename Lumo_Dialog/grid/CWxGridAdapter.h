@@ -1,0 +1,47 @@
+#pragma once
+// The toolkit's grid behind the pages' grid interface: specs become our row
+// classes (or the toolkit's plain, group and colour rows), data ids live in
+// the rows' client data, and every committed change, typed or clicked,
+// reaches the handler once through the grid's changed event.
+
+#include "Lumo_Dialog/api/IPropertyGrid.h"
+
+#include <memory>
+#include <unordered_map>
+
+class CGridControl;
+class wxPGProperty;
+class wxPropertyGridEvent;
+
+class CWxGridAdapter : public IPropertyGrid {
+public:
+    explicit CWxGridAdapter(CGridControl& grid);
+    ~CWxGridAdapter() override;
+
+    IGridRow* AddRow(IGridRow* parent, const RowSpec& spec) override;
+    IGridRow* FindByData(uint64_t dataId) const override;
+    void RemoveChildren(IGridRow& row) override;
+    void Clear() override;
+    size_t TopCount() const override;
+    IGridRow* Top(size_t index) const override;
+    void Freeze() override;
+    void Thaw() override;
+    bool EndEditCommit() override;
+    void SetRowChangedHandler(RowChangedHandler handler) override { m_onChanged = std::move(handler); }
+
+    // The row of a toolkit property, nullptr for one not built here.
+    IGridRow* RowOf(const wxPGProperty* property) const;
+    wxPGProperty* PropertyOf(const IGridRow& row) const;
+    CGridControl& Grid() const { return m_grid; }
+
+private:
+    class CRow;
+    wxPGProperty* Build(const RowSpec& spec);
+    void Forget(wxPGProperty* property);
+    void OnChanged(wxPropertyGridEvent& event);
+
+    CGridControl& m_grid;
+    std::unordered_map<const wxPGProperty*, std::unique_ptr<CRow>> m_rows;
+    RowChangedHandler m_onChanged;
+    size_t m_names = 0;
+};

@@ -1,0 +1,55 @@
+#include "app/ui/CADViewFactory.h"
+
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
+#include "app/view/CCADViewEx.h"
+#include "app/document/CCADDocEx.h"
+
+namespace {
+
+// The commands the view carries; others of its ranges (zoom out,
+// perspective, move centre) have no handler and show disabled.
+constexpr int kViewCommandRanges[][2] = {
+    {CMD_VIEW_PAGE_FIRST, CMD_VIEW_PAGE_LAST},
+    {CMD_TOGGLE_2D, CMD_STYLE_TRIANGLES},
+    {CMD_STYLE_3363, CMD_STYLE_3363},
+    {CMD_STYLE_3475, CMD_STYLE_3475},
+    {CMD_DYNAMIC_VIEW, CMD_ZOOM_IN},
+    {CMD_ZOOM_ALL, CMD_SELECT_BY_RECT},
+    {CMD_SELECT_HIDDEN, CMD_SHOW_HIDDEN},
+    {CMD_DIAGRAM_TOOL_FIRST, CMD_DIAGRAM_TOOL_LAST},
+    {CMD_STANDARD_VIEW_FIRST, CMD_STANDARD_VIEW_LAST},
+    {CMD_ISO_MODE_FIRST, CMD_ISO_MODE_LAST},
+    {CMD_VIEW2D_FIRST, CMD_VIEW2D_LAST},
+};
+
+} // namespace
+
+void InstallCADViewFactory()
+{
+    CChildFrame::SetViewFactory([](CChildFrame& page, CDocumentBase& doc) -> wxWindow* {
+        auto* project = dynamic_cast<CCADDocEx*>(&doc);
+        if (!project)
+            return nullptr; // the placeholder then
+        auto* window = new CCADViewWindow(&page, project);
+        window->SetPageBarHandler([&page](int toolbarId) { page.ShowPageBar(toolbarId); });
+        for (const auto& range : kViewCommandRanges) {
+            page.GetViewCommands().Add(range[0], range[1], [window](int id) { window->View().OnCommand(id); });
+            // Check marks and enabled state of the page toolbars' buttons.
+            page.Bind(
+                wxEVT_UPDATE_UI,
+                [window](wxUpdateUIEvent& e) {
+                    const SCommandState state = window->View().OnUpdateCommand(e.GetId());
+                    if (!state.handled) {
+                        e.Skip();
+                        return;
+                    }
+                    e.Enable(state.enabled);
+                    if (e.IsCheckable())
+                        e.Check(state.checked);
+                },
+                range[0], range[1]);
+        }
+        return window;
+    });
+}

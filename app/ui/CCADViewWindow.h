@@ -1,0 +1,61 @@
+#pragma once
+// The window of one CAD view: a GL canvas that forwards paint, size, mouse,
+// wheel and keys to the view and does for it what only a window can
+// (repaint, cursor, tooltip, context menu, capture). Mouse points reach
+// the view in framebuffer pixels.
+
+#include "app/view/IViewHost.h"
+
+#include <wx/glcanvas.h>
+
+#include <functional>
+#include <memory>
+
+class CCADDocEx;
+class CCADViewEx;
+class CWxGLBinder;
+
+class CCADViewWindow : public wxGLCanvas, public IViewHost {
+public:
+    CCADViewWindow(wxWindow* parent, CCADDocEx* document);
+    ~CCADViewWindow() override;
+
+    CCADViewEx& View() { return *m_view; }
+    // Called with the page toolbar the view's mode wants (0: none).
+    void SetPageBarHandler(std::function<void(int toolbarId)> handler) { m_pageBarHandler = std::move(handler); }
+
+    // The toolkit's own overloads stay reachable beside the host's.
+    using wxGLCanvas::CaptureMouse;
+    using wxGLCanvas::ClientToScreen;
+    using wxGLCanvas::PopupMenu;
+    using wxGLCanvas::SetCursor;
+
+    // ---- IViewHost ----
+    void Invalidate() override;
+    std::pair<int, int> ClientSize() const override;
+    IGLContextBinder* GLBinder() override;
+    std::pair<int, int> ClientToScreen(int x, int y) const override;
+    bool IsModifierDown(ViewModifier key) const override;
+    void SetCursor(int cursorId) override;
+    void SetTip(const std::string& text) override;
+    int PopupMenu(const std::vector<SViewMenuItem>& items, int x, int y) override;
+    void CaptureMouse(bool capture) override;
+    void ShowPageBars(int toolbarId, bool vertical, bool horizontal) override;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    // Client point of an event in framebuffer pixels.
+    int ToPixels(int v) const;
+    unsigned KeyFlags(const wxMouseState& state) const;
+
+    std::unique_ptr<CWxGLBinder> m_binder;
+    std::unique_ptr<CCADViewEx> m_view;
+    std::function<void(int)> m_pageBarHandler;
+    bool m_rightShift = false;
+    bool m_rightControl = false;
+};

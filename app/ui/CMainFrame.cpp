@@ -1,0 +1,469 @@
+#include "app/ui/CMainFrame.h"
+
+#include "app/ui/CAppMessageEvent.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CDlgMessage.h"
+#include "app/ui/CDocNotebook.h"
+#include "app/ui/CGLAnchorCanvas.h"
+#include "app/ui/CGLSharedContext.h"
+#include "app/ui/CKestrovaApp.h"
+#include "app/ui/COutputWnd.h"
+#include "app/ui/CPropertiesWnd.h"
+#include "app/ui/CViewPlaceholder.h"
+#include "app/ui/ProductPicture.h"
+
+#include "app/shell/AppCommands.h"
+#include "app/shell/CDocManagerEx.h"
+#include "app/shell/CUpdateCheck.h"
+#include "app/shell/ProfileDropDowns.h"
+#include "app/document/CCADDocEx.h"
+
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Basic/settings/SettingsSections.h"
+#include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned kTextDontShowAgain = 30453;
+constexpr unsigned kTextOpenBrowser = 30459;
+constexpr unsigned kTextRemindLater = 30474;
+
+// Redraws after a selection changed the model, by the kind selected.
+constexpr int kHintRepaint = 4;
+
+} // namespace
+
+CMainFrame::CMainFrame(CKestrovaApp& app)
+    : wxFrame(nullptr, wxID_ANY, "Kestrova", wxDefaultPosition, wxSize(1280, 800)), m_app(app), m_idleTimer(this)
+{
+    SetIcons(GetProductIcons());
+    m_aui.SetManagedWindow(this);
+    m_aui.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
+    WriteLog(LOG_VERBOSE, "Init Menubar and Toolbars.");
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar(4);
+    const int widths[] = {-1, FromDIP(40), FromDIP(40), FromDIP(40)};
+    GetStatusBar()->SetStatusWidths(4, widths);
+    SetStatusText("Ready");
+    // The GL anchor: one pixel in the status bar's corner.
+    m_anchor = new CGLAnchorCanvas(GetStatusBar());
+    m_anchor->SetPosition(wxPoint(0, 0));
+    WriteLog(LOG_VERBOSE, "Sucessfully created Menubar and Toolbars.");
+    CreatePanes();
+    m_aui.Update();
+
+    BindFrameCommands();
+    m_router.SetTarget(ECommandTarget::Frame, &m_frameCommands);
+    m_router.SetTarget(ECommandTarget::App, &m_app.GetCommandTable());
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+    Bind(EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    // A key goes to the shown property page first.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (!m_properties->GetCore().OnKeyDown(e.GetKeyCode()))
+            e.Skip();
+    });
+    DragAcceptFiles(true);
+    Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& e) {
+        for (int i = 0; i < e.GetNumberOfFiles(); ++i)
+            m_app.OpenFile(e.GetFiles()[i].utf8_string());
+    });
+    // Keeps idle processing going even when nothing else wakes it.
+    Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
+    m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& e) {
+        OnActiveChildChanged();
+        e.Skip();
+    });
+    m_notebook->SetCloseRequestHandler([this](CChildFrame& child) { RequestClose(child); });
+
+    CEventManager& events = CEventManager::GetInstance();
+    m_handlers.push_back(events.AddScopedHandler<CMessageEvent>([this](CMessageEvent* e) { OnMessage(e); }));
+    m_handlers.push_back(events.AddScopedHandler<CSelectionEvent>([this](CSelectionEvent* e) { OnSelection(e->m_ident); }));
+    m_handlers.push_back(events.AddScopedHandler<CColorSetupChangedEvent>([](CColorSetupChangedEvent*) { SaveColorSetups(); }));
+    // A profile list that changed is written, and its drop-downs show it.
+    m_handlers.push_back(events.AddScopedHandler<CMassDisProfileChangedEvent>([this](CMassDisProfileChangedEvent*) {
+        SaveMassDisProfiles();
+        UpdateToolbarDropDowns(dropdown::kMassDisProfiles);
+    }));
+    m_handlers.push_back(
+        events.AddScopedHandler<C2DExportProfileChangedEvent>([](C2DExportProfileChangedEvent*) { Save2DExportProfiles(); }));
+    m_handlers.push_back(events.AddScopedHandler<C3DExportProfileChangedEvent>([this](C3DExportProfileChangedEvent*) {
+        Save3DExportProfiles();
+        UpdateToolbarDropDowns(dropdown::kExport3DProfiles);
+        UpdateToolbarDropDowns(dropdown::kExport3DProfilesTools);
+    }));
+    SetDocumentHost(this);
+    OnActiveChildChanged();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The application lets go of the menus while both bars still exist.
+    m_app.OnFrameDestroyed(this);
+    m_idleTimer.Stop();
+    m_handlers.clear();
+    if (GetDocumentHost() == this)
+        SetDocumentHost(nullptr);
+    // The page goes while the grid it filled is still there.
+    std::unique_ptr<IPropertyPage> none;
+    m_properties->GetCore().SetSelectedObject(none);
+    // The bar not shown is ours to delete.
+    if (GetMenuBar() != m_mainMenu)
+        delete m_mainMenu;
+    if (GetMenuBar() != m_projectMenu)
+        delete m_projectMenu;
+    m_aui.UnInit();
+}
+
+void CMainFrame::CreatePanes()
+{
+    auto text = [](unsigned id, const char* fallback) {
+        const std::string t = LoadResourceString(id);
+        return wxString::FromUTF8(t.empty() ? fallback : t);
+    };
+    m_notebook = new CDocNotebook(this);
+    m_aui.AddPane(m_notebook, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
+
+    m_explorer = new wxTreeCtrl(this, 32112, wxDefaultPosition, FromDIP(wxSize(220, 200)),
+                                wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_NONE);
+    m_explorer->AddRoot("Projects");
+    m_aui.AddPane(m_explorer, wxAuiPaneInfo().Name("explorer").Caption(text(31030, "Project explorer")).Left().Layer(1)
+                                  .BestSize(FromDIP(wxSize(240, 200))).MinSize(FromDIP(wxSize(120, 100)))
+                                  .CloseButton(false).Gripper(false));
+
+    m_properties = new CPropertiesWnd(this);
+    m_properties->SetCaptionHandler([this](const wxString& caption) {
+        m_aui.GetPane(m_properties).Caption(caption);
+        m_aui.Update();
+    });
+    m_aui.AddPane(m_properties, wxAuiPaneInfo().Name("properties").Caption(text(31042, "Properties")).Right().Layer(1)
+                                    .BestSize(FromDIP(wxSize(280, 200))).MinSize(FromDIP(wxSize(150, 100)))
+                                    .CloseButton(false));
+    WriteLog(LOG_VERBOSE, "Properties window created successfully.");
+
+    m_output = new COutputWnd(this);
+    m_output->SetHideHandler([this] { ShowPane(m_output, false); });
+    m_aui.AddPane(m_output, wxAuiPaneInfo().Name("output").Caption(text(30975, "Output")).Bottom()
+                                .BestSize(FromDIP(wxSize(600, 150))).MinSize(FromDIP(wxSize(200, 60)))
+                                .CloseButton(true));
+}
+
+wxAuiToolBar* CMainFrame::GetFrameToolBar(int resourceId) const
+{
+    for (wxAuiToolBar* bar : m_toolbars)
+        if (bar->GetId() == resourceId)
+            return bar;
+    return nullptr;
+}
+
+std::vector<int32_t> CMainFrame::GetExplorerFolders() const
+{
+    std::vector<int32_t> ids;
+    for (const auto& [id, item] : m_explorerFolders)
+        ids.push_back(id);
+    return ids;
+}
+
+// ---- documents ------------------------------------------------------------
+
+CChildFrame* CMainFrame::AddChild(CDocumentBase& doc)
+{
+    auto* child = new CChildFrame(m_notebook, doc);
+    child->SetClosedHandler([this](CChildFrame& c) { OnChildClosed(c); });
+    child->SetProfileChoiceHandler([this](int command, int position) { OnProfileChoice(command, position); });
+    // The document's own commands: save and close name the active project.
+    CCommandTable& commands = child->GetDocumentCommands();
+    commands.Add(ID_FILE_SAVE, [this](int) { m_app.OnFileSave(false); });
+    commands.Add(ID_FILE_SAVE_AS, [this](int) { m_app.OnFileSave(true); });
+    commands.Add(ID_FILE_CLOSE, [this](int) { m_app.OnFileClose(); });
+    m_notebook->AddPage(child, wxString::FromUTF8(doc.GetTitle()), false);
+    return child;
+}
+
+void CMainFrame::ShowDocuments(CDocumentBase* active)
+{
+    const std::vector<CDocumentBase*> docs = m_app.GetDocManager().GetDocuments();
+    // Windows of documents that are gone, first.
+    for (size_t i = m_notebook->GetPageCount(); i-- > 0;) {
+        CChildFrame* child = m_notebook->GetChild(i);
+        if (child && std::find(docs.begin(), docs.end(), child->GetDocument()) == docs.end())
+            m_notebook->RemoveChild(*child);
+    }
+    CChildFrame* activate = nullptr;
+    bool added = false;
+    for (CDocumentBase* doc : docs) {
+        CChildFrame* child = m_notebook->FindChild(doc);
+        if (!child) {
+            child = AddChild(*doc);
+            added = true;
+        }
+        const int index = m_notebook->GetPageIndex(child);
+        m_notebook->SetPageText(static_cast<size_t>(index),
+                                wxString::FromUTF8(doc->GetTitle() + (doc->IsModified() ? " *" : "")));
+        if (auto* placeholder = dynamic_cast<CViewPlaceholder*>(child->GetViewWindow()))
+            placeholder->ShowDocument();
+        if (doc == active || (!active && doc == docs.back()))
+            activate = child;
+    }
+    if (!activate && !docs.empty())
+        activate = m_notebook->FindChild(docs.back());
+    if (activate)
+        m_notebook->SetSelection(static_cast<size_t>(m_notebook->GetPageIndex(activate)));
+    // A new window's drop-downs show the profiles from the start.
+    if (added)
+        UpdateToolbarDropDowns(0);
+    OnActiveChildChanged();
+}
+
+CChildFrame* CMainFrame::GetActiveChild() const
+{
+    return m_notebook ? m_notebook->GetActiveChild() : nullptr;
+}
+
+CDocumentBase* CMainFrame::GetSelectedDocument() const
+{
+    CChildFrame* child = GetActiveChild();
+    return child ? child->GetDocument() : nullptr;
+}
+
+void CMainFrame::OnActiveChildChanged()
+{
+    CChildFrame* child = GetActiveChild();
+    CDocumentBase* doc = child ? child->GetDocument() : nullptr;
+    m_router.SetTarget(ECommandTarget::View, doc ? &child->GetViewCommands() : nullptr);
+    m_router.SetTarget(ECommandTarget::Document, doc ? &child->GetDocumentCommands() : nullptr);
+    // The project menu while a project is open, the main menu otherwise.
+    wxMenuBar* wanted = doc ? m_projectMenu : m_mainMenu;
+    if (GetMenuBar() != wanted) {
+        SetMenuBar(nullptr); // detached, still ours
+        SetMenuBar(wanted);
+    }
+    SetTitle(doc ? wxString::FromUTF8(doc->GetTitle() + " - Kestrova") : wxString("Kestrova"));
+}
+
+void CMainFrame::RequestClose(CChildFrame& child)
+{
+    CDocumentBase* doc = child.GetDocument();
+    // The document closes first (it may ask to save; its worker stops and
+    // its explorer folder goes), the page only after it.
+    if (doc && !m_app.GetDocManager().Close(*doc))
+        return;
+    ShowDocuments(GetSelectedDocument());
+}
+
+void CMainFrame::OnChildClosed(CChildFrame& child)
+{
+    // Told while the document is taken apart: the page goes once that is over.
+    wxWeakRef<CChildFrame> weak(&child);
+    CallAfter([this, weak] {
+        if (weak)
+            m_notebook->RemoveChild(*weak);
+        OnActiveChildChanged();
+    });
+}
+
+// ---- services ---------------------------------------------------------------
+
+bool CMainFrame::SetSelectedObject(std::unique_ptr<IPropertyPage>& page)
+{
+    return m_properties->GetCore().SetSelectedObject(page);
+}
+
+void CMainFrame::UpdateAllDocViews(int hint)
+{
+    m_app.GetDocManager().UpdateAllDocViews(hint);
+}
+
+void CMainFrame::UpdateToolbarDropDowns(int command)
+{
+    static constexpr int kProfileDropDowns[] = {dropdown::kMassDisProfiles, dropdown::kExport3DProfiles,
+                                                dropdown::kExport3DProfilesTools, dropdown::kViewSetups,
+                                                dropdown::kToolDimensions};
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+        CChildFrame* child = m_notebook->GetChild(i);
+        if (!child || !child->GetDocument())
+            continue;
+        if (command == 0 || command == dropdown::kMassDisMode) {
+            auto* project = dynamic_cast<CCADDocEx*>(child->GetDocument());
+            CMassenverteilung* massDis = project ? project->GetMassDistribution() : nullptr;
+            if (wxAuiToolBar* bar = massDis ? child->FindBarWithCommand(dropdown::kMassDisMode) : nullptr) {
+                const int mode = std::clamp(massDis->GetQuantityMode(), 1, 4);
+                bar->SetToolShortHelp(CommandId(dropdown::kMassDisMode), wxString::Format("Mode %d", mode));
+            }
+        }
+        for (int dropDown : kProfileDropDowns) {
+            if (command != 0 && command != dropDown)
+                continue;
+            if (const std::optional<SDropDownContent> content = GetDropDownContent(dropDown))
+                child->FillToolbarDropDownMenu(dropDown, content->names, content->current);
+        }
+    }
+}
+
+void CMainFrame::OnProfileChoice(int command, int position)
+{
+    // The change event reaches the writers and the drop-downs at the next idle.
+    if (ApplyProfileChoice(command, position))
+        UpdateToolbarDropDowns(command);
+}
+
+// ---- routing ------------------------------------------------------------------
+
+void CMainFrame::OnCommand(wxCommandEvent& event)
+{
+    if (!m_router.Route(event.GetId()))
+        event.Skip();
+}
+
+void CMainFrame::OnAppMessage(CAppMessageEvent& event)
+{
+    const SAppMessage& message = event.GetMessage();
+    const std::optional<ECommandTarget> target = RouteAppMessage(message.msg);
+    if (!target)
+        return;
+    if (*target == ECommandTarget::Frame) {
+        UpdateToolbarDropDowns(static_cast<int>(message.w & 0xFFFF));
+        return;
+    }
+    // Without an active project window the message goes nowhere.
+    if (CChildFrame* child = GetActiveChild(); child && child->GetDocument())
+        child->DeliverMessage(*target, message);
+}
+
+void CMainFrame::OnSelection(const SSelectionIdent& ident)
+{
+    const bool changed = ident.Apply();
+    // The explorer entries and their pages come with the explorer; the views
+    // showing what changed are redrawn now.
+    if (!changed)
+        return;
+    const bool redraw = ident.kind == SELKIND_GEOMETRY || ident.kind == SELKIND_FIRST_PRODUCT ||
+                        ident.kind == SELKIND_PASS || ident.kind == SELKIND_PASS_ITEM ||
+                        ident.kind == SELKIND_MASSDIS_CURVE;
+    if (!redraw)
+        return;
+    auto* project = dynamic_cast<CCADDocEx*>(FindDocumentById(static_cast<int32_t>(ident.documentId)));
+    if (project)
+        project->UpdateAllViews(nullptr, kHintRepaint);
+}
+
+// ---- messages and closing ----------------------------------------------------------
+
+void CMainFrame::OnMessage(CMessageEvent* event)
+{
+    std::vector<SMessageButton> buttons;
+    if (event->GetObjectKind() == CUpdateCheck::kNoticeKind)
+        buttons = {{LoadResourceString(kTextOpenBrowser), ID_OPEN_DOWNLOAD_PAGE},
+                   {LoadResourceString(kTextRemindLater), 0},
+                   {LoadResourceString(kTextDontShowAgain), ID_DONT_CHECK_UPDATES}};
+    CDlgMessage(this, event->m_text, std::move(buttons)).ShowModal();
+}
+
+void CMainFrame::OnOpenDownloadPage()
+{
+    const GlobalSettings& settings = GetGlobalSettings();
+    // Only a web address leaves the program, whatever the settings hold.
+    const std::string url = BuildDownloadUrl(settings.updateServer, settings.uiLanguage);
+    if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0)
+        wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+}
+
+void CMainFrame::OnDontCheckUpdates()
+{
+    GetGlobalSettings().updateCheck = false;
+    SaveGlobalSettings();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    // A long operation still uses the documents: the close waits for its end.
+    if (!m_app.GetBusyState().RequestClose() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    std::unique_ptr<IPropertyPage> none;
+    m_properties->GetCore().SetSelectedObject(none);
+    m_closing = true;
+    if (!m_app.GetDocManager().CloseAll() && event.CanVeto()) {
+        m_closing = false;
+        event.Veto();
+        ShowDocuments(GetSelectedDocument());
+        return;
+    }
+    ShowDocuments();
+    m_app.SaveFrameState(*this);
+    m_idleTimer.Stop();
+    // The views are gone with their projects: the renderer's shared objects
+    // and the context go before the windows.
+    m_anchor->ReleaseGLResources();
+    CGLSharedContext::Instance().Destroy();
+    Destroy();
+}
+
+// ---- explorer folders ----------------------------------------------------------------
+
+void CMainFrame::AddDocumentEntry(int32_t documentId)
+{
+    if (m_explorerFolders.count(documentId))
+        return;
+    auto* doc = dynamic_cast<CDocumentBase*>(FindDocumentById(documentId));
+    const wxString title = doc ? wxString::FromUTF8(doc->GetTitle()) : wxString::Format("Project %d", documentId);
+    const wxTreeItemId item = m_explorer->AppendItem(m_explorer->GetRootItem(), title);
+    m_explorerFolders[documentId] = item;
+    m_explorer->SelectItem(item);
+}
+
+void CMainFrame::RemoveDocumentEntry(int32_t documentId)
+{
+    auto it = m_explorerFolders.find(documentId);
+    if (it == m_explorerFolders.end())
+        return;
+    m_explorer->Delete(it->second);
+    m_explorerFolders.erase(it);
+}
+
+void CMainFrame::RenameDocumentEntry(int32_t documentId, const std::string& title)
+{
+    auto it = m_explorerFolders.find(documentId);
+    if (it != m_explorerFolders.end())
+        m_explorer->SetItemText(it->second, wxString::FromUTF8(title));
+    ShowDocuments(GetSelectedDocument()); // the tab shows the new title too
+}
+
+void CMainFrame::ShowImportedGeometry(int32_t documentId)
+{
+    if (auto* doc = dynamic_cast<CDocumentBase*>(FindDocumentById(documentId)))
+        doc->UpdateAllViews(nullptr, 8);
+}
+
+// ---- what tests and the status bar read -------------------------------------------------
+
+wxString CMainFrame::GetDocumentHeading() const
+{
+    CChildFrame* child = GetActiveChild();
+    auto* placeholder = child ? dynamic_cast<CViewPlaceholder*>(child->GetViewWindow()) : nullptr;
+    return placeholder ? placeholder->GetHeading() : wxString();
+}
+
+wxArrayString CMainFrame::GetDocumentLines() const
+{
+    CChildFrame* child = GetActiveChild();
+    auto* placeholder = child ? dynamic_cast<CViewPlaceholder*>(child->GetViewWindow()) : nullptr;
+    return placeholder ? placeholder->GetLines() : wxArrayString();
+}
+
+wxString CMainFrame::GetOutputText() const
+{
+    return m_output->GetText(COutputModel::kApplicationTab) + m_output->GetText(COutputModel::kProjectTab);
+}

@@ -1,0 +1,281 @@
+#include "app/ui/CMainFrame.h"
+
+#include "app/ui/CKestrovaApp.h"
+#include "app/ui/COutputWnd.h"
+#include "app/ui/CPropertiesWnd.h"
+#include "app/ui/WxToolbars.h"
+
+#include "app/shell/AppCommands.h"
+
+#include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Basic/strings/StringTable.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/menu.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+
+namespace {
+
+// The languages of the language menu, in the order of their settings index.
+constexpr const char* kLanguageNames[] = {"System default", "English", "Deutsch", "T\xc3\xbcrk\xc3\xa7" "e",
+                                          "Fran\xc3\xa7" "ais", "Espa\xc3\xb1ol", "Portugu\xc3\xaas",
+                                          "\xe4\xb8\xad\xe6\x96\x87"};
+
+// The looks of the View menu; only the choice is kept.
+struct SLook {
+    int id;
+    const char* text;
+};
+constexpr SLook kLooks[] = {{20600, "Windows 2000"}, {20601, "Office XP"},         {20602, "Windows XP"},
+                            {20603, "Office 2003"},  {20604, "Visual Studio 2005"}, {20609, "Visual Studio 2008"},
+                            {20605, "Office 2007 (Blue Style)"},   {20606, "Office 2007 (Black Style)"},
+                            {20607, "Office 2007 (Silver Style)"}, {20608, "Office 2007 (Aqua Style)"}};
+
+// Preset window sizes of the Window menu.
+struct SPresetSize {
+    int id;
+    unsigned textId;
+    int width;
+    int height;
+};
+constexpr SPresetSize kSizes[] = {{2921, 32013, 1024, 768}, {2922, 32014, 1366, 768},
+                                  {2923, 32015, 1920, 1080}, {2924, 32016, 2560, 1440}};
+
+// The pages of a project window, in the View menu of the project menu.
+struct SPageItem {
+    int id;
+    const char* text;
+};
+constexpr SPageItem kPages[] = {{20350, "&CAD Geometry"},       {20359, "&Information"},  {20354, "Calibration &Plan"},
+                                {20356, "&Tool Segments"},      {20357, "&Roller Products"},
+                                {20351, "&Mass Distribution"},  {20358, "&Drawing Sheet"}, {20353, "Di&gitising"}};
+
+// Commands of the View menu's "Toolbars and Docking Windows": one per
+// toolbar, then explorer, properties and output.
+constexpr int kFirstBarToggle = CommandId(59392);
+constexpr int kFirstPaneToggle = kFirstBarToggle + 4;
+constexpr int kStatusBarToggle = CommandId(59393);
+constexpr int kCaptionBar = 32106;
+constexpr int kShowExplorer = 32112;
+constexpr int kShowProperties = 2220;
+constexpr int kHideOutput = 2210;
+constexpr int kNoOperation = 2410;
+constexpr int kHelp = CommandId(57670);
+constexpr int kPrintSetup = CommandId(57606);
+constexpr int kViewpoints = 20700;
+constexpr const char* kViewpointNames[] = {"View 1: +X, +Y", "View 2: +X, -Y", "View 3: +X, +Z", "View 4: +X, -Z",
+                                           "View 5: +Y, +X", "View 6: +Y, -X", "View 7: +Y, +Z", "View 8: +Y, -Z"};
+
+wxString Text(unsigned id, const char* fallback)
+{
+    const std::string text = LoadResourceString(id);
+    return wxString::FromUTF8(text.empty() ? fallback : text);
+}
+
+} // namespace
+
+void CMainFrame::CreateMenus()
+{
+    m_mainMenu = CreateMenuBar(false);
+    m_projectMenu = CreateMenuBar(true);
+    SetMenuBar(m_mainMenu);
+}
+
+wxMenuBar* CMainFrame::CreateMenuBar(bool project)
+{
+    auto* file = new wxMenu;
+    file->Append(ID_FILE_NEW, "&New\tCtrl+N");
+    file->Append(ID_FILE_OPEN, "&Open...\tCtrl+O");
+    file->Append(ID_FILE_CLOSE, "&Close\tCtrl+W");
+    if (project) {
+        file->Append(ID_FILE_SAVE, "&Save\tCtrl+S");
+        file->Append(ID_FILE_SAVE_AS, "Save &As...");
+    }
+    file->AppendSeparator();
+    file->Append(kPrintSetup, "P&rint Setup...");
+    auto* languages = new wxMenu;
+    for (int i = 0; i < 8; ++i)
+        languages->AppendRadioItem(ID_UI_LANGUAGE_FIRST + i, wxString::FromUTF8(kLanguageNames[i]));
+    languages->Check(ID_UI_LANGUAGE_FIRST + std::clamp(GetGlobalSettings().uiLanguage, 0, 7), true);
+    auto* options = new wxMenu;
+    options->Append(ID_RESET_WORKSPACE, "&Reset Workspace");
+    options->Append(ID_SEARCH_UPDATES, "Search &Updates");
+    options->AppendSubMenu(languages, "&Language");
+    file->AppendSubMenu(options, "Op&tions");
+    file->AppendSeparator();
+    file->Append(ID_APP_EXIT, "E&xit");
+
+    auto* bars = new wxMenu;
+    const auto frameBars = GetFrameToolbars();
+    for (size_t i = 0; i < frameBars.size(); ++i)
+        bars->AppendCheckItem(kFirstBarToggle + static_cast<int>(i), ToolbarTitle(frameBars[i]));
+    bars->AppendSeparator();
+    bars->AppendCheckItem(kFirstPaneToggle, Text(31030, "Project explorer"));
+    bars->AppendCheckItem(kFirstPaneToggle + 1, Text(31042, "Properties"));
+    bars->AppendCheckItem(kFirstPaneToggle + 2, Text(30975, "Output"));
+    auto* view = new wxMenu;
+    view->AppendSubMenu(bars, "&Toolbars and Docking Windows");
+    view->AppendCheckItem(kStatusBarToggle, "&Status Bar");
+    view->Append(kCaptionBar, "&Caption Bar")->Enable(false);
+    auto* looks = new wxMenu;
+    for (const SLook& look : kLooks)
+        looks->AppendRadioItem(look.id, look.text);
+    view->AppendSubMenu(looks, "&Application Look");
+    if (project) {
+        view->AppendSeparator();
+        for (const SPageItem& page : kPages)
+            view->AppendCheckItem(page.id, page.text);
+    }
+
+    auto* window = new wxMenu;
+    for (const SPresetSize& size : kSizes)
+        window->Append(size.id, Text(size.textId, "Size"));
+
+    auto* help = new wxMenu;
+    help->Append(ID_APP_ABOUT, "&About Kestrova...");
+    help->Append(ID_PLAY_INTRO, "Play &Intro");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(view, "&View");
+    bar->Append(window, "&Window");
+    bar->Append(help, "&Help");
+    return bar;
+}
+
+std::vector<wxMenu*> CMainFrame::GetFileMenus() const
+{
+    return {m_mainMenu->GetMenu(0), m_projectMenu->GetMenu(0)};
+}
+
+void CMainFrame::CreateToolBars()
+{
+    int row = 0;
+    for (const SToolbarResource& resource : GetFrameToolbars()) {
+        wxAuiToolBar* bar = CreateAuiToolBar(this, resource);
+        m_aui.AddPane(bar, wxAuiPaneInfo().Name(wxString::Format("toolbar%d", resource.id)).Caption(ToolbarTitle(resource))
+                               .ToolbarPane().Top().Row(0).Position(row++).LeftDockable(true).RightDockable(true));
+        m_toolbars.push_back(bar);
+        bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnFrameDropDown, this);
+    }
+}
+
+void CMainFrame::OnFrameDropDown(wxAuiToolBarEvent& event)
+{
+    // The viewpoint button's arrow offers the predefined viewpoints; the
+    // choice is routed like the menu command it is.
+    auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
+    if (!bar || event.GetId() != kViewpoints || !event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
+    wxMenu menu;
+    for (int i = 0; i < 12; ++i)
+        menu.Append(kViewpoints + 1 + i, i < 8 ? wxString::FromUTF8(kViewpointNames[i]) : wxString::Format("View %d", i + 1));
+    bar->SetToolSticky(event.GetId(), true);
+    const int chosen = bar->GetPopupMenuSelectionFromUser(menu, bar->GetToolRect(event.GetId()).GetBottomLeft());
+    bar->SetToolSticky(event.GetId(), false);
+    if (chosen != wxID_NONE)
+        m_router.Route(chosen);
+}
+
+wxString CMainFrame::GetLayout()
+{
+    return m_aui.SavePerspective();
+}
+
+void CMainFrame::RestoreLayout(const wxString& layout)
+{
+    // The captions are this session's (language, shown page), not the stored ones.
+    wxArrayString captions;
+    wxAuiPaneInfoArray& panes = m_aui.GetAllPanes();
+    for (size_t i = 0; i < panes.size(); ++i)
+        captions.push_back(panes[i].caption);
+    if (!m_aui.LoadPerspective(layout, false))
+        return;
+    for (size_t i = 0; i < panes.size() && i < captions.size(); ++i)
+        panes[i].Caption(captions[i]);
+    // The explorer and the properties cannot be closed: they come back.
+    m_aui.GetPane(m_explorer).Show();
+    m_aui.GetPane(m_properties).Show();
+    m_aui.Update();
+}
+
+void CMainFrame::BindFrameCommands()
+{
+    CCommandTable& t = m_frameCommands;
+    // Close without a project closes the program; a project's own close
+    // comes first while one is active.
+    t.Add(ID_FILE_CLOSE, [this](int) { Close(); });
+    t.Add(ID_APP_EXIT, [this](int) { Close(); });
+    t.Add(kNoOperation, [](int) {});
+    t.Add(kHelp, [](int) {});
+    t.Add(kPrintSetup, [](int) {});
+    t.Add(ID_OPEN_DOWNLOAD_PAGE, [this](int) { OnOpenDownloadPage(); });
+    t.Add(ID_DONT_CHECK_UPDATES, [this](int) { OnDontCheckUpdates(); });
+    t.Add(20600, 20610, [this](int id) { SetApplicationLook(id); });
+    // Show the explorer or the properties (nothing when shown); the output
+    // pane's own Hide comes from its lists.
+    t.Add(kShowExplorer, [this](int) { ShowPane(m_explorer, true); });
+    t.Add(kShowProperties, [this](int) { ShowPane(m_properties, true); });
+    t.Add(kHideOutput, [this](int) { ShowPane(m_output, false); });
+    t.Add(kFirstPaneToggle, kFirstPaneToggle + 2, [this](int id) { TogglePane(Pane(id - kFirstPaneToggle)); });
+    t.Add(kStatusBarToggle, [this](int) {
+        GetStatusBar()->Show(!GetStatusBar()->IsShown());
+        SendSizeEvent();
+    });
+    t.Add(kFirstBarToggle, kFirstBarToggle + 3, [this](int id) {
+        TogglePane(m_toolbars[static_cast<size_t>(id - kFirstBarToggle)]);
+    });
+    for (const SPresetSize& size : kSizes)
+        t.Add(size.id, [this, size](int) {
+            // A maximised window is restored first, then moved to the origin.
+            Maximize(false);
+            SetSize(0, 0, size.width, size.height);
+        });
+
+    // The check marks of the View menu follow the panes.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Check(m_aui.GetPane(Pane(e.GetId() - kFirstPaneToggle)).IsShown());
+    }, kFirstPaneToggle, kFirstPaneToggle + 2);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
+         kStatusBarToggle);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Check(m_aui.GetPane(m_toolbars[static_cast<size_t>(e.GetId() - kFirstBarToggle)]).IsShown());
+    }, kFirstBarToggle, kFirstBarToggle + 3);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(e.GetId() == m_app.GetCore().m_applicationLook); },
+         20600, 20610);
+}
+
+void CMainFrame::SetApplicationLook(int look)
+{
+    // The toolkit draws in the desktop's own look; the choice is kept for
+    // the workspace.
+    m_app.GetCore().m_applicationLook = look;
+}
+
+void CMainFrame::ShowPane(wxWindow* pane, bool show)
+{
+    wxAuiPaneInfo& info = m_aui.GetPane(pane);
+    if (!info.IsOk())
+        return;
+    info.Show(show);
+    m_aui.Update();
+    if (show)
+        pane->SetFocus();
+}
+
+wxWindow* CMainFrame::Pane(int index) const
+{
+    return index == 0 ? static_cast<wxWindow*>(m_explorer)
+           : index == 1 ? static_cast<wxWindow*>(m_properties)
+                        : static_cast<wxWindow*>(m_output);
+}
+
+void CMainFrame::TogglePane(wxWindow* pane)
+{
+    ShowPane(pane, !m_aui.GetPane(pane).IsShown());
+}

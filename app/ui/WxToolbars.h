@@ -1,0 +1,18 @@
+#pragma once
+// Toolbars built from the program's toolbar resources: a picture per button
+// (a stock picture, else the label's first letters), check and drop-down
+// buttons, and the slider control in its place.
+
+#include "app/shell/ToolbarResources.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/toolbar.h>
+
+// The caption of a toolbar resource in the UI language.
+wxString ToolbarTitle(const SToolbarResource& resource);
+
+// A dockable toolbar of the frame or a page (control id: the resource id).
+wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resource);
+
+// The plain toolbar of a property page (no gripper, no borders).
+wxToolBar* CreatePlainToolBar(wxWindow* parent, const SToolbarResource& resource);

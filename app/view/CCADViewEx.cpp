@@ -1,0 +1,326 @@
+#include "app/view/CCADViewEx.h"
+
+#include "app/document/CCADDocEx.h"
+
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/profiles/CColorSetup.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Basic/settings/CConfigStorage.h"
+#include "geometry/core/BoundingBox.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CGroupArray.h"
+#include "render/CGLRenderContext.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "drawing/layout/TemplateLayout.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+CCADViewEx::CCADViewEx(IViewHost& host, CCADDocEx* document)
+    : CEventReceiver<CCADViewEx>(CEventManager::GetInstance()), m_host(host), m_document(document)
+{
+    if (m_document)
+        m_document->AddView(this);
+}
+
+CCADViewEx::~CCADViewEx()
+{
+    m_diagram.reset();
+    RemoveManagedHandlers();
+    if (m_document)
+        m_document->RemoveView(this);
+    // The renderer releases its GL objects through the binder it was made
+    // with, which must still be there.
+    m_renderContext.reset();
+}
+
+void CCADViewEx::OnCreate()
+{
+    AddManagedHandler<CColorSetupChangedEvent>(&CCADViewEx::OnColorSetupChanged);
+    AddManagedHandler<CGeoChangedEvent>(&CCADViewEx::OnGeoChanged);
+    AddManagedHandler<CGlobalSettingChangedEvent>(&CCADViewEx::OnGlobalSettingChanged);
+    AddManagedHandler<CProjectSettingsChangedEvent>(&CCADViewEx::OnProjectSettingsChanged);
+
+    const GlobalSettings& settings = GetGlobalSettings();
+    if (settings.viewMode >= 0) {
+        const ViewModeRecord& record = ViewModeRecordOf(settings.viewMode);
+        if (IsModeAvailable(record)) {
+            m_viewMode = record;
+            m_viewMode.caps &= ~CAP_APPLIED;
+            if ((record.caps & CAP_CAMERA_3D) && (record.caps & CAP_HAS_2D))
+                m_show2D = settings.view2D;
+        }
+    }
+    Invalidate();
+}
+
+void CCADViewEx::InitialUpdate()
+{
+    SetViewMode(m_viewMode);
+    Invalidate();
+}
+
+bool CCADViewEx::IsModeAvailable(const ViewModeRecord&) const
+{
+    return true;
+}
+
+bool CCADViewEx::Is3DState() const
+{
+    return (m_viewMode.caps & CAP_CAMERA_3D) && !((m_viewMode.caps & CAP_HAS_2D) && m_show2D);
+}
+
+bool CCADViewEx::SetViewMode(const ViewModeRecord& record)
+{
+    if ((m_viewMode.caps & CAP_APPLIED) && record.mode == m_viewMode.mode)
+        return false;
+    m_viewMode = record;
+    m_viewMode.caps |= CAP_APPLIED;
+    GetGlobalSettings().viewMode = record.mode;
+    if (!(record.caps & CAP_HAS_2D))
+        m_show2D = false;
+    else if (record.mode == VIEWMODE_SHEET)
+        m_show2D = true;
+    UpdatePageBars();
+    if (CGeo* geo = GetDisplayedGeometry())
+        geo->SetSelected(false);
+    if (!(record.caps & CAP_VALUE_TIP) && (m_displayFlags & DISPLAY_ISOLINES) && m_displayFlags != DISPLAY_ISOLINES) {
+        m_displayFlags &= ~DISPLAY_ISOLINES;
+        Invalidate();
+    }
+    if (!(record.caps & CAP_TIP_ALWAYS) && !(m_displayFlags & DISPLAY_ISOLINES))
+        m_host.SetTip({});
+    ResizeToClient();
+    return true;
+}
+
+void CCADViewEx::UpdatePageBars()
+{
+    m_host.ShowPageBars(PageToolbarOfMode(m_viewMode.mode), (m_viewMode.caps & CAP_VSCROLL) != 0,
+                        (m_viewMode.caps & CAP_HSCROLL) != 0);
+}
+
+CGeo* CCADViewEx::GetDisplayedGeometry() const
+{
+    if (!m_document || !Is3DState())
+        return nullptr;
+    if (m_viewMode.mode == VIEWMODE_CAD)
+        return m_document->GetGeometry();
+    if (m_viewMode.mode == VIEWMODE_PLAN) {
+        // The plan's product bodies; a frame holds the plan lock while it
+        // draws them, so that the worker cannot replace them meanwhile.
+        CPlanLockGuard lock(*m_document);
+        const CKaliberplan* plan = m_document->GetPlan();
+        return plan ? plan->productBodies.get() : nullptr;
+    }
+    // The tool segments of mode 4 join with the tool drawings.
+    return nullptr;
+}
+
+void CCADViewEx::ResizeToClient()
+{
+    const auto [w, h] = m_host.ClientSize();
+    FitToSize(w, h);
+}
+
+void CCADViewEx::FitToSize(int width, int height)
+{
+    const int mode = m_viewMode.mode;
+    const bool twoD = !(m_viewMode.caps & CAP_CAMERA_3D) || ((m_viewMode.caps & CAP_HAS_2D) && m_show2D);
+    if (twoD && (mode == 3 || mode == 4 || mode == 5 || mode == 8 || mode == 9)) {
+        const int none[4] = {0, 0, 0, 0};
+        Fit2D(0, 0, width, height, none);
+        Invalidate();
+        return;
+    }
+    if (mode == VIEWMODE_DIAGRAM) {
+        CreateMassDisDiagram();
+        Invalidate();
+        return;
+    }
+    if (mode != 1 && mode != 3 && mode != 4 && mode != 5 && mode != 9)
+        return;
+    CGeo* geo = GetDisplayedGeometry();
+    if (!geo || !m_renderContext)
+        return;
+    BoundingBox box = geo->GetBoundingBox();
+    if (box.xmin > box.xmax)
+        return; // nothing in it to fit
+    // The box's corners through the camera's rotation.
+    BoundingBox turned;
+    for (int i = 0; i < 8; ++i) {
+        CVertex p((i & 1) ? box.xmax : box.xmin, (i & 2) ? box.ymax : box.ymin, (i & 4) ? box.zmax : box.zmin);
+        TransformPoint(p, m_renderContext->Camera().rotation);
+        turned.xmin = std::min(turned.xmin, p.x);
+        turned.xmax = std::max(turned.xmax, p.x);
+        turned.ymin = std::min(turned.ymin, p.y);
+        turned.ymax = std::max(turned.ymax, p.y);
+        turned.zmin = std::min(turned.zmin, p.z);
+        turned.zmax = std::max(turned.zmax, p.z);
+    }
+    const double dx = turned.xmax - turned.xmin;
+    const double dy = turned.ymax - turned.ymin;
+    double zoom = 1.0;
+    if (dx != 0.0 || dy != 0.0)
+        zoom = std::min((width - 6) / std::max(dx, 1e-6), (height - 6) / std::max(dy, 1e-6));
+    CGLCameraState& camera = m_renderContext->Camera();
+    camera.zoom = static_cast<float>(std::max(zoom, 0.01));
+    // The pan applies after the rotation: the turned box's centre goes to
+    // the middle of the window.
+    camera.pan = CVertex(-(turned.xmin + turned.xmax) / 2, -(turned.ymin + turned.ymax) / 2,
+                         -(turned.zmin + turned.zmax) / 2);
+    m_renderContext->InvalidatePickCache();
+    m_renderContext->UploadMatrices();
+    Invalidate();
+}
+
+void CCADViewEx::Fit2D(int left, int top, int right, int bottom, const int zoomBox[4])
+{
+    double xmin = 0, xmax = 1, ymin = 0, ymax = 1, s = 1;
+    const bool hasZoomBox = zoomBox[0] || zoomBox[1] || zoomBox[2] || zoomBox[3];
+    if (hasZoomBox) {
+        if (m_scale2D == 0.0)
+            return;
+        xmin = (zoomBox[0] - m_offset2D.x) / m_scale2D;
+        xmax = (zoomBox[2] - m_offset2D.x) / m_scale2D;
+        ymin = (zoomBox[1] - m_offset2D.y) / m_scale2D;
+        ymax = (zoomBox[3] - m_offset2D.y) / m_scale2D;
+        if (xmin > xmax)
+            std::swap(xmin, xmax);
+        if (ymin > ymax)
+            std::swap(ymin, ymax);
+    } else if (m_viewMode.mode == VIEWMODE_SHEET && m_document) {
+        PrepareSheet();
+        const TemplateLayout& layout = m_document->GetTemplateSheet().GetLayout();
+        // Each range holds 0 whichever sign the paper's size has.
+        xmin = std::min(0.0, layout.PaperExtentX());
+        xmax = std::max(0.0, layout.PaperExtentX());
+        ymin = std::min(0.0, layout.PaperExtentY());
+        ymax = std::max(0.0, layout.PaperExtentY());
+    } else if (m_viewMode.mode == VIEWMODE_DIGITIZE) {
+        // The sketch joins with the digitising mode; an empty sketch shows
+        // its default area.
+        xmin = 0;
+        xmax = 100;
+        ymin = -100;
+        ymax = 100;
+    }
+    const double px = (right - left) / ((xmax + 2) - (xmin - 2));
+    if (!(px > 0))
+        return;
+    const double py = (bottom - top) / ((ymax + 2) - (ymin - 2));
+    if (!(py > 0))
+        return;
+    m_scale2D = std::min(px, py);
+    m_offset2D.x = (left + right) / 2 - (xmin + xmax) / 2 * m_scale2D;
+    m_offset2D.y = (top + bottom) / 2 - s * (ymin + ymax) / 2 * m_scale2D;
+    m_offset2D.z = 0;
+}
+
+void CCADViewEx::CreateMassDisDiagram()
+{
+    m_diagram.reset();
+    if (m_document)
+        m_diagram = std::make_unique<CMassDisDiagram>(static_cast<uint32_t>(m_document->GetDocumentId()));
+}
+
+uint32_t CCADViewEx::PrepareSheet()
+{
+    if (!m_document)
+        return 0;
+    const uint32_t pages = m_document->GetTemplateSheet().GetPageCount();
+    return pages > 0 ? pages : m_document->LayOutTemplateSheet();
+}
+
+void CCADViewEx::Lock()
+{
+    if (m_lockOwner.load() == std::this_thread::get_id())
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur), "view lock");
+    m_viewLock.lock();
+    m_lockOwner.store(std::this_thread::get_id());
+}
+
+void CCADViewEx::Unlock()
+{
+    m_lockOwner.store(std::thread::id());
+    m_viewLock.unlock();
+}
+
+void CCADViewEx::OnUpdate(IDocView*, int hint)
+{
+    if (hint == 0 || !m_document)
+        return;
+    if (hint & 0x10) {
+        if (m_viewMode.mode == VIEWMODE_CAD)
+            ResizeToClient();
+        else
+            Invalidate();
+    }
+    if (hint & 0x08)
+        ResizeToClient();
+    if (hint & 0x04)
+        Invalidate();
+}
+
+void CCADViewEx::OnDocumentClosing()
+{
+    if (!m_document)
+        return;
+    m_document->RemoveView(this);
+    m_document = nullptr;
+    m_diagram.reset();
+    m_hoverUid = 0;
+    m_pressUid = 0;
+    m_buttons = 0;
+    m_host.CaptureMouse(false);
+    Invalidate();
+}
+
+void CCADViewEx::ApplyLightIntensity()
+{
+    if (m_renderContext)
+        m_renderContext->SetLightIntensity(static_cast<float>(std::max(GetGlobalSettings().lightIntensity, 0.1)));
+}
+
+void CCADViewEx::OnColorSetupChanged(CColorSetupChangedEvent* event)
+{
+    if (!lumo::GetColorSetups().GetById(event->m_setupId))
+        return;
+    const int kind = event->GetObjectKind();
+    if (kind == 18)
+        ApplyLightIntensity();
+    if ((kind == 15 || kind == 18 || kind == 19) && event->m_setupId == lumo::GetColorSetupIdFor(lumo::CColorSetup::USED_FOR_SCREEN))
+        Invalidate();
+}
+
+void CCADViewEx::OnGeoChanged(CGeoChangedEvent* event)
+{
+    const CGeo* shown = GetDisplayedGeometry();
+    if (!shown || shown->GetUID() != event->m_uid)
+        return;
+    const int kind = event->GetObjectKind();
+    if (kind == 6 || (kind >= 20 && kind <= 23) || (kind >= 25 && kind <= 28))
+        Invalidate();
+}
+
+void CCADViewEx::OnGlobalSettingChanged(CGlobalSettingChangedEvent* event)
+{
+    const int mode = m_viewMode.mode;
+    if ((mode != VIEWMODE_PLAN && mode != VIEWMODE_TOOLS) || m_show2D)
+        return;
+    const int kind = event->GetObjectKind();
+    if (kind >= 1 && kind <= 4)
+        Invalidate();
+}
+
+void CCADViewEx::OnProjectSettingsChanged(CProjectSettingsChangedEvent* event)
+{
+    if (!m_document || event->GetDocumentId() != m_document->GetDocumentId() || event->GetObjectKind() != 12)
+        return;
+    const int mode = m_viewMode.mode;
+    if (((mode == VIEWMODE_PLAN || mode == VIEWMODE_DIGITIZE) && m_show2D) || mode == VIEWMODE_DIAGRAM)
+        Invalidate();
+}

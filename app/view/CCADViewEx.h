@@ -1,0 +1,236 @@
+#pragma once
+// The CAD view of a project document: one document in one of its view
+// modes, the frame of the current mode, mouse and keyboard navigation,
+// picking and selection, and the view commands. The window that shows it
+// (IViewHost) only forwards paint, size, mouse, wheel and keys.
+//
+// Split by topic: CCADViewEx.cpp (modes, fitting, document and events),
+// _Paint (the frame), _Navigate (mouse and keys), _Pick (picking and
+// selection), _Commands (view commands and their update state).
+
+#include "app/document/IDocView.h"
+#include "app/view/IViewHost.h"
+#include "app/view/SInterface.h"
+#include "app/view/ViewModes.h"
+
+#include "Lumo_Basic/events/CEventManager.h"
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "geometry/core/CVertex.h"
+#include "platform/gfx2d/CImage2D.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CCADDocEx;
+class CColorSetupChangedEvent;
+class CGeo;
+class CGeoChangedEvent;
+class CGeoProxy;
+class CGlobalSettingChangedEvent;
+class CGLRenderContext;
+class CMassDisDiagram;
+class CProjectSettingsChangedEvent;
+struct DRAW_DESC;
+
+struct SViewPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const SViewPoint&) const = default;
+};
+
+// Enabled state and check mark of a command.
+struct SCommandState {
+    bool handled = false; // the view knows the command
+    bool enabled = false;
+    bool checked = false;
+};
+
+class CCADViewEx : public IDocView, public CLookupView, public CEventReceiver<CCADViewEx> {
+public:
+    // The view registers with the document; the host must outlive the view.
+    CCADViewEx(IViewHost& host, CCADDocEx* document);
+    ~CCADViewEx() override;
+    CCADViewEx(const CCADViewEx&) = delete;
+    CCADViewEx& operator=(const CCADViewEx&) = delete;
+
+    // Registers the event handlers and chooses the first mode from the
+    // settings (the mode's record is applied by InitialUpdate).
+    void OnCreate();
+    // Applies the first mode fully (what the window does once it shows).
+    void InitialUpdate();
+
+    CCADDocEx* GetDocument() const { return m_document; }
+    IViewHost& Host() const { return m_host; }
+    CGLRenderContext* RenderContext() const { return m_renderContext.get(); }
+    // Hands the renderer over to a later view of the same context, which
+    // then starts with a fresh camera instead of building its programs
+    // again (a view window made anew, tests).
+    std::unique_ptr<CGLRenderContext> TakeRenderContext();
+    void AdoptRenderContext(std::unique_ptr<CGLRenderContext> renderContext);
+
+    // ---- modes (CCADViewEx.cpp) ------------------------------------------------
+    bool SetViewMode(const ViewModeRecord& record) override;
+    const ViewModeRecord& GetViewModeRecord() const { return m_viewMode; }
+    int32_t GetViewMode() const override { return m_viewMode.mode; }
+    bool IsCADView() const override { return true; }
+    virtual bool IsModeAvailable(const ViewModeRecord& record) const;
+    void ResizeToClient() override;
+    void FitToSize(int width, int height);
+    void Fit2D(int left, int top, int right, int bottom, const int zoomBox[4]);
+    // The 3D geometry shown in the current mode, or null.
+    CGeo* GetDisplayedGeometry() const;
+    void UpdatePageBars();
+    void Invalidate() override { m_host.Invalidate(); }
+    // The view mutex, held for a whole frame. Taking it twice on one thread
+    // throws std::system_error instead of deadlocking.
+    void Lock();
+    void Unlock();
+    bool Is3DState() const;
+
+    // ---- document ---------------------------------------------------------------
+    void OnUpdate(IDocView* sender, int hint) override;
+    // The view lets go of its document: from then on input, commands and
+    // document hints do nothing and frames show the empty background.
+    void OnDocumentClosing() override;
+
+    // ---- frame (CCADViewEx_Paint.cpp) ----------------------------------------------
+    void OnSize();
+    // One frame onto the surface; false when nothing was drawn (no graphics,
+    // no GL context, or a frame already running on this view).
+    bool RenderFrame(const SInterface& surface);
+    // A screen frame of the host's size onto a window graphics.
+    bool OnDraw(CGraphics2D& windowGraphics);
+    // The colour target of the last frame, BGRA top row first.
+    std::vector<uint8_t> ReadFramePixels() const;
+
+    // ---- navigation (CCADViewEx_Navigate.cpp) ---------------------------------------
+    void OnLButtonDown(unsigned flags, SViewPoint p);
+    void OnLButtonUp(unsigned flags, SViewPoint p);
+    void OnMButtonDown(unsigned flags, SViewPoint p);
+    void OnMButtonUp(unsigned flags, SViewPoint p);
+    void OnRButtonDown(unsigned flags, SViewPoint p);
+    void OnRButtonUp(unsigned flags, SViewPoint p);
+    void OnMouseMove(unsigned flags, SViewPoint p);
+    // `delta` in wheel units (120 a notch), `p` a client point.
+    bool OnMouseWheel(unsigned flags, int delta, SViewPoint p);
+    void OnMouseLeave();
+    // Whether the key was used.
+    bool OnKeyDown(ViewKey key);
+    void OnKeyUp(ViewKey key);
+    virtual bool Navigate(int kind, int dx, int dy, double step);
+    // Scrolls the information page: a line is a tenth of the window, a page
+    // the window; `position` for the thumb codes. The result is kept within
+    // the page.
+    enum ScrollCode { SCROLL_LINE_UP, SCROLL_LINE_DOWN, SCROLL_PAGE_UP, SCROLL_PAGE_DOWN, SCROLL_THUMB, SCROLL_TOP, SCROLL_BOTTOM };
+    void OnVScroll(ScrollCode code, int position = 0);
+    int GetInfoScroll() const { return m_infoScroll; }
+    int GetInfoHeight() const { return m_infoHeight; }
+    void ZoomToScreenRect(SViewPoint a, SViewPoint b);
+    // The cursor for the current mode and tool.
+    int CursorId() const;
+    // Forgets the last cursor position shared by all views (tests).
+    static void ResetLastCursorPosition();
+
+    // ---- picking and selection (CCADViewEx_Pick.cpp) -------------------------------
+    bool PickAt(unsigned keyFlags, SViewPoint p);
+    bool SelectGeoGroup(unsigned keyFlags, CGeo* picked);
+    void SelectGeoByRect(SViewPoint a, SViewPoint b);
+    void LookAlong(const CVektor& direction);
+    bool UpdateHover(SViewPoint p);
+    uint64_t GetHoverUid() const { return m_hoverUid; }
+
+    // ---- commands (CCADViewEx_Commands.cpp) ------------------------------------------
+    // Carries out a view command; false when the view has none of that id
+    // or it does not apply now.
+    bool OnCommand(int id);
+    SCommandState OnUpdateCommand(int id) const;
+
+    // ---- state (read by tests, the frame and the pages) ------------------------------
+    uint8_t GetNavState() const { return m_navState; }
+    int GetActiveTool() const { return m_activeTool; }
+    uint32_t GetDisplayFlags() const { return m_displayFlags; }
+    bool GetShow2D() const { return m_show2D; }
+    bool GetShowHidden() const { return m_showHidden; }
+    uint32_t GetDrawing2DFlags() const { return m_drawing2DFlags; }
+    int GetPlanView2D() const { return m_planView2D; }
+    int GetToolView2D() const { return m_toolView2D; }
+    double GetScale2D() const { return m_scale2D; }
+    CVertex GetOffset2D() const { return m_offset2D; }
+    int GetFrameCount() const { return m_frameCount; }
+    CMassDisDiagram* GetDiagram() const { return m_diagram.get(); }
+
+protected:
+    // The first record of the class (CKestrovaView starts in mode 3).
+    void SetInitialRecord(const ViewModeRecord& record) { m_viewMode = record; }
+
+private:
+    // Paint
+    bool EnsureRenderContext();
+    void DrawScene(DRAW_DESC& desc);
+    void DrawMarkedPass(DRAW_DESC& desc);
+    void DrawAxisTriad();
+    void DrawOverlay(const SInterface& surface);
+    void DrawSheetPage(const SInterface& surface);
+    void DrawInfoPage(const SInterface& surface);
+    // Fills and lays out the drawing sheet when it has no pages yet; the
+    // number of pages.
+    uint32_t PrepareSheet();
+    // The mass-distribution diagram of mode 6, made anew at each fit.
+    void CreateMassDisDiagram();
+    // Runs the active diagram tool with a phase (0 move, 1 click, 2 end);
+    // whether it changed something.
+    bool RunDiagramTool(SViewPoint p, int phase);
+    CGeoProxy* GetMarkedPassProxy() const;
+    // Navigation
+    bool Pan2DByMouse(unsigned flags, SViewPoint screen);
+    void Zoom2DAbout(double factor, double px, double py);
+    // Picking
+    void ShowContextMenu(SViewPoint p);
+    bool SelectionCommand(int id);
+    // A click on a body of the plan mode asks for its page (raw material or
+    // the pass's cross section); false when the entity is no plan body.
+    bool SelectPlanItem(uint64_t uid);
+    // Events
+    void OnColorSetupChanged(CColorSetupChangedEvent* event);
+    void OnGeoChanged(CGeoChangedEvent* event);
+    void OnGlobalSettingChanged(CGlobalSettingChangedEvent* event);
+    void OnProjectSettingsChanged(CProjectSettingsChangedEvent* event);
+    void ApplyLightIntensity();
+
+    IViewHost& m_host;
+    CCADDocEx* m_document;
+
+    uint8_t m_navState = 1;
+    int m_activeTool = 0;
+    uint32_t m_displayFlags = DISPLAY_SHADED | DISPLAY_WIREFRAME;
+    bool m_overlayTransparent = true;
+    bool m_showHidden = false;
+    ViewModeRecord m_viewMode = ViewModeRecordOf(VIEWMODE_CAD);
+    uint32_t m_drawing2DFlags = 0x0F;
+    int m_planView2D = 1;
+    int m_toolView2D = 3;
+    bool m_resizeOverlay = true;
+    bool m_show2D = false;
+    uint64_t m_hoverUid = 0;
+    uint64_t m_pressUid = 0;
+    unsigned m_buttons = 0;
+    SViewPoint m_middlePoint;
+    SViewPoint m_pressPoint;
+    SViewPoint m_dragPoint; // cursor of a running box (zoom box, box selection)
+    CVertex m_pickPoint;
+    CVertex m_offset2D;
+    double m_scale2D = 1.0;
+    int m_infoScroll = 0; // pixels of the information page above the window
+    int m_infoHeight = 0; // the page's height at its last paint
+
+    std::unique_ptr<CGLRenderContext> m_renderContext;
+    std::unique_ptr<CMassDisDiagram> m_diagram;
+    CImage2D m_overlay{1, 1};
+    std::mutex m_viewLock;
+    std::atomic<std::thread::id> m_lockOwner{};
+    bool m_inFrame = false;
+    int m_frameCount = 0;
+};

@@ -1,0 +1,362 @@
+// The frame of the CAD view: the GL scene of the current mode, the 2D
+// overlay on top, and the hand-over to the window or a graphics.
+
+#include "app/view/CCADViewEx.h"
+
+#include "app/document/CCADDocEx.h"
+
+#include "Lumo_Basic/profiles/CColorSetup.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CGeoProxy.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CSolidBrush.h"
+#include "drawing/layout/TemplateLayout.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
+#include "drawing/widgets/C2DContainer.h"
+#include "app/document/SInfoViewContext.h"
+#include "platform/gl/IGLContextBinder.h"
+#include "render/CGLRenderContext.h"
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "render/CTemplateRenderer2D.h"
+#include "render/DRAW_DESC.h"
+#include "render/Draw.h"
+
+#include <cairo.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Releases the view lock and the frame mark however the frame ends.
+class CFrameScope {
+public:
+    CFrameScope(CCADViewEx& view, bool& inFrame) : m_view(view), m_inFrame(inFrame)
+    {
+        m_inFrame = true;
+        m_view.Lock();
+    }
+    ~CFrameScope()
+    {
+        m_view.Unlock();
+        m_inFrame = false;
+    }
+    CFrameScope(const CFrameScope&) = delete;
+    CFrameScope& operator=(const CFrameScope&) = delete;
+
+private:
+    CCADViewEx& m_view;
+    bool& m_inFrame;
+};
+
+} // namespace
+
+void CCADViewEx::OnSize()
+{
+    m_resizeOverlay = true;
+    Invalidate();
+}
+
+bool CCADViewEx::EnsureRenderContext()
+{
+    if (m_renderContext)
+        return true;
+    IGLContextBinder* binder = m_host.GLBinder();
+    if (!binder)
+        return false;
+    m_renderContext = CGLRenderContext::Create(*binder);
+    if (!m_renderContext)
+        return false;
+    ApplyLightIntensity();
+    // The drawing sheet's entities paint through the renderer's 2D path.
+    InstallTemplateRenderer2D();
+    const auto [w, h] = m_host.ClientSize();
+    m_renderContext->SetViewport(std::max(w, 1), std::max(h, 1));
+    // The camera could not be fitted before there was a renderer.
+    ResizeToClient();
+    return true;
+}
+
+std::unique_ptr<CGLRenderContext> CCADViewEx::TakeRenderContext()
+{
+    return std::move(m_renderContext);
+}
+
+void CCADViewEx::AdoptRenderContext(std::unique_ptr<CGLRenderContext> renderContext)
+{
+    m_renderContext = std::move(renderContext);
+    if (!m_renderContext)
+        return;
+    CGLCameraState& camera = m_renderContext->Camera();
+    m_renderContext->SetRotation(1, 2, 0, 0);
+    camera.zoom = 1.0;
+    camera.pan = CVertex();
+    ApplyLightIntensity();
+    m_resizeOverlay = true;
+    const auto [w, h] = m_host.ClientSize();
+    m_renderContext->SetViewport(std::max(w, 1), std::max(h, 1));
+    ResizeToClient();
+}
+
+bool CCADViewEx::OnDraw(CGraphics2D& windowGraphics)
+{
+    const auto [w, h] = m_host.ClientSize();
+    SInterface surface;
+    surface.graphics = &windowGraphics;
+    surface.width = w;
+    surface.height = h;
+    return RenderFrame(surface);
+}
+
+bool CCADViewEx::RenderFrame(const SInterface& surface)
+{
+    // A paint asked for while a frame runs (a handler that let the event
+    // loop run inside it) is dropped, not nested: the host paints again.
+    if (!surface.graphics || m_inFrame)
+        return false;
+    CFrameScope scope(*this, m_inFrame);
+    if (!EnsureRenderContext())
+        return false;
+    CGLRenderContext& rc = *m_renderContext;
+
+    DRAW_DESC desc;
+    desc.pass = 0;
+    desc.mode = DRAW_MODE_GL;
+    desc.colorSetup = static_cast<unsigned>(
+        lumo::GetColorSetupIdFor(surface.UsesPrinterColors() ? lumo::CColorSetup::USED_FOR_PRINTER : lumo::CColorSetup::USED_FOR_SCREEN));
+    desc.flags = (m_showHidden ? DRAW_HIDDEN_TOO : 0) | ((m_displayFlags & DISPLAY_SHADED) ? DRAW_SHADED_SHOWN : 0);
+    desc.renderContext = &rc;
+
+    const bool screen = surface.graphics->GetTarget() == CGraphics2D::ETarget::Window;
+    if (!rc.BeginFrame())
+        return false;
+
+    const int w = std::max(surface.width, 1);
+    const int h = std::max(surface.height, 1);
+    if (m_resizeOverlay || w != m_overlay.GetWidth() || h != m_overlay.GetHeight() || w != rc.Width() ||
+        h != rc.Height()) {
+        m_resizeOverlay = false;
+        if (w != m_overlay.GetWidth() || h != m_overlay.GetHeight())
+            m_overlay = CImage2D(w, h);
+        rc.SetViewport(w, h);
+    }
+
+    glDisable(GL_DEPTH_TEST);
+    const bool flat = m_viewMode.mode == VIEWMODE_DIGITIZE;
+    rc.DrawBackground(PassColor(desc, flat ? CT_SKETCHER_BACKGROUND : CT_BACKGROUND),
+                      PassColor(desc, flat ? CT_SKETCHER_BACKGROUND : CT_BACKGROUND_GRADIENT));
+    rc.SetDrawBuffers(GLDrawBuffers::All);
+    glEnable(GL_DEPTH_TEST);
+    rc.ClearDataTargets();
+
+    {
+        // The plan's bodies are drawn under the plan lock (the worker
+        // rebuilds them); the lock is never kept beyond the scene.
+        std::unique_ptr<CPlanLockGuard> planLock;
+        if (m_document && (m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS))
+            planLock = std::make_unique<CPlanLockGuard>(*m_document);
+        DrawScene(desc);
+        if (m_viewMode.mode != VIEWMODE_DIGITIZE)
+            DrawMarkedPass(desc);
+    }
+    DrawAxisTriad();
+
+    DrawOverlay(surface);
+    cairo_surface_flush(m_overlay.Surface());
+    rc.DrawOverlay(cairo_image_surface_get_data(m_overlay.Surface()), m_overlay.GetWidth(), m_overlay.GetHeight(),
+                   cairo_image_surface_get_stride(m_overlay.Surface()), m_overlayTransparent);
+
+    const bool isoShown = (m_displayFlags & DISPLAY_ISOLINES) != 0;
+    rc.PresentFrame(screen && isoShown);
+    if (!screen) {
+        // An image or a page: the pixels go into the target graphics.
+        const std::vector<uint8_t> pixels = rc.ReadColorPixels();
+        CImage2D copy(rc.Width(), rc.Height());
+        cairo_surface_flush(copy.Surface());
+        unsigned char* data = cairo_image_surface_get_data(copy.Surface());
+        const int stride = cairo_image_surface_get_stride(copy.Surface());
+        for (int y = 0; y < rc.Height(); ++y)
+            for (int x = 0; x < rc.Width(); ++x) {
+                const size_t from = (size_t(y) * rc.Width() + x) * 4;
+                std::memcpy(data + size_t(y) * stride + size_t(x) * 4, &pixels[from], 3);
+                data[size_t(y) * stride + size_t(x) * 4 + 3] = 0xFF;
+            }
+        cairo_surface_mark_dirty(copy.Surface());
+        surface.graphics->DrawImage(copy, SRectF{0, 0, float(surface.width), float(surface.height)});
+    }
+    ++m_frameCount;
+    return true;
+}
+
+std::vector<uint8_t> CCADViewEx::ReadFramePixels() const
+{
+    return m_renderContext ? m_renderContext->ReadColorPixels() : std::vector<uint8_t>();
+}
+
+void CCADViewEx::DrawScene(DRAW_DESC& desc)
+{
+    CGeo* geo = GetDisplayedGeometry();
+    if (!geo)
+        return;
+    CGLRenderContext& rc = *m_renderContext;
+    const bool isolines = (m_displayFlags & DISPLAY_ISOLINES) != 0;
+    for (uint32_t style : {DISPLAY_SHADED, DISPLAY_WIREFRAME, DISPLAY_TRIANGLES, DISPLAY_ISOLINES}) {
+        if (!(m_displayFlags & style) || (style == DISPLAY_SHADED && isolines))
+            continue;
+        desc.pass = BitFlagToIndex(style);
+        desc.BindPassProgram();
+        const bool data = style == DISPLAY_SHADED || style == DISPLAY_ISOLINES;
+        rc.SetDrawBuffers(data ? GLDrawBuffers::All : GLDrawBuffers::ColorOnly);
+        Draw(geo, &desc);
+    }
+    rc.SetDrawBuffers(GLDrawBuffers::All);
+
+    if (m_displayFlags & DISPLAY_SHADED) {
+        // The hidden parts of the selected entities' wires show through.
+        const std::vector<UID> selected = geo->GetSelectedUIDs();
+        if (!selected.empty()) {
+            desc.pass = 2;
+            desc.BindPassProgram();
+            glDepthFunc(GL_GEQUAL);
+            for (UID uid : selected)
+                if (CGeo* entity = CGeo::FindByUIDGlobal(uid))
+                    Draw(entity, &desc);
+            glDepthFunc(GL_LEQUAL);
+        }
+    } else {
+        // Surfaces still go into the pick and value targets, so that picking
+        // works in wireframe and triangle display.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        desc.pass = 1;
+        desc.BindPassProgram();
+        rc.SetDrawBuffers(GLDrawBuffers::DataOnly);
+        Draw(geo, &desc);
+        rc.SetDrawBuffers(GLDrawBuffers::All);
+    }
+}
+
+CGeoProxy* CCADViewEx::GetMarkedPassProxy() const
+{
+    if (!m_document || m_viewMode.mode != VIEWMODE_PLAN || !Is3DState())
+        return nullptr; // the tool segments (mode 4) and sketch markers (mode 9) join with their modes
+    CPlanLockGuard lock(*m_document);
+    CKaliberplan* plan = m_document->GetPlan();
+    if (!plan)
+        return nullptr;
+    const auto [p, q] = plan->FindSelectedPosition();
+    const int products = plan->GetProductCount();
+    if (p < 0 || p >= products || q < 0)
+        return nullptr;
+    CWalzposition* position = plan->GetPosition(p, q);
+    return position ? position->GetSurfaceProxy(1) : nullptr;
+}
+
+void CCADViewEx::DrawMarkedPass(DRAW_DESC& desc)
+{
+    CGeoProxy* proxy = GetMarkedPassProxy();
+    if (!proxy)
+        return;
+    m_renderContext->SetDrawBuffers(GLDrawBuffers::ColorOnly);
+    if (!(m_displayFlags & DISPLAY_SHADED))
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    desc.pass = 1;
+    desc.BindPassProgram();
+    Draw(proxy, &desc);
+    glDepthFunc(GL_ALWAYS);
+    desc.pass = 2;
+    desc.BindPassProgram();
+    glLineWidth(2.0f);
+    Draw(proxy, &desc);
+    glLineWidth(1.0f);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    m_renderContext->SetDrawBuffers(GLDrawBuffers::All);
+}
+
+void CCADViewEx::DrawAxisTriad()
+{
+    // Drawn from the renderer's built-in coordinate symbol once it offers
+    // one; its place and size are kept here already.
+}
+
+void CCADViewEx::DrawOverlay(const SInterface& surface)
+{
+    m_overlay.Clear(0);
+    m_overlayTransparent = true;
+    if (m_viewMode.mode == VIEWMODE_SHEET && m_document)
+        DrawSheetPage(surface);
+    if (m_viewMode.mode == VIEWMODE_INFO && m_document)
+        DrawInfoPage(surface);
+    if (m_viewMode.mode == VIEWMODE_DIAGRAM && m_diagram) {
+        m_overlayTransparent = false;
+        CGraphics2D g(m_overlay);
+        g.FillRectangle(CSolidBrush{0xFFFFFFFFu}, SRectF{0, 0, float(m_overlay.GetWidth()), float(m_overlay.GetHeight())});
+        SMassDisPaintContext context;
+        context.graphics = &g;
+        context.pageWidth = m_overlay.GetWidth();
+        context.pageHeight = m_overlay.GetHeight();
+        context.printing = surface.printInfo != nullptr;
+        context.printerAppearance = (surface.flags & SInterface::kPrinterColors) != 0;
+        m_diagram->Draw(context);
+    }
+    // The running box of a zoom or a box selection follows the cursor.
+    const bool zoomBox = m_navState == 3;
+    const bool selectBox = m_navState == 4 && (m_buttons & 0x1);
+    if (!zoomBox && !selectBox)
+        return;
+    CGraphics2D g(m_overlay);
+    CPen2D pen;
+    pen.color = zoomBox ? 0xFFC87575 : 0xFF4080FF;
+    pen.dash = EDashStyle::Dash;
+    const float x = float(std::min(m_pressPoint.x, m_dragPoint.x));
+    const float y = float(std::min(m_pressPoint.y, m_dragPoint.y));
+    g.DrawRectangle(pen, SRectF{x, y, float(std::abs(m_dragPoint.x - m_pressPoint.x)),
+                                float(std::abs(m_dragPoint.y - m_pressPoint.y))});
+}
+
+void CCADViewEx::DrawInfoPage(const SInterface&)
+{
+    // The plan's report on a white page, scrolled by the view.
+    m_overlayTransparent = false;
+    CGraphics2D g(m_overlay);
+    g.FillRectangle(CSolidBrush{0xFFFFFFFFu}, SRectF{0, 0, float(m_overlay.GetWidth()), float(m_overlay.GetHeight())});
+    C2DContainer page;
+    SInfoViewContext context;
+    context.graphics = &g;
+    m_document->CreateInfoView(page, context);
+    page.Measure(g, DrawContext2D{});
+    m_infoHeight = static_cast<int>(page.GetSize().height);
+    m_infoScroll = std::clamp(m_infoScroll, 0, std::max(m_infoHeight - m_overlay.GetHeight(), 0));
+    g.TranslateTransform(0.0f, float(-m_infoScroll));
+    page.Draw(g, DrawContext2D{});
+}
+
+void CCADViewEx::DrawSheetPage(const SInterface&)
+{
+    // The sheet covers the 3D picture: the paper on the background colour,
+    // the page's drawings on the paper (page millimetres through the 2D
+    // mapping).
+    m_overlayTransparent = false;
+    C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
+    const TemplateLayout& layout = sheet.GetLayout();
+    CGraphics2D g(m_overlay);
+    DRAW_DESC desc;
+    desc.colorSetup = static_cast<unsigned>(lumo::GetColorSetupIdFor(lumo::CColorSetup::USED_FOR_SCREEN));
+    const uint32_t background = PassColor(desc, CT_BACKGROUND);
+    const auto argb = [](uint32_t c) {
+        return MakeARGB(0xFF, uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF));
+    };
+    g.FillRectangle(CSolidBrush{argb(background)},
+                    SRectF{0, 0, float(m_overlay.GetWidth()), float(m_overlay.GetHeight())});
+    g.TranslateTransform(float(m_offset2D.x), float(m_offset2D.y));
+    g.ScaleTransform(float(m_scale2D), float(m_scale2D));
+    g.FillRectangle(CSolidBrush{0xFFFFFFFFu},
+                    SRectF{0, 0, float(layout.PaperExtentX()), float(layout.PaperExtentY())});
+    sheet.Draw(g, DrawContext2D{});
+}

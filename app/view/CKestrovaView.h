@@ -1,0 +1,13 @@
+#pragma once
+// The product's CAD view: it starts with the calibration plan's record and
+// offers only the modes the product shows.
+
+#include "app/view/CCADViewEx.h"
+
+class CKestrovaView : public CCADViewEx {
+public:
+    CKestrovaView(IViewHost& host, CCADDocEx* document);
+
+    // Modes 1, 2, 3, 6, 8 and 9.
+    bool IsModeAvailable(const ViewModeRecord& record) const override;
+};

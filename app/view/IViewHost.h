@@ -1,0 +1,50 @@
+#pragma once
+// What a CAD view needs of the window that shows it. The view's logic stays
+// free of the UI toolkit: the program's GL canvas implements this, tests use
+// a headless host over an off-screen context.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class IGLContextBinder;
+
+// Modifier keys the view reads at the moment it needs them (the state of
+// the keyboard, not of the message being handled).
+enum class ViewModifier { Shift, Control, Alt, RightShift, RightControl };
+
+// One entry of a context menu the view asks the host to show.
+struct SViewMenuItem {
+    int id = 0; // 0 with no children: a separator
+    std::string text;
+    bool checked = false;
+    std::vector<SViewMenuItem> children; // a submenu when not empty
+};
+
+class IViewHost {
+public:
+    virtual ~IViewHost() = default;
+    // Asks for a paint soon (never paints at once).
+    virtual void Invalidate() = 0;
+    // Size of the drawing area in framebuffer pixels (window size times the
+    // content scale); the points of mouse input are in the same pixels.
+    virtual std::pair<int, int> ClientSize() const = 0;
+    // The binder of the process's GL context on this window; null while the
+    // window cannot draw (not shown).
+    virtual IGLContextBinder* GLBinder() = 0;
+    // Screen position of a client point (the view remembers where the cursor
+    // was across all views).
+    virtual std::pair<int, int> ClientToScreen(int x, int y) const = 0;
+    virtual bool IsModifierDown(ViewModifier key) const = 0;
+    // The cursor shown over the view: 0 the arrow, else a cursor id.
+    virtual void SetCursor(int cursorId) = 0;
+    // The view's tooltip: shown with that text, or hidden for empty text.
+    virtual void SetTip(const std::string& text) = 0;
+    // Shows a context menu at the client point and returns the id chosen,
+    // 0 when none was.
+    virtual int PopupMenu(const std::vector<SViewMenuItem>& items, int x, int y) = 0;
+    // Mouse capture while a button is held.
+    virtual void CaptureMouse(bool capture) = 0;
+    // Shows the page toolbar of a mode (0: none) and the scroll bars.
+    virtual void ShowPageBars(int toolbarId, bool vertical, bool horizontal) = 0;
+};

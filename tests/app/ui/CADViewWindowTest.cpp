@@ -1,0 +1,167 @@
+#include "tests/support/WxTestApp.h"
+
+#include "app/ui/CADViewFactory.h"
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CViewPage.h"
+#include "app/view/CCADViewEx.h"
+#include "app/document/CCADDocEx.h"
+
+#include "platform/gfx2d/CImage2D.h"
+#include "platform/gl/IGLContextBinder.h"
+#include "render/CGLRenderContext.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace wxtest;
+
+namespace {
+
+const std::string kPart = std::string(KESTROVA_TESTDATA) + "/step/xr1-tu-rod.stp";
+const std::filesystem::path kGolden = std::filesystem::path(KESTROVA_FIXTURES) / "app/ui/cad_view_rotated.png";
+
+void SendMouse(wxWindow& window, const wxEventType type, int x, int y, bool leftDown)
+{
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(x, y));
+    event.m_leftDown = leftDown;
+    event.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+// The last frame of the view as an image (the colour target, read back).
+CImage2D Screenshot(CCADViewEx& view)
+{
+    CGLRenderContext* rc = view.RenderContext();
+    if (!rc || !rc->Binder().MakeCurrent())
+        return CImage2D(0, 0);
+    const std::vector<uint8_t> bgra = view.ReadFramePixels();
+    CImage2D image(rc->Width(), rc->Height());
+    for (int y = 0; y < rc->Height(); ++y)
+        for (int x = 0; x < rc->Width(); ++x) {
+            const uint8_t* p = &bgra[(size_t(y) * rc->Width() + x) * 4];
+            image.SetPixel(x, y, MakeARGB(0xFF, p[2], p[1], p[0]));
+        }
+    return image;
+}
+
+// Pixels differing by more than 3 in any channel.
+int CountDifferent(const CImage2D& a, const CImage2D& b)
+{
+    int off = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            const ARGB p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 3) {
+                    ++off;
+                    break;
+                }
+        }
+    return off;
+}
+
+TEST(CADViewWindow, AnImportedPartShowsAndTurnsWithDrags)
+{
+    CCADDocEx doc;
+    ASSERT_TRUE(doc.ImportCAD(kPart, 0, true));
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "CAD view");
+    auto* page = new CViewPage(frame);
+    page->ShowDocument(&doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(320, 240)));
+    frame->Show();
+    CCADViewWindow* window = page->GetViewWindow();
+    ASSERT_NE(window, nullptr);
+    CCADViewEx& view = window->View();
+    ASSERT_TRUE(PumpUntil([&] { return view.GetFrameCount() > 0 && view.GetViewMode() == 1; }))
+        << "the view paints once shown";
+    ASSERT_NE(view.RenderContext(), nullptr);
+
+    // A drag right and then up turns the part about both screen axes, each
+    // move by at most 12 degrees.
+    const int frames = view.GetFrameCount();
+    SendMouse(*window, wxEVT_MOTION, 100, 120, false);
+    SendMouse(*window, wxEVT_LEFT_DOWN, 100, 120, true);
+    SendMouse(*window, wxEVT_MOTION, 130, 120, true);
+    SendMouse(*window, wxEVT_MOTION, 130, 100, true);
+    SendMouse(*window, wxEVT_LEFT_UP, 130, 100, false);
+    const CGLCameraState& camera = view.RenderContext()->Camera();
+    EXPECT_DOUBLE_EQ(camera.angle1, 12.0);
+    EXPECT_DOUBLE_EQ(camera.angle2, 12.0);
+    view.OnCommand(20503); // zoom all: the turned part fits again
+    ASSERT_TRUE(PumpUntil([&] { return view.GetFrameCount() > frames; })) << "the drags repaint";
+    Pump();
+
+    const CImage2D shot = Screenshot(view);
+    ASSERT_GT(shot.GetWidth(), 0);
+    const ARGB corner = shot.GetPixel(1, 1);
+    // The background is a vertical gradient: a pixel unlike both ends of
+    // its column's gradient at its row belongs to the part.
+    int part = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y) {
+        const ARGB rowBackground = shot.GetPixel(1, y);
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            part += shot.GetPixel(x, y) != rowBackground;
+    }
+    (void)corner;
+    EXPECT_GT(part, shot.GetWidth() * shot.GetHeight() / 50) << "the part covers more than a speck";
+
+    if (std::getenv("UPDATE_GOLDENS")) {
+        ASSERT_TRUE(shot.SavePng(kGolden));
+    } else {
+        const CImage2D golden = CImage2D::LoadPng(kGolden);
+        ASSERT_EQ(golden.GetWidth(), shot.GetWidth()) << kGolden;
+        ASSERT_EQ(golden.GetHeight(), shot.GetHeight());
+        const int off = CountDifferent(golden, shot);
+        if (off * 200 > shot.GetWidth() * shot.GetHeight())
+            shot.SavePng(RunFolder() + "/cad_view_rotated.actual.png");
+        EXPECT_LE(off * 200, shot.GetWidth() * shot.GetHeight()) << off << " pixels differ by more than 3";
+    }
+
+    page->ShowDocument(nullptr);
+    frame->Close(true);
+    Pump();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
+{
+    InstallCADViewFactory();
+    CCADDocEx doc;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    auto* page = new CChildFrame(frame, doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
+    frame->Show();
+    CChildFrame::SetViewFactory({}); // later windows of other tests keep the placeholder
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
+    const CCommandTable::Handler* handler = page->GetViewCommands().Find(20358);
+    ASSERT_NE(handler, nullptr);
+    (*handler)(20358);
+    EXPECT_EQ(window->View().GetViewMode(), 8);
+    EXPECT_EQ(page->GetShownPageBar(), 494) << "the sheet's toolbar";
+    EXPECT_EQ(page->GetViewCommands().Find(20502), nullptr) << "zoom out is none of the view's";
+    wxUpdateUIEvent update(20358);
+    update.SetEventObject(page);
+    page->GetEventHandler()->ProcessEvent(update);
+    EXPECT_TRUE(update.GetChecked()) << "the sheet's page command carries the mark";
+    wxUpdateUIEvent other(20350);
+    page->GetEventHandler()->ProcessEvent(other);
+    EXPECT_FALSE(other.GetChecked());
+    doc.OnCloseDocument();
+    EXPECT_EQ(window->View().GetDocument(), nullptr);
+    frame->Close(true);
+    Pump();
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "support/HeadlessView.h"
+
+#include "Lumo_Basic/profiles/CColorSetup.h"
+
+#include <system_error>
+
+using namespace viewtest;
+
+namespace {
+
+[[maybe_unused]] bool IsBackground(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 12;
+}
+
+TEST_F(ViewFixture, TheCadModeFrameShowsTheFittedGeometryAndItsPickIds)
+{
+    EXPECT_EQ(view->GetViewMode(), 1);
+    EXPECT_EQ(host.pageBar, 0) << "no page toolbar in the CAD mode";
+    EXPECT_EQ(PickAt(kLeftX, kMidY), left->GetUID());
+    EXPECT_EQ(PickAt(kRightX, kMidY), right->GetUID());
+    EXPECT_EQ(PickAt(160, kMidY), 0u) << "the gap between the planes";
+    EXPECT_EQ(PickAt(kLeftX, 10), 0u);
+    EXPECT_FALSE(IsBackground(At(kLeftX, kMidY), At(160, kMidY))) << "the plane is drawn";
+    // The fit leaves three pixels each side of the wider extent.
+    EXPECT_EQ(PickAt(5, kMidY), left->GetUID());
+    EXPECT_EQ(PickAt(1, kMidY), 0u);
+}
+
+TEST_F(ViewFixture, WireframeOnlyDisplayStillPicksSurfaces)
+{
+    view->OnCommand(20452); // shaded off, wireframe stays
+    ASSERT_EQ(view->GetDisplayFlags(), DISPLAY_WIREFRAME);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(IsBackground(At(kLeftX, kMidY), At(160, kMidY))) << "no faces";
+    EXPECT_EQ(PickAt(kLeftX, kMidY), left->GetUID());
+}
+
+TEST_F(ViewFixture, FramesPerModeShowOnlyTheirOwnContent)
+{
+    struct {
+        int command;
+        int mode;
+        int pageBar;
+    } cases[] = {{20359, 2, 0}, {20354, 3, 482}, {20351, 6, 465}, {20358, 8, 494}, {20353, 9, 483}, {20350, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_TRUE(view->OnCommand(c.command));
+        EXPECT_EQ(view->GetViewMode(), c.mode);
+        EXPECT_EQ(host.pageBar, c.pageBar);
+        ASSERT_TRUE(Frame());
+        const bool cad = c.mode == 1;
+        EXPECT_EQ(PickAt(kLeftX, kMidY), cad ? left->GetUID() : 0u) << "the CAD geometry only in its mode";
+    }
+    // The digitising mode's background is flat, the others have a gradient.
+    view->OnCommand(20353);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(At(10, 2), At(10, 237));
+    view->OnCommand(20350);
+    ASSERT_TRUE(Frame());
+    EXPECT_NE(At(10, 2), At(10, 237));
+}
+
+TEST_F(ViewFixture, AFrameIntoAnImageCopiesThePicture)
+{
+    CImage2D image(kWidth, kHeight);
+    CGraphics2D g(image);
+    SInterface surface;
+    surface.graphics = &g;
+    surface.width = kWidth;
+    surface.height = kHeight;
+    ASSERT_TRUE(view->RenderFrame(surface));
+    const ARGB inside = image.GetPixel(kLeftX, kMidY);
+    const ARGB gap = image.GetPixel(160, kMidY);
+    EXPECT_EQ(inside >> 24, 0xFFu);
+    EXPECT_NE(inside, gap);
+    SInterface none;
+    EXPECT_FALSE(view->RenderFrame(none)) << "no graphics, no frame";
+}
+
+// A screen frame of a view onto a scratch window graphics.
+bool PaintOnce(CCADViewEx& v)
+{
+    cairo_surface_t* t = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(t);
+    bool drew;
+    {
+        CGraphics2D g(cr, CGraphics2D::ETarget::Window);
+        drew = v.OnDraw(g);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(t);
+    return drew;
+}
+
+TEST_F(ViewFixture, APaintAskedForInsideAFrameIsDroppedAndTheLockIsFreeAfterwards)
+{
+    // A host that paints at once whenever asked to repaint, as a handler
+    // that let the event loop run would: a new view's first frame fits the
+    // camera, which asks for a repaint inside the frame.
+    CKestrovaView fresh(host, doc.get());
+    fresh.OnCreate();
+    int nested = 0;
+    bool nestedDrew = true;
+    host.onInvalidate = [&] {
+        if (nested++ == 0)
+            nestedDrew = PaintOnce(fresh);
+    };
+    const bool outerDrew = PaintOnce(fresh);
+    host.onInvalidate = nullptr;
+    EXPECT_TRUE(outerDrew);
+    EXPECT_GT(nested, 0);
+    EXPECT_FALSE(nestedDrew);
+    fresh.Lock(); // free again
+    EXPECT_THROW(fresh.Lock(), std::system_error) << "a second lock on one thread is an error, not a hang";
+    fresh.Unlock();
+    EXPECT_TRUE(PaintOnce(fresh));
+}
+
+TEST_F(ViewFixture, AViewOfAClosedDocumentDoesNothing)
+{
+    view->OnDocumentClosing();
+    EXPECT_EQ(view->GetDocument(), nullptr);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PickAt(kLeftX, kMidY), 0u) << "no geometry drawn";
+    const double zoom = Camera().zoom;
+    const int shown = host.invalidations;
+    Click(kLeftX, kMidY);
+    view->OnMouseWheel(0, 120, {160, 120});
+    EXPECT_FALSE(view->OnKeyDown(ViewKey::Up));
+    EXPECT_FALSE(view->OnCommand(20504));
+    view->OnUpdate(nullptr, 0x1C);
+    EXPECT_EQ(Camera().zoom, zoom);
+    EXPECT_EQ(host.invalidations, shown);
+    EXPECT_FALSE(left->IsSelected());
+    EXPECT_FALSE(view->OnUpdateCommand(20452).enabled);
+}
+
+TEST_F(ViewFixture, DocumentHintsRepaintOrFit)
+{
+    struct {
+        int hint;
+        bool refit;
+        bool repaint;
+    } cases[] = {{0, false, false}, {0x04, false, true}, {0x08, true, true}, {0x10, true, true}, {0x01, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        Camera().zoom = 7.0;
+        const int before = host.invalidations;
+        view->OnUpdate(nullptr, c.hint);
+        EXPECT_EQ(Camera().zoom != 7.0, c.refit);
+        EXPECT_EQ(host.invalidations > before, c.repaint);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewFixture, TheDrawingSheetModeShowsThePaperFittedOverThePicture)
+{
+    view->OnCommand(20358);
+    ASSERT_TRUE(Frame());
+    const auto paper = At(160, 120);
+    EXPECT_GT(paper[0] + paper[1] + paper[2], 3 * 250) << "white paper in the middle";
+    EXPECT_FALSE(IsBackground(At(1, 1), paper)) << "the background around it";
+    EXPECT_EQ(PickAt(kLeftX, kMidY), 0u);
+    // Zoomed out by the wheel about the centre the paper shrinks there.
+    for (int i = 0; i < 8; ++i)
+        view->OnMouseWheel(0, -120, {160, 120});
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(IsBackground(At(160, 120), At(5, 5))) << "still paper";
+    EXPECT_TRUE(IsBackground(At(30, 120), At(5, 120))) << "no paper this far out";
+    // Next page on the last page stays there.
+    view->OnCommand(CMD_SHEET_LAST_PAGE);
+    const uint32_t last = doc->GetTemplateSheet().GetCurrentPage();
+    view->OnCommand(CMD_SHEET_NEXT_PAGE);
+    EXPECT_EQ(doc->GetTemplateSheet().GetCurrentPage(), last);
+    view->OnCommand(CMD_SHEET_PREVIOUS_PAGE);
+    view->OnCommand(CMD_SHEET_PREVIOUS_PAGE);
+    EXPECT_EQ(doc->GetTemplateSheet().GetCurrentPage(), 0u) << "previous on the first page stays";
+}
+
+} // namespace

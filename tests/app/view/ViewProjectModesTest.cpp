@@ -1,0 +1,160 @@
+#include "support/HeadlessView.h"
+
+#include "app/document/CDocManagerCore.h"
+#include "app/document/CDocTemplate.h"
+#include "app/document/CKestrovaDoc.h"
+
+#include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "geometry/core/CGeo.h"
+
+using namespace viewtest;
+
+namespace {
+
+// A new project (its default plan and curves) in a view, found by the
+// diagram through the installed document registry.
+class ProjectView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();
+        CCADViewEx::ResetLastCursorPosition();
+        manager.AddTemplate(CKestrovaDoc::CreateDocTemplate());
+        manager.InstallHooks();
+        doc = dynamic_cast<CKestrovaDoc*>(manager.NewDocument());
+        ASSERT_NE(doc, nullptr);
+        view = std::make_unique<CKestrovaView>(host, doc);
+        view->OnCreate();
+        view->AdoptRenderContext(std::move(ReusedRenderContext()));
+    }
+    void TearDown() override
+    {
+        ReusedRenderContext() = view->TakeRenderContext();
+        view.reset();
+        manager.CloseAllDocuments();
+        manager.RemoveHooks();
+        CEventManager::GetInstance().DispatchPendingEvents();
+    }
+    bool Frame()
+    {
+        cairo_surface_t* t = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(t);
+        bool drawn;
+        {
+            CGraphics2D g(cr, CGraphics2D::ETarget::Window);
+            drawn = view->OnDraw(g);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(t);
+        return drawn;
+    }
+
+    CHeadlessViewHost host;
+    CDocManagerCore manager;
+    CKestrovaDoc* doc = nullptr;
+    std::unique_ptr<CKestrovaView> view;
+};
+
+TEST_F(ProjectView, ThePlanModeShowsTheProductBodiesAndPicksThem)
+{
+    view->OnCommand(20354);
+    // Held here, the plan lock keeps the worker from rebuilding the bodies
+    // between the frame and the checks.
+    CPlanLockGuard lock(*doc);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(view->GetDisplayedGeometry() != nullptr);
+    std::vector<UID> inside;
+    for (int y = 20; y < kHeight; y += 20)
+        for (int x = 20; x < kWidth; x += 20)
+            if (const UID uid = view->RenderContext()->ReadPickAt(x, y))
+                inside.push_back(uid);
+    ASSERT_FALSE(inside.empty()) << "the bodies fill part of the window";
+    for (UID uid : inside) {
+        const CGeo* body = CGeo::FindByUIDGlobal(uid);
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(view->GetDisplayedGeometry()->Contains(body));
+    }
+
+    // A click on a body asks for the page of its product.
+    std::vector<SSelectionIdent> sent;
+    auto reg = CEventManager::GetInstance().AddScopedHandler<CSelectionEvent>(
+        [&](CSelectionEvent* e) { sent.push_back(e->m_ident); });
+    for (int y = 20; y < kHeight && sent.empty(); y += 20)
+        for (int x = 20; x < kWidth && sent.empty(); x += 20)
+            if (const CGeo* body = CGeo::FindByUIDGlobal(view->RenderContext()->ReadPickAt(x, y));
+                body && body->GetIdentIndex() >= 0) {
+                view->OnLButtonDown(MK_LEFT, {x, y});
+                view->OnLButtonUp(0, {x, y});
+                ASSERT_EQ(sent.size(), 1u);
+                const int product = body->GetIdentIndex();
+                EXPECT_EQ(sent[0].kind, uint32_t(product == 0 ? SELKIND_FIRST_PRODUCT : SELKIND_PASS_ITEM));
+                EXPECT_EQ(sent[0].index1, product);
+            }
+    EXPECT_EQ(sent.size(), 1u) << "some body carries its product index";
+}
+
+TEST_F(ProjectView, TheDiagramModeDrawsThePageAndTheWheelZoomsIt)
+{
+    view->OnCommand(20351);
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(view->GetDiagram(), nullptr);
+    const std::vector<uint8_t> before = view->ReadFramePixels();
+    int dark = 0;
+    for (size_t i = 0; i + 3 < before.size(); i += 4)
+        dark += before[i] + before[i + 1] + before[i + 2] < 600;
+    EXPECT_GT(dark, 200) << "axes, grid and curves on the white page";
+    EXPECT_TRUE(view->OnMouseWheel(0, 240, {160, 120}));
+    ASSERT_TRUE(Frame());
+    EXPECT_NE(view->ReadFramePixels(), before);
+    EXPECT_FALSE(view->OnUpdateCommand(20504).enabled) << "no geometry selection in the diagram";
+    EXPECT_TRUE(view->OnUpdateCommand(20655).enabled);
+    view->OnCommand(20657);
+    EXPECT_EQ(view->GetActiveTool(), 3);
+    EXPECT_EQ(view->CursorId(), 546);
+    view->OnRButtonDown(MK_RIGHT, {5, 5});
+    EXPECT_EQ(view->GetActiveTool(), 0) << "a right press ends the tool";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectView, TheInformationPageShowsThePlanReportAndScrolls)
+{
+    // A low window, so that the report is longer than it.
+    constexpr int kLow = 60;
+    host.height = kLow;
+    view->OnCommand(20359);
+    ASSERT_TRUE(Frame());
+    const std::vector<uint8_t> top = view->ReadFramePixels();
+    int dark = 0;
+    for (size_t i = 0; i + 3 < top.size(); i += 4)
+        dark += top[i] + top[i + 1] + top[i + 2] < 300;
+    EXPECT_GT(dark, 100) << "text on the page";
+    ASSERT_GT(view->GetInfoHeight(), kLow) << "a report longer than the window";
+
+    const int line = kLow / 10;
+    view->OnKeyDown(ViewKey::Down);
+    EXPECT_EQ(view->GetInfoScroll(), line);
+    view->OnKeyDown(ViewKey::PageDown);
+    EXPECT_EQ(view->GetInfoScroll(), std::min(line + kLow, view->GetInfoHeight() - kLow));
+    view->OnKeyDown(ViewKey::End);
+    EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow);
+    view->OnKeyDown(ViewKey::PageDown);
+    EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow) << "kept within the page";
+    view->OnMouseWheel(0, 120, {10, 10});
+    EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow - line);
+    view->OnKeyDown(ViewKey::Home);
+    EXPECT_EQ(view->GetInfoScroll(), 0);
+    view->OnKeyDown(ViewKey::PageUp);
+    EXPECT_EQ(view->GetInfoScroll(), 0);
+    view->OnVScroll(CCADViewEx::SCROLL_THUMB, 17);
+    EXPECT_EQ(view->GetInfoScroll(), 17);
+    ASSERT_TRUE(Frame());
+    EXPECT_NE(view->ReadFramePixels(), top) << "the page moved";
+}
+
+} // namespace

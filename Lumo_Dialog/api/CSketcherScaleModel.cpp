@@ -1,9 +1,8 @@
-#include "app/shell/CSketcherScaleModel.h"
+#include "Lumo_Dialog/api/CSketcherScaleModel.h"
 
 #include <utility>
 
-CSketcherScaleModel::CSketcherScaleModel(int direction, SketcherMessagePoster post)
-    : m_direction(direction), m_post(std::move(post))
+CSketcherScaleModel::CSketcherScaleModel(int direction, Post post) : m_direction(direction), m_post(std::move(post))
 {
 }
 
@@ -22,28 +21,27 @@ bool CSketcherScaleModel::Enter(double value)
 
 bool CSketcherScaleModel::Spin(int delta)
 {
-    double next = 0.0;
-    if (!m_spin.CanStep(m_value, delta, next))
+    if (!CanStepFloatEdit(m_value, kStep, delta, kLimits))
         return false;
-    m_value = next;
+    m_value = SnapFloatEditStep(m_value, kStep, delta);
     return true;
 }
 
 void CSketcherScaleModel::Apply(double editValue)
 {
     if (m_post)
-        m_post(kMsgSketchScaleApply, m_direction, editValue);
+        m_post(kApply, m_direction, editValue);
 }
 
 void CSketcherScaleModel::Reset()
 {
     m_value = 0.0;
     if (m_post)
-        m_post(kMsgSketchScaleReset, 0, 0.0);
+        m_post(kReset, 0, 0.0);
 }
 
 void CSketcherScaleModel::Cancel()
 {
     if (m_post)
-        m_post(kMsgSketchScaleCancel, 0, 0.0);
+        m_post(kCancel, 0, 0.0);
 }

@@ -103,14 +103,14 @@ CSketchBackground::Calibration CSketchBackground::Calibrate(int direction, doubl
     const double d = std::fabs(realLength / m);
     if (!std::isfinite(d) || d <= 0.0)
         return Calibration::Ignored;
-    if (firstCalibration) {
-        scaleX *= d;
-        scaleY *= d;
-        firstCalibration = false;
-    } else if (direction == 1) {
-        scaleX *= d;
-    } else {
-        scaleY *= d;
-    }
+    const bool both = firstCalibration;
+    const double sx = both || direction == 1 ? scaleX * d : scaleX;
+    const double sy = both || direction == 2 ? scaleY * d : scaleY;
+    // The scales divide every later measurement: they must stay usable numbers.
+    if (!std::isnormal(sx) || !std::isnormal(sy))
+        return Calibration::Ignored;
+    scaleX = sx;
+    scaleY = sy;
+    firstCalibration = false;
     return std::fabs(1.0 - d) <= kUnchangedRatio ? Calibration::Unchanged : Calibration::Changed;
 }

@@ -170,6 +170,9 @@ TEST(SketchBackground, CalibrationScalesFirstBothThenOneAxis)
         EXPECT_EQ(b.scaleX, sx);
     }
     EXPECT_EQ(b.Calibrate(3, 100), C::Ignored);
+    b.measuredX = 1e308;
+    EXPECT_EQ(b.Calibrate(1, 1e-3), C::Ignored) << "a scale that vanishes";
+    EXPECT_EQ(b.scaleX, 2.0);
 }
 
 TEST(PatchColors, ResampleFillsOneBlockPerPatch)

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,7 +46,21 @@ struct SStation {
     double l = 0.0; // lower half-height
     double u = 0.0; // upper half-height
     bool circle = false;
+    // A sketched outline's corner: the ids its dimensions carry, so that the
+    // sketcher finds a dimension's corner again after every rebuild (all 0
+    // for a rolled product's station).
+    const QPoint* corner = nullptr;
 };
+
+// Marks a dimension of a sketched outline with its own id (one of the
+// corner's, stable across rebuilds) and its corner's id.
+void TagWithCorner(CBem& d, const QPoint* corner, std::int32_t dimensionId)
+{
+    if (!corner)
+        return;
+    d.id = dimensionId;
+    d.carriedWord = corner->pointId;
+}
 
 bool RadiusInRange(double r)
 {
@@ -67,7 +82,9 @@ public:
     double xmin = 0.0;
     std::vector<SStation> stations;
 
-    void Run(const std::vector<const CCircle*>& arcs)
+    // The arcs to annotate, each with the sketched corner it rounds (null
+    // for a rolled product's profile).
+    void Run(const std::vector<std::pair<const CCircle*, const QPoint*>>& arcs)
     {
         AddCaption();
         AddPassLengths();
@@ -75,15 +92,18 @@ public:
         std::vector<bool> marked(stations.size(), false);
         AddEqualNeighbours(marked);
         AddRemainingHeights(marked);
-        for (const CCircle* arc : arcs)
+        for (const auto& [arc, corner] : arcs)
             if (arc)
-                AddArcRadius(*arc);
+                AddArcRadius(*arc, corner);
     }
 
 private:
-    void AddVertical(double x, double yLow, double yHigh, double yLine, double textOffset, std::uint32_t flags)
+    void AddVertical(const SStation& owner, double x, double yLow, double yHigh, double yLine, double textOffset,
+                     std::uint32_t flags)
     {
         auto* d = new CBemVert;
+        if (owner.corner)
+            TagWithCorner(*d, owner.corner, owner.corner->attachIds[2]);
         d->style = S.WithOffsetAndFlags(textOffset, flags);
         d->p1 = CVertex(x, yLow, 0.0);
         d->p2 = CVertex(x, yHigh, 0.0);
@@ -112,8 +132,11 @@ private:
         for (size_t i = 1; i < stations.size(); ++i) {
             const SStation& a = stations[i - 1];
             const SStation& b = stations[i];
-            Add(new CBemHorz(S.WithOffsetAndFlags(-2.0, BEM_TEXT_INSIDE), CVertex(a.x, -a.l, 0.0),
-                             CVertex(b.x, -b.l, 0.0), CVertex(0.0, y0, 0.0)));
+            auto* d = new CBemHorz(S.WithOffsetAndFlags(-2.0, BEM_TEXT_INSIDE), CVertex(a.x, -a.l, 0.0),
+                                   CVertex(b.x, -b.l, 0.0), CVertex(0.0, y0, 0.0));
+            if (b.corner)
+                TagWithCorner(*d, b.corner, b.corner->attachIds[1]);
+            Add(d);
         }
     }
 
@@ -162,7 +185,7 @@ private:
                 flags |= BEM_PREFIX_DIAMETER;
             const double low = -(a.l + b.l) / 2.0;
             const double high = (a.u + b.u) / 2.0;
-            AddVertical((a.x + b.x) / 2.0, low, high, (low + high) / 2.0, 0.5, flags);
+            AddVertical(a, (a.x + b.x) / 2.0, low, high, (low + high) / 2.0, 0.5, flags);
             marked[i - 1] = marked[i] = true;
         }
     }
@@ -174,11 +197,11 @@ private:
             if (marked[i])
                 continue;
             const SStation& s = stations[i];
-            AddVertical(s.x, -s.l, s.u, (s.u - s.l) / 2.0, 2.0, 0);
+            AddVertical(s, s.x, -s.l, s.u, (s.u - s.l) / 2.0, 2.0, 0);
         }
     }
 
-    void AddArcRadius(const CCircle& arc)
+    void AddArcRadius(const CCircle& arc, const QPoint* corner)
     {
         const double sweep = std::fabs(arc.GetSweepAngle());
         if (sweep < kMinSweep || sweep > kMaxSweep || !RadiusInRange(arc.radius))
@@ -196,7 +219,10 @@ private:
         const double length = toCentre.Length();
         const CVektor u = length < 1e-20 ? toCentre : CVektor((1.0 / length) * toCentre);
         const CVertex Q = P + std::min(std::fabs(arc.radius), kMaxLeader) * u;
-        Add(new CBemRadius(S.WithOffsetAndFlags(0.0, flags), P, Q, C));
+        auto* d = new CBemRadius(S.WithOffsetAndFlags(0.0, flags), P, Q, C);
+        if (corner)
+            TagWithCorner(*d, corner, corner->attachIds[0]);
+        Add(d);
     }
 
 };
@@ -228,12 +254,12 @@ void CSchablone::AddProductDimensions(CWalzprodukt& source, const TemplateLayout
     const BoundingBox2D B = GetBoundingBox(false);
     dims.xmin = B.IsEmpty() ? 0.0 : B.xmin;
 
-    std::vector<const CCircle*> arcs;
+    std::vector<std::pair<const CCircle*, const QPoint*>> arcs;
     if (geometry)
         if (auto* upper = dynamic_cast<CComposite*>(geometry->FindByIdent(ROLE_UPPER_PROFILE)))
             for (int k = 1; k < upper->GetSize(); ++k)
                 if (const CGeo* element = upper->GetAt(k); element && element->IsCircle())
-                    arcs.push_back(static_cast<const CCircle*>(element));
+                    arcs.emplace_back(static_cast<const CCircle*>(element), nullptr);
     dims.Run(arcs);
 }
 
@@ -247,6 +273,7 @@ void CSchablone::AddContourDimensions(CRoundedPolygon& contour, const TemplateLa
         SStation s;
         s.x = corner.x;
         s.l = s.u = std::fabs(corner.y);
+        s.corner = &corner;
         dims.stations.push_back(s);
     }
     const BoundingBox box = contour.GetBoundingBox();
@@ -257,14 +284,14 @@ void CSchablone::AddContourDimensions(CRoundedPolygon& contour, const TemplateLa
     }
 
     std::vector<std::unique_ptr<CCircle>> owned;
-    std::vector<const CCircle*> arcs;
+    std::vector<std::pair<const CCircle*, const QPoint*>> arcs;
     const auto& corners = contour.GetCorners();
     for (int i = 1; i + 1 < contour.GetCornerCount(); ++i) {
         if (!RadiusInRange(corners[static_cast<size_t>(i)].effectiveRadius))
             continue;
         if (CCircle* arc = contour.GetCornerCircle(i)) {
             owned.emplace_back(arc);
-            arcs.push_back(arc);
+            arcs.emplace_back(arc, &corners[static_cast<size_t>(i)]);
         }
     }
     dims.Run(arcs);

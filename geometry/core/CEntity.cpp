@@ -1,5 +1,7 @@
 #include "geometry/core/CEntity.h"
 
+#include "geometry/core/CMouseAttachment.h"
+
 CEntity::CEntity(const CEntity& other)
 {
     CopyAttachments(other);
@@ -46,4 +48,9 @@ std::vector<CAttachment*> CEntity::GetAttachments() const
     for (const auto& a : m_attachments)
         out.push_back(a.get());
     return out;
+}
+
+CMouseAttachment* CEntity::FindMouseAttachment() const
+{
+    return GetAttachment<CMouseAttachment>();
 }

@@ -8,6 +8,8 @@
 
 #include "geometry/core/CAttachment.h"
 
+class CMouseAttachment;
+
 #include <forward_list>
 #include <memory>
 #include <vector>
@@ -55,6 +57,10 @@ public:
         AddAttachment(t);
         return t;
     }
+
+    // The first mouse handler (any class derived from CMouseAttachment), or
+    // null: what makes an entity pickable by the sketch tools.
+    CMouseAttachment* FindMouseAttachment() const;
 
     // The attachments in list order (borrowed).
     std::vector<CAttachment*> GetAttachments() const;

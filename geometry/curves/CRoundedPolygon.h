@@ -30,7 +30,8 @@ struct QPoint {
     // Identifies the corner (IndexOfPointId).
     std::int32_t pointId = 0;
     // Ids of objects other subsystems attach to the corner; the drawing
-    // dimensions use attachIds[2].
+    // dimensions carry them: [0] the fillet radius, [1] the length of the
+    // edge that ends here, [2] the height.
     std::int32_t attachIds[3] = {0, 0, 0};
 
     // A corner with four fresh ids from the process-wide id counter.

@@ -42,6 +42,15 @@ public:
     // The same from the bytes of a PNG file in memory (embedded pictures).
     static CImage2D LoadPng(const unsigned char* bytes, std::size_t size);
 
+    // Largest image a picture file may hold (pixels); a background scan of
+    // a few hundred megabytes would stall the program and is refused.
+    static constexpr long long kMaxFilePixels = 64LL * 1024 * 1024;
+    // Reads a BMP, PNG, JPEG or GIF file (the first frame of an animation).
+    // An empty image, with the reason in error, when the file is missing,
+    // unreadable, of another format or larger than the limits above; its
+    // size is checked before its pixels are decoded.
+    static CImage2D LoadFile(const std::filesystem::path& path, std::string* error = nullptr);
+
     cairo_surface_t* Surface() const { return m_surface; }
 
 private:

@@ -156,7 +156,21 @@ public:
     bool DeleteCurve(int curveId);
     bool MirrorCurve(int curveId);
     int SuperimposeCurve(int curveId);
+    // Moves the curve's start by the offset (a change below 0.001 mm is
+    // none) and ends its preview either way; whether it moved.
     bool ShiftCurve(int curveId, double offset);
+    // Shows the curve as shifted by the offset in the diagram without
+    // changing it; false when the curve is missing.
+    bool PreviewCurveShift(int curveId, double offset);
+
+    // The curve-shift popup's messages, passed on by the main frame with the
+    // offset in millimetres: apply to or preview on the selected curve.
+    enum CurveShiftMessage : int {
+        kApplyCurveShift = 0x8002,
+        kPreviewCurveShift = 0x8004,
+    };
+    // Whether the selected curve changed (a preview never changes it).
+    bool OnMDCurveOffsetMessage(int message, double offset);
     // Reads a CAD file and makes its first spline (else its first composite
     // curve) the spine line, one default corner radius per point. A file
     // that cannot be read or holds no usable curve is named on the project

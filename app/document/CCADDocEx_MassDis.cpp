@@ -446,6 +446,13 @@ bool CCADDocEx::ShiftCurve(int curveId, double offset)
     if (index < 0)
         return false;
     CMasListItem& curve = m_massDistribution->GetCurve(index);
+    // The preview ends with the shift, applied or not; cleared before the
+    // undo copy is taken, so that an undo never brings a preview back.
+    if (curve.GetHeader().pendingShift != 0.0) {
+        CMasListItemInfo cleared = curve.GetHeader();
+        cleared.pendingShift = 0.0;
+        curve.SetHeader(cleared);
+    }
     CMasListItemInfo header = curve.GetHeader();
     const double shifted = header.initialX + offset;
     const bool changed = std::fabs(shifted - header.initialX) >= 0.001;
@@ -465,6 +472,38 @@ bool CCADDocEx::ShiftCurve(int curveId, double offset)
     if (changed)
         SendCurveChange(kCurveDataChanged, curveId);
     return changed;
+}
+
+bool CCADDocEx::PreviewCurveShift(int curveId, double offset)
+{
+    CCPOwnerGuard lock(this);
+    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    if (index < 0)
+        return false;
+    CMasListItem& curve = m_massDistribution->GetCurve(index);
+    CMasListItemInfo header = curve.GetHeader();
+    header.pendingShift = offset;
+    curve.SetHeader(header);
+    UpdateAllViews(nullptr, 4);
+    return true;
+}
+
+bool CCADDocEx::OnMDCurveOffsetMessage(int message, double offset)
+{
+    int selected = 0;
+    {
+        CCPOwnerGuard lock(this);
+        if (!m_massDistribution)
+            return false;
+        selected = m_massDistribution->GetCurves().GetSelectedId();
+    }
+    if (selected == 0)
+        return false;
+    if (message == kApplyCurveShift)
+        return ShiftCurve(selected, offset);
+    if (message == kPreviewCurveShift)
+        PreviewCurveShift(selected, offset);
+    return false;
 }
 
 bool CCADDocEx::MakeTargetCurve(int curveId)

@@ -372,6 +372,47 @@ TEST_F(DocumentCommands, CommandsFollowTheSelectedCurveAndTheirEnabling)
     EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: New empty curve");
 }
 
+TEST_F(DocumentCommands, TheShiftPopupPreviewsAndAppliesOnTheSelectedCurve)
+{
+    CurveEvents events;
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    const int curve = AddCurve(*doc, MCT_PLAIN, "shifted");
+    auto header = [&] {
+        CCPOwnerGuard lock(doc);
+        CMasListArray& curves = doc->GetMassDistribution()->GetCurves();
+        return curves[curves.IndexOfId(curve)].GetHeader();
+    };
+    EXPECT_FALSE(doc->OnMDCurveOffsetMessage(CCADDocEx::kPreviewCurveShift, 3.0)); // nothing selected
+    EXPECT_EQ(header().pendingShift, 0.0);
+    {
+        CCPOwnerGuard lock(doc);
+        CMasListArray& curves = doc->GetMassDistribution()->GetCurves();
+        curves.SelectCurve(curves.IndexOfId(curve));
+    }
+    const double start = header().initialX;
+
+    // A preview shows the offset and changes nothing; an applied shift too
+    // small to count still ends the preview.
+    EXPECT_FALSE(doc->OnMDCurveOffsetMessage(CCADDocEx::kPreviewCurveShift, 3.0));
+    EXPECT_EQ(header().pendingShift, 3.0);
+    EXPECT_EQ(header().initialX, start);
+    EXPECT_FALSE(doc->OnMDCurveOffsetMessage(CCADDocEx::kApplyCurveShift, 0.0005));
+    EXPECT_EQ(header().pendingShift, 0.0);
+    EXPECT_EQ(header().initialX, start);
+    EXPECT_TRUE(events.kinds.empty());
+
+    EXPECT_FALSE(doc->OnMDCurveOffsetMessage(CCADDocEx::kPreviewCurveShift, 2.5));
+    EXPECT_TRUE(doc->OnMDCurveOffsetMessage(CCADDocEx::kApplyCurveShift, 2.5));
+    EXPECT_EQ(header().pendingShift, 0.0);
+    EXPECT_DOUBLE_EQ(header().initialX, start + 2.5);
+    EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurveDataChanged});
+    // Undoing the shift brings back the start, not the preview.
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(header().pendingShift, 0.0);
+    EXPECT_EQ(header().initialX, start);
+}
+
 TEST_F(DocumentCommands, UndoAndRedoRestoreCopiesOfTheCurveList)
 {
     CKestrovaDoc* doc = NewProject();

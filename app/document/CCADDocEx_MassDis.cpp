@@ -10,11 +10,13 @@
 #include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/host/MessageBox.h"
+#include "Lumo_Basic/host/SSelectionIdent.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
 #include "Lumo_Basic/util/FileType.h"
+#include "Lumo_Basic/util/IdCounter.h"
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
@@ -389,15 +391,30 @@ int CCADDocEx::DuplicateCurve(int curveId)
 
 bool CCADDocEx::DeleteCurve(int curveId)
 {
-    CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
-    if (index < 0 || m_massDistribution->GetCurve(index).GetType() == MCT_FINISHED)
-        return false;
-    BeginCurveChange("Delete this curve");
-    m_massDistribution->RemoveCurve(index);
-    SetModifiedFlag();
-    CheckQuantityMode();
-    SendCurveChange(kCurveRemoved, curveId);
+    int firstLeft = 0;
+    {
+        CCPOwnerGuard lock(this);
+        const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+        if (index < 0 || m_massDistribution->GetCurve(index).GetType() == MCT_FINISHED)
+            return false;
+        BeginCurveChange("Delete this curve");
+        m_massDistribution->RemoveCurve(index);
+        SetModifiedFlag();
+        CheckQuantityMode();
+        SendCurveChange(kCurveRemoved, curveId);
+        if (m_massDistribution->GetCurveCount() > 0)
+            firstLeft = m_massDistribution->GetCurve(0).GetId();
+    }
+    // The selection moves to the first curve left, so that the explorer and
+    // the page no longer stand on the deleted one.
+    if (firstLeft != 0) {
+        SSelectionIdent ident;
+        ident.kind = SELKIND_MASSDIS_CURVE;
+        ident.serial = DrawGlobalId();
+        ident.documentId = static_cast<uint32_t>(m_documentId);
+        ident.objectId = firstLeft;
+        CEventManager::GetInstance().SendEvent<CSelectionEvent>(ident);
+    }
     return true;
 }
 

@@ -372,6 +372,43 @@ TEST_F(DocumentCommands, CommandsFollowTheSelectedCurveAndTheirEnabling)
     EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: New empty curve");
 }
 
+TEST_F(DocumentCommands, DeletingTheSelectedCurveSelectsTheFirstCurveLeft)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    // What the document announces, in order: removals and selections.
+    std::vector<std::string> told;
+    std::vector<SSelectionIdent> selections;
+    SEventRegistration curves = CEventManager::GetInstance().AddScopedHandler<CMDCurveChangedEvent>(
+        [&](CMDCurveChangedEvent* e) { told.push_back("curve " + std::to_string(e->GetObjectKind())); });
+    SEventRegistration selecting = CEventManager::GetInstance().AddScopedHandler<CSelectionEvent>(
+        [&](CSelectionEvent* e) {
+            told.push_back("select");
+            selections.push_back(e->m_ident);
+        });
+    const int a = AddCurve(*doc, MCT_PLAIN, "a");
+    const int b = AddCurve(*doc, MCT_PLAIN, "b");
+    auto select = [&](int id) {
+        CCPOwnerGuard lock(doc);
+        CMasListArray& list = doc->GetMassDistribution()->GetCurves();
+        list.SelectCurve(list.IndexOfId(id));
+    };
+
+    select(b);
+    ASSERT_TRUE(doc->OnSelectedCurveCommand(20646));
+    EXPECT_EQ(told, (std::vector<std::string>{"curve 38", "select"}));
+    ASSERT_EQ(selections.size(), 1u);
+    EXPECT_EQ(selections[0].kind, static_cast<uint32_t>(SELKIND_MASSDIS_CURVE));
+    EXPECT_EQ(selections[0].documentId, static_cast<uint32_t>(doc->GetDocumentId()));
+    EXPECT_EQ(selections[0].objectId, a);
+
+    // The last curve gone, there is nothing left to select.
+    told.clear();
+    select(a);
+    ASSERT_TRUE(doc->OnSelectedCurveCommand(20646));
+    EXPECT_EQ(told, std::vector<std::string>{"curve 38"});
+}
+
 TEST_F(DocumentCommands, TheShiftPopupPreviewsAndAppliesOnTheSelectedCurve)
 {
     CurveEvents events;

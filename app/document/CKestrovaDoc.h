@@ -61,9 +61,10 @@ public:
     // next and the previous product. Whether an event was posted.
     bool PassPartCommand(int command);
     // Lists the ".prj" project files of the folder (its sub-folders when the
-    // current profile asks), at most the profile's file limit, on the project
-    // output; follows no link out of the folder and keeps the window
-    // responsive. Adds no curve; the number of files listed.
+    // current profile asks) on the project output: how many it found, then
+    // each of them up to the profile's file limit. Follows no link out of the
+    // folder and keeps the window responsive. Adds no curve; the number of
+    // files listed.
     int ScanProjects(const std::string& folder);
     // Asks for the folder (starting at the project's own) and scans it.
     int OnScanProjects();

@@ -186,7 +186,10 @@ int CKestrovaDoc::ScanProjects(const std::string& folderPath)
     const int limit = std::max(0, profile.scanFiles);
     std::error_code ec;
     const fs::path folder = fs::canonical(folderPath, ec);
+    // Every file found is counted and reported; only the first `limit` are
+    // kept and scanned, so a huge folder costs time but no memory.
     std::vector<fs::path> files;
+    int found = 0;
     if (!ec) {
         // Directory links are not followed; file links only when they stay inside.
         auto consider = [&](const fs::directory_entry& entry) {
@@ -195,33 +198,34 @@ int CKestrovaDoc::ScanProjects(const std::string& folderPath)
                 return;
             if (entry.is_symlink(entryError) && !LiesInside(entry.path(), folder))
                 return;
-            files.push_back(entry.path());
+            ++found;
+            if (static_cast<int>(files.size()) < limit)
+                files.push_back(entry.path());
         };
         if (profile.scanSubfolders) {
             for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-                 !ec && it != fs::recursive_directory_iterator() && static_cast<int>(files.size()) < limit;
-                 it.increment(ec)) {
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
                 consider(*it);
                 PumpWaitingMessages();
             }
         } else {
             for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-                 !ec && it != fs::directory_iterator() && static_cast<int>(files.size()) < limit; it.increment(ec))
+                 !ec && it != fs::directory_iterator(); it.increment(ec))
                 consider(*it);
         }
     }
-    if (files.empty()) {
+    if (found == 0) {
         WriteProject(FormatText("Scanning Brinmar project files failed with error: %d", ec.value()));
         return 0;
     }
-    WriteProject(FormatText("Start scanning %d files in folder: %s", static_cast<int>(files.size()), folderPath));
-    ReportProgress(PROGRESS_PHASE_BRINMAR, static_cast<int>(files.size()));
+    WriteProject(FormatText("Start scanning %d files in folder: %s", found, folderPath));
+    ReportProgress(PROGRESS_PHASE_BRINMAR, found);
     const int count = static_cast<int>(files.size());
     for (int i = 1; i <= count; ++i) {
         const std::string name = files[static_cast<size_t>(i - 1)].filename().string();
         WriteProject(FormatText("Scan %d start: %s", i, name));
         ReportProgressText(PROGRESS_DESCRIPTION, FormatText("Project file: %s", name));
-        ReportProgressText(PROGRESS_TEXT3, FormatText("Scanning file: %d/%d", i, count));
+        ReportProgressText(PROGRESS_TEXT3, FormatText("Scanning file: %d/%d", i, found));
         ReportProgress(PROGRESS_POS, i);
         // The format of these files is not read here: every file ends so.
         WriteProject(FormatText("Scan %d failed", i));

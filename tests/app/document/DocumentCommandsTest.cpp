@@ -536,11 +536,17 @@ TEST_F(DocumentCommands, TheScanListsProjectFilesInsideTheFolderUpToTheLimit)
         bool subfolders;
         int limit;
         int listed;
+        int found; // reported before the scan, also past the limit
     };
-    for (const Case& c : {Case{true, 100, 3}, Case{false, 100, 2}, Case{true, 2, 2}}) {
+    for (const Case& c : {Case{true, 100, 3, 3}, Case{false, 100, 2, 2}, Case{true, 2, 2, 3}}) {
         profile.scanSubfolders = c.subfolders;
         profile.scanFiles = c.limit;
+        OutputRecorder::Clear();
         EXPECT_EQ(doc->ScanProjects(folder.string()), c.listed) << c.subfolders << " " << c.limit;
+        EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Start scanning " + std::to_string(c.found) + " files in folder: "))
+            << c.subfolders << " " << c.limit;
+        EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Scan " + std::to_string(c.listed) + " failed"));
+        EXPECT_FALSE(OutputRecorder::Has(OUTPUT_PROJECT, "Scan " + std::to_string(c.listed + 1) + " start"));
     }
     OutputRecorder::Clear();
     EXPECT_EQ(doc->ScanProjects((m_dir / "empty-or-missing").string()), 0);

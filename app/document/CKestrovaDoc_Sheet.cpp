@@ -1,6 +1,8 @@
 // Filling the drawing sheet with the template drawings of the plan.
 #include "app/document/CKestrovaDoc.h"
 
+#include <algorithm>
+
 #include "Lumo_Basic/log/NamedTimer.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SExportProfiles.h"
@@ -72,7 +74,13 @@ bool CKestrovaDoc::GetTemplateDrawing()
     };
     auto newPage = [&] {
         sheet.BeginPage();
-        for (const std::unique_ptr<CSchablone>& part : parts.ForPage(page))
+        // The sheet parts go on in the order of their kinds (frame, page
+        // border, cut-and-bend marks, title block, staple marker): that order
+        // is the page's drawing order and the order of its export.
+        std::vector<std::unique_ptr<CSchablone>> pageParts = parts.ForPage(page);
+        std::stable_sort(pageParts.begin(), pageParts.end(),
+                         [](const auto& a, const auto& b) { return a->kind < b->kind; });
+        for (const std::unique_ptr<CSchablone>& part : pageParts)
             sheet.AddChild(std::make_unique<C2DTemplate>(*part, 1.0), part->kind);
         ++page;
     };

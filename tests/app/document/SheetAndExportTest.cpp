@@ -103,6 +103,32 @@ TEST_F(SheetAndExport, TheLayoutDecidesThePagesAndEveryDrawingHasItsOwnPlace)
     EXPECT_FALSE(doc->GetTemplateSheet().Children().empty());
 }
 
+TEST_F(SheetAndExport, EveryPageStartsWithItsSheetPartsInTheOrderOfTheirKinds)
+{
+    CKestrovaDoc* doc = PlannedProject(2);
+    ASSERT_NE(doc, nullptr);
+    TemplateLayout layout = doc->GetTemplateSheet().GetLayout();
+    layout.layout = 5; // a page per product
+    for (TemplateLayoutSwitch s : {TLS_SHOW_TITLE_BLOCK, TLS_SHOW_FRAME, TLS_SHOW_CUT_AND_BEND_MARKS,
+                                   TLS_SHOW_PAGE_BORDER, TLS_STAPLE_MARKER})
+        layout.switches[s] = true;
+    doc->SetTemplateLayout(layout);
+    ASSERT_TRUE(doc->GetTemplateDrawing());
+    // Each page's widgets follow one another in the children: split at each frame.
+    std::vector<std::vector<int64_t>> pages;
+    for (const auto& child : doc->GetTemplateSheet().Children()) {
+        if (child.tag == TEMPLATE_FRAME)
+            pages.emplace_back();
+        ASSERT_FALSE(pages.empty());
+        if (C2DTemplateContainer::IsSheetPart(child.tag))
+            pages.back().push_back(child.tag);
+    }
+    ASSERT_EQ(pages.size(), 3u);
+    for (const std::vector<int64_t>& kinds : pages)
+        EXPECT_EQ(kinds, (std::vector<int64_t>{TEMPLATE_FRAME, TEMPLATE_PAGE_BORDER, TEMPLATE_CUT_AND_BEND,
+                                               TEMPLATE_TITLEBLOCK, TEMPLATE_STAPLE_MARKER}));
+}
+
 TEST_F(SheetAndExport, TheCurrentProductsTemplateFollowsTheSelection)
 {
     CKestrovaDoc* doc = PlannedProject(2);

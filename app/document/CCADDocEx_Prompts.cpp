@@ -90,7 +90,8 @@ bool CCADDocEx::OnDeriveFromFiles()
     SFilePromptResult result;
     if (!Ask(request, result))
         return false;
-    // Every file a part of its own; a file that cannot be read ends the list.
+    // Every file a part of its own. The chosen files are derived together
+    // or not at all: a file that cannot be read ends the command.
     CGroupArray parts;
     for (const std::string& path : result.paths) {
         const int type = FileTypeFromExtension(GetFileExtension(path));
@@ -98,7 +99,7 @@ bool CCADDocEx::OnDeriveFromFiles()
         CGeo* read = nullptr;
         if (type == 0 || !ImportCADFile(path, type, read, log) || !read) {
             delete read;
-            break;
+            return false;
         }
         auto part = std::make_unique<CGroupArray>(GetFileNameFromPath(path));
         part->GetMembers().push_back(read);

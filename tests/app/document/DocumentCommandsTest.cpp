@@ -119,7 +119,7 @@ TEST_F(DocumentCommands, CommandsAskForTheirFilesAndACancelChangesNothing)
     profile.autoDirection = false;
     profile.mainDirection = 1;
     profile.forgeDirection = 3;
-    ScriptedPrompt prompt({{}, {kBar}, {kBar, kBar}});
+    ScriptedPrompt prompt({{}, {kBar}, {kBar, kBar}, {kBar, PathOf("missing.stl")}});
     EXPECT_FALSE(doc->OnImportCAD());
     EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "File operation aborted by user."));
     EXPECT_EQ(doc->GetGeometry(), nullptr);
@@ -127,11 +127,15 @@ TEST_F(DocumentCommands, CommandsAskForTheirFilesAndACancelChangesNothing)
     ASSERT_NE(doc->GetGeometry(), nullptr);
     // Two files, two parts, two curves: one event for all.
     EXPECT_TRUE(doc->OnDeriveFromFiles());
+    EXPECT_EQ(CurveCount(*doc), 2);
+    EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
+    // A chosen file that cannot be read: nothing is derived, not even from the others.
+    EXPECT_FALSE(doc->OnDeriveFromFiles());
     profile = saved;
     EXPECT_EQ(CurveCount(*doc), 2);
     EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
     EXPECT_FALSE(doc->OnExport3D()); // the script has no answer left
-    EXPECT_EQ(prompt.titles.size(), 4u);
+    EXPECT_EQ(prompt.titles.size(), 5u);
 }
 
 TEST_F(DocumentCommands, ImportOfARealFileCountsMeshesAndReplacesOrNestsTheGeometry)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 
 #include "Lumo_Basic/events/CCADEvent.h"
@@ -21,6 +23,7 @@
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/CurveTextFile.h"
+#include "Lumo_Techno/massdis/MassDisTexts.h"
 #include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
@@ -40,6 +43,15 @@ constexpr int kQuantityModeRotation = 4;
 void WriteProject(const std::string& text)
 {
     WriteOutput(OUTPUT_PROJECT, text);
+}
+
+// Whether the path is a file this process may read (a folder is none).
+bool OpensForReading(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return false;
+    return std::ifstream(path).is_open();
 }
 
 } // namespace
@@ -175,38 +187,50 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* source)
 
 int CCADDocEx::ImportCurves(const std::vector<std::string>& paths)
 {
-    CCPOwnerGuard lock(this);
-    if (!m_massDistribution)
-        return 0;
+    std::vector<std::string> unopened;
     int imported = 0;
-    int lastId = 0;
-    for (const std::string& path : paths) {
-        std::string problem;
-        std::unique_ptr<CPoint2DArray> points = ReadCurvePointsFromTextFile(std::filesystem::path(path), &problem);
-        if (!points) {
-            // The file and the line that stopped the reading; nothing of it is added.
-            WriteProject(problem.empty() ? "No curve in " + path : problem);
-            continue;
+    {
+        CCPOwnerGuard lock(this);
+        if (!m_massDistribution)
+            return 0;
+        int lastId = 0;
+        for (const std::string& path : paths) {
+            if (!OpensForReading(path)) {
+                unopened.push_back(path);
+                WriteProject(FormatText(MassDisText(massdis_text::kCouldNotOpenFile), path));
+                continue;
+            }
+            std::string problem;
+            std::unique_ptr<CPoint2DArray> points = ReadCurvePointsFromTextFile(std::filesystem::path(path), &problem);
+            if (!points) {
+                // The file and the line that stopped the reading; nothing of it is added.
+                WriteProject(problem.empty() ? "No curve in " + path : problem);
+                continue;
+            }
+            if (!problem.empty())
+                WriteProject(problem);
+            if (imported == 0)
+                BeginCurveChange("Import curve(s)");
+            std::string title = GetFileNameFromPath(path);
+            if (const size_t dot = title.rfind('.'); dot != std::string::npos && dot > 0)
+                title.erase(dot);
+            CMasListItem curve = MakeImportedCurve(m_massDistribution.get(), title, *points);
+            const int index = m_massDistribution->AppendCurve(curve);
+            m_massDistribution->ApplyProfileToCurve(index);
+            lastId = m_massDistribution->GetCurve(index).GetId();
+            ++imported;
         }
-        if (!problem.empty())
-            WriteProject(problem);
-        if (imported == 0)
-            BeginCurveChange("Import curve(s)");
-        std::string title = GetFileNameFromPath(path);
-        if (const size_t dot = title.rfind('.'); dot != std::string::npos && dot > 0)
-            title.erase(dot);
-        CMasListItem curve = MakeImportedCurve(m_massDistribution.get(), title, *points);
-        const int index = m_massDistribution->AppendCurve(curve);
-        m_massDistribution->ApplyProfileToCurve(index);
-        lastId = m_massDistribution->GetCurve(index).GetId();
-        ++imported;
+        if (imported > 0) {
+            SetModifiedFlag();
+            CheckQuantityMode();
+            SendCurveChange(imported == 1 ? kCurveAdded : kCurvesChanged, imported == 1 ? lastId : 0);
+            UpdateAllViews(nullptr, kViewHintCurves);
+        }
     }
-    if (imported == 0)
-        return 0;
-    SetModifiedFlag();
-    CheckQuantityMode();
-    SendCurveChange(imported == 1 ? kCurveAdded : kCurvesChanged, imported == 1 ? lastId : 0);
-    UpdateAllViews(nullptr, kViewHintCurves);
+    // A file that cannot be opened is put to the user, once the worker is
+    // no longer locked out.
+    for (const std::string& path : unopened)
+        ShowMessageBox(FormatText(MassDisText(massdis_text::kCouldNotOpenFile), path), MB_OK);
     return imported;
 }
 

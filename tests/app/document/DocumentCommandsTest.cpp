@@ -256,7 +256,13 @@ TEST_F(DocumentCommands, CurvesGoOutAndComeBackAsMasFilesAndBadFilesChangeNothin
     std::ofstream(single) << "0;100\nnot a point\n";
     const int before = CurveCount(*doc);
     OutputRecorder::Clear();
-    EXPECT_EQ(doc->ImportCurves({PathOf("missing.mas"), single}), 0);
+    {
+        // Only the file that cannot be opened is put to the user.
+        MessageBoxAnswers boxes(IDOK);
+        EXPECT_EQ(doc->ImportCurves({PathOf("missing.mas"), single, m_dir.string()}), 0);
+        EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Could not open file " + PathOf("missing.mas"),
+                                                         "Could not open file " + m_dir.string()}));
+    }
     EXPECT_EQ(CurveCount(*doc), before);
     EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "missing.mas"));
     EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "single.mas"));

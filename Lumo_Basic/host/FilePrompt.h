@@ -18,12 +18,17 @@ struct SFilePromptRequest {
     // A save prompt may offer the text-form check box ("Ascii").
     bool offerAscii = false;
     bool asciiChecked = true;
+    // An open prompt may offer one check box of the caller's with this text
+    // (empty: none), in the given state at the start.
+    std::string checkBoxText;
+    bool checkBoxChecked = true;
 };
 
 struct SFilePromptResult {
     std::vector<std::string> paths; // absolute, UTF-8; one unless multiple
     int filterIndex = 0;            // of the entry chosen, from 1
     bool ascii = true;              // the check box's state when it was offered
+    bool checkBox = true;           // the caller's check box's state when it was offered
 };
 
 class IFilePrompt {

@@ -39,12 +39,15 @@ bool CCADDocEx::OnImportCAD()
     SFilePromptRequest request;
     request.filter = kCadFilter;
     request.title = "Import CAD-Geometry";
+    request.checkBoxText = "Replace existing geometry";
+    request.checkBoxChecked = true;
     SFilePromptResult result;
+    result.checkBox = request.checkBoxChecked; // a prompt without the box leaves it as offered
     if (!Ask(request, result)) {
         ReportCADFileError(kAborted, "NN");
         return false;
     }
-    return ImportCAD(result.paths.front(), ChosenType(result.paths.front(), result.filterIndex), true);
+    return ImportCAD(result.paths.front(), ChosenType(result.paths.front(), result.filterIndex), result.checkBox);
 }
 
 bool CCADDocEx::OnImportCurves()

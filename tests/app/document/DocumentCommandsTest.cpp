@@ -96,11 +96,18 @@ public:
         }
         result.paths = m_answers.front();
         result.filterIndex = 1;
+        if (!request.checkBoxText.empty()) {
+            checkBoxes.push_back(request.checkBoxText + (request.checkBoxChecked ? " [x]" : " [ ]"));
+            result.checkBox = checkBoxAnswer;
+        }
         m_answers.erase(m_answers.begin());
         return true;
     }
     bool PromptFolder(const std::string&, std::string&) override { return false; }
     std::vector<std::string> titles;
+    // The caller's check boxes offered (text and state at the start) and the answer given to them.
+    std::vector<std::string> checkBoxes;
+    bool checkBoxAnswer = true;
 
 private:
     std::vector<std::vector<std::string>> m_answers;
@@ -158,6 +165,25 @@ TEST_F(DocumentCommands, ImportOfARealFileCountsMeshesAndReplacesOrNestsTheGeome
     ASSERT_EQ(assembly->GetSize(), 2);
     EXPECT_EQ(assembly->GetName(), "Assembly");
     EXPECT_EQ(assembly->GetMembers()[0], first);
+}
+
+TEST_F(DocumentCommands, TheImportPromptAsksWhetherToReplaceTheGeometry)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    ScriptedPrompt prompt({{kBar}, {kBar}, {kBar}});
+    ASSERT_TRUE(doc->OnImportCAD());
+    CGroupArray* first = doc->GetGeometry();
+    ASSERT_NE(first, nullptr);
+    prompt.checkBoxAnswer = false; // added, not replaced
+    ASSERT_TRUE(doc->OnImportCAD());
+    ASSERT_EQ(doc->GetGeometry()->GetSize(), 2);
+    EXPECT_EQ(doc->GetGeometry()->GetName(), "Assembly");
+    EXPECT_EQ(doc->GetGeometry()->GetMembers()[0], first);
+    prompt.checkBoxAnswer = true;
+    ASSERT_TRUE(doc->OnImportCAD());
+    EXPECT_NE(doc->GetGeometry()->GetName(), "Assembly");
+    EXPECT_EQ(prompt.checkBoxes, std::vector<std::string>(3, "Replace existing geometry [x]"));
 }
 
 TEST_F(DocumentCommands, AnImportThatFailsOrOverlapsLeavesTheProjectAsItWas)

@@ -237,6 +237,10 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
         }
         return;
     }
+    if (mode == VIEWMODE_DIGITIZE) {
+        OnDigitizeLButtonUp(p);
+        return;
+    }
     // Spine-line sketching, the plan's bodies, the diagram and the
     // digitising tools answer in their own modes.
     if ((mode == VIEWMODE_CAD && m_activeTool == 7) || mode == VIEWMODE_DIAGRAM || mode == VIEWMODE_DIGITIZE ||

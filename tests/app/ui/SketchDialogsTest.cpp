@@ -2,7 +2,12 @@
 // of their up-down buttons, and the messages they post to the main frame.
 #include "tests/support/WxTestApp.h"
 
+#include "app/document/CCADDocEx.h"
+#include "app/ui/CADViewFactory.h"
 #include "app/ui/CAppMessageEvent.h"
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
+#include "app/view/CCADViewEx.h"
 #include "app/ui/CDlgDimension.h"
 #include "app/ui/CDlgSketcherScale.h"
 #include "app/ui/CSketchDialogs.h"
@@ -129,6 +134,53 @@ TEST_F(SketchDialogs, DimensionDialogKeepsItsLimitsAndSendsEveryStep)
     Pump();
     EXPECT_EQ(posted.size(), 2u);
     EXPECT_EQ(Open<CDlgDimension>(), nullptr);
+}
+
+TEST(SketchPage, ARightPressOfTheMeasuringToolOpensTheScaleDialogWhoseCancelEndsTheTool)
+{
+    InstallCADViewFactory();
+    CCADDocEx doc;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    auto* page = new CChildFrame(frame, doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
+    frame->Show();
+    CChildFrame::SetViewFactory({});
+    // The frame stands in for the main frame: it hands the messages to the page.
+    frame->Bind(EVT_APP_MESSAGE, [page](CAppMessageEvent& e) { page->DeliverMessage(ECommandTarget::View, e.GetMessage()); });
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
+
+    const CCommandTable::Handler* sketchPage = page->GetViewCommands().Find(20353);
+    const CCommandTable::Handler* measure = page->GetViewCommands().Find(2456);
+    ASSERT_NE(sketchPage, nullptr);
+    ASSERT_NE(measure, nullptr) << "the sketch commands are the view's";
+    (*sketchPage)(20353);
+    (*measure)(2456);
+    ASSERT_EQ(window->View().GetActiveTool(), 21);
+
+    wxMouseEvent press(wxEVT_RIGHT_DOWN);
+    press.SetPosition(wxPoint(20, 30));
+    press.m_rightDown = true;
+    press.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(press);
+    CDlgSketcherScale* dialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (wxWindow* child : window->GetChildren())
+            if (auto* d = dynamic_cast<CDlgSketcherScale*>(child))
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->DirectionText().GetLabel(), "Direction X");
+    EXPECT_EQ(window->View().GetActiveTool(), 21) << "the tool stays while the dialog is open";
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    cancel.SetEventObject(dialog->FindWindow(wxID_CANCEL));
+    dialog->FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_TRUE(PumpUntil([&] { return window->View().GetActiveTool() == 0; }));
+
+    doc.OnCloseDocument();
+    frame->Close(true);
+    Pump();
 }
 
 } // namespace

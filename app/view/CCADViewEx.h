@@ -213,6 +213,9 @@ private:
     bool OnDigitizeLButtonUp(SViewPoint p);
     bool OnDigitizeMouseMove(unsigned keyFlags, SViewPoint p);
     void OnDigitizeRButtonDown(SViewPoint p);
+    // The sketch page's context menu (the background picture), offered only
+    // when the right press ended no tool.
+    void ShowDigitizeMenu(SViewPoint p);
     // A press on an entity with a mouse handler (the sketch's markers): the
     // handler takes it and the view picks its tool. False when none.
     bool PressMouseAttachment(unsigned keyFlags, SViewPoint p);
@@ -261,6 +264,7 @@ private:
     CSketchBackground m_sketchBackground;
     std::string m_refusedBackground; // a picture file that could not be read, not tried again
     SViewPoint m_measureTipPoint;
+    bool m_rightPressFree = false; // the last right press found no tool running
     ISketchDialogs* m_sketchDialogs = nullptr;
     CViewSketcherHost m_sketcherHost{*this};
 

@@ -68,6 +68,9 @@ enum SketchMessage : unsigned {
     MSG_DIMENSION_VALUE = 0x8009,
 };
 
+// The entry of the page's context menu (answered by the view itself).
+constexpr int kMenuBackgroundPicture = 1;
+
 constexpr ARGB kAxisBlue = 0xFF0000FF;
 constexpr unsigned kThinLine = 1;
 // The grid and axes keep this far from the page's edges.
@@ -428,8 +431,19 @@ bool CCADViewEx::OnDigitizeMouseMove(unsigned keyFlags, SViewPoint p)
     return changed;
 }
 
+void CCADViewEx::ShowDigitizeMenu(SViewPoint p)
+{
+    if (!m_rightPressFree)
+        return;
+    m_rightPressFree = false;
+    const std::vector<SViewMenuItem> items = {{kMenuBackgroundPicture, "Background picture...", false, {}}};
+    if (m_host.PopupMenu(items, p.x, p.y) == kMenuBackgroundPicture)
+        ChooseSketchBackground();
+}
+
 void CCADViewEx::OnDigitizeRButtonDown(SViewPoint p)
 {
+    m_rightPressFree = m_activeTool == TOOL_NONE;
     switch (m_activeTool) {
     case TOOL_DRAW: {
         SRoundedProfile* sketch = m_document ? m_document->GetSketcher() : nullptr;

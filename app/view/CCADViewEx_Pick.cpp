@@ -297,6 +297,10 @@ void CCADViewEx::ShowContextMenu(SViewPoint p)
 {
     std::vector<SViewMenuItem> items;
     const int mode = m_viewMode.mode;
+    if (mode == VIEWMODE_DIGITIZE) {
+        ShowDigitizeMenu(p);
+        return;
+    }
     if (mode == VIEWMODE_CAD) {
         if (m_activeTool == 7 || m_navState != 1 || !(m_viewMode.caps & CAP_CAMERA_3D))
             return;

@@ -7,6 +7,7 @@
 #include "app/document/SRoundedProfile.h"
 #include "app/view/ISketchDialogs.h"
 
+#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Techno/passdesign/CWorkerClock.h"
 
@@ -249,6 +250,42 @@ TEST_F(DigitizeFixture, AnUnreadablePictureIsRefusedAndTheOldOneKept)
     const std::filesystem::path broken = std::filesystem::path(KESTROVA_FIXTURES) / "app/sketch/not-a-picture.png";
     EXPECT_FALSE(view->LoadSketchBackground(broken.string()));
     EXPECT_EQ(view->GetSketchBackground().imagePath, kPicture);
+    EXPECT_EQ(GetSketcherSettings().backgroundImageFile, kPicture.string());
+}
+
+// Answers every file prompt with one path.
+class COnePathPrompt : public IFilePrompt {
+public:
+    bool PromptFileName(const SFilePromptRequest& request, SFilePromptResult& result) override
+    {
+        filter = request.filter;
+        result.paths = {path};
+        return true;
+    }
+    bool PromptFolder(const std::string&, std::string&) override { return false; }
+    std::string path;
+    std::string filter;
+};
+
+TEST_F(DigitizeFixture, TheContextMenuChoosesTheBackgroundPicture)
+{
+    COnePathPrompt prompt;
+    prompt.path = kPicture.string();
+    SetFilePrompt(&prompt);
+    host.menuAnswer = 1;
+    // A right press that ends the drawing tool opens no menu.
+    view->OnCommand(2437);
+    view->OnRButtonDown(MK_RIGHT, {50, 50});
+    view->OnRButtonUp(0, {50, 50});
+    EXPECT_TRUE(host.menus.empty());
+    view->OnRButtonDown(MK_RIGHT, {50, 50});
+    view->OnRButtonUp(0, {50, 50});
+    SetFilePrompt(nullptr);
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0][0].text, "Background picture...");
+    for (const char* type : {"*.bmp", "*.png", "*.jpg", "*.gif"})
+        EXPECT_NE(prompt.filter.find(type), std::string::npos) << type;
+    EXPECT_TRUE(view->GetSketchBackground().HasImage());
     EXPECT_EQ(GetSketcherSettings().backgroundImageFile, kPicture.string());
 }
 

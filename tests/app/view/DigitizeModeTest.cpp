@@ -253,6 +253,25 @@ TEST_F(DigitizeFixture, AnUnreadablePictureIsRefusedAndTheOldOneKept)
     EXPECT_EQ(GetSketcherSettings().backgroundImageFile, kPicture.string());
 }
 
+TEST_F(DigitizeFixture, WithoutTheGridOnlyTheTwoAxesShowShortOfTheEdges)
+{
+    GetSketcherSettings().showGrid = false;
+    view->OnCommand(2434); // an empty sketch: nothing but the axes
+    ASSERT_TRUE(Frame());
+    const CVertex o = view->GetOffset2D();
+    const int ox = int(std::lround(o.x)), oy = int(std::lround(o.y));
+    auto blue = [&](int x, int y) {
+        const auto c = At(x, y);
+        return c[2] > 150 && c[0] < 100 && c[1] < 100;
+    };
+    EXPECT_TRUE(blue(ox, 20));
+    EXPECT_TRUE(blue(20, oy));
+    EXPECT_FALSE(blue(ox, 2)) << "5 pixels short of the top";
+    EXPECT_FALSE(blue(kWidth - 2, oy)) << "5 pixels short of the right edge";
+    const auto background = At(ox + 37, oy - 41);
+    EXPECT_EQ(At(ox + 13, oy + 29), background) << "no grid lines";
+}
+
 // Answers every file prompt with one path.
 class COnePathPrompt : public IFilePrompt {
 public:

@@ -2,8 +2,11 @@
 
 #include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/CSketchDialogs.h"
 #include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
+
+#include <memory>
 
 namespace {
 
@@ -21,6 +24,7 @@ constexpr int kViewCommandRanges[][2] = {
     {CMD_STANDARD_VIEW_FIRST, CMD_STANDARD_VIEW_LAST},
     {CMD_ISO_MODE_FIRST, CMD_ISO_MODE_LAST},
     {CMD_VIEW2D_FIRST, CMD_VIEW2D_LAST},
+    {2434, 2458}, // the sketch page's commands
 };
 
 } // namespace
@@ -50,6 +54,12 @@ void InstallCADViewFactory()
                 },
                 range[0], range[1]);
         }
+        // The sketch dialogs' messages come back through the main frame.
+        auto dialogs = std::make_shared<CSketchDialogs>(*window);
+        window->View().SetSketchDialogs(dialogs.get());
+        page.SetMessageHandler(ECommandTarget::View, [window, dialogs](const SAppMessage& m) {
+            return window->View().OnSketcherMessage(static_cast<unsigned>(m.msg), m.w, m.l);
+        });
         return window;
     });
 }

@@ -214,7 +214,13 @@ void CCADViewEx::Fit2D(int left, int top, int right, int bottom, const int zoomB
     const double py = (bottom - top) / ((ymax + 2) - (ymin - 2));
     if (!(py > 0))
         return;
+    const double oldScale = m_scale2D;
     m_scale2D = std::min(px, py);
+    // The background picture keeps its size against the sketch.
+    if (oldScale > 0.0) {
+        m_sketchBackground.scaleX *= m_scale2D / oldScale;
+        m_sketchBackground.scaleY *= m_scale2D / oldScale;
+    }
     m_offset2D.x = (left + right) / 2 - (xmin + xmax) / 2 * m_scale2D;
     m_offset2D.y = (top + bottom) / 2 - s * (ymin + ymax) / 2 * m_scale2D;
     m_offset2D.z = 0;

@@ -9,9 +9,11 @@
 // selection), _Commands (view commands and their update state).
 
 #include "app/document/IDocView.h"
+#include "app/view/CViewSketcherHost.h"
 #include "app/view/IViewHost.h"
 #include "app/view/SInterface.h"
 #include "app/view/ViewModes.h"
+#include "render/CSketchBackground.h"
 
 #include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/lookup/DocumentLookup.h"
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class CCADDocEx;
@@ -33,6 +36,7 @@ class CGlobalSettingChangedEvent;
 class CGLRenderContext;
 class CMassDisDiagram;
 class CProjectSettingsChangedEvent;
+class ISketchDialogs;
 struct DRAW_DESC;
 
 struct SViewPoint {
@@ -148,6 +152,24 @@ public:
     bool OnCommand(int id);
     SCommandState OnUpdateCommand(int id) const;
 
+    // ---- digitising: the sketch page (CCADViewEx_Digitize.cpp) ----------------------
+    // Commands 2434-2458 of the sketch page; false outside the range.
+    bool OnSketcherCommand(int id);
+    SCommandState OnUpdateSketcherCommand(int id) const;
+    // The sketcher dialogs' messages 0x8006-0x8009 (wParam, the double);
+    // always 0.
+    long OnSketcherMessage(unsigned message, int64_t wParam, double value);
+    // Asks for a background picture (BMP, PNG, JPG, GIF) and loads it; a
+    // picture that cannot be read is refused with a message and the old
+    // one stays. False when nothing new was loaded.
+    bool ChooseSketchBackground();
+    bool LoadSketchBackground(const std::string& path);
+    // The window layer's dialogs (not owned); null: no dialog opens.
+    void SetSketchDialogs(ISketchDialogs* dialogs) { m_sketchDialogs = dialogs; }
+    ISketchDialogs* GetSketchDialogs() const { return m_sketchDialogs; }
+    const CSketchBackground& GetSketchBackground() const { return m_sketchBackground; }
+    CSketchBackground& SketchBackground() { return m_sketchBackground; }
+
     // ---- state (read by tests, the frame and the pages) ------------------------------
     uint8_t GetNavState() const { return m_navState; }
     int GetActiveTool() const { return m_activeTool; }
@@ -184,6 +206,19 @@ private:
     // whether it changed something.
     bool RunDiagramTool(SViewPoint p, int phase);
     CGeoProxy* GetMarkedPassProxy() const;
+    // Digitising
+    void DrawDigitizePage(const SInterface& surface);
+    void DrawDigitizeGrid(CGraphics2D& g, const SInterface& surface, unsigned colorSetup);
+    void DrawSketchMarkers(unsigned colorSetup);
+    bool OnDigitizeLButtonUp(SViewPoint p);
+    bool OnDigitizeMouseMove(unsigned keyFlags, SViewPoint p);
+    void OnDigitizeRButtonDown(SViewPoint p);
+    // The sketch page's context menu (the background picture), offered only
+    // when the right press ended no tool.
+    void ShowDigitizeMenu(SViewPoint p);
+    // A press on an entity with a mouse handler (the sketch's markers): the
+    // handler takes it and the view picks its tool. False when none.
+    bool PressMouseAttachment(unsigned keyFlags, SViewPoint p);
     // Navigation
     bool Pan2DByMouse(unsigned flags, SViewPoint screen);
     void Zoom2DAbout(double factor, double px, double py);
@@ -225,6 +260,13 @@ private:
     double m_scale2D = 1.0;
     int m_infoScroll = 0; // pixels of the information page above the window
     int m_infoHeight = 0; // the page's height at its last paint
+
+    CSketchBackground m_sketchBackground;
+    std::string m_refusedBackground; // a picture file that could not be read, not tried again
+    SViewPoint m_measureTipPoint;
+    bool m_rightPressFree = false; // the last right press found no tool running
+    ISketchDialogs* m_sketchDialogs = nullptr;
+    CViewSketcherHost m_sketcherHost{*this};
 
     std::unique_ptr<CGLRenderContext> m_renderContext;
     std::unique_ptr<CMassDisDiagram> m_diagram;

@@ -63,6 +63,8 @@ bool CCADViewEx::OnCommand(int id)
 {
     if (!m_document)
         return false;
+    if (OnSketcherCommand(id))
+        return true;
     if (id >= CMD_VIEW_PAGE_FIRST && id <= CMD_VIEW_PAGE_LAST) {
         const ViewModeRecord& record = ViewModeRecordForCommand(id);
         if (record.mode == m_viewMode.mode) {
@@ -192,6 +194,8 @@ bool CCADViewEx::OnCommand(int id)
 
 SCommandState CCADViewEx::OnUpdateCommand(int id) const
 {
+    if (const SCommandState sketch = OnUpdateSketcherCommand(id); sketch.handled)
+        return sketch;
     SCommandState s;
     s.handled = true;
     const bool hasGeometry = GetDisplayedGeometry() != nullptr;

@@ -27,7 +27,7 @@ void CCADViewEx::ResetLastCursorPosition()
     g_lastCursor = {INT_MIN, INT_MIN};
 }
 
-void CCADViewEx::OnLButtonDown(unsigned, SViewPoint p)
+void CCADViewEx::OnLButtonDown(unsigned flags, SViewPoint p)
 {
     if (!m_document)
         return;
@@ -38,6 +38,7 @@ void CCADViewEx::OnLButtonDown(unsigned, SViewPoint p)
             const auto [w, h] = m_host.ClientSize();
             const bool inside = p.x >= 0 && p.y >= 0 && p.x < w && p.y < h;
             m_pressUid = (m_renderContext && inside) ? m_renderContext->ReadPickAt(p.x, p.y) : 0;
+            PressMouseAttachment(flags, p);
         }
         m_pressPoint = p;
         break;
@@ -112,8 +113,12 @@ void CCADViewEx::OnMButtonUp(unsigned, SViewPoint)
 void CCADViewEx::OnRButtonDown(unsigned, SViewPoint p)
 {
     m_buttons |= 0x2;
-    if (!m_document || m_viewMode.mode == VIEWMODE_DIGITIZE)
+    if (!m_document)
         return;
+    if (m_viewMode.mode == VIEWMODE_DIGITIZE) {
+        OnDigitizeRButtonDown(p);
+        return;
+    }
     if (m_viewMode.mode == VIEWMODE_DIAGRAM) {
         if (m_activeTool != 0) {
             const bool changed = RunDiagramTool(p, CMassDisDiagram::TOOL_END);
@@ -186,9 +191,13 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
             if (changed)
                 Invalidate();
         }
-    } else if (mode == VIEWMODE_INFO || (mode == VIEWMODE_DIGITIZE && !Is3DState())) {
-        // The information page scrolls with its bar; the digitising tools
-        // take the moves in their own mode.
+    } else if (mode == VIEWMODE_DIGITIZE && !Is3DState()) {
+        const bool changed = OnDigitizeMouseMove(flags, p);
+        const bool hover = !(flags & (MK_LEFT | MK_MIDDLE | MK_RIGHT)) && UpdateHover(p);
+        if (changed || hover)
+            Invalidate();
+    } else if (mode == VIEWMODE_INFO) {
+        // The information page scrolls with its bar.
     } else if ((mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS || mode == VIEWMODE_SHEET) && !Is3DState()) {
         if (Pan2DByMouse(flags, {sx, sy}))
             Invalidate();
@@ -232,6 +241,9 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
 void CCADViewEx::Zoom2DAbout(double f, double px, double py)
 {
     m_scale2D *= f;
+    // The background picture zooms with the sketch.
+    m_sketchBackground.scaleX *= f;
+    m_sketchBackground.scaleY *= f;
     m_offset2D.x = (m_offset2D.x - px) * f + px;
     m_offset2D.y = (m_offset2D.y - py) * f + py;
     m_offset2D.z *= f;

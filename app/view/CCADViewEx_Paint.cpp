@@ -293,6 +293,8 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         DrawSheetPage(surface);
     if (m_viewMode.mode == VIEWMODE_INFO && m_document)
         DrawInfoPage(surface);
+    if (m_viewMode.mode == VIEWMODE_DIGITIZE)
+        DrawDigitizePage(surface);
     if (m_viewMode.mode == VIEWMODE_DIAGRAM && m_diagram) {
         m_overlayTransparent = false;
         CGraphics2D g(m_overlay);

@@ -237,6 +237,10 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
         }
         return;
     }
+    if (mode == VIEWMODE_DIGITIZE) {
+        OnDigitizeLButtonUp(p);
+        return;
+    }
     // Spine-line sketching, the plan's bodies, the diagram and the
     // digitising tools answer in their own modes.
     if ((mode == VIEWMODE_CAD && m_activeTool == 7) || mode == VIEWMODE_DIAGRAM || mode == VIEWMODE_DIGITIZE ||
@@ -293,6 +297,10 @@ void CCADViewEx::ShowContextMenu(SViewPoint p)
 {
     std::vector<SViewMenuItem> items;
     const int mode = m_viewMode.mode;
+    if (mode == VIEWMODE_DIGITIZE) {
+        ShowDigitizeMenu(p);
+        return;
+    }
     if (mode == VIEWMODE_CAD) {
         if (m_activeTool == 7 || m_navState != 1 || !(m_viewMode.caps & CAP_CAMERA_3D))
             return;

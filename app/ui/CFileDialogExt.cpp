@@ -22,18 +22,19 @@ wxString ToolkitFilter(std::string filter)
 
 } // namespace
 
-class CFileDialogExt::CAsciiHook : public wxFileDialogCustomizeHook {
+class CFileDialogExt::CCheckBoxHook : public wxFileDialogCustomizeHook {
 public:
-    explicit CAsciiHook(bool checked) : m_checked(checked) {}
+    CCheckBoxHook(std::string text, bool checked) : m_text(std::move(text)), m_checked(checked) {}
     void AddCustomControls(wxFileDialogCustomize& customizer) override
     {
-        m_box = customizer.AddCheckBox(wxString::FromUTF8(LoadResourceString(kTextAscii)));
+        m_box = customizer.AddCheckBox(wxString::FromUTF8(m_text));
         m_box->SetValue(m_checked);
     }
     void TransferDataFromCustomControls() override { m_checked = m_box->GetValue(); }
     bool IsChecked() const { return m_checked; }
 
 private:
+    std::string m_text;
     bool m_checked;
     wxFileDialogCheckBox* m_box = nullptr;
 };
@@ -57,7 +58,12 @@ CFileDialogExt::~CFileDialogExt() = default;
 
 void CFileDialogExt::AddAsciiCheckBox(bool checked)
 {
-    m_hook = std::make_unique<CAsciiHook>(checked);
+    AddCheckBox(LoadResourceString(kTextAscii), checked);
+}
+
+void CFileDialogExt::AddCheckBox(const std::string& text, bool checked)
+{
+    m_hook = std::make_unique<CCheckBoxHook>(text, checked);
     m_dialog->SetCustomizeHook(*m_hook);
 }
 

@@ -19,6 +19,8 @@ public:
 
     // Adds the check box "Ascii" (initially `checked`).
     void AddAsciiCheckBox(bool checked);
+    // Adds one check box of the caller's (the dialog holds one at most).
+    void AddCheckBox(const std::string& text, bool checked);
     void SetFileName(const std::string& fileName);
 
     // wxID_OK or wxID_CANCEL.
@@ -35,12 +37,12 @@ public:
     wxFileDialog& GetDialog() { return *m_dialog; }
 
 private:
-    class CAsciiHook;
+    class CCheckBoxHook;
 
     std::string m_filter;
     bool m_open;
     std::string m_defaultExtension;
     std::unique_ptr<wxFileDialog> m_dialog;
-    std::unique_ptr<CAsciiHook> m_hook;
+    std::unique_ptr<CCheckBoxHook> m_hook;
     std::vector<std::string> m_paths;
 };

@@ -10,6 +10,8 @@ bool CWxFilePrompt::PromptFileName(const SFilePromptRequest& request, SFilePromp
     CFileDialogExt dialog(wxTheApp->GetTopWindow(), request.open, request.multiple, request.filter, request.title);
     if (!request.open && request.offerAscii)
         dialog.AddAsciiCheckBox(request.asciiChecked);
+    else if (request.open && !request.checkBoxText.empty())
+        dialog.AddCheckBox(request.checkBoxText, request.checkBoxChecked);
     if (!request.fileName.empty())
         dialog.SetFileName(request.fileName);
     if (dialog.ShowModal() != wxID_OK)
@@ -17,6 +19,7 @@ bool CWxFilePrompt::PromptFileName(const SFilePromptRequest& request, SFilePromp
     result.paths = dialog.GetPaths();
     result.filterIndex = dialog.GetFilterIndex();
     result.ascii = dialog.GetAscii();
+    result.checkBox = request.open && !request.checkBoxText.empty() ? dialog.GetAscii() : true;
     return !result.paths.empty();
 }
 

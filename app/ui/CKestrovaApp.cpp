@@ -12,6 +12,8 @@
 #include "app/document/CDocumentBase.h"
 #include "app/document/CKestrovaDoc.h"
 
+#include "render/CCoordSymbol.h"
+
 #include "Lumo_Basic/events/PostOutputEvent.h"
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/host/MessageBox.h"
@@ -87,6 +89,11 @@ bool CKestrovaApp::InitInstance()
     m_geometryPrivateFormat.SetId("talmo_geometry_private");
     m_geometryFormat.SetId("talmo_geometry");
     CAppCore::RegisterExchangeFormats();
+    // The views' axis triad: made once both private formats exist, as the
+    // other process-wide view resources are.
+    if (m_geometryPrivateFormat.GetFormatId() != wxDataFormat::NativeFormat() &&
+        m_geometryFormat.GetFormatId() != wxDataFormat::NativeFormat())
+        CCoordSymbol::Create(100.0);
     WriteLog(LOG_VERBOSE, "CAD-Application InitInstance finished.");
 
     CAppCore::LoadSettings();
@@ -238,6 +245,7 @@ int CKestrovaApp::ExitInstance()
     m_docManager.reset();
     m_fileHistory.reset();
     m_workspace.reset();
+    CCoordSymbol::Destroy();
     WriteLog(LOG_VERBOSE, "ExitInstance finished.");
     return 0;
 }

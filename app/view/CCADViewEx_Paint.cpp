@@ -16,6 +16,8 @@
 #include "app/document/SInfoViewContext.h"
 #include "platform/gl/IGLContextBinder.h"
 #include "render/CGLRenderContext.h"
+#include "render/CCoordSymbol.h"
+#include "geometry/core/CGroupArray.h"
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
@@ -281,8 +283,44 @@ void CCADViewEx::DrawMarkedPass(DRAW_DESC& desc)
 
 void CCADViewEx::DrawAxisTriad()
 {
-    // Drawn from the renderer's built-in coordinate symbol once it offers
-    // one; its place and size are kept here already.
+    CGroupArray* symbol = CCoordSymbol::Get();
+    if (!symbol || !m_renderContext || m_show2D || !(m_viewMode.caps & CAP_CAMERA_3D))
+        return;
+    CGLRenderContext& rc = *m_renderContext;
+    DRAW_DESC desc;
+    desc.pass = 1;
+    desc.mode = DRAW_MODE_GL;
+    desc.colorSetup = 0;
+    desc.flags = DRAW_SHADED_SHOWN;
+    desc.renderContext = &rc;
+
+    // The triad turns with the model but keeps its size and its corner: a
+    // zoom fixed by the window width and a pan that puts the origin 100
+    // pixels in from the lower left corner.
+    CGLCameraState& camera = rc.Camera();
+    const double savedZoom = camera.zoom;
+    const CVertex savedPan = camera.pan;
+    const double w = rc.Width();
+    const double h = rc.Height();
+    const double z = std::max(w / 1300.0, 0.001);
+    camera.zoom = z;
+    camera.pan = CVertex((200.0 - w) / (2.0 * z) + 1.0, (200.0 - h) / (2.0 * z) + 1.0, 0.0);
+    rc.UploadMatrices();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Colour and pick, so that clicking an arrow can turn the view; the iso
+    // values of the model under it stay.
+    const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_NONE};
+    glDrawBuffers(3, buffers);
+    desc.BindPassProgram();
+    Draw(symbol, &desc);
+    rc.SetDrawBuffers(GLDrawBuffers::All);
+
+    camera.zoom = savedZoom;
+    camera.pan = savedPan;
+    rc.UploadMatrices();
 }
 
 void CCADViewEx::DrawOverlay(const SInterface& surface)

@@ -1,5 +1,7 @@
 #include "app/ui/CKestrovaApp.h"
 
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
 #include "app/ui/CDlgAbout.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CWorkingProgress.h"
@@ -403,7 +405,11 @@ void CKestrovaApp::OnPlayIntro()
 {
     GlobalSettings& settings = GetGlobalSettings();
     const bool before = settings.playIntro;
-    // The intro plays in an active CAD view; the program has none yet.
+    // The intro plays in the active project's view, behind the question
+    // below: the view's timer keeps it running while the question waits.
+    if (CChildFrame* child = m_frame ? m_frame->GetActiveChild() : nullptr)
+        if (auto* view = dynamic_cast<CCADViewWindow*>(child->GetViewWindow()))
+            view->PlayIntro();
     switch (ShowMessageBox("Play Intro on next Program Startup", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
         settings.playIntro = true;

@@ -28,7 +28,10 @@ class CCADDocEx;
 class CColorSetupChangedEvent;
 class CGeo;
 class CGeoChangedEvent;
+class CAnimation;
 class CGeoProxy;
+class CGroupArray;
+class CIntroPlayback;
 class CGlobalSettingChangedEvent;
 class CGLRenderContext;
 class CMassDisDiagram;
@@ -148,6 +151,23 @@ public:
     bool OnCommand(int id);
     SCommandState OnUpdateCommand(int id) const;
 
+    // ---- intro (CCADViewEx_Intro.cpp) --------------------------------------------------
+    // Plays the intro logo in this view: switches to the CAD page and fits
+    // it, shows the intro scene in place of the document's geometry (the
+    // document itself is left alone, so saving or importing meanwhile is
+    // safe) and asks the host for ticks. Times are seconds of a steady
+    // clock. False when there is no document or no scene could be built.
+    bool PlayIntro(double now);
+    // As above with a scene made by the caller (tests, a prepared scene).
+    bool PlayIntro(std::unique_ptr<CGroupArray> scene, double now);
+    // The host's timer: steps the intro, repaints, and asks for the next
+    // tick; once it ended the document's geometry shows again.
+    void OnTimerTick(double now);
+    // Ends the intro at once (a mode change, the document closing).
+    void StopIntro();
+    bool IsIntroPlaying() const;
+    const CIntroPlayback* GetIntroPlayback() const { return m_intro.get(); }
+
     // ---- state (read by tests, the frame and the pages) ------------------------------
     uint8_t GetNavState() const { return m_navState; }
     int GetActiveTool() const { return m_activeTool; }
@@ -225,6 +245,13 @@ private:
     double m_scale2D = 1.0;
     int m_infoScroll = 0; // pixels of the information page above the window
     int m_infoHeight = 0; // the page's height at its last paint
+
+    // The intro while it plays: the scene shown in place of the document's
+    // geometry and the animation its morph tracks go to (the document keeps
+    // none of it).
+    std::unique_ptr<CIntroPlayback> m_intro;
+    std::unique_ptr<CAnimation> m_introAnimation;
+    std::unique_ptr<CGroupArray> m_introScene;
 
     std::unique_ptr<CGLRenderContext> m_renderContext;
     std::unique_ptr<CMassDisDiagram> m_diagram;

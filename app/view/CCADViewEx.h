@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class CCADDocEx;
@@ -150,6 +151,16 @@ public:
     // or it does not apply now.
     bool OnCommand(int id);
     SCommandState OnUpdateCommand(int id) const;
+
+    // ---- images (CCADViewEx_Image.cpp) --------------------------------------------------
+    // Largest image in pixels: the off-screen targets take about 60 bytes a
+    // pixel, so an 8K image is the most a render may ask for.
+    static constexpr long long kMaxImagePixels = 7680LL * 4320LL;
+    // Renders the current page, fitted anew, into a new width x height image
+    // in the printer colours; the view's camera and 2D mapping are as before
+    // afterwards. False with a message (and `image` untouched) when the size
+    // exceeds what the GL can render or nothing could be drawn.
+    bool RenderToImage(CImage2D& image, int width, int height, std::string* error = nullptr);
 
     // ---- intro (CCADViewEx_Intro.cpp) --------------------------------------------------
     // Plays the intro logo in this view: switches to the CAD page and fits

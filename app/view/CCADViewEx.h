@@ -10,6 +10,7 @@
 
 #include "app/document/IDocView.h"
 #include "app/view/IViewHost.h"
+#include "app/view/PageGeometry.h"
 #include "app/view/SInterface.h"
 #include "app/view/ViewModes.h"
 
@@ -162,6 +163,17 @@ public:
     // exceeds what the GL can render or nothing could be drawn.
     bool RenderToImage(CImage2D& image, int width, int height, std::string* error = nullptr);
 
+    // ---- printing (CCADViewEx_Print.cpp) -------------------------------------------------
+    // Pages of a print of the current page: one per sheet page on the
+    // drawing sheet, else one.
+    int GetPrintPageCount();
+    // Prints page `index` (from 0) of the current page inside the margins:
+    // the drawing sheet as vectors, the 3D picture rendered at 10 pixels a
+    // printable millimetre, other pages at the printable size, each scaled
+    // onto the printable area. The view's own page, mapping and camera are
+    // as before afterwards. False when nothing could be printed.
+    bool PrintPage(CGraphics2D& g, const PageGeometry& page, int index);
+
     // ---- intro (CCADViewEx_Intro.cpp) --------------------------------------------------
     // Plays the intro logo in this view: switches to the CAD page and fits
     // it, shows the intro scene in place of the document's geometry (the
@@ -205,6 +217,9 @@ private:
     void DrawAxisTriad();
     void DrawOverlay(const SInterface& surface);
     void DrawSheetPage(const SInterface& surface);
+    // The current sheet page through the 2D mapping: the paper and its
+    // drawings, as vectors (the screen's overlay and printed pages).
+    void DrawSheetContent(CGraphics2D& g);
     void DrawInfoPage(const SInterface& surface);
     // Fills and lays out the drawing sheet when it has no pages yet; the
     // number of pages.

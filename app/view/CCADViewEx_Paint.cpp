@@ -381,8 +381,6 @@ void CCADViewEx::DrawSheetPage(const SInterface&)
     // the page's drawings on the paper (page millimetres through the 2D
     // mapping).
     m_overlayTransparent = false;
-    C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
-    const TemplateLayout& layout = sheet.GetLayout();
     CGraphics2D g(m_overlay);
     DRAW_DESC desc;
     desc.colorSetup = static_cast<unsigned>(lumo::GetColorSetupIdFor(lumo::CColorSetup::USED_FOR_SCREEN));
@@ -392,9 +390,18 @@ void CCADViewEx::DrawSheetPage(const SInterface&)
     };
     g.FillRectangle(CSolidBrush{argb(background)},
                     SRectF{0, 0, float(m_overlay.GetWidth()), float(m_overlay.GetHeight())});
+    DrawSheetContent(g);
+}
+
+void CCADViewEx::DrawSheetContent(CGraphics2D& g)
+{
+    C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
+    const TemplateLayout& layout = sheet.GetLayout();
+    g.Save();
     g.TranslateTransform(float(m_offset2D.x), float(m_offset2D.y));
     g.ScaleTransform(float(m_scale2D), float(m_scale2D));
     g.FillRectangle(CSolidBrush{0xFFFFFFFFu},
                     SRectF{0, 0, float(layout.PaperExtentX()), float(layout.PaperExtentY())});
     sheet.Draw(g, DrawContext2D{});
+    g.Restore();
 }

@@ -163,6 +163,20 @@ public:
     // exceeds what the GL can render or nothing could be drawn.
     bool RenderToImage(CImage2D& image, int width, int height, std::string* error = nullptr);
 
+    // ---- overlay (CCADViewEx_Overlay.cpp) ------------------------------------------------
+    // Of black and white, the one farther from the colour (white for black
+    // and for a tie).
+    static ARGB ContrastColor(ARGB color);
+    // The scale bar for a bar of `pixels` that spans `world` model units:
+    // above 100 units lengthened to the next round value (234.5 -> 240).
+    struct SScaleBar {
+        int pixels = 0;
+        double value = 0.0;
+    };
+    static SScaleBar ScaleBarFor(int pixels, double world);
+    // "7.3 mm" below ten, else "240 mm".
+    static std::string ScaleBarLabel(double value);
+
     // ---- printing (CCADViewEx_Print.cpp) -------------------------------------------------
     // Pages of a print of the current page: one per sheet page on the
     // drawing sheet, else one.
@@ -221,6 +235,12 @@ private:
     // drawings, as vectors (the screen's overlay and printed pages).
     void DrawSheetContent(CGraphics2D& g);
     void DrawInfoPage(const SInterface& surface);
+    // The zoom box, the selection rectangle or the cross-hair of the
+    // navigation state, at the cursor.
+    void DrawNavigationFeedback(CGraphics2D& g, const SInterface& surface);
+    void DrawScaleBar(CGraphics2D& g, const SInterface& surface);
+    // A colour of the surface's colour setup (printer or screen).
+    ARGB OverlayColor(const SInterface& surface, int colorType) const;
     // Fills and lays out the drawing sheet when it has no pages yet; the
     // number of pages.
     uint32_t PrepareSheet();

@@ -343,19 +343,12 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         context.printerAppearance = (surface.flags & SInterface::kPrinterColors) != 0;
         m_diagram->Draw(context);
     }
-    // The running box of a zoom or a box selection follows the cursor.
-    const bool zoomBox = m_navState == 3;
-    const bool selectBox = m_navState == 4 && (m_buttons & 0x1);
-    if (!zoomBox && !selectBox)
-        return;
+    // Over the page: the navigation feedback, and over the 3D picture the
+    // scale bar.
     CGraphics2D g(m_overlay);
-    CPen2D pen;
-    pen.color = zoomBox ? 0xFFC87575 : 0xFF4080FF;
-    pen.dash = EDashStyle::Dash;
-    const float x = float(std::min(m_pressPoint.x, m_dragPoint.x));
-    const float y = float(std::min(m_pressPoint.y, m_dragPoint.y));
-    g.DrawRectangle(pen, SRectF{x, y, float(std::abs(m_dragPoint.x - m_pressPoint.x)),
-                                float(std::abs(m_dragPoint.y - m_pressPoint.y))});
+    DrawNavigationFeedback(g, surface);
+    if (m_overlayTransparent && Is3DState())
+        DrawScaleBar(g, surface);
 }
 
 void CCADViewEx::DrawInfoPage(const SInterface&)

@@ -314,6 +314,9 @@ void CCADViewEx::OnGeoChanged(CGeoChangedEvent* event)
 
 void CCADViewEx::OnGlobalSettingChanged(CGlobalSettingChangedEvent* event)
 {
+    // A new look or new limits of the iso colours: the ramp follows.
+    if (event->GetObjectKind() == 2 || event->GetObjectKind() == 3)
+        ApplyIsoRamp();
     const int mode = m_viewMode.mode;
     if ((mode != VIEWMODE_PLAN && mode != VIEWMODE_TOOLS) || m_show2D)
         return;

@@ -163,6 +163,17 @@ public:
     // exceeds what the GL can render or nothing could be drawn.
     bool RenderToImage(CImage2D& image, int width, int height, std::string* error = nullptr);
 
+    // ---- iso colours (CCADViewEx_Iso.cpp) -------------------------------------------------
+    // Called by every frame: when displayed surfaces lack the values of the
+    // current iso mode, queues idle work that computes them one surface per
+    // task (never inside the frame).
+    virtual void UpdateIsoColors();
+    // One step of that work: the next surface's values, the ramp once all
+    // are there, and a repaint. Whether a surface was computed.
+    bool ComputeNextIsoValues();
+    // The ramp of the current settings into the iso texture map.
+    void ApplyIsoRamp();
+
     // ---- overlay (CCADViewEx_Overlay.cpp) ------------------------------------------------
     // Of black and white, the one farther from the colour (white for black
     // and for a tie).
@@ -305,5 +316,10 @@ private:
     std::mutex m_viewLock;
     std::atomic<std::thread::id> m_lockOwner{};
     bool m_inFrame = false;
+    // Idle iso work: a task queued, a round of surfaces under way; the
+    // token tells queued tasks whether the view still exists.
+    bool m_isoTaskQueued = false;
+    bool m_isoBatchRunning = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     int m_frameCount = 0;
 };

@@ -156,6 +156,7 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     glEnable(GL_DEPTH_TEST);
     rc.ClearDataTargets();
 
+    UpdateIsoColors();
     {
         // The plan's bodies are drawn under the plan lock (the worker
         // rebuilds them); the lock is never kept beyond the scene.

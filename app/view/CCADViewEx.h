@@ -173,6 +173,9 @@ public:
     bool ComputeNextIsoValues();
     // The ramp of the current settings into the iso texture map.
     void ApplyIsoRamp();
+    // The colour bar with its limits at the edge the settings name, while
+    // iso colours show.
+    void DrawIsoLegend(CGraphics2D& g, const SInterface& surface);
 
     // ---- overlay (CCADViewEx_Overlay.cpp) ------------------------------------------------
     // Of black and white, the one farther from the colour (white for black

@@ -348,8 +348,10 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     // scale bar.
     CGraphics2D g(m_overlay);
     DrawNavigationFeedback(g, surface);
-    if (m_overlayTransparent && Is3DState())
+    if (m_overlayTransparent && Is3DState()) {
         DrawScaleBar(g, surface);
+        DrawIsoLegend(g, surface);
+    }
 }
 
 void CCADViewEx::DrawInfoPage(const SInterface&)

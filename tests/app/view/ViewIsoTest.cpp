@@ -89,7 +89,7 @@ protected:
     int Missing(int mode) const { return int(left->CanShowIsoValues(mode)) + int(right->CanShowIsoValues(mode)); }
 };
 
-TEST_F(ViewIso, ValuesAreComputedByIdleWorkOneSurfaceAtATime)
+TEST_F(ViewIso, ValuesAreComputedByIdleWorkOneSurfaceAtATimeAndTheLegendShows)
 {
     const int mode = ShowableMode();
     ASSERT_NE(mode, 0) << "a plane shows some surface quantity";
@@ -114,6 +114,22 @@ TEST_F(ViewIso, ValuesAreComputedByIdleWorkOneSurfaceAtATime)
     ASSERT_TRUE(Frame());
     DrainUIThreadTasks(); // nothing more queued
     EXPECT_EQ(Missing(mode), 0);
+
+    // The legend along the top (its default edge): the bar from a quarter
+    // to three quarters of the width, 13 pixels down; green towards its
+    // lower end with the default hues.
+    GetIsoColorSettings().placement = 3;
+    GetIsoColorSettings().colorMap = 0;
+    GetIsoColorSettings().gradient = 0;
+    view->ApplyIsoRamp();
+    ASSERT_TRUE(Frame());
+    const auto cell = At(100, 16);
+    EXPECT_LT(cell[0], 60);
+    EXPECT_GT(cell[1], 200);
+    view->OnCommand(CMD_STYLE_ISOLINES); // off: no legend
+    ASSERT_FALSE(view->GetDisplayFlags() & DISPLAY_ISOLINES);
+    ASSERT_TRUE(Frame());
+    EXPECT_GT(At(100, 16)[0], 100);
 }
 
 TEST_F(ViewIso, WorkQueuedForAViewThatWentDoesNothing)

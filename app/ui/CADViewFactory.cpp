@@ -3,12 +3,20 @@
 #include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CSketchDialogs.h"
+#include "app/ui/CKestrovaPrintout.h"
+#include "app/ui/ImageExport.h"
 #include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
 
 #include <memory>
 
 namespace {
+
+constexpr int CMD_COPY_IMAGE = 32035;
+constexpr int CMD_EXPORT_IMAGE = 32037;
+constexpr int CMD_PRINT = 57607;
+constexpr int CMD_PRINT_DIRECT = 57608;
+constexpr int CMD_PRINT_PREVIEW = 57609;
 
 // The commands the view carries; others of its ranges (zoom out,
 // perspective, move centre) have no handler and show disabled.
@@ -37,6 +45,12 @@ void InstallCADViewFactory()
             return nullptr; // the placeholder then
         auto* window = new CCADViewWindow(&page, project);
         window->SetPageBarHandler([&page](int toolbarId) { page.ShowPageBar(toolbarId); });
+        // The page as a picture: the clipboard or a file.
+        page.GetViewCommands().Add(CMD_COPY_IMAGE, CMD_COPY_IMAGE, [window](int) { CopyViewImage(window->View()); });
+        page.GetViewCommands().Add(CMD_EXPORT_IMAGE, CMD_EXPORT_IMAGE,
+                                   [window](int) { ExportViewImage(window->View()); });
+        page.GetViewCommands().Add(CMD_PRINT, CMD_PRINT_DIRECT, [window](int) { PrintViewWindow(*window); });
+        page.GetViewCommands().Add(CMD_PRINT_PREVIEW, CMD_PRINT_PREVIEW, [window](int) { PreviewViewWindow(*window); });
         for (const auto& range : kViewCommandRanges) {
             page.GetViewCommands().Add(range[0], range[1], [window](int id) { window->View().OnCommand(id); });
             // Check marks and enabled state of the page toolbars' buttons.

@@ -12,6 +12,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -76,6 +78,8 @@ CCADViewWindow::CCADViewWindow(wxWindow* parent, CCADDocEx* document)
     Bind(wxEVT_KEY_DOWN, &CCADViewWindow::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &CCADViewWindow::OnKeyUp, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    m_tick.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_view->OnTimerTick(Now()); }, m_tick.GetId());
     // The first mode is applied once the window exists, as a later task.
     CallAfter([this] { m_view->InitialUpdate(); });
 }
@@ -86,6 +90,26 @@ CCADViewWindow::~CCADViewWindow()
         ReleaseMouse();
     // The view releases its GL objects through the binder: the view goes first.
     m_view.reset();
+    m_tick.Stop();
+}
+
+double CCADViewWindow::Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool CCADViewWindow::PlayIntro()
+{
+    return m_view->PlayIntro(Now());
+}
+
+void CCADViewWindow::ScheduleTick(double seconds)
+{
+    if (seconds <= 0) {
+        m_tick.Stop();
+        return;
+    }
+    m_tick.StartOnce(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
 }
 
 void CCADViewWindow::OnPaint(wxPaintEvent&)

@@ -7,6 +7,7 @@
 #include "app/view/IViewHost.h"
 
 #include <wx/glcanvas.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ public:
     CCADViewEx& View() { return *m_view; }
     // Called with the page toolbar the view's mode wants (0: none).
     void SetPageBarHandler(std::function<void(int toolbarId)> handler) { m_pageBarHandler = std::move(handler); }
+    // Plays the intro in the view, stepped by the window's timer; false when
+    // there is nothing to play.
+    bool PlayIntro();
 
     // The toolkit's own overloads stay reachable beside the host's.
     using wxGLCanvas::CaptureMouse;
@@ -41,6 +45,7 @@ public:
     int PopupMenu(const std::vector<SViewMenuItem>& items, int x, int y) override;
     void CaptureMouse(bool capture) override;
     void ShowPageBars(int toolbarId, bool vertical, bool horizontal) override;
+    void ScheduleTick(double seconds) override;
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -53,6 +58,11 @@ private:
     int ToPixels(int v) const;
     unsigned KeyFlags(const wxMouseState& state) const;
 
+    // Seconds of the steady clock the view's timed work runs on.
+    static double Now();
+
+    // Before the view: the view stops it when it goes.
+    wxTimer m_tick;
     std::unique_ptr<CWxGLBinder> m_binder;
     std::unique_ptr<CCADViewEx> m_view;
     std::function<void(int)> m_pageBarHandler;

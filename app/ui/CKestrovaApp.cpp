@@ -1,5 +1,7 @@
 #include "app/ui/CKestrovaApp.h"
 
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
 #include "app/ui/CDlgAbout.h"
 #include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
@@ -14,6 +16,8 @@
 #include "app/document/CDocTemplate.h"
 #include "app/document/CDocumentBase.h"
 #include "app/document/CKestrovaDoc.h"
+
+#include "render/CCoordSymbol.h"
 
 #include "Lumo_Basic/events/PostOutputEvent.h"
 #include "Lumo_Basic/events/UIThreadTasks.h"
@@ -90,6 +94,11 @@ bool CKestrovaApp::InitInstance()
     m_geometryPrivateFormat.SetId("talmo_geometry_private");
     m_geometryFormat.SetId("talmo_geometry");
     CAppCore::RegisterExchangeFormats();
+    // The views' axis triad: made once both private formats exist, as the
+    // other process-wide view resources are.
+    if (m_geometryPrivateFormat.GetFormatId() != wxDataFormat::NativeFormat() &&
+        m_geometryFormat.GetFormatId() != wxDataFormat::NativeFormat())
+        CCoordSymbol::Create(100.0);
     WriteLog(LOG_VERBOSE, "CAD-Application InitInstance finished.");
 
     CAppCore::LoadSettings();
@@ -246,6 +255,7 @@ int CKestrovaApp::ExitInstance()
     m_docManager.reset();
     m_fileHistory.reset();
     m_workspace.reset();
+    CCoordSymbol::Destroy();
     WriteLog(LOG_VERBOSE, "ExitInstance finished.");
     return 0;
 }
@@ -403,7 +413,11 @@ void CKestrovaApp::OnPlayIntro()
 {
     GlobalSettings& settings = GetGlobalSettings();
     const bool before = settings.playIntro;
-    // The intro plays in an active CAD view; the program has none yet.
+    // The intro plays in the active project's view, behind the question
+    // below: the view's timer keeps it running while the question waits.
+    if (CChildFrame* child = m_frame ? m_frame->GetActiveChild() : nullptr)
+        if (auto* view = dynamic_cast<CCADViewWindow*>(child->GetViewWindow()))
+            view->PlayIntro();
     switch (ShowMessageBox("Play Intro on next Program Startup", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
         settings.playIntro = true;

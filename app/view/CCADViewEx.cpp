@@ -9,7 +9,9 @@
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
+#include "render/CAnimation.h"
 #include "render/CGLRenderContext.h"
+#include "render/CIntroPlayback.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "drawing/layout/TemplateLayout.h"
@@ -28,6 +30,7 @@ CCADViewEx::CCADViewEx(IViewHost& host, CCADDocEx* document)
 
 CCADViewEx::~CCADViewEx()
 {
+    StopIntro();
     m_diagram.reset();
     RemoveManagedHandlers();
     if (m_document)
@@ -77,6 +80,8 @@ bool CCADViewEx::SetViewMode(const ViewModeRecord& record)
 {
     if ((m_viewMode.caps & CAP_APPLIED) && record.mode == m_viewMode.mode)
         return false;
+    if (record.mode != VIEWMODE_CAD)
+        StopIntro(); // the intro shows on the CAD page only
     m_viewMode = record;
     m_viewMode.caps |= CAP_APPLIED;
     GetGlobalSettings().viewMode = record.mode;
@@ -108,7 +113,7 @@ CGeo* CCADViewEx::GetDisplayedGeometry() const
     if (!m_document || !Is3DState())
         return nullptr;
     if (m_viewMode.mode == VIEWMODE_CAD)
-        return m_document->GetGeometry();
+        return m_introScene ? static_cast<CGeo*>(m_introScene.get()) : m_document->GetGeometry();
     if (m_viewMode.mode == VIEWMODE_PLAN) {
         // The plan's product bodies; a frame holds the plan lock while it
         // draws them, so that the worker cannot replace them meanwhile.
@@ -275,6 +280,7 @@ void CCADViewEx::OnDocumentClosing()
 {
     if (!m_document)
         return;
+    StopIntro();
     m_document->RemoveView(this);
     m_document = nullptr;
     m_diagram.reset();
@@ -314,6 +320,9 @@ void CCADViewEx::OnGeoChanged(CGeoChangedEvent* event)
 
 void CCADViewEx::OnGlobalSettingChanged(CGlobalSettingChangedEvent* event)
 {
+    // A new look or new limits of the iso colours: the ramp follows.
+    if (event->GetObjectKind() == 2 || event->GetObjectKind() == 3)
+        ApplyIsoRamp();
     const int mode = m_viewMode.mode;
     if ((mode != VIEWMODE_PLAN && mode != VIEWMODE_TOOLS) || m_show2D)
         return;

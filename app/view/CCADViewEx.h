@@ -11,6 +11,7 @@
 #include "app/document/IDocView.h"
 #include "app/view/CViewSketcherHost.h"
 #include "app/view/IViewHost.h"
+#include "app/view/PageGeometry.h"
 #include "app/view/SInterface.h"
 #include "app/view/ViewModes.h"
 #include "render/CSketchBackground.h"
@@ -31,7 +32,10 @@ class CCADDocEx;
 class CColorSetupChangedEvent;
 class CGeo;
 class CGeoChangedEvent;
+class CAnimation;
 class CGeoProxy;
+class CGroupArray;
+class CIntroPlayback;
 class CGlobalSettingChangedEvent;
 class CGLRenderContext;
 class CMassDisDiagram;
@@ -169,6 +173,71 @@ public:
     ISketchDialogs* GetSketchDialogs() const { return m_sketchDialogs; }
     const CSketchBackground& GetSketchBackground() const { return m_sketchBackground; }
     CSketchBackground& SketchBackground() { return m_sketchBackground; }
+    // ---- images (CCADViewEx_Image.cpp) --------------------------------------------------
+    // Largest image in pixels: the off-screen targets take about 60 bytes a
+    // pixel, so an 8K image is the most a render may ask for.
+    static constexpr long long kMaxImagePixels = 7680LL * 4320LL;
+    // Renders the current page, fitted anew, into a new width x height image
+    // in the printer colours; the view's camera and 2D mapping are as before
+    // afterwards. False with a message (and `image` untouched) when the size
+    // exceeds what the GL can render or nothing could be drawn.
+    bool RenderToImage(CImage2D& image, int width, int height, std::string* error = nullptr);
+
+    // ---- iso colours (CCADViewEx_Iso.cpp) -------------------------------------------------
+    // Called by every frame: when displayed surfaces lack the values of the
+    // current iso mode, queues idle work that computes them one surface per
+    // task (never inside the frame).
+    virtual void UpdateIsoColors();
+    // One step of that work: the next surface's values, the ramp once all
+    // are there, and a repaint. Whether a surface was computed.
+    bool ComputeNextIsoValues();
+    // The ramp of the current settings into the iso texture map.
+    void ApplyIsoRamp();
+    // The colour bar with its limits at the edge the settings name, while
+    // iso colours show.
+    void DrawIsoLegend(CGraphics2D& g, const SInterface& surface);
+
+    // ---- overlay (CCADViewEx_Overlay.cpp) ------------------------------------------------
+    // Of black and white, the one farther from the colour (white for black
+    // and for a tie).
+    static ARGB ContrastColor(ARGB color);
+    // The scale bar for a bar of `pixels` that spans `world` model units:
+    // above 100 units lengthened to the next round value (234.5 -> 240).
+    struct SScaleBar {
+        int pixels = 0;
+        double value = 0.0;
+    };
+    static SScaleBar ScaleBarFor(int pixels, double world);
+    // "7.3 mm" below ten, else "240 mm".
+    static std::string ScaleBarLabel(double value);
+
+    // ---- printing (CCADViewEx_Print.cpp) -------------------------------------------------
+    // Pages of a print of the current page: one per sheet page on the
+    // drawing sheet, else one.
+    int GetPrintPageCount();
+    // Prints page `index` (from 0) of the current page inside the margins:
+    // the drawing sheet as vectors, the 3D picture rendered at 10 pixels a
+    // printable millimetre, other pages at the printable size, each scaled
+    // onto the printable area. The view's own page, mapping and camera are
+    // as before afterwards. False when nothing could be printed.
+    bool PrintPage(CGraphics2D& g, const PageGeometry& page, int index);
+
+    // ---- intro (CCADViewEx_Intro.cpp) --------------------------------------------------
+    // Plays the intro logo in this view: switches to the CAD page and fits
+    // it, shows the intro scene in place of the document's geometry (the
+    // document itself is left alone, so saving or importing meanwhile is
+    // safe) and asks the host for ticks. Times are seconds of a steady
+    // clock. False when there is no document or no scene could be built.
+    bool PlayIntro(double now);
+    // As above with a scene made by the caller (tests, a prepared scene).
+    bool PlayIntro(std::unique_ptr<CGroupArray> scene, double now);
+    // The host's timer: steps the intro, repaints, and asks for the next
+    // tick; once it ended the document's geometry shows again.
+    void OnTimerTick(double now);
+    // Ends the intro at once (a mode change, the document closing).
+    void StopIntro();
+    bool IsIntroPlaying() const;
+    const CIntroPlayback* GetIntroPlayback() const { return m_intro.get(); }
 
     // ---- state (read by tests, the frame and the pages) ------------------------------
     uint8_t GetNavState() const { return m_navState; }
@@ -196,7 +265,16 @@ private:
     void DrawAxisTriad();
     void DrawOverlay(const SInterface& surface);
     void DrawSheetPage(const SInterface& surface);
+    // The current sheet page through the 2D mapping: the paper and its
+    // drawings, as vectors (the screen's overlay and printed pages).
+    void DrawSheetContent(CGraphics2D& g);
     void DrawInfoPage(const SInterface& surface);
+    // The zoom box, the selection rectangle or the cross-hair of the
+    // navigation state, at the cursor.
+    void DrawNavigationFeedback(CGraphics2D& g, const SInterface& surface);
+    void DrawScaleBar(CGraphics2D& g, const SInterface& surface);
+    // A colour of the surface's colour setup (printer or screen).
+    ARGB OverlayColor(const SInterface& surface, int colorType) const;
     // Fills and lays out the drawing sheet when it has no pages yet; the
     // number of pages.
     uint32_t PrepareSheet();
@@ -267,6 +345,12 @@ private:
     bool m_rightPressFree = false; // the last right press found no tool running
     ISketchDialogs* m_sketchDialogs = nullptr;
     CViewSketcherHost m_sketcherHost{*this};
+    // The intro while it plays: the scene shown in place of the document's
+    // geometry and the animation its morph tracks go to (the document keeps
+    // none of it).
+    std::unique_ptr<CIntroPlayback> m_intro;
+    std::unique_ptr<CAnimation> m_introAnimation;
+    std::unique_ptr<CGroupArray> m_introScene;
 
     std::unique_ptr<CGLRenderContext> m_renderContext;
     std::unique_ptr<CMassDisDiagram> m_diagram;
@@ -274,5 +358,10 @@ private:
     std::mutex m_viewLock;
     std::atomic<std::thread::id> m_lockOwner{};
     bool m_inFrame = false;
+    // Idle iso work: a task queued, a round of surfaces under way; the
+    // token tells queued tasks whether the view still exists.
+    bool m_isoTaskQueued = false;
+    bool m_isoBatchRunning = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     int m_frameCount = 0;
 };

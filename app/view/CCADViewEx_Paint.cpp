@@ -16,6 +16,8 @@
 #include "app/document/SInfoViewContext.h"
 #include "platform/gl/IGLContextBinder.h"
 #include "render/CGLRenderContext.h"
+#include "render/CCoordSymbol.h"
+#include "geometry/core/CGroupArray.h"
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
@@ -154,6 +156,7 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     glEnable(GL_DEPTH_TEST);
     rc.ClearDataTargets();
 
+    UpdateIsoColors();
     {
         // The plan's bodies are drawn under the plan lock (the worker
         // rebuilds them); the lock is never kept beyond the scene.
@@ -281,8 +284,44 @@ void CCADViewEx::DrawMarkedPass(DRAW_DESC& desc)
 
 void CCADViewEx::DrawAxisTriad()
 {
-    // Drawn from the renderer's built-in coordinate symbol once it offers
-    // one; its place and size are kept here already.
+    CGroupArray* symbol = CCoordSymbol::Get();
+    if (!symbol || !m_renderContext || m_show2D || !(m_viewMode.caps & CAP_CAMERA_3D))
+        return;
+    CGLRenderContext& rc = *m_renderContext;
+    DRAW_DESC desc;
+    desc.pass = 1;
+    desc.mode = DRAW_MODE_GL;
+    desc.colorSetup = 0;
+    desc.flags = DRAW_SHADED_SHOWN;
+    desc.renderContext = &rc;
+
+    // The triad turns with the model but keeps its size and its corner: a
+    // zoom fixed by the window width and a pan that puts the origin 100
+    // pixels in from the lower left corner.
+    CGLCameraState& camera = rc.Camera();
+    const double savedZoom = camera.zoom;
+    const CVertex savedPan = camera.pan;
+    const double w = rc.Width();
+    const double h = rc.Height();
+    const double z = std::max(w / 1300.0, 0.001);
+    camera.zoom = z;
+    camera.pan = CVertex((200.0 - w) / (2.0 * z) + 1.0, (200.0 - h) / (2.0 * z) + 1.0, 0.0);
+    rc.UploadMatrices();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Colour and pick, so that clicking an arrow can turn the view; the iso
+    // values of the model under it stay.
+    const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_NONE};
+    glDrawBuffers(3, buffers);
+    desc.BindPassProgram();
+    Draw(symbol, &desc);
+    rc.SetDrawBuffers(GLDrawBuffers::All);
+
+    camera.zoom = savedZoom;
+    camera.pan = savedPan;
+    rc.UploadMatrices();
 }
 
 void CCADViewEx::DrawOverlay(const SInterface& surface)
@@ -307,19 +346,14 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         context.printerAppearance = (surface.flags & SInterface::kPrinterColors) != 0;
         m_diagram->Draw(context);
     }
-    // The running box of a zoom or a box selection follows the cursor.
-    const bool zoomBox = m_navState == 3;
-    const bool selectBox = m_navState == 4 && (m_buttons & 0x1);
-    if (!zoomBox && !selectBox)
-        return;
+    // Over the page: the navigation feedback, and over the 3D picture the
+    // scale bar.
     CGraphics2D g(m_overlay);
-    CPen2D pen;
-    pen.color = zoomBox ? 0xFFC87575 : 0xFF4080FF;
-    pen.dash = EDashStyle::Dash;
-    const float x = float(std::min(m_pressPoint.x, m_dragPoint.x));
-    const float y = float(std::min(m_pressPoint.y, m_dragPoint.y));
-    g.DrawRectangle(pen, SRectF{x, y, float(std::abs(m_dragPoint.x - m_pressPoint.x)),
-                                float(std::abs(m_dragPoint.y - m_pressPoint.y))});
+    DrawNavigationFeedback(g, surface);
+    if (m_overlayTransparent && Is3DState()) {
+        DrawScaleBar(g, surface);
+        DrawIsoLegend(g, surface);
+    }
 }
 
 void CCADViewEx::DrawInfoPage(const SInterface&)
@@ -345,8 +379,6 @@ void CCADViewEx::DrawSheetPage(const SInterface&)
     // the page's drawings on the paper (page millimetres through the 2D
     // mapping).
     m_overlayTransparent = false;
-    C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
-    const TemplateLayout& layout = sheet.GetLayout();
     CGraphics2D g(m_overlay);
     DRAW_DESC desc;
     desc.colorSetup = static_cast<unsigned>(lumo::GetColorSetupIdFor(lumo::CColorSetup::USED_FOR_SCREEN));
@@ -356,9 +388,18 @@ void CCADViewEx::DrawSheetPage(const SInterface&)
     };
     g.FillRectangle(CSolidBrush{argb(background)},
                     SRectF{0, 0, float(m_overlay.GetWidth()), float(m_overlay.GetHeight())});
+    DrawSheetContent(g);
+}
+
+void CCADViewEx::DrawSheetContent(CGraphics2D& g)
+{
+    C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
+    const TemplateLayout& layout = sheet.GetLayout();
+    g.Save();
     g.TranslateTransform(float(m_offset2D.x), float(m_offset2D.y));
     g.ScaleTransform(float(m_scale2D), float(m_scale2D));
     g.FillRectangle(CSolidBrush{0xFFFFFFFFu},
                     SRectF{0, 0, float(layout.PaperExtentX()), float(layout.PaperExtentY())});
     sheet.Draw(g, DrawContext2D{});
+    g.Restore();
 }

@@ -11,6 +11,7 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/mesh/CTrirep.h"
+#include "render/CCoordSymbol.h"
 #include "render/CGLRenderContext.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
@@ -44,6 +45,21 @@ CVektor UnitOfCode(int code)
     case 0: return CVektor(s, 0, 0);
     case 1: return CVektor(0, s, 0);
     default: return CVektor(0, 0, s);
+    }
+}
+
+// The direction the view looks along after a click on a part of the axis
+// triad: the +X, +Y arrows, letters and box faces look along their axis, the
+// left, bottom and back faces against it, the rest along +Z.
+CVektor TriadDirection(GeoIdent ident)
+{
+    switch (ident) {
+    case SYMBOL_ARROW_X: case SYMBOL_LETTER_X: case SYMBOL_BOX_RIGHT: return CVektor(1, 0, 0);
+    case SYMBOL_ARROW_Y: case SYMBOL_LETTER_Y: case SYMBOL_BOX_TOP: return CVektor(0, 1, 0);
+    case SYMBOL_BOX_LEFT: return CVektor(-1, 0, 0);
+    case SYMBOL_BOX_BOTTOM: return CVektor(0, -1, 0);
+    case SYMBOL_BOX_BACK: return CVektor(0, 0, -1);
+    default: return CVektor(0, 0, 1);
     }
 }
 
@@ -91,6 +107,10 @@ bool CCADViewEx::PickAt(unsigned keyFlags, SViewPoint p)
     CGeo* entity = CGeo::FindByUIDGlobal(m_renderContext->ReadPickAt(p.x, p.y));
     if (!entity)
         return false; // the background, or an entity gone since the frame
+    if (const CGroupArray* symbol = CCoordSymbol::Get(); symbol && symbol->Contains(entity)) {
+        LookAlong(TriadDirection(entity->GetIdent()));
+        return true;
+    }
     if (!SelectGeoGroup(keyFlags, entity))
         return false;
     m_document->UpdateAllViews(this, 0x04);

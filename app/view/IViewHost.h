@@ -47,4 +47,8 @@ public:
     virtual void CaptureMouse(bool capture) = 0;
     // Shows the page toolbar of a mode (0: none) and the scroll bars.
     virtual void ShowPageBars(int toolbarId, bool vertical, bool horizontal) = 0;
+    // Asks for one call of the view's OnTimerTick after `seconds` (replacing
+    // one still pending); 0 or less cancels it. A host without a timer
+    // never ticks, so timed work (the intro) just stays at its first frame.
+    virtual void ScheduleTick(double seconds) { (void)seconds; }
 };

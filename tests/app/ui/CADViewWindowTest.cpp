@@ -158,7 +158,16 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     wxUpdateUIEvent other(20350);
     page->GetEventHandler()->ProcessEvent(other);
     EXPECT_FALSE(other.GetChecked());
+
+    // The intro runs on the window's timer while events keep flowing; the
+    // project closing ends it.
+    ASSERT_TRUE(window->PlayIntro());
+    EXPECT_EQ(window->View().GetViewMode(), 1);
+    const int frames = window->View().GetFrameCount();
+    EXPECT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > frames + 3; }));
+    EXPECT_TRUE(window->View().IsIntroPlaying());
     doc.OnCloseDocument();
+    EXPECT_FALSE(window->View().IsIntroPlaying());
     EXPECT_EQ(window->View().GetDocument(), nullptr);
     frame->Close(true);
     Pump();

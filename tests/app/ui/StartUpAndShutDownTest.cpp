@@ -12,6 +12,7 @@
 #include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/host/MessagePump.h"
 #include "Lumo_Basic/log/Log.h"
+#include "render/CCoordSymbol.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ TEST(StartUp, StepsRanInTheirOrderAndTheWelcomeReachedTheOutput)
     EXPECT_TRUE(HasMessagePumpCallback());
     EXPECT_NE(GetFilePrompt(), nullptr);
     EXPECT_EQ(CModalGuard::Instance().TakeCount(), 0);
+    EXPECT_NE(CCoordSymbol::Get(), nullptr) << "the views' axis triad is made at start-up";
 }
 
 // Runs after the start-up checks: it closes the window they look at.

@@ -77,6 +77,7 @@ public:
     }
     void CaptureMouse(bool) override {}
     void ShowPageBars(int toolbarId, bool, bool) override { pageBar = toolbarId; }
+    void ScheduleTick(double seconds) override { ticks.push_back(seconds); }
 
     int width = kWidth;
     int height = kHeight;
@@ -85,6 +86,7 @@ public:
     int menuAnswer = 0;
     std::map<ViewModifier, bool> modifiers;
     std::vector<std::vector<SViewMenuItem>> menus;
+    std::vector<double> ticks; // the timer requests, in order (0: cancel)
     std::function<void()> onInvalidate;
 };
 

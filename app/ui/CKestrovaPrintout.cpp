@@ -1,0 +1,98 @@
+#include "app/ui/CKestrovaPrintout.h"
+
+#include "app/ui/CCADViewWindow.h"
+#include "app/view/CCADViewEx.h"
+
+#include "Lumo_Basic/host/MessageBox.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "platform/gfx2d/CGraphics2D.h"
+
+#include <wx/dc.h>
+#include <wx/graphics.h>
+
+#include <cairo.h>
+
+namespace {
+
+constexpr const char* kNoPrinter = "No printer is configured, or the printer cannot be reached.";
+
+} // namespace
+
+CKestrovaPrintout::CKestrovaPrintout(CCADViewWindow& window) : wxPrintout("Kestrova"), m_window(&window) {}
+
+void CKestrovaPrintout::OnPreparePrinting()
+{
+    m_pages = m_window ? m_window->View().GetPrintPageCount() : 1;
+}
+
+bool CKestrovaPrintout::HasPage(int page)
+{
+    return page >= 1 && page <= m_pages;
+}
+
+void CKestrovaPrintout::GetPageInfo(int* minPage, int* maxPage, int* selectFrom, int* selectTo)
+{
+    *minPage = *selectFrom = 1;
+    *maxPage = *selectTo = m_pages;
+}
+
+bool CKestrovaPrintout::OnPrintPage(int page)
+{
+    wxDC* dc = GetDC();
+    if (!dc || !m_window)
+        return false;
+    // The print DCs of this toolkit draw through Cairo: the view draws
+    // straight into that context.
+    wxGraphicsContext* gc = dc->GetGraphicsContext();
+    auto* cr = static_cast<cairo_t*>(gc ? gc->GetNativeContext() : dc->GetHandle());
+    if (!cr)
+        return false;
+    PageGeometry geometry;
+    GetPageSizePixels(&geometry.pageWidthPx, &geometry.pageHeightPx);
+    GetPageSizeMM(&geometry.pageWidthMm, &geometry.pageHeightMm);
+    // The paper's rectangle starts left of and above the printable area.
+    const wxRect paper = GetPaperRectPixels();
+    geometry.offsetX = -paper.x;
+    geometry.offsetY = -paper.y;
+    const PrintMargins& margins = GetPrintMargins();
+    const double perMmX = geometry.pageWidthMm > 0 ? double(geometry.pageWidthPx) / geometry.pageWidthMm : 0.0;
+    const double perMmY = geometry.pageHeightMm > 0 ? double(geometry.pageHeightPx) / geometry.pageHeightMm : 0.0;
+    geometry.marginLeft = static_cast<int>(margins.left * perMmX);
+    geometry.marginRight = static_cast<int>(margins.right * perMmX);
+    geometry.marginTop = static_cast<int>(margins.top * perMmY);
+    geometry.marginBottom = static_cast<int>(margins.bottom * perMmY);
+
+    cairo_save(cr);
+    bool printed;
+    {
+        CGraphics2D graphics(cr, CGraphics2D::ETarget::Printer);
+        printed = m_window->View().PrintPage(graphics, geometry, page - 1);
+    }
+    cairo_restore(cr);
+    return printed;
+}
+
+void PrintViewWindow(CCADViewWindow& window)
+{
+    wxPrintDialogData data;
+    data.SetAllPages(true);
+    wxPrinter printer(&data);
+    CKestrovaPrintout job(window);
+    if (printer.Print(&window, &job, true))
+        return;
+    if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
+        ShowMessageBox(kNoPrinter, MB_OK | MB_ICONERROR);
+}
+
+void PreviewViewWindow(CCADViewWindow& window)
+{
+    auto* preview = new wxPrintPreview(new CKestrovaPrintout(window), new CKestrovaPrintout(window));
+    if (!preview->IsOk()) {
+        delete preview;
+        ShowMessageBox(kNoPrinter, MB_OK | MB_ICONERROR);
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(&window), "Print Preview");
+    frame->Initialize();
+    frame->Show();
+}

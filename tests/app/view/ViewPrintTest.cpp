@@ -1,0 +1,107 @@
+// Printing the view's page into a PDF: the drawing sheet one printed page
+// per sheet page, as text and lines, inside the margins; the 3D page as a
+// picture; the view as before afterwards.
+
+#include "support/HeadlessView.h"
+
+#include "drawing/sheet/C2DTemplateContainer.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CPdfDocument2D.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+
+using namespace viewtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The output of a command line.
+std::string OutputOf(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe)
+        return out;
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), int(buffer.size()), pipe.get()))
+        out += buffer.data();
+    return out;
+}
+
+class ViewPrint : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        pdf = fs::temp_directory_path() / ("kestrova-print-" + std::to_string(::getpid()) + ".pdf");
+    }
+    void TearDown() override
+    {
+        fs::remove(pdf);
+        ViewFixture::TearDown();
+    }
+    // Prints every page on A4 at 150 dpi with 10 mm margins.
+    int PrintAll()
+    {
+        CPdfDocument2D document(pdf, 210.0, 297.0, 150.0);
+        EXPECT_TRUE(document.IsOpen());
+        PageGeometry page;
+        page.pageWidthPx = document.GetWidthPixels();
+        page.pageHeightPx = document.GetHeightPixels();
+        page.pageWidthMm = 210;
+        page.pageHeightMm = 297;
+        page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 59; // 10 mm
+        const int count = view->GetPrintPageCount();
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                document.NewPage();
+            EXPECT_TRUE(view->PrintPage(document.Graphics(), page, i)) << "page " << i;
+        }
+        std::string error;
+        EXPECT_TRUE(document.Finish(&error)) << error;
+        return count;
+    }
+    fs::path pdf;
+};
+
+TEST_F(ViewPrint, TheSheetPrintsOnePagePerSheetPageOnThePaperChosen)
+{
+    view->OnCommand(20358); // the drawing sheet
+    ASSERT_TRUE(Frame());
+    const uint32_t shown = doc->GetTemplateSheet().GetCurrentPage();
+    const int pages = PrintAll();
+    EXPECT_EQ(pages, int(std::max(doc->GetTemplateSheet().GetPageCount(), 1u)));
+    const std::string info = OutputOf("pdfinfo '" + pdf.string() + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) << info;
+    EXPECT_EQ(std::stoi(m[1]), pages);
+    EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+    EXPECT_EQ(doc->GetTemplateSheet().GetCurrentPage(), shown) << "the view's sheet page stays";
+    CImage2D small(4, 4);
+    CGraphics2D g(small);
+    EXPECT_FALSE(view->PrintPage(g, PageGeometry{}, 0)) << "a page without a printable area prints nothing";
+}
+
+TEST_F(ViewPrint, The3DPagePrintsAsAPictureOfTenPixelsAMillimetreAndTheViewStaysAsItWas)
+{
+    const double zoom = Camera().zoom;
+    EXPECT_EQ(PrintAll(), 1);
+    EXPECT_DOUBLE_EQ(Camera().zoom, zoom);
+    // One picture, at 10 pixels a millimetre (254 dpi) on a 150 dpi page.
+    const std::string images = OutputOf("pdfimages -list '" + pdf.string() + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(images, m,
+                                  std::regex("\\n\\s*1\\s+0\\s+image\\s+(\\d+)\\s+(\\d+)(?:\\s+\\S+){7}\\s+(\\d+)")))
+        << images;
+    EXPECT_GT(std::stoi(m[3]), 200) << images;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PickAt(kLeftX, kMidY), left->GetUID());
+}
+
+} // namespace

@@ -1,12 +1,14 @@
 #include "app/pages/PropertyPages.h"
 
 #include "app/pages/CSelectedFinishedPartItem.h"
+#include "app/pages/CSelectedMassDisProfile.h"
 #include "app/pages/CSelectedRawMaterial.h"
 
 std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t /*geometryUid*/)
 {
     switch (ident.kind) {
     case CSelectedRawMaterial::kKind: return std::make_unique<CSelectedRawMaterial>(ident);
+    case CSelectedMassDisProfile::kKind: return std::make_unique<CSelectedMassDisProfile>(ident);
     case SELKIND_PASS_ITEM: return std::make_unique<CSelectedFinishedPartItem>(ident);
     default: return nullptr;
     }

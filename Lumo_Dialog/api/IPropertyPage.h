@@ -8,6 +8,19 @@
 
 #include "Lumo_Basic/host/SSelectionIdent.h"
 
+#include <memory>
+
+// Whoever shows pages: a page whose object has gone asks it to take the page
+// down, later and from outside any of the page's own calls.
+class IPageOwner {
+public:
+    virtual ~IPageOwner() = default;
+    // Empties the pane when the page of that serial is the one shown.
+    virtual void RemovePage(std::int32_t serial) = 0;
+    // Expires with the owner, so that a request queued for later finds out.
+    virtual std::weak_ptr<void> Lifetime() const = 0;
+};
+
 class IPropertyPage {
 public:
     explicit IPropertyPage(const SSelectionIdent& ident) : m_ident(ident) {}
@@ -16,6 +29,10 @@ public:
     IPropertyPage& operator=(const IPropertyPage&) = delete;
 
     const SSelectionIdent& GetIdent() const { return m_ident; }
+
+    // Set when the page is installed; null before.
+    void SetOwner(IPageOwner* owner) { m_owner = owner; }
+    IPageOwner* GetOwner() const { return m_owner; }
 
     // May replace the pane caption (preset to "Properties"); true when it did.
     virtual bool GetCaption(std::string& /*caption*/) { return false; }
@@ -36,4 +53,5 @@ public:
 
 private:
     SSelectionIdent m_ident;
+    IPageOwner* m_owner = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/pages/PageTexts.h"
 
+#include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/util/IdCounter.h"
 
 CSelectedObject::CSelectedObject(const SSelectionIdent& ident) : IPropertyPage(ident)
@@ -61,4 +62,17 @@ SSelectionIdent CSelectedObject::MakeIdent(std::uint32_t kind, std::int32_t docu
     ident.index1 = index1;
     ident.index2 = index2;
     return ident;
+}
+
+void CSelectedObject::RemoveSelfLater()
+{
+    IPageOwner* owner = GetOwner();
+    if (!owner)
+        return;
+    const std::int32_t serial = GetIdent().serial;
+    std::weak_ptr<void> alive = owner->Lifetime();
+    RunOnUIThread([owner, serial, alive] {
+        if (!alive.expired())
+            owner->RemovePage(serial);
+    });
 }

@@ -44,6 +44,10 @@ protected:
     virtual void Fill(IPropertyGrid& grid) = 0;
     virtual int ApplyRow(IGridRow& row) = 0;
 
+    // Takes this page down once the current event is over: never from inside
+    // the grid's or the event manager's own call, which still use the page.
+    void RemoveSelfLater();
+
     // The row of that data id on the shown grid; null when none.
     IGridRow* Row(std::uint64_t dataId) const;
 

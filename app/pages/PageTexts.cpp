@@ -2,6 +2,7 @@
 
 #include "Lumo_Basic/strings/StringTable.h"
 
+#include <initializer_list>
 #include <mutex>
 
 namespace {
@@ -33,13 +34,31 @@ std::string PageText(uint32_t id)
     return LoadResourceString(id);
 }
 
+namespace {
+
+// Puts the arguments in place of the format's "%s" in order; the texts are
+// never handed to printf, so a table text with other directives shows as it stands.
+std::string ReplaceStrings(std::string format, std::initializer_list<const std::string*> arguments)
+{
+    size_t from = 0;
+    for (const std::string* argument : arguments) {
+        const size_t at = format.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        format.replace(at, 2, *argument);
+        from = at + argument->size();
+    }
+    return format;
+}
+
+} // namespace
+
+std::string FormatPageText(uint32_t id, const std::string& first, const std::string& second)
+{
+    return ReplaceStrings(PageText(id), {&first, &second});
+}
+
 std::string FormatPageText(uint32_t id, const std::string& argument)
 {
-    // The formats hold a single %s; anything else is shown as it stands,
-    // never handed to printf with arguments it does not expect.
-    std::string format = PageText(id);
-    const size_t at = format.find("%s");
-    if (at == std::string::npos)
-        return format;
-    return format.substr(0, at) + argument + format.substr(at + 2);
+    return ReplaceStrings(PageText(id), {&argument});
 }

@@ -12,3 +12,5 @@ std::string PageText(uint32_t id);
 
 // The text of the id as a printf format with one string argument.
 std::string FormatPageText(uint32_t id, const std::string& argument);
+// The same with two string arguments, in order.
+std::string FormatPageText(uint32_t id, const std::string& first, const std::string& second);

@@ -1,6 +1,7 @@
 #include "app/pages/PropertyPages.h"
 
 #include "app/pages/CSelectedFinishedPartItem.h"
+#include "app/pages/CSelectedMassDisCurve.h"
 #include "app/pages/CSelectedMassDisProfile.h"
 #include "app/pages/CSelectedRawMaterial.h"
 
@@ -9,6 +10,7 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
     switch (ident.kind) {
     case CSelectedRawMaterial::kKind: return std::make_unique<CSelectedRawMaterial>(ident);
     case CSelectedMassDisProfile::kKind: return std::make_unique<CSelectedMassDisProfile>(ident);
+    case CSelectedMassDisCurve::kKind: return std::make_unique<CSelectedMassDisCurve>(ident);
     case SELKIND_PASS_ITEM: return std::make_unique<CSelectedFinishedPartItem>(ident);
     default: return nullptr;
     }

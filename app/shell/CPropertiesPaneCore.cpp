@@ -75,6 +75,7 @@ bool CPropertiesPaneCore::SetSelectedObject(std::unique_ptr<IPropertyPage>& page
     if (caption.empty())
         caption = "Properties";
     if (m_page) {
+        m_page->SetOwner(this);
         m_page->GetCaption(caption);
         m_page->FillPropertyGrid(m_host);
     }
@@ -84,6 +85,14 @@ bool CPropertiesPaneCore::SetSelectedObject(std::unique_ptr<IPropertyPage>& page
     // away: its buttons would reach a page that does not know them.
     m_host.SetToolbar(m_page ? m_page->GetToolbarId() : 0);
     return m_page != nullptr;
+}
+
+void CPropertiesPaneCore::RemovePage(std::int32_t serial)
+{
+    if (!m_page || m_page->GetIdent().serial != serial)
+        return;
+    std::unique_ptr<IPropertyPage> none;
+    SetSelectedObject(none);
 }
 
 void CPropertiesPaneCore::Retire(std::unique_ptr<IPropertyPage> page)

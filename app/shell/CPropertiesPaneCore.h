@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class CPropertiesPaneCore {
+class CPropertiesPaneCore : public IPageOwner {
 public:
     struct SServices {
         // Stamps the open document with that id; nothing when none has it.
@@ -28,7 +28,11 @@ public:
     static SServices DefaultServices();
 
     CPropertiesPaneCore(IPaneHost& host, SServices services = DefaultServices());
-    ~CPropertiesPaneCore();
+    ~CPropertiesPaneCore() override;
+
+    // IPageOwner: a page whose object vanished takes itself down through here.
+    void RemovePage(std::int32_t serial) override;
+    std::weak_ptr<void> Lifetime() const override { return m_lifetime; }
 
     // Installs the page (null clears the pane). The same object as the page
     // shown keeps the shown page: false, and `page` stays with the caller.
@@ -60,4 +64,5 @@ private:
     // Pages replaced while one of their own calls ran.
     std::vector<std::unique_ptr<IPropertyPage>> m_retired;
     int m_callDepth = 0;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -28,7 +28,7 @@ struct SPaneRowChange {
 };
 
 class IPaneGrid {
-public:
+  public:
     virtual ~IPaneGrid() = default;
     virtual void AddRow(const SPaneRow& row) = 0;
     // The row grid that pages built from row factories fill; null for a pane
@@ -38,7 +38,7 @@ public:
 
 // What the pane core asks of the pane window.
 class IPaneHost : public IPaneGrid {
-public:
+  public:
     // Around a refill: no repaint in between.
     virtual void Freeze() = 0;
     virtual void Thaw() = 0;
@@ -52,7 +52,7 @@ public:
 
 // Enable and check state of one command, asked before a button shows.
 class ICmdUI {
-public:
+  public:
     virtual ~ICmdUI() = default;
     virtual int GetId() const = 0;
     virtual void Enable(bool enable) = 0;

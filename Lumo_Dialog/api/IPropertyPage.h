@@ -13,7 +13,7 @@
 // Whoever shows pages: a page whose object has gone asks it to take the page
 // down, later and from outside any of the page's own calls.
 class IPageOwner {
-public:
+  public:
     virtual ~IPageOwner() = default;
     // Empties the pane when the page of that serial is the one shown.
     virtual void RemovePage(std::int32_t serial) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class IPropertyPage {
-public:
+  public:
     explicit IPropertyPage(const SSelectionIdent& ident) : m_ident(ident) {}
     virtual ~IPropertyPage() = default;
     IPropertyPage(const IPropertyPage&) = delete;
@@ -51,7 +51,7 @@ public:
     // The grid's selected row changed; true when the views must be redrawn.
     virtual bool OnChangeSelection(std::uint32_t /*newRow*/, std::uint32_t /*oldRow*/) { return false; }
 
-private:
+  private:
     SSelectionIdent m_ident;
     IPageOwner* m_owner = nullptr;
 };

@@ -10,7 +10,7 @@ class CCADDocEx;
 class CKaliberplan;
 
 class CLockedPlan {
-public:
+  public:
     explicit CLockedPlan(std::int32_t documentId);
     ~CLockedPlan();
     CLockedPlan(const CLockedPlan&) = delete;
@@ -24,7 +24,7 @@ public:
     // Lets the lock go early (before events are posted); the pointers become null.
     void Release();
 
-private:
+  private:
     CCADDocEx* m_document = nullptr;
     CKaliberplan* m_plan = nullptr;
     bool m_locked = false;

@@ -18,9 +18,9 @@
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
 #include "Lumo_Techno/passdesign/SetCSdata.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <algorithm>
 
 namespace {
 
@@ -65,12 +65,18 @@ double* BottomValue(SCSData& d, int i)
 bool SkewValueUsed(int kind, int value, bool top)
 {
     switch (value) {
-    case 0: return kind != SkewNone;
-    case 1: return kind == SkewNose;
-    case 2: return kind != SkewNone && kind != SkewDisc;
-    case 3: return kind == SkewNose || (top ? kind == SkewSpheric : kind == SkewDisc);
-    case 4: return kind == SkewNose;
-    default: return false;
+    case 0:
+        return kind != SkewNone;
+    case 1:
+        return kind == SkewNose;
+    case 2:
+        return kind != SkewNone && kind != SkewDisc;
+    case 3:
+        return kind == SkewNose || (top ? kind == SkewSpheric : kind == SkewDisc);
+    case 4:
+        return kind == SkewNose;
+    default:
+        return false;
     }
 }
 
@@ -87,13 +93,20 @@ std::string CommandTip(int command)
     if (!tip.empty())
         return tip;
     switch (command) {
-    case CmdAppend: return "Append";
-    case CmdCopy: return "Copy";
-    case CmdSplit: return "Split";
-    case CmdMerge: return "Merge";
-    case CmdRemove: return "Remove";
-    case CmdMirror: return "Mirror";
-    default: return {};
+    case CmdAppend:
+        return "Append";
+    case CmdCopy:
+        return "Copy";
+    case CmdSplit:
+        return "Split";
+    case CmdMerge:
+        return "Merge";
+    case CmdRemove:
+        return "Remove";
+    case CmdMirror:
+        return "Mirror";
+    default:
+        return {};
     }
 }
 
@@ -151,8 +164,7 @@ bool CSelectedFinishedPartItem::GetCaption(std::string& caption)
     // The format's one number is the pass.
     std::string format = PageText(31082);
     const size_t at = format.find("%1d");
-    caption = at == std::string::npos ? format
-                                      : format.replace(at, 3, std::to_string(GetIdent().index1));
+    caption = at == std::string::npos ? format : format.replace(at, 3, std::to_string(GetIdent().index1));
     return true;
 }
 
@@ -168,17 +180,20 @@ void CSelectedFinishedPartItem::Fill(IPropertyGrid& grid)
             return;
         type = station->GetSection()->data.type;
     }
-    const auto number = [&](uint32_t caption, uint32_t description, uint32_t unit, uint64_t id, double minimum,
-                            double maximum, IGridRow* parent) {
-        return CreateNumberWithUnitProperty(grid, caption, description, 0.0, unit, id, minimum, maximum, 0, parent);
+    const auto number = [&](uint32_t caption, uint32_t description, uint32_t unit, uint64_t id,
+                            double minimum, double maximum, IGridRow* parent) {
+        return CreateNumberWithUnitProperty(grid, caption, description, 0.0, unit, id, minimum, maximum, 0,
+                                            parent);
     };
-    const auto check = [&](uint32_t caption, uint32_t description, bool ticked, uint64_t id, IGridRow* parent) {
-        return CreateCheckboxProperty(grid, PageText(caption), PageText(description), std::string(), ticked ? 1 : 0,
-                                      id, parent);
+    const auto check = [&](uint32_t caption, uint32_t description, bool ticked, uint64_t id,
+                           IGridRow* parent) {
+        return CreateCheckboxProperty(grid, PageText(caption), PageText(description), std::string(),
+                                      ticked ? 1 : 0, id, parent);
     };
 
     IGridRow* info = CreateGroupProperty(grid, 30593, nullptr);
-    IGridRow* position = CreateValueProperty(grid, 31353, 30184, int32_t(GetIdent().index2 + 1), RowPosition, info);
+    IGridRow* position =
+        CreateValueProperty(grid, 31353, 30184, int32_t(GetIdent().index2 + 1), RowPosition, info);
     position->SetEditable(false);
     number(31356, 30187, kUnitMm, RowWidth, -DBL_MAX, DBL_MAX, info)->SetEditable(false);
     number(31350, 30181, kUnitMm, RowHeight, -DBL_MAX, DBL_MAX, info)->SetEditable(false);
@@ -200,8 +215,8 @@ void CSelectedFinishedPartItem::Fill(IPropertyGrid& grid)
     check(31349, 30180, false, RowFilletLimit, dims);
 
     IGridRow* asym = CreateGroupProperty(grid, 30534, nullptr);
-    const std::vector<std::string> skews = {PageText(30940), PageText(30939), PageText(30942), PageText(30941),
-                                            PageText(30938)};
+    const std::vector<std::string> skews = {PageText(30940), PageText(30939), PageText(30942),
+                                            PageText(30941), PageText(30938)};
     const uint32_t valueCaptions[5][2] = {
         {31335, 30167}, {31336, 30168}, {31337, 30169}, {31338, 30170}, {31339, 30171}};
     CreateIconListProperty(grid, 31341, 907, 0, skews, RowTopSkew, asym);
@@ -294,7 +309,8 @@ void CSelectedFinishedPartItem::RememberDimension(std::uint64_t id)
 
 bool CSelectedFinishedPartItem::EdgeLengthIsNewer() const
 {
-    return m_lastEdited[0] == RowEdgeLength || (m_lastEdited[1] == RowEdgeLength && m_lastEdited[0] != RowArea);
+    return m_lastEdited[0] == RowEdgeLength ||
+           (m_lastEdited[1] == RowEdgeLength && m_lastEdited[0] != RowArea);
 }
 
 int CSelectedFinishedPartItem::ApplyToStation(CKaliberplan& plan, CWalzposition& station, IGridRow& row)
@@ -326,7 +342,8 @@ int CSelectedFinishedPartItem::ApplyToStation(CKaliberplan& plan, CWalzposition&
         }
         if (IsValidCrossSectionType(word | CS_DRAFT_ANGLE) && IsTicked(Row(RowDraftAngle)))
             word |= CS_DRAFT_ANGLE;
-        if (IsValidCrossSectionType((word & CS_SHAPE_MASK) | CS_LEADING_GROOVE) && IsTicked(Row(RowLeadingGroove)))
+        if (IsValidCrossSectionType((word & CS_SHAPE_MASK) | CS_LEADING_GROOVE) &&
+            IsTicked(Row(RowLeadingGroove)))
             word |= CS_LEADING_GROOVE;
         if (IsRoundEdgeShape(word) && IsTicked(Row(RowRoundEdges)))
             word |= CS_ROUND_EDGES;
@@ -455,17 +472,23 @@ int CSelectedFinishedPartItem::OnCommand(int id)
     }
     const int i = GetIdent().index2;
     switch (id) {
-    case CmdFirst: return i != 0 ? Navigate(0) : 0;
-    case CmdPrevious: return i >= 1 ? Navigate(i - 1) : 0;
-    case CmdNext: return i + 1 < count ? Navigate(i + 1) : 0;
-    case CmdLast: return i + 1 < count ? Navigate(count - 1) : 0;
+    case CmdFirst:
+        return i != 0 ? Navigate(0) : 0;
+    case CmdPrevious:
+        return i >= 1 ? Navigate(i - 1) : 0;
+    case CmdNext:
+        return i + 1 < count ? Navigate(i + 1) : 0;
+    case CmdLast:
+        return i + 1 < count ? Navigate(count - 1) : 0;
     case CmdAppend:
     case CmdCopy:
     case CmdSplit:
     case CmdMerge:
     case CmdRemove:
-    case CmdMirror: return EditStations(id);
-    default: return 0;
+    case CmdMirror:
+        return EditStations(id);
+    default:
+        return 0;
     }
 }
 
@@ -486,13 +509,26 @@ int CSelectedFinishedPartItem::EditStations(int command)
     const int product = GetIdent().index1;
     int hint = 0;
     switch (command) {
-    case CmdAppend: hint = 24; break;
-    case CmdCopy: hint = 23; break;
-    case CmdSplit: hint = 28; break;
-    case CmdMerge: hint = 27; break;
-    case CmdRemove: hint = 22; break;
-    case CmdMirror: hint = 26; break;
-    default: return 0;
+    case CmdAppend:
+        hint = 24;
+        break;
+    case CmdCopy:
+        hint = 23;
+        break;
+    case CmdSplit:
+        hint = 28;
+        break;
+    case CmdMerge:
+        hint = 27;
+        break;
+    case CmdRemove:
+        hint = 22;
+        break;
+    case CmdMirror:
+        hint = 26;
+        break;
+    default:
+        return 0;
     }
     CLockedPlan plan(documentId);
     CWalzprodukt* finished = plan ? plan.Plan()->GetFinishedProduct() : nullptr;
@@ -510,7 +546,8 @@ int CSelectedFinishedPartItem::EditStations(int command)
         position = i + 1;
     else if (command == CmdRemove)
         position = std::min(i, n - 2);
-    CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(kKindPlanRebuilt, documentId, product, position));
+    CEventManager::GetInstance().PostEvent(
+        new CPassPartChangedEvent(kKindPlanRebuilt, documentId, product, position));
     return 16;
 }
 
@@ -526,16 +563,29 @@ void CSelectedFinishedPartItem::OnUpdateCommandUI(ICmdUI& ui)
     }
     const int i = GetIdent().index2;
     switch (ui.GetId()) {
-    case CmdAppend: ui.Enable(i >= 0); break;
-    case CmdMerge: ui.Enable(i > 0 && i < n - 1); break;
-    case CmdRemove: ui.Enable(n > 2 && i >= 0); break;
+    case CmdAppend:
+        ui.Enable(i >= 0);
+        break;
+    case CmdMerge:
+        ui.Enable(i > 0 && i < n - 1);
+        break;
+    case CmdRemove:
+        ui.Enable(n > 2 && i >= 0);
+        break;
     case CmdNext:
-    case CmdLast: ui.Enable(i < n - 1); break;
-    case CmdMirror: ui.Enable(true); break;
+    case CmdLast:
+        ui.Enable(i < n - 1);
+        break;
+    case CmdMirror:
+        ui.Enable(true);
+        break;
     case CmdCopy:
     case CmdSplit:
     case CmdFirst:
-    case CmdPrevious: ui.Enable(i > 0); break;
-    default: break;
+    case CmdPrevious:
+        ui.Enable(i > 0);
+        break;
+    default:
+        break;
     }
 }

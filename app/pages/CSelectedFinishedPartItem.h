@@ -16,7 +16,7 @@ class CKaliberplan;
 class CWalzposition;
 
 class CSelectedFinishedPartItem : public CSelectedObject {
-public:
+  public:
     // Data ids of the rows.
     enum RowId : std::uint64_t {
         RowType = 28,
@@ -54,11 +54,11 @@ public:
     // The button row under "Offset": 0 moves the boundary left, 1 right.
     void OnOffsetButton(int button);
 
-protected:
+  protected:
     void Fill(IPropertyGrid& grid) override;
     int ApplyRow(IGridRow& row) override;
 
-private:
+  private:
     CWalzposition* FindStation(CKaliberplan& plan) const;
     // The factor shown values are divided by: the stage factor in cold mode, else 1.
     double DisplayFactor(const CKaliberplan& plan) const;

@@ -1,5 +1,6 @@
 #include "app/pages/CSelectedMassDisCurve.h"
 
+#include "app/pages/CLockedPlan.h"
 #include "app/pages/PageTexts.h"
 
 #include "app/document/CCADDocEx.h"
@@ -54,7 +55,8 @@ std::string DateText(int64_t seconds)
 IGridRow* Number(IPropertyGrid& grid, uint32_t caption, uint32_t description, double value, uint32_t unit,
                  uint64_t id, double minimum, double maximum, IGridRow* parent)
 {
-    return CreateNumberWithUnitProperty(grid, caption, description, value, unit, id, minimum, maximum, 0, parent);
+    return CreateNumberWithUnitProperty(grid, caption, description, value, unit, id, minimum, maximum, 0,
+                                        parent);
 }
 
 } // namespace
@@ -89,6 +91,8 @@ CMasListItem* CSelectedMassDisCurve::FindCurve() const
 
 bool CSelectedMassDisCurve::GetCaption(std::string& caption)
 {
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     const CMasListItem* curve = FindCurve();
     if (!curve)
         return false;
@@ -98,6 +102,8 @@ bool CSelectedMassDisCurve::GetCaption(std::string& caption)
 
 void CSelectedMassDisCurve::Fill(IPropertyGrid& grid)
 {
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     CMasListItem* curve = FindCurve();
     if (!curve)
         return;
@@ -110,8 +116,8 @@ void CSelectedMassDisCurve::Fill(IPropertyGrid& grid)
 
     IGridRow* display = CreateGroupProperty(grid, 30041, nullptr);
     CreateValueProperty(grid, 31325, 30157, h.name, RowName, display);
-    CreateCheckboxProperty(grid, PageText(31326), PageText(30158), std::string(), h.showcurve ? 1 : 0, RowShowCurve,
-                           display);
+    CreateCheckboxProperty(grid, PageText(31326), PageText(30158), std::string(), h.showcurve ? 1 : 0,
+                           RowShowCurve, display);
     IGridRow* header = CreateCheckboxProperty(grid, PageText(31327), PageText(30159), std::string(),
                                               h.showheader ? 1 : 0, RowShowHeader, display);
     header->Enable(h.showcurve != 0);
@@ -139,7 +145,8 @@ void CSelectedMassDisCurve::FillFilters(IPropertyGrid& grid, CMasListItem& curve
         groupSpec.value = std::string();
         groupSpec.dataId = ItemRow(i, RowFilter);
         IGridRow* group = grid.AddRow(m_filterGroup, groupSpec);
-        IGridRow* factor = Number(grid, 30892, 30840, f.faktor, 8619, ItemRow(i, RowFactor), 0.0, 10.0, group);
+        IGridRow* factor =
+            Number(grid, 30892, 30840, f.faktor, 8619, ItemRow(i, RowFactor), 0.0, 10.0, group);
         SNumberSettings s = factor->Number();
         s.precision = 3;
         factor->SetNumber(s);
@@ -172,7 +179,8 @@ void CSelectedMassDisCurve::FillPoints(IPropertyGrid& grid, CMasListItem& curve)
         if (!planCurve)
             spec.onClick = [this, i](int button) { OnPointButton(i, button); };
         IGridRow* pair = grid.AddRow(m_pointGroup, spec);
-        IGridRow* x = Number(grid, 31425, 30258, points[i].x, 31839, ItemRow(i, RowPointX), -10000.0, 10000.0, pair);
+        IGridRow* x =
+            Number(grid, 31425, 30258, points[i].x, 31839, ItemRow(i, RowPointX), -10000.0, 10000.0, pair);
         IGridRow* area =
             Number(grid, 31422, 30255, points[i].y, 31840, ItemRow(i, RowPointArea), 100.0, 40000.0, pair);
         SNumberSettings sx = x->Number();
@@ -188,6 +196,8 @@ void CSelectedMassDisCurve::FillPoints(IPropertyGrid& grid, CMasListItem& curve)
 
 void CSelectedMassDisCurve::RefreshPropertyGrid()
 {
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     IPropertyGrid* grid = GetGrid();
     CMasListItem* curve = FindCurve();
     if (!grid || !curve || !m_filterGroup || !m_pointGroup)
@@ -226,6 +236,8 @@ void CSelectedMassDisCurve::RecordUndo(const std::string& text) const
 
 int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
 {
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     CMasListItem* curve = FindCurve();
     if (!curve)
         return 0;
@@ -238,34 +250,35 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
     switch (id) {
     case RowName:
         header.name = Trimmed(RowValueAsText(row.Value()));
-        changed = curve->SetHeader(header);
+        changed = !curve->SetHeader(header); // true means nothing differed
         kind = kCurveName;
         if (!changed)
             row.SetValue(curve->GetName());
         break;
     case RowShowCurve:
         header.showcurve = RowValueAsInt(row.Value()) != 0;
-        header.showheader = header.showcurve && Row(RowShowHeader) && RowValueAsInt(Row(RowShowHeader)->Value());
+        header.showheader =
+            header.showcurve && Row(RowShowHeader) && RowValueAsInt(Row(RowShowHeader)->Value());
         if (IGridRow* showHeader = Row(RowShowHeader)) {
             showHeader->SetValue(int32_t(header.showheader ? 1 : 0));
             showHeader->Enable(header.showcurve != 0);
         }
-        changed = curve->SetHeader(header);
+        changed = !curve->SetHeader(header); // true means nothing differed
         kind = kCurveShown;
         break;
     case RowShowHeader:
         header.showheader = RowValueAsInt(row.Value()) != 0;
-        changed = curve->SetHeader(header);
+        changed = !curve->SetHeader(header); // true means nothing differed
         break;
     case RowColour:
         if (const RowValue colour = row.Value(); std::holds_alternative<SGridColour>(colour))
             header.color = std::get<SGridColour>(colour).rgb;
-        changed = curve->SetHeader(header);
+        changed = !curve->SetHeader(header); // true means nothing differed
         kind = kCurveData;
         break;
     case RowInitialPoint:
         header.initialX = value;
-        changed = curve->SetHeader(header);
+        changed = !curve->SetHeader(header); // true means nothing differed
         break;
     case RowFactor:
     case RowOffset:
@@ -300,7 +313,8 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
         changed = true;
         break;
     }
-    default: return 0;
+    default:
+        return 0;
     }
     if (!changed)
         return 0;
@@ -312,6 +326,8 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
 
 void CSelectedMassDisCurve::OnPointButton(int index, int button)
 {
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     CMasListItem* curve = FindCurve();
     if (!curve || curve->IsPassPlanCurve() || index < 0 || index >= curve->GetRawPoints().GetSize())
         return;
@@ -333,6 +349,8 @@ void CSelectedMassDisCurve::OnPointButton(int index, int button)
 
 int CSelectedMassDisCurve::OnCommand(int id)
 {
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     CMasListItem* curve = FindCurve();
     if (!curve)
         return 0;
@@ -353,14 +371,17 @@ int CSelectedMassDisCurve::OnCommand(int id)
         curve->InvalidateComputed();
         break;
     case CmdDeleteFilter:
-        if ((m_selectedRow & 0xFFFF) != RowFilter || !curve->RemoveFilter(static_cast<int>(m_selectedRow >> 16)))
+        if ((m_selectedRow & 0xFFFF) != RowFilter ||
+            !curve->RemoveFilter(static_cast<int>(m_selectedRow >> 16)))
             return 0;
         m_selectedRow = 0;
         curve->InvalidateComputed();
         break;
-    default: return 0;
+    default:
+        return 0;
     }
-    const std::string text = FormatPageText(30920, curve->GetName(), LoadCommandTipText(static_cast<uint32_t>(id)));
+    const std::string text =
+        FormatPageText(30920, curve->GetName(), LoadCommandTipText(static_cast<uint32_t>(id)));
     RecordUndo(text);
     // Our own handler refreshes the rows.
     SendCurveChanged(kCurveData);
@@ -369,12 +390,19 @@ int CSelectedMassDisCurve::OnCommand(int id)
 
 void CSelectedMassDisCurve::OnUpdateCommandUI(ICmdUI& ui)
 {
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     const CMasListItem* curve = FindCurve();
     switch (ui.GetId()) {
     case CmdDeleteCurve:
-    case CmdMirrorCurve: ui.Enable(curve && !curve->IsPassPlanCurve()); break;
-    case CmdDeleteFilter: ui.Enable((m_selectedRow & 0xFFFF) == RowFilter); break;
-    default: break;
+    case CmdMirrorCurve:
+        ui.Enable(curve && !curve->IsPassPlanCurve());
+        break;
+    case CmdDeleteFilter:
+        ui.Enable((m_selectedRow & 0xFFFF) == RowFilter);
+        break;
+    default:
+        break;
     }
 }
 

@@ -12,7 +12,7 @@
 class CMasListItem;
 
 class CSelectedMassDisCurve : public CSelectedObject {
-public:
+  public:
     static constexpr std::uint32_t kKind = 35;
     static constexpr int kToolbarId = 471;
 
@@ -33,7 +33,10 @@ public:
         RowPointX = 183,
         RowPointArea = 184,
     };
-    static constexpr std::uint64_t ItemRow(int index, std::uint64_t id) { return (std::uint64_t(index) << 16) | id; }
+    static constexpr std::uint64_t ItemRow(int index, std::uint64_t id)
+    {
+        return (std::uint64_t(index) << 16) | id;
+    }
 
     enum Command : int {
         CmdInitialPointZero = 20682,
@@ -58,11 +61,11 @@ public:
     // The button of point row `index`: 0 copies the point, 1 deletes it.
     void OnPointButton(int index, int button);
 
-protected:
+  protected:
     void Fill(IPropertyGrid& grid) override;
     int ApplyRow(IGridRow& row) override;
 
-private:
+  private:
     CMasListItem* FindCurve() const;
     void FillFilters(IPropertyGrid& grid, CMasListItem& curve);
     void FillPoints(IPropertyGrid& grid, CMasListItem& curve);

@@ -16,12 +16,12 @@ constexpr uint32_t kBlankUnit = 8619;
 
 const std::vector<SGridOption> kMethods = {
     {30901, 0, 0, 0, 30849}, {30905, 1, 0, 1, 30851}, {30906, 2, 0, 2, 30852}, {32166, 3, 0, 3, 32167}};
-const std::vector<SGridOption> kSymmetries = {{30902, 8, 0, 15, 30850}, {30909, 6, 0, 3, 30855},
-                                              {30881, 7, 0, 12, 30834}, {30910, 0, 0, 1, 30856},
-                                              {30911, 1, 0, 2, 30857},  {30895, 3, 0, 8, 30843},
-                                              {30896, 2, 0, 4, 30844}};
+const std::vector<SGridOption> kSymmetries = {
+    {30902, 8, 0, 15, 30850}, {30909, 6, 0, 3, 30855}, {30881, 7, 0, 12, 30834}, {30910, 0, 0, 1, 30856},
+    {30911, 1, 0, 2, 30857},  {30895, 3, 0, 8, 30843}, {30896, 2, 0, 4, 30844}};
 const std::vector<SGridOption> kAxes = {{30887, -1, 0, 1, 0}, {30888, -1, 0, 2, 0}, {30889, -1, 0, 3, 0}};
-const std::vector<SGridOption> kConversions = {{30923, -1, 0, 192, 0}, {30925, -1, 0, 193, 0}, {30924, -1, 0, 194, 0}};
+const std::vector<SGridOption> kConversions = {
+    {30923, -1, 0, 192, 0}, {30925, -1, 0, 193, 0}, {30924, -1, 0, 194, 0}};
 
 // The data of the option a list row shows; -1 for none.
 int64_t ShownData(const IGridRow& row)
@@ -34,9 +34,12 @@ int64_t ShownData(const IGridRow& row)
 uint64_t ConversionRow(uint8_t conversion)
 {
     switch (conversion) {
-    case 1: return CSelectedMassDisProfile::RowConvertCold;
-    case 2: return CSelectedMassDisProfile::RowConvertWarm;
-    default: return CSelectedMassDisProfile::RowConvertNone;
+    case 1:
+        return CSelectedMassDisProfile::RowConvertCold;
+    case 2:
+        return CSelectedMassDisProfile::RowConvertWarm;
+    default:
+        return CSelectedMassDisProfile::RowConvertNone;
     }
 }
 
@@ -49,9 +52,10 @@ CSelectedMassDisProfile::CSelectedMassDisProfile(const SSelectionIdent& ident)
 
 void CSelectedMassDisProfile::FillValues(IPropertyGrid& grid, const SMassDisProfile& p)
 {
-    const auto check = [&](uint32_t caption, uint32_t description, bool value, uint64_t id, IGridRow* parent) {
-        CreateCheckboxProperty(grid, PageText(caption), PageText(description), std::string(), value ? 1 : 0, id,
-                               parent);
+    const auto check = [&](uint32_t caption, uint32_t description, bool value, uint64_t id,
+                           IGridRow* parent) {
+        CreateCheckboxProperty(grid, PageText(caption), PageText(description), std::string(), value ? 1 : 0,
+                               id, parent);
     };
     const auto list = [&](uint32_t caption, uint32_t description, const std::vector<SGridOption>& options,
                           uint64_t id, uint32_t picture, IGridRow* parent) {
@@ -73,7 +77,8 @@ void CSelectedMassDisProfile::FillValues(IPropertyGrid& grid, const SMassDisProf
     check(31427, 30260, p.autoDirection, RowAutoDirection, cad);
 
     IGridRow* spine = group(31065, 31446, 30279);
-    CreateNumberWithUnitProperty(grid, 31432, 30265, p.cornerRadius, kUnitMm, RowCornerRadius, 1.0, 1000.0, 0, spine);
+    CreateNumberWithUnitProperty(grid, 31432, 30265, p.cornerRadius, kUnitMm, RowCornerRadius, 1.0, 1000.0, 0,
+                                 spine);
 
     IGridRow* post = group(30542, 31442, 30275);
     check(31433, 30266, p.filter2, RowFilter2, post);
@@ -149,12 +154,24 @@ bool CSelectedMassDisProfile::ApplyValue(SMassDisProfile& copy, IGridRow& row)
     const double value = RowValueAsDouble(row.Value());
     const bool ticked = RowValueAsInt(row.Value()) != 0;
     switch (row.DataId()) {
-    case RowCornerRadius: copy.cornerRadius = value; return true;
-    case RowFirstFillet: copy.firstRadius = value; return true;
-    case RowOtherFillet: copy.otherRadius = value; return true;
-    case RowScanMin: copy.scanMin = value; return true;
-    case RowScanMax: copy.scanMax = value; return true;
-    case RowScanFiles: copy.scanFiles = static_cast<int>(std::lround(value)); return true;
+    case RowCornerRadius:
+        copy.cornerRadius = value;
+        return true;
+    case RowFirstFillet:
+        copy.firstRadius = value;
+        return true;
+    case RowOtherFillet:
+        copy.otherRadius = value;
+        return true;
+    case RowScanMin:
+        copy.scanMin = value;
+        return true;
+    case RowScanMax:
+        copy.scanMax = value;
+        return true;
+    case RowScanFiles:
+        copy.scanFiles = static_cast<int>(std::lround(value));
+        return true;
     case RowMethod: {
         const int64_t d = ShownData(row);
         copy.scheme = d >= 1 && d <= 3 ? int(d) + 1 : 1;
@@ -185,18 +202,43 @@ bool CSelectedMassDisProfile::ApplyValue(SMassDisProfile& copy, IGridRow& row)
         (main ? copy.mainDirection : copy.forgeDirection) = int(axis);
         return true;
     }
-    case RowAutoDirection: copy.autoDirection = ticked; return true;
-    case RowFilter2: copy.filter2 = ticked; return true;
-    case RowFilter4: copy.filter4 = ticked; return true;
-    case RowShiftZero: copy.shiftZero = ticked; return true;
-    case RowAutoColour: copy.autoColor = ticked; return true;
-    case RowScanSubfolders: copy.scanSubfolders = ticked; return true;
-    case RowScanShiftZero: copy.scanShiftZero = ticked; return true;
-    case RowScanLabel: copy.scanLabel = ticked; return true;
-    case RowScanFullPath: copy.scanFullPath = ticked; return true;
-    case RowConvertCold: copy.scanConvert = 1; return true;
-    case RowConvertWarm: copy.scanConvert = 2; return true;
-    case RowConvertNone: copy.scanConvert = 0; return true;
-    default: return false;
+    case RowAutoDirection:
+        copy.autoDirection = ticked;
+        return true;
+    case RowFilter2:
+        copy.filter2 = ticked;
+        return true;
+    case RowFilter4:
+        copy.filter4 = ticked;
+        return true;
+    case RowShiftZero:
+        copy.shiftZero = ticked;
+        return true;
+    case RowAutoColour:
+        copy.autoColor = ticked;
+        return true;
+    case RowScanSubfolders:
+        copy.scanSubfolders = ticked;
+        return true;
+    case RowScanShiftZero:
+        copy.scanShiftZero = ticked;
+        return true;
+    case RowScanLabel:
+        copy.scanLabel = ticked;
+        return true;
+    case RowScanFullPath:
+        copy.scanFullPath = ticked;
+        return true;
+    case RowConvertCold:
+        copy.scanConvert = 1;
+        return true;
+    case RowConvertWarm:
+        copy.scanConvert = 2;
+        return true;
+    case RowConvertNone:
+        copy.scanConvert = 0;
+        return true;
+    default:
+        return false;
     }
 }

@@ -9,7 +9,7 @@
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
 
 class CSelectedMassDisProfile : public CSelectedProfile<lumo::SMassDisProfile, CMassDisProfileChangedEvent> {
-public:
+  public:
     static constexpr std::uint32_t kKind = 15;
 
     enum RowId : std::uint64_t {
@@ -42,7 +42,7 @@ public:
 
     void RefreshPropertyGrid() override;
 
-protected:
+  protected:
     void FillValues(IPropertyGrid& grid, const lumo::SMassDisProfile& profile) override;
     bool ApplyValue(lumo::SMassDisProfile& copy, IGridRow& row) override;
 };

@@ -16,7 +16,7 @@
 #include <vector>
 
 class CSelectedObject : public IPropertyPage {
-public:
+  public:
     explicit CSelectedObject(const SSelectionIdent& ident);
     ~CSelectedObject() override;
 
@@ -40,7 +40,7 @@ public:
     static SSelectionIdent MakeIdent(std::uint32_t kind, std::int32_t documentId, std::int32_t objectId,
                                      std::int32_t index1, std::int32_t index2);
 
-protected:
+  protected:
     virtual void Fill(IPropertyGrid& grid) = 0;
     virtual int ApplyRow(IGridRow& row) = 0;
 
@@ -52,13 +52,12 @@ protected:
     IGridRow* Row(std::uint64_t dataId) const;
 
     // Follows an event class for the page's lifetime.
-    template <CADEventClass E, class F>
-    void Follow(F&& handler)
+    template <CADEventClass E, class F> void Follow(F&& handler)
     {
         m_registrations.push_back(CEventManager::GetInstance().AddScopedHandler<E>(std::forward<F>(handler)));
     }
 
-private:
+  private:
     IPropertyGrid* m_grid = nullptr;
     std::vector<SEventRegistration> m_registrations;
 };

@@ -14,9 +14,8 @@
 
 #include <cstdint>
 
-template <class T, class ChangedEvent>
-class CSelectedProfile : public CSelectedObject {
-public:
+template <class T, class ChangedEvent> class CSelectedProfile : public CSelectedObject {
+  public:
     enum ProfileRow : std::uint64_t { RowName = 5, RowCurrent = 6 };
     enum Command : int { CmdNew = 20260, CmdCopy = 20261, CmdDelete = 20262 };
     // What an edit did, as the list's change event tells it.
@@ -29,7 +28,8 @@ public:
     // profile is gone; `groupCaption` heads the name and current rows.
     CSelectedProfile(const SSelectionIdent& ident, List list, std::uint32_t fallbackCaption,
                      std::uint32_t groupCaption)
-        : CSelectedObject(ident), m_list(list), m_fallbackCaption(fallbackCaption), m_groupCaption(groupCaption)
+        : CSelectedObject(ident), m_list(list), m_fallbackCaption(fallbackCaption),
+          m_groupCaption(groupCaption)
     {
     }
 
@@ -69,7 +69,8 @@ public:
             PostSelect(next);
             return 0;
         }
-        default: return 0;
+        default:
+            return 0;
         }
     }
 
@@ -83,7 +84,7 @@ public:
 
     std::int32_t ProfileId() const { return GetIdent().objectId; }
 
-protected:
+  protected:
     // The stored profile; null once it left the list.
     T* Profile() const { return m_list().GetById(ProfileId()); }
 
@@ -105,8 +106,8 @@ protected:
         name.value = profile->name;
         name.dataId = RowName;
         grid.AddRow(group, name);
-        CreateCheckboxProperty(grid, "Current", std::string(), std::string(), profile->current ? 1 : 0, RowCurrent,
-                               group);
+        CreateCheckboxProperty(grid, "Current", std::string(), std::string(), profile->current ? 1 : 0,
+                               RowCurrent, group);
         FillValues(grid, *profile);
     }
 
@@ -140,7 +141,7 @@ protected:
         return 0;
     }
 
-private:
+  private:
     void PostSelect(std::int32_t profileId) const
     {
         SSelectionIdent ident = MakeIdent(GetIdent().kind, 0, profileId, -1, -1);

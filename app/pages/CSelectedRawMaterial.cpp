@@ -41,10 +41,14 @@ bool IsSquare(int32_t type)
 int TypeOption(int32_t type)
 {
     switch (type) {
-    case CS_CIRCLE: return 0;
-    case CS_SQUARE: return 1;
-    case CS_SQUARE_FLAT: return 2;
-    default: return -1;
+    case CS_CIRCLE:
+        return 0;
+    case CS_SQUARE:
+        return 1;
+    case CS_SQUARE_FLAT:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -62,7 +66,9 @@ double WeightPerMetre(const CAusgangsmaterial& material)
 
 } // namespace
 
-CSelectedRawMaterial::CSelectedRawMaterial(const SSelectionIdent& ident) : CSelectedObject(ident) {}
+CSelectedRawMaterial::CSelectedRawMaterial(const SSelectionIdent& ident) : CSelectedObject(ident)
+{
+}
 
 std::string CSelectedRawMaterial::WeightClassText(int32_t type, double factor)
 {
@@ -86,7 +92,8 @@ void CSelectedRawMaterial::Fill(IPropertyGrid& grid)
 
     const auto number = [&](uint32_t caption, uint32_t description, double value, uint32_t unit, uint64_t id,
                             double minimum, double maximum, IGridRow* parent) {
-        return CreateNumberWithUnitProperty(grid, caption, description, value, unit, id, minimum, maximum, 0, parent);
+        return CreateNumberWithUnitProperty(grid, caption, description, value, unit, id, minimum, maximum, 0,
+                                            parent);
     };
     const auto precision = [](IGridRow* row, int decimals, double step) {
         SNumberSettings settings = row->Number();
@@ -103,8 +110,10 @@ void CSelectedRawMaterial::Fill(IPropertyGrid& grid)
                            RowType, dims);
     number(circle ? 31331 : 31332, circle ? 30163 : 30164, v.size, 31839, RowSize, 1.0, 250.0, dims);
     precision(number(31318, 30150, v.oxide, 31839, RowScale, -DBL_MAX, DBL_MAX, dims), 2, 0.1);
-    precision(number(31675, 30396, v.expansion * 100.0, 31842, RowExpansion, -DBL_MAX, DBL_MAX, dims), 2, 0.01);
-    precision(number(31676, 30397, v.cooling * 100.0, 31842, RowContraction, -DBL_MAX, DBL_MAX, dims), 2, 0.01);
+    precision(number(31675, 30396, v.expansion * 100.0, 31842, RowExpansion, -DBL_MAX, DBL_MAX, dims), 2,
+              0.01);
+    precision(number(31676, 30397, v.cooling * 100.0, 31842, RowContraction, -DBL_MAX, DBL_MAX, dims), 2,
+              0.01);
     number(31426, 30259, v.density, 31838, RowDensity, -DBL_MAX, DBL_MAX, dims);
     const double areaCold = AreaAt(material, CAusgangsmaterial::StageHotAtRoom);
     const double areaWarm = AreaAt(material, CAusgangsmaterial::StageHot);
@@ -118,12 +127,13 @@ void CSelectedRawMaterial::Fill(IPropertyGrid& grid)
     std::vector<SGridOption> options;
     for (const SWeightClass& c : kClasses)
         options.push_back({static_cast<int>(c.textId), -1, 0, c.data, 0});
-    IGridRow* classes = CreateComboBoxExProperty(grid, 31317, 30149, options, 0, RowWeightClass, 0, effective);
+    IGridRow* classes =
+        CreateComboBoxExProperty(grid, 31317, 30149, options, 0, RowWeightClass, 0, effective);
     classes->SetEditable(false); // a choice among the classes, no free text
     IGridRow* factor = number(31315, 30147, v.effective, 31835, RowFactor, 0.8, 1.0, effective);
     precision(factor, 3, 0.001);
-    IGridRow* weight = number(31316, 30148, WeightPerMetre(material), 31837, RowWeightPerMetre, -DBL_MAX, DBL_MAX,
-                              effective);
+    IGridRow* weight = number(31316, 30148, WeightPerMetre(material), 31837, RowWeightPerMetre, -DBL_MAX,
+                              DBL_MAX, effective);
     precision(weight, 3, 0.1);
     weight->Enable(false);
     ShowTypeRows(v.type, v.effective);
@@ -152,11 +162,26 @@ int CSelectedRawMaterial::ApplyRow(IGridRow& row)
     const double value = RowValueAsDouble(row.Value());
     int kind = 0;
     switch (row.DataId()) {
-    case RowSize: copy.size = value; kind = kKindDimensions; break;
-    case RowScale: copy.oxide = value; kind = kKindDimensions; break;
-    case RowExpansion: copy.expansion = value / 100.0; kind = kKindDimensions; break;
-    case RowContraction: copy.cooling = value / 100.0; kind = kKindDimensions; break;
-    case RowDensity: copy.density = value; kind = kKindDensity; break;
+    case RowSize:
+        copy.size = value;
+        kind = kKindDimensions;
+        break;
+    case RowScale:
+        copy.oxide = value;
+        kind = kKindDimensions;
+        break;
+    case RowExpansion:
+        copy.expansion = value / 100.0;
+        kind = kKindDimensions;
+        break;
+    case RowContraction:
+        copy.cooling = value / 100.0;
+        kind = kKindDimensions;
+        break;
+    case RowDensity:
+        copy.density = value;
+        kind = kKindDensity;
+        break;
     case RowType: {
         static const int32_t kTypes[] = {CS_CIRCLE, CS_SQUARE, CS_SQUARE_FLAT};
         const int option = RowValueAsInt(row.Value());
@@ -192,7 +217,8 @@ int CSelectedRawMaterial::ApplyRow(IGridRow& row)
         copy.effective = value;
         kind = IsSquare(copy.type) ? kKindDimensions : 0;
         break;
-    default: return 0;
+    default:
+        return 0;
     }
 
     const bool typeChanged = copy.type != stored.type;

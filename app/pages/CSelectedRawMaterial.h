@@ -12,7 +12,7 @@
 struct SRawMaterialData;
 
 class CSelectedRawMaterial : public CSelectedObject {
-public:
+  public:
     static constexpr std::uint32_t kKind = 27;
 
     enum RowId : std::uint64_t {
@@ -33,11 +33,11 @@ public:
 
     explicit CSelectedRawMaterial(const SSelectionIdent& ident);
 
-protected:
+  protected:
     void Fill(IPropertyGrid& grid) override;
     int ApplyRow(IGridRow& row) override;
 
-private:
+  private:
     // The text of the weight class row for a section type and factor.
     static std::string WeightClassText(std::int32_t type, double factor);
     void ShowTypeRows(std::int32_t type, double factor);

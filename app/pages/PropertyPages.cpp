@@ -8,10 +8,15 @@
 std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t /*geometryUid*/)
 {
     switch (ident.kind) {
-    case CSelectedRawMaterial::kKind: return std::make_unique<CSelectedRawMaterial>(ident);
-    case CSelectedMassDisProfile::kKind: return std::make_unique<CSelectedMassDisProfile>(ident);
-    case CSelectedMassDisCurve::kKind: return std::make_unique<CSelectedMassDisCurve>(ident);
-    case SELKIND_PASS_ITEM: return std::make_unique<CSelectedFinishedPartItem>(ident);
-    default: return nullptr;
+    case CSelectedRawMaterial::kKind:
+        return std::make_unique<CSelectedRawMaterial>(ident);
+    case CSelectedMassDisProfile::kKind:
+        return std::make_unique<CSelectedMassDisProfile>(ident);
+    case CSelectedMassDisCurve::kKind:
+        return std::make_unique<CSelectedMassDisCurve>(ident);
+    case SELKIND_PASS_ITEM:
+        return std::make_unique<CSelectedFinishedPartItem>(ident);
+    default:
+        return nullptr;
     }
 }

@@ -8,4 +8,5 @@
 
 // The page for the identity's kind; null for a kind without a page.
 // `geometryUid` names the geometry a page of kind 25 shows.
-std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t geometryUid = 0);
+std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident,
+                                                  std::uint64_t geometryUid = 0);

@@ -15,13 +15,13 @@ constexpr unsigned kTextProperties = 31042;
 // Counts a page call in progress, so that a page replaced meanwhile lives on
 // until the call is over.
 class CCallScope {
-public:
+  public:
     explicit CCallScope(int& depth) : m_depth(depth) { ++m_depth; }
     ~CCallScope() { --m_depth; }
     CCallScope(const CCallScope&) = delete;
     CCallScope& operator=(const CCallScope&) = delete;
 
-private:
+  private:
     int& m_depth;
 };
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 class CPropertiesPaneCore : public IPageOwner {
-public:
+  public:
     struct SServices {
         // Stamps the open document with that id; nothing when none has it.
         std::function<void(std::int32_t documentId)> stampDocument;
@@ -53,7 +53,7 @@ public:
     // Whether `candidate` names the object the shown page shows.
     static bool IsSamePage(const IPropertyPage& shown, const IPropertyPage& candidate);
 
-private:
+  private:
     // Stamps the page's document, then redraws with the hint.
     void AfterEdit(int hint);
     void Retire(std::unique_ptr<IPropertyPage> page);

@@ -19,7 +19,7 @@ using Page = CSelectedFinishedPartItem;
 // The default project's finished product: two circular stations, the
 // second 203 mm long.
 class FinishedPartItemPage : public PageTest {
-protected:
+  protected:
     void SetUp() override
     {
         PageTest::SetUp();
@@ -37,14 +37,16 @@ protected:
     }
     SSelectionIdent Station(int index) { return Ident(SELKIND_PASS_ITEM, *m_doc, m_last, index); }
     // Reads the station under the plan lock.
-    template <class T>
-    T Read(int index, const std::function<T(CWalzposition&)>& read)
+    template <class T> T Read(int index, const std::function<T(CWalzposition&)>& read)
     {
         CCPOwnerGuard lock(m_doc);
         return read(*m_doc->GetPlan()->GetPosition(m_last, index));
     }
     // A pending undo step the edit names.
-    void OpenUndoStep() { m_doc->GetUndoHistory().PushUndo(std::make_unique<CUndoStep>("", m_doc->GetDocumentId())); }
+    void OpenUndoStep()
+    {
+        m_doc->GetUndoHistory().PushUndo(std::make_unique<CUndoStep>("", m_doc->GetDocumentId()));
+    }
     std::string NewestUndoName()
     {
         const CUndoStep* step = m_doc->GetUndoHistory().NewestNamedStep();
@@ -101,9 +103,9 @@ group "Move cross-section" =  #0
     const struct {
         std::uint64_t id;
         bool enabled;
-    } states[] = {{Page::RowDiameter, true}, {Page::RowEdgeLength, false}, {Page::RowCornerRadius, false},
-                  {Page::RowRoundEdges, false}, {Page::RowLength, true},     {Page::RowTopValues, false},
-                  {Page::RowWidth, false},      {Page::RowHeight, false},    {Page::RowArea, true}};
+    } states[] = {{Page::RowDiameter, true},    {Page::RowEdgeLength, false}, {Page::RowCornerRadius, false},
+                  {Page::RowRoundEdges, false}, {Page::RowLength, true},      {Page::RowTopValues, false},
+                  {Page::RowWidth, false},      {Page::RowHeight, false},     {Page::RowArea, true}};
     for (const auto& s : states)
         EXPECT_EQ(Row(s.id).IsEnabled(), s.enabled) << s.id;
 }
@@ -183,7 +185,8 @@ TEST_F(FinishedPartItemPage, ColdModeShowsAndTakesColdSizes)
     EXPECT_EQ(RowValueText(Row(Page::RowColdWarm).Value()), "Cold condition");
 
     ASSERT_TRUE(Grid().Type(Row(Page::RowLength), "120"));
-    EXPECT_NEAR(Read<double>(1, [](CWalzposition& p) { return p.GetParameters().positionLength; }), 121.56, 1e-9);
+    EXPECT_NEAR(Read<double>(1, [](CWalzposition& p) { return p.GetParameters().positionLength; }), 121.56,
+                1e-9);
 
     // Switching to warm refreshes the page from the document's event.
     GetGlobalSettings().coldWarm = 0;
@@ -264,7 +267,8 @@ TEST_F(FinishedPartItemPage, AnEditIsRecomputedByTheWorkerAfterTheQuietSecond)
     EXPECT_EQ(m_services.Builds(), before);
     RunWorkerPass();
     EXPECT_GT(m_services.Builds(), before);
-    EXPECT_NEAR(Read<double>(1, [](CWalzposition& p) { return p.GetParameters().positionLength; }), 260.0, 1e-9);
+    EXPECT_NEAR(Read<double>(1, [](CWalzposition& p) { return p.GetParameters().positionLength; }), 260.0,
+                1e-9);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using lumo::SMassDisProfile;
 // Two profiles of the process-wide list for the test: "Shown", on the page,
 // and "Other"; both leave the list afterwards.
 class MassDisProfilePage : public PageTest {
-protected:
+  protected:
     void SetUp() override
     {
         PageTest::SetUp();
@@ -134,9 +134,12 @@ TEST_F(MassDisProfilePage, EachEditIsStoredAndAnnounced)
         {Page::RowScanFiles, Typed, "-12.5", [](const SMassDisProfile& p) { return p.scanFiles; }, -13},
         {Page::RowMethod, Chosen, "Shortest flow line", [](const SMassDisProfile& p) { return p.scheme; }, 3},
         {Page::RowMethod, Chosen, "No spineline", [](const SMassDisProfile& p) { return p.scheme; }, 1},
-        {Page::RowSymmetry, Chosen, "Lower left quarter", [](const SMassDisProfile& p) { return p.symmetry; }, 8},
-        {Page::RowMainDirection, Chosen, "Y-Axis", [](const SMassDisProfile& p) { return p.mainDirection; }, 2},
-        {Page::RowForgeDirection, Chosen, "X-Axis", [](const SMassDisProfile& p) { return p.forgeDirection; }, 1},
+        {Page::RowSymmetry, Chosen, "Lower left quarter", [](const SMassDisProfile& p) { return p.symmetry; },
+         8},
+        {Page::RowMainDirection, Chosen, "Y-Axis", [](const SMassDisProfile& p) { return p.mainDirection; },
+         2},
+        {Page::RowForgeDirection, Chosen, "X-Axis", [](const SMassDisProfile& p) { return p.forgeDirection; },
+         1},
         {Page::RowShape, Chosen, "Rhomb", [](const SMassDisProfile& p) { return p.csType; }, 6},
         {Page::RowAutoDirection, Clicked, "", [](const SMassDisProfile& p) { return p.autoDirection; }, 0},
         {Page::RowFilter2, Clicked, "", [](const SMassDisProfile& p) { return p.filter2; }, 1},
@@ -157,9 +160,15 @@ TEST_F(MassDisProfilePage, EachEditIsStoredAndAnnounced)
         SCOPED_TRACE(std::to_string(c.id) + " " + c.value);
         m_hints.clear();
         switch (c.action) {
-        case Typed: ASSERT_TRUE(Grid().Type(Row(c.id), c.value)); break;
-        case Clicked: Grid().Click(Row(c.id)); break;
-        case Chosen: Choose(Row(c.id), c.value); break;
+        case Typed:
+            ASSERT_TRUE(Grid().Type(Row(c.id), c.value));
+            break;
+        case Clicked:
+            Grid().Click(Row(c.id));
+            break;
+        case Chosen:
+            Choose(Row(c.id), c.value);
+            break;
         }
         EXPECT_EQ(c.stored(Stored(m_shown)), c.expected);
         EXPECT_EQ(m_hints, std::vector<int>{0});
@@ -229,7 +238,7 @@ TEST_F(MassDisProfilePage, ToolbarAddsCopiesAndDeletesProfiles)
     EXPECT_EQ(copy.cornerRadius, Stored(m_shown).cornerRadius);
     EXPECT_NE(copy.name, "Shown");
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Profile", 13, 0, copy.id, 0},
-                                                      {"Selection", int(Page::kKind), 0, -1, -1}}));
+                                                     {"Selection", int(Page::kKind), 0, -1, -1}}));
 
     EXPECT_EQ(m_pane->OnPageCommand(Page::CmdNew), 0);
     const SMassDisProfile& fresh = list[list.GetCount() - 1];
@@ -244,7 +253,7 @@ TEST_F(MassDisProfilePage, ToolbarAddsCopiesAndDeletesProfiles)
     EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 0);
     EXPECT_FALSE(list.ContainsId(m_shown));
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Profile", 14, 0, m_shown, 0},
-                                                      {"Selection", int(Page::kKind), 0, -1, -1}}));
+                                                     {"Selection", int(Page::kKind), 0, -1, -1}}));
 
     // A page whose profile left the list: no rows, nothing happens.
     ASSERT_TRUE(Show(ProfileIdent(m_other)));

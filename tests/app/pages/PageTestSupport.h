@@ -19,7 +19,7 @@ namespace pagetest {
 
 // The pane window without a window: its grid is the fake grid.
 class CFakePane : public IPaneHost {
-public:
+  public:
     void AddRow(const SPaneRow& /*row*/) override {}
     IPropertyGrid* GetPropertyGrid() override { return &grid; }
     void Freeze() override { grid.Freeze(); }
@@ -46,11 +46,12 @@ struct SSeenEvent {
 
 inline std::ostream& operator<<(std::ostream& out, const SSeenEvent& e)
 {
-    return out << e.what << "(" << e.objectKind << ", doc " << e.documentId << ", " << e.a << ", " << e.b << ")";
+    return out << e.what << "(" << e.objectKind << ", doc " << e.documentId << ", " << e.a << ", " << e.b
+               << ")";
 }
 
 class PageTest : public doctest::ProjectTest {
-protected:
+  protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
@@ -63,23 +64,26 @@ protected:
         services.updateAllDocViews = [this](int hint) { m_viewHints.push_back(hint); };
         m_pane = std::make_unique<CPropertiesPaneCore>(m_window, services);
         m_window.grid.SetRowChangedHandler([this](IGridRow& row) {
-            m_hints.push_back(
-                m_pane->OnPropertyChanged({static_cast<std::uint32_t>(row.DataId()), RowValueText(row.Value()), &row}));
+            m_hints.push_back(m_pane->OnPropertyChanged(
+                {static_cast<std::uint32_t>(row.DataId()), RowValueText(row.Value()), &row}));
         });
         auto& events = CEventManager::GetInstance();
-        m_handlers.push_back(events.AddScopedHandler<CFinishedPartChangedEvent>([this](CFinishedPartChangedEvent* e) {
-            m_events.push_back({"FinishedPart", e->GetObjectKind(), e->GetDocumentId(), e->m_index, 0});
-        }));
+        m_handlers.push_back(
+            events.AddScopedHandler<CFinishedPartChangedEvent>([this](CFinishedPartChangedEvent* e) {
+                m_events.push_back({"FinishedPart", e->GetObjectKind(), e->GetDocumentId(), e->m_index, 0});
+            }));
         m_handlers.push_back(events.AddScopedHandler<CPassPartChangedEvent>([this](CPassPartChangedEvent* e) {
             m_events.push_back(
                 {"PassPart", e->GetObjectKind(), e->GetDocumentId(), e->m_productIndex, e->m_positionIndex});
         }));
-        m_handlers.push_back(events.AddScopedHandler<CRawMaterialChangedEvent>([this](CRawMaterialChangedEvent* e) {
-            m_events.push_back({"RawMaterial", e->GetObjectKind(), e->GetDocumentId(), 0, 0});
-        }));
+        m_handlers.push_back(
+            events.AddScopedHandler<CRawMaterialChangedEvent>([this](CRawMaterialChangedEvent* e) {
+                m_events.push_back({"RawMaterial", e->GetObjectKind(), e->GetDocumentId(), 0, 0});
+            }));
         m_handlers.push_back(events.AddScopedHandler<CSelectionEvent>([this](CSelectionEvent* e) {
             m_events.push_back({"Selection", static_cast<int>(e->m_ident.kind),
-                                static_cast<int>(e->m_ident.documentId), e->m_ident.index1, e->m_ident.index2});
+                                static_cast<int>(e->m_ident.documentId), e->m_ident.index1,
+                                e->m_ident.index2});
         }));
     }
     void TearDown() override

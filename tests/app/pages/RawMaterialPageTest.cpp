@@ -13,7 +13,7 @@ using namespace pagetest;
 using Page = CSelectedRawMaterial;
 
 class RawMaterialPage : public PageTest {
-protected:
+  protected:
     void SetUp() override
     {
         PageTest::SetUp();
@@ -25,7 +25,10 @@ protected:
         CCPOwnerGuard lock(m_doc);
         return m_doc->GetPlan()->rawMaterial->values;
     }
-    void OpenUndoStep() { m_doc->GetUndoHistory().PushUndo(std::make_unique<CUndoStep>("", m_doc->GetDocumentId())); }
+    void OpenUndoStep()
+    {
+        m_doc->GetUndoHistory().PushUndo(std::make_unique<CUndoStep>("", m_doc->GetDocumentId()));
+    }
     std::string NewestUndoName()
     {
         const CUndoStep* step = m_doc->GetUndoHistory().NewestNamedStep();
@@ -58,7 +61,8 @@ group "Effective cross-section" =  #0
   number "Weight per meter" = 15.413 kg/m #60
 )dump");
     // A round bar has no weight class; the derived values are only shown.
-    for (std::uint64_t id : {Page::RowWeightClass, Page::RowFactor, Page::RowAreaCold, Page::RowWeightPerMetre})
+    for (std::uint64_t id :
+         {Page::RowWeightClass, Page::RowFactor, Page::RowAreaCold, Page::RowWeightPerMetre})
         EXPECT_FALSE(Row(id).IsEnabled()) << id;
     EXPECT_FALSE(Grid().Type(Row(Page::RowSize), "260")); // above the bar's largest size
 }

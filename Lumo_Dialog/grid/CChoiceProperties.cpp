@@ -55,3 +55,11 @@ CIconListProp::CIconListProp(const wxString& caption, const wxString& name, cons
     SetChoices(labels);
     SetValue(static_cast<long>(selected));
 }
+
+wxString CIconListProp::ValueToString(wxVariant& value, int) const
+{
+    const long index = value.IsNull() ? -1 : value.GetLong();
+    if (index < 0 || index >= static_cast<long>(m_options.size()))
+        return {};
+    return wxString::FromUTF8(m_options[static_cast<size_t>(index)].text);
+}

@@ -29,6 +29,8 @@ class CIconListProp : public wxEnumProperty {
 public:
     CIconListProp(const wxString& caption, const wxString& name, const std::vector<SRowChoice>& captions, int selected);
     const std::vector<SRowChoice>& Options() const { return m_options; }
+    // The caption of the chosen picture (the list's entries are its index).
+    wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
 
 private:
     std::vector<SRowChoice> m_options;

@@ -20,8 +20,12 @@ public:
             return wxPGWindowList(nullptr);
         // The number stays readable left of the slider.
         const int textWidth = size.y + 5;
-        auto* slider = new wxSlider(grid->GetPanel(), wxID_ANY, row->Position(), 0, 100,
-                                    wxPoint(pos.x + textWidth, pos.y), wxSize(std::max(size.x - textWidth, 20), size.y));
+        auto* slider = new wxSlider(grid->GetPanel(), wxID_ANY, row->Position(), 0, 100, wxPoint(pos.x + textWidth, pos.y),
+                                    wxSize(std::max(size.x - textWidth, 20), -1));
+        // The native slider needs more height than a row has; it gets its own
+        // and stays centred on the row.
+        const int height = std::max(size.y, slider->GetBestSize().y);
+        slider->SetSize(pos.x + textWidth, pos.y + (size.y - height) / 2, std::max(size.x - textWidth, 20), height);
         slider->Bind(wxEVT_SLIDER, [grid, row, slider](wxCommandEvent&) {
             if (grid->GetSelection() == row)
                 row->MoveTo(slider->GetValue());

@@ -1,11 +1,13 @@
 #include "Lumo_Dialog/grid/CVertexProperty.h"
 
 #include "Lumo_Dialog/api/NumberRowRules.h"
+#include "Lumo_Dialog/controls/CDlgEditVertex.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
 
 #include <fmt/format.h>
 #include <wx/brush.h>
 #include <wx/dc.h>
+#include <wx/propgrid/editors.h>
 #include <wx/utils.h>
 
 CVertexProperty::CVertexProperty(const wxString& caption, const wxString& name, const SGridPoint& point)
@@ -83,4 +85,49 @@ void CVertexProperty::OnMouseDown(const wxPoint& point)
         return;
     const int width = std::max(grid->ValueRect(this).width, 1);
     m_coordinate = std::clamp(point.x * 3 / width, 0, 2);
+}
+
+CVertexProperty::~CVertexProperty()
+{
+    if (m_dialog) {
+        m_dialog->Detach();
+        m_dialog->ClosePopup();
+    }
+}
+
+const wxPGEditor* CVertexProperty::DoGetEditorClass() const
+{
+    return wxPGEditor_TextCtrlAndButton;
+}
+
+bool CVertexProperty::OnEvent(wxPropertyGrid*, wxWindow*, wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_BUTTON)
+        OpenDialog();
+    return false;
+}
+
+CDlgEditVertex* CVertexProperty::OpenDialog()
+{
+    CGridControl* grid = Grid();
+    if (!grid)
+        return nullptr;
+    if (m_dialog) {
+        m_dialog->Detach();
+        m_dialog->ClosePopup();
+    }
+    m_dialog = new CDlgEditVertex(grid, m_point, [this](const SGridPoint& point) {
+        SetPoint(point);
+        if (CGridControl* g = Grid())
+            g->NotifyRowChanged(this);
+    });
+    CDlgEditVertex* dialog = m_dialog;
+    dialog->onGone = [this, dialog] {
+        if (m_dialog == dialog)
+            m_dialog = nullptr;
+    };
+    const wxRect cell = grid->ValueRect(this);
+    dialog->Move(grid->ClientToScreen(cell.GetBottomLeft()));
+    dialog->Show();
+    return dialog;
 }

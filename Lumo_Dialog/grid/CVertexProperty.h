@@ -5,6 +5,8 @@
 #include "Lumo_Dialog/api/RowValue.h"
 #include "Lumo_Dialog/grid/CMouseEventProperty.h"
 
+class CDlgEditVertex;
+
 class CVertexProperty : public CMouseEventProperty {
 public:
     CVertexProperty(const wxString& caption, const wxString& name, const SGridPoint& point);
@@ -19,6 +21,12 @@ public:
     void OnSetValue() override;
     bool PaintValue(wxDC& dc, const wxRect& rect, wxWindow* grid) const override;
     void OnMouseDown(const wxPoint& point) override;
+    const wxPGEditor* DoGetEditorClass() const override;
+    bool OnEvent(wxPropertyGrid* grid, wxWindow* primary, wxEvent& event) override;
+
+    // Opens the point dialog under the row (its button does the same).
+    CDlgEditVertex* OpenDialog();
+    ~CVertexProperty() override;
 
 private:
     static wxString Compose(const SGridPoint& p);
@@ -27,4 +35,5 @@ private:
     SGridPoint m_point;
     int m_coordinate = 0;
     mutable SGridPoint m_pending;
+    CDlgEditVertex* m_dialog = nullptr;
 };

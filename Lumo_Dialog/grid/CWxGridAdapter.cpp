@@ -3,6 +3,7 @@
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/grid/CButtonProperties.h"
 #include "Lumo_Dialog/grid/CCheckboxProperty.h"
+#include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CChoiceProperties.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
 #include "Lumo_Dialog/grid/CNumberWithUnitProp.h"
@@ -251,6 +252,7 @@ wxPGProperty* CWxGridAdapter::Build(const RowSpec& spec)
     case RowKind::Slider:
         return new CSliderProp(caption, name, RowValueAsInt(spec.value));
     case RowKind::DoublePair:
+        return new CDoublePairButtonProp(caption, name, spec.onClick, spec.pairLimits);
     case RowKind::Value:
         break;
     }

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <wx/aui/auibar.h>
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/slider.h>
@@ -151,7 +152,7 @@ TEST_F(Controls, MassShiftPopupPreviewsAppliesAndWithdraws)
 TEST_F(Controls, DropDownArrowOpensThePopupAndTheFaceRunsTheCommand)
 {
     auto* bar = new wxAuiToolBar(frame, wxID_ANY);
-    bar->AddTool(20650, "Shift", wxNullBitmap);
+    bar->AddTool(20650, "Shift", wxBitmap(16, 16));
     bar->Realize();
     int opened = 0;
     bool documentOpen = false;

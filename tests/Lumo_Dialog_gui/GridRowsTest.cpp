@@ -8,6 +8,9 @@
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/controls/CDlgEditVertex.h"
+#include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
+#include "Lumo_Dialog/grid/CVertexProperty.h"
 #include "Lumo_Dialog/grid/CSpinPair.h"
 #include "tests/Lumo_Dialog/SamplePage.h"
 #include "tests/Lumo_Dialog_gui/GridGuiHarness.h"
@@ -15,6 +18,8 @@
 #include <wx/propgrid/props.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using gridtest::CGridWindow;
 
@@ -237,4 +242,117 @@ TEST_F(GridRows, ChoiceRowsCommitTheChosenText)
     EXPECT_EQ(combo->Value(), RowValue(std::string("Round")));
     combo->SetValue(std::string("Oval"));
     EXPECT_EQ(GetPropertyOptionIndex(*combo), -1);
+
+    IGridRow* icons = CreateIconListProperty(grid(), 64006, 0, 1, {"Flat", "Nose"}, 50, nullptr);
+    EXPECT_EQ(icons->Value(), RowValue(int32_t{1}));
+    EXPECT_EQ(icons->ValueText(), "Nose");
+    EXPECT_EQ(SelectOptionByData(*icons, 0), 0);
+    EXPECT_EQ(icons->ValueText(), "Flat");
+    EXPECT_EQ(window.TakeCommits(), 0);
+}
+
+TEST_F(GridRows, PointPairKeepsItsLimitsAndShowsButtonsOnHover)
+{
+    int pressed = -1;
+    RowSpec spec;
+    spec.kind = RowKind::DoublePair;
+    spec.caption = "Point 1";
+    spec.dataId = 42;
+    spec.onClick = [&](int i) { pressed = i; };
+    spec.pairLimits[0] = 0.0;
+    spec.pairLimits[1] = 1000.0;
+    spec.pairLimits[2] = 100.0;
+    spec.pairLimits[3] = 40000.0;
+    IGridRow* pair = grid().AddRow(nullptr, spec);
+    IGridRow* x = CreateNumberWithUnitProperty(grid(), 64002, 0, 10.0, 0, 43, 0.0, 1000.0, 0, pair);
+    IGridRow* area = CreateNumberWithUnitProperty(grid(), 64002, 0, 500.0, 0, 44, 100.0, 40000.0, 0, pair);
+    EXPECT_EQ(pair->ValueText(), "10.0, 500.0");
+
+    window.TypeText(*pair, "5, 20");
+    window.PressEnter();
+    EXPECT_EQ(window.TakeCommits(), 0) << "the second number is below its minimum";
+    EXPECT_EQ(RowValueAsDouble(area->Value()), 500.0);
+    window.TypeText(*pair, "5, 200");
+    window.PressEnter();
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(RowValueAsDouble(x->Value()), 5.0);
+    EXPECT_EQ(RowValueAsDouble(area->Value()), 200.0);
+    window.Grid().ClearSelection();
+    gridtest::Pump();
+
+    // The buttons answer only while the mouse is over the row.
+    auto* property = dynamic_cast<CDoublePairButtonProp*>(window.Adapter().PropertyOf(*pair));
+    ASSERT_NE(property, nullptr);
+    const wxRect cell = window.Grid().ValueRect(property);
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(wxPoint(cell.x + 30, cell.y + 3));
+    window.Grid().GetEventHandler()->ProcessEvent(move);
+    EXPECT_TRUE(property->IsHovered());
+    const int size = CDoublePairButtonProp::ButtonSize(cell.height);
+    window.ClickValue(*pair, {1 + size + size / 2, 3});
+    EXPECT_EQ(pressed, 1);
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    window.Grid().GetEventHandler()->ProcessEvent(leave);
+    EXPECT_FALSE(property->IsHovered());
+}
+
+TEST_F(GridRows, PointDialogAppliesOnlyWholePointsThatChanged)
+{
+    IGridRow* row = CreateVertexProperty(grid(), {1, 0.1, 3}, 15, nullptr);
+    auto* property = dynamic_cast<CVertexProperty*>(window.Adapter().PropertyOf(*row));
+    ASSERT_NE(property, nullptr);
+    CDlgEditVertex* dialog = property->OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    gridtest::Pump();
+    EXPECT_EQ(dialog->Field(1).GetValue(), "0.1");
+    EXPECT_EQ(window.TakeCommits(), 0) << "the fields read back as the point: nothing changed";
+
+    const struct {
+        int axis;
+        const char* text;
+        int commits;
+        SGridPoint point;
+    } steps[] = {
+        {1, "", 0, {1, 0.1, 3}},
+        {1, "7", 1, {1, 7, 3}},
+        {2, "1,5", 0, {1, 7, 3}},
+        {2, "-2", 1, {1, 7, -2}},
+    };
+    for (const auto& s : steps) {
+        dialog->Field(s.axis).SetValue(s.text);
+        gridtest::Pump();
+        EXPECT_EQ(window.TakeCommits(), s.commits) << '"' << s.text << '"';
+        EXPECT_EQ(row->Value(), RowValue(s.point)) << '"' << s.text << '"';
+    }
+    dialog->Reset();
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(row->Value(), RowValue(SGridPoint{1, 0.1, 3}));
+
+    // The row going closes its dialog; the dialog outlives nothing.
+    grid().Clear();
+    gridtest::Pump();
+    EXPECT_EQ(window.TakeCommits(), 0);
+}
+
+// End to end with real key presses: typing into the open editor and Enter
+// commit once.
+TEST_F(GridRows, TypedKeysAndEnterCommitOnce)
+{
+    IGridRow* row = CreateNumberWithUnitProperty(grid(), 64002, 0, 5.0, 64003, 11, 0.0, 10.0, 0, nullptr);
+    auto* edit = wxDynamicCast(window.OpenEditor(*row), wxTextCtrl);
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SelectAll();
+    gridtest::Pump();
+    ASSERT_TRUE(edit->HasFocus()) << "the virtual display gave the editor no focus";
+    wxUIActionSimulator keys;
+    keys.Text("8.25");
+    keys.Char(WXK_RETURN);
+    for (int i = 0; i < 20 && RowValueAsDouble(row->Value()) != 8.25; ++i) {
+        gridtest::Pump();
+        wxMilliSleep(5);
+    }
+    EXPECT_EQ(RowValueAsDouble(row->Value()), 8.25);
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(row->ValueText(), "8.2 mm");
 }

@@ -4,6 +4,7 @@
 #include "app/pages/CSelectedMassDisCurve.h"
 #include "app/pages/CSelectedMassDisProfile.h"
 #include "app/pages/CSelectedRawMaterial.h"
+#include "app/pages/CSelectedTemplateLayout.h"
 
 std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t /*geometryUid*/)
 {
@@ -14,6 +15,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelectedMassDisProfile>(ident);
     case CSelectedMassDisCurve::kKind:
         return std::make_unique<CSelectedMassDisCurve>(ident);
+    case CSelectedTemplateLayout::kKind:
+        return std::make_unique<CSelectedTemplateLayout>(ident);
     case SELKIND_PASS_ITEM:
         return std::make_unique<CSelectedFinishedPartItem>(ident);
     default:

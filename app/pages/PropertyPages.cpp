@@ -5,6 +5,7 @@
 #include "app/pages/CSelectedMassDisProfile.h"
 #include "app/pages/CSelectedRawMaterial.h"
 #include "app/pages/CSelectedTemplateLayout.h"
+#include "app/pages/CSelectedTitleblock.h"
 
 std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t /*geometryUid*/)
 {
@@ -17,6 +18,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelectedMassDisCurve>(ident);
     case CSelectedTemplateLayout::kKind:
         return std::make_unique<CSelectedTemplateLayout>(ident);
+    case CSelectedTitleblock::kKind:
+        return std::make_unique<CSelectedTitleblock>(ident);
     case SELKIND_PASS_ITEM:
         return std::make_unique<CSelectedFinishedPartItem>(ident);
     default:

@@ -4,6 +4,7 @@
 #include "app/pages/CSelectedMassDisCurve.h"
 #include "app/pages/CSelectedMassDisProfile.h"
 #include "app/pages/CSelectedRawMaterial.h"
+#include "app/pages/CSelectedSpineLine.h"
 #include "app/pages/CSelectedTemplateLayout.h"
 #include "app/pages/CSelectedTitleblock.h"
 
@@ -20,6 +21,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelectedTemplateLayout>(ident);
     case CSelectedTitleblock::kKind:
         return std::make_unique<CSelectedTitleblock>(ident);
+    case CSelectedSpineLine::kKind:
+        return std::make_unique<CSelectedSpineLine>(ident);
     case SELKIND_PASS_ITEM:
         return std::make_unique<CSelectedFinishedPartItem>(ident);
     default:

@@ -1,8 +1,11 @@
 #include "app/pages/PropertyPages.h"
 
 #include "app/pages/CSelectedFinishedPartItem.h"
+#include "app/pages/CSelectedImageExport.h"
+#include "app/pages/CSelectedLanguageSettings.h"
 #include "app/pages/CSelectedMassDisCurve.h"
 #include "app/pages/CSelectedMassDisProfile.h"
+#include "app/pages/CSelectedPrinterSettings.h"
 #include "app/pages/CSelectedRawMaterial.h"
 #include "app/pages/CSelectedSpineLine.h"
 #include "app/pages/CSelectedTemplateLayout.h"
@@ -11,6 +14,12 @@
 std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t /*geometryUid*/)
 {
     switch (ident.kind) {
+    case CSelectedLanguageSettings::kKind:
+        return std::make_unique<CSelectedLanguageSettings>(ident);
+    case CSelectedPrinterSettings::kKind:
+        return std::make_unique<CSelectedPrinterSettings>(ident);
+    case CSelectedImageExport::kKind:
+        return std::make_unique<CSelectedImageExport>(ident);
     case CSelectedRawMaterial::kKind:
         return std::make_unique<CSelectedRawMaterial>(ident);
     case CSelectedMassDisProfile::kKind:

@@ -1,5 +1,6 @@
 #include "app/pages/PropertyPages.h"
 
+#include "app/pages/CSelected2DExportProfile.h"
 #include "app/pages/CSelectedFinishedPartItem.h"
 #include "app/pages/CSelectedImageExport.h"
 #include "app/pages/CSelectedLanguageSettings.h"
@@ -32,6 +33,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelectedTitleblock>(ident);
     case CSelectedSpineLine::kKind:
         return std::make_unique<CSelectedSpineLine>(ident);
+    case CSelected2DExportProfile::kKind:
+        return std::make_unique<CSelected2DExportProfile>(ident);
     case SELKIND_PASS_ITEM:
         return std::make_unique<CSelectedFinishedPartItem>(ident);
     default:

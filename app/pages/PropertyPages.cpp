@@ -1,6 +1,7 @@
 #include "app/pages/PropertyPages.h"
 
 #include "app/pages/CSelected2DExportProfile.h"
+#include "app/pages/CSelected3DExportProfile.h"
 #include "app/pages/CSelectedFinishedPartItem.h"
 #include "app/pages/CSelectedImageExport.h"
 #include "app/pages/CSelectedLanguageSettings.h"
@@ -35,6 +36,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelectedSpineLine>(ident);
     case CSelected2DExportProfile::kKind:
         return std::make_unique<CSelected2DExportProfile>(ident);
+    case CSelected3DExportProfile::kKind:
+        return std::make_unique<CSelected3DExportProfile>(ident);
     case SELKIND_PASS_ITEM:
         return std::make_unique<CSelectedFinishedPartItem>(ident);
     default:

@@ -9,6 +9,7 @@
 #include "app/pages/CSelectedMassDisProfile.h"
 #include "app/pages/CSelectedPrinterSettings.h"
 #include "app/pages/CSelectedRawMaterial.h"
+#include "app/pages/CSelectedSketcherSettings.h"
 #include "app/pages/CSelectedSpineLine.h"
 #include "app/pages/CSelectedTemplateLayout.h"
 #include "app/pages/CSelectedTitleblock.h"
@@ -38,6 +39,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelected2DExportProfile>(ident);
     case CSelected3DExportProfile::kKind:
         return std::make_unique<CSelected3DExportProfile>(ident);
+    case CSelectedSketcherSettings::kKind:
+        return std::make_unique<CSelectedSketcherSettings>(ident);
     case SELKIND_PASS_ITEM:
         return std::make_unique<CSelectedFinishedPartItem>(ident);
     default:

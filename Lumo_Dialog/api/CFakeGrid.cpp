@@ -32,6 +32,11 @@ public:
     std::string Caption() const override { return m_spec.caption; }
     std::string Description() const override { return m_spec.description; }
     std::string Label() const override { return m_spec.label; }
+    void SetCaption(const std::string& caption, const std::string& description) override
+    {
+        m_spec.caption = caption;
+        m_spec.description = description;
+    }
     RowValue Value() const override { return m_spec.value; }
     void SetValue(const RowValue& value) override
     {

@@ -17,6 +17,8 @@ public:
     virtual std::string Description() const = 0;
     // The text beside a check box or radio button.
     virtual std::string Label() const = 0;
+    // Renames the row (a page whose row changes meaning with another value).
+    virtual void SetCaption(const std::string& caption, const std::string& description) = 0;
 
     virtual RowValue Value() const = 0;
     // Sets the value shown; reports no change (pages call it while filling).

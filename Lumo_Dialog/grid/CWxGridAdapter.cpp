@@ -59,6 +59,13 @@ public:
     std::string Caption() const override { return m_p->GetLabel().utf8_string(); }
     std::string Description() const override { return m_p->GetHelpString().utf8_string(); }
     std::string Label() const override { return m_label; }
+    void SetCaption(const std::string& caption, const std::string& description) override
+    {
+        m_p->SetLabel(wxString::FromUTF8(caption));
+        m_p->SetHelpString(wxString::FromUTF8(description));
+        if (wxPropertyGrid* grid = m_p->GetGrid())
+            grid->RefreshProperty(m_p);
+    }
 
     RowValue Value() const override
     {

@@ -15,13 +15,13 @@ constexpr unsigned kTextProperties = 31042;
 // Counts a page call in progress, so that a page replaced meanwhile lives on
 // until the call is over.
 class CCallScope {
-public:
+  public:
     explicit CCallScope(int& depth) : m_depth(depth) { ++m_depth; }
     ~CCallScope() { --m_depth; }
     CCallScope(const CCallScope&) = delete;
     CCallScope& operator=(const CCallScope&) = delete;
 
-private:
+  private:
     int& m_depth;
 };
 
@@ -75,6 +75,7 @@ bool CPropertiesPaneCore::SetSelectedObject(std::unique_ptr<IPropertyPage>& page
     if (caption.empty())
         caption = "Properties";
     if (m_page) {
+        m_page->SetOwner(this);
         m_page->GetCaption(caption);
         m_page->FillPropertyGrid(m_host);
     }
@@ -94,6 +95,14 @@ void CPropertiesPaneCore::Refill()
     m_host.ClearRows();
     m_page->FillPropertyGrid(m_host);
     m_host.Thaw();
+}
+
+void CPropertiesPaneCore::RemovePage(std::int32_t serial)
+{
+    if (!m_page || m_page->GetIdent().serial != serial)
+        return;
+    std::unique_ptr<IPropertyPage> none;
+    SetSelectedObject(none);
 }
 
 void CPropertiesPaneCore::Retire(std::unique_ptr<IPropertyPage> page)

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-class CPropertiesPaneCore {
-public:
+class CPropertiesPaneCore : public IPageOwner {
+  public:
     struct SServices {
         // Stamps the open document with that id; nothing when none has it.
         std::function<void(std::int32_t documentId)> stampDocument;
@@ -28,7 +28,11 @@ public:
     static SServices DefaultServices();
 
     CPropertiesPaneCore(IPaneHost& host, SServices services = DefaultServices());
-    ~CPropertiesPaneCore();
+    ~CPropertiesPaneCore() override;
+
+    // IPageOwner: a page whose object vanished takes itself down through here.
+    void RemovePage(std::int32_t serial) override;
+    std::weak_ptr<void> Lifetime() const override { return m_lifetime; }
 
     // Installs the page (null clears the pane). The same object as the page
     // shown keeps the shown page: false, and `page` stays with the caller.
@@ -51,7 +55,7 @@ public:
     // Whether `candidate` names the object the shown page shows.
     static bool IsSamePage(const IPropertyPage& shown, const IPropertyPage& candidate);
 
-private:
+  private:
     // Stamps the page's document, then redraws with the hint.
     void AfterEdit(int hint);
     void Retire(std::unique_ptr<IPropertyPage> page);
@@ -62,4 +66,5 @@ private:
     // Pages replaced while one of their own calls ran.
     std::vector<std::unique_ptr<IPropertyPage>> m_retired;
     int m_callDepth = 0;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

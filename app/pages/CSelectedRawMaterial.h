@@ -1,0 +1,45 @@
+#pragma once
+// The page of the calibration plan's raw material: the billet's section type
+// and size, scale, thermal expansion and contraction, density and, for
+// square billets, the weight class of their rounded edges, with the derived
+// areas, lengths and weight per metre. Edits go to the plan, whose worker
+// then rebuilds the passes.
+
+#include "app/pages/CSelectedObject.h"
+
+#include <cstdint>
+
+struct SRawMaterialData;
+
+class CSelectedRawMaterial : public CSelectedObject {
+  public:
+    static constexpr std::uint32_t kKind = 27;
+
+    enum RowId : std::uint64_t {
+        RowSize = 23,
+        RowScale = 24,
+        RowExpansion = 25,
+        RowContraction = 26,
+        RowDensity = 27,
+        RowType = 28,
+        RowWeightClass = 58,
+        RowFactor = 59,
+        RowWeightPerMetre = 60,
+        RowLengthCold = 61,
+        RowLengthWarm = 62,
+        RowAreaCold = 63,
+        RowAreaWarm = 64,
+    };
+
+    explicit CSelectedRawMaterial(const SSelectionIdent& ident);
+
+  protected:
+    void Fill(IPropertyGrid& grid) override;
+    int ApplyRow(IGridRow& row) override;
+
+  private:
+    // The text of the weight class row for a section type and factor.
+    static std::string WeightClassText(std::int32_t type, double factor);
+    void ShowTypeRows(std::int32_t type, double factor);
+    void UpdateWeightPerMetre();
+};

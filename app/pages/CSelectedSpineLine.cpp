@@ -1,0 +1,185 @@
+#include "app/pages/CSelectedSpineLine.h"
+
+#include "app/pages/PageTexts.h"
+
+#include "app/document/CCADDocEx.h"
+
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Dialog/api/RowFactories.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace {
+
+double DefaultRadius()
+{
+    return GetMassDisProfiles().GetCurrent().cornerRadius;
+}
+
+// The spine's radii, one per point (missing ones the profile's default).
+std::vector<double> RadiiPerPoint(const CMassenverteilung& md, int count)
+{
+    std::vector<double> radii = md.GetCornerRadii();
+    radii.resize(static_cast<size_t>(count), DefaultRadius());
+    return radii;
+}
+
+CVertexArray Points(const CMassenverteilung& md)
+{
+    return md.GetSpinePoints() ? *md.GetSpinePoints() : CVertexArray();
+}
+
+} // namespace
+
+CSelectedSpineLine::CSelectedSpineLine(const SSelectionIdent& ident) : CSelectedObject(ident)
+{
+}
+
+CMassenverteilung* CSelectedSpineLine::FindMassDistribution() const
+{
+    auto* doc = dynamic_cast<CCADDocEx*>(FindDocumentById(static_cast<int32_t>(GetIdent().documentId)));
+    return doc ? doc->GetMassDistribution() : nullptr;
+}
+
+void CSelectedSpineLine::Fill(IPropertyGrid& grid)
+{
+    const CMassenverteilung* md = FindMassDistribution();
+    if (!md)
+        return;
+    const CVertexArray points = Points(*md);
+    const int count = std::min(points.GetSize(), kMaxRows);
+    const std::vector<double> radii = RadiiPerPoint(*md, points.GetSize());
+    for (int i = 0; i < count; ++i) {
+        RowSpec spec;
+        spec.kind = RowKind::Group;
+        std::string caption = PageText(31068);
+        const size_t at = caption.find("%d");
+        if (at != std::string::npos)
+            caption.replace(at, 2, std::to_string(i + 1));
+        spec.caption = caption;
+        spec.value = std::string();
+        spec.dataId = ItemRow(i, 0);
+        IGridRow* group = grid.AddRow(nullptr, spec);
+        const CVertex& p = points[i];
+        CreateVertexProperty(grid, SGridPoint{p.x, p.y, p.z}, ItemRow(i, RowPoint), group);
+        CreateNumberWithUnitProperty(grid, 31080, 31067, radii[static_cast<size_t>(i)], 31839,
+                                     ItemRow(i, RowRadius), -DBL_MAX, DBL_MAX, 0, group);
+    }
+}
+
+void CSelectedSpineLine::Rebuild()
+{
+    if (IPropertyGrid* grid = GetGrid()) {
+        grid->Freeze();
+        grid->Clear();
+        m_selectedRow = 0;
+        Fill(*grid);
+        grid->Thaw();
+    }
+}
+
+int CSelectedSpineLine::ApplyRow(IGridRow& row)
+{
+    CMassenverteilung* md = FindMassDistribution();
+    if (!md)
+        return 0;
+    CVertexArray points = Points(*md);
+    const int index = static_cast<int>(row.DataId() >> 16);
+    // A row of a point that has gone meanwhile changes nothing.
+    if (index < 0 || index >= points.GetSize())
+        return 0;
+    std::vector<double> radii = RadiiPerPoint(*md, points.GetSize());
+    switch (row.DataId() & 0xFFFF) {
+    case RowPoint: {
+        const RowValue value = row.Value();
+        if (!std::holds_alternative<SGridPoint>(value))
+            return 0;
+        const SGridPoint& p = std::get<SGridPoint>(value);
+        points[index] = CVertex(p.x, p.y, p.z);
+        break;
+    }
+    case RowRadius:
+        radii[static_cast<size_t>(index)] = RowValueAsDouble(row.Value());
+        break;
+    default:
+        return 0;
+    }
+    md->SetSpine(points, std::move(radii));
+    return 4;
+}
+
+int CSelectedSpineLine::OnCommand(int id)
+{
+    CMassenverteilung* md = FindMassDistribution();
+    if (!md)
+        return 0;
+    CVertexArray points = Points(*md);
+    std::vector<double> radii = RadiiPerPoint(*md, points.GetSize());
+    const int selected = m_selectedRow ? static_cast<int>(m_selectedRow >> 16) : -1;
+    switch (id) {
+    case CmdAppend:
+        if (points.GetSize() == 0) {
+            points.Add(CVertex(0, 0, 0));
+            radii.push_back(DefaultRadius());
+        } else {
+            points.Add(points.Last());
+            radii.push_back(radii.back());
+        }
+        md->SetSpine(points, std::move(radii));
+        break;
+    case CmdDelete:
+        if (selected < 0 || selected >= points.GetSize())
+            return 0;
+        points.Points().erase(points.Points().begin() + selected);
+        radii.erase(radii.begin() + selected);
+        md->SetSpine(points, std::move(radii));
+        break;
+    case CmdInsert:
+        if (selected < 0 || selected >= points.GetSize())
+            return 0;
+        md->InsertSpinePoint(selected);
+        break;
+    case CmdDeleteAll:
+        md->SetSpine(CVertexArray(), {});
+        break;
+    case CmdAutomatic: {
+        auto* doc = dynamic_cast<CCADDocEx*>(FindDocumentById(static_cast<int32_t>(GetIdent().documentId)));
+        md->GenBrickMatAutoSpine(doc ? doc->GetGeometry() : nullptr);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+    md->UpdateSpineCurve();
+    Rebuild();
+    return 4;
+}
+
+void CSelectedSpineLine::OnUpdateCommandUI(ICmdUI& ui)
+{
+    const CMassenverteilung* md = FindMassDistribution();
+    if (!md)
+        return;
+    switch (ui.GetId()) {
+    case CmdDelete:
+    case CmdInsert:
+        ui.Enable(m_selectedRow != 0);
+        break;
+    case CmdDeleteAll:
+        ui.Enable(md->GetSpinePoints() && md->GetSpinePoints()->GetSize() > 0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CSelectedSpineLine::OnChangeSelection(std::uint32_t newRow, std::uint32_t /*oldRow*/)
+{
+    m_selectedRow = newRow;
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The page of a document's spine line: its points and the corner radius at
+// each, with a toolbar that appends, inserts, deletes and clears points and
+// computes a spine line from the CAD geometry. Every call reads the spine
+// again; rows of points that have gone change nothing.
+
+#include "app/pages/CSelectedObject.h"
+
+#include <cstdint>
+
+class CMassenverteilung;
+
+class CSelectedSpineLine : public CSelectedObject {
+  public:
+    static constexpr std::uint32_t kKind = 39;
+    static constexpr int kToolbarId = 475;
+    // At most this many points are listed.
+    static constexpr int kMaxRows = 500;
+
+    enum RowId : std::uint64_t { RowPoint = 167, RowRadius = 168 };
+    static constexpr std::uint64_t ItemRow(int index, std::uint64_t id)
+    {
+        return (std::uint64_t(index) << 16) | id;
+    }
+
+    enum Command : int {
+        CmdAppend = 20301,
+        CmdDelete = 20302,
+        CmdInsert = 20303,
+        CmdDeleteAll = 20304,
+        CmdAutomatic = 20306,
+    };
+
+    explicit CSelectedSpineLine(const SSelectionIdent& ident);
+
+    int GetToolbarId() const override { return kToolbarId; }
+    int OnCommand(int id) override;
+    void OnUpdateCommandUI(ICmdUI& ui) override;
+    bool OnChangeSelection(std::uint32_t newRow, std::uint32_t oldRow) override;
+
+  protected:
+    void Fill(IPropertyGrid& grid) override;
+    int ApplyRow(IGridRow& row) override;
+
+  private:
+    CMassenverteilung* FindMassDistribution() const;
+    // Rebuilds the rows from the spine.
+    void Rebuild();
+
+    // The selected row's data id; 0 for none.
+    std::uint32_t m_selectedRow = 0;
+};

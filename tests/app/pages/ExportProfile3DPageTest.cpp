@@ -1,0 +1,113 @@
+#include "tests/app/pages/PageTestSupport.h"
+
+#include "app/pages/CSelected3DExportProfile.h"
+
+#include "Lumo_Basic/profiles/ProfileLists.h"
+
+#include <functional>
+
+namespace {
+
+using namespace pagetest;
+using Page = CSelected3DExportProfile;
+using lumo::S3DExportProfile;
+
+class ExportProfile3DPage : public PageTest {
+  protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        auto& list = Get3DExportProfiles();
+        list.GetCurrentIndex();
+        m_wasModified = list.IsModified();
+        ASSERT_TRUE(list.Add(-1));
+        m_id = list[list.GetCount() - 1].id;
+        m_handlers.push_back(CEventManager::GetInstance().AddScopedHandler<C3DExportProfileChangedEvent>(
+            [this](C3DExportProfileChangedEvent* e) {
+                m_events.push_back({"Profile", e->GetObjectKind(), 0, e->m_profileId, 0});
+            }));
+    }
+    void TearDown() override
+    {
+        PageTest::TearDown();
+        Get3DExportProfiles().RemoveById(m_id);
+        Get3DExportProfiles().SetModified(m_wasModified);
+    }
+    S3DExportProfile& Stored() { return *Get3DExportProfiles().GetById(m_id); }
+    SSelectionIdent ProfileIdent()
+    {
+        SSelectionIdent ident;
+        ident.kind = Page::kKind;
+        static int serial = 9500;
+        ident.serial = ++serial;
+        ident.objectId = m_id;
+        return ident;
+    }
+
+    std::int32_t m_id = 0;
+    bool m_wasModified = false;
+};
+
+TEST_F(ExportProfile3DPage, EachEditIsStoredAndAnnounced)
+{
+    Stored().elements = 7; // not offered: shown and stored as roller products cold
+    ASSERT_TRUE(Show(ProfileIdent()));
+    EXPECT_EQ(Stored().elements, 2);
+    EXPECT_EQ(RowValueText(Row(Page::RowElements).Value()), "Roller products (cold)");
+    EXPECT_TRUE(TakeEvents().empty());
+
+    using Field = std::function<double(const S3DExportProfile&)>;
+    enum Action { Typed, Clicked, Chosen };
+    const struct {
+        std::uint64_t id;
+        Action action;
+        std::string value;
+        Field stored;
+        double expected;
+    } cases[] = {
+        {Page::RowElements, Chosen, "Finished part (warm)",
+         [](const S3DExportProfile& p) { return p.elements; }, 6},
+        {Page::RowSymmetry, Chosen, "Right half", [](const S3DExportProfile& p) { return p.symmetry; }, 6},
+        {Page::RowStlFormat, Chosen, "Ascii", [](const S3DExportProfile& p) { return p.stlAscii; }, 1},
+        {Page::RowSolid, Clicked, "", [](const S3DExportProfile& p) { return p.exportSolid; }, 1},
+        {Page::RowImpression, Clicked, "", [](const S3DExportProfile& p) { return p.exportSolid; }, 0},
+        {Page::RowNewFile, Clicked, "", [](const S3DExportProfile& p) { return p.newFile; }, 1},
+        {Page::RowMinimumModel, Clicked, "", [](const S3DExportProfile& p) { return p.useDataReduce; }, 1},
+        {Page::RowNurbs, Clicked, "", [](const S3DExportProfile& p) { return p.exportNurbs; }, 0},
+        {Page::RowBoundaries, Clicked, "", [](const S3DExportProfile& p) { return p.export3DBoundary; }, 0},
+        {Page::RowSecant, Typed, "0.05", [](const S3DExportProfile& p) { return p.stlSektol; }, 0.05},
+        {Page::RowTriangle, Typed, "500", [](const S3DExportProfile& p) { return p.stlTrisize; }, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        switch (c.action) {
+        case Typed:
+            ASSERT_TRUE(Grid().Type(Row(c.id), c.value));
+            break;
+        case Clicked:
+            Grid().Click(Row(c.id));
+            break;
+        case Chosen:
+            Choose(Row(c.id), c.value);
+            break;
+        }
+        EXPECT_DOUBLE_EQ(c.stored(Stored()), c.expected);
+        EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Profile", 15, 0, m_id, 0}}));
+    }
+    EXPECT_FALSE(Grid().Type(Row(Page::RowSecant), "0.005"));
+}
+
+TEST_F(ExportProfile3DPage, TheDistanceCountsOnlyForAUserDefinedDisplacement)
+{
+    ASSERT_TRUE(Show(ProfileIdent()));
+    EXPECT_FALSE(Row(Page::RowDistance).IsEditable());
+    Choose(Row(Page::RowDisplacement), std::string("User defined distance"));
+    EXPECT_EQ(Stored().segmentDisplacement, 2);
+    ASSERT_TRUE(Grid().Type(Row(Page::RowDistance), "40"));
+    EXPECT_EQ(Stored().displacement, 40.0);
+    Choose(Row(Page::RowDisplacement), std::string("No displacement"));
+    EXPECT_EQ(Stored().segmentDisplacement, 1);
+    EXPECT_FALSE(Row(Page::RowDistance).IsEditable());
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "tests/app/pages/PageTestSupport.h"
+
+#include "app/pages/CSelectedMassDisCurve.h"
+
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+
+#include <cfloat>
+#include <functional>
+
+namespace {
+
+using namespace pagetest;
+using Page = CSelectedMassDisCurve;
+
+// A project with one imported curve of five points.
+class MassDisCurvePage : public PageTest {
+  protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        m_doc = NewProject();
+        ASSERT_NE(m_doc, nullptr);
+        m_curve = AddCurve(MCT_PLAIN, "Imported");
+        m_handlers.push_back(CEventManager::GetInstance().AddScopedHandler<CMDCurveChangedEvent>(
+            [this](CMDCurveChangedEvent* e) {
+                m_events.push_back({"Curve", e->GetObjectKind(), e->GetDocumentId(), e->m_curveId, 0});
+            }));
+    }
+    int AddCurve(int32_t type, const std::string& name)
+    {
+        CCPOwnerGuard lock(m_doc);
+        CMassenverteilung& md = *m_doc->GetMassDistribution();
+        const int index = md.AppendCurve(doctest::MakeCurve(md, type, name, 1.0));
+        return md.GetCurve(index).GetId();
+    }
+    template <class T> T Read(const std::function<T(CMasListItem&)>& read)
+    {
+        CCPOwnerGuard lock(m_doc);
+        CMassenverteilung& md = *m_doc->GetMassDistribution();
+        return read(md.GetCurve(md.GetCurves().IndexOfId(m_curve)));
+    }
+    SSelectionIdent CurveIdent(int id)
+    {
+        SSelectionIdent ident = Ident(Page::kKind, *m_doc);
+        ident.objectId = id;
+        return ident;
+    }
+
+    CKestrovaDoc* m_doc = nullptr;
+    int m_curve = 0;
+};
+
+// The dump without the date row, which shows when the test ran.
+std::string WithoutDate(const std::string& dump)
+{
+    std::string out;
+    size_t from = 0;
+    while (from < dump.size()) {
+        const size_t end = dump.find('\n', from);
+        const std::string line = dump.substr(from, end - from + 1);
+        if (line.find("\"Date\"") == std::string::npos)
+            out += line;
+        from = end == std::string::npos ? dump.size() : end + 1;
+    }
+    return out;
+}
+
+TEST_F(MassDisCurvePage, ShowsTheCurvesRows)
+{
+    ASSERT_TRUE(Show(CurveIdent(m_curve)));
+    EXPECT_EQ(m_window.caption, "Imported");
+    EXPECT_EQ(m_window.toolbar, 471);
+    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdFilter2), 4);
+    EXPECT_EQ(WithoutDate(Grid().Dump()), R"dump(group "Information" =  #0
+  number "Volume" = 102.1 cm³ #7
+group "Display properties" =  #0
+  value "Name" = Imported #5
+  check "Show curve" = 1 #9
+  check "Show header" = 1 #10
+  colour "Color" = #000000 #11
+  number "Initial point" = 0 mm #12
+group "Offsets" =  #0
+  group "Offset 1" =  #15
+    number "Factor:" = 2 #16
+    number "Offset:" = 0 mm² #17
+    number "Minimum:" = 0 mm #18
+    number "Maximum:" = 160 mm #19
+group "Edit point data" =  #0
+  pair "Point 1" =  #0
+    number "X-Position" = 0 mm #183
+    number "Area" = 300 mm² #184
+  pair "Point 2" =  #0
+    number "X-Position" = 40 mm #65719
+    number "Area" = 342.1 mm² #65720
+  pair "Point 3" =  #0
+    number "X-Position" = 80 mm #131255
+    number "Area" = 345.5 mm² #131256
+  pair "Point 4" =  #0
+    number "X-Position" = 120 mm #196791
+    number "Area" = 307.1 mm² #196792
+  pair "Point 5" =  #0
+    number "X-Position" = 160 mm #262327
+    number "Area" = 262.2 mm² #262328
+)dump");
+    // Both limits sit at the ends of the curve: no limit, boxes cleared.
+    EXPECT_EQ(Row(Page::RowMinimum).Number().checkState, 2);
+    EXPECT_EQ(Row(Page::RowMaximum).Number().checkState, 2);
+}
+
+TEST_F(MassDisCurvePage, EachEditReachesTheCurve)
+{
+    using Reader = std::function<double(CMasListItem&)>;
+    const struct {
+        std::uint64_t id;
+        std::string typed;
+        Reader stored;
+        double expected;
+        int eventKind; // 0: none
+    } cases[] = {
+        {Page::RowInitialPoint, "5", [](CMasListItem& c) { return c.GetHeader().initialX; }, 5.0, 0},
+        {Page::RowFactor, "3", [](CMasListItem& c) { return c.GetFilters()[0].faktor; }, 3.0, 0},
+        {Page::RowOffset, "10", [](CMasListItem& c) { return c.GetFilters()[0].offset; }, 10.0, 0},
+        {Page::ItemRow(1, Page::RowPointX), "45", [](CMasListItem& c) { return c.GetRawPoints()[1].x; }, 45.0,
+         0},
+        {Page::ItemRow(1, Page::RowPointArea), "350", [](CMasListItem& c) { return c.GetRawPoints()[1].y; },
+         350.0, 0},
+    };
+    ASSERT_TRUE(Show(CurveIdent(m_curve)));
+    m_pane->OnPageCommand(Page::CmdFilter1);
+    TakeEvents();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_hints.clear();
+        m_doc->GetUndoHistory().PushUndo(std::make_unique<CUndoStep>("", m_doc->GetDocumentId()));
+        const std::string caption = Row(c.id).Caption();
+        ASSERT_TRUE(Grid().Type(Row(c.id), c.typed));
+        EXPECT_NEAR(Read<double>(c.stored), c.expected, 1e-9);
+        EXPECT_EQ(m_hints, std::vector<int>{4});
+        EXPECT_EQ(m_doc->GetUndoHistory().NewestNamedStep()->GetName(),
+                  "Curve Imported: " + caption + " changed");
+        EXPECT_TRUE(TakeEvents().empty());
+    }
+
+    // The name is stored trimmed and announced.
+    ASSERT_TRUE(Grid().Type(Row(Page::RowName), "  Renamed "));
+    EXPECT_EQ(Read<std::string>([](CMasListItem& c) { return c.GetName(); }), "Renamed");
+    EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Curve", 40, m_doc->GetDocumentId(), m_curve, 0}}));
+
+    // Hiding the curve hides its header too and locks the header's box.
+    Grid().Click(Row(Page::RowShowCurve));
+    EXPECT_EQ(
+        Read<int>([](CMasListItem& c) { return c.GetHeader().showcurve + 2 * c.GetHeader().showheader; }), 0);
+    EXPECT_FALSE(Row(Page::RowShowHeader).IsEnabled());
+    EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Curve", 41, m_doc->GetDocumentId(), m_curve, 0}}));
+}
+
+TEST_F(MassDisCurvePage, PointButtonsCopyAndDelete)
+{
+    ASSERT_TRUE(Show(CurveIdent(m_curve)));
+    IGridRow* pointRow = Grid().FindByData(Page::RowPointX)->Parent();
+    Grid().Click(*pointRow, 0); // copy point 1
+    EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetRawPoints().GetSize(); }), 6);
+    EXPECT_EQ(Read<double>([](CMasListItem& c) { return c.GetRawPoints()[1].y; }), 300.0);
+    EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Curve", 39, m_doc->GetDocumentId(), m_curve, 0}}));
+    // The rows follow the curve once the click is over.
+    EXPECT_NE(Grid().FindByData(Page::ItemRow(5, Page::RowPointX)), nullptr);
+
+    for (int i = 0; i < 4; ++i)
+        Grid().Click(*Grid().FindByData(Page::RowPointX)->Parent(), 1);
+    TakeEvents();
+    EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetRawPoints().GetSize(); }), 2);
+    // The last two points stay.
+    Grid().Click(*Grid().FindByData(Page::RowPointX)->Parent(), 1);
+    EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetRawPoints().GetSize(); }), 2);
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(MassDisCurvePage, ADeletedCurveEmptiesThePaneAfterTheEvent)
+{
+    ASSERT_TRUE(Show(CurveIdent(m_curve)));
+    IPropertyPage* page = m_pane->GetPage();
+    CEventManager::GetInstance().PostEvent(new CMDCurveChangedEvent(38, m_doc->GetDocumentId(), m_curve));
+    CEventManager::GetInstance().DispatchPendingEvents();
+    // The page outlives the dispatch that told it.
+    EXPECT_EQ(m_pane->GetPage(), page);
+    DrainUIThreadTasks();
+    EXPECT_EQ(m_pane->GetPage(), nullptr);
+    EXPECT_EQ(Grid().TopCount(), 0u);
+}
+
+TEST_F(MassDisCurvePage, APlanCurvesPointsAreReadOnly)
+{
+    const int planCurve = AddCurve(MCT_FINISHED, "Finished");
+    ASSERT_TRUE(Show(CurveIdent(planCurve)));
+    EXPECT_FALSE(Row(Page::RowPointX).IsEditable());
+    EXPECT_FALSE(Grid().Type(Row(Page::RowPointArea), "500"));
+    struct Ui : ICmdUI {
+        int enabled = -1;
+        int GetId() const override { return Page::CmdDeleteCurve; }
+        void Enable(bool on) override { enabled = on; }
+        void Check(bool) override {}
+    } ui;
+    m_pane->OnUpdatePageCommand(ui);
+    EXPECT_EQ(ui.enabled, 0);
+}
+
+TEST_F(MassDisCurvePage, APageWhoseCurveIsGoneDoesNothing)
+{
+    ASSERT_TRUE(Show(CurveIdent(m_curve)));
+    IGridRow& x = Row(Page::RowInitialPoint);
+    {
+        CCPOwnerGuard lock(m_doc);
+        CMassenverteilung& md = *m_doc->GetMassDistribution();
+        md.RemoveCurve(md.GetCurves().IndexOfId(m_curve));
+    }
+    m_hints.clear();
+    EXPECT_TRUE(Grid().Type(x, "7"));
+    EXPECT_EQ(m_hints, std::vector<int>{0});
+    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdFilter2), 0);
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+} // namespace

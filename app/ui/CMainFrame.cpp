@@ -15,6 +15,7 @@
 #include "app/ui/ProductPicture.h"
 
 #include "app/explorer/CExplorerPaneCore.h"
+#include "app/pages/PropertyPages.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"
 #include "app/shell/CUpdateCheck.h"
@@ -141,6 +142,9 @@ void CMainFrame::CreatePanes()
     // The properties pane exists first: the explorer shows its pages there.
     m_properties = new CPropertiesWnd(this);
     m_pageHost = std::make_unique<CPropertiesPageHost>(m_properties->GetCore());
+    m_pageHost->SetPageFactory([](const SExplorerPageRequest& request) {
+        return CreatePropertyPage(request.ident, request.geometryUid);
+    });
     m_explorer = new CExplorerPanel(this, m_pageHost.get());
     m_explorer->SetMinSize(FromDIP(wxSize(220, 200)));
     m_aui.AddPane(m_explorer, wxAuiPaneInfo().Name("explorer").Caption(text(31030, "Project explorer")).Left().Layer(1)

@@ -4,6 +4,10 @@
 
 #include "app/shell/AppCommands.h"
 
+#include "Lumo_Dialog/api/IGridRow.h"
+#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CWxGridAdapter.h"
+
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
 #include <wx/propgrid/props.h>
@@ -43,13 +47,19 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent) : wxPanel(parent, 2220, wxDefau
     // Made at a real size: the description box takes its share of the height.
     // The description area is our own text below the grid: the toolkit's
     // managed one sizes itself negatively while the docking manager lays out.
-    m_grid = new wxPropertyGrid(this, kGridId, wxDefaultPosition, GetClientSize(),
-                                   wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
+    m_grid = new CGridControl(this, kGridId, wxDefaultPosition, GetClientSize(),
+                              wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
     m_grid->SetColumnCount(2);
     m_description = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     Bind(wxEVT_SIZE, [this](wxSizeEvent&) { AdjustLayout(); });
 
     m_grid->Bind(wxEVT_PG_CHANGED, &CPropertiesWnd::OnGridChanged, this);
+    // Pages built from row factories fill the grid through the adapter; its
+    // rows' commits arrive here once, with the row.
+    m_adapter = std::make_unique<CWxGridAdapter>(*m_grid);
+    m_adapter->SetRowChangedHandler([this](IGridRow& row) {
+        m_core->OnPropertyChanged({static_cast<std::uint32_t>(row.DataId()), row.ValueText(), &row});
+    });
     m_grid->Bind(wxEVT_PG_SELECTED, &CPropertiesWnd::OnGridSelected, this);
     m_core = std::make_unique<CPropertiesPaneCore>(*this);
     m_caption = "Properties";
@@ -67,6 +77,11 @@ CPropertiesWnd::~CPropertiesWnd()
 wxPropertyGrid* CPropertiesWnd::GetGrid() const
 {
     return m_grid;
+}
+
+IPropertyGrid* CPropertiesWnd::GetPropertyGrid()
+{
+    return m_adapter.get();
 }
 
 void CPropertiesWnd::AddRow(const SPaneRow& row)
@@ -95,7 +110,7 @@ void CPropertiesWnd::Thaw()
 void CPropertiesWnd::ClearRows()
 {
     m_selectedRow = 0;
-    m_grid->Clear();
+    m_adapter->Clear();
     m_description->SetLabel(wxString());
 }
 
@@ -165,8 +180,10 @@ void CPropertiesWnd::AdjustLayout()
 
 void CPropertiesWnd::OnGridChanged(wxPropertyGridEvent& event)
 {
+    event.Skip();
     wxPGProperty* row = event.GetProperty();
-    if (!row)
+    // Rows of the adapter report through it.
+    if (!row || m_adapter->RowOf(row))
         return;
     m_core->OnPropertyChanged({DataIdOf(row), row->GetValueAsString().utf8_string()});
 }

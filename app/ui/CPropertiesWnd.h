@@ -14,6 +14,8 @@
 class wxPropertyGridEvent;
 class wxStaticText;
 class wxPropertyGrid;
+class CGridControl;
+class CWxGridAdapter;
 class wxToolBar;
 
 class CPropertiesWnd : public wxPanel, public IPaneHost {
@@ -37,6 +39,7 @@ public:
     void CommitEdit() override;
     void SetCaption(const std::string& caption) override;
     void SetToolbar(int toolbarId) override;
+    IPropertyGrid* GetPropertyGrid() override;
 
 private:
     void OnGridChanged(wxPropertyGridEvent& event);
@@ -45,7 +48,8 @@ private:
     void ToggleAlphabetic();
 
     std::unique_ptr<CPropertiesPaneCore> m_core;
-    wxPropertyGrid* m_grid = nullptr;
+    CGridControl* m_grid = nullptr;
+    std::unique_ptr<CWxGridAdapter> m_adapter;
     wxStaticText* m_description = nullptr;
     wxToolBar* m_toolbar = nullptr;
     int m_toolbarId = 0;

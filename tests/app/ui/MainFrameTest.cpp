@@ -6,6 +6,8 @@
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CExplorerPanel.h"
+#include "app/explorer/ExplorerIdent.h"
+#include "app/explorer/CExplorerPaneCore.h"
 #include "app/ui/COutputListCtrl.h"
 #include "app/ui/COutputWnd.h"
 #include "app/ui/CPropertiesWnd.h"
@@ -387,3 +389,25 @@ TEST(MainFrame, TheLayoutComesBackWithTheSessionsCaptions)
 }
 
 } // namespace
+
+TEST(MainFrame, AnExplorerSelectionShowsItsObjectsPageInThePropertiesPane)
+{
+    CMainFrame& frame = Frame();
+    CCADDocEx* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    // The raw material (the plan's first product), as a click on its entry selects it.
+    SSelectionIdent ident =
+        MakeEntryIdent(ENTRY_RAW_MATERIAL, static_cast<std::uint32_t>(doc->GetDocumentId()), 0, 30109, 983);
+    ident.index1 = 0;
+    ASSERT_TRUE(frame.GetExplorer()->GetCore().SelectIdent(ident));
+
+    CPropertiesWnd* pane = frame.GetPropertiesPane();
+    IPropertyPage* page = pane->GetCore().GetPage();
+    ASSERT_NE(page, nullptr) << "the page factory made the raw-material page";
+    EXPECT_EQ(page->GetIdent().kind, static_cast<std::uint32_t>(SELKIND_FIRST_PRODUCT));
+    EXPECT_NE(pane->GetGrid()->wxPropertyGridInterface::GetFirst(wxPG_ITERATE_DEFAULT), nullptr)
+        << "its rows reach the grid through the adapter";
+
+    std::unique_ptr<IPropertyPage> none;
+    frame.SetSelectedObject(none);
+}

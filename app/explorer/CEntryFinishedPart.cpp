@@ -1,5 +1,8 @@
 #include "app/explorer/CEntryFinishedPart.h"
 
+#include "app/explorer/ActivateViewMode.h"
+#include "app/view/ViewModes.h"
+
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "app/document/CCADDocEx.h"
@@ -85,4 +88,9 @@ void CEntryFinishedPart::OnFinishedPartChanged(CFinishedPartChangedEvent* event)
     default:
         return;
     }
+}
+
+void CEntryFinishedPart::Activate()
+{
+    ActivateViewMode(GetIdent().documentId, VIEWMODE_PLAN, true);
 }

@@ -8,6 +8,7 @@ class CFinishedPartChangedEvent;
 
 class CEntryFinishedPart : public CProjectExplorerEntry {
 public:
+    void Activate() override;
     explicit CEntryFinishedPart(std::uint32_t documentId);
     void BuildChildren() override;
 

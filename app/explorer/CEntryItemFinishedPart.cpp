@@ -1,5 +1,8 @@
 #include "app/explorer/CEntryItemFinishedPart.h"
 
+#include "app/explorer/ActivateViewMode.h"
+#include "app/view/ViewModes.h"
+
 #include "Lumo_Basic/lookup/PlanLookup.h"
 #include "Lumo_Techno/passdesign/CQuerschnitt.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
@@ -72,4 +75,9 @@ void CEntryItemFinishedPart::UpdateImage()
     WithSection([&](const CQuerschnitt& section) { picture = PictureOfSectionType(section.data.type); });
     SetImage(picture);
     InvalidateTree();
+}
+
+void CEntryItemFinishedPart::Activate()
+{
+    ActivateViewMode(GetIdent().documentId, VIEWMODE_PLAN, false);
 }

@@ -10,6 +10,7 @@ class CQuerschnitt;
 
 class CEntryItemFinishedPart : public CProjectExplorerEntrySelectedObject {
 public:
+    void Activate() override;
     explicit CEntryItemFinishedPart(const SSelectionIdent& ident);
 
     std::uint32_t GetItemColor() const override;

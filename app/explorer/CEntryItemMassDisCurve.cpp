@@ -1,5 +1,8 @@
 #include "app/explorer/CEntryItemMassDisCurve.h"
 
+#include "app/explorer/ActivateViewMode.h"
+#include "app/view/ViewModes.h"
+
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "app/document/CCADDocEx.h"
 #include "app/explorer/ExplorerTexts.h"
@@ -92,4 +95,9 @@ void CEntryItemMassDisCurve::OnCurveChanged(CMDCurveChangedEvent* event)
     default:
         return;
     }
+}
+
+void CEntryItemMassDisCurve::Activate()
+{
+    ActivateViewMode(GetIdent().documentId, VIEWMODE_DIAGRAM, false);
 }

@@ -9,6 +9,7 @@ class CMDCurveChangedEvent;
 
 class CEntryItemMassDisCurve : public CProjectExplorerEntrySelectedObject {
 public:
+    void Activate() override;
     explicit CEntryItemMassDisCurve(const SSelectionIdent& ident);
 
     std::vector<std::int32_t> GetStateImages() const override;

@@ -1,5 +1,8 @@
 #include "app/explorer/CEntryMassDisCurve.h"
 
+#include "app/explorer/ActivateViewMode.h"
+#include "app/view/ViewModes.h"
+
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "app/document/CCADDocEx.h"
 #include "app/explorer/CEntryItemMassDisCurve.h"
@@ -77,4 +80,9 @@ void CEntryMassDisCurve::OnCurveChanged(CMDCurveChangedEvent* event)
     // The diagram's quantity drop-down offers what the curve kinds present allow.
     if (checkQuantity && massDis->UpdateQuantityMode() && GetPane())
         GetPane()->RefreshDropDown(kQuantityDropDown);
+}
+
+void CEntryMassDisCurve::Activate()
+{
+    ActivateViewMode(GetIdent().documentId, VIEWMODE_DIAGRAM, true);
 }

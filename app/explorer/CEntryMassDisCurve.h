@@ -8,6 +8,7 @@ class CMDCurveChangedEvent;
 
 class CEntryMassDisCurve : public CProjectExplorerEntry {
 public:
+    void Activate() override;
     explicit CEntryMassDisCurve(std::uint32_t documentId);
     void BuildChildren() override;
 

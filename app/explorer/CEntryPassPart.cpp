@@ -1,5 +1,8 @@
 #include "app/explorer/CEntryPassPart.h"
 
+#include "app/explorer/ActivateViewMode.h"
+#include "app/view/ViewModes.h"
+
 #include "Lumo_Basic/lookup/PlanLookup.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "app/explorer/CEntryItemFinishedPart.h"
@@ -29,4 +32,9 @@ void CEntryPassPart::BuildChildren()
         ident.index2 = i;
         AddChild(std::make_unique<CEntryItemFinishedPart>(ident));
     }
+}
+
+void CEntryPassPart::Activate()
+{
+    ActivateViewMode(GetIdent().documentId, VIEWMODE_PLAN, true);
 }

@@ -5,6 +5,7 @@
 
 class CEntryPassPart : public CProjectExplorerEntry {
 public:
+    void Activate() override;
     explicit CEntryPassPart(const SSelectionIdent& ident);
     void BuildChildren() override;
 };

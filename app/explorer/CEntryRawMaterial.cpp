@@ -1,5 +1,8 @@
 #include "app/explorer/CEntryRawMaterial.h"
 
+#include "app/explorer/ActivateViewMode.h"
+#include "app/view/ViewModes.h"
+
 #include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "app/explorer/ExplorerIdent.h"
@@ -35,4 +38,9 @@ std::vector<std::int32_t> CEntryRawMaterial::GetStateImages() const
         }
     });
     return pictures;
+}
+
+void CEntryRawMaterial::Activate()
+{
+    ActivateViewMode(GetIdent().documentId, VIEWMODE_PLAN, false);
 }

@@ -5,6 +5,7 @@
 
 class CEntryRawMaterial : public CProjectExplorerEntrySelectedObject {
 public:
+    void Activate() override;
     explicit CEntryRawMaterial(std::uint32_t documentId);
     std::vector<std::int32_t> GetStateImages() const override;
 };

@@ -281,6 +281,9 @@ protected:
     void DeletePartsAndStopWorker();
 
 private:
+    // Puts the curve list of an undo or redo step in force; the list it
+    // replaces becomes a step of the other direction.
+    bool RestoreCurveStep(std::unique_ptr<CUndoStep> step, bool keepForRedo);
     void StartWorker();
 
     CUndoHistory m_undo;

@@ -79,29 +79,26 @@ void CCADDocEx::BeginCurveChange(const std::string& name)
 bool CCADDocEx::Undo()
 {
     CCPOwnerGuard lock(this);
-    std::unique_ptr<CUndoStep> step = m_undo.TakeNewestUndo(m_documentId);
-    auto* curves = dynamic_cast<CCurveListStep*>(step.get());
-    if (!curves || !m_massDistribution)
-        return false;
-    m_undo.PushRedo(
-        std::make_unique<CCurveListStep>(step->GetName(), m_documentId, m_massDistribution->GetCurves()));
-    m_massDistribution->GetCurves() = curves->GetCurves();
-    CheckQuantityMode();
-    SetModifiedFlag();
-    SendCurveChange(kCurvesChanged, 0);
-    UpdateAllViews(nullptr, kViewHintCurves);
-    return true;
+    return RestoreCurveStep(m_undo.TakeNewestUndo(m_documentId), true);
 }
 
 bool CCADDocEx::Redo()
 {
     CCPOwnerGuard lock(this);
-    std::unique_ptr<CUndoStep> step = m_undo.TakeFirstRedo(m_documentId);
+    return RestoreCurveStep(m_undo.TakeFirstRedo(m_documentId), false);
+}
+
+bool CCADDocEx::RestoreCurveStep(std::unique_ptr<CUndoStep> step, bool keepForRedo)
+{
     auto* curves = dynamic_cast<CCurveListStep*>(step.get());
     if (!curves || !m_massDistribution)
         return false;
-    m_undo.PushUndo(
-        std::make_unique<CCurveListStep>(step->GetName(), m_documentId, m_massDistribution->GetCurves()));
+    // The list being replaced becomes the step of the other direction.
+    auto replaced = std::make_unique<CCurveListStep>(step->GetName(), m_documentId, m_massDistribution->GetCurves());
+    if (keepForRedo)
+        m_undo.PushRedo(std::move(replaced));
+    else
+        m_undo.PushUndo(std::move(replaced));
     m_massDistribution->GetCurves() = curves->GetCurves();
     CheckQuantityMode();
     SetModifiedFlag();

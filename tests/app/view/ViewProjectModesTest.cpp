@@ -5,6 +5,7 @@
 #include "app/document/CKestrovaDoc.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
@@ -153,6 +154,31 @@ TEST_F(ProjectView, TheDiagramTipShowsTheCoordinatesUnderTheCursorInsideItsRange
     view->OnCommand(20656);
     view->OnMouseMove(0, {inside.x + 1, inside.y});
     EXPECT_EQ(host.tip, "");
+}
+
+TEST_F(ProjectView, TheColdOrWarmStateRecomputesTheDiagramsPlanCurves)
+{
+    view->OnCommand(20351);
+    ASSERT_TRUE(Frame());
+    CMassenverteilung* massDistribution = doc->GetMassDistribution();
+    ASSERT_NE(massDistribution, nullptr);
+    // A target curve of the plan, computed as the diagram computes it.
+    CMasListItemInfo header;
+    header.type = MCT_TARGET;
+    header.name = "target";
+    CMasListItem target(massDistribution, header);
+    *target.GetPointsUpdate() = CPoint2DArray{{0, 10}, {50, 20}, {100, 15}};
+    const int planCurve = massDistribution->AppendCurve(target);
+    ASSERT_GE(planCurve, 0);
+    massDistribution->GetCurve(planCurve).UpdatePoints(true);
+    ASSERT_GT(massDistribution->GetCurve(planCurve).GetComputedPoints().GetSize(), 0);
+
+    const int invalidations = host.invalidations;
+    CEventManager::GetInstance().PostEvent(new CProjectSettingsChangedEvent(12, doc->GetDocumentId()));
+    CEventManager::GetInstance().DispatchPendingEvents();
+    EXPECT_EQ(massDistribution->GetCurve(planCurve).GetComputedPoints().GetSize(), 0)
+        << "the plan's curve is computed anew for the other state";
+    EXPECT_GT(host.invalidations, invalidations);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "render/CAnimation.h"
 #include "render/CGLRenderContext.h"
 #include "render/CIntroPlayback.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "drawing/layout/TemplateLayout.h"
@@ -336,6 +337,13 @@ void CCADViewEx::OnProjectSettingsChanged(CProjectSettingsChangedEvent* event)
     if (!m_document || event->GetDocumentId() != m_document->GetDocumentId() || event->GetObjectKind() != 12)
         return;
     const int mode = m_viewMode.mode;
-    if (((mode == VIEWMODE_PLAN || mode == VIEWMODE_DIGITIZE) && m_show2D) || mode == VIEWMODE_DIAGRAM)
+    if (mode == VIEWMODE_DIAGRAM) {
+        // The curves taken from the plan follow the cold or warm state: the
+        // diagram computes them anew at its next paint.
+        if (CMassenverteilung* massDistribution = m_document->GetMassDistribution())
+            massDistribution->InvalidateDerivedCurves();
         Invalidate();
+    } else if ((mode == VIEWMODE_PLAN || mode == VIEWMODE_DIGITIZE) && m_show2D) {
+        Invalidate();
+    }
 }

@@ -283,6 +283,9 @@ private:
     // Runs the active diagram tool with a phase (0 move, 1 click, 2 end);
     // whether it changed something.
     bool RunDiagramTool(SViewPoint p, int phase);
+    // The diagram's coordinates under the cursor as the tooltip, while no
+    // tool or panning is under way and the cursor is inside the range.
+    void UpdateDiagramTip(unsigned flags, SViewPoint p);
     CGeoProxy* GetMarkedPassProxy() const;
     // Digitising
     void DrawDigitizePage(const SInterface& surface);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -180,6 +181,7 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
     const int mode = m_viewMode.mode;
     m_dragPoint = p;
     if (mode == VIEWMODE_DIAGRAM) {
+        UpdateDiagramTip(flags, p);
         if (m_diagram && m_navState == 1 && !(p == m_pressPoint)) {
             bool changed = false;
             if (flags & MK_MIDDLE) {
@@ -424,6 +426,29 @@ bool CCADViewEx::RunDiagramTool(SViewPoint p, int phase)
     case 6: return m_diagram->OnClearCurveLabels(p.x, p.y, phase);
     default: return false;
     }
+}
+
+void CCADViewEx::UpdateDiagramTip(unsigned flags, SViewPoint p)
+{
+    if (!m_diagram || p == m_pressPoint)
+        return;
+    if ((flags & MK_MIDDLE) || m_activeTool != 0 || m_diagram->GetScaleX() == 0.0 ||
+        m_diagram->GetScaleY() == 0.0) {
+        m_host.SetTip({});
+        return;
+    }
+    const double u = (p.x - m_diagram->GetOffsetX()) / m_diagram->GetScaleX();
+    const double w = (p.y - m_diagram->GetOffsetY()) / m_diagram->GetScaleY();
+    const SMassDisRange r = m_diagram->GetRange();
+    // The range's bounds may come in either order.
+    const auto within = [](double v, double a, double b) { return std::min(a, b) <= v && v <= std::max(a, b); };
+    if (!within(u, r.xFrom, r.xTo) || !within(w, r.yFrom, r.yTo)) {
+        m_host.SetTip({});
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f, %.0f", u, w);
+    m_host.SetTip(text);
 }
 
 int CCADViewEx::CursorId() const

@@ -5,6 +5,7 @@
 #include "app/document/CKestrovaDoc.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
@@ -116,6 +117,68 @@ TEST_F(ProjectView, TheDiagramModeDrawsThePageAndTheWheelZoomsIt)
     EXPECT_EQ(view->CursorId(), 546);
     view->OnRButtonDown(MK_RIGHT, {5, 5});
     EXPECT_EQ(view->GetActiveTool(), 0) << "a right press ends the tool";
+}
+
+TEST_F(ProjectView, TheDiagramTipShowsTheCoordinatesUnderTheCursorInsideItsRange)
+{
+    view->OnCommand(20351);
+    ASSERT_TRUE(Frame());
+    const CMassDisDiagram* diagram = view->GetDiagram();
+    ASSERT_NE(diagram, nullptr);
+    const SMassDisRange r = diagram->GetRange();
+    const double u = r.xFrom + (r.xTo - r.xFrom) / 3, w = r.yFrom + (r.yTo - r.yFrom) / 3;
+    const SViewPoint inside{int(std::lround(diagram->GetScaleX() * u + diagram->GetOffsetX())),
+                            int(std::lround(diagram->GetScaleY() * w + diagram->GetOffsetY()))};
+    const double shownU = (inside.x - diagram->GetOffsetX()) / diagram->GetScaleX();
+    const double shownW = (inside.y - diagram->GetOffsetY()) / diagram->GetScaleY();
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.1f, %.0f", shownU, shownW);
+
+    view->OnMouseMove(0, {inside.x + 1, inside.y});
+    view->OnMouseMove(0, inside);
+    EXPECT_EQ(host.tip, expected);
+
+    // Left of the range the tip goes; panning with the middle button or a
+    // diagram tool hides it too.
+    const int left = int(std::floor(diagram->GetScaleX() * std::min(r.xFrom, r.xTo) + diagram->GetOffsetX())) - 3;
+    view->OnMouseMove(0, {left, inside.y});
+    EXPECT_EQ(host.tip, "");
+    view->OnMouseMove(0, inside);
+    ASSERT_EQ(host.tip, expected);
+    view->OnMButtonDown(MK_MIDDLE, inside);
+    view->OnMouseMove(MK_MIDDLE, {inside.x + 2, inside.y});
+    EXPECT_EQ(host.tip, "");
+    view->OnMButtonUp(0, inside);
+    view->OnMouseMove(0, inside);
+    ASSERT_FALSE(host.tip.empty());
+    view->OnCommand(20656);
+    view->OnMouseMove(0, {inside.x + 1, inside.y});
+    EXPECT_EQ(host.tip, "");
+}
+
+TEST_F(ProjectView, TheColdOrWarmStateRecomputesTheDiagramsPlanCurves)
+{
+    view->OnCommand(20351);
+    ASSERT_TRUE(Frame());
+    CMassenverteilung* massDistribution = doc->GetMassDistribution();
+    ASSERT_NE(massDistribution, nullptr);
+    // A target curve of the plan, computed as the diagram computes it.
+    CMasListItemInfo header;
+    header.type = MCT_TARGET;
+    header.name = "target";
+    CMasListItem target(massDistribution, header);
+    *target.GetPointsUpdate() = CPoint2DArray{{0, 10}, {50, 20}, {100, 15}};
+    const int planCurve = massDistribution->AppendCurve(target);
+    ASSERT_GE(planCurve, 0);
+    massDistribution->GetCurve(planCurve).UpdatePoints(true);
+    ASSERT_GT(massDistribution->GetCurve(planCurve).GetComputedPoints().GetSize(), 0);
+
+    const int invalidations = host.invalidations;
+    CEventManager::GetInstance().PostEvent(new CProjectSettingsChangedEvent(12, doc->GetDocumentId()));
+    CEventManager::GetInstance().DispatchPendingEvents();
+    EXPECT_EQ(massDistribution->GetCurve(planCurve).GetComputedPoints().GetSize(), 0)
+        << "the plan's curve is computed anew for the other state";
+    EXPECT_GT(host.invalidations, invalidations);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace viewtest {
@@ -69,7 +70,7 @@ public:
         return it != modifiers.end() && it->second;
     }
     void SetCursor(int) override {}
-    void SetTip(const std::string&) override {}
+    void SetTip(const std::string& text) override { tip = text; }
     int PopupMenu(const std::vector<SViewMenuItem>& items, int, int) override
     {
         menus.push_back(items);
@@ -84,6 +85,7 @@ public:
     int invalidations = 0;
     int pageBar = -1;
     int menuAnswer = 0;
+    std::string tip; // the tooltip's last text, empty while hidden
     std::map<ViewModifier, bool> modifiers;
     std::vector<std::vector<SViewMenuItem>> menus;
     std::vector<double> ticks; // the timer requests, in order (0: cancel)

@@ -4,6 +4,7 @@
 #include "app/pages/CSelected3DExportProfile.h"
 #include "app/pages/CSelectedFinishedPartItem.h"
 #include "app/pages/CSelectedImageExport.h"
+#include "app/pages/CSelectedIsoColorSettings.h"
 #include "app/pages/CSelectedLanguageSettings.h"
 #include "app/pages/CSelectedMassDisCurve.h"
 #include "app/pages/CSelectedMassDisProfile.h"
@@ -39,6 +40,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelected2DExportProfile>(ident);
     case CSelected3DExportProfile::kKind:
         return std::make_unique<CSelected3DExportProfile>(ident);
+    case CSelectedIsoColorSettings::kKind:
+        return std::make_unique<CSelectedIsoColorSettings>(ident);
     case CSelectedSketcherSettings::kKind:
         return std::make_unique<CSelectedSketcherSettings>(ident);
     case SELKIND_PASS_ITEM:

@@ -3,6 +3,7 @@
 #include "app/pages/CSelected2DExportProfile.h"
 #include "app/pages/CSelected3DExportProfile.h"
 #include "app/pages/CSelectedFinishedPartItem.h"
+#include "app/pages/CSelectedColorSetup.h"
 #include "app/pages/CSelectedImageExport.h"
 #include "app/pages/CSelectedIsoColorSettings.h"
 #include "app/pages/CSelectedLanguageSettings.h"
@@ -40,6 +41,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelected2DExportProfile>(ident);
     case CSelected3DExportProfile::kKind:
         return std::make_unique<CSelected3DExportProfile>(ident);
+    case CSelectedColorSetup::kKind:
+        return std::make_unique<CSelectedColorSetup>(ident);
     case CSelectedIsoColorSettings::kKind:
         return std::make_unique<CSelectedIsoColorSettings>(ident);
     case CSelectedSketcherSettings::kKind:

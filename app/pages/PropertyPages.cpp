@@ -4,6 +4,7 @@
 #include "app/pages/CSelected3DExportProfile.h"
 #include "app/pages/CSelectedFinishedPartItem.h"
 #include "app/pages/CSelectedColorSetup.h"
+#include "app/pages/CSelectedGeos.h"
 #include "app/pages/CSelectedImageExport.h"
 #include "app/pages/CSelectedIsoColorSettings.h"
 #include "app/pages/CSelectedLanguageSettings.h"
@@ -16,7 +17,7 @@
 #include "app/pages/CSelectedTemplateLayout.h"
 #include "app/pages/CSelectedTitleblock.h"
 
-std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t /*geometryUid*/)
+std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t geometryUid)
 {
     switch (ident.kind) {
     case CSelectedLanguageSettings::kKind:
@@ -41,6 +42,8 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelected2DExportProfile>(ident);
     case CSelected3DExportProfile::kKind:
         return std::make_unique<CSelected3DExportProfile>(ident);
+    case CSelectedGeos::kKind:
+        return std::make_unique<CSelectedGeos>(ident, geometryUid);
     case CSelectedColorSetup::kKind:
         return std::make_unique<CSelectedColorSetup>(ident);
     case CSelectedIsoColorSettings::kKind:

@@ -126,6 +126,8 @@ public:
     // modified, and for the screen makes this setup current. False when this
     // setup is marked already.
     bool SetUsedFor(int output);
+    // A copy starts used for no output (the marks stay unique in the list).
+    void ClearUsedFor() { m_usedFor = 0; }
 
     void ReadNode(const CArchiveNode& node);
     void WriteNode(CArchiveNode& node) const;

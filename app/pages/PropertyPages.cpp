@@ -3,7 +3,10 @@
 #include "app/pages/CSelected2DExportProfile.h"
 #include "app/pages/CSelected3DExportProfile.h"
 #include "app/pages/CSelectedFinishedPartItem.h"
+#include "app/pages/CSelectedColorSetup.h"
+#include "app/pages/CSelectedGeos.h"
 #include "app/pages/CSelectedImageExport.h"
+#include "app/pages/CSelectedIsoColorSettings.h"
 #include "app/pages/CSelectedLanguageSettings.h"
 #include "app/pages/CSelectedMassDisCurve.h"
 #include "app/pages/CSelectedMassDisProfile.h"
@@ -14,7 +17,7 @@
 #include "app/pages/CSelectedTemplateLayout.h"
 #include "app/pages/CSelectedTitleblock.h"
 
-std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t /*geometryUid*/)
+std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, std::uint64_t geometryUid)
 {
     switch (ident.kind) {
     case CSelectedLanguageSettings::kKind:
@@ -39,6 +42,12 @@ std::unique_ptr<IPropertyPage> CreatePropertyPage(const SSelectionIdent& ident, 
         return std::make_unique<CSelected2DExportProfile>(ident);
     case CSelected3DExportProfile::kKind:
         return std::make_unique<CSelected3DExportProfile>(ident);
+    case CSelectedGeos::kKind:
+        return std::make_unique<CSelectedGeos>(ident, geometryUid);
+    case CSelectedColorSetup::kKind:
+        return std::make_unique<CSelectedColorSetup>(ident);
+    case CSelectedIsoColorSettings::kKind:
+        return std::make_unique<CSelectedIsoColorSettings>(ident);
     case CSelectedSketcherSettings::kKind:
         return std::make_unique<CSelectedSketcherSettings>(ident);
     case SELKIND_PASS_ITEM:

@@ -1,0 +1,36 @@
+#pragma once
+// The page of the geometries selected in a document's CAD geometry: their
+// name (one geometry only), colour and visibility, several edited together.
+// Rows whose values differ between the geometries show the mixed state. The
+// page keeps only the UID of the geometry group and asks it for its selected
+// members at every call.
+
+#include "app/pages/CSelectedObject.h"
+
+class CGeo;
+
+class CSelectedGeos : public CSelectedObject {
+  public:
+    static constexpr std::uint32_t kKind = 25;
+
+    enum RowId : std::uint64_t { RowName = 5, RowColour = 11, RowVisible = 21, RowCustomColour = 22 };
+
+    CSelectedGeos(const SSelectionIdent& ident, std::uint64_t groupUid)
+        : CSelectedObject(ident), m_groupUid(groupUid)
+    {
+    }
+
+    // The pane keeps its own caption.
+    bool GetCaption(std::string& /*caption*/) override { return false; }
+    // Leaving the page clears the geometry selection.
+    void OnDeselect(IPropertyPage* next) override;
+
+  protected:
+    void Fill(IPropertyGrid& grid) override;
+    int ApplyRow(IGridRow& row) override;
+
+  private:
+    CGeo* Group() const;
+
+    std::uint64_t m_groupUid;
+};

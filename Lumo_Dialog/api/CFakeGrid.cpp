@@ -10,16 +10,16 @@
 
 class CFakeGrid::CRow : public IGridRow {
 public:
-    CRow(CRow* parent, const RowSpec& spec) : m_parent(parent), m_spec(spec)
+    CRow(CRow* parent, const RowDesc& desc) : m_parent(parent), m_desc(desc)
     {
-        if (spec.kind == RowKind::RadioButton) {
-            auto* previous = dynamic_cast<CRow*>(spec.radioPrevious);
+        if (desc.kind == RowKind::RadioButton) {
+            auto* previous = dynamic_cast<CRow*>(desc.radioPrevious);
             m_group = previous && previous->m_group ? previous->m_group : std::make_shared<std::vector<CRow*>>();
             m_group->push_back(this);
-            m_spec.radioPrevious = nullptr;
+            m_desc.radioPrevious = nullptr;
         }
-        if (spec.kind == RowKind::Checkbox)
-            m_spec.value = static_cast<int32_t>(RowValueAsInt(spec.value));
+        if (desc.kind == RowKind::Checkbox)
+            m_desc.value = static_cast<int32_t>(RowValueAsInt(desc.value));
     }
     ~CRow() override
     {
@@ -27,49 +27,49 @@ public:
             std::erase(*m_group, this);
     }
 
-    RowKind Kind() const override { return m_spec.kind; }
-    uint64_t DataId() const override { return m_spec.dataId; }
-    std::string Caption() const override { return m_spec.caption; }
-    std::string Description() const override { return m_spec.description; }
-    std::string Label() const override { return m_spec.label; }
+    RowKind Kind() const override { return m_desc.kind; }
+    uint64_t DataId() const override { return m_desc.dataId; }
+    std::string Caption() const override { return m_desc.caption; }
+    std::string Description() const override { return m_desc.description; }
+    std::string Label() const override { return m_desc.label; }
     void SetCaption(const std::string& caption, const std::string& description) override
     {
-        m_spec.caption = caption;
-        m_spec.description = description;
+        m_desc.caption = caption;
+        m_desc.description = description;
     }
-    RowValue Value() const override { return m_spec.value; }
+    RowValue Value() const override { return m_desc.value; }
     void SetValue(const RowValue& value) override
     {
-        switch (m_spec.kind) {
+        switch (m_desc.kind) {
         case RowKind::Checkbox:
             // A flag is kept as the whole number 1 or 0.
-            m_spec.value = static_cast<int32_t>(RowValueAsInt(value));
+            m_desc.value = static_cast<int32_t>(RowValueAsInt(value));
             break;
         case RowKind::RadioButton: {
             const bool* b = std::get_if<bool>(&value);
-            m_spec.value = b && *b;
+            m_desc.value = b && *b;
             break;
         }
         case RowKind::NumberWithUnit:
-            m_spec.value = RowValueAsDouble(value);
+            m_desc.value = RowValueAsDouble(value);
             break;
         default:
-            m_spec.value = value;
+            m_desc.value = value;
         }
     }
     std::string ValueText() const override
     {
-        if (m_spec.kind == RowKind::NumberWithUnit)
-            return FormatNumberRow(RowValueAsDouble(m_spec.value), m_spec.number.precision, m_spec.number.unit);
-        return RowValueText(m_spec.value);
+        if (m_desc.kind == RowKind::NumberWithUnit)
+            return FormatNumberRow(RowValueAsDouble(m_desc.value), m_desc.number.precision, m_desc.number.unit);
+        return RowValueText(m_desc.value);
     }
     bool IsEnabled() const override { return m_enabled; }
     void Enable(bool enable) override { m_enabled = enable; }
-    bool IsEditable() const override { return m_spec.editable; }
-    void SetEditable(bool editable) override { m_spec.editable = editable; }
-    SNumberSettings Number() const override { return m_spec.number; }
-    void SetNumber(const SNumberSettings& settings) override { m_spec.number = settings; }
-    std::vector<SRowChoice> Choices() const override { return m_spec.choices; }
+    bool IsEditable() const override { return m_desc.editable; }
+    void SetEditable(bool editable) override { m_desc.editable = editable; }
+    SNumberSettings Number() const override { return m_desc.number; }
+    void SetNumber(const SNumberSettings& settings) override { m_desc.number = settings; }
+    std::vector<SRowChoice> Choices() const override { return m_desc.choices; }
     std::vector<IGridRow*> RadioGroup() const override
     {
         if (!m_group)
@@ -82,10 +82,10 @@ public:
     bool IsExpanded() const override { return m_expanded; }
     void Expand(bool expand) override { m_expanded = expand; }
 
-    const RowSpec& Spec() const { return m_spec; }
+    const RowDesc& Desc() const { return m_desc; }
 
     CRow* m_parent;
-    RowSpec m_spec;
+    RowDesc m_desc;
     bool m_enabled = true;
     bool m_expanded = false;
     std::shared_ptr<std::vector<CRow*>> m_group;
@@ -95,10 +95,10 @@ public:
 CFakeGrid::CFakeGrid() = default;
 CFakeGrid::~CFakeGrid() = default;
 
-IGridRow* CFakeGrid::AddRow(IGridRow* parent, const RowSpec& spec)
+IGridRow* CFakeGrid::AddRow(IGridRow* parent, const RowDesc& desc)
 {
     auto* owner = static_cast<CRow*>(parent);
-    auto row = std::make_unique<CRow>(owner, spec);
+    auto row = std::make_unique<CRow>(owner, desc);
     CRow* added = row.get();
     (owner ? owner->m_children : m_top).push_back(std::move(row));
     return added;
@@ -156,9 +156,9 @@ bool CFakeGrid::Type(IGridRow& row, const std::string& text)
         return false;
     auto& r = static_cast<CRow&>(row);
     if (row.Kind() == RowKind::NumberWithUnit) {
-        if (r.m_spec.number.checkState == 2)
+        if (r.m_desc.number.checkState == 2)
             return false;
-        const std::optional<double> value = CommitNumberText(text, r.m_spec.number);
+        const std::optional<double> value = CommitNumberText(text, r.m_desc.number);
         if (!value || *value == RowValueAsDouble(row.Value()))
             return false;
         row.SetValue(*value);
@@ -175,9 +175,9 @@ bool CFakeGrid::Spin(IGridRow& row, int direction)
 {
     auto& r = static_cast<CRow&>(row);
     if (row.Kind() != RowKind::NumberWithUnit || !row.IsEnabled() || !row.IsEditable() ||
-        r.m_spec.number.checkState == 2)
+        r.m_desc.number.checkState == 2)
         return false;
-    const std::optional<double> value = StepNumberRow(RowValueAsDouble(row.Value()), direction, r.m_spec.number);
+    const std::optional<double> value = StepNumberRow(RowValueAsDouble(row.Value()), direction, r.m_desc.number);
     if (!value)
         return false;
     row.SetValue(*value);
@@ -194,8 +194,8 @@ void CFakeGrid::Click(IGridRow& row, int button)
         Report(row);
         break;
     case RowKind::NumberWithUnit:
-        if (r.m_spec.number.checkState != 0) {
-            r.m_spec.number.checkState = r.m_spec.number.checkState == 1 ? 2 : 1;
+        if (r.m_desc.number.checkState != 0) {
+            r.m_desc.number.checkState = r.m_desc.number.checkState == 1 ? 2 : 1;
             Report(row);
         }
         break;
@@ -207,14 +207,14 @@ void CFakeGrid::Click(IGridRow& row, int button)
         Report(row);
         break;
     case RowKind::MultiButton:
-        if (r.m_spec.onClick)
-            r.m_spec.onClick(button);
+        if (r.m_desc.onClick)
+            r.m_desc.onClick(button);
         Report(row);
         break;
     case RowKind::SingleButton:
     case RowKind::DoublePair:
-        if (r.m_spec.onClick)
-            r.m_spec.onClick(button);
+        if (r.m_desc.onClick)
+            r.m_desc.onClick(button);
         break;
     default:
         break;

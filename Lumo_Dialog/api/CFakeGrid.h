@@ -14,7 +14,7 @@ public:
     CFakeGrid();
     ~CFakeGrid() override;
 
-    IGridRow* AddRow(IGridRow* parent, const RowSpec& spec) override;
+    IGridRow* AddRow(IGridRow* parent, const RowDesc& desc) override;
     IGridRow* FindByData(uint64_t dataId) const override;
     void RemoveChildren(IGridRow& row) override;
     void Clear() override;

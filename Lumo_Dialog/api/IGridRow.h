@@ -1,7 +1,7 @@
 #pragma once
 // One row of the properties grid as pages see it.
 
-#include "Lumo_Dialog/api/RowSpec.h"
+#include "Lumo_Dialog/api/RowDesc.h"
 
 #include <cstdint>
 #include <string>

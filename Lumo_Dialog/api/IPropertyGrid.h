@@ -1,5 +1,5 @@
 #pragma once
-// The properties grid as pages fill it: rows built from specs, found again
+// The properties grid as pages fill it: rows built from descriptions, found again
 // by their data id, and one report per committed user edit.
 
 #include "Lumo_Dialog/api/IGridRow.h"
@@ -14,7 +14,7 @@ public:
     virtual ~IPropertyGrid() = default;
 
     // Builds a row and adds it under `parent` (nullptr: at the top level).
-    virtual IGridRow* AddRow(IGridRow* parent, const RowSpec& spec) = 0;
+    virtual IGridRow* AddRow(IGridRow* parent, const RowDesc& desc) = 0;
     // The first row (depth first) whose data id is `dataId`; nullptr when none.
     virtual IGridRow* FindByData(uint64_t dataId) const = 0;
     // Removes and deletes every sub-row of `row`.

@@ -4,7 +4,7 @@
 // read and written without the user's locale: a decimal comma never turns
 // into a number.
 
-#include "Lumo_Dialog/api/RowSpec.h"
+#include "Lumo_Dialog/api/RowDesc.h"
 
 #include <optional>
 #include <string>

@@ -34,14 +34,14 @@ std::string Text(uint32_t id)
     return id == 0 ? std::string() : LoadResourceStringOr(id, kTexts);
 }
 
-RowSpec Spec(RowKind kind, std::string caption, std::string description, uint64_t dataId)
+RowDesc Desc(RowKind kind, std::string caption, std::string description, uint64_t dataId)
 {
-    RowSpec spec;
-    spec.kind = kind;
-    spec.caption = std::move(caption);
-    spec.description = std::move(description);
-    spec.dataId = dataId;
-    return spec;
+    RowDesc desc;
+    desc.kind = kind;
+    desc.caption = std::move(caption);
+    desc.description = std::move(description);
+    desc.dataId = dataId;
+    return desc;
 }
 
 std::vector<SRowChoice> Resolve(const std::vector<SGridOption>& options)
@@ -58,15 +58,15 @@ std::vector<SRowChoice> Resolve(const std::vector<SGridOption>& options)
 
 IGridRow* CreateGroupProperty(IPropertyGrid& grid, uint32_t captionId, IGridRow* parent)
 {
-    return grid.AddRow(parent, Spec(RowKind::Group, Text(captionId), {}, 0));
+    return grid.AddRow(parent, Desc(RowKind::Group, Text(captionId), {}, 0));
 }
 
 IGridRow* CreateValueProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
                               const RowValue& value, uint64_t dataId, IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::Value, Text(captionId), Text(descriptionId), dataId);
-    spec.value = value;
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::Value, Text(captionId), Text(descriptionId), dataId);
+    desc.value = value;
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateNumberWithUnitProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
@@ -82,31 +82,31 @@ IGridRow* CreateNumberWithUnitProperty(IPropertyGrid& grid, const std::string& c
                                        uint64_t dataId, double minimum, double maximum, int checkMode,
                                        IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::NumberWithUnit, caption, description, dataId);
-    spec.value = value;
-    spec.number.minimum = minimum;
-    spec.number.maximum = maximum;
-    spec.number.checkState = checkMode;
-    spec.number.unit = Text(unitId);
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::NumberWithUnit, caption, description, dataId);
+    desc.value = value;
+    desc.number.minimum = minimum;
+    desc.number.maximum = maximum;
+    desc.number.checkState = checkMode;
+    desc.number.unit = Text(unitId);
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateColorProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, uint32_t rgb,
                               uint64_t dataId, IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::Colour, Text(captionId), Text(descriptionId), dataId);
-    spec.value = SGridColour{rgb};
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::Colour, Text(captionId), Text(descriptionId), dataId);
+    desc.value = SGridColour{rgb};
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, const std::string& caption, const std::string& description,
                                  const std::string& label, int checked, uint64_t dataId, IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::Checkbox, caption, description, dataId);
-    spec.label = label;
-    spec.value = static_cast<int32_t>(checked);
-    spec.editable = false; // toggled by a click, never typed
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::Checkbox, caption, description, dataId);
+    desc.label = label;
+    desc.value = static_cast<int32_t>(checked);
+    desc.editable = false; // toggled by a click, never typed
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, uint32_t labelId,
@@ -117,21 +117,21 @@ IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, uint32_t captionId, uint32
 
 IGridRow* CreateHeaderProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::Header, Text(captionId), Text(descriptionId), 0);
-    spec.value = std::string();
-    spec.editable = false;
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::Header, Text(captionId), Text(descriptionId), 0);
+    desc.value = std::string();
+    desc.editable = false;
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateComboBoxExProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
                                    const std::vector<SGridOption>& options, size_t shown, uint64_t dataId,
                                    uint32_t pictureId, IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::ComboBoxEx, Text(captionId), Text(descriptionId), dataId);
-    spec.choices = Resolve(options);
-    spec.value = spec.choices.at(shown).text;
-    spec.pictureId = pictureId;
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::ComboBoxEx, Text(captionId), Text(descriptionId), dataId);
+    desc.choices = Resolve(options);
+    desc.value = desc.choices.at(shown).text;
+    desc.pictureId = pictureId;
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateCrossSectionProperty(IPropertyGrid& grid, uint32_t typeCode, IGridRow* parent)
@@ -141,13 +141,13 @@ IGridRow* CreateCrossSectionProperty(IPropertyGrid& grid, uint32_t typeCode, IGr
         uint32_t nameId;
         uint64_t code;
     } kShapes[] = {{30679, 1}, {30976, 8}, {30759, 3}, {31043, 2}, {30520, 4}, {31044, 6}, {31045, 5}};
-    RowSpec spec = Spec(RowKind::CrossSection, Text(31319), Text(30151), kCrossSectionRowId);
-    spec.editable = false;
-    spec.value = std::string();
-    spec.pictureId = 903;
+    RowDesc desc = Desc(RowKind::CrossSection, Text(31319), Text(30151), kCrossSectionRowId);
+    desc.editable = false;
+    desc.value = std::string();
+    desc.pictureId = 903;
     for (size_t i = 0; i < std::size(kShapes); ++i)
-        spec.choices.push_back({Text(kShapes[i].nameId), static_cast<int>(i), 0, kShapes[i].code, {}});
-    IGridRow* row = grid.AddRow(parent, spec);
+        desc.choices.push_back({Text(kShapes[i].nameId), static_cast<int>(i), 0, kShapes[i].code, {}});
+    IGridRow* row = grid.AddRow(parent, desc);
     SelectOptionByData(*row, typeCode & 0xF);
     return row;
 }
@@ -159,19 +159,19 @@ IGridRow* CreateRadioButtonGroup(IPropertyGrid& grid, uint32_t captionId, uint32
     IGridRow* group = nullptr;
     IGridRow* holder = parent;
     if (!parent) {
-        RowSpec spec = Spec(RowKind::RadioGroup, caption, Text(descriptionId), dataId);
-        spec.value = std::string();
-        group = grid.AddRow(nullptr, spec);
+        RowDesc desc = Desc(RowKind::RadioGroup, caption, Text(descriptionId), dataId);
+        desc.value = std::string();
+        group = grid.AddRow(nullptr, desc);
         holder = group;
         caption.clear();
     }
     IGridRow* last = nullptr;
     for (const SRowChoice& choice : Resolve(options)) {
-        RowSpec spec = Spec(RowKind::RadioButton, caption, choice.description, choice.data);
-        spec.label = choice.text;
-        spec.value = false;
-        spec.radioPrevious = last;
-        last = grid.AddRow(holder, spec);
+        RowDesc desc = Desc(RowKind::RadioButton, caption, choice.description, choice.data);
+        desc.label = choice.text;
+        desc.value = false;
+        desc.radioPrevious = last;
+        last = grid.AddRow(holder, desc);
         caption.clear();
     }
     if (group) {
@@ -183,39 +183,39 @@ IGridRow* CreateRadioButtonGroup(IPropertyGrid& grid, uint32_t captionId, uint32
 
 IGridRow* CreateVertexProperty(IPropertyGrid& grid, const SGridPoint& point, uint64_t dataId, IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::Vertex, Text(31069), Text(31066), dataId);
-    spec.value = point;
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::Vertex, Text(31069), Text(31066), dataId);
+    desc.value = point;
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateIconListProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t pictureId, int selected,
                                  const std::vector<std::string>& captions, uint64_t dataId, IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::IconList, Text(captionId), Text(30172), dataId);
-    spec.value = static_cast<int32_t>(selected);
-    spec.pictureId = pictureId;
-    spec.editable = false;
+    RowDesc desc = Desc(RowKind::IconList, Text(captionId), Text(30172), dataId);
+    desc.value = static_cast<int32_t>(selected);
+    desc.pictureId = pictureId;
+    desc.editable = false;
     for (size_t i = 0; i < captions.size(); ++i)
-        spec.choices.push_back({captions[i], static_cast<int>(i), 0, i, {}});
-    return grid.AddRow(parent, spec);
+        desc.choices.push_back({captions[i], static_cast<int>(i), 0, i, {}});
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateIntervalSearchProperty(IPropertyGrid& grid, IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::FullButton, Text(31388), Text(30218), kIntervalSearchRowId);
-    spec.value = std::string();
-    spec.buttonTexts = {Text(31417)};
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::FullButton, Text(31388), Text(30218), kIntervalSearchRowId);
+    desc.value = std::string();
+    desc.buttonTexts = {Text(31417)};
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateCreationDateProperty(IPropertyGrid& grid, const RowValue& value, std::function<void(int)> onClick,
                                      IGridRow* parent)
 {
-    RowSpec spec = Spec(RowKind::SingleButton, Text(31650), Text(30371), kDateOfCreationRowId);
-    spec.value = value;
-    spec.buttonTexts = {Text(30060)};
-    spec.onClick = std::move(onClick);
-    return grid.AddRow(parent, spec);
+    RowDesc desc = Desc(RowKind::SingleButton, Text(31650), Text(30371), kDateOfCreationRowId);
+    desc.value = value;
+    desc.buttonTexts = {Text(30060)};
+    desc.onClick = std::move(onClick);
+    return grid.AddRow(parent, desc);
 }
 
 void RemoveAllSubItems(IPropertyGrid& grid, IGridRow& row)

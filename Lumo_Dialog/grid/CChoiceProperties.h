@@ -2,7 +2,7 @@
 // Choice rows: texts with data words (and picture indices) chosen from a
 // drop-down list, and the list of pictures whose value is the index.
 
-#include "Lumo_Dialog/api/RowSpec.h"
+#include "Lumo_Dialog/api/RowDesc.h"
 
 #include <wx/propgrid/props.h>
 

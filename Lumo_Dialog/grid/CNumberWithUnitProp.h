@@ -5,7 +5,7 @@
 // number within the limits; anything else puts the old value back silently.
 // Each spin step and each toggle reports the row once.
 
-#include "Lumo_Dialog/api/RowSpec.h"
+#include "Lumo_Dialog/api/RowDesc.h"
 #include "Lumo_Dialog/grid/CMouseEventProperty.h"
 
 #include <wx/valtext.h>

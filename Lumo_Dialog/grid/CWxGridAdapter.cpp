@@ -48,9 +48,9 @@ public:
 // One toolkit property seen as a grid row.
 class CWxGridAdapter::CRow : public IGridRow {
 public:
-    CRow(CWxGridAdapter& owner, wxPGProperty* p, const RowSpec& spec)
-        : m_owner(owner), m_p(p), m_kind(spec.kind), m_label(spec.label), m_choices(spec.choices),
-          m_valueIsNumber(std::holds_alternative<double>(spec.value))
+    CRow(CWxGridAdapter& owner, wxPGProperty* p, const RowDesc& desc)
+        : m_owner(owner), m_p(p), m_kind(desc.kind), m_label(desc.label), m_choices(desc.choices),
+          m_valueIsNumber(std::holds_alternative<double>(desc.value))
     {
     }
 
@@ -206,81 +206,81 @@ CWxGridAdapter::~CWxGridAdapter()
     m_grid.Unbind(wxEVT_PG_CHANGED, &CWxGridAdapter::OnChanged, this);
 }
 
-wxPGProperty* CWxGridAdapter::Build(const RowSpec& spec)
+wxPGProperty* CWxGridAdapter::Build(const RowDesc& desc)
 {
-    const wxString caption = W(spec.caption);
+    const wxString caption = W(desc.caption);
     const wxString name = wxString::Format("row%zu", ++m_names);
-    switch (spec.kind) {
+    switch (desc.kind) {
     case RowKind::Group:
         return new wxPropertyCategory(caption, name);
     case RowKind::Colour: {
-        const SGridColour* c = std::get_if<SGridColour>(&spec.value);
+        const SGridColour* c = std::get_if<SGridColour>(&desc.value);
         return new wxColourProperty(caption, name, ToColour(c ? c->rgb : 0));
     }
     case RowKind::NumberWithUnit:
-        return new CNumberWithUnitProp(caption, name, RowValueAsDouble(spec.value), spec.number);
+        return new CNumberWithUnitProp(caption, name, RowValueAsDouble(desc.value), desc.number);
     case RowKind::Checkbox:
-        return new CCheckboxProperty(caption, name, W(spec.label), RowValueAsInt(spec.value));
+        return new CCheckboxProperty(caption, name, W(desc.label), RowValueAsInt(desc.value));
     case RowKind::Header:
         return new CHeaderProperty(caption, name);
     case RowKind::ComboBoxEx:
     case RowKind::CrossSection:
-        return new CComboBoxExProp(caption, name, spec.choices, W(RowValueAsText(spec.value)));
+        return new CComboBoxExProp(caption, name, desc.choices, W(RowValueAsText(desc.value)));
     case RowKind::IconList:
-        return new CIconListProp(caption, name, spec.choices, RowValueAsInt(spec.value));
+        return new CIconListProp(caption, name, desc.choices, RowValueAsInt(desc.value));
     case RowKind::RadioGroup:
         return new CRadioButtonExProp(caption, name);
     case RowKind::RadioButton: {
-        auto* previous = spec.radioPrevious ? dynamic_cast<CRadioButtonProperty*>(PropertyOf(*spec.radioPrevious)) : nullptr;
-        return new CRadioButtonProperty(W(spec.label), caption, name, previous);
+        auto* previous = desc.radioPrevious ? dynamic_cast<CRadioButtonProperty*>(PropertyOf(*desc.radioPrevious)) : nullptr;
+        return new CRadioButtonProperty(W(desc.label), caption, name, previous);
     }
     case RowKind::Vertex: {
-        const SGridPoint* p = std::get_if<SGridPoint>(&spec.value);
+        const SGridPoint* p = std::get_if<SGridPoint>(&desc.value);
         return new CVertexProperty(caption, name, p ? *p : SGridPoint{});
     }
     case RowKind::FullButton:
-        return new CFullButtonProperty(caption, name, spec.buttonTexts.empty() ? wxString() : W(spec.buttonTexts[0]));
+        return new CFullButtonProperty(caption, name, desc.buttonTexts.empty() ? wxString() : W(desc.buttonTexts[0]));
     case RowKind::SingleButton:
-        return new CSingleButtonProperty(caption, name, W(RowValueAsText(spec.value)),
-                                         spec.buttonTexts.empty() ? wxString() : W(spec.buttonTexts[0]), spec.onClick);
+        return new CSingleButtonProperty(caption, name, W(RowValueAsText(desc.value)),
+                                         desc.buttonTexts.empty() ? wxString() : W(desc.buttonTexts[0]), desc.onClick);
     case RowKind::MultiButton: {
         std::vector<wxString> texts;
-        for (const std::string& t : spec.buttonTexts)
+        for (const std::string& t : desc.buttonTexts)
             texts.push_back(W(t));
-        return new CMultiButtonProperty(caption, name, std::move(texts), spec.onClick);
+        return new CMultiButtonProperty(caption, name, std::move(texts), desc.onClick);
     }
     case RowKind::Slider:
-        return new CSliderProp(caption, name, RowValueAsInt(spec.value));
+        return new CSliderProp(caption, name, RowValueAsInt(desc.value));
     case RowKind::DoublePair:
-        return new CDoublePairButtonProp(caption, name, spec.onClick, spec.pairLimits);
+        return new CDoublePairButtonProp(caption, name, desc.onClick, desc.pairLimits);
     case RowKind::Value:
         break;
     }
-    if (const bool* b = std::get_if<bool>(&spec.value))
+    if (const bool* b = std::get_if<bool>(&desc.value))
         return new wxBoolProperty(caption, name, *b);
-    if (const int32_t* i = std::get_if<int32_t>(&spec.value))
+    if (const int32_t* i = std::get_if<int32_t>(&desc.value))
         return new wxIntProperty(caption, name, *i);
-    if (const double* d = std::get_if<double>(&spec.value))
+    if (const double* d = std::get_if<double>(&desc.value))
         // Shown without the user's locale, read back the same way.
         return new wxStringProperty(caption, name, W(fmt::format("{}", *d)));
-    return new wxStringProperty(caption, name, W(RowValueAsText(spec.value)));
+    return new wxStringProperty(caption, name, W(RowValueAsText(desc.value)));
 }
 
-IGridRow* CWxGridAdapter::AddRow(IGridRow* parent, const RowSpec& spec)
+IGridRow* CWxGridAdapter::AddRow(IGridRow* parent, const RowDesc& desc)
 {
-    wxPGProperty* property = Build(spec);
-    property->SetClientData(reinterpret_cast<void*>(static_cast<uintptr_t>(spec.dataId)));
-    property->SetHelpString(W(spec.description));
+    wxPGProperty* property = Build(desc);
+    property->SetClientData(reinterpret_cast<void*>(static_cast<uintptr_t>(desc.dataId)));
+    property->SetHelpString(W(desc.description));
     wxPGProperty* under = parent ? PropertyOf(*parent) : nullptr;
     if (under)
         m_grid.AppendIn(under, property);
     else
         m_grid.AppendIn(m_grid.GetRoot(), property);
-    if (spec.kind == RowKind::Header)
+    if (desc.kind == RowKind::Header)
         property->GetOrCreateCell(0).SetFont(m_grid.GetFont().Bold());
-    if (!spec.editable)
+    if (!desc.editable)
         m_grid.SetPropertyReadOnly(property, true, 0);
-    auto row = std::make_unique<CRow>(*this, property, spec);
+    auto row = std::make_unique<CRow>(*this, property, desc);
     CRow* added = row.get();
     m_rows[property] = std::move(row);
     return added;

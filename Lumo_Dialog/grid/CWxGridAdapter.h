@@ -1,5 +1,5 @@
 #pragma once
-// The toolkit's grid behind the pages' grid interface: specs become our row
+// The toolkit's grid behind the pages' grid interface: descriptions become our row
 // classes (or the toolkit's plain, group and colour rows), data ids live in
 // the rows' client data, and every committed change, typed or clicked,
 // reaches the handler once through the grid's changed event.
@@ -18,7 +18,7 @@ public:
     explicit CWxGridAdapter(CGridControl& grid);
     ~CWxGridAdapter() override;
 
-    IGridRow* AddRow(IGridRow* parent, const RowSpec& spec) override;
+    IGridRow* AddRow(IGridRow* parent, const RowDesc& desc) override;
     IGridRow* FindByData(uint64_t dataId) const override;
     void RemoveChildren(IGridRow& row) override;
     void Clear() override;
@@ -36,7 +36,7 @@ public:
 
 private:
     class CRow;
-    wxPGProperty* Build(const RowSpec& spec);
+    wxPGProperty* Build(const RowDesc& desc);
     void Forget(wxPGProperty* property);
     void OnChanged(wxPropertyGridEvent& event);
 

@@ -131,7 +131,7 @@ void CSelectedColorSetup::Fill(IPropertyGrid& grid)
 
     const GlobalSettings& settings = GetGlobalSettings();
     IGridRow* general = CreateGroupProperty(grid, 31314, nullptr);
-    RowSpec light;
+    RowDesc light;
     light.kind = RowKind::Slider;
     light.caption = PageText(31313);
     light.description = PageText(30146);

@@ -229,7 +229,7 @@ void CSelectedFinishedPartItem::Fill(IPropertyGrid& grid)
 
     IGridRow* move = CreateGroupProperty(grid, 30535, nullptr);
     number(31352, 30183, kUnitMm, RowOffset, -100.0, 100.0, move);
-    RowSpec buttons;
+    RowDesc buttons;
     buttons.kind = RowKind::MultiButton;
     buttons.value = std::string();
     buttons.buttonTexts = {PageText(30057), PageText(30058)};

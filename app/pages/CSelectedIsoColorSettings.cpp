@@ -124,7 +124,7 @@ void CSelectedIsoColorSettings::Fill(IPropertyGrid& grid)
     // Built here rather than by the combo factory: a mode whose name the
     // string table lacks is listed by its settings key, so that no two
     // choices read alike and the choice found by its text is the right one.
-    RowSpec modes;
+    RowDesc modes;
     modes.kind = RowKind::ComboBoxEx;
     modes.caption = PageText(31397);
     modes.description = PageText(30224);

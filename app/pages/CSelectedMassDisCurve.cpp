@@ -139,12 +139,12 @@ void CSelectedMassDisCurve::FillFilters(IPropertyGrid& grid, CMasListItem& curve
     const double b = computed.IsEmpty() ? 0.0 : computed[computed.GetSize() - 1].x - computed[0].x + a;
     for (int i = 0; i < curve.GetFilters().GetSize(); ++i) {
         const CFilter& f = curve.GetFilters()[i];
-        RowSpec groupSpec;
-        groupSpec.kind = RowKind::Group;
-        groupSpec.caption = WithNumber(30903, i + 1);
-        groupSpec.value = std::string();
-        groupSpec.dataId = ItemRow(i, RowFilter);
-        IGridRow* group = grid.AddRow(m_filterGroup, groupSpec);
+        RowDesc groupDesc;
+        groupDesc.kind = RowKind::Group;
+        groupDesc.caption = WithNumber(30903, i + 1);
+        groupDesc.value = std::string();
+        groupDesc.dataId = ItemRow(i, RowFilter);
+        IGridRow* group = grid.AddRow(m_filterGroup, groupDesc);
         IGridRow* factor =
             Number(grid, 30892, 30840, f.faktor, 8619, ItemRow(i, RowFactor), 0.0, 10.0, group);
         SNumberSettings s = factor->Number();
@@ -170,15 +170,15 @@ void CSelectedMassDisCurve::FillPoints(IPropertyGrid& grid, CMasListItem& curve)
     const bool planCurve = curve.IsPassPlanCurve();
     const CPoint2DArray& points = curve.GetRawPoints();
     for (int i = 0; i < points.GetSize(); ++i) {
-        RowSpec spec;
-        spec.kind = RowKind::DoublePair;
-        spec.caption = WithNumber(31068, i + 1);
-        spec.description = PageText(30257);
-        spec.value = std::string();
-        spec.editable = false;
+        RowDesc desc;
+        desc.kind = RowKind::DoublePair;
+        desc.caption = WithNumber(31068, i + 1);
+        desc.description = PageText(30257);
+        desc.value = std::string();
+        desc.editable = false;
         if (!planCurve)
-            spec.onClick = [this, i](int button) { OnPointButton(i, button); };
-        IGridRow* pair = grid.AddRow(m_pointGroup, spec);
+            desc.onClick = [this, i](int button) { OnPointButton(i, button); };
+        IGridRow* pair = grid.AddRow(m_pointGroup, desc);
         IGridRow* x =
             Number(grid, 31425, 30258, points[i].x, 31839, ItemRow(i, RowPointX), -10000.0, 10000.0, pair);
         IGridRow* area =

@@ -100,7 +100,7 @@ template <class T, class ChangedEvent> class CSelectedProfile : public CSelected
         if (!profile)
             return;
         IGridRow* group = CreateGroupProperty(grid, m_groupCaption, nullptr);
-        RowSpec name;
+        RowDesc name;
         name.kind = RowKind::Value;
         name.caption = "Name";
         name.value = profile->name;

@@ -96,7 +96,7 @@ void CSelectedSketcherSettings::Fill(IPropertyGrid& grid)
     number(kNumbers[2], gridGroup);
     IGridRow* dims = CreateGroupProperty(grid, 11620, nullptr);
     number(kNumbers[3], dims);
-    RowSpec unitGroup;
+    RowDesc unitGroup;
     unitGroup.kind = RowKind::RadioGroup;
     unitGroup.caption = PageText(11626);
     unitGroup.description = PageText(11626);
@@ -113,7 +113,7 @@ void CSelectedSketcherSettings::Fill(IPropertyGrid& grid)
     IGridRow* shown = CreateGroupProperty(grid, 11647, nullptr);
     for (size_t i = 1; i < std::size(kChecks); ++i)
         check(kChecks[i], shown);
-    RowSpec file;
+    RowDesc file;
     file.kind = RowKind::Value;
     file.caption = PageText(11661);
     file.description = PageText(11661);

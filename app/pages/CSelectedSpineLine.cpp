@@ -55,16 +55,16 @@ void CSelectedSpineLine::Fill(IPropertyGrid& grid)
     const int count = std::min(points.GetSize(), kMaxRows);
     const std::vector<double> radii = RadiiPerPoint(*md, points.GetSize());
     for (int i = 0; i < count; ++i) {
-        RowSpec spec;
-        spec.kind = RowKind::Group;
+        RowDesc desc;
+        desc.kind = RowKind::Group;
         std::string caption = PageText(31068);
         const size_t at = caption.find("%d");
         if (at != std::string::npos)
             caption.replace(at, 2, std::to_string(i + 1));
-        spec.caption = caption;
-        spec.value = std::string();
-        spec.dataId = ItemRow(i, 0);
-        IGridRow* group = grid.AddRow(nullptr, spec);
+        desc.caption = caption;
+        desc.value = std::string();
+        desc.dataId = ItemRow(i, 0);
+        IGridRow* group = grid.AddRow(nullptr, desc);
         const CVertex& p = points[i];
         CreateVertexProperty(grid, SGridPoint{p.x, p.y, p.z}, ItemRow(i, RowPoint), group);
         CreateNumberWithUnitProperty(grid, 31080, 31067, radii[static_cast<size_t>(i)], 31839,

@@ -115,11 +115,11 @@ void CSelectedTemplateLayout::Fill(IPropertyGrid& grid)
                                             parent);
     };
     const auto subGroup = [&](uint32_t caption, IGridRow* parent) {
-        RowSpec spec;
-        spec.kind = RowKind::Group;
-        spec.caption = PageText(caption);
-        spec.value = std::string();
-        return grid.AddRow(parent, spec);
+        RowDesc desc;
+        desc.kind = RowKind::Group;
+        desc.caption = PageText(caption);
+        desc.value = std::string();
+        return grid.AddRow(parent, desc);
     };
 
     IGridRow* paper = CreateGroupProperty(grid, 30560, nullptr);

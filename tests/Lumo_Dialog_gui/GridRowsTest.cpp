@@ -169,13 +169,13 @@ TEST_F(GridRows, ClickedRowsReportOncePerClick)
 TEST_F(GridRows, MultiButtonRowNamesTheButtonHit)
 {
     int pressed = -2;
-    RowSpec spec;
-    spec.kind = RowKind::MultiButton;
-    spec.caption = "Buttons";
-    spec.dataId = 40;
-    spec.buttonTexts = {"A", "B", "C"};
-    spec.onClick = [&](int i) { pressed = i; };
-    IGridRow* row = grid().AddRow(nullptr, spec);
+    RowDesc desc;
+    desc.kind = RowKind::MultiButton;
+    desc.caption = "Buttons";
+    desc.dataId = 40;
+    desc.buttonTexts = {"A", "B", "C"};
+    desc.onClick = [&](int i) { pressed = i; };
+    IGridRow* row = grid().AddRow(nullptr, desc);
     const int width = window.Grid().ValueRect(window.Adapter().PropertyOf(*row)).width;
     const struct {
         int x;
@@ -190,12 +190,12 @@ TEST_F(GridRows, MultiButtonRowNamesTheButtonHit)
 
 TEST_F(GridRows, SliderCommitsEachPositionOnce)
 {
-    RowSpec spec;
-    spec.kind = RowKind::Slider;
-    spec.caption = "Light";
-    spec.value = int32_t{10};
-    spec.dataId = 41;
-    IGridRow* row = grid().AddRow(nullptr, spec);
+    RowDesc desc;
+    desc.kind = RowKind::Slider;
+    desc.caption = "Light";
+    desc.value = int32_t{10};
+    desc.dataId = 41;
+    IGridRow* row = grid().AddRow(nullptr, desc);
     auto* slider = wxDynamicCast(window.OpenEditor(*row), wxSlider);
     ASSERT_NE(slider, nullptr);
     for (int position : {11, 12, 12, 13}) {
@@ -254,16 +254,16 @@ TEST_F(GridRows, ChoiceRowsCommitTheChosenText)
 TEST_F(GridRows, PointPairKeepsItsLimitsAndShowsButtonsOnHover)
 {
     int pressed = -1;
-    RowSpec spec;
-    spec.kind = RowKind::DoublePair;
-    spec.caption = "Point 1";
-    spec.dataId = 42;
-    spec.onClick = [&](int i) { pressed = i; };
-    spec.pairLimits[0] = 0.0;
-    spec.pairLimits[1] = 1000.0;
-    spec.pairLimits[2] = 100.0;
-    spec.pairLimits[3] = 40000.0;
-    IGridRow* pair = grid().AddRow(nullptr, spec);
+    RowDesc desc;
+    desc.kind = RowKind::DoublePair;
+    desc.caption = "Point 1";
+    desc.dataId = 42;
+    desc.onClick = [&](int i) { pressed = i; };
+    desc.pairLimits[0] = 0.0;
+    desc.pairLimits[1] = 1000.0;
+    desc.pairLimits[2] = 100.0;
+    desc.pairLimits[3] = 40000.0;
+    IGridRow* pair = grid().AddRow(nullptr, desc);
     IGridRow* x = CreateNumberWithUnitProperty(grid(), 64002, 0, 10.0, 0, 43, 0.0, 1000.0, 0, pair);
     IGridRow* area = CreateNumberWithUnitProperty(grid(), 64002, 0, 500.0, 0, 44, 100.0, 40000.0, 0, pair);
     EXPECT_EQ(pair->ValueText(), "10.0, 500.0");

@@ -53,7 +53,7 @@ struct SNumberSettings {
 
 class IGridRow;
 
-struct RowSpec {
+struct RowDesc {
     RowKind kind = RowKind::Value;
     std::string caption;
     std::string description;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,7 @@ class CGeo;
 struct SInfoViewContext;
 class CGroupArray;
 class CKaliberplan;
+class CMasListItem;
 class CMassenverteilung;
 class CPlanLookup;
 class CSchablone;
@@ -284,6 +286,9 @@ private:
     // Puts the curve list of an undo or redo step in force; the list it
     // replaces becomes a step of the other direction.
     bool RestoreCurveStep(std::unique_ptr<CUndoStep> step, bool keepForRedo);
+    // Shows the curves `shownOf` names and hides the others, under the plan
+    // lock the caller holds; whether any curve changed.
+    bool SetCurvesShown(const std::function<bool(const CMasListItem&)>& shownOf);
     void StartWorker();
 
     CUndoHistory m_undo;

@@ -321,20 +321,7 @@ bool CCADDocEx::ShowAllCurves(bool shown)
     CCPOwnerGuard lock(this);
     if (!m_massDistribution)
         return false;
-    bool changed = false;
-    for (CMasListItem& curve : m_massDistribution->GetCurves()) {
-        if ((curve.GetHeader().showcurve != 0) == shown)
-            continue;
-        CMasListItemInfo header = curve.GetHeader();
-        header.showcurve = shown ? 1 : 0;
-        curve.SetHeader(header);
-        changed = true;
-    }
-    if (changed) {
-        CheckQuantityMode();
-        UpdateAllViews(nullptr, kViewHintCurves);
-    }
-    return changed;
+    return SetCurvesShown([shown](const CMasListItem&) { return shown; });
 }
 
 bool CCADDocEx::ShowOnlyCurve(int curveId)
@@ -342,10 +329,15 @@ bool CCADDocEx::ShowOnlyCurve(int curveId)
     CCPOwnerGuard lock(this);
     if (!m_massDistribution || m_massDistribution->GetCurves().IndexOfId(curveId) < 0)
         return false;
+    return SetCurvesShown([curveId](const CMasListItem& curve) { return curve.GetId() == curveId; });
+}
+
+bool CCADDocEx::SetCurvesShown(const std::function<bool(const CMasListItem&)>& shownOf)
+{
     bool changed = false;
     for (CMasListItem& curve : m_massDistribution->GetCurves()) {
-        const int shown = curve.GetId() == curveId ? 1 : 0;
-        if (curve.GetHeader().showcurve == shown)
+        const int shown = shownOf(curve) ? 1 : 0;
+        if ((curve.GetHeader().showcurve != 0) == (shown != 0))
             continue;
         CMasListItemInfo header = curve.GetHeader();
         header.showcurve = shown;

@@ -155,7 +155,7 @@ void CCADViewEx::DrawIsoLegend(CGraphics2D& g, const SInterface& surface)
     if (const auto it = modes.find(settings.isoMode); it == modes.end())
         title = "NN";
     else if (it->second.nameId != 0)
-        title = LoadResourceString(static_cast<uint32_t>(it->second.nameId));
+        title = LoadIsoModeName(it->second);
     const std::string graduation = steps ? "discrete" : "continuous";
     if (horizontal) {
         g.DrawString(title + " - " + graduation, font, black, SPointF{float(x0 - 3), float(y0 - 24)});

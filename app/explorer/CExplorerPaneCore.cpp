@@ -4,6 +4,7 @@
 #include "app/explorer/CEntryGlobalSettings.h"
 #include "app/explorer/CEntryKestrovaProfiles.h"
 #include "app/explorer/ExplorerIdent.h"
+#include "app/explorer/ExplorerPictures.h"
 #include "app/explorer/ExplorerTexts.h"
 
 #include "Lumo_Basic/lookup/PlanLookup.h"
@@ -30,6 +31,7 @@ CExplorerPaneCore::CExplorerPaneCore(IExplorerTree* tree, IExplorerPageHost* pag
     : m_tree(tree), m_pages(pages), m_clipboard(clipboard ? clipboard : &m_localClipboard)
 {
     RegisterExplorerTexts();
+    RegisterExplorerPictures();
     SetGeoSelectionToggle(&ToggleGeoSelection);
     m_selectionHandler = CEventManager::GetInstance().AddScopedHandler<CSelectionEvent>(
         [this](CSelectionEvent* ev) { OnSelectionEvent(ev); });

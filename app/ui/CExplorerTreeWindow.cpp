@@ -3,6 +3,8 @@
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPen2D.h"
 
+#include <cmath>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
@@ -32,11 +34,19 @@ void AppendItems(wxMenu& menu, const std::vector<SExplorerMenuItem>& items, CExp
     }
 }
 
+// Pictures drawn for the screen's density, so they stay sharp on fine screens.
+SExplorerRowStyle StyleFor(const wxWindow* parent)
+{
+    SExplorerRowStyle style;
+    style.pictureScale = std::max(1, static_cast<int>(std::lround(parent->GetContentScaleFactor())));
+    return style;
+}
+
 } // namespace
 
 CExplorerTreeWindow::CExplorerTreeWindow(wxWindow* parent, IExplorerPageHost* pages, IGeoClipboard* clipboard)
     : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxWANTS_CHARS),
-      m_core(std::make_unique<CExplorerPaneCore>(this, pages, clipboard))
+      m_painter(StyleFor(parent)), m_core(std::make_unique<CExplorerPaneCore>(this, pages, clipboard))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetScrollRate(0, m_painter.GetRowHeight());

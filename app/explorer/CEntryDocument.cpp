@@ -2,6 +2,7 @@
 
 #include "app/document/CCADDocEx.h"
 #include "app/explorer/CEntryCADGeo.h"
+#include "app/explorer/CExplorerPaneCore.h"
 #include "app/explorer/CEntryKestrovaCalibrationPlan.h"
 #include "app/explorer/CEntryMassDisCurve.h"
 #include "app/explorer/CEntrySpineline.h"
@@ -16,6 +17,11 @@ CEntryDocument::CEntryDocument(std::uint32_t documentId)
     const CCADDocEx* doc = FindProject(documentId);
     SetText(doc ? doc->GetTitle() : ExplorerText(30930));
     BuildChildren();
+}
+
+std::uint32_t CEntryDocument::GetItemColor() const
+{
+    return GetPane() ? GetPane()->DocumentColor(GetIdent().documentId) : kNoColor;
 }
 
 void CEntryDocument::BuildChildren()

@@ -114,6 +114,17 @@ public:
             m_dropDownRefresh(commandId);
     }
 
+    // The colour of a project's window tab (0x00BBGGRR; kNoColor while it has
+    // none), which its folder's row shows as well. Unset: no colour.
+    void SetDocumentColorSource(std::function<std::uint32_t(std::uint32_t documentId)> source)
+    {
+        m_documentColor = std::move(source);
+    }
+    std::uint32_t DocumentColor(std::uint32_t documentId) const
+    {
+        return m_documentColor ? m_documentColor(documentId) : CProjectExplorerEntry::kNoColor;
+    }
+
     // Called by entries.
     void EntryRemoving(CProjectExplorerEntry& entry);
     void Invalidate() const;
@@ -131,4 +142,5 @@ private:
     bool m_defaultsAdded = false;
     SEventRegistration m_selectionHandler;
     std::function<void(int)> m_dropDownRefresh;
+    std::function<std::uint32_t(std::uint32_t)> m_documentColor;
 };

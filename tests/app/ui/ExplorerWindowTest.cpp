@@ -149,6 +149,17 @@ TEST(ExplorerWindow, F2RenamesTheCaretEntryInPlace)
     EXPECT_EQ(tree.GetLabelEditor(), nullptr);
     EXPECT_EQ(setups.GetById(id)->name, "Night shift");
 
+    // A second, slow click on the caret's text opens the edit too.
+    int row = 0;
+    int depth = 0;
+    while (tree.EntryAt(row * tree.GetPainter().GetRowHeight() + 2, &depth) != entry)
+        ASSERT_LT(++row, 40);
+    const int y = row * tree.GetPainter().GetRowHeight() + tree.GetPainter().GetRowHeight() / 2;
+    Click(tree, wxEVT_LEFT_DOWN, tree.GetPainter().TextLeft(depth) + 8, y);
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetLabelEditor() != nullptr; }));
+    PressKey(*tree.GetLabelEditor(), WXK_ESCAPE);
+    EXPECT_EQ(tree.GetLabelEditor(), nullptr);
+
     // Folders have no name to edit.
     panel->GetCore().SetCaret(panel->GetCore().GetTopLevel(0));
     PressKey(tree, WXK_F2);

@@ -147,6 +147,18 @@ void CMainFrame::CreatePanes()
     });
     m_explorer = new CExplorerPanel(this, m_pageHost.get());
     m_explorer->SetMinSize(FromDIP(wxSize(220, 200)));
+    // A project's folder shows the colour of its window's tab: the active
+    // window when it shows the project, else the project's first window.
+    m_explorer->GetCore().SetDocumentColorSource([this](std::uint32_t documentId) -> std::uint32_t {
+        auto showsProject = [documentId](CChildFrame* child) {
+            const auto* doc = child ? dynamic_cast<const CCADDocEx*>(child->GetDocument()) : nullptr;
+            return doc && static_cast<std::uint32_t>(doc->GetDocumentId()) == documentId;
+        };
+        CChildFrame* window = GetActiveChild();
+        for (size_t i = 0; !showsProject(window) && i < m_notebook->GetPageCount(); ++i)
+            window = m_notebook->GetChild(i);
+        return showsProject(window) ? m_notebook->GetTabColour(window) : CProjectExplorerEntry::kNoColor;
+    });
     m_aui.AddPane(m_explorer, wxAuiPaneInfo().Name("explorer").Caption(text(31030, "Project explorer")).Left().Layer(1)
                                   .BestSize(FromDIP(wxSize(240, 200))).MinSize(FromDIP(wxSize(120, 100)))
                                   .CloseButton(false).Gripper(false));

@@ -245,8 +245,14 @@ void CCADViewEx::DrawScene(DRAW_DESC& desc)
 
 CGeoProxy* CCADViewEx::GetMarkedPassProxy() const
 {
-    if (!m_document || m_viewMode.mode != VIEWMODE_PLAN || !Is3DState())
-        return nullptr; // the tool segments (mode 4) and sketch markers (mode 9) join with their modes
+    if (!m_document || !Is3DState())
+        return nullptr;
+    if (m_viewMode.mode == VIEWMODE_TOOLS) {
+        CPlanLockGuard lock(*m_document);
+        return GetToolPassProxy();
+    }
+    if (m_viewMode.mode != VIEWMODE_PLAN)
+        return nullptr; // the sketch markers (mode 9) are drawn by the sketch page
     CPlanLockGuard lock(*m_document);
     CKaliberplan* plan = m_document->GetPlan();
     if (!plan)
@@ -334,6 +340,8 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         DrawInfoPage(surface);
     if (m_viewMode.mode == VIEWMODE_DIGITIZE)
         DrawDigitizePage(surface);
+    if ((m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS) && m_show2D)
+        DrawTemplate2D(surface);
     if (m_viewMode.mode == VIEWMODE_DIAGRAM && m_diagram) {
         m_overlayTransparent = false;
         CGraphics2D g(m_overlay);

@@ -38,8 +38,9 @@ CCADViewEx::~CCADViewEx()
     RemoveManagedHandlers();
     if (m_document)
         m_document->RemoveView(this);
-    // The renderer releases its GL objects through the binder it was made
-    // with, which must still be there.
+    // The renderer releases its GL objects through the view's binder, by
+    // the anchor canvas when the window is no longer shown.
+    m_glBinder.SetOffscreen(true);
     m_renderContext.reset();
 }
 

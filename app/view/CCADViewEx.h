@@ -9,6 +9,7 @@
 // selection), _Commands (view commands and their update state).
 
 #include "app/document/IDocView.h"
+#include "app/view/CViewGLBinder.h"
 #include "app/view/CViewSketcherHost.h"
 #include "app/view/IViewHost.h"
 #include "app/view/PageGeometry.h"
@@ -411,6 +412,8 @@ private:
     mutable std::unique_ptr<CGroupArray> m_toolSegments;
     mutable SToolSegmentsKey m_toolSegmentsKey;
 
+    // Before the renderer, which releases its GL objects through it.
+    CViewGLBinder m_glBinder{m_host};
     std::unique_ptr<CGLRenderContext> m_renderContext;
     std::unique_ptr<CMassDisDiagram> m_diagram;
     CImage2D m_overlay{1, 1};

@@ -68,10 +68,9 @@ bool CCADViewEx::EnsureRenderContext()
 {
     if (m_renderContext)
         return true;
-    IGLContextBinder* binder = m_host.GLBinder();
-    if (!binder)
+    if (!m_glBinder.Target())
         return false;
-    m_renderContext = CGLRenderContext::Create(*binder);
+    m_renderContext = CGLRenderContext::Create(m_glBinder);
     if (!m_renderContext)
         return false;
     ApplyLightIntensity();
@@ -86,6 +85,11 @@ bool CCADViewEx::EnsureRenderContext()
 
 std::unique_ptr<CGLRenderContext> CCADViewEx::TakeRenderContext()
 {
+    // The view's binder goes with the view: the renderer keeps the window's.
+    if (m_renderContext) {
+        if (IGLContextBinder* window = m_host.GLBinder())
+            m_renderContext->SetBinder(*window);
+    }
     return std::move(m_renderContext);
 }
 
@@ -94,6 +98,7 @@ void CCADViewEx::AdoptRenderContext(std::unique_ptr<CGLRenderContext> renderCont
     m_renderContext = std::move(renderContext);
     if (!m_renderContext)
         return;
+    m_renderContext->SetBinder(m_glBinder);
     CGLCameraState& camera = m_renderContext->Camera();
     m_renderContext->SetRotation(1, 2, 0, 0);
     camera.zoom = 1.0;
@@ -122,6 +127,10 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     if (!surface.graphics || m_inFrame)
         return false;
     CFrameScope scope(*this, m_inFrame);
+    // An image or a page is drawn through the window when it is shown, else
+    // through the anchor canvas, and never presented.
+    const bool screen = surface.graphics->GetTarget() == CGraphics2D::ETarget::Window;
+    m_glBinder.SetOffscreen(!screen);
     if (!EnsureRenderContext())
         return false;
     CGLRenderContext& rc = *m_renderContext;
@@ -134,7 +143,6 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     desc.flags = (m_showHidden ? DRAW_HIDDEN_TOO : 0) | ((m_displayFlags & DISPLAY_SHADED) ? DRAW_SHADED_SHOWN : 0);
     desc.renderContext = &rc;
 
-    const bool screen = surface.graphics->GetTarget() == CGraphics2D::ETarget::Window;
     if (!rc.BeginFrame())
         return false;
 

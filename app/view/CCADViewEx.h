@@ -331,6 +331,8 @@ private:
     void ShowViewSetupMenu(SViewPoint p);
     bool ChooseViewSetup(int id);
     void DrawTemplate2D(const SInterface& surface);
+    // The current view setup's name at the top right of the 3D tool page.
+    void DrawViewSetupName(CGraphics2D& g, const SInterface& surface);
     // Every product drops its cached tool drawings (flat and round segments
     // are drawn differently).
     void DropToolTemplates();

@@ -370,6 +370,8 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         DrawScaleBar(g, surface);
         DrawIsoLegend(g, surface);
     }
+    if (m_viewMode.mode == VIEWMODE_TOOLS && Is3DState())
+        DrawViewSetupName(g, surface);
 }
 
 void CCADViewEx::DrawInfoPage(const SInterface&)

@@ -18,6 +18,7 @@
 #include "geometry/core/CGeoProxy.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/surfaces/CSurface.h"
+#include "platform/gfx2d/CFont2D.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CSolidBrush.h"
 #include "render/DRAW_DESC.h"
@@ -159,6 +160,18 @@ bool CCADViewEx::ChooseViewSetup(int id)
         Invalidate();
     }
     return true;
+}
+
+void CCADViewEx::DrawViewSetupName(CGraphics2D& g, const SInterface& surface)
+{
+    const std::string name = GetViewSetups().GetCurrent().name;
+    if (name.empty())
+        return;
+    CFont2D font;
+    font.family = "Arial";
+    font.size = 11.0f;
+    const ARGB color = ContrastColor(OverlayColor(surface, CT_BACKGROUND));
+    g.DrawString(name, font, CSolidBrush{color}, SPointF{float(0.86 * surface.width), 5.0f});
 }
 
 void CCADViewEx::DropToolTemplates()

@@ -174,6 +174,17 @@ TEST_F(ToolsAndSpine, TheToolPageShowsTheSelectedPasssRollSegmentsAndPicksThem)
     // A second frame keeps the segments built before (no rebuild per frame).
     ASSERT_TRUE(Frame());
     EXPECT_EQ(view->GetDisplayedGeometry(), segments);
+
+    // Another selected pass: its segments replace the others, and its
+    // groove section is drawn marked on top.
+    ASSERT_TRUE(doc->GetPlan()->SelectPosition(2, 1));
+    view->OnCommand(20709); // a view from the side, fitted
+    ASSERT_TRUE(Frame());
+    CGeo* second = view->GetDisplayedGeometry();
+    ASSERT_NE(second, nullptr);
+    for (const CGeo* member : static_cast<CGroupArray*>(second)->GetMembers())
+        EXPECT_EQ(member->GetIdentIndex(), 2);
+    SaveShot("tools_3d_pass2");
 }
 
 TEST_F(ToolsAndSpine, TheToolPagesMenuListsTheViewSetupsAndChoosesOne)
@@ -195,6 +206,24 @@ TEST_F(ToolsAndSpine, TheToolPagesMenuListsTheViewSetupsAndChoosesOne)
     EXPECT_EQ(host.menus[0][1].text, setups[1].name);
     EXPECT_EQ(setups.GetCurrentIndex(), 1) << "the chosen setup is current";
     EXPECT_EQ(panes.dropDowns, std::vector<int>{33185});
+
+    // The current setup's name stands at the top right of the 3D page.
+    const auto corner = [&] {
+        EXPECT_TRUE(Frame());
+        const std::vector<uint8_t> pixels = view->ReadFramePixels();
+        std::vector<uint8_t> out;
+        for (int y = 3; y < 22; ++y)
+            for (int x = int(0.86 * kWidth); x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    out.push_back(pixels[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(c)]);
+        return out;
+    };
+    CPlanLockGuard lock(*doc);
+    const std::vector<uint8_t> named = corner();
+    const std::string name = setups[1].name;
+    setups[1].name.clear();
+    EXPECT_NE(corner(), named) << "no text without a name";
+    setups[1].name = name;
     setups = saved;
 }
 

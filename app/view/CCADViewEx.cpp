@@ -318,6 +318,8 @@ void CCADViewEx::OnDocumentClosing()
     m_document->RemoveView(this);
     m_document = nullptr;
     m_diagram.reset();
+    m_toolSegments.reset();
+    m_activeTool = 0;
     m_hoverUid = 0;
     m_pressUid = 0;
     m_buttons = 0;

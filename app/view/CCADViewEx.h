@@ -6,7 +6,9 @@
 //
 // Split by topic: CCADViewEx.cpp (modes, fitting, document and events),
 // _Paint (the frame), _Navigate (mouse and keys), _Pick (picking and
-// selection), _Commands (view commands and their update state).
+// selection), _Commands (view commands and their update state), _Tools (the
+// tool page and the 2D pass drawings), _SpineLine (spine-line digitising),
+// _Digitize, _Image, _Print, _Iso, _Overlay, _Intro.
 
 #include "app/document/IDocView.h"
 #include "app/view/CViewGLBinder.h"

@@ -318,6 +318,23 @@ TEST_F(ToolsAndSpine, ASketchOfOnePointLeavesNoSpinePageAndEmptiesThePane)
     EXPECT_TRUE(spine == nullptr || spine->size() < 2);
 }
 
+TEST_F(ToolsAndSpine, OnTheDigitisingPageARightPressEndsSpineDigitisingWithoutPoints)
+{
+    ASSERT_TRUE(view->OnCommand(20353));
+    view->StartSpineLineDigitizing();
+    EXPECT_EQ(view->GetNavState(), 5) << "the cross-hair on the digitising page too";
+    view->OnRButtonDown(MK_RIGHT, {50, 50});
+    view->OnRButtonUp(0, {50, 50});
+    EXPECT_EQ(view->GetActiveTool(), 0);
+    EXPECT_EQ(view->GetNavState(), 1);
+    EXPECT_TRUE(panes.shown.empty());
+    // On the plan page no cross-hair: only the tool is set.
+    ASSERT_TRUE(view->OnCommand(20354));
+    view->SetInteractionMode(CCADViewEx::TOOL_SPINE_LINE, 5);
+    EXPECT_EQ(view->GetNavState(), 1);
+    EXPECT_EQ(view->GetActiveTool(), CCADViewEx::TOOL_SPINE_LINE);
+}
+
 TEST_F(ToolsAndSpine, DigitizingIsRefusedByAClosedDocumentsView)
 {
     ASSERT_TRUE(view->OnCommand(20350));

@@ -24,6 +24,8 @@
 #include "render/DRAW_DESC.h"
 #include "render/Draw.h"
 
+#include <algorithm>
+
 namespace {
 
 // Tool steel grey, a direct colour (red in the low byte).
@@ -171,7 +173,11 @@ void CCADViewEx::DrawViewSetupName(CGraphics2D& g, const SInterface& surface)
     font.family = "Arial";
     font.size = 11.0f;
     const ARGB color = ContrastColor(OverlayColor(surface, CT_BACKGROUND));
-    g.DrawString(name, font, CSolidBrush{color}, SPointF{float(0.86 * surface.width), 5.0f});
+    // At 86 % of the width, moved left as far as a long name needs to stay
+    // whole in the window.
+    const float width = g.MeasureString(name, font).w;
+    const float x = std::max(0.0f, std::min(float(0.86 * surface.width), float(surface.width) - width - 4.0f));
+    g.DrawString(name, font, CSolidBrush{color}, SPointF{x, 5.0f});
 }
 
 void CCADViewEx::DropToolTemplates()

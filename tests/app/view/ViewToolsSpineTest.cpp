@@ -254,6 +254,19 @@ TEST_F(ToolsAndSpine, TheToolPagesTwoDimensionalDrawingsFitAndFollowTheToolView)
         EXPECT_GT(white, kWidth * kHeight / 3);
         EXPECT_GT(dark, 30);
     }
+    // The plan page's 2D presentation draws the pass's cross section the
+    // same way.
+    ASSERT_TRUE(view->OnCommand(20354));
+    ASSERT_TRUE(view->GetShow2D());
+    ASSERT_TRUE(Frame());
+    {
+        const std::vector<uint8_t> pixels = view->ReadFramePixels();
+        int dark = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            dark += pixels[i] + pixels[i + 1] + pixels[i + 2] < 450;
+        EXPECT_GT(dark, 30) << "the cross section on the plan page";
+    }
+    ASSERT_TRUE(view->OnCommand(20356));
     // The flat tool segment chooses the flat drawing of the same view.
     ASSERT_TRUE(view->OnCommand(33179));
     ASSERT_TRUE(view->OnCommand(33183));

@@ -10,6 +10,7 @@
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/COutputWnd.h"
 #include "app/ui/CPropertiesPageHost.h"
+#include "app/ui/CViewPaneHook.h"
 #include "app/ui/CPropertiesWnd.h"
 #include "app/ui/CViewPlaceholder.h"
 #include "app/ui/ProductPicture.h"
@@ -116,6 +117,7 @@ CMainFrame::~CMainFrame()
     // The application lets go of the menus while both bars still exist.
     m_app.OnFrameDestroyed(this);
     m_idleTimer.Stop();
+    m_viewPaneHook.reset();
     m_handlers.clear();
     if (GetDocumentHost() == this)
         SetDocumentHost(nullptr);
@@ -145,6 +147,7 @@ void CMainFrame::CreatePanes()
     m_pageHost->SetPageFactory([](const SExplorerPageRequest& request) {
         return CreatePropertyPage(request.ident, request.geometryUid);
     });
+    m_viewPaneHook = std::make_unique<CViewPaneHook>(*m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); });
     m_explorer = new CExplorerPanel(this, m_pageHost.get());
     m_explorer->SetMinSize(FromDIP(wxSize(220, 200)));
     // A project's folder shows the colour of its window's tab: the active

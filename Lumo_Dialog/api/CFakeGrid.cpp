@@ -211,6 +211,19 @@ void CFakeGrid::Click(IGridRow& row, int button)
             r.m_desc.onClick(button);
         Report(row);
         break;
+    case RowKind::Font: {
+        const SGridFont* current = std::get_if<SGridFont>(&r.m_desc.value);
+        if (!m_fontPicker || !row.IsEnabled() || !row.IsEditable())
+            break;
+        const std::optional<SGridFont> chosen =
+            m_fontPicker->PickFont(current ? *current : SGridFont{}, row.Caption());
+        // A cancelled dialog or the same font again commits nothing.
+        if (!chosen || (current && *chosen == *current))
+            break;
+        row.SetValue(*chosen);
+        Report(row);
+        break;
+    }
     case RowKind::SingleButton:
     case RowKind::DoublePair:
         if (r.m_desc.onClick)

@@ -28,6 +28,7 @@ enum class RowKind {
     MultiButton,    // several buttons side by side
     Slider,         // a whole number 0 to 100 on a slider
     DoublePair,     // two numbers with command buttons
+    Font,           // a font, chosen in the font dialog
 };
 
 // One choice with its texts resolved.

@@ -115,6 +115,14 @@ IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, uint32_t captionId, uint32
     return CreateCheckboxProperty(grid, Text(captionId), Text(descriptionId), Text(labelId), checked, dataId, parent);
 }
 
+IGridRow* CreateFontProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, const SGridFont& font,
+                             uint64_t dataId, IGridRow* parent)
+{
+    RowDesc desc = Desc(RowKind::Font, Text(captionId), Text(descriptionId), dataId);
+    desc.value = font;
+    return grid.AddRow(parent, desc);
+}
+
 IGridRow* CreateHeaderProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, IGridRow* parent)
 {
     RowDesc desc = Desc(RowKind::Header, Text(captionId), Text(descriptionId), 0);

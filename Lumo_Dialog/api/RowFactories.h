@@ -41,6 +41,10 @@ IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, const std::string& caption
 IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, uint32_t labelId,
                                  int checked, uint64_t dataId, IGridRow* parent);
 
+// A font row; a click opens the grid's font picker.
+IGridRow* CreateFontProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, const SGridFont& font,
+                             uint64_t dataId, IGridRow* parent);
+
 IGridRow* CreateHeaderProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, IGridRow* parent);
 
 // The value is the text of options[shown]; an index outside the options

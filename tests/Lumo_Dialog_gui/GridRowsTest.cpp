@@ -9,6 +9,7 @@
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
 #include "Lumo_Dialog/controls/CDlgEditVertex.h"
+#include "Lumo_Dialog/controls/CWxFontPicker.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CVertexProperty.h"
 #include "Lumo_Dialog/grid/CSpinPair.h"
@@ -185,6 +186,61 @@ TEST_F(GridRows, MultiButtonRowNamesTheButtonHit)
         window.ClickValue(*row, {c.x, 4});
         EXPECT_EQ(pressed, c.button) << "at " << c.x << " of " << width;
         EXPECT_EQ(window.TakeCommits(), 1);
+    }
+}
+
+TEST_F(GridRows, FontRowCommitsOnlyAChangedFontOnceTheClickIsOver)
+{
+    struct Picker : IFontPicker {
+        std::optional<SGridFont> answer;
+        SGridFont asked;
+        int calls = 0;
+        std::optional<SGridFont> PickFont(const SGridFont& current, const std::string&) override
+        {
+            asked = current;
+            ++calls;
+            return answer;
+        }
+    };
+    auto picker = std::make_shared<Picker>();
+    window.Adapter().SetFontPicker(picker);
+    const SGridFont start{"DejaVu Sans", -16, 400, false, false, false};
+    IGridRow* row = CreateFontProperty(grid(), 0, 0, start, 42, nullptr);
+    EXPECT_EQ(row->Kind(), RowKind::Font);
+    EXPECT_EQ(row->ValueText(), "DejaVu Sans, 12 pt");
+
+    const SGridFont bold{"Liberation Sans", -24, 700, true, true, false};
+    const struct {
+        std::optional<SGridFont> answer;
+        int commits;
+        SGridFont shown;
+    } cases[] = {{std::nullopt, 0, start}, {start, 0, start}, {bold, 1, bold}};
+    for (const auto& c : cases) {
+        picker->answer = c.answer;
+        window.ClickValue(*row, {5, 5});
+        gridtest::Pump();
+        EXPECT_EQ(window.TakeCommits(), c.commits);
+        EXPECT_EQ(row->Value(), RowValue(c.shown));
+    }
+    EXPECT_EQ(picker->calls, 3);
+    EXPECT_EQ(picker->asked, start);
+    EXPECT_EQ(row->ValueText(), "Liberation Sans, 18 pt, bold, italic, underline");
+
+    // A disabled row asks nothing.
+    row->Enable(false);
+    window.ClickValue(*row, {5, 5});
+    gridtest::Pump();
+    EXPECT_EQ(picker->calls, 3);
+}
+
+TEST(FontPicker, DialogFontsKeepFaceSizeAndEffects)
+{
+    const SGridFont fonts[] = {{"Liberation Serif", -16, 400, false, false, false},
+                               {"DejaVu Sans", -32, 700, true, true, true}};
+    for (const SGridFont& font : fonts) {
+        const wxFont wx = CWxFontPicker::ToWxFont(font);
+        EXPECT_DOUBLE_EQ(wx.GetFractionalPointSize(), FontPointSize(font.height));
+        EXPECT_EQ(CWxFontPicker::FromWxFont(wx), font) << font.faceName;
     }
 }
 

@@ -34,7 +34,7 @@ public:
     bool Spin(IGridRow& row, int direction);
     // A click on the value: toggles a check box or its number row's box, ticks
     // a radio button, presses a button (button index for several), asks the
-    // font picker for a font row's font.
+    // font picker for a font row's font, the file prompt for a file row's file.
     void Click(IGridRow& row, int button = 0);
     // What a font row's click asks; none: the click does nothing.
     void SetFontPicker(IFontPicker* picker) { m_fontPicker = picker; }

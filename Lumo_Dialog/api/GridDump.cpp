@@ -25,6 +25,7 @@ const char* KindName(RowKind kind)
     case RowKind::Slider: return "slider";
     case RowKind::DoublePair: return "pair";
     case RowKind::Font: return "font";
+    case RowKind::File: return "file";
     }
     return "?";
 }

@@ -5,6 +5,7 @@
 #include "Lumo_Dialog/grid/CCheckboxProperty.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CChoiceProperties.h"
+#include "Lumo_Dialog/grid/CFileProperty.h"
 #include "Lumo_Dialog/grid/CFontProperty.h"
 #include "Lumo_Dialog/controls/CWxFontPicker.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
@@ -259,6 +260,8 @@ wxPGProperty* CWxGridAdapter::Build(const RowDesc& desc)
     }
     case RowKind::Slider:
         return new CSliderProp(caption, name, RowValueAsInt(desc.value));
+    case RowKind::File:
+        return new CFileProperty(caption, name, W(RowValueAsText(desc.value)), desc.fileFilter, desc.fileExtension);
     case RowKind::Font: {
         const SGridFont* f = std::get_if<SGridFont>(&desc.value);
         return new CFontProperty(caption, name, f ? *f : SGridFont{}, m_fontPicker);

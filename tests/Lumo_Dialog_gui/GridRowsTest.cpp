@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Dialog/api/GridDump.h"
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/api/RowFactories.h"
@@ -231,6 +232,54 @@ TEST_F(GridRows, FontRowCommitsOnlyAChangedFontOnceTheClickIsOver)
     window.ClickValue(*row, {5, 5});
     gridtest::Pump();
     EXPECT_EQ(picker->calls, 3);
+}
+
+TEST_F(GridRows, FileRowCommitsTheChosenNameOnceAndTakesTypedNames)
+{
+    struct Prompt : IFilePrompt {
+        std::string answer;
+        int asked = 0;
+        bool PromptFileName(const SFilePromptRequest&, SFilePromptResult& result) override
+        {
+            ++asked;
+            if (answer.empty())
+                return false;
+            result.paths = {answer};
+            return true;
+        }
+        bool PromptFolder(const std::string&, std::string&) override { return false; }
+    } prompt;
+    IFilePrompt* previous = GetFilePrompt();
+    SetFilePrompt(&prompt);
+    IGridRow* row = CreateFileProperty(grid(), 0, 0, "/tmp/a.png", "PNG Files (*.png)|*.png||", "png", 43, nullptr);
+    EXPECT_EQ(row->Kind(), RowKind::File);
+    window.OpenEditor(*row);
+    auto* button = dynamic_cast<wxWindow*>(window.Grid().GetEditorControlSecondary());
+    ASSERT_NE(button, nullptr) << "the row has its browse button";
+    const auto press = [&] {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        gridtest::Pump();
+    };
+    const struct {
+        std::string answer;
+        int commits;
+        std::string shown;
+    } cases[] = {{"", 0, "/tmp/a.png"}, {"/tmp/a.png", 0, "/tmp/a.png"}, {"/tmp/b", 1, "/tmp/b.png"}};
+    for (const auto& c : cases) {
+        prompt.answer = c.answer;
+        press();
+        EXPECT_EQ(window.TakeCommits(), c.commits) << c.answer;
+        EXPECT_EQ(row->Value(), RowValue(c.shown)) << c.answer;
+    }
+    EXPECT_EQ(prompt.asked, 3);
+    SetFilePrompt(previous);
+
+    window.TypeText(*row, "/tmp/typed.bmp");
+    EXPECT_TRUE(window.PressEnter());
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(row->Value(), RowValue(std::string("/tmp/typed.bmp")));
 }
 
 TEST(FontPicker, DialogFontsKeepFaceSizeAndEffects)

@@ -17,6 +17,7 @@
 #include "tests/Lumo_Dialog/SamplePage.h"
 #include "tests/Lumo_Dialog_gui/GridGuiHarness.h"
 
+#include <wx/modalhook.h>
 #include <wx/propgrid/props.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
@@ -280,6 +281,27 @@ TEST_F(GridRows, FileRowCommitsTheChosenNameOnceAndTakesTypedNames)
     EXPECT_TRUE(window.PressEnter());
     EXPECT_EQ(window.TakeCommits(), 1);
     EXPECT_EQ(row->Value(), RowValue(std::string("/tmp/typed.bmp")));
+}
+
+TEST(FontPicker, ACancelledFontDialogChoosesNothing)
+{
+    // Answers the font dialog before the harness's guard would fail it.
+    struct Cancel : wxModalDialogHook {
+        std::string title;
+        int Enter(wxDialog* dialog) override
+        {
+            title = dialog->GetTitle().utf8_string();
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+    } cancel;
+    cancel.Register();
+    CGridWindow window;
+    CWxFontPicker picker(&window.Grid());
+    EXPECT_FALSE(picker.PickFont(SGridFont{"DejaVu Sans", -16, 400, false, false, false}, "Font"));
+    cancel.Unregister();
+    EXPECT_EQ(cancel.title, "Font");
+    EXPECT_EQ(gridtest::TakeBoxes(), 0);
 }
 
 TEST(FontPicker, DialogFontsKeepFaceSizeAndEffects)

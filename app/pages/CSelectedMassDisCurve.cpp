@@ -236,27 +236,31 @@ void CSelectedMassDisCurve::OnCompositeButton(int start, int end, int button)
     if (!curve || curve->IsPassPlanCurve() || start < 0 || end < start)
         return;
     uint32_t undoText = 0;
+    bool changed = false;
     switch (button) {
     case 0:
-        curve->SetCompositeState(start + 1, 1);
+        changed = curve->SetCompositeState(start + 1, 1);
         undoText = 30916;
         break;
     case 1:
         if (start == 0)
-            curve->SetCompositeState(1, 1);
+            changed = curve->SetCompositeState(1, 1);
         else
             for (int i = start + 1; i <= end; ++i)
-                curve->SetCompositeState(i, 2);
+                changed |= curve->SetCompositeState(i, 2);
         undoText = 30917;
         break;
     case 2:
         for (int i = start + 1; i <= end; ++i)
-            curve->SetCompositeState(i, 0);
+            changed |= curve->SetCompositeState(i, 0);
         undoText = 30918;
         break;
     default:
         return; // a click between two buttons
     }
+    // A press that changed nothing leaves no step to undo.
+    if (!changed)
+        return;
     RecordUndo(FormatPageText(undoText, curve->GetName()));
     // The clicked row is one of those rebuilt.
     RebuildCompositesLater();

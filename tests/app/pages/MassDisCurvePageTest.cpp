@@ -303,6 +303,11 @@ TEST_F(CompositeRows, RowsFollowTheStatesAndButtonsJoinAndSplitSections)
     EXPECT_EQ(CompositeDump(), "1 - 3   [Composite]\n3 - 4\n");
     DrainUIThreadTasks();
     EXPECT_EQ(CompositeDump(), "1 - 2\n2 - 3\n3 - 4\n");
+    // Removing what is no composite changes nothing and names no undo step.
+    OpenUndoStep();
+    const int steps = CUndoHistory::CountUndoSteps(m_doc->GetUndoHistory().GetUndoList());
+    Grid().Click(CompositeRow(0), 2);
+    EXPECT_EQ(CUndoHistory::CountUndoSteps(m_doc->GetUndoHistory().GetUndoList()), steps);
 
     // Create on "3 - 4", then join "2 - 3" to nothing before it (refused),
     // create on "2 - 3" and join "3 - 4" to it.

@@ -5,6 +5,9 @@
 #include "Lumo_Dialog/grid/CCheckboxProperty.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CChoiceProperties.h"
+#include "Lumo_Dialog/grid/CFileProperty.h"
+#include "Lumo_Dialog/grid/CFontProperty.h"
+#include "Lumo_Dialog/controls/CWxFontPicker.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
 #include "Lumo_Dialog/grid/CNumberWithUnitProp.h"
 #include "Lumo_Dialog/grid/CRadioButtonProperty.h"
@@ -83,6 +86,8 @@ public:
             return static_cast<int32_t>(i->GetValue().GetLong());
         if (auto* c = dynamic_cast<CComboBoxExProp*>(m_p))
             return c->Text().utf8_string();
+        if (auto* f = dynamic_cast<CFontProperty*>(m_p))
+            return f->Font();
         const wxVariant v = m_p->GetValue();
         if (m_kind == RowKind::Colour) {
             wxColour colour;
@@ -118,7 +123,10 @@ public:
             i->SetValue(static_cast<long>(RowValueAsInt(value)));
         else if (auto* c = dynamic_cast<CComboBoxExProp*>(m_p))
             c->SetText(W(RowValueAsText(value)));
-        else if (const SGridColour* colour = std::get_if<SGridColour>(&value)) {
+        else if (auto* f = dynamic_cast<CFontProperty*>(m_p)) {
+            if (const SGridFont* font = std::get_if<SGridFont>(&value))
+                f->SetFont(*font);
+        } else if (const SGridColour* colour = std::get_if<SGridColour>(&value)) {
             wxVariant v;
             v << ToColour(colour->rgb);
             m_p->SetValue(v);
@@ -196,7 +204,8 @@ private:
     bool m_valueIsNumber;
 };
 
-CWxGridAdapter::CWxGridAdapter(CGridControl& grid) : m_grid(grid)
+CWxGridAdapter::CWxGridAdapter(CGridControl& grid)
+    : m_grid(grid), m_fontPicker(std::make_shared<CWxFontPicker>(&grid))
 {
     m_grid.Bind(wxEVT_PG_CHANGED, &CWxGridAdapter::OnChanged, this);
 }
@@ -251,6 +260,12 @@ wxPGProperty* CWxGridAdapter::Build(const RowDesc& desc)
     }
     case RowKind::Slider:
         return new CSliderProp(caption, name, RowValueAsInt(desc.value));
+    case RowKind::File:
+        return new CFileProperty(caption, name, W(RowValueAsText(desc.value)), desc.fileFilter, desc.fileExtension);
+    case RowKind::Font: {
+        const SGridFont* f = std::get_if<SGridFont>(&desc.value);
+        return new CFontProperty(caption, name, f ? *f : SGridFont{}, m_fontPicker);
+    }
     case RowKind::DoublePair:
         return new CDoublePairButtonProp(caption, name, desc.onClick, desc.pairLimits);
     case RowKind::Value:

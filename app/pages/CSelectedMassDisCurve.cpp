@@ -12,11 +12,15 @@
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <ctime>
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -25,6 +29,10 @@ constexpr int kCurveData = 39;
 constexpr int kCurveName = 40;
 constexpr int kCurveShown = 41;
 constexpr int kColdWarm = 12;
+
+// The composite row's buttons: start a composite, join the composite before,
+// remove the composite.
+const char* const kCompositeButtons[] = {"-\u25ba||\u25c4-", "\u2610\u25c4-|", "\u25c4-||-\u25ba"};
 
 std::string Trimmed(const std::string& text)
 {
@@ -126,6 +134,9 @@ void CSelectedMassDisCurve::Fill(IPropertyGrid& grid)
 
     m_filterGroup = CreateGroupProperty(grid, 30904, nullptr);
     FillFilters(grid, *curve);
+    // Plan curves follow the plan's stations and are never joined by hand.
+    m_compositeGroup = curve->IsPassPlanCurve() ? nullptr : CreateGroupProperty(grid, 30883, nullptr);
+    FillComposites(grid, *curve, lock.Plan());
     m_pointGroup = CreateGroupProperty(grid, 30891, nullptr);
     FillPoints(grid, *curve);
     m_pointGroup->Expand(false);
@@ -162,6 +173,111 @@ void CSelectedMassDisCurve::FillFilters(IPropertyGrid& grid, CMasListItem& curve
         SNumberSettings hi = maximum->Number();
         hi.checkState = shownMax == b ? 2 : 1;
         maximum->SetNumber(hi);
+    }
+}
+
+void CSelectedMassDisCurve::FillComposites(IPropertyGrid& grid, const CMasListItem& curve,
+                                           const CKaliberplan* plan)
+{
+    if (!m_compositeGroup)
+        return;
+    grid.RemoveChildren(*m_compositeGroup);
+    const CWalzprodukt* finished = plan ? plan->GetFinishedProduct() : nullptr;
+    const int n = finished ? finished->GetCount() : 0;
+    if (n <= 1)
+        return;
+    // State i joins sections i and i + 1: 1 starts a composite there, 2
+    // continues the one before it.
+    const std::vector<int32_t>& states = curve.GetComposites();
+    const int count = std::min(static_cast<int>(states.size()), n);
+    const auto state = [&](int i) { return i < count ? states[static_cast<size_t>(i)] : 0; };
+    int b = 1;
+    while (b < n) {
+        RowDesc desc;
+        desc.kind = RowKind::MultiButton;
+        desc.dataId = RowComposite;
+        desc.value = std::string();
+        for (const char* text : kCompositeButtons)
+            desc.buttonTexts.emplace_back(text);
+        int e = b;
+        if (state(b) == 1) {
+            while (e + 1 < count && state(e + 1) == 2)
+                ++e;
+            desc.caption = fmt::format("{} - {}", b, e + 1) + fmt::format("   [{}]", PageText(30883));
+        } else {
+            desc.caption = fmt::format("{} - {}", b, b + 1);
+        }
+        const int start = b - 1;
+        desc.onClick = [this, start, e](int button) { OnCompositeButton(start, e, button); };
+        grid.AddRow(m_compositeGroup, desc);
+        b = state(b) == 1 ? e + 1 : b + 1;
+    }
+}
+
+void CSelectedMassDisCurve::RebuildCompositesLater()
+{
+    std::weak_ptr<int> alive = m_alive;
+    RunOnUIThread([this, alive] {
+        if (alive.expired())
+            return;
+        IPropertyGrid* grid = GetGrid();
+        CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
+        const CMasListItem* curve = FindCurve();
+        if (grid && curve)
+            FillComposites(*grid, *curve, lock.Plan());
+    });
+}
+
+void CSelectedMassDisCurve::OnCompositeButton(int start, int end, int button)
+{
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
+    CMasListItem* curve = FindCurve();
+    if (!curve || curve->IsPassPlanCurve() || start < 0 || end < start)
+        return;
+    uint32_t undoText = 0;
+    bool changed = false;
+    switch (button) {
+    case 0:
+        changed = curve->SetCompositeState(start + 1, 1);
+        undoText = 30916;
+        break;
+    case 1:
+        if (start == 0)
+            changed = curve->SetCompositeState(1, 1);
+        else
+            for (int i = start + 1; i <= end; ++i)
+                changed |= curve->SetCompositeState(i, 2);
+        undoText = 30917;
+        break;
+    case 2:
+        for (int i = start + 1; i <= end; ++i)
+            changed |= curve->SetCompositeState(i, 0);
+        undoText = 30918;
+        break;
+    default:
+        return; // a click between two buttons
+    }
+    // A press that changed nothing leaves no step to undo.
+    if (!changed)
+        return;
+    RecordUndo(FormatPageText(undoText, curve->GetName()));
+    // The clicked row is one of those rebuilt.
+    RebuildCompositesLater();
+}
+
+void CSelectedMassDisCurve::OnDeselect(IPropertyPage* next)
+{
+    // Another page of this same curve keeps it selected.
+    if (next && GetIdent().Matches(next->GetIdent()))
+        return;
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
+    if (CMasListItem* curve = FindCurve()) {
+        CMasListItemInfo header = curve->GetHeader();
+        if (header.selected) {
+            header.selected = false;
+            curve->SetHeader(header);
+        }
     }
 }
 
@@ -217,6 +333,7 @@ void CSelectedMassDisCurve::RefreshPropertyGrid()
     set(RowInitialPoint, h.displayInitialX);
     grid->RemoveChildren(*m_filterGroup);
     FillFilters(*grid, *curve);
+    FillComposites(*grid, *curve, lock.Plan());
     grid->RemoveChildren(*m_pointGroup);
     FillPoints(*grid, *curve);
     m_pointGroup->Expand(false);
@@ -300,6 +417,10 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
         changed = curve->SetFilterValues(item, f.faktor, f.offset, f.minimum, f.maximum);
         break;
     }
+    case RowComposite:
+        // The button has recorded its own undo step; the views show the new
+        // composite texts.
+        return 4;
     case RowPointX:
     case RowPointArea: {
         if (item < 0 || item >= curve->GetRawPoints().GetSize() || curve->IsPassPlanCurve())
@@ -370,6 +491,26 @@ int CSelectedMassDisCurve::OnCommand(int id)
         curve->AddFilter(CFilter(id == CmdFilter1 ? 1.0 : id == CmdFilter2 ? 2.0 : 4.0));
         curve->InvalidateComputed();
         break;
+    case CmdCreateComposites: {
+        // Every section but the first starts a composite of its own.
+        const int sections =
+            curve->GetOwner() ? static_cast<int>(curve->GetOwner()->GetPosLaengen().size()) : 0;
+        bool changed = false;
+        for (int i = 1; i < sections; ++i)
+            changed |= curve->SetCompositeState(i, 1);
+        if (sections > 0)
+            changed |= curve->SetCompositeState(0, 0);
+        if (!changed)
+            return 0;
+        curve->InvalidateComputed();
+        break;
+    }
+    case CmdDeleteComposites:
+        if (curve->CountActiveComposites() == 0)
+            return 0;
+        curve->SetCompositeState(0, 3);
+        curve->InvalidateComputed();
+        break;
     case CmdDeleteFilter:
         if ((m_selectedRow & 0xFFFF) != RowFilter ||
             !curve->RemoveFilter(static_cast<int>(m_selectedRow >> 16)))
@@ -400,6 +541,9 @@ void CSelectedMassDisCurve::OnUpdateCommandUI(ICmdUI& ui)
         break;
     case CmdDeleteFilter:
         ui.Enable((m_selectedRow & 0xFFFF) == RowFilter);
+        break;
+    case CmdDeleteComposites:
+        ui.Enable(curve && curve->CountActiveComposites() > 0);
         break;
     default:
         break;

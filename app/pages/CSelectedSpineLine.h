@@ -1,7 +1,8 @@
 #pragma once
 // The page of a document's spine line: its points and the corner radius at
-// each, with a toolbar that appends, inserts, deletes and clears points and
-// computes a spine line from the CAD geometry. Every call reads the spine
+// each, with a toolbar that starts digitising in the CAD view, appends,
+// inserts, deletes and clears points, imports a spine line from a CAD file
+// and computes one from the CAD geometry. Every call reads the spine
 // again; rows of points that have gone change nothing.
 
 #include "app/pages/CSelectedObject.h"
@@ -24,10 +25,12 @@ class CSelectedSpineLine : public CSelectedObject {
     }
 
     enum Command : int {
+        CmdDigitize = 20300,
         CmdAppend = 20301,
         CmdDelete = 20302,
         CmdInsert = 20303,
         CmdDeleteAll = 20304,
+        CmdImport = 20305,
         CmdAutomatic = 20306,
     };
 
@@ -44,6 +47,9 @@ class CSelectedSpineLine : public CSelectedObject {
 
   private:
     CMassenverteilung* FindMassDistribution() const;
+    // Asks for a CAD file and makes its first curve the spine line; false
+    // when cancelled or the file gave none.
+    bool ImportSpineLine();
     // Rebuilds the rows from the spine.
     void Rebuild();
 

@@ -79,8 +79,9 @@ protected:
         s.backgroundImageFile.clear();
         view->SetSketchDialogs(&dialogs);
         ASSERT_TRUE(view->OnCommand(20353));
-        if (!view->GetShow2D())
+        if (!view->GetShow2D()) {
             ASSERT_TRUE(view->OnCommand(20450));
+        }
         ASSERT_TRUE(view->GetShow2D());
         ASSERT_TRUE(Frame());
     }

@@ -352,7 +352,12 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     DrawNavigationFeedback(g, surface);
     if (m_overlayTransparent && Is3DState()) {
         DrawScaleBar(g, surface);
+        DrawViewSetupName(g, surface);
         DrawIsoLegend(g, surface);
+        if (m_viewMode.mode == VIEWMODE_CAD)
+            DrawSpineLineOverlay(g, surface);
+        else if (m_viewMode.mode == VIEWMODE_PLAN)
+            DrawPassFlag(g, surface);
     }
 }
 

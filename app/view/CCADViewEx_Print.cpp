@@ -6,6 +6,8 @@
 #include "app/document/CCADDocEx.h"
 
 #include "drawing/sheet/C2DTemplateContainer.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+#include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
 #include "platform/gfx2d/CGraphics2D.h"
 
 #include <algorithm>
@@ -50,6 +52,8 @@ bool CCADViewEx::PrintPage(CGraphics2D& g, const PageGeometry& page, int index)
         m_offset2D = offset2D;
         m_scale2D = scale2D;
         printed = true;
+    } else if (m_viewMode.mode == VIEWMODE_DIAGRAM && m_document) {
+        printed = PrintDiagram(g, page, width, height);
     } else {
         // 3D: 10 pixels a printable millimetre, whatever the printer's
         // resolution; flat pages at the printable size (within what an image
@@ -75,4 +79,28 @@ bool CCADViewEx::PrintPage(CGraphics2D& g, const PageGeometry& page, int index)
     g.Restore();
     Invalidate();
     return printed;
+}
+
+bool CCADViewEx::PrintDiagram(CGraphics2D& g, const PageGeometry& page, int width, int height)
+{
+    // The diagram draws itself at the printer's resolution: lines and texts
+    // go to the printer as such, never as a picture.
+    if (!m_diagram)
+        CreateMassDisDiagram();
+    if (!m_diagram)
+        return false;
+    SMassDisPaintContext context;
+    context.graphics = &g;
+    context.pageWidth = width;
+    context.pageHeight = height;
+    if (page.pageWidthMm > 0 && page.pageHeightMm > 0 && page.pageWidthPx > 0 && page.pageHeightPx > 0) {
+        context.pageWidthMm = width * double(page.pageWidthMm) / page.pageWidthPx;
+        context.pageHeightMm = height * double(page.pageHeightMm) / page.pageHeightPx;
+    }
+    context.printing = true;
+    context.printerAppearance = true;
+    m_diagram->Draw(context);
+    // The screen's next frame lays the diagram out for the window again.
+    m_resizeOverlay = true;
+    return true;
 }

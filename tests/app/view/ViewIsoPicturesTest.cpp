@@ -3,13 +3,8 @@
 // and laid side by side into one picture that is compared with the stored
 // one.
 
-#include "support/HeadlessView.h"
+#include "support/ProjectView.h"
 
-#include "app/document/CDocManagerCore.h"
-#include "app/document/CDocTemplate.h"
-#include "app/document/CKestrovaDoc.h"
-
-#include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "geometry/surfaces/CSurface.h"
 #include "render/IsoColors.h"
@@ -25,37 +20,23 @@ constexpr int kTileW = 160;
 constexpr int kTileH = 120;
 constexpr int kColumns = 6;
 
-class IsoPictures : public ::testing::Test {
+class IsoPictures : public ProjectViewFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();
-        CCADViewEx::ResetLastCursorPosition();
         saved = GetIsoColorSettings();
-        // The modes with their default limits, as the program starts.
+        // The modes with their default limits, as the program starts; the
+        // legend along the left edge of a window of the tile's size.
         ResetIsoColorSettings(GetIsoColorSettings());
         GetIsoColorSettings().placement = 0;
-        // The legend's proportions follow the window: a window of the tile's size.
         host.width = kTileW;
         host.height = kTileH;
-        manager.AddTemplate(CKestrovaDoc::CreateDocTemplate());
-        manager.InstallHooks();
-        doc = dynamic_cast<CKestrovaDoc*>(manager.NewDocument());
-        ASSERT_NE(doc, nullptr);
-        view = std::make_unique<CKestrovaView>(host, doc);
-        view->OnCreate();
-        view->AdoptRenderContext(std::move(ReusedRenderContext()));
+        ProjectViewFixture::SetUp();
     }
     void TearDown() override
     {
         GetIsoColorSettings() = saved;
-        DrainUIThreadTasks();
-        ReusedRenderContext() = view->TakeRenderContext();
-        view.reset();
-        manager.CloseAllDocuments();
-        manager.RemoveHooks();
-        CEventManager::GetInstance().DispatchPendingEvents();
-        DrainUIThreadTasks();
+        ProjectViewFixture::TearDown();
     }
 
     // The page in iso mode `mode` once the idle work has given every shown
@@ -76,6 +57,13 @@ protected:
                 break;
             DrainUIThreadTasks();
         }
+        if (CGeo* shown = view->GetDisplayedGeometry())
+            shown->FindIf([mode](const CGeo* e) {
+                const auto* surface = dynamic_cast<const CSurface*>(e);
+                if (surface && surface->GetIdent() != 0)
+                    EXPECT_FALSE(surface->CanShowIsoValues(mode)) << "every product body has its values";
+                return false;
+            });
         return image;
     }
 
@@ -119,10 +107,6 @@ protected:
     }
 
     IsoColorSettings saved;
-    CHeadlessViewHost host;
-    CDocManagerCore manager;
-    CKestrovaDoc* doc = nullptr;
-    std::unique_ptr<CKestrovaView> view;
 };
 
 TEST_F(IsoPictures, ThePlansProductsInEveryMode)

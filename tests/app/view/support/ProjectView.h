@@ -10,6 +10,7 @@
 #include "app/document/CKestrovaDoc.h"
 
 #include "Lumo_Basic/events/UIThreadTasks.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
 
 namespace viewtest {
 
@@ -19,6 +20,10 @@ protected:
     {
         ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();
         CCADViewEx::ResetLastCursorPosition();
+        // Earlier views leave their last page in the settings: every test
+        // starts on the plan's 3D page.
+        GetGlobalSettings().viewMode = VIEWMODE_PLAN;
+        GetGlobalSettings().view2D = false;
         manager.AddTemplate(CKestrovaDoc::CreateDocTemplate());
         manager.InstallHooks();
         doc = dynamic_cast<CKestrovaDoc*>(manager.NewDocument());

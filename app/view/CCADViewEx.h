@@ -42,6 +42,7 @@ class CGLRenderContext;
 class CMassDisDiagram;
 class CProjectSettingsChangedEvent;
 class CSurface;
+class C2DContainer;
 class ISketchDialogs;
 struct DRAW_DESC;
 
@@ -227,8 +228,9 @@ public:
 
     // ---- printing (CCADViewEx_Print.cpp) -------------------------------------------------
     // Pages of a print of the current page: one per sheet page on the
-    // drawing sheet, else one.
-    int GetPrintPageCount();
+    // drawing sheet, the report's pages on the paper given on the
+    // information page, else one.
+    int GetPrintPageCount(const PageGeometry* page = nullptr);
     // Prints page `index` (from 0) of the current page inside the margins:
     // the drawing sheet as vectors, the 3D picture rendered at 10 pixels a
     // printable millimetre, other pages at the printable size, each scaled
@@ -301,6 +303,8 @@ private:
     void DrawSpineLineOverlay(CGraphics2D& g, const SInterface& surface);
     // A colour of the surface's colour setup (printer or screen).
     ARGB OverlayColor(const SInterface& surface, int colorType) const;
+    // Printed page `number` (from 1) of the plan's report on that paper.
+    void BuildPrintedInfoPage(C2DContainer& container, CGraphics2D& g, const PageGeometry& page, int number);
     // The diagram as vectors onto a printed page of width x height pixels.
     bool PrintDiagram(CGraphics2D& g, const PageGeometry& page, int width, int height);
     // Fills and lays out the drawing sheet when it has no pages yet; the

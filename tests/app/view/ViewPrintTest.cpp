@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <sstream>
+#include <vector>
 #include <string>
 
 using namespace viewtest;
@@ -36,19 +38,19 @@ std::string OutputOf(const std::string& command)
     return out;
 }
 
-// Prints every page of the view's print on A4 at 150 dpi with 10 mm
-// margins; the number of pages.
-int PrintAll(CCADViewEx& view, const fs::path& pdf)
+// Prints every page of the view's print at 150 dpi with 10 mm margins (A4
+// unless told); the number of pages.
+int PrintAll(CCADViewEx& view, const fs::path& pdf, int widthMm = 210, int heightMm = 297)
 {
-    CPdfDocument2D document(pdf, 210.0, 297.0, 150.0);
+    CPdfDocument2D document(pdf, widthMm, heightMm, 150.0);
     EXPECT_TRUE(document.IsOpen());
     PageGeometry page;
     page.pageWidthPx = document.GetWidthPixels();
     page.pageHeightPx = document.GetHeightPixels();
-    page.pageWidthMm = 210;
-    page.pageHeightMm = 297;
+    page.pageWidthMm = widthMm;
+    page.pageHeightMm = heightMm;
     page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 59; // 10 mm
-    const int count = view.GetPrintPageCount();
+    const int count = view.GetPrintPageCount(&page);
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             document.NewPage();
@@ -125,8 +127,6 @@ TEST_F(ProjectPrint, TheDiagramPrintsAsLinesAndTextsNotAsAPicture)
     ASSERT_TRUE(Frame());
     ASSERT_NE(view->GetDiagram(), nullptr);
     EXPECT_EQ(PrintAll(*view, pdf), 1);
-    if (const char* keep = std::getenv("KEEP_PDF"))
-        fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
     // The axes' numbers and units are text of the page, and no picture.
     const std::string text = OutputOf("pdftotext -layout '" + pdf.string() + "' -");
     EXPECT_NE(text.find("mm\xC2\xB2"), std::string::npos) << text;
@@ -141,6 +141,40 @@ TEST_F(ProjectPrint, TheDiagramPrintsAsLinesAndTextsNotAsAPicture)
     for (size_t i = 0; i + 3 < pixels.size(); i += 4)
         dark += pixels[i] + pixels[i + 1] + pixels[i + 2] < 600;
     EXPECT_GT(dark, 200);
+}
+
+TEST_F(ProjectPrint, TheReportPrintsFromItsTopAsTextOnAsManyPagesAsItNeeds)
+{
+    view->OnCommand(20359); // the information page
+    host.height = 60;       // a window lower than the report, scrolled down
+    ASSERT_TRUE(Frame());
+    view->OnVScroll(CCADViewEx::SCROLL_BOTTOM);
+    ASSERT_GT(view->GetInfoScroll(), 0);
+    const int scrolled = view->GetInfoScroll();
+
+    EXPECT_EQ(PrintAll(*view, pdf), 1) << "the report fits on A4";
+    const std::string a4 = OutputOf("pdftotext -layout '" + pdf.string() + "' -");
+    EXPECT_NE(a4.find(doc->GetTitle()), std::string::npos) << "from the report's top: " << a4;
+    EXPECT_EQ(OutputOf("pdfimages -list '" + pdf.string() + "' | tail -n +3"), "") << "no picture";
+    EXPECT_EQ(view->GetInfoScroll(), scrolled) << "the window's scroll stays";
+
+    // On paper 100 mm high the rows go on over several pages, none lost.
+    const int pages = PrintAll(*view, pdf, 210, 100);
+    EXPECT_GT(pages, 1);
+    const std::string info = OutputOf("pdfinfo '" + pdf.string() + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) << info;
+    EXPECT_EQ(std::stoi(m[1]), pages);
+    const std::string small = OutputOf("pdftotext '" + pdf.string() + "' -");
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string w; in >> w;)
+            out.push_back(w);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(words(small), words(a4)) << "the same words, spread over the pages";
 }
 
 } // namespace

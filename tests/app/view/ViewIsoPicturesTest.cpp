@@ -60,8 +60,9 @@ protected:
         if (CGeo* shown = view->GetDisplayedGeometry())
             shown->FindIf([mode](const CGeo* e) {
                 const auto* surface = dynamic_cast<const CSurface*>(e);
-                if (surface && surface->GetIdent() != 0)
+                if (surface && surface->GetIdent() != 0) {
                     EXPECT_FALSE(surface->CanShowIsoValues(mode)) << "every product body has its values";
+                }
                 return false;
             });
         return image;

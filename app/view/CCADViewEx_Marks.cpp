@@ -7,6 +7,7 @@
 #include "app/document/CCADDocEx.h"
 
 #include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Basic/profiles/CColorSetup.h"
 #include "Lumo_Basic/profiles/SetupFont.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/diagram/DiagramTexts.h"
@@ -14,6 +15,7 @@
 #include "Lumo_Techno/passdesign/CQuerschnitt.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
@@ -22,11 +24,13 @@
 #include "platform/gfx2d/CPen2D.h"
 #include "platform/gfx2d/CSolidBrush.h"
 #include "render/CGLRenderContext.h"
+#include "render/DRAW_DESC.h"
 #include "render/Draw.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,8 +41,6 @@ constexpr ARGB kBlack = 0xFF000000u;
 constexpr ARGB kWhite = 0xFFFFFFFFu;
 constexpr ARGB kSpinePoint = 0xFFB47800u;
 constexpr ARGB kSpineLine = 0xFFFFFF00u;
-// Points of the rounded spine line per segment of its curve.
-constexpr int kSamplesPerSegment = 16;
 
 CFont2D Font(const char* family, float size)
 {
@@ -146,16 +148,24 @@ void CCADViewEx::DrawSpineLineOverlay(CGraphics2D& g, const SInterface& surface)
     if (hasPoints) {
         const std::vector<SPointF> corners = project(*points);
         g.DrawLines(Pen(kSpineLine, 8.0f), corners);
-        // The rounded line the distribution follows, over the corner polyline.
-        if (const CCseg* curve = md->GetSpineCurve(); curve && curve->GetKnotCount() > 1) {
-            const int segments = curve->GetKnotCount() - 1;
-            const double t0 = curve->knots.GetBoundary(0), t1 = curve->knots.GetBoundary(segments);
-            const int n = segments * kSamplesPerSegment;
-            std::vector<SPointF> line;
-            line.reserve(size_t(n) + 1);
-            for (int i = 0; i <= n; ++i)
-                line.push_back(ProjectToClient(curve->PointAt(t0 + (t1 - t0) * i / n), surface.width, surface.height));
-            g.DrawLines(Pen(kBlack, 1.0f), line);
+        // The rounded line the distribution follows, over the corner
+        // polyline, through the 2D draw path in the drawings' line style.
+        // The camera's projection is affine, so moving the control points
+        // moves the whole curve; the 2D path draws (x, -y).
+        if (const CCseg* curve = md->GetSpineCurve()) {
+            std::unique_ptr<CCseg> copy(static_cast<CCseg*>(curve->NewCopy(0)));
+            for (CVertex& point : copy->controlPoints.elements) {
+                const SPointF at = ProjectToClient(point, surface.width, surface.height);
+                point = CVertex(at.x, -at.y, 0.0);
+            }
+            CDrawAttachment* style = copy->SetLineStyle(4);
+            style->m_nPassOverride = 2;
+            DRAW_DESC desc;
+            desc.pass = 2;
+            desc.mode = DRAW_MODE_2D;
+            desc.colorSetup = static_cast<unsigned>(lumo::GetColorSetupIdFor(lumo::CColorSetup::USED_FOR_SCREEN));
+            desc.graphics = &g;
+            Draw(copy.get(), &desc);
         }
         const CFont2D font = Font("Veranda", 10.0f);
         SStringFormat centred;

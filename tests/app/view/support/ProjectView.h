@@ -65,15 +65,6 @@ protected:
         return MakeARGB(0xFF, pixels[i + 2], pixels[i + 1], pixels[i]);
     }
 
-    void SaveFrame(const char* path) const
-    {
-        CImage2D image(host.width, host.height);
-        for (int y = 0; y < host.height; ++y)
-            for (int x = 0; x < host.width; ++x)
-                image.SetPixel(x, y, PixelAt(x, y));
-        image.SavePng(path);
-    }
-
     CHeadlessViewHost host;
     CDocManagerCore manager;
     CKestrovaDoc* doc = nullptr;

@@ -4,13 +4,12 @@
 // one.
 
 #include "support/ProjectView.h"
+#include "support/StoredPicture.h"
 
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "geometry/surfaces/CSurface.h"
 #include "render/IsoColors.h"
 
-#include <cstdlib>
-#include <filesystem>
 
 using namespace viewtest;
 
@@ -77,34 +76,9 @@ protected:
             SCOPED_TRACE(modes[i]);
             const CImage2D tile = Render(modes[i]);
             ASSERT_EQ(tile.GetWidth(), kTileW);
-            const int x0 = int(i % kColumns) * kTileW, y0 = int(i / kColumns) * kTileH;
-            for (int y = 0; y < kTileH; ++y)
-                for (int x = 0; x < kTileW; ++x)
-                    actual.SetPixel(x0 + x, y0 + y, tile.GetPixel(x, y) | 0xFF000000u);
+            PasteTile(actual, tile, int(i % kColumns) * kTileW, int(i / kColumns) * kTileH);
         }
-        const std::filesystem::path golden = std::filesystem::path(KESTROVA_FIXTURES) / "app/view" / (name + ".png");
-        if (std::getenv("UPDATE_GOLDENS")) {
-            ASSERT_TRUE(actual.SavePng(golden));
-            GTEST_SKIP() << "stored " << golden;
-        }
-        const CImage2D stored = CImage2D::LoadPng(golden);
-        ASSERT_TRUE(stored.IsValid()) << golden << " (UPDATE_GOLDENS=1 writes it)";
-        ASSERT_EQ(stored.GetWidth(), actual.GetWidth());
-        ASSERT_EQ(stored.GetHeight(), actual.GetHeight());
-        int differing = 0;
-        for (int y = 0; y < actual.GetHeight(); ++y)
-            for (int x = 0; x < actual.GetWidth(); ++x) {
-                const ARGB p = actual.GetPixel(x, y), q = stored.GetPixel(x, y);
-                for (int shift : {0, 8, 16})
-                    if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 3) {
-                        ++differing;
-                        break;
-                    }
-            }
-        const int allowed = actual.GetWidth() * actual.GetHeight() / 200;
-        if (differing > allowed)
-            actual.SavePng(std::filesystem::temp_directory_path() / (name + ".actual.png"));
-        EXPECT_LE(differing, allowed) << "actual picture in " << std::filesystem::temp_directory_path();
+        ExpectLikeStoredPicture(actual, name);
     }
 
     IsoColorSettings saved;
@@ -123,6 +97,24 @@ TEST_F(IsoPictures, ThePlansProductsInEveryMode)
         modes.push_back(mode);
     ASSERT_EQ(modes.size(), 30u);
     ExpectLikeStored(modes, "iso_plan_modes");
+}
+
+// The diagram and the drawing sheet of a new project, exported as a
+// picture each, side by side.
+TEST_F(ProjectViewFixture, TheDiagramAndTheSheetExportLikeTheStoredPictures)
+{
+    constexpr int kW = 320, kH = 240;
+    CImage2D actual(2 * kW, kH);
+    int x = 0;
+    for (int page : {20351, 20358}) {
+        SCOPED_TRACE(page);
+        view->OnCommand(page);
+        CImage2D image(1, 1);
+        ASSERT_TRUE(view->RenderToImage(image, kW, kH));
+        PasteTile(actual, image, x, 0);
+        x += kW;
+    }
+    ExpectLikeStoredPicture(actual, "diagram_and_sheet");
 }
 
 } // namespace

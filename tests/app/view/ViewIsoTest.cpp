@@ -72,6 +72,7 @@ class ViewIso : public ViewFixture {
 protected:
     void TearDown() override
     {
+        GetIsoColorSettings() = saved;
         GetIsoColorSettings().isoMode = 0;
         ViewFixture::TearDown();
         DrainUIThreadTasks();
@@ -87,6 +88,7 @@ protected:
                 return m;
         return 0;
     }
+    IsoColorSettings saved = GetIsoColorSettings();
     int Missing(int mode) const { return int(left->CanShowIsoValues(mode)) + int(right->CanShowIsoValues(mode)); }
 };
 
@@ -172,6 +174,7 @@ TEST_F(ViewIso, TheTooltipShowsTheValueUnderTheCursorWhileNoKeyIsHeld)
 {
     const int mode = ShowableMode();
     ASSERT_NE(mode, 0);
+    ResetIsoColorSettings(GetIsoColorSettings()); // the modes' limits, as the program starts
     GetIsoColorSettings().isoMode = mode;
     view->OnCommand(CMD_STYLE_ISOLINES);
     for (int i = 0; i < 3; ++i) {

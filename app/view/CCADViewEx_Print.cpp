@@ -50,7 +50,8 @@ int CCADViewEx::GetPrintPageCount(const PageGeometry* page)
 {
     if (m_viewMode.mode == VIEWMODE_SHEET && m_document)
         return std::max<int>(static_cast<int>(PrepareSheet()), 1);
-    if (m_viewMode.mode == VIEWMODE_INFO && m_document && page) {
+    if (m_viewMode.mode == VIEWMODE_INFO && m_document && page && PrintAreaOf(*page).height > 0 &&
+        page->pageHeightMm > 0) {
         // The report is split into pages by the paper's height: count the
         // pages that still hold rows.
         // Measured as a printer measures: on a vector surface, whose text

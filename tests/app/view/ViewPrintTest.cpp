@@ -175,6 +175,9 @@ TEST_F(ProjectPrint, TheReportPrintsFromItsTopAsTextOnAsManyPagesAsItNeeds)
         return out;
     };
     EXPECT_EQ(words(small), words(a4)) << "the same words, spread over the pages";
+    EXPECT_EQ(view->GetPrintPageCount(), 1) << "no paper known yet: one page";
+    const PageGeometry none;
+    EXPECT_EQ(view->GetPrintPageCount(&none), 1) << "nor on a paper without size";
 }
 
 } // namespace

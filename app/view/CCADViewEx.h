@@ -30,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CCADDocEx;
 class CColorSetupChangedEvent;
@@ -43,6 +44,8 @@ class CGlobalSettingChangedEvent;
 class CGLRenderContext;
 class CMassDisDiagram;
 class CProjectSettingsChangedEvent;
+class CSurface;
+class C2DContainer;
 class ISketchDialogs;
 struct DRAW_DESC;
 
@@ -219,6 +222,15 @@ public:
     // The colour bar with its limits at the edge the settings name, while
     // iso colours show.
     void DrawIsoLegend(CGraphics2D& g, const SInterface& surface);
+    // The value under the cursor as the tooltip ("12.5 mm", "3.0°") while
+    // iso colours show in the 3D picture and no button or key is held;
+    // whether the tooltip shows.
+    bool UpdateIsoValueTip(unsigned keyFlags, SViewPoint p);
+    // Whether the current page wants a tooltip at all: the diagram when it
+    // has one, the sketch page, and iso values in the 3D picture.
+    bool IsToolTipWanted() const;
+    // "%.1f" and the unit of the mode: a blank before it, none before "°".
+    static std::string IsoValueTipText(double value, int mode);
 
     // ---- overlay (CCADViewEx_Overlay.cpp) ------------------------------------------------
     // Of black and white, the one farther from the colour (white for black
@@ -233,11 +245,15 @@ public:
     static SScaleBar ScaleBarFor(int pixels, double world);
     // "7.3 mm" below ten, else "240 mm".
     static std::string ScaleBarLabel(double value);
+    // A model point in pixels of a width x height picture of the camera
+    // (top left 0, 0).
+    SPointF ProjectToClient(const CVertex& world, int width, int height) const;
 
     // ---- printing (CCADViewEx_Print.cpp) -------------------------------------------------
     // Pages of a print of the current page: one per sheet page on the
-    // drawing sheet, else one.
-    int GetPrintPageCount();
+    // drawing sheet, the report's pages on the paper given on the
+    // information page, else one.
+    int GetPrintPageCount(const PageGeometry* page = nullptr);
     // Prints page `index` (from 0) of the current page inside the margins:
     // the drawing sheet as vectors, the 3D picture rendered at 10 pixels a
     // printable millimetre, other pages at the printable size, each scaled
@@ -288,6 +304,9 @@ public:
 protected:
     // The first record of the class (CKestrovaView starts in mode 3).
     void SetInitialRecord(const ViewModeRecord& record) { m_viewMode = record; }
+    // Gives one displayed surface the values of the iso mode; false when it
+    // got none (it is then left out until the mode changes).
+    virtual bool ComputeIsoValuesOf(CSurface& surface, int mode);
 
 private:
     // Paint
@@ -305,8 +324,21 @@ private:
     // navigation state, at the cursor.
     void DrawNavigationFeedback(CGraphics2D& g, const SInterface& surface);
     void DrawScaleBar(CGraphics2D& g, const SInterface& surface);
+    // The current view setup's name at the top right of the tool page.
+    void DrawViewSetupName(CGraphics2D& g, const SInterface& surface);
+    // Marks (CCADViewEx_Marks.cpp): "cold" or "warm" in its colour at the
+    // top right corner; the flag with the pass number at the selected pass
+    // of the plan; the spine line's corner points, the rounded line and a
+    // spine line being sketched on the CAD page.
+    void DrawColdWarmBadge(CGraphics2D& g, const SInterface& surface, bool cold);
+    void DrawPassFlag(CGraphics2D& g, const SInterface& surface);
+    void DrawSpineLineOverlay(CGraphics2D& g, const SInterface& surface);
     // A colour of the surface's colour setup (printer or screen).
     ARGB OverlayColor(const SInterface& surface, int colorType) const;
+    // Printed page `number` (from 1) of the plan's report on that paper.
+    void BuildPrintedInfoPage(C2DContainer& container, CGraphics2D& g, const PageGeometry& page, int number);
+    // The diagram as vectors onto a printed page of width x height pixels.
+    bool PrintDiagram(CGraphics2D& g, const PageGeometry& page, int width, int height);
     // Fills and lays out the drawing sheet when it has no pages yet; the
     // number of pages.
     uint32_t PrepareSheet();
@@ -428,6 +460,13 @@ private:
     // token tells queued tasks whether the view still exists.
     bool m_isoTaskQueued = false;
     bool m_isoBatchRunning = false;
+    // Surfaces that could not take the values of m_isoSkipMode (a CAD
+    // surface in a rolling mode), so that idle work does not retry them.
+    std::vector<uint64_t> m_isoSkipped;
+    int m_isoSkipMode = 0;
+    // The value tooltip: the last position asked and what was found there.
+    SViewPoint m_isoTipPoint{-1, -1};
+    bool m_isoTipValid = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     int m_frameCount = 0;
 };

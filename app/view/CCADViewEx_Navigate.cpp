@@ -221,8 +221,11 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
                 moved = m_renderContext->RotateBy(dx, dy, 1.0);
             else if (m_renderContext && (flags & MK_MIDDLE))
                 moved = m_renderContext->PanBy(dx, dy, 1.0);
-            else if (!(flags & (MK_LEFT | MK_MIDDLE | MK_RIGHT)) && UpdateHover(p))
-                Invalidate();
+            else if (!(flags & (MK_LEFT | MK_MIDDLE | MK_RIGHT))) {
+                if (UpdateHover(p))
+                    Invalidate();
+                UpdateIsoValueTip(flags, p);
+            }
             if (moved) {
                 m_renderContext->InvalidatePickCache();
                 m_renderContext->UploadMatrices();

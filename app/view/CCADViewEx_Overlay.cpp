@@ -5,6 +5,7 @@
 #include "app/view/CCADViewEx.h"
 
 #include "Lumo_Basic/profiles/CColorSetup.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
 #include "platform/gfx2d/CFont2D.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPen2D.h"
@@ -156,4 +157,21 @@ ARGB CCADViewEx::OverlayColor(const SInterface& surface, int colorType) const
     desc.colorSetup = static_cast<unsigned>(lumo::GetColorSetupIdFor(
         surface.UsesPrinterColors() ? lumo::CColorSetup::USED_FOR_PRINTER : lumo::CColorSetup::USED_FOR_SCREEN));
     return FromColorRef(PassColor(desc, colorType));
+}
+
+void CCADViewEx::DrawViewSetupName(CGraphics2D& g, const SInterface& surface)
+{
+    if (m_viewMode.mode != VIEWMODE_TOOLS || m_show2D || !kViewSetupsEnabled)
+        return;
+    auto& setups = GetViewSetups();
+    if (setups.IsEmpty())
+        return;
+    const std::string& name = setups.GetCurrent().name;
+    if (name.empty())
+        return;
+    CFont2D font;
+    font.family = "Arial";
+    font.size = 11.0f;
+    g.DrawString(name, font, CSolidBrush{ContrastColor(OverlayColor(surface, CT_BACKGROUND))},
+                 SPointF{float(0.86 * surface.width), 5.0f});
 }

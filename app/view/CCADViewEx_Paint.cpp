@@ -368,7 +368,12 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     DrawNavigationFeedback(g, surface);
     if (m_overlayTransparent && Is3DState()) {
         DrawScaleBar(g, surface);
+        DrawViewSetupName(g, surface);
         DrawIsoLegend(g, surface);
+        if (m_viewMode.mode == VIEWMODE_CAD)
+            DrawSpineLineOverlay(g, surface);
+        else if (m_viewMode.mode == VIEWMODE_PLAN)
+            DrawPassFlag(g, surface);
     }
     if (m_viewMode.mode == VIEWMODE_TOOLS && Is3DState())
         DrawViewSetupName(g, surface);
@@ -384,7 +389,9 @@ void CCADViewEx::DrawInfoPage(const SInterface&)
     SInfoViewContext context;
     context.graphics = &g;
     m_document->CreateInfoView(page, context);
+    // Measured, then laid out: the rows one below the other.
     page.Measure(g, DrawContext2D{});
+    page.UpdateLayout(g);
     m_infoHeight = static_cast<int>(page.GetSize().height);
     m_infoScroll = std::clamp(m_infoScroll, 0, std::max(m_infoHeight - m_overlay.GetHeight(), 0));
     g.TranslateTransform(0.0f, float(-m_infoScroll));

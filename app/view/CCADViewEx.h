@@ -324,8 +324,6 @@ private:
     // navigation state, at the cursor.
     void DrawNavigationFeedback(CGraphics2D& g, const SInterface& surface);
     void DrawScaleBar(CGraphics2D& g, const SInterface& surface);
-    // The current view setup's name at the top right of the tool page.
-    void DrawViewSetupName(CGraphics2D& g, const SInterface& surface);
     // Marks (CCADViewEx_Marks.cpp): "cold" or "warm" in its colour at the
     // top right corner; the flag with the pass number at the selected pass
     // of the plan; the spine line's corner points, the rounded line and a

@@ -159,19 +159,3 @@ ARGB CCADViewEx::OverlayColor(const SInterface& surface, int colorType) const
     return FromColorRef(PassColor(desc, colorType));
 }
 
-void CCADViewEx::DrawViewSetupName(CGraphics2D& g, const SInterface& surface)
-{
-    if (m_viewMode.mode != VIEWMODE_TOOLS || m_show2D || !kViewSetupsEnabled)
-        return;
-    auto& setups = GetViewSetups();
-    if (setups.IsEmpty())
-        return;
-    const std::string& name = setups.GetCurrent().name;
-    if (name.empty())
-        return;
-    CFont2D font;
-    font.family = "Arial";
-    font.size = 11.0f;
-    g.DrawString(name, font, CSolidBrush{ContrastColor(OverlayColor(surface, CT_BACKGROUND))},
-                 SPointF{float(0.86 * surface.width), 5.0f});
-}

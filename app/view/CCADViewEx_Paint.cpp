@@ -375,8 +375,6 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         else if (m_viewMode.mode == VIEWMODE_PLAN)
             DrawPassFlag(g, surface);
     }
-    if (m_viewMode.mode == VIEWMODE_TOOLS && Is3DState())
-        DrawViewSetupName(g, surface);
 }
 
 void CCADViewEx::DrawInfoPage(const SInterface&)

@@ -166,6 +166,8 @@ bool CCADViewEx::ChooseViewSetup(int id)
 
 void CCADViewEx::DrawViewSetupName(CGraphics2D& g, const SInterface& surface)
 {
+    if (m_viewMode.mode != VIEWMODE_TOOLS || m_show2D)
+        return;
     const std::string name = GetViewSetups().GetCurrent().name;
     if (name.empty())
         return;
@@ -229,6 +231,7 @@ void CCADViewEx::DrawTemplate2D(const SInterface& surface)
     if (!drawing)
         return;
     drawing->SetVisibleParts(static_cast<int>(m_drawing2DFlags & 0x0F));
+    DrawColdWarmBadge(g, surface, drawing->cold);
 
     DRAW_DESC desc;
     desc.pass = 2;

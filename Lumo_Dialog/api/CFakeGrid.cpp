@@ -238,6 +238,12 @@ void CFakeGrid::Click(IGridRow& row, int button)
         break;
     }
     case RowKind::SingleButton:
+        // The button fills the row's value, which is then committed like a typed one.
+        if (r.m_desc.onClick) {
+            r.m_desc.onClick(button);
+            Report(row);
+        }
+        break;
     case RowKind::DoublePair:
         if (r.m_desc.onClick)
             r.m_desc.onClick(button);

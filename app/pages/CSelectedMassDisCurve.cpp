@@ -60,6 +60,15 @@ std::string DateText(int64_t seconds)
     return std::string(text, n);
 }
 
+// Curves the plan rebuilds: their points follow the plan's stations, so the
+// page shows them read-only and offers no composites. The target curve is
+// drawn by the engineer and stored with the project: it stays editable here
+// even though the diagram shows it cold or warm like the plan's curves.
+bool IsPlanCurve(const CMasListItem& curve)
+{
+    return curve.IsPassPlanCurve() && curve.GetType() != MCT_TARGET;
+}
+
 IGridRow* Number(IPropertyGrid& grid, uint32_t caption, uint32_t description, double value, uint32_t unit,
                  uint64_t id, double minimum, double maximum, IGridRow* parent)
 {
@@ -135,7 +144,7 @@ void CSelectedMassDisCurve::Fill(IPropertyGrid& grid)
     m_filterGroup = CreateGroupProperty(grid, 30904, nullptr);
     FillFilters(grid, *curve);
     // Plan curves follow the plan's stations and are never joined by hand.
-    m_compositeGroup = curve->IsPassPlanCurve() ? nullptr : CreateGroupProperty(grid, 30883, nullptr);
+    m_compositeGroup = IsPlanCurve(*curve) ? nullptr : CreateGroupProperty(grid, 30883, nullptr);
     FillComposites(grid, *curve, lock.Plan());
     m_pointGroup = CreateGroupProperty(grid, 30891, nullptr);
     FillPoints(grid, *curve);
@@ -233,7 +242,7 @@ void CSelectedMassDisCurve::OnCompositeButton(int start, int end, int button)
     // The worker rewrites the plan's curves under the plan lock.
     CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     CMasListItem* curve = FindCurve();
-    if (!curve || curve->IsPassPlanCurve() || start < 0 || end < start)
+    if (!curve || IsPlanCurve(*curve) || start < 0 || end < start)
         return;
     uint32_t undoText = 0;
     bool changed = false;
@@ -283,7 +292,7 @@ void CSelectedMassDisCurve::OnDeselect(IPropertyPage* next)
 
 void CSelectedMassDisCurve::FillPoints(IPropertyGrid& grid, CMasListItem& curve)
 {
-    const bool planCurve = curve.IsPassPlanCurve();
+    const bool planCurve = IsPlanCurve(curve);
     const CPoint2DArray& points = curve.GetRawPoints();
     for (int i = 0; i < points.GetSize(); ++i) {
         RowDesc desc;
@@ -423,7 +432,7 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
         return 4;
     case RowPointX:
     case RowPointArea: {
-        if (item < 0 || item >= curve->GetRawPoints().GetSize() || curve->IsPassPlanCurve())
+        if (item < 0 || item >= curve->GetRawPoints().GetSize() || IsPlanCurve(*curve))
             return 0;
         const CPoint2D old = curve->GetRawPoints()[item];
         const double stored = id == RowPointX ? old.x : old.y;
@@ -450,7 +459,7 @@ void CSelectedMassDisCurve::OnPointButton(int index, int button)
     // The worker rewrites the plan's curves under the plan lock.
     CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     CMasListItem* curve = FindCurve();
-    if (!curve || curve->IsPassPlanCurve() || index < 0 || index >= curve->GetRawPoints().GetSize())
+    if (!curve || IsPlanCurve(*curve) || index < 0 || index >= curve->GetRawPoints().GetSize())
         return;
     if (button == 1 && curve->GetRawPoints().GetSize() < 3)
         return; // a curve keeps at least two points
@@ -537,7 +546,7 @@ void CSelectedMassDisCurve::OnUpdateCommandUI(ICmdUI& ui)
     switch (ui.GetId()) {
     case CmdDeleteCurve:
     case CmdMirrorCurve:
-        ui.Enable(curve && !curve->IsPassPlanCurve());
+        ui.Enable(curve && !IsPlanCurve(*curve));
         break;
     case CmdDeleteFilter:
         ui.Enable((m_selectedRow & 0xFFFF) == RowFilter);

@@ -76,7 +76,7 @@ void CSelectedSpineLine::Fill(IPropertyGrid& grid)
             caption.replace(at, 2, std::to_string(i + 1));
         desc.caption = caption;
         desc.value = std::string();
-        desc.dataId = ItemRow(i, 0);
+        desc.dataId = ItemRow(i, RowPointGroup);
         IGridRow* group = grid.AddRow(nullptr, desc);
         const CVertex& p = points[i];
         CreateVertexProperty(grid, SGridPoint{p.x, p.y, p.z}, ItemRow(i, RowPoint), group);

@@ -18,7 +18,9 @@ class CSelectedSpineLine : public CSelectedObject {
     // At most this many points are listed.
     static constexpr int kMaxRows = 500;
 
-    enum RowId : std::uint64_t { RowPoint = 167, RowRadius = 168 };
+    // A point's own row carries an id of its own: with 0 the first point's
+    // row could not be told from no row selected at all.
+    enum RowId : std::uint64_t { RowPointGroup = 166, RowPoint = 167, RowRadius = 168 };
     static constexpr std::uint64_t ItemRow(int index, std::uint64_t id)
     {
         return (std::uint64_t(index) << 16) | id;

@@ -191,6 +191,28 @@ TEST_F(GridRows, MultiButtonRowNamesTheButtonHit)
     }
 }
 
+// The button beside a value fills the value in; that is committed once, like
+// a typed value. A click on the value itself commits nothing.
+TEST_F(GridRows, ValueButtonCommitsWhatItFilledIn)
+{
+    IGridRow* row = nullptr;
+    RowDesc desc;
+    desc.kind = RowKind::SingleButton;
+    desc.caption = "Date";
+    desc.dataId = 41;
+    desc.value = std::string("old");
+    desc.buttonTexts = {"Today"};
+    desc.onClick = [&](int) { row->SetValue(std::string("new")); };
+    row = grid().AddRow(nullptr, desc);
+    const int width = window.Grid().ValueRect(window.Adapter().PropertyOf(*row)).width;
+    window.ClickValue(*row, {width / 4, 4});
+    EXPECT_EQ(window.TakeCommits(), 0);
+    EXPECT_EQ(RowValueAsText(row->Value()), "old");
+    window.ClickValue(*row, {width * 5 / 6, 4});
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(RowValueAsText(row->Value()), "new");
+}
+
 TEST_F(GridRows, FontRowCommitsOnlyAChangedFontOnceTheClickIsOver)
 {
     struct Picker : IFontPicker {

@@ -210,6 +210,32 @@ TEST_F(MassDisCurvePage, APlanCurvesPointsAreReadOnly)
     EXPECT_EQ(ui.enabled, 0);
 }
 
+// The target curve is the engineer's own, drawn by hand and stored with the
+// project: its points, composites and delete button stay the user's.
+TEST_F(MassDisCurvePage, TheTargetCurveIsEditedLikeAnImportedOne)
+{
+    const int target = AddCurve(MCT_TARGET, "Target");
+    ASSERT_TRUE(Show(CurveIdent(target)));
+    EXPECT_TRUE(Row(Page::RowPointX).IsEditable());
+    EXPECT_NE(Grid().Dump().find("\"Composite\""), std::string::npos);
+    for (int command : {Page::CmdDeleteCurve, Page::CmdMirrorCurve}) {
+        struct Ui : ICmdUI {
+            int id = 0;
+            int enabled = -1;
+            int GetId() const override { return id; }
+            void Enable(bool on) override { enabled = on; }
+            void Check(bool) override {}
+        } ui;
+        ui.id = command;
+        m_pane->OnUpdatePageCommand(ui);
+        EXPECT_EQ(ui.enabled, 1) << command;
+    }
+    ASSERT_TRUE(Grid().Type(Row(Page::RowPointArea), "500"));
+    CCPOwnerGuard lock(m_doc);
+    CMassenverteilung& md = *m_doc->GetMassDistribution();
+    EXPECT_DOUBLE_EQ(md.GetCurve(md.GetCurves().IndexOfId(target)).GetRawPoints()[0].y, 500.0);
+}
+
 TEST_F(MassDisCurvePage, APageWhoseCurveIsGoneDoesNothing)
 {
     ASSERT_TRUE(Show(CurveIdent(m_curve)));

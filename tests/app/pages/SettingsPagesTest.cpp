@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -138,6 +139,9 @@ TEST_F(SettingsPages, MarginsAreTruncatedAndSaved)
         EXPECT_EQ(GetPrintMargins().*c.margin, c.expected) << c.id;
     }
     EXPECT_FALSE(Grid().Type(Row(336), "-1")); // no negative margin
+    // A margin past what the settings hold is kept at the largest one, never wrapped negative.
+    ASSERT_TRUE(Grid().Type(Row(338), "99999999999999"));
+    EXPECT_EQ(GetPrintMargins().bottom, std::numeric_limits<int>::max());
     EXPECT_NE(FileText("print_settings").find("margin-top"), std::string::npos);
 }
 

@@ -51,13 +51,13 @@ TEST_F(SpineLinePage, ShowsAndEditsThePoints)
 {
     ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
     EXPECT_EQ(m_window.toolbar, 475);
-    EXPECT_EQ(Grid().Dump(), R"dump(group "Point 1" =  #0
+    EXPECT_EQ(Grid().Dump(), R"dump(group "Point 1" =  #166
   point "Point" = 0;0;0 #167
   number "Radius" = 5 mm #168
-group "Point 2" =  #65536
+group "Point 2" =  #65702
   point "Point" = 100;0;0 #65703
   number "Radius" = 6 mm #65704
-group "Point 3" =  #131072
+group "Point 3" =  #131238
   point "Point" = 100;50;0 #131239
   number "Radius" = 7 mm #131240
 )dump");
@@ -99,6 +99,18 @@ TEST_F(SpineLinePage, ToolbarChangesThePointList)
     EXPECT_EQ(m_pane->OnPageCommand(Page::CmdAppend), 4);
     EXPECT_EQ(PointCount(), 1);
     EXPECT_EQ(MassDis().GetCornerRadii().front(), GetMassDisProfiles().GetCurrent().cornerRadius);
+}
+
+// The first point's own row is a selected row like any other: Delete and
+// Insert act on point 1 from it.
+TEST_F(SpineLinePage, TheFirstPointsOwnRowIsASelection)
+{
+    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    m_pane->OnGridSelectionChanged(static_cast<std::uint32_t>(Grid().Top(0)->DataId()), 0);
+    EXPECT_EQ(Enabled(Page::CmdInsert), 1);
+    EXPECT_EQ(Enabled(Page::CmdDelete), 1);
+    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 4);
+    EXPECT_EQ(MassDis().GetCornerRadii(), (std::vector<double>{6.0, 7.0}));
 }
 
 TEST_F(SpineLinePage, ARowOfAPointThatHasGoneChangesNothing)

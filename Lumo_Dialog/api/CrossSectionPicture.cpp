@@ -258,15 +258,34 @@ std::vector<SPointF> CrossSectionOutline(ESectionShape shape, const SRectF& box)
     return Fit(whole, Bounds(whole), box);
 }
 
+namespace {
+
+// The formed half and this much of the other one, in the y-up frame.
+constexpr float kOtherHalfShown = 0.35f;
+
+SRectF SkewFrame(bool bottom)
+{
+    // The plain section's reach with its rounded corners.
+    const float b = Bounds(Mirrored(DiamondQuarter(), DiamondQuarter())).h / 2.0f;
+    return bottom ? SRectF{-b, -b, 2.0f * b, b + kOtherHalfShown}
+                  : SRectF{-b, -kOtherHalfShown, 2.0f * b, b + kOtherHalfShown};
+}
+
+} // namespace
+
 std::vector<SPointF> SkewedSectionOutline(ESectionSkew skew, bool bottom, const SRectF& box)
 {
-    const Points plain = Mirrored(DiamondQuarter(), DiamondQuarter());
     Points whole = Mirrored(SkewQuarter(skew), DiamondQuarter());
     if (bottom)
         for (SPointF& p : whole)
             p.y = -p.y;
-    // Every skew placed as the plain square is, so the list's pictures line up.
-    return Fit(whole, Bounds(plain), box);
+    // Every skew framed as the plain square is, so the list's pictures line up.
+    return Fit(whole, SkewFrame(bottom), box);
+}
+
+float SkewedSectionPartingY(bool bottom, const SRectF& box)
+{
+    return Fit({{0.0f, 0.0f}}, SkewFrame(bottom), box)[0].y;
 }
 
 void DrawCrossSection(CGraphics2D& g, ESectionShape shape, const SRectF& box, ARGB fill, ARGB outline,
@@ -295,7 +314,9 @@ void DrawSkewedSection(CGraphics2D& g, ESectionSkew skew, bool bottom, const SRe
                        ARGB stress)
 {
     const float unit = std::min(box.w, box.h);
-    const float thin = std::max(1.0f, unit / 32.0f);
+    const float thin = std::max(1.0f, unit / 30.0f);
+    g.Save();
+    g.SetClip(box);
     if (skew != ESectionSkew::None) {
         // The corner of the plain section that the skew takes away.
         CPen2D removed = Pen(0xFF8A8A8A, thin);
@@ -309,23 +330,24 @@ void DrawSkewedSection(CGraphics2D& g, ESectionSkew skew, bool bottom, const SRe
     CPen2D parting = Pen(0xFF505050, thin);
     parting.dash = EDashStyle::DashDot;
     parting.startCap = parting.endCap = ELineCap::Flat;
-    const float mid = box.y + box.h / 2;
+    const float mid = SkewedSectionPartingY(bottom, box);
     g.DrawLine(parting, box.x, mid, box.Right(), mid);
-    if (skew == ESectionSkew::None)
-        return;
-    // The formed half's contour above (below) the shoulder, stressed.
-    // The outline starts on the axis in the formed half: its last run (the
-    // left side up to the axis) and its first run (on to the right) join.
-    const float limit = box.h * 0.2f;
-    const auto inFormed = [&](const SPointF& p) { return bottom ? p.y > mid + limit : p.y < mid - limit; };
-    size_t head = 0;
-    while (head < points.size() && inFormed(points[head]))
-        ++head;
-    size_t tail = points.size();
-    while (tail > head && inFormed(points[tail - 1]))
-        --tail;
-    Points formed(points.begin() + static_cast<std::ptrdiff_t>(tail), points.end());
-    formed.insert(formed.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(head));
-    if (formed.size() >= 2)
-        g.DrawLines(Pen(stress, thin * 1.8f), formed);
+    if (skew != ESectionSkew::None) {
+        // The formed half's contour beyond the flanks' middle, stressed. The
+        // outline starts on the axis in the formed half: its last run (the
+        // left side up to the axis) and its first run (on to the right) join.
+        const float limit = std::abs(SkewedSectionOutline(ESectionSkew::None, bottom, box)[0].y - mid) * 0.4f;
+        const auto inFormed = [&](const SPointF& p) { return bottom ? p.y > mid + limit : p.y < mid - limit; };
+        size_t head = 0;
+        while (head < points.size() && inFormed(points[head]))
+            ++head;
+        size_t tail = points.size();
+        while (tail > head && inFormed(points[tail - 1]))
+            --tail;
+        Points formed(points.begin() + static_cast<std::ptrdiff_t>(tail), points.end());
+        formed.insert(formed.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(head));
+        if (formed.size() >= 2)
+            g.DrawLines(Pen(stress, thin * 2.2f), formed);
+    }
+    g.Restore();
 }

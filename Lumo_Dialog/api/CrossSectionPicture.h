@@ -25,15 +25,20 @@ enum class ESectionSkew { None, Flat, Spheric, Nose, Disc };
 std::vector<SPointF> CrossSectionOutline(ESectionShape shape, const SRectF& box);
 
 // The square section standing on its corner with one half formed by `skew`:
-// the upper half, or the lower one when `bottom`.
+// the upper half, or the lower one when `bottom`. The box frames the formed
+// half and a strip of the other one (the rest of the outline lies outside),
+// so that the form stays legible at row height.
 std::vector<SPointF> SkewedSectionOutline(ESectionSkew skew, bool bottom, const SRectF& box);
+// The parting line's height in that framing.
+float SkewedSectionPartingY(bool bottom, const SRectF& box);
 
 // The shape filled and outlined in `box`; Unknown shows a dashed frame with
 // a question mark.
 void DrawCrossSection(CGraphics2D& g, ESectionShape shape, const SRectF& box, ARGB fill, ARGB outline,
                       float penWidth = 1.0f);
 
-// The skewed square in `box`: the parting line, the plain section's corner
-// that the skew removes (dashed), and the formed half's contour stressed.
+// The skewed square framed in `box` (clipped to it): the parting line, the
+// plain section's corner that the skew removes (dotted), and the formed
+// half's contour stressed.
 void DrawSkewedSection(CGraphics2D& g, ESectionSkew skew, bool bottom, const SRectF& box, ARGB fill,
                        ARGB outline, ARGB stress);

@@ -89,21 +89,21 @@ const std::vector<SStrip>& Strips()
     static const std::vector<SStrip> strips = {
         {kPicCrossSections, 48, 32, 7,
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawCrossSection(g, kShapes[i], Inset(cell, 2.5f), kSectionFill, kOutline);
+             DrawCrossSection(g, kShapes[i], Inset(cell, 1.5f), kSectionFill, kOutline);
          }},
         {kPicPointButtonsSmall, 16, 16, 2, PointButton},
         {kPicPointButtonsLarge, 30, 30, 2, PointButton},
-        {kPicBottomSkews, 32, 32, 5,
+        {kPicBottomSkews, 48, 32, 5,
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawSkewedSection(g, kSkews[i], true, Inset(cell, 2.0f), kSectionFill, kOutline, kStress);
+             DrawSkewedSection(g, kSkews[i], true, Inset(cell, 1.0f), kSectionFill, kOutline, kStress);
          }},
-        {kPicTopSkews, 32, 32, 5,
+        {kPicTopSkews, 48, 32, 5,
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawSkewedSection(g, kSkews[i], false, Inset(cell, 2.0f), kSectionFill, kOutline, kStress);
+             DrawSkewedSection(g, kSkews[i], false, Inset(cell, 1.0f), kSectionFill, kOutline, kStress);
          }},
         {kPicRawMaterials, 32, 32, 3,
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawCrossSection(g, kRawShapes[i], Inset(cell, 3.5f), kBilletFill, kOutline);
+             DrawCrossSection(g, kRawShapes[i], Inset(cell, 2.0f), kBilletFill, kOutline);
          }},
     };
     return strips;

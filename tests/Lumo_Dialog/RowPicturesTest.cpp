@@ -77,8 +77,8 @@ TEST(RowPictures, EveryImageIsDrawnAndDiffersFromTheOthersOfItsStrip)
     // The bottom skews are the top ones upside down, not the same pictures.
     const CImage2D* top = GetCachedPngBitmap(kPicTopSkews);
     const CImage2D* bottom = GetCachedPngBitmap(kPicBottomSkews);
-    EXPECT_GT(CountDiffering(Cut(*top, 1, 32), Cut(*bottom, 1, 32)), 20);
-    EXPECT_EQ(CountDiffering(Cut(*top, 0, 32), Cut(*bottom, 0, 32)), 0) << "a plain section has no top or bottom";
+    EXPECT_GT(CountDiffering(Cut(*top, 1, 48), Cut(*bottom, 1, 48)), 20);
+    EXPECT_GT(CountDiffering(Cut(*top, 0, 48), Cut(*bottom, 0, 48)), 20) << "the top half framed, or the bottom one";
     EXPECT_EQ(GetCachedPngBitmap(12345), nullptr);
     EXPECT_EQ(RowPictureImageWidth(12345), 0);
     EXPECT_FALSE(DrawRowPictureStrip(12345).IsValid());
@@ -152,7 +152,7 @@ TEST(CrossSectionPicture, OutlinesHaveTheRolledProportions)
 
 TEST(CrossSectionPicture, SkewsFormOnlyTheirHalf)
 {
-    const SRectF box{0, 0, 100, 100};
+    const SRectF box{0, 0, 200, 135}; // the framing's own proportions
     const auto extent = [&](ESectionSkew skew, bool bottom) {
         float y0 = 1e9f, y1 = -1e9f;
         for (const SPointF& p : SkewedSectionOutline(skew, bottom, box)) {
@@ -162,13 +162,19 @@ TEST(CrossSectionPicture, SkewsFormOnlyTheirHalf)
         return std::pair{y0, y1};
     };
     const auto plain = extent(ESectionSkew::None, false);
+    const auto plainBottom = extent(ESectionSkew::None, true);
+    // The formed half fills most of the box, touching its edge.
+    EXPECT_NEAR(SkewedSectionPartingY(false, box), 100.0f, 3.0f);
+    EXPECT_NEAR(SkewedSectionPartingY(true, box), 35.0f, 3.0f);
+    EXPECT_NEAR(plain.first, 0.0f, 2.0f);
+    EXPECT_NEAR(plainBottom.second, 135.0f, 2.0f);
     for (ESectionSkew skew : {ESectionSkew::Flat, ESectionSkew::Spheric, ESectionSkew::Nose, ESectionSkew::Disc}) {
         SCOPED_TRACE(static_cast<int>(skew));
         const auto top = extent(skew, false);
         EXPECT_GT(top.first, plain.first + 2.0f) << "the top is lower than the plain corner";
         EXPECT_NEAR(top.second, plain.second, 0.01f) << "the bottom stays";
         const auto bottom = extent(skew, true);
-        EXPECT_NEAR(bottom.first, plain.first, 0.01f);
-        EXPECT_LT(bottom.second, plain.second - 2.0f);
+        EXPECT_NEAR(bottom.first, plainBottom.first, 0.01f);
+        EXPECT_LT(bottom.second, plainBottom.second - 2.0f);
     }
 }

@@ -185,6 +185,13 @@ TEST_F(PictureRows, OpenListShowsEveryOptionWithItsPicture)
         EXPECT_GT(Count(drawn, wxRect(0, 0, 52, 40), Bluish), 100);
     }
 
+    // The closed list in the cell shows the chosen shape as the cell did.
+    const wxRect cell = Cell(*section);
+    const wxImage closed = Shot(cell);
+    if (std::getenv("UPDATE_GOLDENS"))
+        closed.SaveFile((std::filesystem::temp_directory_path() / "shape_closed.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_GT(Count(closed, wxRect(0, 0, 50, cell.height), Bluish), 40);
+
     // Opened, the list shows the shapes one under the other.
     combo->Popup();
     gridtest::Pump();

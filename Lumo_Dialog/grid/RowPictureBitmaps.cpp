@@ -75,9 +75,10 @@ wxBitmap RowPictureBitmap(const SRowPicture& picture, int height, bool disabled)
     if (height <= 0 || height > strip->GetHeight())
         height = strip->GetHeight();
     using Key = std::tuple<uint32_t, int, int, int, bool>;
-    static std::map<Key, wxBitmap> made;
+    // Never destroyed: the bitmaps must not outlive the toolkit's shutdown.
+    static auto* made = new std::map<Key, wxBitmap>;
     const Key key{picture.stripId, picture.imageWidth, picture.index, height, disabled};
-    if (auto it = made.find(key); it != made.end())
+    if (auto it = made->find(key); it != made->end())
         return it->second;
     wxImage image = Cut(*strip, picture.index * picture.imageWidth, picture.imageWidth);
     if (height != image.GetHeight()) {
@@ -87,7 +88,7 @@ wxBitmap RowPictureBitmap(const SRowPicture& picture, int height, bool disabled)
     if (disabled)
         Grey(image);
     wxBitmap bitmap(image);
-    made.emplace(key, bitmap);
+    made->emplace(key, bitmap);
     return bitmap;
 }
 

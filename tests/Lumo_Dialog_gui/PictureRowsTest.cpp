@@ -18,6 +18,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/odcombo.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -185,12 +186,29 @@ TEST_F(PictureRows, OpenListShowsEveryOptionWithItsPicture)
         EXPECT_GT(Count(drawn, wxRect(0, 0, 52, 40), Bluish), 100);
     }
 
-    // The closed list in the cell shows the chosen shape as the cell did.
-    const wxRect cell = Cell(*section);
-    const wxImage closed = Shot(cell);
+    // The closed list in the cell shows the chosen shape as the cell did
+    // (the list is a window of its own, painted when the server asks).
+    wxImage closed;
+    int blue = 0;
+    for (int attempt = 0; attempt < 50 && blue <= 40; ++attempt) {
+        combo->Refresh();
+        combo->Update();
+        gridtest::Pump();
+        const wxSize size = combo->GetClientSize();
+        wxBitmap shot(size);
+        {
+            wxClientDC screen(combo);
+            wxMemoryDC memory(shot);
+            memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+        }
+        closed = shot.ConvertToImage();
+        blue = Count(closed, wxRect(0, 0, 50, size.y), Bluish);
+        if (blue <= 40)
+            wxMilliSleep(10);
+    }
     if (std::getenv("UPDATE_GOLDENS"))
         closed.SaveFile((std::filesystem::temp_directory_path() / "shape_closed.png").string(), wxBITMAP_TYPE_PNG);
-    EXPECT_GT(Count(closed, wxRect(0, 0, 50, cell.height), Bluish), 40);
+    EXPECT_GT(blue, 40);
 
     // Opened, the list shows the shapes one under the other.
     combo->Popup();

@@ -30,6 +30,6 @@ int RowPictureCount(uint32_t id);
 // The whole strip; an empty image for an unknown number.
 CImage2D DrawRowPictureStrip(uint32_t id);
 
-// Makes every strip known to the picture cache (drawn on first use). Calls
-// after the first change nothing.
+// Makes every strip known to the picture cache (drawn on first use); only
+// the first call does anything.
 void RegisterRowPictures();

@@ -427,47 +427,7 @@ void FinishedBar(CGraphics2D& g)
 
 void Section(CGraphics2D& g, ESection shape)
 {
-    const ARGB fill = 0xFF7C9CC0;
-    switch (shape) {
-    case ESection::Unknown: {
-        CPen2D dashed = Pen(kOutline);
-        dashed.dash = EDashStyle::Dash;
-        g.DrawRectangle(dashed, SRectF{3.5f, 3.5f, 18.0f, 18.0f});
-        Text(g, "?", {12.5f, 12.5f}, 13.0f, kOutline);
-        break;
-    }
-    case ESection::Circle:
-        Disc(g, SRectF{3.5f, 3.5f, 18.0f, 18.0f}, fill);
-        break;
-    case ESection::Oval:
-        Disc(g, SRectF{1.5f, 6.5f, 22.0f, 12.0f}, fill);
-        break;
-    case ESection::Lens: {
-        CPath2D lens;
-        lens.MoveTo({1.5f, 12.5f});
-        lens.CubicTo({7.0f, 4.0f}, {18.0f, 4.0f}, {23.5f, 12.5f});
-        lens.CubicTo({18.0f, 21.0f}, {7.0f, 21.0f}, {1.5f, 12.5f});
-        lens.Close();
-        g.FillPath(CSolidBrush{fill}, lens);
-        g.DrawPath(Pen(kOutline), lens);
-        break;
-    }
-    case ESection::Square:
-        Box(g, SRectF{4.5f, 4.5f, 16.0f, 16.0f}, fill);
-        break;
-    case ESection::SquareFlat:
-        // A square whose corners are rolled flat.
-        Polygon(g, {{8.5f, 3.5f}, {16.5f, 3.5f}, {21.5f, 8.5f}, {21.5f, 16.5f}, {16.5f, 21.5f}, {8.5f, 21.5f},
-                    {3.5f, 16.5f}, {3.5f, 8.5f}},
-                fill);
-        break;
-    case ESection::Rectangle:
-        Box(g, SRectF{1.5f, 7.5f, 22.0f, 10.0f}, fill);
-        break;
-    case ESection::Rhomb:
-        Polygon(g, {{12.5f, 1.5f}, {23.5f, 12.5f}, {12.5f, 23.5f}, {1.5f, 12.5f}}, fill);
-        break;
-    }
+    DrawCrossSection(g, shape, SRectF{2.0f, 2.0f, 21.0f, 21.0f}, 0xFF7C9CC0, kOutline);
 }
 
 // ---- imported geometry ------------------------------------------------------------------

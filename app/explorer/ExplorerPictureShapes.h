@@ -3,6 +3,7 @@
 // units (the caller scales to pixels). Few shapes, strong outlines and flat
 // colours, so that they stay legible at 25 pixels.
 
+#include "Lumo_Dialog/api/CrossSectionPicture.h"
 #include "platform/gfx2d/Gfx2DTypes.h"
 
 #include <string>
@@ -28,7 +29,8 @@ inline constexpr ARGB kSteel = 0xFF5D7A99;
 
 enum class EFolderMark { None, Cube, Curve, Sliders, Export3D, Export2D, Sheet };
 enum class ECurveMark { None, Axis, Mesh, Check, Table, Dots, Plus, Target, Rotation };
-enum class ESection { Unknown, Circle, Oval, Lens, Square, SquareFlat, Rectangle, Rhomb };
+// The cross-section shapes are drawn as the grid's shape lists draw them.
+using ESection = ESectionShape;
 
 // Folders and sheets.
 void Folder(CGraphics2D& g, ARGB color, EFolderMark mark);

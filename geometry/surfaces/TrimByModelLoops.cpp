@@ -6,6 +6,7 @@
 // becomes the trim loops. The mesh belongs to the layer above; it is reached
 // through the surface mesh hooks.
 
+#include "Lumo_Basic/log/Log.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -652,6 +654,55 @@ bool MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
     return false;
 }
 
+// A loop lies off its surface when most of its points are farther from
+// the surface than this share of the loops' size (and at least
+// kLoopOffSurfaceLeast): a face's bounds run on its surface within the
+// file's tolerance, far below it.
+constexpr double kLoopOffSurfaceShare = 0.02;
+constexpr double kLoopOffSurfaceLeast = 1e-3;
+
+// Whether the loops of the record lie off the surface: their projections
+// into the parameter space then wander and cross, and cutting them into the
+// classification mesh took minutes on a fuzzed file for a face that bounds
+// nothing. Judged on a few points of every curve.
+bool LoopsLieOffSurface(const CSurface& s, const FaceLoops& loops, double& worst)
+{
+    constexpr int kPointsPerCurve = 8, kMostPoints = 512;
+    CVertexArray samples;
+    BoundingBox box;
+    for (const CGroupArray* loop : {loops.outerLoop.get(), loops.innerLoops.get()}) {
+        if (!loop)
+            continue;
+        for (const CGeo* curve : loop->GetMembers()) {
+            if (!curve || samples.GetSize() >= kMostPoints)
+                continue;
+            const double a = curve->GetStartParam(), b = curve->GetEndParam();
+            if (!std::isfinite(a) || !std::isfinite(b))
+                continue;
+            for (int i = 0; i < kPointsPerCurve; ++i) {
+                const CVertex p = curve->PointAt(a + (b - a) * (i + 0.5) / kPointsPerCurve);
+                if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+                    samples.Add(p);
+                    box.Grow(p);
+                }
+            }
+        }
+    }
+    worst = 0.0;
+    if (samples.IsEmpty() || box.IsEmpty())
+        return false;
+    const double tolerance = std::max(kLoopOffSurfaceLeast, kLoopOffSurfaceShare * Distance(box.Min(), box.Max()));
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    int off = 0;
+    for (int i = 0; i < samples.GetSize() && i < uv->GetSize(); ++i) {
+        const double d = Distance(s.PointAtUv((*uv)[i]), samples[i]);
+        worst = std::max(worst, d);
+        if (!(d <= tolerance))
+            ++off;
+    }
+    return 2 * off > samples.GetSize();
+}
+
 // Ends of neighbouring curves of a loop that miss each other by up to this
 // much (of a loop's size, and at most kLoopGapLimit) are made to meet: a
 // gap lets the face's side of the loop run into the other, and the face
@@ -694,6 +745,12 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     const SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
     trimLoops.reset();
     ResetCaches();
+    if (double worst = 0.0; LoopsLieOffSurface(*this, loops, worst)) {
+        WriteLog(LOG_WARNING, fmt::format("Surface \"{}\": its loops do not lie on it (up to {:.6g} away); it is "
+                                          "left untrimmed.",
+                                          GetName(), worst));
+        return;
+    }
     // Without an outer loop the rectangle border is the face's outer border.
     const bool hasOuter = loops.outerLoop != nullptr;
     std::unique_ptr<CGroupArray> outerLoop;

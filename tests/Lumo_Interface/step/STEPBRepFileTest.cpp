@@ -5,6 +5,7 @@
 #include "STEPHandlerTestSupport.h"
 
 #include "Lumo_Interface/step/CSTEPFile.h"
+#include "geometry/core/BorrowedGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -323,4 +324,23 @@ TEST(STEPBRepFile, LunesFromPoleToPoleKeepTheSideTheirLoopsRunAbout)
         const double ball = 4.0 / 3.0 * std::numbers::pi * 1000.0;
         EXPECT_NEAR(std::fabs(mesh.volume), ball, 0.005 * ball) << name;
     }
+}
+
+// A sphere face whose loop (two half circles of three times the radius) lies
+// far off the sphere: the face is read, left untrimmed at once, instead of
+// being cut by the wandering projection of its loop (which took minutes on
+// a fuzzed file).
+TEST(STEPBRepFile, AFaceWhoseLoopLiesOffItsSurfaceStaysUntrimmed)
+{
+    CGeo* raw = nullptr;
+    CSTEPFile file(std::string(KESTROVA_FIXTURES) + "/step/sphere_loop_off_surface.stp");
+    file.Read(&raw);
+    std::unique_ptr<CGeo> part(raw);
+    ASSERT_TRUE(part);
+    const BorrowedGroup faces{part->CollectByClass(KS_RUNTIME_CLASS(CSurface))};
+    ASSERT_TRUE(faces);
+    ASSERT_EQ(faces->GetSize(), 1);
+    const auto* face = dynamic_cast<const CSurface*>((*faces)[0]);
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->trimLoops);
 }

@@ -6,6 +6,7 @@
 // becomes the trim loops. The mesh belongs to the layer above; it is reached
 // through the surface mesh hooks.
 
+#include "Lumo_Basic/log/Log.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -125,7 +127,8 @@ bool RunsAlongU(const SPoleRun& run) { return run.bit >= 4; }
 // pole to pole) bounds a lune either way round; without the loop's
 // direction the face is taken to be the narrower lune, whose runs go less
 // than half way round. Returns per run whether it crosses the seam.
-std::vector<char> RunsAcrossSeam(const CSurface& s, const std::vector<CVertex>& row, const std::vector<SPoleRun>& runs)
+std::vector<char> RunsAcrossSeam(const CSurface& s, const std::vector<CVertex>& row, const std::vector<SPoleRun>& runs,
+                                 int sense)
 {
     std::vector<char> across(runs.size(), 0);
     if (runs.empty() || row.size() < 3)
@@ -169,6 +172,19 @@ std::vector<char> RunsAcrossSeam(const CSurface& s, const std::vector<CVertex>& 
         }
         if (chosen >= 0)
             across[static_cast<std::size_t>(chosen)] = 1;
+        return across;
+    }
+    if (sense != 0 && runs.size() == 2) {
+        // The loop's direction tells the lunes apart: laid straight, the
+        // runs bound the lune between the meridians that the loop turns
+        // counter-clockwise round in (u, v) (its area positive); the face is
+        // that one when it lies on the loop's left, else the other, whose
+        // runs cross the seam.
+        double twiceArea = 0.0;
+        for (std::size_t k = 0; k + 1 < row.size(); ++k)
+            twiceArea += row[k].x * row[k + 1].y - row[k + 1].x * row[k].y;
+        if (twiceArea * sense < 0.0)
+            across[0] = across[1] = 1;
         return across;
     }
     if (runs.size() == 2 && std::fabs(total - runStep(runs[0]) - runStep(runs[1])) < 0.5 * period &&
@@ -220,6 +236,23 @@ void LayPoleRuns(const CSurface& s, std::vector<CVertex>& row, const std::vector
         row.insert(row.begin() + static_cast<std::ptrdiff_t>(run.first) + 1, points.begin(), points.end());
     }
 }
+
+// Which way the loop being projected runs about the surface's normal (the
+// FaceLoops sense; 0 unknown). It is set only while TrimByModelLoops puts
+// its outer loop into the classification mesh, so that the projection of a
+// loop through both poles lays its pole runs round the face's lune.
+thread_local int t_loopSense = 0;
+
+class CLoopSenseScope {
+public:
+    explicit CLoopSenseScope(int sense) : m_saved(t_loopSense) { t_loopSense = sense; }
+    ~CLoopSenseScope() { t_loopSense = m_saved; }
+    CLoopSenseScope(const CLoopSenseScope&) = delete;
+    CLoopSenseScope& operator=(const CLoopSenseScope&) = delete;
+
+private:
+    int m_saved;
+};
 
 // A point of a pole projects anywhere along the collapsed border line, so a
 // loop through the pole would cut across the parameter rectangle and lose a
@@ -280,7 +313,7 @@ void SpreadPolePoints(const CSurface& s, CVertexArray& uv, bool closed)
         }
         i = j + 1;
     }
-    LayPoleRuns(s, out, runs, closed ? RunsAcrossSeam(s, out, runs) : std::vector<char>(runs.size(), 0));
+    LayPoleRuns(s, out, runs, closed ? RunsAcrossSeam(s, out, runs, t_loopSense) : std::vector<char>(runs.size(), 0));
     pts = std::move(out);
 }
 
@@ -409,6 +442,70 @@ bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVe
     return outside > inside;
 }
 
+// Which side of the outer loop the kept region lies on, judged where the
+// loop's curves run: a point a little to the face's side of a curve (left
+// of its direction about the surface normal for sense +1) must be kept and
+// one as far to the other side not. +1 the kept region is the face, -1 it
+// is the other side, 0 when no place of the loop tells.
+int KeptSideOfOuterLoop(const CSurface& s, const CGroupArray& loop, const CVertexMatrix& border, bool swapped,
+                        int sense)
+{
+    const BoundingBox box = loop.GetBoundingBox();
+    const double size = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+    if (!(size > 0.0) || !std::isfinite(size))
+        return 0;
+    const double offset = 2e-3 * size;
+    CVertexArray samples, sides;
+    for (const CGeo* curve : loop.GetMembers()) {
+        const std::unique_ptr<CVertexArray> points(curve ? curve->ToPolyline(1, 0.01 * size, 1.0) : nullptr);
+        if (!points || points->GetSize() < 2)
+            continue;
+        for (const double at : {0.25, 0.5, 0.75}) {
+            const int k = std::clamp(static_cast<int>(at * (points->GetSize() - 1)), 0, points->GetSize() - 2);
+            const CVertex a = (*points)[k], b = (*points)[k + 1];
+            if (!(Distance(a, b) > 0.0))
+                continue;
+            samples.Add(0.5 * (a + b));
+            sides.Add(b - a);
+        }
+        if (samples.GetSize() >= 24)
+            break;
+    }
+    if (samples.IsEmpty())
+        return 0;
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    CVertexArray probes;
+    for (int i = 0; i < samples.GetSize(); ++i) {
+        const CVertex& p = (*uv)[i];
+        const CVektor n = s.UnitNormal(p.x, p.y);
+        CVektor left = Cross(n, sides[i]);
+        const double length = std::sqrt(Dot(left, left));
+        if (!(length > 0.0))
+            left = CVektor(0, 0, 0);
+        else
+            left = (sense * offset / length) * left;
+        probes.Add(samples[i] + left);
+        probes.Add(samples[i] - left);
+    }
+    const std::unique_ptr<CVertexArray> probesUv(s.ProjectPolylineToUv(probes));
+    int face = 0, other = 0;
+    for (int i = 0; i + 1 < probesUv->GetSize(); i += 2) {
+        const CVertex& inside = (*probesUv)[i];
+        const CVertex& outside = (*probesUv)[i + 1];
+        // A probe on a seam or pole border belongs to both sides.
+        if (s.BorderFlags(inside) || s.BorderFlags(outside))
+            continue;
+        const bool keptInside = InsideRows(border, inside) != swapped;
+        const bool keptOutside = InsideRows(border, outside) != swapped;
+        if (keptInside == keptOutside)
+            continue; // the probes do not straddle the loop there
+        (keptInside ? face : other) += 1;
+    }
+    if (face == other)
+        return 0;
+    return face > other ? 1 : -1;
+}
+
 // The trim loops take their first row as the outer one. The border rows
 // run with the kept region on their right, so an outer row turns clockwise
 // and a hole counter-clockwise; the largest outer row goes first. Where
@@ -467,15 +564,59 @@ double IsoLineParameter(const CSurface& s, const CGeo& curve, int direction)
     return at;
 }
 
+// Whether the second curve runs back along the first: ends swapped and
+// middles on each other (two halves of a circle share their ends only).
+bool RunsBackAlong(const CGeo& first, const CGeo& second)
+{
+    if (!(Distance(second.GetStartPoint(), first.GetEndPoint()) <= kSeamEdgeEndTolerance &&
+          Distance(second.GetEndPoint(), first.GetStartPoint()) <= kSeamEdgeEndTolerance))
+        return false;
+    const CVertex middle = first.PointAt(0.5 * (first.GetStartParam() + first.GetEndParam()));
+    const CVertex back = second.PointAt(0.5 * (second.GetStartParam() + second.GetEndParam()));
+    return Distance(middle, back) <= kSeamEdgeEndTolerance;
+}
+
+// A seam edge that is no iso line of the closed direction (a slanted or
+// curved seam) cannot become the surface's seam. Its two uses enclose
+// nothing, but in parameter space they cut the face in two and only the
+// larger piece stayed: both are dropped, and the rest of the loop (the
+// rings at either end) bounds the face all the way round, as a band whose
+// loops have no seam edge does. Returns the number of curves dropped.
+int DropSeamEdges(CGroupArray& loop)
+{
+    // A hostile loop of many curves must not be compared pair by pair.
+    constexpr int kMostCurves = 64;
+    if (loop.GetSize() > kMostCurves)
+        return 0;
+    int dropped = 0;
+    for (int i = 0; i < loop.GetSize(); ++i) {
+        const CGeo* first = loop.GetAt(i);
+        if (!first || !(Distance(first->GetStartPoint(), first->GetEndPoint()) > kSeamEdgeEndTolerance))
+            continue;
+        for (int j = i + 1; j < loop.GetSize(); ++j) {
+            const CGeo* second = loop.GetAt(j);
+            if (!second || !RunsBackAlong(*first, *second))
+                continue;
+            delete loop.RemoveAt(j);
+            delete loop.RemoveAt(i);
+            dropped += 2;
+            --i;
+            break;
+        }
+    }
+    return dropped;
+}
+
 // A face that goes all the way round a closed surface has a seam edge: a
 // curve its loop runs up and back down again. Where that edge lies away
 // from the surface's own seam, it would cut the face in two in parameter
 // space and only the larger piece would stay; the surface's seam moves onto
 // the edge instead, so that the face closes there as the file has it.
-void MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
+// False when no seam edge along an iso line was found.
+bool MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
 {
     if (!s.closedU && !s.closedV)
-        return;
+        return false;
     // A loop of many edges used both ways (a hostile file) must not project
     // them all.
     int projections = 8;
@@ -495,7 +636,7 @@ void MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
                 if (!(direction == 0 ? s.closedU : s.closedV))
                     continue;
                 if (--projections < 0)
-                    return;
+                    return false;
                 const double at = IsoLineParameter(s, *curves[i], direction);
                 const double back = std::isnan(at) ? at : IsoLineParameter(s, *curves[j], direction);
                 const BoundingRect r = s.GetParamRange();
@@ -506,10 +647,60 @@ void MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
                     s.MoveSeamU(at);
                 else
                     s.MoveSeamV(at);
-                return;
+                return true;
             }
         }
     }
+    return false;
+}
+
+// A loop lies off its surface when most of its points are farther from
+// the surface than this share of the loops' size (and at least
+// kLoopOffSurfaceLeast): a face's bounds run on its surface within the
+// file's tolerance, far below it.
+constexpr double kLoopOffSurfaceShare = 0.02;
+constexpr double kLoopOffSurfaceLeast = 1e-3;
+
+// Whether the loops of the record lie off the surface: their projections
+// into the parameter space then wander and cross, and cutting them into the
+// classification mesh took minutes on a fuzzed file for a face that bounds
+// nothing. Judged on a few points of every curve.
+bool LoopsLieOffSurface(const CSurface& s, const FaceLoops& loops, double& worst)
+{
+    constexpr int kPointsPerCurve = 8, kMostPoints = 512;
+    CVertexArray samples;
+    BoundingBox box;
+    for (const CGroupArray* loop : {loops.outerLoop.get(), loops.innerLoops.get()}) {
+        if (!loop)
+            continue;
+        for (const CGeo* curve : loop->GetMembers()) {
+            if (!curve || samples.GetSize() >= kMostPoints)
+                continue;
+            const double a = curve->GetStartParam(), b = curve->GetEndParam();
+            if (!std::isfinite(a) || !std::isfinite(b))
+                continue;
+            for (int i = 0; i < kPointsPerCurve; ++i) {
+                const CVertex p = curve->PointAt(a + (b - a) * (i + 0.5) / kPointsPerCurve);
+                if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+                    samples.Add(p);
+                    box.Grow(p);
+                }
+            }
+        }
+    }
+    worst = 0.0;
+    if (samples.IsEmpty() || box.IsEmpty())
+        return false;
+    const double tolerance = std::max(kLoopOffSurfaceLeast, kLoopOffSurfaceShare * Distance(box.Min(), box.Max()));
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    int off = 0;
+    for (int i = 0; i < samples.GetSize() && i < uv->GetSize(); ++i) {
+        const double d = Distance(s.PointAtUv((*uv)[i]), samples[i]);
+        worst = std::max(worst, d);
+        if (!(d <= tolerance))
+            ++off;
+    }
+    return 2 * off > samples.GetSize();
 }
 
 // Ends of neighbouring curves of a loop that miss each other by up to this
@@ -554,13 +745,20 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     const SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
     trimLoops.reset();
     ResetCaches();
+    if (double worst = 0.0; LoopsLieOffSurface(*this, loops, worst)) {
+        WriteLog(LOG_WARNING, fmt::format("Surface \"{}\": its loops do not lie on it (up to {:.6g} away); it is "
+                                          "left untrimmed.",
+                                          GetName(), worst));
+        return;
+    }
     // Without an outer loop the rectangle border is the face's outer border.
     const bool hasOuter = loops.outerLoop != nullptr;
     std::unique_ptr<CGroupArray> outerLoop;
     if (hasOuter) {
         outerLoop = std::make_unique<CGroupArray>(*loops.outerLoop, 0);
         CloseSmallLoopGaps(*outerLoop);
-        MoveSeamOntoSeamEdge(*this, *outerLoop);
+        if (!MoveSeamOntoSeamEdge(*this, *outerLoop) && (closedU || closedV))
+            DropSeamEdges(*outerLoop);
     }
     CTrirep* mesh = BuildClassificationMesh(*this, !hasOuter);
     if (!mesh) return;
@@ -568,6 +766,7 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     // were taken.
     bool inverted = false;
     if (hasOuter) {
+        const CLoopSenseScope sense(loops.loopSense > 0 ? 1 : (loops.loopSense < 0 ? -1 : 0));
         const int d = outerLoop->Count(KS_RUNTIME_CLASS(CSpline));
         int e = InsertLoopCurvesIntoMesh(outerLoop.get(), true);
         if (e > d) {
@@ -605,6 +804,12 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
                     holesInsideLoops = holesInsideLoops || BorderFlags(0.5 * (row[i - 1] + row[i])) == 0;
         for (int i = 0; !inverted && !holesInsideLoops && i < border->GetSize(); ++i)
             inverted = (*border)[i].TotalTurning() > 0.0;
+        // Where the loop's direction is known, it decides: a loop through
+        // both poles bounds a lune either way round, and the turning of the
+        // rows cannot tell which one the face is.
+        if (loops.loopSense != 0 &&
+            KeptSideOfOuterLoop(*this, *outerLoop, *border, inverted, loops.loopSense > 0 ? 1 : -1) < 0)
+            inverted = !inverted;
         if (inverted) hooks.invertActiveTriangles(*mesh);
         if (loops.innerLoops && InnerLoopsLieOutside(*this, *loops.innerLoops, *border, inverted))
             hooks.invertActiveTriangles(*mesh);

@@ -14,6 +14,7 @@
 #include "geometry/core/SmallNumerics.h"
 #include "geometry/curves/CSpline.h"
 #include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/CUvProjectionGrid.h"
 #include "geometry/surfaces/FaceLoops.h"
 #include "geometry/surfaces/SurfaceMeshHooks.h"
 
@@ -22,6 +23,7 @@
 #include <fmt/format.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -421,7 +423,8 @@ bool InsideRows(const CVertexMatrix& rows, const CVertex& p)
 // were swapped after the rows were taken. On a closed surface every loop
 // splits it in two (a ball with caps cut off names one cap's loop the outer
 // one), and the face is the side where its other loops lie.
-bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVertexMatrix& border, bool swapped)
+bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVertexMatrix& border, bool swapped,
+                          CUvProjectionGrid& grid)
 {
     CVertexArray samples;
     for (const CGeo* curve : inner.GetMembers()) {
@@ -431,7 +434,7 @@ bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVe
     }
     if (samples.IsEmpty())
         return false;
-    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples, &grid));
     int inside = 0, outside = 0;
     for (const CVertex& p : *uv) {
         // A point on a seam or pole border belongs to both sides.
@@ -762,13 +765,15 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     }
     CTrirep* mesh = BuildClassificationMesh(*this, !hasOuter);
     if (!mesh) return;
+    // Every loop curve is projected from the same samples of the surface.
+    CUvProjectionGrid grid(*this);
     // Whether the kept side was swapped after the outer loop's border rows
     // were taken.
     bool inverted = false;
     if (hasOuter) {
         const CLoopSenseScope sense(loops.loopSense > 0 ? 1 : (loops.loopSense < 0 ? -1 : 0));
         const int d = outerLoop->Count(KS_RUNTIME_CLASS(CSpline));
-        int e = InsertLoopCurvesIntoMesh(outerLoop.get(), true);
+        int e = InsertLoopCurvesIntoMesh(outerLoop.get(), true, &grid);
         if (e > d) {
             // A projected curve fell apart at a seam: move the seam where no
             // loop crosses it and project again.
@@ -780,9 +785,10 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
                     MoveSeamU(seam);
                 else
                     MoveSeamV(seam);
+                grid.Reset();
                 mesh = BuildClassificationMesh(*this, false);
                 if (!mesh) return;
-                e = InsertLoopCurvesIntoMesh(outerLoop.get(), true);
+                e = InsertLoopCurvesIntoMesh(outerLoop.get(), true, &grid);
             }
         }
         if (hooks.classifyTrimRegions(*mesh).first > 1) hooks.keepLargestRegion(*mesh);
@@ -811,14 +817,14 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
             KeptSideOfOuterLoop(*this, *outerLoop, *border, inverted, loops.loopSense > 0 ? 1 : -1) < 0)
             inverted = !inverted;
         if (inverted) hooks.invertActiveTriangles(*mesh);
-        if (loops.innerLoops && InnerLoopsLieOutside(*this, *loops.innerLoops, *border, inverted))
+        if (loops.innerLoops && InnerLoopsLieOutside(*this, *loops.innerLoops, *border, inverted, grid))
             hooks.invertActiveTriangles(*mesh);
         // The holes go in next; a region they cut off at a seam reaches the
         // mesh border, so the classification after them starts from the
         // outer loop's side.
         hooks.recordOuterKeptSides(*mesh);
     }
-    if (InsertLoopCurvesIntoMesh(loops.innerLoops.get(), false) > 0 && hasOuter)
+    if (InsertLoopCurvesIntoMesh(loops.innerLoops.get(), false, &grid) > 0 && hasOuter)
         hooks.classifyTrimRegionsFromOuter(*mesh);
     std::unique_ptr<CVertexMatrix> border(hooks.extractBorderPolylines(*mesh));
     // The coarse mesh of the untrimmed surface must not stand in for the
@@ -829,16 +835,16 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     SetTrimLoops(border.get());
 }
 
-int CSurface::InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter)
+int CSurface::InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter, CUvProjectionGrid* grid)
 {
     CTrirep* mesh = GetTrirep();
     const SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
     if (!curve || !mesh || !hooks.insertTrimPolyline || !hooks.markTrimEdgesOuter) return 0;
     int count = 0;
     if (const auto* group = dynamic_cast<const CGroupArray*>(curve)) {
-        for (const CGeo* member : group->GetMembers()) count += InsertLoopCurvesIntoMesh(member, false);
+        for (const CGeo* member : group->GetMembers()) count += InsertLoopCurvesIntoMesh(member, false, grid);
     } else if (curve->IsCircle() || curve->IsEdge() || curve->IsType(GT_SPLINE_FAMILY)) {
-        std::unique_ptr<CVertexMatrix> rows(ProjectCurveToUv(curve));
+        std::unique_ptr<CVertexMatrix> rows(ProjectCurveToUv(curve, grid));
         if (rows) {
             for (const CVertexArray& row : *rows) hooks.insertTrimPolyline(*mesh, row);
             count = rows->GetSize();
@@ -848,7 +854,7 @@ int CSurface::InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter)
     return count;
 }
 
-CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
+CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve, CUvProjectionGrid* grid) const
 {
     if (!curve) return nullptr;
     // Curves with very many segments are sampled more coarsely per segment.
@@ -873,7 +879,7 @@ CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
                                                               : kLoopChordSag;
     std::unique_ptr<CVertexArray> points(curve->ToPolyline(pieces, sag, 1.0));
     if (!points) return new CVertexMatrix;
-    std::unique_ptr<CVertexArray> uv(ProjectPolylineToUv(*points));
+    std::unique_ptr<CVertexArray> uv(ProjectPolylineToUv(*points, grid));
     SpreadPolePoints(*this, *uv, curve->IsClosed(1e-4));
     points.reset();
     if (!closedU && !closedV && curve->IsClosed(1e-4) && uv->EndGap() < 1e-4) uv->CloseEndGap(GapCoincident);
@@ -894,27 +900,22 @@ CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
     return rows;
 }
 
-CVertexArray* CSurface::ProjectPolylineToUv(const CVertexArray& polyline) const
+CVertexArray* CSurface::ProjectPolylineToUv(const CVertexArray& polyline, CUvProjectionGrid* grid) const
 {
     auto* out = new CVertexArray;
     if (polyline.IsEmpty()) return out;
     out->Reserve(polyline.size());
-    // Samples per span so that the grid holds about 5000 points.
-    const double a = std::max(nu, 1), b = std::max(nv, 1);
-    const int k = std::clamp(
-        static_cast<int>((std::sqrt((a + b) * (a + b) + 2.0 * a * b * 9998.0) - (a + b)) / (2.0 * a * b)), 5, 10);
-    std::unique_ptr<CVertexMatrix> grid(UvSampleGrid(k, k));
-    if (!grid) {
+    std::optional<CUvProjectionGrid> ownGrid;
+    if (!grid) grid = &ownGrid.emplace(*this);
+    const CUvProjectionGrid::SSamples* samples = grid->Samples();
+    if (!samples) {
         out->SetSize(polyline.size());
         return out;
     }
-    const CVertexArray params(*grid);
-    grid.reset();
-    CVertexArray points;
-    points.Reserve(params.size());
-    for (const CVertex& uv : params) points.Add(PointAt(uv.x, uv.y));
+    const CVertexArray& params = samples->params;
+    const CVertexArray& points = samples->points;
     std::vector<int> nearest;
-    polyline.MatchNearestPoints(points, nearest);
+    samples->nearest->Match(polyline, nearest);
     if (nearest.empty() || nearest[0] < 0) {
         out->SetSize(polyline.size());
         return out;

@@ -818,6 +818,11 @@ bool ClosePairsApartAcross(const std::vector<KeyIndexPair>& sorted, const std::v
             while (next < n && sorted[next].key == sorted[k].key)
                 ++next;
         }
+        // Most keys have no other key within tol: their points are not
+        // read (a point by a key's index is a cache miss in a large
+        // section, and fine sections ask this of every key).
+        if (next >= n || !(sorted[next].key - sorted[k].key <= tol))
+            continue;
         const double across = pts[std::size_t(sorted[k].index)][other];
         for (std::size_t m = next; m < n && sorted[m].key - sorted[k].key <= tol; ++m) {
             if (budget-- == 0)

@@ -1,7 +1,8 @@
 // Derivation of a part's brick matrix (sections in two directions, section
 // envelopes, column means) from a closed mesh: a stepped shaft of about
-// 25k, 100k and 400k triangles with 512 to 2048 planes, and 25k and 100k
-// triangles with 2048 planes on 1 and 8 threads. Also the plane sections
+// 25k, 100k, 400k and 1M triangles with 512 to 2048 planes (the rows at
+// 100k, 400k and 1M show how the time grows with the triangles), and 25k
+// and 100k triangles with 2048 planes on 1 and 8 threads. Also the plane sections
 // alone, as the derivation asks for them, so that their share can be
 // measured on its own (instruction counts, scaling with threads).
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
@@ -56,6 +57,7 @@ BENCHMARK(BM_BrickMatrixOfAMesh)
     ->Args({25000, 2048, 1}) // small enough to count instructions of the whole derivation
     ->Args({100000, 2048, 8})
     ->Args({400000, 2048, 8})
+    ->Args({1000000, 2048, 8})
     ->Args({100000, 512, 8})
     ->Args({100000, 1024, 8})
     ->Args({100000, 2048, 1})

@@ -1,9 +1,9 @@
 // Section envelopes as the brick matrix takes them, on one thread: the
 // sections of every 8th of 2048 planes across the axis of a stepped-shaft
 // mesh of about 100k triangles (round sections of about 17k points; 400k
-// triangles for the growth), enveloped along both in-plane axes with one
-// object kept from section to section, and turned into column means. Time
-// per section.
+// and 1M triangles for the growth), enveloped along both in-plane axes with
+// one object kept from section to section, and turned into column means.
+// Time per section.
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "Lumo_Techno/massdis/SectionPolylineJoin.h"
@@ -70,7 +70,7 @@ void BM_EnvelopesAlongBothAxes(benchmark::State& state)
         }
     state.SetItemsProcessed(state.iterations() * int64_t(sections.lines.size()));
 }
-BENCHMARK(BM_EnvelopesAlongBothAxes)->ArgName("triangles")->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopesAlongBothAxes)->ArgName("triangles")->Arg(100000)->Arg(400000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ColumnMeansOfSections(benchmark::State& state)
 {

@@ -818,6 +818,11 @@ bool ClosePairsApartAcross(const std::vector<KeyIndexPair>& sorted, const std::v
             while (next < n && sorted[next].key == sorted[k].key)
                 ++next;
         }
+        // Most keys have no other key within tol: their points are not
+        // read (a point by a key's index is a cache miss in a large
+        // section, and fine sections ask this of every key).
+        if (next >= n || !(sorted[next].key - sorted[k].key <= tol))
+            continue;
         const double across = pts[std::size_t(sorted[k].index)][other];
         for (std::size_t m = next; m < n && sorted[m].key - sorted[k].key <= tol; ++m) {
             if (budget-- == 0)
@@ -1320,9 +1325,15 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
         if (run->store.size() < m)
             run->store.resize(std::max(m, 2 * run->store.size()));
     Piece* const out[2] = {runs[0]->store.data(), runs[1]->store.data()};
-    std::size_t count[2] = {0, 0};
+    // The next place of each way's run (the way up starts in the first).
+    Piece* upOut = out[0];
+    Piece* downOut = out[1];
+    bool upInFirst = true;
     std::size_t upAt = s, upFrom = s, downAt = s, downFrom = s;
-    int upRun = 0, downRun = 1;
+    // The x of upFrom and downFrom, the end of each way's last piece (its
+    // vertical stretch keeps it), held apart from the points: the pieces'
+    // stores are doubles too, which would make every test load them again.
+    double xUp = 0.0, xDown = 0.0;
     int src = 0;
     // Past the vertical stretch from `at`; x falling, or a stretch that is
     // not strictly one way in y, breaks the way.
@@ -1347,7 +1358,8 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
         const std::size_t to = next(upFrom);
         const CVertex& a = p[upFrom];
         const CVertex& b = p[to];
-        out[upRun][count[upRun]++] = Piece{a.x, a.y, b.x, b.y, src++};
+        xUp = b.x;
+        *upOut++ = Piece{a.x, a.y, b.x, b.y, src++};
         upAt = to;
         upFrom = pastStretch.template operator()<true>(to);
     };
@@ -1355,24 +1367,25 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
         const std::size_t to = previous(downFrom);
         const CVertex& a = p[downFrom];
         const CVertex& b = p[to];
-        out[downRun][count[downRun]++] = Piece{a.x, a.y, b.x, b.y, src++};
+        xDown = b.x;
+        *downOut++ = Piece{a.x, a.y, b.x, b.y, src++};
         downAt = to;
         downFrom = pastStretch.template operator()<false>(to);
     };
     upFrom = pastStretch.template operator()<true>(s);
+    xUp = p[upFrom].x;
+    xDown = p[downFrom].x;
     for (bool start = true; upFrom != turn || downFrom != turn; start = false) {
-        const double xUp = p[upFrom].x;
-        const double xDown = p[downFrom].x;
         if (xUp < xDown) {
             do
                 addUp();
-            while (upFrom != turn && p[upFrom].x < xDown);
+            while (upFrom != turn && xUp < xDown);
             continue;
         }
         if (xDown < xUp) {
             do
                 addDown();
-            while (downFrom != turn && p[downFrom].x < xUp);
+            while (downFrom != turn && xDown < xUp);
             continue;
         }
         // Both ways start a piece at this x (both go on up to the turn's
@@ -1388,20 +1401,22 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
             m_scratch->runs.Reset();
             return false;
         }
-        if (SerialLess(serialOf(downFrom, previous(downFrom)), serialOf(upFrom, next(upFrom)))) {
-            downRun = 0;
-            upRun = 1;
+        const bool downFirst = SerialLess(serialOf(downFrom, previous(downFrom)), serialOf(upFrom, next(upFrom)));
+        // The ways trade runs where the first run changes ways.
+        if (downFirst == upInFirst) {
+            std::swap(upOut, downOut);
+            upInFirst = !upInFirst;
+        }
+        if (downFirst) {
             addDown();
             addUp();
         } else {
-            upRun = 0;
-            downRun = 1;
             addUp();
             addDown();
         }
     }
-    runs[0]->size = count[0];
-    runs[1]->size = count[1];
+    runs[0]->size = std::size_t((upInFirst ? upOut : downOut) - out[0]);
+    runs[1]->size = std::size_t((upInFirst ? downOut : upOut) - out[1]);
     if (broken)
         m_scratch->runs.Reset();
     return !broken;

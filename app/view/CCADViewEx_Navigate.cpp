@@ -222,9 +222,13 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
             else if (m_renderContext && (flags & MK_MIDDLE))
                 moved = m_renderContext->PanBy(dx, dy, 1.0);
             else if (!(flags & (MK_LEFT | MK_MIDDLE | MK_RIGHT))) {
-                if (UpdateHover(p))
-                    Invalidate();
+                // Over iso colours the tip tells the value; a hover
+                // highlight would cover the very colours it reads.
+                // (The call also takes a value tip down once the isolines
+                // are off.)
                 UpdateIsoValueTip(flags, p);
+                if (!(m_displayFlags & DISPLAY_ISOLINES) && UpdateHover(p))
+                    Invalidate();
             }
             if (moved) {
                 m_renderContext->InvalidatePickCache();

@@ -37,6 +37,14 @@ constexpr int kViewCommandRanges[][2] = {
     {2434, 2458}, // the sketch page's commands
 };
 
+bool IsViewCommand(int id)
+{
+    for (const auto& range : kViewCommandRanges)
+        if (id >= range[0] && id <= range[1])
+            return true;
+    return false;
+}
+
 } // namespace
 
 void InstallCADViewFactory()
@@ -58,20 +66,27 @@ void InstallCADViewFactory()
                                    [window](int) { ExportViewImage(window->View()); });
         page.GetViewCommands().Add(CMD_PRINT, CMD_PRINT_DIRECT, [window](int) { PrintViewWindow(*window); });
         page.GetViewCommands().Add(CMD_PRINT_PREVIEW, CMD_PRINT_PREVIEW, [window](int) { PreviewViewWindow(*window); });
+        // Check marks and enabled state of the view's commands, on the
+        // page toolbars here and on the frame's menus and toolbars through
+        // the frame.
+        page.SetViewUpdater([window](wxUpdateUIEvent& e) {
+            if (!IsViewCommand(e.GetId()))
+                return false;
+            const SCommandState state = window->View().OnUpdateCommand(e.GetId());
+            if (!state.handled)
+                return false;
+            e.Enable(state.enabled);
+            if (e.IsCheckable())
+                e.Check(state.checked);
+            return true;
+        });
         for (const auto& range : kViewCommandRanges) {
             page.GetViewCommands().Add(range[0], range[1], [window](int id) { window->View().OnCommand(id); });
-            // Check marks and enabled state of the page toolbars' buttons.
             page.Bind(
                 wxEVT_UPDATE_UI,
-                [window](wxUpdateUIEvent& e) {
-                    const SCommandState state = window->View().OnUpdateCommand(e.GetId());
-                    if (!state.handled) {
+                [&page](wxUpdateUIEvent& e) {
+                    if (!page.UpdateViewCommand(e))
                         e.Skip();
-                        return;
-                    }
-                    e.Enable(state.enabled);
-                    if (e.IsCheckable())
-                        e.Check(state.checked);
                 },
                 range[0], range[1]);
         }

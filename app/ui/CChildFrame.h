@@ -21,6 +21,7 @@ class CDocumentBase;
 class wxAuiToolBar;
 class wxAuiToolBarEvent;
 class wxMenu;
+class wxUpdateUIEvent;
 
 class CChildFrame : public wxPanel, public IDocView {
 public:
@@ -66,6 +67,12 @@ public:
     // ---- routing ----
     CCommandTable& GetViewCommands() { return m_viewCommands; }
     CCommandTable& GetDocumentCommands() { return m_documentCommands; }
+    // The check mark and enabled state of a view command, set on the event
+    // for whichever bar or menu asks (the page's bars, the frame's menus and
+    // toolbars); false when the view does not carry the command.
+    using ViewUpdater = std::function<bool(wxUpdateUIEvent&)>;
+    void SetViewUpdater(ViewUpdater updater) { m_viewUpdater = std::move(updater); }
+    bool UpdateViewCommand(wxUpdateUIEvent& event) const { return m_viewUpdater && m_viewUpdater(event); }
     // Handlers of the program's messages for the view or the document.
     void SetMessageHandler(ECommandTarget target, std::function<long(const SAppMessage&)> handler);
     // Delivers a message to the view or document; 0 without a handler.
@@ -90,6 +97,7 @@ private:
     std::map<int, SDropDownContent> m_dropDowns;
     CCommandTable m_viewCommands;
     CCommandTable m_documentCommands;
+    ViewUpdater m_viewUpdater;
     std::function<long(const SAppMessage&)> m_viewMessages;
     std::function<long(const SAppMessage&)> m_documentMessages;
     std::function<void(CChildFrame&)> m_onClosed;

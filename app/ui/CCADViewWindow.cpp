@@ -40,6 +40,23 @@ ViewKey ToViewKey(int code)
     }
 }
 
+// The view's cursors by id, drawn from the toolkit's own: the zoom box,
+// the diagram's label tools, the sketch's drawing and marker tools, and the
+// background picture's tools along X and along Y. 0 and unknown ids: the
+// arrow.
+wxCursor CursorOfId(int id)
+{
+    switch (id) {
+    case 544: return wxCursor(wxCURSOR_MAGNIFIER);
+    case 551: return wxCursor(wxCURSOR_PENCIL);
+    case 545: case 546: case 547: case 548: case 549:
+    case 552: case 553: case 554: case 555: case 556: return wxCursor(wxCURSOR_CROSS);
+    case 557: return wxCursor(wxCURSOR_SIZEWE);
+    case 558: return wxCursor(wxCURSOR_SIZENS);
+    default: return wxNullCursor;
+    }
+}
+
 void FillMenu(wxMenu& menu, const std::vector<SViewMenuItem>& items)
 {
     for (const SViewMenuItem& item : items) {
@@ -186,7 +203,7 @@ void CCADViewWindow::OnMouse(wxMouseEvent& event)
         CaptureMouse(true);
     else if (!anyDown && (type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_UP || type == wxEVT_RIGHT_UP))
         CaptureMouse(false);
-    wxGLCanvas::SetCursor(m_view->CursorId() == 544 ? wxCursor(wxCURSOR_MAGNIFIER) : wxNullCursor);
+    wxGLCanvas::SetCursor(CursorOfId(m_view->CursorId()));
     event.Skip();
 }
 
@@ -261,7 +278,7 @@ bool CCADViewWindow::IsModifierDown(ViewModifier key) const
 
 void CCADViewWindow::SetCursor(int cursorId)
 {
-    wxGLCanvas::SetCursor(cursorId == 0 ? wxNullCursor : wxCursor(wxCURSOR_MAGNIFIER));
+    wxGLCanvas::SetCursor(CursorOfId(cursorId));
 }
 
 void CCADViewWindow::SetTip(const std::string& text)

@@ -160,6 +160,20 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     page->GetEventHandler()->ProcessEvent(other);
     EXPECT_FALSE(other.GetChecked());
 
+    // The tools show their own cursors: a diagram label tool the cross,
+    // the zoom box the magnifier, none the arrow.
+    (*page->GetViewCommands().Find(20351))(20351);
+    (*page->GetViewCommands().Find(20657))(20657);
+    SendMouse(*window, wxEVT_MOTION, 40, 40, false);
+    EXPECT_TRUE(window->GetCursor().IsOk()) << "the label tool's cursor";
+    (*page->GetViewCommands().Find(20350))(20350);
+    (*page->GetViewCommands().Find(20501))(20501);
+    SendMouse(*window, wxEVT_MOTION, 41, 40, false);
+    EXPECT_TRUE(window->GetCursor().IsOk()) << "the zoom box's cursor";
+    (*page->GetViewCommands().Find(20500))(20500);
+    SendMouse(*window, wxEVT_MOTION, 42, 40, false);
+    EXPECT_FALSE(window->GetCursor().IsOk()) << "the arrow";
+
     // The intro runs on the window's timer while events keep flowing; the
     // project closing ends it.
     ASSERT_TRUE(window->PlayIntro());

@@ -25,15 +25,24 @@ constexpr unsigned kRawControlRight = 0xffe4;
 
 ViewKey ToViewKey(int code)
 {
+    // The keypad's keys (Num Lock off) move the view as the others do.
     switch (code) {
-    case WXK_PAGEUP: return ViewKey::PageUp;
-    case WXK_PAGEDOWN: return ViewKey::PageDown;
-    case WXK_HOME: return ViewKey::Home;
-    case WXK_END: return ViewKey::End;
-    case WXK_LEFT: return ViewKey::Left;
-    case WXK_RIGHT: return ViewKey::Right;
-    case WXK_UP: return ViewKey::Up;
-    case WXK_DOWN: return ViewKey::Down;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP: return ViewKey::PageUp;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN: return ViewKey::PageDown;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME: return ViewKey::Home;
+    case WXK_END:
+    case WXK_NUMPAD_END: return ViewKey::End;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT: return ViewKey::Left;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT: return ViewKey::Right;
+    case WXK_UP:
+    case WXK_NUMPAD_UP: return ViewKey::Up;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN: return ViewKey::Down;
     case WXK_SHIFT: return ViewKey::Shift;
     case WXK_CONTROL: return ViewKey::Control;
     default: return ViewKey::Other;

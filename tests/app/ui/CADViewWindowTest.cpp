@@ -160,6 +160,16 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     page->GetEventHandler()->ProcessEvent(other);
     EXPECT_FALSE(other.GetChecked());
 
+    // The arrow keys pan the sheet by 10 pixels, the keypad's as the others.
+    for (int key : {WXK_LEFT, WXK_NUMPAD_LEFT}) {
+        const double x = window->View().GetOffset2D().x;
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = key;
+        press.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(press);
+        EXPECT_DOUBLE_EQ(window->View().GetOffset2D().x, x - 10) << key;
+    }
+
     // The tools show their own cursors: a diagram label tool the cross,
     // the zoom box the magnifier, none the arrow.
     (*page->GetViewCommands().Find(20351))(20351);

@@ -1,6 +1,7 @@
 #include "app/ui/CADViewFactory.h"
 
 #include "app/pages/SpineLineDigitizing.h"
+#include "app/shell/AppCommands.h"
 
 #include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
@@ -16,9 +17,11 @@ namespace {
 
 constexpr int CMD_COPY_IMAGE = 32035;
 constexpr int CMD_EXPORT_IMAGE = 32037;
-constexpr int CMD_PRINT = 57607;
-constexpr int CMD_PRINT_DIRECT = 57608;
-constexpr int CMD_PRINT_PREVIEW = 57609;
+// The print commands by their toolkit ids (the top bit cleared), as the
+// menus and the standard toolbar send them.
+constexpr int CMD_PRINT = CommandId(57607);
+constexpr int CMD_PRINT_DIRECT = CommandId(57608);
+constexpr int CMD_PRINT_PREVIEW = CommandId(57609);
 
 // The commands the view carries; others of its ranges (zoom out,
 // perspective, move centre) have no handler and show disabled.

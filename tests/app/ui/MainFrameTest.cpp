@@ -356,6 +356,14 @@ TEST(MainFrame, TheFramesViewButtonsAndMenusFollowTheActiveView)
     wxUpdateUIEvent zoomOut = AskUpdate(*zoom->GetEventHandler(), 20502, zoom);
     EXPECT_TRUE(zoomOut.GetSetEnabled() && !zoomOut.GetEnabled()) << "zoom out is nobody's command";
 
+    // The page as a picture and on paper: in the project's File menu and on
+    // the standard toolbar, and the view takes them.
+    for (int id : {CommandId(57607), CommandId(57609), 32035, 32037}) {
+        EXPECT_NE(frame.GetProjectMenu()->FindItem(id), nullptr) << id;
+        EXPECT_EQ(frame.GetRouter().FindTarget(id), ECommandTarget::View) << id;
+    }
+    EXPECT_NE(frame.GetFrameToolBar(140)->FindTool(CommandId(57607)), nullptr) << "the standard toolbar's Print";
+
     if (child->GetDocument()->IsModified())
         CModalGuard::Instance().Expect(wxID_NO);
     frame.RequestClose(*child);

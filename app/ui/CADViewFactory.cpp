@@ -40,12 +40,18 @@ constexpr int kViewCommandRanges[][2] = {
     {2434, 2458}, // the sketch page's commands
 };
 
-bool IsViewCommand(int id)
+// The view's number of a command as the toolkit sends it: numbers above
+// 0x7FFF (the 2D drawing contents, 33176-33194) travel with their top bit
+// cleared on toolbar buttons and menus; 0 when the view has no such command.
+int ViewCommandOf(int id)
 {
-    for (const auto& range : kViewCommandRanges)
+    for (const auto& range : kViewCommandRanges) {
         if (id >= range[0] && id <= range[1])
-            return true;
-    return false;
+            return id;
+        if (range[1] > 0x7FFF && id >= CommandId(range[0]) && id <= CommandId(range[1]))
+            return id | 0x8000;
+    }
+    return 0;
 }
 
 } // namespace
@@ -73,9 +79,10 @@ void InstallCADViewFactory()
         // page toolbars here and on the frame's menus and toolbars through
         // the frame.
         page.SetViewUpdater([window](wxUpdateUIEvent& e) {
-            if (!IsViewCommand(e.GetId()))
+            const int command = ViewCommandOf(e.GetId());
+            if (command == 0)
                 return false;
-            const SCommandState state = window->View().OnUpdateCommand(e.GetId());
+            const SCommandState state = window->View().OnUpdateCommand(command);
             if (!state.handled)
                 return false;
             e.Enable(state.enabled);
@@ -83,15 +90,19 @@ void InstallCADViewFactory()
                 e.Check(state.checked);
             return true;
         });
+        const auto updateOnPage = [&page](wxUpdateUIEvent& e) {
+            if (!page.UpdateViewCommand(e))
+                e.Skip();
+        };
         for (const auto& range : kViewCommandRanges) {
             page.GetViewCommands().Add(range[0], range[1], [window](int id) { window->View().OnCommand(id); });
-            page.Bind(
-                wxEVT_UPDATE_UI,
-                [&page](wxUpdateUIEvent& e) {
-                    if (!page.UpdateViewCommand(e))
-                        e.Skip();
-                },
-                range[0], range[1]);
+            page.Bind(wxEVT_UPDATE_UI, updateOnPage, range[0], range[1]);
+            if (range[1] > 0x7FFF) {
+                // The same commands from the page toolbars' buttons.
+                page.GetViewCommands().Add(CommandId(range[0]), CommandId(range[1]),
+                                           [window](int id) { window->View().OnCommand(ViewCommandOf(id)); });
+                page.Bind(wxEVT_UPDATE_UI, updateOnPage, CommandId(range[0]), CommandId(range[1]));
+            }
         }
         // The sketch dialogs' messages come back through the main frame.
         auto dialogs = std::make_shared<CSketchDialogs>(*window);

@@ -356,6 +356,16 @@ TEST(MainFrame, TheFramesViewButtonsAndMenusFollowTheActiveView)
     wxUpdateUIEvent zoomOut = AskUpdate(*zoom->GetEventHandler(), 20502, zoom);
     EXPECT_TRUE(zoomOut.GetSetEnabled() && !zoomOut.GetEnabled()) << "zoom out is nobody's command";
 
+    // The plan's 2D view buttons (33176, 33177 travel as 408, 409) reach the
+    // view and show its state.
+    window->View().OnCommand(20354);
+    wxAuiToolBar* drawing = child->GetPageBar(494);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(drawing->FindTool(CommandId(33177)), nullptr);
+    EXPECT_EQ(frame.GetRouter().Route(CommandId(33177)), ECommandTarget::View);
+    EXPECT_EQ(window->View().GetPlanView2D(), 2) << "side view";
+    EXPECT_TRUE(AskUpdate(*drawing->GetEventHandler(), CommandId(33176), drawing).GetSetEnabled());
+
     // The page as a picture and on paper: in the project's File menu and on
     // the standard toolbar, and the view takes them.
     for (int id : {CommandId(57607), CommandId(57609), 32035, 32037}) {

@@ -218,6 +218,12 @@ void CCADViewWindow::OnMouse(wxMouseEvent& event)
 
 void CCADViewWindow::OnWheel(wxMouseEvent& event)
 {
+    // Only the wheel's turns zoom and scroll; a sideways wheel or swipe
+    // leaves the view as it is.
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+        event.Skip();
+        return;
+    }
     const SViewPoint p{ToPixels(event.GetX()), ToPixels(event.GetY())};
     if (!m_view->OnMouseWheel(KeyFlags(event), event.GetWheelRotation(), p))
         event.Skip();

@@ -170,6 +170,22 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
         EXPECT_DOUBLE_EQ(window->View().GetOffset2D().x, x - 10) << key;
     }
 
+    // The wheel zooms the sheet; a sideways swipe does not.
+    for (const wxMouseWheelAxis axis : {wxMOUSE_WHEEL_HORIZONTAL, wxMOUSE_WHEEL_VERTICAL}) {
+        const double scale = window->View().GetScale2D();
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetPosition(wxPoint(50, 50));
+        wheel.m_wheelAxis = axis;
+        wheel.m_wheelRotation = 120;
+        wheel.m_wheelDelta = 120;
+        wheel.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(wheel);
+        if (axis == wxMOUSE_WHEEL_HORIZONTAL)
+            EXPECT_DOUBLE_EQ(window->View().GetScale2D(), scale);
+        else
+            EXPECT_NEAR(window->View().GetScale2D(), scale * 1.1, 1e-9);
+    }
+
     // The tools show their own cursors: a diagram label tool the cross,
     // the zoom box the magnifier, none the arrow.
     (*page->GetViewCommands().Find(20351))(20351);

@@ -211,6 +211,9 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
     } else if ((mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS || mode == VIEWMODE_SHEET) && !Is3DState()) {
         if (Pan2DByMouse(flags, {sx, sy}))
             Invalidate();
+    } else if (!Is3DState()) {
+        // Another flat presentation (the roller products' 2D state): the
+        // hidden camera stays as the 3D picture left it.
     } else {
         switch (m_navState) {
         case 1: {

@@ -69,6 +69,12 @@ void InstallCADViewFactory()
             return nullptr; // the placeholder then
         auto* window = new CCADViewWindow(&page, project);
         window->SetPageBarHandler([&page](int toolbarId) { page.ShowPageBar(toolbarId); });
+        window->SetScrollBarHandlers([&page](bool shown) { page.ShowViewScrollBar(shown); },
+                                     [&page](int range, int thumb, int position) {
+                                         page.SetViewScroll(range, thumb, position);
+                                     });
+        page.SetViewScrollHandler(
+            [window](int position) { window->View().OnVScroll(CCADViewEx::SCROLL_THUMB, position); });
         // The page as a picture: the clipboard or a file.
         page.GetViewCommands().Add(CMD_COPY_IMAGE, CMD_COPY_IMAGE, [window](int) { CopyViewImage(window->View()); });
         page.GetViewCommands().Add(CMD_EXPORT_IMAGE, CMD_EXPORT_IMAGE,

@@ -322,8 +322,17 @@ void CCADViewWindow::CaptureMouse(bool capture)
         ReleaseMouse();
 }
 
-void CCADViewWindow::ShowPageBars(int toolbarId, bool, bool)
+void CCADViewWindow::ShowPageBars(int toolbarId, bool vertical, bool)
 {
     if (m_pageBarHandler)
         m_pageBarHandler(toolbarId);
+    // No page scrolls sideways: only the vertical bar is offered.
+    if (m_showScrollBar)
+        m_showScrollBar(vertical);
+}
+
+void CCADViewWindow::SetVerticalScroll(int range, int thumb, int position)
+{
+    if (m_setScroll)
+        m_setScroll(range, thumb, position);
 }

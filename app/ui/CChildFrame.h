@@ -22,6 +22,7 @@ class wxAuiToolBar;
 class wxAuiToolBarEvent;
 class wxMenu;
 class wxUpdateUIEvent;
+class wxScrollBar;
 
 class CChildFrame : public wxPanel, public IDocView {
 public:
@@ -64,6 +65,14 @@ public:
     // Moves of the slider toolbar's slider (position), for the view.
     void SetSliderHandler(std::function<void(int position)> handler) { m_onSlider = std::move(handler); }
 
+    // ---- the view's vertical scroll bar (a page taller than the window) ----
+    void ShowViewScrollBar(bool show);
+    // The page's height, the part shown and the top shown, in the view's units.
+    void SetViewScroll(int range, int thumb, int position);
+    // Moves of the bar by the user: the new top.
+    void SetViewScrollHandler(std::function<void(int position)> handler) { m_onViewScroll = std::move(handler); }
+    wxScrollBar* GetViewScrollBar() const { return m_viewScroll; }
+
     // ---- routing ----
     CCommandTable& GetViewCommands() { return m_viewCommands; }
     CCommandTable& GetDocumentCommands() { return m_documentCommands; }
@@ -103,6 +112,8 @@ private:
     std::function<void(CChildFrame&)> m_onClosed;
     std::function<void(int, int)> m_onProfileChoice;
     std::function<void(int)> m_onSlider;
+    wxScrollBar* m_viewScroll = nullptr;
+    std::function<void(int)> m_onViewScroll;
     int m_updateCount = 0;
     int m_lastHint = 0;
 };

@@ -428,6 +428,7 @@ void CCADViewEx::OnVScroll(ScrollCode code, int position)
     case SCROLL_BOTTOM: y = maximum; break;
     }
     m_infoScroll = std::clamp(y, 0, maximum);
+    m_host.SetVerticalScroll(m_infoHeight, page, m_infoScroll);
     Invalidate();
 }
 

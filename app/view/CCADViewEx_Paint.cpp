@@ -200,6 +200,10 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     DrawAxisTriad();
 
     DrawOverlay(surface);
+    if (screen && m_viewMode.mode == VIEWMODE_INFO) {
+        // The scroll bar follows the report's height at every screen paint.
+        m_host.SetVerticalScroll(m_infoHeight, std::max(m_host.ClientSize().second, 1), m_infoScroll);
+    }
     cairo_surface_flush(m_overlay.Surface());
     rc.DrawOverlay(cairo_image_surface_get_data(m_overlay.Surface()), m_overlay.GetWidth(), m_overlay.GetHeight(),
                    cairo_image_surface_get_stride(m_overlay.Surface()), m_overlayTransparent);

@@ -7,6 +7,7 @@
 #include "app/ui/CViewPage.h"
 #include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
+#include "app/document/CKestrovaDoc.h"
 
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gl/IGLContextBinder.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/scrolbar.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -210,6 +212,47 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     doc.OnCloseDocument();
     EXPECT_FALSE(window->View().IsIntroPlaying());
     EXPECT_EQ(window->View().GetDocument(), nullptr);
+    frame->Close(true);
+    Pump();
+}
+
+TEST(CADViewWindow, TheInformationPageScrollsWithItsScrollBar)
+{
+    InstallCADViewFactory();
+    CKestrovaDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    auto* page = new CChildFrame(frame, doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(400, 200)));
+    frame->Show();
+    CChildFrame::SetViewFactory({});
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
+    wxScrollBar* bar = page->GetViewScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->IsShown()) << "the plan page does not scroll";
+
+    window->View().OnCommand(20359); // the information page
+    const int frames = window->View().GetFrameCount();
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > frames; }));
+    ASSERT_TRUE(bar->IsShown());
+    ASSERT_GT(window->View().GetInfoHeight(), window->View().GetInfoScroll());
+    EXPECT_EQ(bar->GetRange(), window->View().GetInfoHeight()) << "the report's height";
+    EXPECT_EQ(bar->GetThumbPosition(), 0);
+
+    // The bar moves the page ...
+    wxScrollEvent moved(wxEVT_SCROLL_THUMBTRACK, bar->GetId(), 17, wxVERTICAL);
+    moved.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(moved);
+    EXPECT_EQ(window->View().GetInfoScroll(), 17);
+    // ... and the keys move the bar.
+    window->View().OnKeyDown(ViewKey::End);
+    EXPECT_GT(window->View().GetInfoScroll(), 17);
+    EXPECT_EQ(bar->GetThumbPosition(), window->View().GetInfoScroll());
+
+    window->View().OnCommand(20350);
+    EXPECT_FALSE(bar->IsShown());
     frame->Close(true);
     Pump();
 }

@@ -1,6 +1,7 @@
 #include "app/ui/CADViewFactory.h"
 
 #include "app/pages/SpineLineDigitizing.h"
+#include "app/shell/AppCommands.h"
 
 #include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
@@ -16,9 +17,11 @@ namespace {
 
 constexpr int CMD_COPY_IMAGE = 32035;
 constexpr int CMD_EXPORT_IMAGE = 32037;
-constexpr int CMD_PRINT = 57607;
-constexpr int CMD_PRINT_DIRECT = 57608;
-constexpr int CMD_PRINT_PREVIEW = 57609;
+// The print commands by their toolkit ids (the top bit cleared), as the
+// menus and the standard toolbar send them.
+constexpr int CMD_PRINT = CommandId(57607);
+constexpr int CMD_PRINT_DIRECT = CommandId(57608);
+constexpr int CMD_PRINT_PREVIEW = CommandId(57609);
 
 // The commands the view carries; others of its ranges (zoom out,
 // perspective, move centre) have no handler and show disabled.
@@ -37,6 +40,20 @@ constexpr int kViewCommandRanges[][2] = {
     {2434, 2458}, // the sketch page's commands
 };
 
+// The view's number of a command as the toolkit sends it: numbers above
+// 0x7FFF (the 2D drawing contents, 33176-33194) travel with their top bit
+// cleared on toolbar buttons and menus; 0 when the view has no such command.
+int ViewCommandOf(int id)
+{
+    for (const auto& range : kViewCommandRanges) {
+        if (id >= range[0] && id <= range[1])
+            return id;
+        if (range[1] > 0x7FFF && id >= CommandId(range[0]) && id <= CommandId(range[1]))
+            return id | 0x8000;
+    }
+    return 0;
+}
+
 } // namespace
 
 void InstallCADViewFactory()
@@ -52,28 +69,46 @@ void InstallCADViewFactory()
             return nullptr; // the placeholder then
         auto* window = new CCADViewWindow(&page, project);
         window->SetPageBarHandler([&page](int toolbarId) { page.ShowPageBar(toolbarId); });
+        window->SetScrollBarHandlers([&page](bool shown) { page.ShowViewScrollBar(shown); },
+                                     [&page](int range, int thumb, int position) {
+                                         page.SetViewScroll(range, thumb, position);
+                                     });
+        page.SetViewScrollHandler(
+            [window](int position) { window->View().OnVScroll(CCADViewEx::SCROLL_THUMB, position); });
         // The page as a picture: the clipboard or a file.
         page.GetViewCommands().Add(CMD_COPY_IMAGE, CMD_COPY_IMAGE, [window](int) { CopyViewImage(window->View()); });
         page.GetViewCommands().Add(CMD_EXPORT_IMAGE, CMD_EXPORT_IMAGE,
                                    [window](int) { ExportViewImage(window->View()); });
         page.GetViewCommands().Add(CMD_PRINT, CMD_PRINT_DIRECT, [window](int) { PrintViewWindow(*window); });
         page.GetViewCommands().Add(CMD_PRINT_PREVIEW, CMD_PRINT_PREVIEW, [window](int) { PreviewViewWindow(*window); });
+        // Check marks and enabled state of the view's commands, on the
+        // page toolbars here and on the frame's menus and toolbars through
+        // the frame.
+        page.SetViewUpdater([window](wxUpdateUIEvent& e) {
+            const int command = ViewCommandOf(e.GetId());
+            if (command == 0)
+                return false;
+            const SCommandState state = window->View().OnUpdateCommand(command);
+            if (!state.handled)
+                return false;
+            e.Enable(state.enabled);
+            if (e.IsCheckable())
+                e.Check(state.checked);
+            return true;
+        });
+        const auto updateOnPage = [&page](wxUpdateUIEvent& e) {
+            if (!page.UpdateViewCommand(e))
+                e.Skip();
+        };
         for (const auto& range : kViewCommandRanges) {
             page.GetViewCommands().Add(range[0], range[1], [window](int id) { window->View().OnCommand(id); });
-            // Check marks and enabled state of the page toolbars' buttons.
-            page.Bind(
-                wxEVT_UPDATE_UI,
-                [window](wxUpdateUIEvent& e) {
-                    const SCommandState state = window->View().OnUpdateCommand(e.GetId());
-                    if (!state.handled) {
-                        e.Skip();
-                        return;
-                    }
-                    e.Enable(state.enabled);
-                    if (e.IsCheckable())
-                        e.Check(state.checked);
-                },
-                range[0], range[1]);
+            page.Bind(wxEVT_UPDATE_UI, updateOnPage, range[0], range[1]);
+            if (range[1] > 0x7FFF) {
+                // The same commands from the page toolbars' buttons.
+                page.GetViewCommands().Add(CommandId(range[0]), CommandId(range[1]),
+                                           [window](int id) { window->View().OnCommand(ViewCommandOf(id)); });
+                page.Bind(wxEVT_UPDATE_UI, updateOnPage, CommandId(range[0]), CommandId(range[1]));
+            }
         }
         // The sketch dialogs' messages come back through the main frame.
         auto dialogs = std::make_shared<CSketchDialogs>(*window);

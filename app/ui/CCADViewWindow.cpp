@@ -25,18 +25,44 @@ constexpr unsigned kRawControlRight = 0xffe4;
 
 ViewKey ToViewKey(int code)
 {
+    // The keypad's keys (Num Lock off) move the view as the others do.
     switch (code) {
-    case WXK_PAGEUP: return ViewKey::PageUp;
-    case WXK_PAGEDOWN: return ViewKey::PageDown;
-    case WXK_HOME: return ViewKey::Home;
-    case WXK_END: return ViewKey::End;
-    case WXK_LEFT: return ViewKey::Left;
-    case WXK_RIGHT: return ViewKey::Right;
-    case WXK_UP: return ViewKey::Up;
-    case WXK_DOWN: return ViewKey::Down;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP: return ViewKey::PageUp;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN: return ViewKey::PageDown;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME: return ViewKey::Home;
+    case WXK_END:
+    case WXK_NUMPAD_END: return ViewKey::End;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT: return ViewKey::Left;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT: return ViewKey::Right;
+    case WXK_UP:
+    case WXK_NUMPAD_UP: return ViewKey::Up;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN: return ViewKey::Down;
     case WXK_SHIFT: return ViewKey::Shift;
     case WXK_CONTROL: return ViewKey::Control;
     default: return ViewKey::Other;
+    }
+}
+
+// The view's cursors by id, drawn from the toolkit's own: the zoom box,
+// the diagram's label tools, the sketch's drawing and marker tools, and the
+// background picture's tools along X and along Y. 0 and unknown ids: the
+// arrow.
+wxCursor CursorOfId(int id)
+{
+    switch (id) {
+    case 544: return wxCursor(wxCURSOR_MAGNIFIER);
+    case 551: return wxCursor(wxCURSOR_PENCIL);
+    case 545: case 546: case 547: case 548: case 549:
+    case 552: case 553: case 554: case 555: case 556: return wxCursor(wxCURSOR_CROSS);
+    case 557: return wxCursor(wxCURSOR_SIZEWE);
+    case 558: return wxCursor(wxCURSOR_SIZENS);
+    default: return wxNullCursor;
     }
 }
 
@@ -186,12 +212,18 @@ void CCADViewWindow::OnMouse(wxMouseEvent& event)
         CaptureMouse(true);
     else if (!anyDown && (type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_UP || type == wxEVT_RIGHT_UP))
         CaptureMouse(false);
-    wxGLCanvas::SetCursor(m_view->CursorId() == 544 ? wxCursor(wxCURSOR_MAGNIFIER) : wxNullCursor);
+    wxGLCanvas::SetCursor(CursorOfId(m_view->CursorId()));
     event.Skip();
 }
 
 void CCADViewWindow::OnWheel(wxMouseEvent& event)
 {
+    // Only the wheel's turns zoom and scroll; a sideways wheel or swipe
+    // leaves the view as it is.
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+        event.Skip();
+        return;
+    }
     const SViewPoint p{ToPixels(event.GetX()), ToPixels(event.GetY())};
     if (!m_view->OnMouseWheel(KeyFlags(event), event.GetWheelRotation(), p))
         event.Skip();
@@ -261,7 +293,7 @@ bool CCADViewWindow::IsModifierDown(ViewModifier key) const
 
 void CCADViewWindow::SetCursor(int cursorId)
 {
-    wxGLCanvas::SetCursor(cursorId == 0 ? wxNullCursor : wxCursor(wxCURSOR_MAGNIFIER));
+    wxGLCanvas::SetCursor(CursorOfId(cursorId));
 }
 
 void CCADViewWindow::SetTip(const std::string& text)
@@ -290,8 +322,17 @@ void CCADViewWindow::CaptureMouse(bool capture)
         ReleaseMouse();
 }
 
-void CCADViewWindow::ShowPageBars(int toolbarId, bool, bool)
+void CCADViewWindow::ShowPageBars(int toolbarId, bool vertical, bool)
 {
     if (m_pageBarHandler)
         m_pageBarHandler(toolbarId);
+    // No page scrolls sideways: only the vertical bar is offered.
+    if (m_showScrollBar)
+        m_showScrollBar(vertical);
+}
+
+void CCADViewWindow::SetVerticalScroll(int range, int thumb, int position)
+{
+    if (m_setScroll)
+        m_setScroll(range, thumb, position);
 }

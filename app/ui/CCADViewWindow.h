@@ -24,6 +24,12 @@ public:
     CCADViewEx& View() { return *m_view; }
     // Called with the page toolbar the view's mode wants (0: none).
     void SetPageBarHandler(std::function<void(int toolbarId)> handler) { m_pageBarHandler = std::move(handler); }
+    // The page's vertical scroll bar: shown or hidden by mode, and its state.
+    void SetScrollBarHandlers(std::function<void(bool shown)> show, std::function<void(int, int, int)> set)
+    {
+        m_showScrollBar = std::move(show);
+        m_setScroll = std::move(set);
+    }
     // Plays the intro in the view, stepped by the window's timer; false when
     // there is nothing to play.
     bool PlayIntro();
@@ -47,6 +53,7 @@ public:
     int PopupMenu(const std::vector<SViewMenuItem>& items, int x, int y) override;
     void CaptureMouse(bool capture) override;
     void ShowPageBars(int toolbarId, bool vertical, bool horizontal) override;
+    void SetVerticalScroll(int range, int thumb, int position) override;
     void ScheduleTick(double seconds) override;
 
 private:
@@ -68,6 +75,8 @@ private:
     std::unique_ptr<CWxGLBinder> m_binder;
     std::unique_ptr<CCADViewEx> m_view;
     std::function<void(int)> m_pageBarHandler;
+    std::function<void(bool)> m_showScrollBar;
+    std::function<void(int, int, int)> m_setScroll;
     bool m_rightShift = false;
     bool m_rightControl = false;
 };

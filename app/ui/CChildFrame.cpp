@@ -10,6 +10,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
+#include <wx/scrolbar.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -46,7 +47,23 @@ CChildFrame::CChildFrame(wxWindow* parent, CDocumentBase& doc) : wxPanel(parent)
     m_view = Factory() ? Factory()(*this, doc) : nullptr;
     if (!m_view)
         m_view = new CViewPlaceholder(this, doc);
-    sizer->Add(m_view, 1, wxEXPAND);
+    // The view with its vertical scroll bar beside it (hidden but for
+    // pages taller than the window).
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(m_view, 1, wxEXPAND);
+    m_viewScroll = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+    m_viewScroll->Hide();
+    // Wherever the user moves it (arrow, trough, thumb), the bar's new
+    // position is the page's new top.
+    for (const wxEventType type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                                   wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                                   wxEVT_SCROLL_THUMBRELEASE})
+        m_viewScroll->Bind(wxEventTypeTag<wxScrollEvent>(type), [this](wxScrollEvent& e) {
+            if (m_onViewScroll)
+                m_onViewScroll(e.GetPosition());
+        });
+    row->Add(m_viewScroll, 0, wxEXPAND);
+    sizer->Add(row, 1, wxEXPAND);
     doc.AddView(this);
 }
 
@@ -81,6 +98,23 @@ void CChildFrame::CreatePageBars()
         auto rank = [](int id) { return std::find(std::begin(kSearchOrder), std::end(kSearchOrder), id) - kSearchOrder; };
         return rank(a->GetId()) < rank(b->GetId());
     });
+}
+
+void CChildFrame::ShowViewScrollBar(bool show)
+{
+    if (!m_viewScroll || m_viewScroll->IsShown() == show)
+        return;
+    m_viewScroll->Show(show);
+    Layout();
+}
+
+void CChildFrame::SetViewScroll(int range, int thumb, int position)
+{
+    if (!m_viewScroll)
+        return;
+    if (m_viewScroll->GetRange() != range || m_viewScroll->GetThumbSize() != thumb ||
+        m_viewScroll->GetThumbPosition() != position)
+        m_viewScroll->SetScrollbar(position, thumb, range, thumb);
 }
 
 void CChildFrame::ShowPageBar(int resourceId)

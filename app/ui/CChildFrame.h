@@ -21,6 +21,8 @@ class CDocumentBase;
 class wxAuiToolBar;
 class wxAuiToolBarEvent;
 class wxMenu;
+class wxUpdateUIEvent;
+class wxScrollBar;
 
 class CChildFrame : public wxPanel, public IDocView {
 public:
@@ -63,9 +65,23 @@ public:
     // Moves of the slider toolbar's slider (position), for the view.
     void SetSliderHandler(std::function<void(int position)> handler) { m_onSlider = std::move(handler); }
 
+    // ---- the view's vertical scroll bar (a page taller than the window) ----
+    void ShowViewScrollBar(bool show);
+    // The page's height, the part shown and the top shown, in the view's units.
+    void SetViewScroll(int range, int thumb, int position);
+    // Moves of the bar by the user: the new top.
+    void SetViewScrollHandler(std::function<void(int position)> handler) { m_onViewScroll = std::move(handler); }
+    wxScrollBar* GetViewScrollBar() const { return m_viewScroll; }
+
     // ---- routing ----
     CCommandTable& GetViewCommands() { return m_viewCommands; }
     CCommandTable& GetDocumentCommands() { return m_documentCommands; }
+    // The check mark and enabled state of a view command, set on the event
+    // for whichever bar or menu asks (the page's bars, the frame's menus and
+    // toolbars); false when the view does not carry the command.
+    using ViewUpdater = std::function<bool(wxUpdateUIEvent&)>;
+    void SetViewUpdater(ViewUpdater updater) { m_viewUpdater = std::move(updater); }
+    bool UpdateViewCommand(wxUpdateUIEvent& event) const { return m_viewUpdater && m_viewUpdater(event); }
     // Handlers of the program's messages for the view or the document.
     void SetMessageHandler(ECommandTarget target, std::function<long(const SAppMessage&)> handler);
     // Delivers a message to the view or document; 0 without a handler.
@@ -90,11 +106,14 @@ private:
     std::map<int, SDropDownContent> m_dropDowns;
     CCommandTable m_viewCommands;
     CCommandTable m_documentCommands;
+    ViewUpdater m_viewUpdater;
     std::function<long(const SAppMessage&)> m_viewMessages;
     std::function<long(const SAppMessage&)> m_documentMessages;
     std::function<void(CChildFrame&)> m_onClosed;
     std::function<void(int, int)> m_onProfileChoice;
     std::function<void(int)> m_onSlider;
+    wxScrollBar* m_viewScroll = nullptr;
+    std::function<void(int)> m_onViewScroll;
     int m_updateCount = 0;
     int m_lastHint = 0;
 };

@@ -72,6 +72,7 @@ CMainFrame::CMainFrame(CKestrovaApp& app)
     m_router.SetTarget(ECommandTarget::Frame, &m_frameCommands);
     m_router.SetTarget(ECommandTarget::App, &m_app.GetCommandTable());
     Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommandUI, this);
     Bind(EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     // A key goes to the shown property page first.
@@ -347,6 +348,24 @@ void CMainFrame::OnCommand(wxCommandEvent& event)
 {
     if (!m_router.Route(event.GetId()))
         event.Skip();
+}
+
+void CMainFrame::OnUpdateCommandUI(wxUpdateUIEvent& event)
+{
+    // The view's commands on the frame's menus and toolbars show the active
+    // view's check marks and enabled states, as on its page's own bars.
+    CChildFrame* child = GetActiveChild();
+    if (child && child->GetDocument() && child->UpdateViewCommand(event))
+        return;
+    // A button of the view toolbars that nothing handles now (no project
+    // open, or a command no view carries) shows disabled, not dead.
+    const wxObject* source = event.GetEventObject();
+    for (int bar : {460, 463, 464})
+        if (source && source == GetFrameToolBar(bar) && !m_router.FindTarget(event.GetId())) {
+            event.Enable(false);
+            return;
+        }
+    event.Skip();
 }
 
 void CMainFrame::OnAppMessage(CAppMessageEvent& event)

@@ -116,6 +116,7 @@ private:
     void OnActiveChildChanged();
     void OnChildClosed(CChildFrame& child);
     void OnCommand(wxCommandEvent& event);
+    void OnUpdateCommandUI(wxUpdateUIEvent& event);
     void OnAppMessage(CAppMessageEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnMessage(CMessageEvent* event);

@@ -68,6 +68,12 @@ constexpr int kHideOutput = 2210;
 constexpr int kNoOperation = 2410;
 constexpr int kHelp = CommandId(57670);
 constexpr int kPrintSetup = CommandId(57606);
+// The view's page as a picture and on paper (the project window's view
+// carries them).
+constexpr int kPrint = CommandId(57607);
+constexpr int kPrintPreview = CommandId(57609);
+constexpr int kCopyImage = 32035;
+constexpr int kExportImage = 32037;
 constexpr int kViewpoints = 20700;
 constexpr const char* kViewpointNames[] = {"View 1: +X, +Y", "View 2: +X, -Y", "View 3: +X, +Z", "View 4: +X, -Z",
                                            "View 5: +Y, +X", "View 6: +Y, -X", "View 7: +Y, +Z", "View 8: +Y, -Z"};
@@ -96,8 +102,15 @@ wxMenuBar* CMainFrame::CreateMenuBar(bool project)
     if (project) {
         file->Append(ID_FILE_SAVE, "&Save\tCtrl+S");
         file->Append(ID_FILE_SAVE_AS, "Save &As...");
+        file->AppendSeparator();
+        file->Append(kExportImage, "Export Image");
+        file->Append(kCopyImage, "Copy Image");
     }
     file->AppendSeparator();
+    if (project) {
+        file->Append(kPrint, "Print ...\tCtrl+P");
+        file->Append(kPrintPreview, "Print Preview");
+    }
     file->Append(kPrintSetup, "P&rint Setup...");
     auto* languages = new wxMenu;
     for (int i = 0; i < 8; ++i)

@@ -160,6 +160,23 @@ bool SaveImageByExtension(const CImage2D& image, const std::filesystem::path& pa
     return true;
 }
 
+std::optional<std::filesystem::path> CompleteExportPath(const std::string& chosen, int filterIndex)
+{
+    std::filesystem::path path = std::filesystem::u8path(chosen);
+    if (path.has_extension())
+        return path;
+    static const char* const kExtensions[] = {".bmp", ".bmp", ".png", ".jpg", ".gif"};
+    path += kExtensions[filterIndex >= 1 && filterIndex <= 5 ? filterIndex - 1 : 0];
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        const std::string text =
+            path.filename().string() + " already exists.\nDo you want to replace it?";
+        if (ShowMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return std::nullopt;
+    }
+    return path;
+}
+
 void ExportViewImage(CCADViewEx& view)
 {
     SFilePromptRequest request;
@@ -174,14 +191,14 @@ void ExportViewImage(CCADViewEx& view)
     SFilePromptResult answer;
     if (!PromptFileName(request, answer) || answer.paths.empty())
         return;
-    std::filesystem::path path = answer.paths.front();
-    if (!path.has_extension())
-        path += ".bmp";
+    const std::optional<std::filesystem::path> path = CompleteExportPath(answer.paths.front(), answer.filterIndex);
+    if (!path)
+        return;
     CImage2D image(1, 1);
     if (!RenderPage(view, image))
         return;
     std::string error;
-    if (!SaveImageByExtension(image, path, &error))
+    if (!SaveImageByExtension(image, *path, &error))
         ShowMessageBox(Text(kTextError) + "\n" + error, MB_OK | MB_ICONERROR);
 }
 

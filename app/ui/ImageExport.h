@@ -4,6 +4,7 @@
 // of the settings.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class CCADViewEx;
@@ -19,8 +20,15 @@ wxImage ToWxImage(const CImage2D& image);
 // left as it was and no partial file remains.
 bool SaveImageByExtension(const CImage2D& image, const std::filesystem::path& path, std::string* error = nullptr);
 
+// The path an export writes for the name chosen in the save prompt and the
+// file type chosen there (1 all supported, 2 BMP, 3 PNG, 4 JPG, 5 GIF): a
+// name without extension takes the type's (".bmp" for all supported). When
+// that completed name exists already, the user is asked before it is
+// replaced (the prompt asked about the name as typed); none when declined.
+std::optional<std::filesystem::path> CompleteExportPath(const std::string& chosen, int filterIndex);
+
 // The Export Image command: asks for a path (offered in the project's
-// folder, ".bmp" when the name has no extension), renders the page at the
+// folder, completed as above), renders the page at the
 // configured size and saves it; says "Error" with the reason when that
 // fails. Nothing on cancel.
 void ExportViewImage(CCADViewEx& view);

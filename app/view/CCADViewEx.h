@@ -311,6 +311,9 @@ protected:
 private:
     // Paint
     bool EnsureRenderContext();
+    void ReportRenderContextFailure();
+    static constexpr uint32_t kTextViewCreateFailed = 30481;
+    static constexpr uint32_t kTextDrawContextError = 30478;
     void DrawScene(DRAW_DESC& desc);
     void DrawMarkedPass(DRAW_DESC& desc);
     void DrawAxisTriad();
@@ -449,6 +452,9 @@ private:
     // Before the renderer, which releases its GL objects through it.
     CViewGLBinder m_glBinder{m_host};
     std::unique_ptr<CGLRenderContext> m_renderContext;
+    // The renderer could not be made: told once, the view then stays
+    // without one (no box at every paint).
+    bool m_renderContextFailed = false;
     std::unique_ptr<CMassDisDiagram> m_diagram;
     CImage2D m_overlay{1, 1};
     std::mutex m_viewLock;

@@ -211,6 +211,9 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
     } else if ((mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS || mode == VIEWMODE_SHEET) && !Is3DState()) {
         if (Pan2DByMouse(flags, {sx, sy}))
             Invalidate();
+    } else if (!Is3DState()) {
+        // Another flat presentation (the roller products' 2D state): the
+        // hidden camera stays as the 3D picture left it.
     } else {
         switch (m_navState) {
         case 1: {
@@ -222,9 +225,13 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
             else if (m_renderContext && (flags & MK_MIDDLE))
                 moved = m_renderContext->PanBy(dx, dy, 1.0);
             else if (!(flags & (MK_LEFT | MK_MIDDLE | MK_RIGHT))) {
-                if (UpdateHover(p))
-                    Invalidate();
+                // Over iso colours the tip tells the value; a hover
+                // highlight would cover the very colours it reads.
+                // (The call also takes a value tip down once the isolines
+                // are off.)
                 UpdateIsoValueTip(flags, p);
+                if (!(m_displayFlags & DISPLAY_ISOLINES) && UpdateHover(p))
+                    Invalidate();
             }
             if (moved) {
                 m_renderContext->InvalidatePickCache();
@@ -421,6 +428,7 @@ void CCADViewEx::OnVScroll(ScrollCode code, int position)
     case SCROLL_BOTTOM: y = maximum; break;
     }
     m_infoScroll = std::clamp(y, 0, maximum);
+    m_host.SetVerticalScroll(m_infoHeight, page, m_infoScroll);
     Invalidate();
 }
 

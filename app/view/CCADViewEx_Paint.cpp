@@ -5,7 +5,10 @@
 
 #include "app/document/CCADDocEx.h"
 
+#include "Lumo_Basic/host/MessageBox.h"
+#include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/profiles/CColorSetup.h"
+#include "Lumo_Basic/strings/StringTable.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGeoProxy.h"
 #include "platform/gfx2d/CGraphics2D.h"
@@ -68,11 +71,14 @@ bool CCADViewEx::EnsureRenderContext()
 {
     if (m_renderContext)
         return true;
-    if (!m_glBinder.Target())
+    if (m_renderContextFailed || !m_glBinder.Target())
         return false;
     m_renderContext = CGLRenderContext::Create(m_glBinder);
-    if (!m_renderContext)
+    if (!m_renderContext) {
+        m_renderContextFailed = true;
+        ReportRenderContextFailure();
         return false;
+    }
     ApplyLightIntensity();
     // The drawing sheet's entities paint through the renderer's 2D path.
     InstallTemplateRenderer2D();
@@ -81,6 +87,22 @@ bool CCADViewEx::EnsureRenderContext()
     // The camera could not be fitted before there was a renderer.
     ResizeToClient();
     return true;
+}
+
+void CCADViewEx::ReportRenderContextFailure()
+{
+    static constexpr SStringEntry kTexts[] = {
+        {kTextViewCreateFailed, "Application View: OnCreate failed"},
+        {kTextDrawContextError, "Error initialising draw context: %d"},
+    };
+    ShowMessageBox(LoadResourceStringOr(kTextViewCreateFailed, kTexts), MB_OK | MB_ICONERROR);
+    // The toolkit gives no error code of its own: the renderer's log lines
+    // above say why.
+    std::string text = LoadResourceStringOr(kTextDrawContextError, kTexts);
+    if (const size_t at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, "0");
+    ShowMessageBox(text, MB_OK | MB_ICONERROR);
+    WriteLog(LOG_VERBOSE, "CCADViewEx: OnCreate failed");
 }
 
 std::unique_ptr<CGLRenderContext> CCADViewEx::TakeRenderContext()
@@ -178,6 +200,10 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     DrawAxisTriad();
 
     DrawOverlay(surface);
+    if (screen && m_viewMode.mode == VIEWMODE_INFO) {
+        // The scroll bar follows the report's height at every screen paint.
+        m_host.SetVerticalScroll(m_infoHeight, std::max(m_host.ClientSize().second, 1), m_infoScroll);
+    }
     cairo_surface_flush(m_overlay.Surface());
     rc.DrawOverlay(cairo_image_surface_get_data(m_overlay.Surface()), m_overlay.GetWidth(), m_overlay.GetHeight(),
                    cairo_image_surface_get_stride(m_overlay.Surface()), m_overlayTransparent);

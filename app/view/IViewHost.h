@@ -51,6 +51,12 @@ public:
     virtual void CaptureMouse(bool capture) = 0;
     // Shows the page toolbar of a mode (0: none) and the scroll bars.
     virtual void ShowPageBars(int toolbarId, bool vertical, bool horizontal) = 0;
+    // The vertical scroll bar's state: the page's height, the part shown
+    // and the top shown (pixels). Its moves come back as OnVScroll.
+    virtual void SetVerticalScroll(int range, int thumb, int position)
+    {
+        (void)range, (void)thumb, (void)position;
+    }
     // Asks for one call of the view's OnTimerTick after `seconds` (replacing
     // one still pending); 0 or less cancels it. A host without a timer
     // never ticks, so timed work (the intro) just stays at its first frame.

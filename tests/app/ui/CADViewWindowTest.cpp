@@ -7,6 +7,7 @@
 #include "app/ui/CViewPage.h"
 #include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
+#include "app/document/CKestrovaDoc.h"
 
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gl/IGLContextBinder.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/scrolbar.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -160,6 +162,46 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     page->GetEventHandler()->ProcessEvent(other);
     EXPECT_FALSE(other.GetChecked());
 
+    // The arrow keys pan the sheet by 10 pixels, the keypad's as the others.
+    for (int key : {WXK_LEFT, WXK_NUMPAD_LEFT}) {
+        const double x = window->View().GetOffset2D().x;
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = key;
+        press.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(press);
+        EXPECT_DOUBLE_EQ(window->View().GetOffset2D().x, x - 10) << key;
+    }
+
+    // The wheel zooms the sheet; a sideways swipe does not.
+    for (const wxMouseWheelAxis axis : {wxMOUSE_WHEEL_HORIZONTAL, wxMOUSE_WHEEL_VERTICAL}) {
+        const double scale = window->View().GetScale2D();
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetPosition(wxPoint(50, 50));
+        wheel.m_wheelAxis = axis;
+        wheel.m_wheelRotation = 120;
+        wheel.m_wheelDelta = 120;
+        wheel.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(wheel);
+        if (axis == wxMOUSE_WHEEL_HORIZONTAL)
+            EXPECT_DOUBLE_EQ(window->View().GetScale2D(), scale);
+        else
+            EXPECT_NEAR(window->View().GetScale2D(), scale * 1.1, 1e-9);
+    }
+
+    // The tools show their own cursors: a diagram label tool the cross,
+    // the zoom box the magnifier, none the arrow.
+    (*page->GetViewCommands().Find(20351))(20351);
+    (*page->GetViewCommands().Find(20657))(20657);
+    SendMouse(*window, wxEVT_MOTION, 40, 40, false);
+    EXPECT_TRUE(window->GetCursor().IsOk()) << "the label tool's cursor";
+    (*page->GetViewCommands().Find(20350))(20350);
+    (*page->GetViewCommands().Find(20501))(20501);
+    SendMouse(*window, wxEVT_MOTION, 41, 40, false);
+    EXPECT_TRUE(window->GetCursor().IsOk()) << "the zoom box's cursor";
+    (*page->GetViewCommands().Find(20500))(20500);
+    SendMouse(*window, wxEVT_MOTION, 42, 40, false);
+    EXPECT_FALSE(window->GetCursor().IsOk()) << "the arrow";
+
     // The intro runs on the window's timer while events keep flowing; the
     // project closing ends it.
     ASSERT_TRUE(window->PlayIntro());
@@ -170,6 +212,47 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     doc.OnCloseDocument();
     EXPECT_FALSE(window->View().IsIntroPlaying());
     EXPECT_EQ(window->View().GetDocument(), nullptr);
+    frame->Close(true);
+    Pump();
+}
+
+TEST(CADViewWindow, TheInformationPageScrollsWithItsScrollBar)
+{
+    InstallCADViewFactory();
+    CKestrovaDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    auto* page = new CChildFrame(frame, doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(400, 200)));
+    frame->Show();
+    CChildFrame::SetViewFactory({});
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
+    wxScrollBar* bar = page->GetViewScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->IsShown()) << "the plan page does not scroll";
+
+    window->View().OnCommand(20359); // the information page
+    const int frames = window->View().GetFrameCount();
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > frames; }));
+    ASSERT_TRUE(bar->IsShown());
+    ASSERT_GT(window->View().GetInfoHeight(), window->View().GetInfoScroll());
+    EXPECT_EQ(bar->GetRange(), window->View().GetInfoHeight()) << "the report's height";
+    EXPECT_EQ(bar->GetThumbPosition(), 0);
+
+    // The bar moves the page ...
+    wxScrollEvent moved(wxEVT_SCROLL_THUMBTRACK, bar->GetId(), 17, wxVERTICAL);
+    moved.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(moved);
+    EXPECT_EQ(window->View().GetInfoScroll(), 17);
+    // ... and the keys move the bar.
+    window->View().OnKeyDown(ViewKey::End);
+    EXPECT_GT(window->View().GetInfoScroll(), 17);
+    EXPECT_EQ(bar->GetThumbPosition(), window->View().GetInfoScroll());
+
+    window->View().OnCommand(20350);
+    EXPECT_FALSE(bar->IsShown());
     frame->Close(true);
     Pump();
 }

@@ -17,6 +17,7 @@
 #include <iterator>
 
 namespace fs = std::filesystem;
+using wxtest::CModalGuard;
 
 namespace {
 
@@ -91,6 +92,28 @@ TEST_F(ImageExport, APathThatCannotBeWrittenIsReportedAndLeavesNoFile)
         EXPECT_FALSE(fs::exists(path));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "only the plain file";
+}
+
+TEST_F(ImageExport, ANameWithoutExtensionTakesTheChosenTypesAndIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const std::string name = (folder / "page").string();
+    EXPECT_EQ(CompleteExportPath(name, 1), folder / "page.bmp") << "all supported formats: BMP";
+    EXPECT_EQ(CompleteExportPath(name, 2), folder / "page.bmp");
+    EXPECT_EQ(CompleteExportPath(name, 3), folder / "page.png");
+    EXPECT_EQ(CompleteExportPath(name, 4), folder / "page.jpg");
+    EXPECT_EQ(CompleteExportPath(name, 5), folder / "page.gif");
+    EXPECT_EQ(CompleteExportPath(name + ".gif", 3), folder / "page.gif") << "a typed extension stays";
+
+    std::ofstream(folder / "page.png") << "x";
+    CModalGuard::Instance().Expect(wxID_NO);
+    EXPECT_EQ(CompleteExportPath(name, 3), std::nullopt) << "declined: nothing is written";
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    CModalGuard::Instance().Expect(wxID_YES);
+    EXPECT_EQ(CompleteExportPath(name, 3), folder / "page.png");
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    CModalGuard::Instance().TakeCount();
+    EXPECT_EQ(CompleteExportPath(name + ".png", 3), folder / "page.png") << "the prompt asked about a typed name";
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 0);
 }
 
 } // namespace

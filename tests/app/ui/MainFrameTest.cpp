@@ -1,6 +1,8 @@
 #include "tests/support/WxTestApp.h"
 
+#include "app/ui/CADViewFactory.h"
 #include "app/ui/CAppMessageEvent.h"
+#include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDocNotebook.h"
 #include "app/ui/CKestrovaApp.h"
@@ -17,6 +19,7 @@
 #include "app/shell/CDocManagerEx.h"
 #include "app/shell/GeoIdClipboardBlock.h"
 #include "app/shell/ToolbarResources.h"
+#include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
 
 #include "Lumo_Basic/log/Output.h"
@@ -306,6 +309,76 @@ TEST(Clipboard, GeometryIdsAndAnImageRoundTrip)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(back.GetRed(x, y) + back.GetGreen(x, y), x * 50 + y * 100) << x << "," << y;
     EXPECT_FALSE(PasteGeoIdsFromClipboard()) << "the image replaced the ids";
+}
+
+// What a bar or menu of the frame would show for the command.
+wxUpdateUIEvent AskUpdate(wxEvtHandler& source, int id, wxObject* object)
+{
+    wxUpdateUIEvent e(id);
+    e.SetEventObject(object);
+    source.ProcessEvent(e);
+    return e;
+}
+
+TEST(MainFrame, TheFramesViewButtonsAndMenusFollowTheActiveView)
+{
+    CMainFrame& frame = Frame();
+    InstallCADViewFactory();
+    App().OnFileNew();
+    CChildFrame::SetViewFactory({}); // later projects of other tests keep the placeholder
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    auto* window = dynamic_cast<CCADViewWindow*>(child->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    Pump(); // the view's first mode
+    wxAuiToolBar* pages = frame.GetFrameToolBar(460);
+    wxAuiToolBar* zoom = frame.GetFrameToolBar(463);
+    wxAuiToolBar* styles = frame.GetFrameToolBar(464);
+    ASSERT_TRUE(pages && zoom && styles);
+
+    window->View().OnCommand(20358); // the drawing sheet
+    wxUpdateUIEvent sheet = AskUpdate(*pages->GetEventHandler(), 20358, pages);
+    EXPECT_TRUE(sheet.GetSetChecked() && sheet.GetChecked()) << "the shown page's button is pressed";
+    wxUpdateUIEvent cad = AskUpdate(*pages->GetEventHandler(), 20350, pages);
+    EXPECT_TRUE(cad.GetSetChecked() && !cad.GetChecked());
+    wxUpdateUIEvent viewpoint = AskUpdate(*zoom->GetEventHandler(), 20700, zoom);
+    EXPECT_TRUE(viewpoint.GetSetEnabled() && !viewpoint.GetEnabled()) << "no camera on the sheet";
+    // The menu bar's items ask the frame.
+    wxMenuItem* item = frame.GetProjectMenu()->FindItem(20358);
+    ASSERT_NE(item, nullptr);
+    wxUpdateUIEvent menu = AskUpdate(*frame.GetEventHandler(), 20358, item->GetMenu());
+    EXPECT_TRUE(menu.GetSetChecked() && menu.GetChecked());
+
+    window->View().OnCommand(20350); // the CAD page
+    wxUpdateUIEvent shaded = AskUpdate(*styles->GetEventHandler(), 20452, styles);
+    EXPECT_TRUE(shaded.GetSetChecked() && shaded.GetChecked()) << "shaded is on at start";
+    EXPECT_TRUE(AskUpdate(*zoom->GetEventHandler(), 20700, zoom).GetEnabled());
+    wxUpdateUIEvent zoomOut = AskUpdate(*zoom->GetEventHandler(), 20502, zoom);
+    EXPECT_TRUE(zoomOut.GetSetEnabled() && !zoomOut.GetEnabled()) << "zoom out is nobody's command";
+
+    // The plan's 2D view buttons (33176, 33177 travel as 408, 409) reach the
+    // view and show its state.
+    window->View().OnCommand(20354);
+    wxAuiToolBar* drawing = child->GetPageBar(494);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(drawing->FindTool(CommandId(33177)), nullptr);
+    EXPECT_EQ(frame.GetRouter().Route(CommandId(33177)), ECommandTarget::View);
+    EXPECT_EQ(window->View().GetPlanView2D(), 2) << "side view";
+    EXPECT_TRUE(AskUpdate(*drawing->GetEventHandler(), CommandId(33176), drawing).GetSetEnabled());
+
+    // The page as a picture and on paper: in the project's File menu and on
+    // the standard toolbar, and the view takes them.
+    for (int id : {CommandId(57607), CommandId(57609), 32035, 32037}) {
+        EXPECT_NE(frame.GetProjectMenu()->FindItem(id), nullptr) << id;
+        EXPECT_EQ(frame.GetRouter().FindTarget(id), ECommandTarget::View) << id;
+    }
+    EXPECT_NE(frame.GetFrameToolBar(140)->FindTool(CommandId(57607)), nullptr) << "the standard toolbar's Print";
+
+    if (child->GetDocument()->IsModified())
+        CModalGuard::Instance().Expect(wxID_NO);
+    frame.RequestClose(*child);
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    Pump();
 }
 
 TEST(MainFrame, TwoProjectsInTwoTabsKeepTheirOwnToolbarsAndATabClosesItsProject)

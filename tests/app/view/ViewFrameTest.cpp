@@ -1,6 +1,9 @@
 #include "support/HeadlessView.h"
 
+#include "Lumo_Basic/events/UIThreadTasks.h"
+#include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/profiles/CColorSetup.h"
+#include "platform/gfx2d/CImage2D.h"
 
 #include <system_error>
 
@@ -179,6 +182,61 @@ TEST_F(ViewFixture, TheDrawingSheetModeShowsThePaperFittedOverThePicture)
     view->OnCommand(CMD_SHEET_PREVIOUS_PAGE);
     view->OnCommand(CMD_SHEET_PREVIOUS_PAGE);
     EXPECT_EQ(doc->GetTemplateSheet().GetCurrentPage(), 0u) << "previous on the first page stays";
+}
+
+} // namespace
+
+namespace {
+
+// A window on which the context never goes current (no usable OpenGL).
+class CDeadBinder : public IGLContextBinder {
+public:
+    bool MakeCurrent() override { return false; }
+    void Release() override {}
+    void Present() override {}
+    std::pair<int, int> FramebufferSize() const override { return {kWidth, kHeight}; }
+    bool HasWindowFramebuffer() const override { return true; }
+};
+
+class CDeadHost : public CHeadlessViewHost {
+public:
+    IGLContextBinder* GLBinder() override { return &dead; }
+    IGLContextBinder* OffscreenBinder() override { return &dead; }
+    CDeadBinder dead;
+};
+
+TEST(ViewWithoutRenderer, TheFailureIsToldOnceAndLaterPaintsStayQuiet)
+{
+    MarkUIThread(); // boxes open at once on the UI thread
+    std::vector<std::string> boxes;
+    SetMessageBoxCallback([&](const std::string& text, unsigned) {
+        boxes.push_back(text);
+        return int(IDOK);
+    });
+    CCADDocEx doc;
+    CDeadHost host;
+    {
+        CKestrovaView view(host, &doc);
+        view.OnCreate();
+        view.InitialUpdate();
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(target);
+        for (int paint = 0; paint < 3; ++paint) {
+            CGraphics2D g(cr, CGraphics2D::ETarget::Window);
+            EXPECT_FALSE(view.OnDraw(g));
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(target);
+        const size_t told = boxes.size();
+        ASSERT_GE(told, 2u);
+        EXPECT_EQ(boxes[told - 2], "Application View: OnCreate failed");
+        EXPECT_EQ(boxes[told - 1].rfind("Error initialising draw context: ", 0), 0u) << boxes[told - 1];
+        // An image asked for later is refused without another box.
+        CImage2D image(1, 1);
+        EXPECT_FALSE(view.RenderToImage(image, 64, 48));
+        EXPECT_EQ(boxes.size(), told) << "one report per view, not one per paint";
+    }
+    SetMessageBoxCallback({});
 }
 
 } // namespace

@@ -190,6 +190,10 @@ TEST_F(ViewIso, TheTooltipShowsTheValueUnderTheCursorWhileNoKeyIsHeld)
     view->OnMouseMove(0, {kLeftX, kMidY});
     EXPECT_EQ(host.tip, CCADViewEx::IsoValueTipText(under.value, mode));
     EXPECT_TRUE(view->UpdateIsoValueTip(0, {kLeftX, kMidY}));
+    // The colours under the cursor are what the tip reads: no hover
+    // highlight covers them while the isolines show.
+    EXPECT_FALSE(left->IsHighlighted());
+    EXPECT_EQ(view->GetHoverUid(), 0u);
     view->OnMouseMove(0, {160, kMidY}); // between the planes
     EXPECT_EQ(host.tip, "");
     view->OnMouseMove(0, {kRightX, kMidY});

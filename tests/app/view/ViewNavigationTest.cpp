@@ -57,6 +57,24 @@ TEST_F(ViewFixture, LeftDragsRotateMiddleDragsPanAndRepeatedPositionsDoNothing)
     EXPECT_NE(pixels, before) << "the picture follows the camera";
 }
 
+TEST_F(ViewFixture, DragsOverAFlatPresentationLeaveTheHiddenCameraAlone)
+{
+    view->OnCommand(20357); // the roller products, then their 2D presentation
+    view->OnCommand(CMD_TOGGLE_2D);
+    ASSERT_TRUE(view->GetShow2D());
+    const double angle = Camera().angle1;
+    const CVertex pan = Camera().pan;
+    view->OnMouseMove(0, {100, 100});
+    view->OnLButtonDown(MK_LEFT, {100, 100});
+    view->OnMouseMove(MK_LEFT, {110, 100});
+    view->OnLButtonUp(0, {110, 100});
+    view->OnMButtonDown(MK_MIDDLE, {110, 100});
+    view->OnMouseMove(MK_MIDDLE, {120, 100});
+    view->OnMButtonUp(0, {120, 100});
+    EXPECT_DOUBLE_EQ(Camera().angle1, angle);
+    EXPECT_DOUBLE_EQ(Camera().pan.x, pan.x);
+}
+
 TEST_F(ViewFixture, KeysRotatePanAndZoomByTheirSteps)
 {
     struct SCase {

@@ -1,4 +1,4 @@
-#include "support/HeadlessView.h"
+#include "support/ProjectView.h"
 
 #include "app/document/CDocManagerCore.h"
 #include "app/document/CDocTemplate.h"
@@ -15,49 +15,7 @@ using namespace viewtest;
 
 namespace {
 
-// A new project (its default plan and curves) in a view, found by the
-// diagram through the installed document registry.
-class ProjectView : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();
-        CCADViewEx::ResetLastCursorPosition();
-        manager.AddTemplate(CKestrovaDoc::CreateDocTemplate());
-        manager.InstallHooks();
-        doc = dynamic_cast<CKestrovaDoc*>(manager.NewDocument());
-        ASSERT_NE(doc, nullptr);
-        view = std::make_unique<CKestrovaView>(host, doc);
-        view->OnCreate();
-        view->AdoptRenderContext(std::move(ReusedRenderContext()));
-    }
-    void TearDown() override
-    {
-        ReusedRenderContext() = view->TakeRenderContext();
-        view.reset();
-        manager.CloseAllDocuments();
-        manager.RemoveHooks();
-        CEventManager::GetInstance().DispatchPendingEvents();
-    }
-    bool Frame()
-    {
-        cairo_surface_t* t = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(t);
-        bool drawn;
-        {
-            CGraphics2D g(cr, CGraphics2D::ETarget::Window);
-            drawn = view->OnDraw(g);
-        }
-        cairo_destroy(cr);
-        cairo_surface_destroy(t);
-        return drawn;
-    }
-
-    CHeadlessViewHost host;
-    CDocManagerCore manager;
-    CKestrovaDoc* doc = nullptr;
-    std::unique_ptr<CKestrovaView> view;
-};
+using ProjectView = ProjectViewFixture;
 
 TEST_F(ProjectView, ThePlanModeShowsTheProductBodiesAndPicksThem)
 {

@@ -1,7 +1,7 @@
 // The tool-segment page, spine-line digitising and what the view asks of the
 // frame's panes: on a new project (its default plan) in a headless view.
 
-#include "support/HeadlessView.h"
+#include "support/ProjectView.h"
 
 #include "app/document/CDocManagerCore.h"
 #include "app/document/CDocTemplate.h"
@@ -50,42 +50,17 @@ public:
     std::vector<int> dropDowns;
 };
 
-class ToolsAndSpine : public ::testing::Test {
+class ToolsAndSpine : public ProjectViewFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();
-        CCADViewEx::ResetLastCursorPosition();
-        manager.AddTemplate(CKestrovaDoc::CreateDocTemplate());
-        manager.InstallHooks();
-        doc = dynamic_cast<CKestrovaDoc*>(manager.NewDocument());
-        ASSERT_NE(doc, nullptr);
-        view = std::make_unique<CKestrovaView>(host, doc);
-        view->OnCreate();
-        view->AdoptRenderContext(std::move(ReusedRenderContext()));
+        ProjectViewFixture::SetUp();
         SetViewPaneHook(&panes);
     }
     void TearDown() override
     {
         SetViewPaneHook(nullptr);
-        ReusedRenderContext() = view->TakeRenderContext();
-        view.reset();
-        manager.CloseAllDocuments();
-        manager.RemoveHooks();
-        CEventManager::GetInstance().DispatchPendingEvents();
-    }
-    bool Frame()
-    {
-        cairo_surface_t* t = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(t);
-        bool drawn;
-        {
-            CGraphics2D g(cr, CGraphics2D::ETarget::Window);
-            drawn = view->OnDraw(g);
-        }
-        cairo_destroy(cr);
-        cairo_surface_destroy(t);
-        return drawn;
+        ProjectViewFixture::TearDown();
     }
     // With KESTROVA_VIEW_SHOTS set, the last frame goes to that folder as a
     // PNG (to look at a page as a user would).
@@ -133,10 +108,6 @@ protected:
             view->OnCommand(20450);
     }
 
-    CHeadlessViewHost host;
-    CDocManagerCore manager;
-    CKestrovaDoc* doc = nullptr;
-    std::unique_ptr<CKestrovaView> view;
     CRecordingPaneHook panes;
 };
 

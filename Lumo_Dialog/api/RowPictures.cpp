@@ -1,6 +1,8 @@
 #include "Lumo_Dialog/api/RowPictures.h"
 
 #include "Lumo_Dialog/api/CrossSectionPicture.h"
+#include "Lumo_Dialog/api/ListPictures.h"
+#include "Lumo_Dialog/api/SymmetryPicture.h"
 
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPen2D.h"
@@ -8,6 +10,7 @@
 #include "platform/gfx2d/PictureCache.h"
 
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -105,6 +108,15 @@ const std::vector<SStrip>& Strips()
          [](CGraphics2D& g, int i, const SRectF& cell) {
              DrawCrossSection(g, kRawShapes[i], Inset(cell, 2.0f), kBilletFill, kOutline);
          }},
+        {kPicMassDisMethods, 48, 32, kMassDisMethodCount,
+         [](CGraphics2D& g, int i, const SRectF& cell) { DrawMassDisMethod(g, i, cell); }},
+        {kPicSymmetryCases, 32, 32, int(std::size(kSymmetryStripMasks)),
+         [](CGraphics2D& g, int i, const SRectF& cell) {
+             DrawSymmetryQuadrants(g, kSymmetryStripMasks[i], Inset(cell, 5.5f), ESymmetryOutline::Square,
+                                   kSectionFill, kOutline, 1.3f);
+         }},
+        {kPicIsoModes, 32, 32, int(IsoModePictureModes().size()),
+         [](CGraphics2D& g, int i, const SRectF& cell) { DrawIsoModePicture(g, IsoModePictureModes()[i], cell); }},
     };
     return strips;
 }

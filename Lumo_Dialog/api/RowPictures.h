@@ -2,8 +2,9 @@
 // The picture strips of the grid's picture rows, drawn by the program: the
 // cross-section shapes of the shape list (903), the copy and delete pictures
 // of a curve point's buttons (904 small, 905 large), the skews of an
-// asymmetric finished part (907 top, 906 bottom) and the raw-material
-// sections (908). A strip holds its images side by side, each
+// asymmetric finished part (907 top, 906 bottom), the raw-material
+// sections (908), the spine-line methods of the mass distribution (481),
+// the symmetry cases of a part (920) and the iso-colour quantities (491). A strip holds its images side by side, each
 // RowPictureImageWidth wide and as high as the strip; the grid cuts them by
 // index. They are kept in the picture cache under their numbers.
 
@@ -18,6 +19,14 @@ inline constexpr uint32_t kPicPointButtonsLarge = 905;
 inline constexpr uint32_t kPicBottomSkews = 906;
 inline constexpr uint32_t kPicTopSkews = 907;
 inline constexpr uint32_t kPicRawMaterials = 908;
+inline constexpr uint32_t kPicMassDisMethods = 481;
+inline constexpr uint32_t kPicSymmetryCases = 920;
+inline constexpr uint32_t kPicIsoModes = 491;
+
+// The quadrant mask (bits as DrawSymmetryQuadrants reads them) of each image
+// of the symmetry strip, in strip order: the four quarters, the left, right,
+// top and bottom halves, the whole part.
+inline constexpr int kSymmetryStripMasks[] = {1, 2, 4, 8, 9, 6, 3, 12, 15};
 
 // Every strip number the grid draws.
 const std::vector<uint32_t>& RowPictureIds();

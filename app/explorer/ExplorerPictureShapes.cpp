@@ -1,5 +1,7 @@
 #include "app/explorer/ExplorerPictureShapes.h"
 
+#include "Lumo_Dialog/api/SymmetryPicture.h"
+
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPath2D.h"
 #include "platform/gfx2d/CPen2D.h"
@@ -563,47 +565,8 @@ void CurrentMark(CGraphics2D& g)
 
 void Quadrants(CGraphics2D& g, int mask, bool disc)
 {
-    const SRectF r{3.5f, 3.5f, 18.0f, 18.0f};
-    const float cx = 12.5f, cy = 12.5f;
-    const ARGB fill = disc ? kOrange : kBlue;
-    // Bits 1, 2, 4, 8: upper right, upper left, lower left, lower right;
-    // the arcs start at the quadrant's angle (0 to the right, clockwise on screen).
-    constexpr struct {
-        int bit;
-        float startDeg;
-    } kQuadrants[] = {{1, 270.0f}, {2, 180.0f}, {4, 90.0f}, {8, 0.0f}};
-    if (disc)
-        g.FillEllipse(CSolidBrush{kWhite}, r);
-    else
-        g.FillRectangle(CSolidBrush{kWhite}, r);
-    for (const auto& q : kQuadrants) {
-        if (!(mask & q.bit))
-            continue;
-        CPath2D piece;
-        piece.MoveTo({cx, cy});
-        if (disc) {
-            piece.ArcTo({cx, cy}, r.w / 2, q.startDeg, 90.0f);
-        } else {
-            const float a = q.startDeg * std::numbers::pi_v<float> / 180.0f;
-            const float b = (q.startDeg + 90.0f) * std::numbers::pi_v<float> / 180.0f;
-            const float h = r.w / 2;
-            // The square's corner between the two half axes.
-            auto axis = [&](float angle) { return SPointF{cx + h * std::round(std::cos(angle)), cy + h * std::round(std::sin(angle))}; };
-            const SPointF p = axis(a), q2 = axis(b);
-            piece.LineTo(p);
-            piece.LineTo({p.x + q2.x - cx, p.y + q2.y - cy});
-            piece.LineTo(q2);
-        }
-        piece.Close();
-        g.FillPath(CSolidBrush{fill}, piece);
-    }
-    CPen2D axis = Pen(kOutline);
-    g.DrawLine(axis, cx, r.y - 1.5f, cx, r.Bottom() + 1.5f);
-    g.DrawLine(axis, r.x - 1.5f, cy, r.Right() + 1.5f, cy);
-    if (disc)
-        g.DrawEllipse(Pen(kOutline), r);
-    else
-        g.DrawRectangle(Pen(kOutline), r);
+    DrawSymmetryQuadrants(g, mask, SRectF{3.5f, 3.5f, 18.0f, 18.0f},
+                          disc ? ESymmetryOutline::Disc : ESymmetryOutline::Square, disc ? kOrange : kBlue, kOutline);
 }
 
 void SchemeMark(CGraphics2D& g, int scheme)

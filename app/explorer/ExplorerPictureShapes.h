@@ -77,8 +77,8 @@ void Spineline(CGraphics2D& g);
 // State pictures.
 void HiddenEye(CGraphics2D& g);
 void CurrentMark(CGraphics2D& g);
-// Quadrants of a mask (bits 1, 2, 4, 8: upper right, upper left, lower left,
-// lower right) filled; as a square or, for an element's shape, a disc.
+// Quadrants of a symmetry mask filled (bits as DrawSymmetryQuadrants reads
+// them); as a square or, for an element's shape, a disc.
 void Quadrants(CGraphics2D& g, int mask, bool disc);
 void SchemeMark(CGraphics2D& g, int scheme);
 

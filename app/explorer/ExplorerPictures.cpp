@@ -17,7 +17,7 @@ namespace {
 using Painter = std::function<void(CGraphics2D&)>;
 
 // The quadrant mask each symmetry picture shows (bits 1, 2, 4, 8: upper
-// right, upper left, lower left, lower right).
+// left, upper right, lower right, lower left).
 constexpr struct {
     std::int32_t id;
     int mask;

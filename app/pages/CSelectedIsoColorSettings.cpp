@@ -6,6 +6,8 @@
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "Lumo_Basic/settings/SettingsSections.h"
 #include "Lumo_Dialog/api/GridRowActions.h"
+#include "Lumo_Dialog/api/ListPictures.h"
+#include "Lumo_Dialog/api/RowPictures.h"
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "render/CIsoTextureMap.h"
 #include "render/IsoColors.h"
@@ -24,7 +26,7 @@ constexpr int kLimitsChanged = 3;
 constexpr int kLegendMoved = 4;
 
 constexpr uint32_t kNoUnit = 30581;
-constexpr uint32_t kModePictures = 491;
+constexpr uint32_t kModePictures = kPicIsoModes;
 
 CSelectedIsoColorSettings::ValueRange& RangeSource()
 {
@@ -137,8 +139,9 @@ void CSelectedIsoColorSettings::Fill(IPropertyGrid& grid)
         std::string text = PageText(static_cast<uint32_t>(mode.nameId));
         if (text.empty())
             text = mode.name;
-        modes.choices.push_back({text, static_cast<int>(modes.choices.size()), 0,
-                                 static_cast<uint64_t>(number), std::string()});
+        // The picture follows the mode, not its place in the list, so that a
+        // table without some modes still shows each quantity's own picture.
+        modes.choices.push_back({text, IsoModePictureIndex(number), 0, static_cast<uint64_t>(number), std::string()});
     }
     if (!modes.choices.empty()) {
         modes.value = modes.choices[std::min<size_t>(2, modes.choices.size() - 1)].text;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "Lumo_Dialog/api/CrossSectionPicture.h"
+#include "Lumo_Dialog/api/ListPictures.h"
 #include "Lumo_Dialog/api/RowPictures.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/PictureCache.h"
+#include "Lumo_Basic/profiles/IsoColorSettings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -177,4 +179,47 @@ TEST(CrossSectionPicture, SkewsFormOnlyTheirHalf)
         EXPECT_NEAR(bottom.first, plainBottom.first, 0.01f);
         EXPECT_LT(bottom.second, plainBottom.second - 2.0f);
     }
+}
+
+// The symmetry pictures fill exactly the quadrants their case models: 1 upper
+// left, 2 upper right, 4 lower right, 8 lower left, as the mass distribution
+// and the export read the mask (9 the side x <= 0, the left half).
+TEST(RowPictures, SymmetryCasesFillTheirModelledQuadrants)
+{
+    const CImage2D strip = DrawRowPictureStrip(kPicSymmetryCases);
+    const int width = RowPictureImageWidth(kPicSymmetryCases);
+    ASSERT_EQ(RowPictureCount(kPicSymmetryCases), 9);
+    const auto filled = [](ARGB p) { return BlueOf(p) > RedOf(p) + 40; };
+    constexpr struct {
+        int bit;
+        int dx, dy; // from the cell's centre
+    } kCorners[] = {{1, -5, -5}, {2, 5, -5}, {4, 5, 5}, {8, -5, 5}};
+    for (int i = 0; i < RowPictureCount(kPicSymmetryCases); ++i) {
+        const int mask = kSymmetryStripMasks[i];
+        SCOPED_TRACE(mask);
+        for (const auto& c : kCorners) {
+            const ARGB p = strip.GetPixel(i * width + width / 2 + c.dx, strip.GetHeight() / 2 + c.dy);
+            EXPECT_EQ(filled(p), (mask & c.bit) != 0) << "quadrant " << c.bit;
+        }
+    }
+}
+
+// Every quantity the iso-colour list offers has its own picture, in the
+// list's order; the sign variants of the radius modes are shown as their
+// family and have none.
+TEST(RowPictures, IsoModesHaveTheirPicturesInListOrder)
+{
+    IsoModeTable table;
+    MergeIsoModeTables(table);
+    int position = 0;
+    for (const auto& [mode, info] : table) {
+        SCOPED_TRACE(mode);
+        const bool signVariant = mode == 5 || mode == 6 || mode == 8 || mode == 9 || mode == 11 || mode == 12;
+        EXPECT_EQ(IsoModePictureIndex(mode), signVariant ? -1 : position);
+        position += signVariant ? 0 : 1;
+    }
+    EXPECT_EQ(RowPictureCount(kPicIsoModes), position);
+    EXPECT_EQ(IsoModePictureIndex(0), -1);
+    EXPECT_EQ(IsoModePictureIndex(99), -1);
+    EXPECT_EQ(RowPictureCount(kPicMassDisMethods), kMassDisMethodCount);
 }

@@ -80,6 +80,21 @@ TEST(ExplorerPictures, EachPictureIsDrawnAndDiffersFromEveryOther)
     }
 }
 
+// A profile's symmetry picture shows the quadrants its mask models as the
+// grid's symmetry list does: 1006 is mask 9, the left half (x <= 0).
+TEST(ExplorerPictures, SymmetryPicturesFillTheModelledSide)
+{
+    const auto filled = [](ARGB p) { return BlueOf(p) > RedOf(p) + 40; };
+    const CImage2D leftHalf = DrawExplorerPicture(1006, 25);
+    EXPECT_TRUE(filled(leftHalf.GetPixel(8, 8)));
+    EXPECT_TRUE(filled(leftHalf.GetPixel(8, 17)));
+    EXPECT_FALSE(filled(leftHalf.GetPixel(17, 8)));
+    EXPECT_FALSE(filled(leftHalf.GetPixel(17, 17)));
+    const CImage2D upperLeft = DrawExplorerPicture(1008, 25);
+    EXPECT_TRUE(filled(upperLeft.GetPixel(8, 8)));
+    EXPECT_FALSE(filled(upperLeft.GetPixel(17, 8)));
+}
+
 // Every row of a project with curves, a plan and geometry, and of both fixed
 // folders, finds its picture and its state pictures.
 using ExplorerPicturesOfEntries = ExplorerProjectTest;

@@ -6,6 +6,7 @@
 #include "Lumo_Basic/settings/SettingsSections.h"
 #include "Lumo_Basic/settings/StandardSettingsSections.h"
 #include "Lumo_Dialog/api/GridRowActions.h"
+#include "Lumo_Dialog/api/RowPictures.h"
 #include "render/CIsoTextureMap.h"
 
 #include <cstdlib>
@@ -124,6 +125,11 @@ TEST_F(IsoColorSettingsPage, ShowsTheSettingsRows)
 )dump");
     EXPECT_FALSE(Row(Page::RowDataMinimum).IsEnabled());
     EXPECT_TRUE(Row(Page::RowColorSteps).Number().integerOnly);
+    // Every quantity shows its own picture of the drawn strip.
+    const std::vector<SRowChoice> modes = Row(Page::RowMode).Choices();
+    for (size_t i = 0; i < modes.size(); ++i)
+        EXPECT_EQ(modes[i].imageIndex, static_cast<int>(i)) << modes[i].text;
+    EXPECT_EQ(static_cast<int>(modes.size()), RowPictureCount(kPicIsoModes));
 }
 
 TEST_F(IsoColorSettingsPage, SignVariantShowsItsFamilyAndTheSignFilterSwitchesIt)

@@ -39,7 +39,7 @@ CPen2D AxisPen(ARGB color = kOutline)
     return pen;
 }
 
-void Arrow(CGraphics2D& g, SPointF from, SPointF to, ARGB color = kStress, bool both = false, float width = 1.0f)
+void Arrow(CGraphics2D& g, SPointF from, SPointF to, ARGB color = kStress, bool both = false, float width = 1.4f)
 {
     CPen2D pen = Pen(color, width);
     pen.endCap = ELineCap::ArrowAnchor;
@@ -121,7 +121,7 @@ void AxialSections(CGraphics2D& g)
         if (lo < hi)
             g.DrawLine(Pen(kStress, 1.1f), x, lo, x, hi);
     }
-    Arrow(g, {3, 30}, {45, 30}, kOutline, false, 0.8f);
+    Arrow(g, {3, 30}, {45, 30}, kOutline, false, 1.1f);
 }
 
 void SpineSections(CGraphics2D& g)
@@ -150,7 +150,7 @@ void FlowLineSections(CGraphics2D& g)
         path.MoveTo(a);
         path.CubicTo(c, c, b);
         g.DrawPath(Pen(kStress, 1.0f), path);
-        Arrow(g, {(c.x + 3 * b.x) / 4, (c.y + 3 * b.y) / 4}, b, kStress, false, 0.7f);
+        Arrow(g, {(c.x + 3 * b.x) / 4, (c.y + 3 * b.y) / 4}, b, kStress, false, 1.0f);
     };
     flow({19.5f, 4.0f}, {21.0f, 10.0f}, {16.5f, 15.0f});
     flow({28.5f, 4.0f}, {27.0f, 10.0f}, {31.5f, 15.0f});
@@ -200,14 +200,14 @@ void KinkAlong(CGraphics2D& g)
 void BendAcross(CGraphics2D& g)
 {
     g.DrawArc(Pen(kStress, 1.6f), SRectF{6.0f, 7.5f, 17.0f, 17.0f}, -90.0f, 180.0f);
-    g.DrawLine(Pen(kStress, 0.8f), 14.5f, 16.0f, 23.0f, 16.0f);
+    g.DrawLine(Pen(kStress, 1.1f), 14.5f, 16.0f, 23.0f, 16.0f);
     g.FillEllipse(CSolidBrush{kStress}, SRectF{13.5f, 15.0f, 2.0f, 2.0f});
 }
 
 void BendAlong(CGraphics2D& g)
 {
     g.DrawArc(Pen(kStress, 1.6f), SRectF{5.0f, 4.0f, 22.0f, 18.0f}, 0.0f, 180.0f);
-    g.DrawLine(Pen(kStress, 0.8f), 16.0f, 13.0f, 16.0f, 22.0f);
+    g.DrawLine(Pen(kStress, 1.1f), 16.0f, 13.0f, 16.0f, 22.0f);
     g.FillEllipse(CSolidBrush{kStress}, SRectF{15.0f, 12.0f, 2.0f, 2.0f});
 }
 
@@ -234,7 +234,7 @@ void DraftAngle(CGraphics2D& g)
     // A die wall leaning off the forging direction.
     Shape(g, {{4, 29}, {14, 6}, {28, 6}, {28, 29}}, kFill);
     g.DrawLine(AxisPen(), 4.0f, 29.0f, 4.0f, 6.0f);
-    Arrow(g, {4.0f, 7.0f}, {4.0f, 1.5f}, kOutline, false, 0.8f);
+    Arrow(g, {4.0f, 7.0f}, {4.0f, 1.5f}, kOutline, false, 1.1f);
     g.DrawLine(Pen(kStress, 1.4f), 4.0f, 29.0f, 14.0f, 6.0f);
     AngleMark(g, {4, 29}, 16.0f, 270.0f, 23.5f);
 }
@@ -252,16 +252,16 @@ void Reduction(CGraphics2D& g)
 void Height(CGraphics2D& g)
 {
     Section(g, ESectionShape::SquareFlat, SRectF{3.0f, 6.0f, 20.0f, 20.0f});
-    g.DrawLine(Pen(kStress, 0.7f), 22.0f, 7.2f, 29.0f, 7.2f);
-    g.DrawLine(Pen(kStress, 0.7f), 22.0f, 24.8f, 29.0f, 24.8f);
+    g.DrawLine(Pen(kStress, 1.0f), 22.0f, 7.2f, 29.0f, 7.2f);
+    g.DrawLine(Pen(kStress, 1.0f), 22.0f, 24.8f, 29.0f, 24.8f);
     Arrow(g, {27.0f, 7.2f}, {27.0f, 24.8f}, kStress, true);
 }
 
 void Width(CGraphics2D& g)
 {
     Section(g, ESectionShape::SquareFlat, SRectF{6.0f, 3.0f, 20.0f, 20.0f});
-    g.DrawLine(Pen(kStress, 0.7f), 7.2f, 22.0f, 7.2f, 29.0f);
-    g.DrawLine(Pen(kStress, 0.7f), 24.8f, 22.0f, 24.8f, 29.0f);
+    g.DrawLine(Pen(kStress, 1.0f), 7.2f, 22.0f, 7.2f, 29.0f);
+    g.DrawLine(Pen(kStress, 1.0f), 24.8f, 22.0f, 24.8f, 29.0f);
     Arrow(g, {7.2f, 27.0f}, {24.8f, 27.0f}, kStress, true);
 }
 
@@ -270,8 +270,8 @@ void GrooveDepth(CGraphics2D& g)
     // The groove cut into the upper roll, its depth from the roll's face.
     Shape(g, UpperRollWithGroove(6.0f, 5.0f, 10.0f), kRoll);
     Shape(g, {{2, 21}, {30, 21}, {30, 30}, {2, 30}}, kRoll);
-    g.DrawLine(Pen(kStress, 0.7f), 5.0f, 16.0f, 27.0f, 16.0f);
-    Arrow(g, {16.0f, 6.0f}, {16.0f, 16.0f}, kStress, true, 0.9f);
+    g.DrawLine(Pen(kStress, 1.0f), 5.0f, 16.0f, 27.0f, 16.0f);
+    Arrow(g, {16.0f, 6.0f}, {16.0f, 16.0f}, kStress, true, 1.2f);
 }
 
 void ProductDraftAngle(CGraphics2D& g)
@@ -288,7 +288,7 @@ void FlashRadius(CGraphics2D& g)
     g.DrawLine(AxisPen(), 0.0f, 16.0f, 32.0f, 16.0f);
     // The rounding of the flash corner at the parting line.
     g.DrawEllipse(Pen(kStress, 1.2f), SRectF{21.0f, 11.0f, 10.0f, 10.0f});
-    Arrow(g, {26.0f, 16.0f}, {29.5f, 12.5f}, kStress, false, 0.7f);
+    Arrow(g, {26.0f, 16.0f}, {29.5f, 12.5f}, kStress, false, 1.0f);
 }
 
 void ImpressionDraftAngle(CGraphics2D& g)
@@ -341,8 +341,8 @@ void WidthDifference(CGraphics2D& g)
     // The section before (an oval) against the one after, side by side.
     Section(g, ESectionShape::Oval, SRectF{1.0f, 8.0f, 30.0f, 16.0f}, kPale);
     Section(g, ESectionShape::SquareFlat, SRectF{8.0f, 6.0f, 16.0f, 20.0f});
-    Arrow(g, {8.5f, 28.5f}, {1.0f, 28.5f}, kStress, false, 0.9f);
-    Arrow(g, {23.5f, 28.5f}, {31.0f, 28.5f}, kStress, false, 0.9f);
+    Arrow(g, {8.5f, 28.5f}, {1.0f, 28.5f}, kStress, false, 1.2f);
+    Arrow(g, {23.5f, 28.5f}, {31.0f, 28.5f}, kStress, false, 1.2f);
 }
 
 void AttackAngle(CGraphics2D& g)
@@ -354,8 +354,8 @@ void AttackAngle(CGraphics2D& g)
     g.DrawEllipse(Pen(kOutline), SRectF{centre.x - 13.0f, centre.y - 13.0f, 26.0f, 26.0f});
     g.FillRectangle(CSolidBrush{kFill}, SRectF{-1.0f, 12.0f, 22.0f, 10.0f});
     g.DrawRectangle(Pen(kOutline), SRectF{-1.0f, 12.0f, 22.0f, 10.0f});
-    g.DrawLine(Pen(kStress, 0.9f), centre, SPointF{20.0f, 15.0f});
-    g.DrawLine(Pen(kStress, 0.9f), centre, SPointF{11.7f, 12.0f});
+    g.DrawLine(Pen(kStress, 1.2f), centre, SPointF{20.0f, 15.0f});
+    g.DrawLine(Pen(kStress, 1.2f), centre, SPointF{11.7f, 12.0f});
     AngleMark(g, centre, 7.0f, 90.0f, 39.7f);
 }
 
@@ -381,7 +381,7 @@ void Hatch(CGraphics2D& g, const Points& outline, ARGB fill)
     for (float x = x0 + 2.0f; x < x1; x += 3.0f) {
         const auto [lo, hi] = VerticalSpan(outline, x);
         if (lo < hi)
-            g.DrawLine(Pen(kStress, 0.8f), x, lo + 0.6f, x, hi - 0.6f);
+            g.DrawLine(Pen(kStress, 1.1f), x, lo + 0.6f, x, hi - 0.6f);
     }
     g.DrawPolygon(Pen(kOutline), outline);
 }
@@ -402,8 +402,8 @@ void ImpressionArea(CGraphics2D& g)
 void WidthToHeight(CGraphics2D& g)
 {
     Section(g, ESectionShape::Rectangle, SRectF{2.0f, 3.0f, 24.0f, 20.0f});
-    Arrow(g, {2.5f, 28.0f}, {25.5f, 28.0f}, kStress, true, 0.9f);
-    Arrow(g, {29.0f, 6.0f}, {29.0f, 20.0f}, kStress, true, 0.9f);
+    Arrow(g, {2.5f, 28.0f}, {25.5f, 28.0f}, kStress, true, 1.2f);
+    Arrow(g, {29.0f, 6.0f}, {29.0f, 20.0f}, kStress, true, 1.2f);
 }
 
 struct SIsoPicture {

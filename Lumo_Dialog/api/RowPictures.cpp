@@ -112,8 +112,8 @@ const std::vector<SStrip>& Strips()
          [](CGraphics2D& g, int i, const SRectF& cell) { DrawMassDisMethod(g, i, cell); }},
         {kPicSymmetryCases, 32, 32, int(std::size(kSymmetryStripMasks)),
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawSymmetryQuadrants(g, kSymmetryStripMasks[i], Inset(cell, 5.5f), ESymmetryOutline::Square,
-                                   kSectionFill, kOutline, 1.3f);
+             DrawSymmetryQuadrants(g, kSymmetryStripMasks[i], Inset(cell, 3.5f), ESymmetryOutline::Square,
+                                   kSectionFill, kOutline, 1.6f);
          }},
         {kPicIsoModes, 32, 32, int(IsoModePictureModes().size()),
          [](CGraphics2D& g, int i, const SRectF& cell) { DrawIsoModePicture(g, IsoModePictureModes()[i], cell); }},

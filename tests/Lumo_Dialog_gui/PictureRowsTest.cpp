@@ -1,5 +1,6 @@
 // The picture rows on the toolkit's grid: the shape, skew and raw-material
-// lists show the chosen option's picture before its text (grey while the row
+// lists, the spine-line method, symmetry-case and iso-quantity lists show
+// the chosen option's picture before its text (grey while the row
 // is disabled, none for a text that is no option), their drop-down lists
 // show every option's picture, and a curve point's buttons show their
 // pictures while the mouse is over the row. A stored picture of the rows
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Lumo_Dialog/api/ListPictures.h"
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Dialog/api/RowPictures.h"
 #include "Lumo_Dialog/grid/CChoiceProperties.h"
@@ -101,6 +103,14 @@ TEST_F(PictureRows, ChoiceRowsShowTheChosenPictureBeforeTheirText)
     IGridRow* bottom = CreateIconListProperty(grid(), 64006, kPicBottomSkews, 1, kSkews, 44, nullptr);
     IGridRow* billet =
         CreateIconListProperty(grid(), 64001, kPicRawMaterials, 0, {"Circle", "Square", "Square flat"}, 28, nullptr);
+    // The spine-line method (shortest flow lines), the symmetry case (left
+    // half) and the iso quantity (height) lists.
+    IGridRow* method =
+        CreateComboBoxExProperty(grid(), 64006, 0, {{64007, 2, 0, 2}, {64008, 0, 0, 0}}, 0, 50, kPicMassDisMethods, nullptr);
+    IGridRow* symmetry =
+        CreateComboBoxExProperty(grid(), 64006, 0, {{64007, 4, 0, 9}, {64008, 8, 0, 15}}, 0, 51, kPicSymmetryCases, nullptr);
+    IGridRow* iso = CreateComboBoxExProperty(grid(), 64006, 0, {{64007, IsoModePictureIndex(15), 0, 15}}, 0, 52,
+                                             kPicIsoModes, nullptr);
     IGridRow* plain = CreateComboBoxExProperty(grid(), 64006, 0, {{64007, 0, 0, 3}, {64008, 1, 0, 4}}, 0, 13, 0, nullptr);
     EXPECT_EQ(section->ValueText(), "Square flat");
     EXPECT_EQ(top->ValueText(), "Nose");
@@ -129,6 +139,10 @@ TEST_F(PictureRows, ChoiceRowsShowTheChosenPictureBeforeTheirText)
     EXPECT_GT(Count(image, pictureArea(*bottom), Reddish), 3);
     EXPECT_GT(Count(image, pictureArea(*billet), Orange), 30);
     EXPECT_EQ(Count(image, pictureArea(*plain), Coloured), 0);
+    EXPECT_GT(Count(image, pictureArea(*method), Reddish), 3) << "the flow lines are stressed";
+    EXPECT_GT(Count(image, pictureArea(*method), Bluish), 30);
+    EXPECT_GT(Count(image, pictureArea(*symmetry), Bluish), 20);
+    EXPECT_GT(Count(image, pictureArea(*iso), Reddish), 3) << "the height's dimension is stressed";
 
     // A text that is no option shows no picture.
     section->SetValue(std::string("Hexagon"));

@@ -3,6 +3,7 @@
 #include "app/pages/CSelected3DExportProfile.h"
 
 #include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Dialog/api/RowPictures.h"
 
 #include <functional>
 
@@ -74,6 +75,19 @@ group "File" =  #0
   number "Secant tolerance" = 0.10 mm #126
   number "Maximum triangle size" = 1000 mm #127
 )dump");
+}
+
+// Each symmetry option shows the quadrants its mask models.
+TEST_F(ExportProfile3DPage, SymmetryOptionsShowTheirQuadrants)
+{
+    ASSERT_TRUE(Show(ProfileIdent()));
+    const std::vector<SRowChoice> symmetries = Row(Page::RowSymmetry).Choices();
+    ASSERT_EQ(symmetries.size(), 9u);
+    for (const SRowChoice& c : symmetries) {
+        ASSERT_GE(c.imageIndex, 0) << c.text;
+        ASSERT_LT(c.imageIndex, RowPictureCount(kPicSymmetryCases)) << c.text;
+        EXPECT_EQ(kSymmetryStripMasks[c.imageIndex], static_cast<int>(c.data)) << c.text;
+    }
 }
 
 TEST_F(ExportProfile3DPage, EachEditIsStoredAndAnnounced)

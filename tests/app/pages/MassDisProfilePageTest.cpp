@@ -4,6 +4,7 @@
 
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Dialog/api/RowPictures.h"
 
 #include <functional>
 #include <limits>
@@ -113,6 +114,22 @@ group "Finished Part default parameters" =  #0
   number "First fillet radius" = 3 mm #56
   number "Default fillet radius:" = 30 mm #57
 )dump");
+}
+
+// Each option of the two picture lists shows the picture of what it chooses:
+// the method's own, and the quadrants its symmetry mask models.
+TEST_F(MassDisProfilePage, ListPicturesShowWhatTheOptionChooses)
+{
+    ASSERT_TRUE(Show(ProfileIdent(m_shown)));
+    for (const SRowChoice& c : Row(Page::RowMethod).Choices())
+        EXPECT_EQ(c.imageIndex, static_cast<int>(c.data)) << c.text;
+    const std::vector<SRowChoice> symmetries = Row(Page::RowSymmetry).Choices();
+    ASSERT_EQ(symmetries.size(), 7u);
+    for (const SRowChoice& c : symmetries) {
+        ASSERT_GE(c.imageIndex, 0) << c.text;
+        ASSERT_LT(c.imageIndex, RowPictureCount(kPicSymmetryCases)) << c.text;
+        EXPECT_EQ(kSymmetryStripMasks[c.imageIndex], static_cast<int>(c.data)) << c.text;
+    }
 }
 
 TEST_F(MassDisProfilePage, EachEditIsStoredAndAnnounced)

@@ -28,7 +28,7 @@ namespace {
 const std::string* HeaderText(const SP21Value& v)
 {
     if (v.kind == P21ValueKind::String || v.kind == P21ValueKind::Enumeration)
-        return std::get_if<std::string>(&v.payload);
+        return &v.Text();
     return nullptr;
 }
 
@@ -217,7 +217,7 @@ void CSTEPEvaluator::CheckReferences(SP21Value& value)
     switch (value.kind) {
     case P21ValueKind::Reference:
         if (m_instances.SlotOf(value.Reference()) == CSTEPInstanceTable::npos)
-            value.payload = std::uint64_t{0};
+            value.SetReference(0);
         break;
     case P21ValueKind::List:
     case P21ValueKind::Complex:
@@ -277,7 +277,7 @@ void CSTEPEvaluator::LinkComplexInstance(std::uint64_t instance, SP21Value& valu
     std::map<std::string, std::vector<SP21Value>> parts;
     for (const SP21Value& part : value.Elements())
         if (part.kind == P21ValueKind::Typed)
-            parts[part.Typed().name] = part.Typed().parameters;
+            parts[part.Typed().name].assign(part.Typed().parameters.begin(), part.Typed().parameters.end());
     MergeInherited(parts, *chosen, [this](const std::string& name) { return Handler(name); });
     try {
         chosen->Link(instance, value, parts[chosen->name], m_instances);
@@ -547,10 +547,23 @@ SSTEPValue CSTEPEvaluator::EvaluateValue(const SP21Value& value)
             const SSTEPValue& context = m_values[slot];
             if (context.Kind() != STEPValueKind::Context)
                 ThrowUnexpectedValue(context, __LINE__);
-            result.context = std::get<static_cast<std::size_t>(STEPValueKind::Context)>(context.payload);
+            result.context = SharedContext(slot);
         }
     }
     return result;
+}
+
+CSTEPContextRef CSTEPEvaluator::SharedContext(std::size_t slot)
+{
+    // One shared record per context instance, made from its value when a
+    // value first names it.
+    auto known = m_sharedContexts.find(slot);
+    if (known == m_sharedContexts.end())
+        known = m_sharedContexts
+                    .emplace(slot, CSTEPContextRef(std::get<static_cast<std::size_t>(STEPValueKind::Context)>(
+                                       m_values[slot].payload)))
+                    .first;
+    return known->second;
 }
 
 SSTEPValue CSTEPEvaluator::EvaluateSimpleInstance(const SP21Value& value)

@@ -6,6 +6,7 @@
 // valueless after a failed assignment, which counts as not present. Copies
 // share Geometry and Product groups and copy everything else.
 
+#include "Lumo_Interface/step/CSTEPContextRef.h"
 #include "Lumo_Interface/step/SSTEPProduct.h"
 #include "Lumo_Interface/step/STEPContext.h"
 #include "Lumo_Interface/step/STEPStyle.h"
@@ -83,7 +84,7 @@ struct SSTEPValue {
     std::uint64_t line = 0;     // position of the value's text in the file
     std::uint64_t column = 0;
     int flags = 0;              // FaceOuterBound, others 0
-    STEPContext context;        // units under which the value was evaluated
+    CSTEPContextRef context;    // units under which the value was evaluated (shared)
 
     static constexpr int FaceOuterBound = 0x1;
 

@@ -547,23 +547,10 @@ SSTEPValue CSTEPEvaluator::EvaluateValue(const SP21Value& value)
             const SSTEPValue& context = m_values[slot];
             if (context.Kind() != STEPValueKind::Context)
                 ThrowUnexpectedValue(context, __LINE__);
-            result.context = SharedContext(slot);
+            result.context = std::get<static_cast<std::size_t>(STEPValueKind::Context)>(context.payload);
         }
     }
     return result;
-}
-
-CSTEPContextRef CSTEPEvaluator::SharedContext(std::size_t slot)
-{
-    // One shared record per context instance, made from its value when a
-    // value first names it.
-    auto known = m_sharedContexts.find(slot);
-    if (known == m_sharedContexts.end())
-        known = m_sharedContexts
-                    .emplace(slot, CSTEPContextRef(std::get<static_cast<std::size_t>(STEPValueKind::Context)>(
-                                       m_values[slot].payload)))
-                    .first;
-    return known->second;
 }
 
 SSTEPValue CSTEPEvaluator::EvaluateSimpleInstance(const SP21Value& value)

@@ -22,7 +22,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class CSTEPEntity;
@@ -65,8 +64,6 @@ private:
     void EvaluateInstance(std::size_t slot);
     SSTEPValue EvaluateValue(const SP21Value& value);
     SSTEPValue EvaluateSimpleInstance(const SP21Value& typed);
-    // The shared units of the context instance in that slot (its value is a Context).
-    CSTEPContextRef SharedContext(std::size_t slot);
     SSTEPValue EvaluateComplexInstance(const SP21Value& complex);
     const CSTEPEntity* ChooseComplexPart(const std::vector<std::string>& names) const;
     void MergeInheritedParameters(STEPComplexParts& parts, const CSTEPEntity& chosen) const;
@@ -85,7 +82,6 @@ private:
     std::vector<SSTEPValue> m_values; // by slot of m_instances
     const CSTEPEntityRegistry* m_registry;
     std::vector<int> m_levels;        // by slot
-    std::unordered_map<std::size_t, CSTEPContextRef> m_sharedContexts; // by slot of the context instance
     int m_minLevel = INT_MAX;
     int m_maxLevel = INT_MIN;
     // Entities that handlers and merges may still copy in this read.

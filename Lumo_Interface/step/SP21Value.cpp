@@ -181,16 +181,10 @@ SP21Value& SP21Value::operator=(const SP21Value& other)
     return *this;
 }
 
-SP21Value::SP21Value(SP21Value&& other) noexcept
-    : line(other.line),
-      column(other.column),
-      contextInstance(other.contextInstance),
-      elementCount(other.elementCount),
-      kind(other.kind)
+void SP21Value::MovedFrom(SP21Value& other) noexcept
 {
-    m_reference = other.m_reference;
-    m_extra = std::exchange(other.m_extra, nullptr);
-    if (m_extra && m_extra->owns) {
+    other.m_extra = nullptr;
+    if (m_extra->owns) {
         // What the other value pointed at now belongs to this one.
         other.kind = P21ValueKind::Unset;
         other.elementCount = 0;
@@ -218,10 +212,6 @@ SP21Value& SP21Value::operator=(SP21Value&& other) noexcept
     return *this;
 }
 
-SP21Value::~SP21Value()
-{
-    Release();
-}
 
 std::uint64_t SP21Value::Reference() const
 {

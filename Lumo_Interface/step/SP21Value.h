@@ -100,9 +100,26 @@ struct SP21Value {
 
     SP21Value(const SP21Value& other);
     SP21Value& operator=(const SP21Value& other);
-    SP21Value(SP21Value&& other) noexcept;
+    // Moves and the destruction of values without an extra part (every
+    // parsed one) stay inline: the parser moves each value once.
+    SP21Value(SP21Value&& other) noexcept
+        : line(other.line),
+          column(other.column),
+          contextInstance(other.contextInstance),
+          elementCount(other.elementCount),
+          kind(other.kind),
+          m_reference(other.m_reference),
+          m_extra(other.m_extra)
+    {
+        if (m_extra)
+            MovedFrom(other);
+    }
     SP21Value& operator=(SP21Value&& other) noexcept;
-    ~SP21Value();
+    ~SP21Value()
+    {
+        if (m_extra)
+            Release();
+    }
 
     // Payload by kind; the wrong kind throws std::bad_variant_access.
     std::uint64_t Reference() const;
@@ -141,6 +158,8 @@ private:
     struct SExtra;
 
     void Release() noexcept;
+    // Leaves the value this one was moved from without the extra part.
+    void MovedFrom(SP21Value& other) noexcept;
     SExtra& Extra();
     // Points the payload at what the extra owns.
     void AdoptOwned();

@@ -4,7 +4,7 @@
 //
 // The kind is the index of the payload alternative. A value can also be
 // valueless after a failed assignment, which counts as not present. Copies
-// share Geometry and Product groups and copy everything else.
+// share Geometry and Product groups and contexts and copy everything else.
 
 #include "Lumo_Interface/step/CSTEPContextRef.h"
 #include "Lumo_Interface/step/SSTEPProduct.h"
@@ -73,7 +73,7 @@ struct SSTEPValue {
                                  STEPStyle,                // Style
                                  SSTEPProduct,             // Product
                                  STEPUnit,                 // Unit
-                                 STEPContext,              // Context
+                                 CSTEPContextRef,          // Context (shared: values stay small)
                                  std::shared_ptr<CGeo>,    // Geometry
                                  std::vector<SSTEPValue>,  // List
                                  std::shared_ptr<const CTransform>>; // Transform (held apart: values stay small)

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 using namespace p21test;
@@ -41,6 +44,49 @@ TEST(P21Parser, ValuesOfEveryKind)
         EXPECT_EQ(body.Typed().name, "X");
         const SP21Value expected = Typed("X", c.expected);
         EXPECT_TRUE(body.SameContent(expected));
+    }
+}
+
+// The scanner reads the usual numbers in one pass of its own; every real it
+// reads must be the correctly rounded double, as the general conversion
+// gives it, bit for bit.
+TEST(P21Parser, RealsReadInOnePassAreTheGeneralConversions)
+{
+    std::vector<std::string> texts = {"0.", "-0.", "-.5", "+.5", "5.", "00.5", "1.E22", "1.E23", "1.E-22", "1.E-23",
+                                      "9007199254740992.", "9007199254740993.", "9007199254740991.5",
+                                      "0.1234567890123456789", "123456789012345678.9", "1.5E-0005", "1.5e+0022",
+                                      "4.9406564584124654E-324", "1.7976931348623157E308", "2.2250738585072014E-308",
+                                      "0.000000000000000000000000001", "-12.7118930000000", "8.020284707521"};
+    std::mt19937_64 random(72);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    char buffer[64];
+    for (int i = 0; i < 3000; ++i) {
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        const char* formats[] = {"%.15G", "%.16G", "%.17G", "%.6f", "%.12E"};
+        std::snprintf(buffer, sizeof buffer, formats[i % 5], value);
+        std::string text = buffer;
+        if (text.find_first_of(".") == std::string::npos) {
+            const std::size_t e = text.find('E');
+            text.insert(e == std::string::npos ? text.size() : e, ".");
+        }
+        texts.push_back(text);
+    }
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : ",") + text;
+    const SP21Value body = ParseBody("X(" + joined + ")");
+    ASSERT_EQ(body.Typed().parameters.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        double expected = 0.0;
+        const std::string& text = texts[i];
+        const char* begin = text.data() + (text[0] == '+' ? 1 : 0); // the file's plus sign
+        const auto res = std::from_chars(begin, text.data() + text.size(), expected);
+        ASSERT_EQ(res.ptr, text.data() + text.size()) << text;
+        if (res.ec == std::errc::result_out_of_range)
+            expected = text[0] == '-' ? -0.0 : 0.0;
+        const double read = body.Typed().parameters[i].Real();
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
     }
 }
 

@@ -115,7 +115,7 @@ void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
         const std::string& name = m_pool->Intern(token.text);
         m_scanner.SkipToken();
         SP21Values parameters;
-        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
+        if (m_scanner.NextCharIs('(') || m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
             parameters = ParseList(true, depth + 1);
         value.SetPooledTyped(m_pool->NewTyped(name, parameters));
         break;
@@ -160,21 +160,35 @@ std::span<SP21Value> CP21Parser::ParseList(bool commas, int depth)
 {
     if (depth > MaxDepth)
         Fail(__LINE__, m_scanner.PeekToken(), "Nesting too deep.");
-    Expect(P21TokenKind::OpenParen);
+    if (!m_scanner.SkipChar('('))
+        Expect(P21TokenKind::OpenParen);
     std::vector<SP21Value>& elements = m_scratch[static_cast<std::size_t>(depth)];
     elements.clear();
-    while (m_scanner.PeekToken().kind != P21TokenKind::CloseParen) {
+    // Commas and the closing parenthesis straight after a value are read as
+    // bytes (most are); anything else goes through the tokens.
+    for (;;) {
+        if (m_scanner.SkipChar(')'))
+            break;
+        if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen) {
+            m_scanner.SkipToken();
+            break;
+        }
+        if (elements.size() == SP21Value::MaxElements)
+            Fail(__LINE__, m_scanner.PeekToken(), "Too many elements in a list.");
         // Filled in place: the nested lists of the element use the scratch
         // lists of deeper levels, never this one.
         ParseValueInto(elements.emplace_back(), false, depth);
-        if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen)
+        if (m_scanner.SkipChar(')'))
             break;
+        if (commas && m_scanner.SkipChar(','))
+            continue;
+        if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen) {
+            m_scanner.SkipToken();
+            break;
+        }
         if (commas)
             Expect(P21TokenKind::Comma);
     }
-    if (elements.size() > SP21Value::MaxElements)
-        Fail(__LINE__, m_scanner.PeekToken(), "Too many elements in a list.");
-    m_scanner.SkipToken();
     const std::span<SP21Value> list = m_pool->TakeValues(elements);
     elements.clear();
     return list;

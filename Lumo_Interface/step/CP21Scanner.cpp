@@ -403,6 +403,23 @@ std::uint64_t CP21Scanner::RunEndInBlock(unsigned char cls) const
 
 void CP21Scanner::ScanInstanceName(SP21Token& token)
 {
+    {
+        // The usual case: up to nine digits that end inside the block, read
+        // in one pass.
+        const char* const start = m_data + m_position;
+        const char* const limit = m_data + m_valid;
+        const char* p = start;
+        int value = 0;
+        for (; p < limit && p - start < 9 && static_cast<unsigned>(*p - '0') <= 9; ++p)
+            value = value * 10 + (*p - '0');
+        if (p != start && p < limit && !HasClass(*p, kIntegerChar)) {
+            m_column += static_cast<std::uint64_t>(p - start);
+            m_position += static_cast<std::uint64_t>(p - start);
+            token.kind = P21TokenKind::InstanceName;
+            token.number = static_cast<std::uint64_t>(value);
+            return;
+        }
+    }
     std::string_view digits;
     if (const std::uint64_t end = RunEndInBlock(kIntegerChar)) {
         // The usual case: the run lies in the block, read it in place.

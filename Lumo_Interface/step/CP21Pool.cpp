@@ -4,35 +4,24 @@
 #include <cstdlib>
 #include <new>
 
-#include <sys/mman.h>
-
 namespace {
 
 // Blocks start small (most files are small) and double up to this size; a
 // larger request gets a block of its own.
 constexpr std::size_t kFirstBlock = 16u << 10;
 constexpr std::size_t kLargestBlock = 4u << 20;
-// Large blocks are aligned to the size of a huge page and asked to be backed
-// by huge pages: a large file fills hundreds of megabytes of pool, and
-// faulting them in 4 KiB pages cost a tenth of the parse.
-constexpr std::size_t kHugePage = 2u << 20;
-
-std::byte* NewBlock(std::size_t size)
-{
-    if (size < kHugePage || size % kHugePage != 0) {
-        void* block = std::malloc(size);
-        if (!block)
-            throw std::bad_alloc();
-        return static_cast<std::byte*>(block);
-    }
-    void* block = std::aligned_alloc(kHugePage, size);
-    if (!block)
-        throw std::bad_alloc();
-    madvise(block, size, MADV_HUGEPAGE); // a hint; without it the block still works
-    return static_cast<std::byte*>(block);
-}
 
 static_assert(alignof(SP21Value) <= alignof(std::max_align_t) && alignof(SP21Typed) <= alignof(std::max_align_t));
+
+// Plain blocks: huge pages were tried and made a fresh process slower (the
+// kernel clears each one whole when it is first touched).
+std::byte* NewBlock(std::size_t size)
+{
+    void* block = std::malloc(size);
+    if (!block)
+        throw std::bad_alloc();
+    return static_cast<std::byte*>(block);
+}
 
 } // namespace
 

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <variant>
 
 using namespace p21test;
 
@@ -88,6 +90,38 @@ TEST(P21Parser, RealsReadInOnePassAreTheGeneralConversions)
         const double read = body.Typed().parameters[i].Real();
         EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
     }
+}
+
+// Parsed values lie in their parse's pool: records keep it alive wherever
+// they are moved, and a copy owns its values (it outlives the pool and is
+// changed on its own, as the link pass changes the table's values).
+TEST(P21Parser, RecordsKeepTheirPoolAndCopiesOwnTheirValues)
+{
+    std::vector<SP21Record> data;
+    {
+        SP21Sections s = ParseText("ISO-10303-21;DATA;#1=X('a',(1,#2),Y(.E.),());#2=Z();ENDSEC;");
+        data = std::move(s.data);
+    }
+    const SP21Value expected = Typed("X", {Str("a"), List({Int(1), Ref(2)}), Typed("Y", {Enum("E")}), List({})});
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_TRUE(data[0].value.SameContent(expected));
+
+    SP21Value copy = data[0].value;
+    copy.Typed().parameters[1].Elements()[1].SetReference(0);
+    copy.Typed().parameters[1].Elements()[0].contextInstance = 5;
+    EXPECT_EQ(data[0].value.Typed().parameters.at(1).Elements()[1].Reference(), 2u);
+    EXPECT_EQ(data[0].value.Typed().parameters.at(1).Elements()[0].contextInstance, 0u);
+    SP21Value moved = std::move(data[0].value);
+    data.clear();
+    EXPECT_EQ(copy.Typed().parameters.at(0).Text(), "a");
+    EXPECT_EQ(copy.Typed().parameters.at(2).Typed().name, "Y");
+    EXPECT_FALSE(copy.SameContent(expected));
+    SP21Value copyOfCopy = copy;
+    copy = SP21Value();
+    EXPECT_EQ(copyOfCopy.Typed().parameters.at(1).Elements()[1].Reference(), 0u);
+    EXPECT_THROW((void)copyOfCopy.Typed().parameters.at(4), std::out_of_range);
+    EXPECT_THROW((void)copyOfCopy.Text(), std::bad_variant_access);
+    (void)moved;
 }
 
 TEST(P21Parser, InstancesAndPositions)

@@ -108,6 +108,10 @@ public:
     void Destroy();
 
     IGLContextBinder& Binder() const { return *m_binder; }
+    // The way to the context from now on (a view handing its renderer on,
+    // or one that reaches the context through another canvas): the GL
+    // objects belong to the one shared context, not to a canvas.
+    void SetBinder(IGLContextBinder& binder) { m_binder = &binder; }
 
     // Lights and material ------------------------------------------------
     // Stores the material when it differs from the stored one by more than

@@ -58,18 +58,23 @@ std::vector<std::string> BuildIsoLegend(const IsoColorSettings& s)
 {
     const double lo = s.GetMinValue();
     const double hi = s.GetMaxValue();
-    uint32_t unitId = kUnknownUnitId;
-    if (s.isoMode != 0) {
-        auto it = GetIsoModeTable().find(s.isoMode);
-        if (it != GetIsoModeTable().end())
-            unitId = static_cast<uint32_t>(it->second.unitId);
-    }
-    const std::string unit = unitId == 0 ? std::string() : LoadResourceStringOr(unitId, kUnitTexts);
-    const std::string suffix = unit.empty() ? std::string() : (unitId == kDegreeId ? unit : " " + unit);
+    const std::string suffix = IsoUnitSuffix(s.isoMode);
     std::vector<std::string> labels;
     for (int i = 0; i < 6; ++i)
         labels.push_back(DoubleToString(lo + i * (hi - lo) / 5, 1) + suffix);
     return labels;
+}
+
+std::string IsoUnitSuffix(int mode)
+{
+    uint32_t unitId = kUnknownUnitId;
+    if (mode != 0) {
+        auto it = GetIsoModeTable().find(mode);
+        if (it != GetIsoModeTable().end())
+            unitId = static_cast<uint32_t>(it->second.unitId);
+    }
+    const std::string unit = unitId == 0 ? std::string() : LoadResourceStringOr(unitId, kUnitTexts);
+    return unit.empty() ? std::string() : (unitId == kDegreeId ? unit : " " + unit);
 }
 
 std::array<float, 2> IsoColorLimits(const IsoColorSettings& s)

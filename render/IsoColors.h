@@ -26,6 +26,11 @@ bool ApplyCurvatureSign(IsoColorSettings& settings);
 // number with one decimal and the mode's unit ("3 mm", "0.1°").
 std::vector<std::string> BuildIsoLegend(const IsoColorSettings& settings);
 
+// What follows a value of the iso mode: its unit after a blank, "°" right
+// after the number, "NN" for a mode outside the table, nothing for a mode
+// without unit.
+std::string IsoUnitSuffix(int mode);
+
 // The limits for the shader: the upper one at least 1e-6 above the lower one
 // (the shader divides by the difference).
 std::array<float, 2> IsoColorLimits(const IsoColorSettings& settings);

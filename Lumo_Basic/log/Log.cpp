@@ -1,6 +1,7 @@
 #include "Lumo_Basic/log/Log.h"
 
 #include "Lumo_Basic/host/SProductIdentity.h"
+#include "Lumo_Basic/log/CLogCapture.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -103,6 +104,8 @@ void CFileSink::Write(int level, const std::string& text)
 
 void WriteLog(int level, const std::string& text)
 {
+    if (CLogCapture::Take(level, text))
+        return;
     SinkList& list = TheSinks();
     std::shared_lock lock(list.lock);
     for (const auto& [minLevel, sink] : list.sinks)

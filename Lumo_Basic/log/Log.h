@@ -49,7 +49,8 @@ private:
     int m_fd = -1;
 };
 
-// Hands the text to every sink whose minimum level is at most `level`.
+// Hands the text to every sink whose minimum level is at most `level`
+// (or to the CLogCapture active on this thread).
 void WriteLog(int level, const std::string& text);
 
 // Appends a sink to the sink list; the caller keeps it alive until removed.

@@ -1,5 +1,7 @@
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 
+#include "Lumo_Basic/strings/StringTable.h"
+
 #include <cmath>
 
 const SIsoModeEntry* IsoColorSettings::Find(int mode) const
@@ -153,6 +155,40 @@ constexpr IsoModeRow kRollingRows[] = {
     {30, "width_to_height", 20773, 30106, kBlank, false, 1, 5},
 };
 
+// The English names of the modes, for the legend and the isolines menu.
+const SStringEntry kIsoModeNames[] = {
+    {30610, "Kinks (cross)"},
+    {30612, "Kinks (long)"},
+    {30611, "Kinks (long/cross)"},
+    {30613, "Radius (cross, concave/convex)"},
+    {30614, "Radius (cross, concave)"},
+    {30615, "Radius (cross, convex)"},
+    {30616, "Radius (long, concave/convex)"},
+    {30617, "Radius (long, concave)"},
+    {30618, "Radius (long, convex)"},
+    {30619, "Radius (long/cross, concave/convex)"},
+    {30620, "Radius (long/cross, concave"},
+    {30621, "Radius (long/cross, convex)"},
+    {30609, "Draft angle"},
+    {30100, "Reduction"},
+    {30091, "Height"},
+    {30103, "Width"},
+    {30095, "Leading groove depth"},
+    {30099, "Product draft angle"},
+    {30090, "Flash corner radius"},
+    {30094, "Impression draft angle"},
+    {30092, "Height Correction"},
+    {30104, "Width correction"},
+    {30096, "Length correction"},
+    {30101, "Relative motion"},
+    {30105, "Width difference"},
+    {30088, "Attack Angle"},
+    {30089, "Filling degree"},
+    {30098, "Product cross-section area"},
+    {30093, "Impression cross-section area"},
+    {30106, "Relation width to height"},
+};
+
 template <std::size_t N>
 IsoModeTable TableOf(const IsoModeRow (&rows)[N])
 {
@@ -181,4 +217,9 @@ void MergeIsoModeTables(IsoModeTable& table)
     for (const IsoModeTable* part : {&SurfaceIsoModes(), &RollingIsoModes()})
         for (const auto& [mode, entry] : *part)
             table[mode] = entry;
+}
+
+std::string LoadIsoModeName(const SIsoMode& mode)
+{
+    return mode.nameId == 0 ? std::string() : LoadResourceStringOr(static_cast<uint32_t>(mode.nameId), kIsoModeNames);
 }

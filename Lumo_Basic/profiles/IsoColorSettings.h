@@ -65,5 +65,9 @@ const IsoModeTable& SurfaceIsoModes();
 const IsoModeTable& RollingIsoModes();
 void MergeIsoModeTables(IsoModeTable& table);
 
+// The mode's name in the UI language (its English name when no table of
+// the language has it).
+std::string LoadIsoModeName(const SIsoMode& mode);
+
 IsoColorSettings& GetIsoColorSettings();
 IsoModeTable& GetIsoModeTable();

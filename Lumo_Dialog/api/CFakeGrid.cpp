@@ -3,6 +3,7 @@
 #include "Lumo_Dialog/api/GridRowActions.h"
 #include "Lumo_Dialog/api/GridDump.h"
 #include "Lumo_Dialog/api/NumberRowRules.h"
+#include "Lumo_Dialog/api/RowFactories.h"
 
 
 #include <algorithm>
@@ -211,7 +212,38 @@ void CFakeGrid::Click(IGridRow& row, int button)
             r.m_desc.onClick(button);
         Report(row);
         break;
+    case RowKind::File: {
+        if (!row.IsEnabled() || !row.IsEditable())
+            break;
+        const std::string current = RowValueAsText(row.Value());
+        const std::optional<std::string> chosen =
+            PromptRowFile(current, r.m_desc.fileFilter, r.m_desc.fileExtension);
+        if (!chosen || *chosen == current)
+            break;
+        row.SetValue(*chosen);
+        Report(row);
+        break;
+    }
+    case RowKind::Font: {
+        const SGridFont* current = std::get_if<SGridFont>(&r.m_desc.value);
+        if (!m_fontPicker || !row.IsEnabled() || !row.IsEditable())
+            break;
+        const std::optional<SGridFont> chosen =
+            m_fontPicker->PickFont(current ? *current : SGridFont{}, row.Caption());
+        // A cancelled dialog or the same font again commits nothing.
+        if (!chosen || (current && *chosen == *current))
+            break;
+        row.SetValue(*chosen);
+        Report(row);
+        break;
+    }
     case RowKind::SingleButton:
+        // The button fills the row's value, which is then committed like a typed one.
+        if (r.m_desc.onClick) {
+            r.m_desc.onClick(button);
+            Report(row);
+        }
+        break;
     case RowKind::DoublePair:
         if (r.m_desc.onClick)
             r.m_desc.onClick(button);

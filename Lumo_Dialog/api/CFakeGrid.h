@@ -3,6 +3,7 @@
 // build and plays the user's edits by the same rules as the window's rows,
 // so page logic is tested headless.
 
+#include "Lumo_Dialog/api/IFontPicker.h"
 #include "Lumo_Dialog/api/IPropertyGrid.h"
 
 #include <memory>
@@ -32,8 +33,11 @@ public:
     // One spin step (direction < 0 down); false at a limit.
     bool Spin(IGridRow& row, int direction);
     // A click on the value: toggles a check box or its number row's box, ticks
-    // a radio button, presses a button (button index for several).
+    // a radio button, presses a button (button index for several), asks the
+    // font picker for a font row's font, the file prompt for a file row's file.
     void Click(IGridRow& row, int button = 0);
+    // What a font row's click asks; none: the click does nothing.
+    void SetFontPicker(IFontPicker* picker) { m_fontPicker = picker; }
 
     // The row tree as text (DumpRowTree).
     std::string Dump() const;
@@ -46,6 +50,7 @@ private:
 
     std::vector<std::unique_ptr<CRow>> m_top;
     RowChangedHandler m_onChanged;
+    IFontPicker* m_fontPicker = nullptr;
     int m_frozen = 0;
     int m_changes = 0;
 };

@@ -24,6 +24,8 @@ const char* KindName(RowKind kind)
     case RowKind::MultiButton: return "buttons";
     case RowKind::Slider: return "slider";
     case RowKind::DoublePair: return "pair";
+    case RowKind::Font: return "font";
+    case RowKind::File: return "file";
     }
     return "?";
 }
@@ -63,6 +65,7 @@ std::string RowValueText(const RowValue& value)
         std::string operator()(const std::string& s) const { return s; }
         std::string operator()(const SGridPoint& p) const { return fmt::format("{};{};{}", p.x, p.y, p.z); }
         std::string operator()(const SGridColour& c) const { return fmt::format("#{:06x}", c.rgb); }
+        std::string operator()(const SGridFont& f) const { return FontText(f); }
     };
     return std::visit(Visitor{}, value);
 }

@@ -28,6 +28,8 @@ enum class RowKind {
     MultiButton,    // several buttons side by side
     Slider,         // a whole number 0 to 100 on a slider
     DoublePair,     // two numbers with command buttons
+    Font,           // a font, chosen in the font dialog
+    File,           // a file name, typed or chosen in the file prompt
 };
 
 // One choice with its texts resolved.
@@ -73,4 +75,8 @@ struct RowDesc {
     double pairLimits[4] = {-DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX};
     // RadioButton: a radio button of the group to join, none for a new group.
     IGridRow* radioPrevious = nullptr;
+    // File: the file prompt's filter ("description|pattern|...||") and the
+    // extension a chosen name without one gets.
+    std::string fileFilter;
+    std::string fileExtension;
 };

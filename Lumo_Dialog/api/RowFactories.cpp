@@ -1,5 +1,6 @@
 #include "Lumo_Dialog/api/RowFactories.h"
 
+#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/strings/StringTable.h"
 #include "Lumo_Dialog/api/GridRowActions.h"
 
@@ -113,6 +114,43 @@ IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, uint32_t captionId, uint32
                                  int checked, uint64_t dataId, IGridRow* parent)
 {
     return CreateCheckboxProperty(grid, Text(captionId), Text(descriptionId), Text(labelId), checked, dataId, parent);
+}
+
+IGridRow* CreateFileProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
+                             const std::string& fileName, const std::string& filter, const std::string& extension,
+                             uint64_t dataId, IGridRow* parent)
+{
+    RowDesc desc = Desc(RowKind::File, Text(captionId), Text(descriptionId), dataId);
+    desc.value = fileName;
+    desc.fileFilter = filter;
+    desc.fileExtension = extension;
+    return grid.AddRow(parent, desc);
+}
+
+std::optional<std::string> PromptRowFile(const std::string& current, const std::string& filter,
+                                         const std::string& extension)
+{
+    SFilePromptRequest request;
+    request.open = true;
+    request.filter = filter;
+    request.fileName = current;
+    SFilePromptResult result;
+    if (!PromptFileName(request, result) || result.paths.empty())
+        return std::nullopt;
+    std::string path = result.paths.front();
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (!extension.empty() && (dot == std::string::npos || (slash != std::string::npos && dot < slash)))
+        path += "." + extension;
+    return path;
+}
+
+IGridRow* CreateFontProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, const SGridFont& font,
+                             uint64_t dataId, IGridRow* parent)
+{
+    RowDesc desc = Desc(RowKind::Font, Text(captionId), Text(descriptionId), dataId);
+    desc.value = font;
+    return grid.AddRow(parent, desc);
 }
 
 IGridRow* CreateHeaderProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, IGridRow* parent)

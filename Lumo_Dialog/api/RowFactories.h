@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,21 @@ IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, const std::string& caption
                                  const std::string& label, int checked, uint64_t dataId, IGridRow* parent);
 IGridRow* CreateCheckboxProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, uint32_t labelId,
                                  int checked, uint64_t dataId, IGridRow* parent);
+
+// A file row for opening a file: its text is the file name, typed or chosen
+// through the file prompt that its button (a click in the fake grid) opens.
+IGridRow* CreateFileProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId,
+                             const std::string& fileName, const std::string& filter, const std::string& extension,
+                             uint64_t dataId, IGridRow* parent);
+
+// The name a file prompt for the row gives back, the row's extension added
+// when the name has none; nothing when the prompt was cancelled.
+std::optional<std::string> PromptRowFile(const std::string& current, const std::string& filter,
+                                         const std::string& extension);
+
+// A font row; a click opens the grid's font picker.
+IGridRow* CreateFontProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, const SGridFont& font,
+                             uint64_t dataId, IGridRow* parent);
 
 IGridRow* CreateHeaderProperty(IPropertyGrid& grid, uint32_t captionId, uint32_t descriptionId, IGridRow* parent);
 

@@ -45,8 +45,11 @@ void CSingleButtonProperty::OnMouseDown(const wxPoint& point)
     if (!grid || !IsEnabled())
         return;
     const int width = grid->ValueRect(this).width;
-    if (point.x >= width * 2 / 3 && m_onClick)
-        m_onClick(0);
+    if (point.x < width * 2 / 3 || !m_onClick)
+        return;
+    // The button fills the row's value, which is then committed like a typed one.
+    m_onClick(0);
+    grid->NotifyRowChanged(this);
 }
 
 CMultiButtonProperty::CMultiButtonProperty(const wxString& caption, const wxString& name, std::vector<wxString> texts,

@@ -1,9 +1,11 @@
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 
 #include "Lumo_Dialog/api/NumberRowRules.h"
+#include "Lumo_Dialog/api/RowPictures.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
 #include "Lumo_Dialog/grid/CNumberWithUnitProp.h"
 #include "Lumo_Dialog/grid/PaintHelpers.h"
+#include "Lumo_Dialog/grid/RowPictureBitmaps.h"
 
 #include <fmt/format.h>
 #include <wx/dc.h>
@@ -87,10 +89,18 @@ bool CDoublePairButtonProp::PaintValue(wxDC& dc, const wxRect& rect, wxWindow* g
                      wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     }
     if (m_hover && m_buttonsEnabled) {
+        // Copy and delete: the small pictures on low rows, the large ones on high rows.
         const int size = ButtonSize(rect.height);
-        for (int i = 0; i < kButtons; ++i)
-            DrawPushButton(grid, dc, wxRect(rect.x + 1 + i * size, rect.y, size, std::min(size, rect.height)),
-                           i == 0 ? "<" : ">");
+        const bool large = size > 18;
+        const uint32_t strip = large ? kPicPointButtonsLarge : kPicPointButtonsSmall;
+        const int imageSize = large ? 30 : 16;
+        for (int i = 0; i < kButtons; ++i) {
+            const wxRect button(rect.x + 1 + i * size, rect.y, size, std::min(size, rect.height));
+            DrawPushButton(grid, dc, button, wxString());
+            const wxRect image(button.x + 1, button.y + (button.height - imageSize) / 2, imageSize,
+                               std::min(imageSize, button.height - 2));
+            DrawRowPicture(dc, {strip, imageSize, i}, image, false);
+        }
     }
     return true;
 }

@@ -5,6 +5,9 @@
 #include "Lumo_Dialog/grid/CCheckboxProperty.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CChoiceProperties.h"
+#include "Lumo_Dialog/grid/CFileProperty.h"
+#include "Lumo_Dialog/grid/CFontProperty.h"
+#include "Lumo_Dialog/controls/CWxFontPicker.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
 #include "Lumo_Dialog/grid/CNumberWithUnitProp.h"
 #include "Lumo_Dialog/grid/CRadioButtonProperty.h"
@@ -43,6 +46,14 @@ public:
     wxString ValueToString(wxVariant&, int = 0) const override { return {}; }
 };
 
+// Rows chosen from a drop-down list. The toolkit's list takes no typed text
+// anyway, so a page's "not editable" (no free text) must not make the row
+// read-only: a read-only row opens no list and could never be changed.
+bool IsListRow(RowKind kind)
+{
+    return kind == RowKind::ComboBoxEx || kind == RowKind::CrossSection || kind == RowKind::IconList;
+}
+
 } // namespace
 
 // One toolkit property seen as a grid row.
@@ -50,7 +61,7 @@ class CWxGridAdapter::CRow : public IGridRow {
 public:
     CRow(CWxGridAdapter& owner, wxPGProperty* p, const RowDesc& desc)
         : m_owner(owner), m_p(p), m_kind(desc.kind), m_label(desc.label), m_choices(desc.choices),
-          m_valueIsNumber(std::holds_alternative<double>(desc.value))
+          m_valueIsNumber(std::holds_alternative<double>(desc.value)), m_editable(desc.editable)
     {
     }
 
@@ -83,6 +94,8 @@ public:
             return static_cast<int32_t>(i->GetValue().GetLong());
         if (auto* c = dynamic_cast<CComboBoxExProp*>(m_p))
             return c->Text().utf8_string();
+        if (auto* f = dynamic_cast<CFontProperty*>(m_p))
+            return f->Font();
         const wxVariant v = m_p->GetValue();
         if (m_kind == RowKind::Colour) {
             wxColour colour;
@@ -118,7 +131,10 @@ public:
             i->SetValue(static_cast<long>(RowValueAsInt(value)));
         else if (auto* c = dynamic_cast<CComboBoxExProp*>(m_p))
             c->SetText(W(RowValueAsText(value)));
-        else if (const SGridColour* colour = std::get_if<SGridColour>(&value)) {
+        else if (auto* f = dynamic_cast<CFontProperty*>(m_p)) {
+            if (const SGridFont* font = std::get_if<SGridFont>(&value))
+                f->SetFont(*font);
+        } else if (const SGridColour* colour = std::get_if<SGridColour>(&value)) {
             wxVariant v;
             v << ToColour(colour->rgb);
             m_p->SetValue(v);
@@ -137,8 +153,13 @@ public:
 
     bool IsEnabled() const override { return m_p->IsEnabled(); }
     void Enable(bool enable) override { m_owner.m_grid.EnableProperty(m_p, enable); }
-    bool IsEditable() const override { return !m_p->HasFlag(wxPG_PROP_READONLY); }
-    void SetEditable(bool editable) override { m_owner.m_grid.SetPropertyReadOnly(m_p, !editable, 0); }
+    bool IsEditable() const override { return IsListRow(m_kind) ? m_editable : !m_p->HasFlag(wxPG_PROP_READONLY); }
+    void SetEditable(bool editable) override
+    {
+        m_editable = editable;
+        if (!IsListRow(m_kind))
+            m_owner.m_grid.SetPropertyReadOnly(m_p, !editable, 0);
+    }
 
     SNumberSettings Number() const override
     {
@@ -194,9 +215,11 @@ private:
     std::string m_label;
     std::vector<SRowChoice> m_choices;
     bool m_valueIsNumber;
+    bool m_editable; // list rows: whether free text is wanted (it never is taken)
 };
 
-CWxGridAdapter::CWxGridAdapter(CGridControl& grid) : m_grid(grid)
+CWxGridAdapter::CWxGridAdapter(CGridControl& grid)
+    : m_grid(grid), m_fontPicker(std::make_shared<CWxFontPicker>(&grid))
 {
     m_grid.Bind(wxEVT_PG_CHANGED, &CWxGridAdapter::OnChanged, this);
 }
@@ -225,9 +248,9 @@ wxPGProperty* CWxGridAdapter::Build(const RowDesc& desc)
         return new CHeaderProperty(caption, name);
     case RowKind::ComboBoxEx:
     case RowKind::CrossSection:
-        return new CComboBoxExProp(caption, name, desc.choices, W(RowValueAsText(desc.value)));
+        return new CComboBoxExProp(caption, name, desc.choices, W(RowValueAsText(desc.value)), desc.pictureId);
     case RowKind::IconList:
-        return new CIconListProp(caption, name, desc.choices, RowValueAsInt(desc.value));
+        return new CIconListProp(caption, name, desc.choices, RowValueAsInt(desc.value), desc.pictureId);
     case RowKind::RadioGroup:
         return new CRadioButtonExProp(caption, name);
     case RowKind::RadioButton: {
@@ -251,6 +274,12 @@ wxPGProperty* CWxGridAdapter::Build(const RowDesc& desc)
     }
     case RowKind::Slider:
         return new CSliderProp(caption, name, RowValueAsInt(desc.value));
+    case RowKind::File:
+        return new CFileProperty(caption, name, W(RowValueAsText(desc.value)), desc.fileFilter, desc.fileExtension);
+    case RowKind::Font: {
+        const SGridFont* f = std::get_if<SGridFont>(&desc.value);
+        return new CFontProperty(caption, name, f ? *f : SGridFont{}, m_fontPicker);
+    }
     case RowKind::DoublePair:
         return new CDoublePairButtonProp(caption, name, desc.onClick, desc.pairLimits);
     case RowKind::Value:
@@ -278,7 +307,7 @@ IGridRow* CWxGridAdapter::AddRow(IGridRow* parent, const RowDesc& desc)
         m_grid.AppendIn(m_grid.GetRoot(), property);
     if (desc.kind == RowKind::Header)
         property->GetOrCreateCell(0).SetFont(m_grid.GetFont().Bold());
-    if (!desc.editable)
+    if (!desc.editable && !IsListRow(desc.kind))
         m_grid.SetPropertyReadOnly(property, true, 0);
     auto row = std::make_unique<CRow>(*this, property, desc);
     CRow* added = row.get();

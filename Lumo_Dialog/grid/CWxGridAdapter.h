@@ -4,6 +4,7 @@
 // the rows' client data, and every committed change, typed or clicked,
 // reaches the handler once through the grid's changed event.
 
+#include "Lumo_Dialog/api/IFontPicker.h"
 #include "Lumo_Dialog/api/IPropertyGrid.h"
 
 #include <memory>
@@ -33,6 +34,8 @@ public:
     IGridRow* RowOf(const wxPGProperty* property) const;
     wxPGProperty* PropertyOf(const IGridRow& row) const;
     CGridControl& Grid() const { return m_grid; }
+    // What font rows built from now on ask; the font dialog unless replaced.
+    void SetFontPicker(std::shared_ptr<IFontPicker> picker) { m_fontPicker = std::move(picker); }
 
 private:
     class CRow;
@@ -43,5 +46,6 @@ private:
     CGridControl& m_grid;
     std::unordered_map<const wxPGProperty*, std::unique_ptr<CRow>> m_rows;
     RowChangedHandler m_onChanged;
+    std::shared_ptr<IFontPicker> m_fontPicker;
     size_t m_names = 0;
 };

@@ -22,3 +22,7 @@ SSTEPValue CSTEPEntity::EvaluateComplex(STEPComplexParts&) const
 void CSTEPEntity::Link(std::uint64_t, SP21Value&, SP21Values, CSTEPInstanceTable&) const {}
 
 void CSTEPEntity::Finish(SSTEPValue&, std::vector<SSTEPValue*>&) const {}
+bool CSTEPEntity::EvaluatesConcurrently() const
+{
+    return false;
+}

@@ -60,6 +60,11 @@ public:
     // entry per parameter, the referenced instance's value or null. Default:
     // nothing.
     virtual void Finish(SSTEPValue& value, std::vector<SSTEPValue*>& references) const;
+    // Whether the evaluator may run EvaluateSimple on several instances at
+    // once, on other threads: the hook reads its parameters, and the
+    // geometry they share with other instances, without changing them, and
+    // writes nothing but new objects and log lines. Default: false.
+    virtual bool EvaluatesConcurrently() const;
 
     std::string name;                    // entity name as written in files ("ADVANCED_FACE")
     std::vector<std::string> supertypes; // direct supertypes in declaration order

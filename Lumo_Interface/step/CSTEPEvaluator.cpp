@@ -1,5 +1,6 @@
 #include "Lumo_Interface/step/CSTEPEvaluator.h"
 
+#include "Lumo_Basic/log/CLogCapture.h"
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Interface/step/CSTEPEntity.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -93,6 +95,10 @@ constexpr std::uint64_t kCopiesBase = 4096;
 // forty times): the placed copies count against a budget of their own,
 // still linear in the size of the file.
 constexpr std::uint64_t kPlacedCopiesPerInstance = 64;
+
+// Instances evaluated as one batch at most: a batch holds the parameters of
+// all its instances until its values are stored.
+constexpr std::size_t kBatchLimit = 4096;
 
 // Supertypes' parameters go in front of the chosen part's own, in the
 // entity's attribute order: each direct supertype's inherited ones, then
@@ -448,9 +454,34 @@ void CSTEPEvaluator::EvaluateAll()
     const int total = static_cast<int>(std::min<std::size_t>(order.size(), INT_MAX));
     ReportProgress(PROGRESS_RANGE, total);
     ReportProgress(PROGRESS_POS, 0);
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        EvaluateInstance(order[k]);
-        ReportProgress(PROGRESS_POS, static_cast<int>(std::min<std::size_t>(k + 1, INT_MAX)));
+    const auto reportDone = [](std::size_t done) {
+        ReportProgress(PROGRESS_POS, static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+    };
+    // An instance reads only the values of instances below its level, so
+    // neighbours in this order on one level never depend on each other: a
+    // run of simple instances on one level among which at least two have
+    // handlers that may run concurrently is evaluated as one batch.
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t end = k;
+        std::size_t concurrent = 0;
+        while (end < order.size() && end - k < kBatchLimit && m_levels[order[end]] == m_levels[order[k]]) {
+            const CSTEPEntity* handler = BatchHandler(order[end]);
+            if (!handler)
+                break;
+            concurrent += handler->EvaluatesConcurrently() ? 1 : 0;
+            ++end;
+        }
+        if (concurrent >= 2) {
+            EvaluateBatch(std::vector<std::size_t>(order.begin() + static_cast<std::ptrdiff_t>(k),
+                                                   order.begin() + static_cast<std::ptrdiff_t>(end)));
+            for (; k < end; ++k)
+                reportDone(k + 1);
+            continue;
+        }
+        for (end = std::max(end, k + 1); k < end;) {
+            EvaluateInstance(order[k]);
+            reportDone(++k);
+        }
     }
 
     ApplyMergePairs();
@@ -468,6 +499,11 @@ void CSTEPEvaluator::EvaluateInstance(std::size_t slot)
     if (m_values[slot].IsPresent())
         return;
     m_values[slot] = EvaluateValue(m_instances.ValueAt(slot));
+    StampInstance(slot);
+}
+
+void CSTEPEvaluator::StampInstance(std::size_t slot)
+{
     SSTEPValue& value = m_values[slot];
     const std::uint64_t number = m_instances.NumberAt(slot);
     value.instance = number;
@@ -475,6 +511,98 @@ void CSTEPEvaluator::EvaluateInstance(std::size_t slot)
         const std::shared_ptr<CGeo>& geometry = GetGeometry(value);
         if (geometry && geometry->GetName().empty())
             geometry->SetName(fmt::format("{} (#{})", value.entityName, number));
+    }
+}
+
+const CSTEPEntity* CSTEPEvaluator::BatchHandler(std::size_t slot) const
+{
+    const SP21Value& record = m_instances.ValueAt(slot);
+    if (record.kind != P21ValueKind::Typed || m_values[slot].IsPresent())
+        return nullptr;
+    return Handler(record.Typed().name);
+}
+
+namespace {
+
+// One instance of a batch: its parameters, evaluated in order; the value
+// its handler made; its log lines, held back until the batch is written in
+// order; the exception that ended it.
+struct SBatchItem {
+    std::size_t slot = 0;
+    const CSTEPEntity* handler = nullptr;
+    std::vector<SSTEPValue> parameters;
+    SSTEPValue result;
+    std::vector<CLogCapture::SLine> log;
+    std::exception_ptr error;
+};
+
+} // namespace
+
+void CSTEPEvaluator::EvaluateBatch(const std::vector<std::size_t>& slots)
+{
+    // The result must be what evaluating the instances one after another
+    // gives, on any number of threads. Everything that is shared - the copy
+    // budget, the values of other instances, instances nested in the
+    // parameters - is done first, on this thread, in order. Then the
+    // handlers that may run concurrently do so, on their own parameters,
+    // with their log lines held back. Last, in order again, the held-back
+    // lines are written, the other handlers run and the values are stored;
+    // the first instance that failed ends the batch there, as it would have
+    // ended the sequence (later ones may have run, but nothing of them is
+    // kept or shown).
+    std::vector<SBatchItem> items(slots.size());
+    std::size_t prepared = 0;
+    for (; prepared < slots.size(); ++prepared) {
+        SBatchItem& item = items[prepared];
+        item.slot = slots[prepared];
+        const CLogCapture capture(item.log);
+        try {
+            const SP21Value& record = m_instances.ValueAt(item.slot);
+            const SP21Typed& typed = record.Typed();
+            item.handler = Handler(typed.name);
+            item.parameters.reserve(typed.parameters.size());
+            for (const SP21Value& parameter : typed.parameters)
+                item.parameters.push_back(EvaluateValue(parameter));
+            ChargeCopies(item.parameters, record);
+        } catch (...) {
+            item.error = std::current_exception();
+            break;
+        }
+    }
+    const auto runHandler = [this](SBatchItem& item) {
+        try {
+            item.result = item.handler->EvaluateSimple(item.parameters);
+            item.result.entityName = m_instances.ValueAt(item.slot).Typed().name;
+        } catch (const std::bad_variant_access&) {
+            item.result = {}; // a payload of another kind than the handler reads: nothing to build
+        }
+        item.parameters.clear();
+    };
+    // The item that failed (if any) does not run its handler.
+    const long long count = static_cast<long long>(prepared);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (long long k = 0; k < count; ++k) {
+        SBatchItem& item = items[static_cast<std::size_t>(k)];
+        if (!item.handler->EvaluatesConcurrently())
+            continue;
+        const CLogCapture capture(item.log);
+        try {
+            runHandler(item);
+        } catch (...) {
+            item.error = std::current_exception();
+        }
+    }
+    const std::size_t written = std::min(prepared + 1, slots.size());
+    for (std::size_t k = 0; k < written; ++k) {
+        SBatchItem& item = items[k];
+        CLogCapture::Replay(item.log);
+        if (item.error)
+            std::rethrow_exception(item.error);
+        if (!item.handler->EvaluatesConcurrently())
+            runHandler(item);
+        StampValue(m_instances.ValueAt(item.slot), item.result);
+        m_values[item.slot] = std::move(item.result);
+        StampInstance(item.slot);
     }
 }
 
@@ -539,6 +667,12 @@ SSTEPValue CSTEPEvaluator::EvaluateValue(const SP21Value& value)
         result = EvaluateSimpleInstance(value);
         break;
     }
+    StampValue(value, result);
+    return result;
+}
+
+void CSTEPEvaluator::StampValue(const SP21Value& value, SSTEPValue& result) const
+{
     result.line = value.line;
     result.column = value.column;
     if (value.contextInstance != 0) {
@@ -550,7 +684,6 @@ SSTEPValue CSTEPEvaluator::EvaluateValue(const SP21Value& value)
             result.context = std::get<static_cast<std::size_t>(STEPValueKind::Context)>(context.payload);
         }
     }
-    return result;
 }
 
 SSTEPValue CSTEPEvaluator::EvaluateSimpleInstance(const SP21Value& value)

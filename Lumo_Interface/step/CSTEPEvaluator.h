@@ -62,7 +62,16 @@ private:
     void ComputeLevels(std::size_t root);
     void EvaluateAll();
     void EvaluateInstance(std::size_t slot);
+    // The handler of a simple instance not yet evaluated; null for any other.
+    const CSTEPEntity* BatchHandler(std::size_t slot) const;
+    // Simple instances of one level with handlers, in order, evaluated as
+    // if one after another; the handlers that allow it run in parallel.
+    void EvaluateBatch(const std::vector<std::size_t>& slots);
+    // The instance number and default name on an instance's new value.
+    void StampInstance(std::size_t slot);
     SSTEPValue EvaluateValue(const SP21Value& value);
+    // Position and units of the record on its evaluated value.
+    void StampValue(const SP21Value& value, SSTEPValue& result) const;
     SSTEPValue EvaluateSimpleInstance(const SP21Value& typed);
     SSTEPValue EvaluateComplexInstance(const SP21Value& complex);
     const CSTEPEntity* ChooseComplexPart(const std::vector<std::string>& names) const;

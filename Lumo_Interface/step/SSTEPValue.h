@@ -83,10 +83,13 @@ struct SSTEPValue {
     std::uint64_t instance = 0; // the instance whose value this is (references carry theirs)
     std::uint64_t line = 0;     // position of the value's text in the file
     std::uint64_t column = 0;
-    int flags = 0;              // FaceOuterBound, others 0
+    int flags = 0;              // FaceOuterBound, SurfaceNormalInward, others 0
     CSTEPContextRef context;    // units under which the value was evaluated (shared)
 
     static constexpr int FaceOuterBound = 0x1;
+    // A sphere whose kernel surface turns its normal to the centre, against
+    // the entity's outward one: the face's loops run the other way about it.
+    static constexpr int SurfaceNormalInward = 0x2;
 
     SSTEPValue() = default; // the empty value
     explicit SSTEPValue(std::string text);

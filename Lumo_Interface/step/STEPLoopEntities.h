@@ -11,6 +11,8 @@ class CSTEPEntity_FACE_BOUND : public CSTEPEntityBase<1, CSTEPEntity_FACE_BOUND,
 public:
     STEP_ENTITY_NAMES(FACE_BOUND)
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+    // Builds its curves from copies; nothing of another instance changes.
+    bool EvaluatesConcurrently() const override { return true; }
 };
 
 class CSTEPEntity_FACE_OUTER_BOUND : public CSTEPEntityBase<1, CSTEPEntity_FACE_OUTER_BOUND, CSTEPEntity_FACE_BOUND> {
@@ -28,6 +30,8 @@ class CSTEPEntity_PATH : public CSTEPEntityBase<1, CSTEPEntity_PATH, CSTEPEntity
 public:
     STEP_ENTITY_NAMES(PATH)
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+    // Builds its curves from copies; nothing of another instance changes.
+    bool EvaluatesConcurrently() const override { return true; }
 };
 
 class CSTEPEntity_EDGE_LOOP : public CSTEPEntityBase<0, CSTEPEntity_EDGE_LOOP, CSTEPEntity_PATH> {
@@ -39,6 +43,8 @@ class CSTEPEntity_EDGE : public CSTEPEntityBase<1, CSTEPEntity_EDGE, CSTEPEntity
 public:
     STEP_ENTITY_NAMES(EDGE)
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+    // Builds its curves from copies; nothing of another instance changes.
+    bool EvaluatesConcurrently() const override { return true; }
 };
 
 class CSTEPEntity_ORIENTED_EDGE : public CSTEPEntityBase<1, CSTEPEntity_ORIENTED_EDGE, CSTEPEntity_EDGE> {
@@ -58,6 +64,8 @@ class CSTEPEntity_SURFACE_CURVE : public CSTEPEntityBase<1, CSTEPEntity_SURFACE_
 public:
     STEP_ENTITY_NAMES(SURFACE_CURVE)
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+    // Builds its curves from copies; nothing of another instance changes.
+    bool EvaluatesConcurrently() const override { return true; }
 };
 
 class CSTEPEntity_SEAM_CURVE : public CSTEPEntityBase<0, CSTEPEntity_SEAM_CURVE, CSTEPEntity_SURFACE_CURVE> {

@@ -111,7 +111,9 @@ SSTEPValue CSTEPEntity_SPHERICAL_SURFACE::EvaluateSimple(std::vector<SSTEPValue>
     }
     auto sphere = std::make_shared<CNurbsSurf>(CVertex(0.0, 0.0, 0.0), radius, name);
     sphere->Transform(PlacementTransform(placement));
-    return SSTEPValue(std::shared_ptr<CGeo>(std::move(sphere)));
+    SSTEPValue value(std::shared_ptr<CGeo>(std::move(sphere)));
+    value.flags |= SSTEPValue::SurfaceNormalInward;
+    return value;
 }
 
 SSTEPValue CSTEPEntity_TOROIDAL_SURFACE::EvaluateSimple(std::vector<SSTEPValue>& parameters) const

@@ -198,6 +198,12 @@ SSTEPValue CSTEPEntity_FACE_SURFACE::EvaluateSimple(std::vector<SSTEPValue>& par
     const auto* surface = dynamic_cast<const CSurface*>(&geometry);
 
     FaceLoops loops;
+    // The bounds run with the face on their left about the face's normal
+    // (the entity's outward one, unless the face is reversed). Only on a
+    // sphere is it known how the kernel surface's normal stands to it; a
+    // loop through both of its poles needs this to tell the lunes apart.
+    if (faceGeometry.flags & SSTEPValue::SurfaceNormalInward)
+        loops.loopSense = parameters[3].IsPresent() && !GetLogical(parameters[3]) ? 1 : -1;
     std::unique_ptr<CGeo> face;
     if (!CollectFaceLoops(GetList(bounds), loops)) {
         // A surface with a domain of its own (a full sphere or torus) stands

@@ -48,6 +48,8 @@ class CSTEPEntity_FACE_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_FACE_SURF
 public:
     STEP_ENTITY_NAMES(FACE_SURFACE)
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+    // Bounding and trimming one face needs nothing of another face.
+    bool EvaluatesConcurrently() const override { return true; }
     static constexpr const char* FurtherSupertypes = "GEOMETRIC_REPRESENTATION_ITEM";
 };
 

@@ -2,8 +2,10 @@
 
 #include "app/document/CCADDocEx.h"
 #include "app/explorer/CEntryCADGeo.h"
+#include "app/explorer/CExplorerPaneCore.h"
 #include "app/explorer/CEntryKestrovaCalibrationPlan.h"
 #include "app/explorer/CEntryMassDisCurve.h"
+#include "app/explorer/CEntrySpineline.h"
 #include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ExplorerTexts.h"
@@ -15,6 +17,11 @@ CEntryDocument::CEntryDocument(std::uint32_t documentId)
     const CCADDocEx* doc = FindProject(documentId);
     SetText(doc ? doc->GetTitle() : ExplorerText(30930));
     BuildChildren();
+}
+
+std::uint32_t CEntryDocument::GetItemColor() const
+{
+    return GetPane() ? GetPane()->DocumentColor(GetIdent().documentId) : kNoColor;
 }
 
 void CEntryDocument::BuildChildren()
@@ -30,7 +37,5 @@ void CEntryDocument::BuildChildren()
         std::make_unique<CProjectExplorerEntrySelectedObject>(MakeEntryIdent(ENTRY_TITLEBLOCK, doc, 0, 31040, 987)));
     AddChild(std::move(drawing));
     AddChild(std::make_unique<CEntryCADGeo>(MakeEntryIdent(ENTRY_CAD_FOLDER, doc, 0, 30063, 608)));
-    SSelectionIdent spine = MakeEntryIdent(ENTRY_SPINELINE, doc, 0, 31065, 985);
-    spine.wildcard = 1;
-    AddChild(std::make_unique<CProjectExplorerEntrySelectedObject>(spine));
+    AddChild(std::make_unique<CEntrySpineline>(doc));
 }

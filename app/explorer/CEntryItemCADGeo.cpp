@@ -48,6 +48,19 @@ CEntryItemCADGeo::CEntryItemCADGeo(const SSelectionIdent& ident, std::uint64_t c
     SetImage(PictureOf(*entity));
 }
 
+bool CEntryItemCADGeo::ApplyName(const std::string& name)
+{
+    CGeo* entity = Entity();
+    if (!entity)
+        return false;
+    if (entity->GetName() == name)
+        return true;
+    entity->SetName(name);
+    SetText(name);
+    PostGeoChange(kName, entity->GetUID());
+    return true;
+}
+
 std::uint64_t CEntryItemCADGeo::GetEntityUid() const
 {
     return static_cast<std::uint32_t>(GetIdent().objectId);

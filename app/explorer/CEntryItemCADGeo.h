@@ -50,6 +50,8 @@ public:
     bool LoadContextMenu(SExplorerMenu& menu) override;
     void OnCommand(std::uint32_t id) override;
     void OnUpdateCommandUI(SExplorerCommandUI& ui) override;
+    bool CanRename() const override { return Entity() != nullptr; }
+    bool ApplyName(const std::string& name) override;
 
     static std::int32_t PictureOf(const CGeo& entity);
 

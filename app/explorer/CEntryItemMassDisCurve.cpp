@@ -3,10 +3,20 @@
 #include "app/explorer/ActivateViewMode.h"
 #include "app/view/ViewModes.h"
 
+#include "Lumo_Basic/host/DocViewUpdate.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "app/document/CCADDocEx.h"
 #include "app/explorer/ExplorerTexts.h"
 #include "app/explorer/ProjectLookup.h"
+
+#include <fmt/printf.h>
+
+namespace {
+
+// The curve's name changed (what its page announces as well).
+constexpr int kCurveRenamed = 40;
+
+} // namespace
 
 CEntryItemMassDisCurve::CEntryItemMassDisCurve(const SSelectionIdent& ident)
     : CProjectExplorerEntrySelectedObject(ident)
@@ -16,7 +26,7 @@ CEntryItemMassDisCurve::CEntryItemMassDisCurve(const SSelectionIdent& ident)
     UpdateImage();
 }
 
-const CMasListItem* CEntryItemMassDisCurve::FindCurve() const
+CMasListItem* CEntryItemMassDisCurve::FindCurve() const
 {
     CCADDocEx* doc = FindProject(GetIdent().documentId);
     CMassenverteilung* massDis = doc ? doc->GetMassDistribution() : nullptr;
@@ -89,12 +99,39 @@ void CEntryItemMassDisCurve::OnCurveChanged(CMDCurveChangedEvent* event)
     case CCADDocEx::kCurveShown:
         InvalidateTree();
         return;
-    case 40:
+    case kCurveRenamed:
         UpdateText();
         return;
     default:
         return;
     }
+}
+
+bool CEntryItemMassDisCurve::ApplyName(const std::string& name)
+{
+    CCADDocEx* doc = FindProject(GetIdent().documentId);
+    if (!doc)
+        return false;
+    {
+        // The worker rewrites the curves under the plan lock; it is not held
+        // while the change is announced.
+        CCPOwnerGuard lock(doc);
+        CMasListItem* curve = FindCurve();
+        if (!curve)
+            return false;
+        CMasListItemInfo header = curve->GetHeader();
+        header.name = name;
+        if (curve->SetHeader(header)) // true: nothing differed
+            return true;
+    }
+    const std::string format = ExplorerText(30919);
+    doc->GetUndoHistory().RecordStep(fmt::sprintf(format, name, ExplorerText(31325)), doc->GetDocumentId());
+    CMDCurveChangedEvent event(kCurveRenamed, static_cast<int>(GetIdent().documentId), GetIdent().objectId);
+    CEventManager::GetInstance().SendEvent(event);
+    doc->StampLastChange();
+    // The diagram's legend shows the name.
+    UpdateAllDocViews(4);
+    return true;
 }
 
 void CEntryItemMassDisCurve::Activate()

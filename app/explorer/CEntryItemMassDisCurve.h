@@ -16,6 +16,8 @@ public:
     std::uint32_t GetItemColor() const override;
     void UpdateText() override;
     void UpdateImage() override;
+    bool CanRename() const override { return FindCurve() != nullptr; }
+    bool ApplyName(const std::string& name) override;
 
     static std::int32_t PictureOfCurveType(std::int32_t type);
 
@@ -24,6 +26,6 @@ protected:
     bool ObjectExists() const override { return FindCurve() != nullptr; }
 
 private:
-    const CMasListItem* FindCurve() const;
+    CMasListItem* FindCurve() const;
     void OnCurveChanged(CMDCurveChangedEvent* event);
 };

@@ -34,6 +34,25 @@ public:
         SetText(profile ? profile->name : ExplorerText(GetIdent().captionId));
     }
 
+    bool CanRename() const override { return ObjectExists(); }
+
+    // The name is made unique in the list, as the profile's page does.
+    bool ApplyName(const std::string& name) override
+    {
+        auto& list = Traits::List();
+        const Record* profile = list.GetById(GetIdent().objectId);
+        if (!profile)
+            return false;
+        if (profile->name == name)
+            return true;
+        Record copy = *profile;
+        copy.name = list.UniqueName(name);
+        if (list.UpdateById(GetIdent().objectId, copy))
+            CEventManager::GetInstance().PostEvent(new Event(16, 0, GetIdent().objectId));
+        UpdateText();
+        return true;
+    }
+
     void OnDoubleClick() override
     {
         const int index = Traits::List().IndexOfId(GetIdent().objectId);

@@ -4,8 +4,10 @@
 #include "app/explorer/CEntryGlobalSettings.h"
 #include "app/explorer/CEntryKestrovaProfiles.h"
 #include "app/explorer/ExplorerIdent.h"
+#include "app/explorer/ExplorerPictures.h"
 #include "app/explorer/ExplorerTexts.h"
 
+#include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/lookup/PlanLookup.h"
 #include "geometry/core/CGeo.h"
 
@@ -30,6 +32,7 @@ CExplorerPaneCore::CExplorerPaneCore(IExplorerTree* tree, IExplorerPageHost* pag
     : m_tree(tree), m_pages(pages), m_clipboard(clipboard ? clipboard : &m_localClipboard)
 {
     RegisterExplorerTexts();
+    RegisterExplorerPictures();
     SetGeoSelectionToggle(&ToggleGeoSelection);
     m_selectionHandler = CEventManager::GetInstance().AddScopedHandler<CSelectionEvent>(
         [this](CSelectionEvent* ev) { OnSelectionEvent(ev); });
@@ -39,6 +42,7 @@ CExplorerPaneCore::~CExplorerPaneCore()
 {
     m_selectionHandler.Reset();
     m_caret = nullptr;
+    m_renaming = nullptr;
     // The entries no longer tell a window that may be half gone.
     m_tree = nullptr;
     m_topLevel.clear();
@@ -269,8 +273,61 @@ void CExplorerPaneCore::OnSelectionEvent(CSelectionEvent* event)
     SelectIdent(event->m_ident);
 }
 
+std::string CExplorerPaneCore::CleanName(const std::string& text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    auto begin = text.begin();
+    auto end = text.end();
+    while (begin != end && blank(*begin))
+        ++begin;
+    while (end != begin && blank(*(end - 1)))
+        --end;
+    const std::string name(begin, end);
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return {};
+    return name;
+}
+
+bool CExplorerPaneCore::BeginRename(CProjectExplorerEntry* entry)
+{
+    m_renaming = nullptr;
+    if (!entry || entry->GetPane() != this || !entry->CanRename())
+        return false;
+    m_renaming = entry;
+    return true;
+}
+
+CExplorerPaneCore::ERename CExplorerPaneCore::CommitRename(const std::string& text)
+{
+    CProjectExplorerEntry* entry = m_renaming;
+    if (!entry)
+        return ERename::Gone;
+    const std::string name = CleanName(text);
+    if (name.empty()) {
+        MessageBeep();
+        return ERename::Refused;
+    }
+    if (name == entry->GetText()) {
+        m_renaming = nullptr;
+        return ERename::Unchanged;
+    }
+    const bool applied = entry->ApplyName(name);
+    // The announcement may have taken the entry away (m_renaming is then cleared).
+    const bool alive = m_renaming == entry;
+    m_renaming = nullptr;
+    if (!applied)
+        return ERename::Gone;
+    if (alive && entry->IsShownInProperties() && m_pages)
+        m_pages->RefreshShownPage();
+    Invalidate();
+    return ERename::Renamed;
+}
+
 void CExplorerPaneCore::EntryRemoving(CProjectExplorerEntry& entry)
 {
+    if (m_renaming && Contains(entry, m_renaming))
+        m_renaming = nullptr;
     if (m_caret && Contains(entry, m_caret))
         SetCaret(nullptr);
     if (m_tree)

@@ -76,6 +76,29 @@ public:
     void SetCaret(CProjectExplorerEntry* entry);
     CProjectExplorerEntry* GetCaret() const { return m_caret; }
 
+    // ---- renaming in place: the row's text edited in the tree ----
+    enum class ERename {
+        Renamed,   // the object has the new name (or had it already)
+        Unchanged, // the text is the name it has
+        Refused,   // no name (empty, or with control characters): nothing changed, the edit goes on
+        Gone,      // the object or its entry went meanwhile: nothing changed
+    };
+    // Starts editing the entry's name; false (nothing edited) when it has
+    // none that may change here.
+    bool BeginRename(CProjectExplorerEntry* entry);
+    // The entry being renamed; null when none is (or it went meanwhile).
+    CProjectExplorerEntry* GetRenaming() const { return m_renaming; }
+    // The typed text, trimmed of blanks, becomes the object's name as its page
+    // would set it; a refused text rings the bell and keeps the edit open,
+    // every other outcome ends it.
+    ERename CommitRename(const std::string& text);
+    // Ends the edit leaving the name as it was.
+    void CancelRename() { m_renaming = nullptr; }
+    // The name a typed text gives: trimmed of blanks; empty when the text is
+    // blank or holds control characters (line breaks would break the lists
+    // and files the names are written to).
+    static std::string CleanName(const std::string& text);
+
     // What a selection event does: applies the identity to the model, finds
     // its entry, shows its page, moves the caret there and activates it.
     // False when no entry matches.
@@ -91,6 +114,17 @@ public:
             m_dropDownRefresh(commandId);
     }
 
+    // The colour of a project's window tab (0x00BBGGRR; kNoColor while it has
+    // none), which its folder's row shows as well. Unset: no colour.
+    void SetDocumentColorSource(std::function<std::uint32_t(std::uint32_t documentId)> source)
+    {
+        m_documentColor = std::move(source);
+    }
+    std::uint32_t DocumentColor(std::uint32_t documentId) const
+    {
+        return m_documentColor ? m_documentColor(documentId) : CProjectExplorerEntry::kNoColor;
+    }
+
     // Called by entries.
     void EntryRemoving(CProjectExplorerEntry& entry);
     void Invalidate() const;
@@ -104,7 +138,9 @@ private:
     IGeoClipboard* m_clipboard;
     std::vector<std::unique_ptr<CProjectExplorerEntry>> m_topLevel;
     CProjectExplorerEntry* m_caret = nullptr;
+    CProjectExplorerEntry* m_renaming = nullptr;
     bool m_defaultsAdded = false;
     SEventRegistration m_selectionHandler;
     std::function<void(int)> m_dropDownRefresh;
+    std::function<std::uint32_t(std::uint32_t)> m_documentColor;
 };

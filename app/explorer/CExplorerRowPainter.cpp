@@ -1,5 +1,7 @@
 #include "app/explorer/CExplorerRowPainter.h"
 
+#include "app/explorer/ExplorerPictures.h"
+
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gfx2d/CPen2D.h"
@@ -9,7 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-CExplorerRowPainter::CExplorerRowPainter(SExplorerRowStyle style) : m_style(std::move(style)) {}
+CExplorerRowPainter::CExplorerRowPainter(SExplorerRowStyle style) : m_style(std::move(style))
+{
+    RegisterExplorerPictures(m_style.pictureSide * std::max(1, m_style.pictureScale));
+}
 
 int CExplorerRowPainter::ExpanderLeft(int depth) const
 {

@@ -17,6 +17,8 @@ struct SExplorerRowStyle {
     int rowHeight = 27;
     int indent = 19;
     int pictureSide = 25;
+    // Device pixels per unit of the screen: pictures are drawn that much finer.
+    int pictureScale = 1;
     CFont2D font{"DejaVu Sans", 12.0f, 0};
     ARGB windowColor = 0xFFFFFFFF;
     ARGB windowText = 0xFF000000;

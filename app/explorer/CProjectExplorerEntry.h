@@ -51,6 +51,18 @@ public:
     virtual void UpdateText() {}
     virtual void UpdateImage() {}
 
+    // ---- renaming in place --------------------------------------------------------
+    // Whether the row's text is the name of an object that may be renamed
+    // in the tree (and the object is there).
+    virtual bool CanRename() const { return false; }
+    // Gives the object the name (trimmed and checked by the pane) and
+    // announces it as the object's page would; false when the object is gone.
+    virtual bool ApplyName(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
+
     // ---- the tree ------------------------------------------------------------------
     const std::string& GetText() const { return m_text; }
     std::int32_t GetImage() const { return m_image; }

@@ -88,6 +88,25 @@ void PostSelect(std::uint32_t kind, std::int32_t id)
         new CSelectionEvent(CSelectedObject::MakeIdent(kind, 0, id, -1, -1)));
 }
 
+SGridFont ToGridFont(const lumo::SLogFont& font)
+{
+    return SGridFont{font.faceName, font.height, font.weight, font.italic, font.underline, font.strikeOut};
+}
+
+// The setup's font with what the font dialog chooses (face, size, weight,
+// effects) replaced; the rest of the record stays as it was.
+lumo::SLogFont WithGridFont(lumo::SLogFont font, const SGridFont& chosen)
+{
+    font.faceName = chosen.faceName;
+    font.height = chosen.height;
+    font.width = 0; // the width follows the new height
+    font.weight = chosen.weight;
+    font.italic = chosen.italic;
+    font.underline = chosen.underline;
+    font.strikeOut = chosen.strikeOut;
+    return font;
+}
+
 IGridRow* NumberRow(IPropertyGrid& grid, uint32_t caption, uint32_t description, double value, uint32_t unit,
                     std::uint64_t id, double minimum, double maximum, double step, int precision, bool integers,
                     IGridRow* parent)
@@ -131,6 +150,7 @@ void CSelectedColorSetup::Fill(IPropertyGrid& grid)
 
     const GlobalSettings& settings = GetGlobalSettings();
     IGridRow* general = CreateGroupProperty(grid, 31314, nullptr);
+    CreateFontProperty(grid, 31334, 30166, ToGridFont(setup->GetFont()), RowFont, general);
     RowDesc light;
     light.kind = RowKind::Slider;
     light.caption = PageText(31313);
@@ -159,6 +179,8 @@ void CSelectedColorSetup::RefreshPropertyGrid()
         row->SetValue(static_cast<int32_t>(setup->IsUsedFor(CColorSetup::USED_FOR_SCREEN) ? 1 : 0));
     if (IGridRow* row = Row(RowUseForPrinting))
         row->SetValue(static_cast<int32_t>(setup->IsUsedFor(CColorSetup::USED_FOR_PRINTER) ? 1 : 0));
+    if (IGridRow* row = Row(RowFont))
+        row->SetValue(ToGridFont(setup->GetFont()));
     // GetColor gives the screen default for a type without a row of its own.
     for (const SColourGroup& group : kColourGroups)
         for (const SColourRow& colour : group.rows)
@@ -190,6 +212,11 @@ int CSelectedColorSetup::ApplyRow(IGridRow& row)
         const RowValue value = row.Value();
         if (const auto* rgb = std::get_if<SGridColour>(&value))
             copy.SetColor(colour->type, rgb->rgb);
+        code = kChanged;
+    } else if (id == RowFont) {
+        const RowValue value = row.Value();
+        if (const auto* font = std::get_if<SGridFont>(&value))
+            copy.SetFont(WithGridFont(copy.GetFont(), *font));
         code = kChanged;
     } else if (id == RowLight) {
         settings.lightIntensity = RowValueAsInt(row.Value()) * 0.01;

@@ -1,7 +1,7 @@
 #pragma once
 // The page of one colour setup: its name, whether it serves the screen or
 // printing, its colours for the 3D view, the drawings, the sketch view and
-// the mass-distribution diagram; beside them the process-wide light
+// the mass-distribution diagram and its font; beside them the process-wide light
 // intensity and display tessellation values. The setup is found again by id
 // at every call, so a removed setup leaves the page without effect.
 
@@ -17,6 +17,7 @@ class CSelectedColorSetup : public CSelectedObject {
         RowName = 5,
         RowUseForDisplay = 137,
         RowUseForPrinting = 138,
+        RowFont = 158,
         RowLight = 159,
         RowSecantTolerance = 160,
         RowTriangleSize = 161,

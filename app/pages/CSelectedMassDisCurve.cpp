@@ -12,11 +12,15 @@
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <ctime>
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -25,6 +29,10 @@ constexpr int kCurveData = 39;
 constexpr int kCurveName = 40;
 constexpr int kCurveShown = 41;
 constexpr int kColdWarm = 12;
+
+// The composite row's buttons: start a composite, join the composite before,
+// remove the composite.
+const char* const kCompositeButtons[] = {"-\u25ba||\u25c4-", "\u2610\u25c4-|", "\u25c4-||-\u25ba"};
 
 std::string Trimmed(const std::string& text)
 {
@@ -50,6 +58,15 @@ std::string DateText(int64_t seconds)
     char text[129];
     const size_t n = std::strftime(text, sizeof text, PageText(30119).c_str(), &local);
     return std::string(text, n);
+}
+
+// Curves the plan rebuilds: their points follow the plan's stations, so the
+// page shows them read-only and offers no composites. The target curve is
+// drawn by the engineer and stored with the project: it stays editable here
+// even though the diagram shows it cold or warm like the plan's curves.
+bool IsPlanCurve(const CMasListItem& curve)
+{
+    return curve.IsPassPlanCurve() && curve.GetType() != MCT_TARGET;
 }
 
 IGridRow* Number(IPropertyGrid& grid, uint32_t caption, uint32_t description, double value, uint32_t unit,
@@ -126,6 +143,9 @@ void CSelectedMassDisCurve::Fill(IPropertyGrid& grid)
 
     m_filterGroup = CreateGroupProperty(grid, 30904, nullptr);
     FillFilters(grid, *curve);
+    // Plan curves follow the plan's stations and are never joined by hand.
+    m_compositeGroup = IsPlanCurve(*curve) ? nullptr : CreateGroupProperty(grid, 30883, nullptr);
+    FillComposites(grid, *curve, lock.Plan());
     m_pointGroup = CreateGroupProperty(grid, 30891, nullptr);
     FillPoints(grid, *curve);
     m_pointGroup->Expand(false);
@@ -165,9 +185,114 @@ void CSelectedMassDisCurve::FillFilters(IPropertyGrid& grid, CMasListItem& curve
     }
 }
 
+void CSelectedMassDisCurve::FillComposites(IPropertyGrid& grid, const CMasListItem& curve,
+                                           const CKaliberplan* plan)
+{
+    if (!m_compositeGroup)
+        return;
+    grid.RemoveChildren(*m_compositeGroup);
+    const CWalzprodukt* finished = plan ? plan->GetFinishedProduct() : nullptr;
+    const int n = finished ? finished->GetCount() : 0;
+    if (n <= 1)
+        return;
+    // State i joins sections i and i + 1: 1 starts a composite there, 2
+    // continues the one before it.
+    const std::vector<int32_t>& states = curve.GetComposites();
+    const int count = std::min(static_cast<int>(states.size()), n);
+    const auto state = [&](int i) { return i < count ? states[static_cast<size_t>(i)] : 0; };
+    int b = 1;
+    while (b < n) {
+        RowDesc desc;
+        desc.kind = RowKind::MultiButton;
+        desc.dataId = RowComposite;
+        desc.value = std::string();
+        for (const char* text : kCompositeButtons)
+            desc.buttonTexts.emplace_back(text);
+        int e = b;
+        if (state(b) == 1) {
+            while (e + 1 < count && state(e + 1) == 2)
+                ++e;
+            desc.caption = fmt::format("{} - {}", b, e + 1) + fmt::format("   [{}]", PageText(30883));
+        } else {
+            desc.caption = fmt::format("{} - {}", b, b + 1);
+        }
+        const int start = b - 1;
+        desc.onClick = [this, start, e](int button) { OnCompositeButton(start, e, button); };
+        grid.AddRow(m_compositeGroup, desc);
+        b = state(b) == 1 ? e + 1 : b + 1;
+    }
+}
+
+void CSelectedMassDisCurve::RebuildCompositesLater()
+{
+    std::weak_ptr<int> alive = m_alive;
+    RunOnUIThread([this, alive] {
+        if (alive.expired())
+            return;
+        IPropertyGrid* grid = GetGrid();
+        CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
+        const CMasListItem* curve = FindCurve();
+        if (grid && curve)
+            FillComposites(*grid, *curve, lock.Plan());
+    });
+}
+
+void CSelectedMassDisCurve::OnCompositeButton(int start, int end, int button)
+{
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
+    CMasListItem* curve = FindCurve();
+    if (!curve || IsPlanCurve(*curve) || start < 0 || end < start)
+        return;
+    uint32_t undoText = 0;
+    bool changed = false;
+    switch (button) {
+    case 0:
+        changed = curve->SetCompositeState(start + 1, 1);
+        undoText = 30916;
+        break;
+    case 1:
+        if (start == 0)
+            changed = curve->SetCompositeState(1, 1);
+        else
+            for (int i = start + 1; i <= end; ++i)
+                changed |= curve->SetCompositeState(i, 2);
+        undoText = 30917;
+        break;
+    case 2:
+        for (int i = start + 1; i <= end; ++i)
+            changed |= curve->SetCompositeState(i, 0);
+        undoText = 30918;
+        break;
+    default:
+        return; // a click between two buttons
+    }
+    // A press that changed nothing leaves no step to undo.
+    if (!changed)
+        return;
+    RecordUndo(FormatPageText(undoText, curve->GetName()));
+    // The clicked row is one of those rebuilt.
+    RebuildCompositesLater();
+}
+
+void CSelectedMassDisCurve::OnDeselect(IPropertyPage* next)
+{
+    // Another page of this same curve keeps it selected.
+    if (next && GetIdent().Matches(next->GetIdent()))
+        return;
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
+    if (CMasListItem* curve = FindCurve()) {
+        CMasListItemInfo header = curve->GetHeader();
+        if (header.selected) {
+            header.selected = false;
+            curve->SetHeader(header);
+        }
+    }
+}
+
 void CSelectedMassDisCurve::FillPoints(IPropertyGrid& grid, CMasListItem& curve)
 {
-    const bool planCurve = curve.IsPassPlanCurve();
+    const bool planCurve = IsPlanCurve(curve);
     const CPoint2DArray& points = curve.GetRawPoints();
     for (int i = 0; i < points.GetSize(); ++i) {
         RowDesc desc;
@@ -217,6 +342,7 @@ void CSelectedMassDisCurve::RefreshPropertyGrid()
     set(RowInitialPoint, h.displayInitialX);
     grid->RemoveChildren(*m_filterGroup);
     FillFilters(*grid, *curve);
+    FillComposites(*grid, *curve, lock.Plan());
     grid->RemoveChildren(*m_pointGroup);
     FillPoints(*grid, *curve);
     m_pointGroup->Expand(false);
@@ -300,9 +426,13 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
         changed = curve->SetFilterValues(item, f.faktor, f.offset, f.minimum, f.maximum);
         break;
     }
+    case RowComposite:
+        // The button has recorded its own undo step; the views show the new
+        // composite texts.
+        return 4;
     case RowPointX:
     case RowPointArea: {
-        if (item < 0 || item >= curve->GetRawPoints().GetSize() || curve->IsPassPlanCurve())
+        if (item < 0 || item >= curve->GetRawPoints().GetSize() || IsPlanCurve(*curve))
             return 0;
         const CPoint2D old = curve->GetRawPoints()[item];
         const double stored = id == RowPointX ? old.x : old.y;
@@ -329,7 +459,7 @@ void CSelectedMassDisCurve::OnPointButton(int index, int button)
     // The worker rewrites the plan's curves under the plan lock.
     CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
     CMasListItem* curve = FindCurve();
-    if (!curve || curve->IsPassPlanCurve() || index < 0 || index >= curve->GetRawPoints().GetSize())
+    if (!curve || IsPlanCurve(*curve) || index < 0 || index >= curve->GetRawPoints().GetSize())
         return;
     if (button == 1 && curve->GetRawPoints().GetSize() < 3)
         return; // a curve keeps at least two points
@@ -370,6 +500,26 @@ int CSelectedMassDisCurve::OnCommand(int id)
         curve->AddFilter(CFilter(id == CmdFilter1 ? 1.0 : id == CmdFilter2 ? 2.0 : 4.0));
         curve->InvalidateComputed();
         break;
+    case CmdCreateComposites: {
+        // Every section but the first starts a composite of its own.
+        const int sections =
+            curve->GetOwner() ? static_cast<int>(curve->GetOwner()->GetPosLaengen().size()) : 0;
+        bool changed = false;
+        for (int i = 1; i < sections; ++i)
+            changed |= curve->SetCompositeState(i, 1);
+        if (sections > 0)
+            changed |= curve->SetCompositeState(0, 0);
+        if (!changed)
+            return 0;
+        curve->InvalidateComputed();
+        break;
+    }
+    case CmdDeleteComposites:
+        if (curve->CountActiveComposites() == 0)
+            return 0;
+        curve->SetCompositeState(0, 3);
+        curve->InvalidateComputed();
+        break;
     case CmdDeleteFilter:
         if ((m_selectedRow & 0xFFFF) != RowFilter ||
             !curve->RemoveFilter(static_cast<int>(m_selectedRow >> 16)))
@@ -396,10 +546,13 @@ void CSelectedMassDisCurve::OnUpdateCommandUI(ICmdUI& ui)
     switch (ui.GetId()) {
     case CmdDeleteCurve:
     case CmdMirrorCurve:
-        ui.Enable(curve && !curve->IsPassPlanCurve());
+        ui.Enable(curve && !IsPlanCurve(*curve));
         break;
     case CmdDeleteFilter:
         ui.Enable((m_selectedRow & 0xFFFF) == RowFilter);
+        break;
+    case CmdDeleteComposites:
+        ui.Enable(curve && curve->CountActiveComposites() > 0);
         break;
     default:
         break;

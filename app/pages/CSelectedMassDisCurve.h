@@ -1,14 +1,17 @@
 #pragma once
 // The page of one mass-distribution curve: its volume and date, how it is
 // shown (name, visibility, header, colour, initial point), its offset
-// filters and its raw points. The toolbar moves the initial point to 0 and
-// adds and removes filters. The page follows the curve's change events and
-// takes itself down when the curve is deleted.
+// filters, its composites (finished-part sections joined into one) and its
+// raw points. The toolbar moves the initial point to 0, adds and removes
+// filters and creates or deletes all composites. The page follows the
+// curve's change events and takes itself down when the curve is deleted.
 
 #include "app/pages/CSelectedObject.h"
 
 #include <cstdint>
+#include <memory>
 
+class CKaliberplan;
 class CMasListItem;
 
 class CSelectedMassDisCurve : public CSelectedObject {
@@ -30,6 +33,7 @@ class CSelectedMassDisCurve : public CSelectedObject {
         RowOffset = 17,
         RowMinimum = 18,
         RowMaximum = 19,
+        RowComposite = 20,
         RowPointX = 183,
         RowPointArea = 184,
     };
@@ -44,6 +48,8 @@ class CSelectedMassDisCurve : public CSelectedObject {
         CmdFilter2 = 20684,
         CmdFilter4 = 20685,
         CmdDeleteFilter = 20686,
+        CmdCreateComposites = 20687,
+        CmdDeleteComposites = 20688,
         CmdDeleteCurve = 20646,
         CmdMirrorCurve = 20648,
     };
@@ -57,9 +63,14 @@ class CSelectedMassDisCurve : public CSelectedObject {
     int OnCommand(int id) override;
     void OnUpdateCommandUI(ICmdUI& ui) override;
     bool OnChangeSelection(std::uint32_t newRow, std::uint32_t oldRow) override;
+    void OnDeselect(IPropertyPage* next) override;
 
     // The button of point row `index`: 0 copies the point, 1 deletes it.
     void OnPointButton(int index, int button);
+    // The button of the composite row covering sections start + 1 to end + 1
+    // (`start` 0-based, `end` the last joined state): 0 starts a composite,
+    // 1 joins the row to the composite before it, 2 removes it.
+    void OnCompositeButton(int start, int end, int button);
 
   protected:
     void Fill(IPropertyGrid& grid) override;
@@ -69,10 +80,18 @@ class CSelectedMassDisCurve : public CSelectedObject {
     CMasListItem* FindCurve() const;
     void FillFilters(IPropertyGrid& grid, CMasListItem& curve);
     void FillPoints(IPropertyGrid& grid, CMasListItem& curve);
+    // Rebuilds the composite rows; the plan is the locked one (may be null).
+    void FillComposites(IPropertyGrid& grid, const CMasListItem& curve, const CKaliberplan* plan);
+    // Rebuilds the composite rows once the current call is over (the clicked
+    // row is one of them).
+    void RebuildCompositesLater();
     void SendCurveChanged(int kind) const;
     void RecordUndo(const std::string& text) const;
 
     IGridRow* m_filterGroup = nullptr;
+    IGridRow* m_compositeGroup = nullptr; // null for plan curves
     IGridRow* m_pointGroup = nullptr;
     std::uint32_t m_selectedRow = 0;
+    // Expires with the page, so that a rebuild queued for later finds out.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

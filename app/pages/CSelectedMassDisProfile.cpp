@@ -4,8 +4,10 @@
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Dialog/api/GridRowActions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 using lumo::SMassDisProfile;
 
@@ -170,7 +172,9 @@ bool CSelectedMassDisProfile::ApplyValue(SMassDisProfile& copy, IGridRow& row)
         copy.scanMax = value;
         return true;
     case RowScanFiles:
-        copy.scanFiles = static_cast<int>(std::lround(value));
+        // The row has no bounds; a count past an int is kept at the nearest one.
+        copy.scanFiles = static_cast<int>(std::clamp(std::round(value), double(std::numeric_limits<int>::min()),
+                                                     double(std::numeric_limits<int>::max())));
         return true;
     case RowMethod: {
         const int64_t d = ShownData(row);

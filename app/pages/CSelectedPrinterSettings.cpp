@@ -4,8 +4,10 @@
 #include "Lumo_Basic/settings/SettingsSections.h"
 #include "Lumo_Dialog/api/RowFactories.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -44,8 +46,11 @@ void CSelectedPrinterSettings::Fill(IPropertyGrid& grid)
 
 int CSelectedPrinterSettings::ApplyRow(IGridRow& row)
 {
+    // The row allows any size; the settings hold an int, so a huge margin is
+    // kept at the largest one rather than wrapped into a negative number.
     if (int* margin = Margin(GetPrintMargins(), row.DataId()))
-        *margin = static_cast<int>(std::trunc(RowValueAsDouble(row.Value())));
+        *margin = static_cast<int>(
+            std::min(std::trunc(RowValueAsDouble(row.Value())), double(std::numeric_limits<int>::max())));
     SavePrintSettings();
     return 0;
 }

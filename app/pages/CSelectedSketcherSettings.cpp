@@ -113,13 +113,10 @@ void CSelectedSketcherSettings::Fill(IPropertyGrid& grid)
     IGridRow* shown = CreateGroupProperty(grid, 11647, nullptr);
     for (size_t i = 1; i < std::size(kChecks); ++i)
         check(kChecks[i], shown);
-    RowDesc file;
-    file.kind = RowKind::Value;
-    file.caption = PageText(11661);
-    file.description = PageText(11661);
-    file.value = s.backgroundImageFile.empty() ? PageText(31050) : s.backgroundImageFile;
-    file.dataId = RowBackgroundFile;
-    grid.AddRow(shown, file);
+    // The pictures a sketch background can be; a name chosen without an
+    // extension is taken as a PNG file.
+    CreateFileProperty(grid, 11661, 11661, s.backgroundImageFile.empty() ? PageText(31050) : s.backgroundImageFile,
+                       PageText(30517), "png", RowBackgroundFile, shown);
 }
 
 int CSelectedSketcherSettings::ApplyRow(IGridRow& row)

@@ -1,11 +1,15 @@
 #include "app/pages/CSelectedSpineLine.h"
 
 #include "app/pages/PageTexts.h"
+#include "app/pages/SpineLineDigitizing.h"
 
 #include "app/document/CCADDocEx.h"
+#include "app/document/ImportMessages.h"
 
+#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "geometry/core/CGroupArray.h"
@@ -15,6 +19,15 @@
 #include <cfloat>
 
 namespace {
+
+// The CAD formats the spine-line import reads, as the CAD import offers them.
+constexpr char kCadFilter[] =
+    "All Supported Formats|*.edx;*.igs;*.vda;*.stl;*.stp;*.step|Euklid Files (*.edx)|*.edx|IGES Files "
+    "(*.igs)|*.igs|VDAFS Files (*.vda)|*.vda|Stereolithographie Files (*.stl)|*.stl|STEP Files (*.step, "
+    "*.stp)|*.step;*.stp||";
+constexpr int kImportAborted = 8;
+// The view modes whose pages place points by clicks while digitising.
+constexpr int kCadPageMode = 1;
 
 double DefaultRadius()
 {
@@ -63,13 +76,35 @@ void CSelectedSpineLine::Fill(IPropertyGrid& grid)
             caption.replace(at, 2, std::to_string(i + 1));
         desc.caption = caption;
         desc.value = std::string();
-        desc.dataId = ItemRow(i, 0);
+        desc.dataId = ItemRow(i, RowPointGroup);
         IGridRow* group = grid.AddRow(nullptr, desc);
         const CVertex& p = points[i];
         CreateVertexProperty(grid, SGridPoint{p.x, p.y, p.z}, ItemRow(i, RowPoint), group);
         CreateNumberWithUnitProperty(grid, 31080, 31067, radii[static_cast<size_t>(i)], 31839,
                                      ItemRow(i, RowRadius), -DBL_MAX, DBL_MAX, 0, group);
     }
+}
+
+bool CSelectedSpineLine::ImportSpineLine()
+{
+    auto* doc = dynamic_cast<CCADDocEx*>(FindDocumentById(static_cast<int32_t>(GetIdent().documentId)));
+    if (!doc)
+        return false;
+    SFilePromptRequest request;
+    request.filter = kCadFilter;
+    request.title = "Import CAD-Geometry";
+    SFilePromptResult result;
+    if (!PromptFileName(request, result) || result.paths.empty()) {
+        ReportCADFileError(kImportAborted, "NN");
+        return false;
+    }
+    const std::string& path = result.paths.front();
+    // The type by the extension, else by the filter entry (those after
+    // "All Supported Formats" are the types 1 to 5).
+    int type = static_cast<int>(FileTypeFromExtension(GetFileExtension(path)));
+    if (type == 0 && result.filterIndex > 1)
+        type = result.filterIndex - 1;
+    return doc->ImportSpineLine(path, type);
 }
 
 void CSelectedSpineLine::Rebuild()
@@ -122,6 +157,16 @@ int CSelectedSpineLine::OnCommand(int id)
     std::vector<double> radii = RadiiPerPoint(*md, points.GetSize());
     const int selected = m_selectedRow ? static_cast<int>(m_selectedRow >> 16) : -1;
     switch (id) {
+    case CmdDigitize:
+        // The view reads the spine when the user ends digitising; the page
+        // changes nothing now.
+        if (CLookupView* view = GetActiveCADView())
+            StartSpineLineDigitizing(*view);
+        return 0;
+    case CmdImport:
+        if (!ImportSpineLine())
+            return 0;
+        break;
     case CmdAppend:
         if (points.GetSize() == 0) {
             points.Add(CVertex(0, 0, 0));
@@ -166,6 +211,11 @@ void CSelectedSpineLine::OnUpdateCommandUI(ICmdUI& ui)
     if (!md)
         return;
     switch (ui.GetId()) {
+    case CmdDigitize: {
+        const CLookupView* view = GetActiveCADView();
+        ui.Enable(view && view->GetViewMode() == kCadPageMode);
+        break;
+    }
     case CmdDelete:
     case CmdInsert:
         ui.Enable(m_selectedRow != 0);

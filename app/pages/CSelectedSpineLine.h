@@ -1,7 +1,8 @@
 #pragma once
 // The page of a document's spine line: its points and the corner radius at
-// each, with a toolbar that appends, inserts, deletes and clears points and
-// computes a spine line from the CAD geometry. Every call reads the spine
+// each, with a toolbar that starts digitising in the CAD view, appends,
+// inserts, deletes and clears points, imports a spine line from a CAD file
+// and computes one from the CAD geometry. Every call reads the spine
 // again; rows of points that have gone change nothing.
 
 #include "app/pages/CSelectedObject.h"
@@ -17,17 +18,21 @@ class CSelectedSpineLine : public CSelectedObject {
     // At most this many points are listed.
     static constexpr int kMaxRows = 500;
 
-    enum RowId : std::uint64_t { RowPoint = 167, RowRadius = 168 };
+    // A point's own row carries an id of its own: with 0 the first point's
+    // row could not be told from no row selected at all.
+    enum RowId : std::uint64_t { RowPointGroup = 166, RowPoint = 167, RowRadius = 168 };
     static constexpr std::uint64_t ItemRow(int index, std::uint64_t id)
     {
         return (std::uint64_t(index) << 16) | id;
     }
 
     enum Command : int {
+        CmdDigitize = 20300,
         CmdAppend = 20301,
         CmdDelete = 20302,
         CmdInsert = 20303,
         CmdDeleteAll = 20304,
+        CmdImport = 20305,
         CmdAutomatic = 20306,
     };
 
@@ -44,6 +49,9 @@ class CSelectedSpineLine : public CSelectedObject {
 
   private:
     CMassenverteilung* FindMassDistribution() const;
+    // Asks for a CAD file and makes its first curve the spine line; false
+    // when cancelled or the file gave none.
+    bool ImportSpineLine();
     // Rebuilds the rows from the spine.
     void Rebuild();
 

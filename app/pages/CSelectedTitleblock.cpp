@@ -126,9 +126,9 @@ void CSelectedTitleblock::OnToday()
     char text[129] = {};
     if (!localtime_r(&now, &local) || std::strftime(text, sizeof text, "%x", &local) == 0)
         return;
+    // The row then reports the change like a typed date: the pane applies
+    // it, stamps the document and redraws the views.
     row->SetValue(std::string(text));
-    // Stored like a typed date.
-    OnRowChanged(*row);
 }
 
 int CSelectedTitleblock::ApplyRow(IGridRow& row)

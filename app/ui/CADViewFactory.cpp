@@ -1,5 +1,7 @@
 #include "app/ui/CADViewFactory.h"
 
+#include "app/pages/SpineLineDigitizing.h"
+
 #include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CSketchDialogs.h"
@@ -39,6 +41,11 @@ constexpr int kViewCommandRanges[][2] = {
 
 void InstallCADViewFactory()
 {
+    // The spine-line page's Digitize button hands the clicks to the view.
+    SetSpineLineDigitizeStarter([](CLookupView& view) {
+        if (auto* cad = dynamic_cast<CCADViewEx*>(&view))
+            cad->StartSpineLineDigitizing();
+    });
     CChildFrame::SetViewFactory([](CChildFrame& page, CDocumentBase& doc) -> wxWindow* {
         auto* project = dynamic_cast<CCADDocEx*>(&doc);
         if (!project)

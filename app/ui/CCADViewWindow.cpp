@@ -1,6 +1,7 @@
 #include "app/ui/CCADViewWindow.h"
 
 #include "app/ui/CGLSharedContext.h"
+#include "app/ui/CGLAnchorCanvas.h"
 #include "app/ui/CWxGLBinder.h"
 #include "app/view/CKestrovaView.h"
 
@@ -229,6 +230,13 @@ std::pair<int, int> CCADViewWindow::ClientSize() const
 IGLContextBinder* CCADViewWindow::GLBinder()
 {
     return IsShownOnScreen() ? m_binder.get() : nullptr;
+}
+
+IGLContextBinder* CCADViewWindow::OffscreenBinder()
+{
+    if (IsShownOnScreen())
+        return m_binder.get();
+    return CGLAnchorCanvas::ShownBinder();
 }
 
 std::pair<int, int> CCADViewWindow::ClientToScreen(int x, int y) const

@@ -38,6 +38,8 @@ public:
     void Invalidate() override;
     std::pair<int, int> ClientSize() const override;
     IGLContextBinder* GLBinder() override;
+    // The anchor canvas while this window is not shown.
+    IGLContextBinder* OffscreenBinder() override;
     std::pair<int, int> ClientToScreen(int x, int y) const override;
     bool IsModifierDown(ViewModifier key) const override;
     void SetCursor(int cursorId) override;

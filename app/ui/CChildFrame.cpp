@@ -25,6 +25,9 @@ CChildFrame::ViewFactory& Factory()
 // The order in which a command is looked for on the page toolbars.
 constexpr int kSearchOrder[] = {465, 2490, 21030, 21029, 483, 482, 2480, 494};
 
+// The curve visibility and new-curve buttons are menus only.
+constexpr int kMenuOnlyButtons[] = {20640, 20665};
+
 // Menu items of a drop-down are numbered from here by position.
 constexpr int kDropDownItemBase = 30000;
 
@@ -61,6 +64,12 @@ void CChildFrame::CreatePageBars()
         wxAuiToolBar* bar = CreateAuiToolBar(this, resource);
         bar->Hide();
         bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CChildFrame::OnDropDown, this);
+        // Menu buttons without a command of their own open their menu from
+        // the face as well.
+        for (int command : kMenuOnlyButtons)
+            if (bar->FindTool(CommandId(command)))
+                bar->Bind(wxEVT_TOOL, [this, bar](wxCommandEvent& e) { ShowCommandMenu(*bar, e.GetId()); },
+                          CommandId(command));
         bar->Bind(wxEVT_SLIDER, [this](wxCommandEvent& e) {
             if (m_onSlider)
                 m_onSlider(e.GetInt());
@@ -138,6 +147,10 @@ void CChildFrame::OnDropDown(wxAuiToolBarEvent& event)
         if (CommandId(program) == command)
             menu = BuildDropDownMenu(program);
     auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
+    if (!menu && bar && event.IsDropDownClicked()) {
+        ShowCommandMenu(*bar, command);
+        return;
+    }
     if (!menu || !bar) {
         event.Skip();
         return;
@@ -151,6 +164,22 @@ void CChildFrame::OnDropDown(wxAuiToolBarEvent& event)
     for (const auto& [program, content] : m_dropDowns)
         if (CommandId(program) == command)
             m_onProfileChoice(program, chosen - kDropDownItemBase);
+}
+
+void CChildFrame::ShowCommandMenu(wxAuiToolBar& bar, int command)
+{
+    // A command menu's choice is routed by the main frame like any menu
+    // command (view first, then document).
+    std::unique_ptr<wxMenu> menu = BuildCommandMenu(command);
+    if (!menu)
+        return;
+    bar.SetToolSticky(command, true);
+    const int chosen = bar.GetPopupMenuSelectionFromUser(*menu, bar.GetToolRect(command).GetBottomLeft());
+    bar.SetToolSticky(command, false);
+    if (chosen == wxID_NONE)
+        return;
+    wxCommandEvent choice(wxEVT_MENU, chosen);
+    wxPostEvent(wxGetTopLevelParent(this), choice);
 }
 
 void CChildFrame::SetMessageHandler(ECommandTarget target, std::function<long(const SAppMessage&)> handler)

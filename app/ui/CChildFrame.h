@@ -80,6 +80,7 @@ public:
 private:
     void CreatePageBars();
     void OnDropDown(wxAuiToolBarEvent& event);
+    void ShowCommandMenu(wxAuiToolBar& bar, int command);
 
     CDocumentBase* m_doc;
     wxWindow* m_view = nullptr;

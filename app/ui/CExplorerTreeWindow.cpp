@@ -3,10 +3,13 @@
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPen2D.h"
 
+#include <cmath>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -32,11 +35,19 @@ void AppendItems(wxMenu& menu, const std::vector<SExplorerMenuItem>& items, CExp
     }
 }
 
+// Pictures drawn for the screen's density, so they stay sharp on fine screens.
+SExplorerRowStyle StyleFor(const wxWindow* parent)
+{
+    SExplorerRowStyle style;
+    style.pictureScale = std::max(1, static_cast<int>(std::lround(parent->GetContentScaleFactor())));
+    return style;
+}
+
 } // namespace
 
 CExplorerTreeWindow::CExplorerTreeWindow(wxWindow* parent, IExplorerPageHost* pages, IGeoClipboard* clipboard)
     : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxWANTS_CHARS),
-      m_core(std::make_unique<CExplorerPaneCore>(this, pages, clipboard))
+      m_painter(StyleFor(parent)), m_core(std::make_unique<CExplorerPaneCore>(this, pages, clipboard))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetScrollRate(0, m_painter.GetRowHeight());
@@ -47,10 +58,17 @@ CExplorerTreeWindow::CExplorerTreeWindow(wxWindow* parent, IExplorerPageHost* pa
     Bind(wxEVT_CONTEXT_MENU, &CExplorerTreeWindow::OnContextMenu, this);
     Bind(wxEVT_SIZE, &CExplorerTreeWindow::OnSize, this);
     Bind(wxEVT_KEY_DOWN, &CExplorerTreeWindow::OnKeyDown, this);
+    m_editTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (CProjectExplorerEntry* caret = m_core ? m_core->GetCaret() : nullptr)
+            BeginLabelEdit(caret);
+    });
 }
 
 CExplorerTreeWindow::~CExplorerTreeWindow()
 {
+    m_editTimer.Stop();
+    m_editor = nullptr; // destroyed with the window
     // The entries go while the window can still hear about it.
     m_core.reset();
 }
@@ -108,6 +126,9 @@ void CExplorerTreeWindow::EntryInserted(CProjectExplorerEntry&)
 
 void CExplorerTreeWindow::EntryRemoving(CProjectExplorerEntry&)
 {
+    // The entry being renamed went: its edit closes, taking nothing.
+    if (m_editor && m_core && !m_core->GetRenaming())
+        CloseLabelEditor();
     // The row count is read after the entry is gone, at the next paint.
     if (m_redraw)
         CallAfter([this] { RowsChanged(); });
@@ -170,6 +191,83 @@ void CExplorerTreeWindow::OnPaint(wxPaintEvent&)
     }
 }
 
+bool CExplorerTreeWindow::BeginLabelEdit(CProjectExplorerEntry* entry)
+{
+    m_editTimer.Stop();
+    if (m_editor)
+        EndLabelEdit(true);
+    if (!m_core || !m_core->BeginRename(entry))
+        return false;
+    ShowEntry(entry);
+    const std::vector<SExplorerRow> rows = m_core->GetVisibleRows();
+    int index = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].entry == entry)
+            index = static_cast<int>(i);
+    if (index < 0) {
+        m_core->CancelRename(); // in a closed folder
+        return false;
+    }
+    const int h = m_painter.GetRowHeight();
+    const int left = m_painter.TextLeft(rows[static_cast<size_t>(index)].depth) - 2;
+    const int width = std::max(60, GetClientSize().x - left - 2);
+    m_editor = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(entry->GetText()),
+                              wxPoint(left, FirstRowTop() + index * h), wxSize(width, h), wxTE_PROCESS_ENTER);
+    m_editor->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EndLabelEdit(true); });
+    m_editor->Bind(wxEVT_KEY_DOWN, &CExplorerTreeWindow::OnEditorKeyDown, this);
+    m_editor->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        // Leaving the edit keeps the name typed so far, as clicking elsewhere does in any tree.
+        CallAfter([this] {
+            if (!m_editor || m_editor->HasFocus())
+                return;
+            if (m_core->CommitRename(m_editor->GetValue().utf8_string()) == CExplorerPaneCore::ERename::Refused)
+                m_core->CancelRename();
+            CloseLabelEditor();
+        });
+    });
+    m_editor->SelectAll();
+    m_editor->SetFocus();
+    return true;
+}
+
+void CExplorerTreeWindow::OnEditorKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        EndLabelEdit(false);
+        return;
+    }
+    event.Skip();
+}
+
+void CExplorerTreeWindow::EndLabelEdit(bool commit)
+{
+    if (!m_editor)
+        return;
+    if (!commit) {
+        m_core->CancelRename();
+    } else if (m_core->CommitRename(m_editor->GetValue().utf8_string()) == CExplorerPaneCore::ERename::Refused) {
+        m_editor->SetFocus();
+        m_editor->SelectAll();
+        return;
+    }
+    CloseLabelEditor();
+}
+
+void CExplorerTreeWindow::CloseLabelEditor()
+{
+    wxTextCtrl* editor = m_editor;
+    if (!editor)
+        return;
+    m_editor = nullptr;
+    m_core->CancelRename();
+    editor->Hide();
+    // The edit may be inside its own event handler: it goes afterwards.
+    CallAfter([editor] { editor->Destroy(); });
+    SetFocus();
+    Refresh(false);
+}
+
 void CExplorerTreeWindow::OnLeftDown(wxMouseEvent& event)
 {
     SetFocus();
@@ -177,6 +275,9 @@ void CExplorerTreeWindow::OnLeftDown(wxMouseEvent& event)
     CProjectExplorerEntry* entry = EntryAt(event.GetY(), &depth);
     if (!entry)
         return;
+    // A second click on the caret's text renames it, unless it becomes a double click.
+    const bool renameOnPause = entry == m_core->GetCaret() && !event.ShiftDown() &&
+                               event.GetX() >= m_painter.TextLeft(depth) - 2 && entry->CanRename();
     switch (m_painter.HitTest(*entry, depth, event.GetX())) {
     case CExplorerRowPainter::EHit::Expander:
         entry->SetExpanded(!entry->IsExpanded());
@@ -184,6 +285,8 @@ void CExplorerTreeWindow::OnLeftDown(wxMouseEvent& event)
         return;
     case CExplorerRowPainter::EHit::Item:
         m_core->Click(entry, event.ShiftDown());
+        if (renameOnPause)
+            m_editTimer.StartOnce(600);
         return;
     case CExplorerRowPainter::EHit::Nothing:
         return;
@@ -192,6 +295,7 @@ void CExplorerTreeWindow::OnLeftDown(wxMouseEvent& event)
 
 void CExplorerTreeWindow::OnLeftDoubleClick(wxMouseEvent& event)
 {
+    m_editTimer.Stop();
     int depth = 0;
     CProjectExplorerEntry* entry = EntryAt(event.GetY(), &depth);
     if (!entry || m_painter.HitTest(*entry, depth, event.GetX()) != CExplorerRowPainter::EHit::Item)
@@ -256,6 +360,10 @@ void CExplorerTreeWindow::OnKeyDown(wxKeyEvent& event)
         return;
     case WXK_DOWN:
         m_core->SetCaret(rows[static_cast<size_t>(std::min(static_cast<int>(rows.size()) - 1, index + 1))].entry);
+        return;
+    case WXK_F2:
+        if (caret)
+            BeginLabelEdit(caret);
         return;
     case WXK_LEFT:
     case WXK_RIGHT:

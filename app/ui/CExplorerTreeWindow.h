@@ -9,6 +9,9 @@
 #include "app/explorer/CExplorerRowPainter.h"
 
 #include <wx/scrolwin.h>
+#include <wx/timer.h>
+
+class wxTextCtrl;
 
 class CExplorerTreeWindow : public wxScrolledCanvas, public IExplorerTree {
 public:
@@ -21,6 +24,13 @@ public:
     CProjectExplorerEntry* EntryAt(int y, int* depth = nullptr) const;
     // Moves the view so that the row of the entry shows.
     void ShowEntry(const CProjectExplorerEntry* entry);
+
+    // Opens an edit over the entry's text for its new name (F2, or a second,
+    // slow click on the caret's text); false when its name cannot change.
+    // Enter or leaving the edit commits, Escape cancels; a refused name keeps
+    // the edit open.
+    bool BeginLabelEdit(CProjectExplorerEntry* entry);
+    wxTextCtrl* GetLabelEditor() const { return m_editor; }
 
     // IExplorerTree
     void EntryInserted(CProjectExplorerEntry& entry) override;
@@ -42,8 +52,15 @@ private:
     // The virtual size follows the number of rows; then a repaint.
     void RowsChanged();
     int FirstRowTop() const;
+    void EndLabelEdit(bool commit);
+    void CloseLabelEditor();
+    void OnEditorKeyDown(wxKeyEvent& event);
 
     CExplorerRowPainter m_painter;
     bool m_redraw = true;
+    wxTextCtrl* m_editor = nullptr;
+    // A click on the text of the entry that already had the caret: the edit
+    // opens unless a double click follows.
+    wxTimer m_editTimer;
     std::unique_ptr<CExplorerPaneCore> m_core;
 };

@@ -17,6 +17,10 @@ public:
     ~CGLAnchorCanvas() override;
 
     IGLContextBinder& Binder();
+    // The program's anchor (the main frame's), null while there is none.
+    static CGLAnchorCanvas* Current();
+    // Its binder when the context can go current on it now, else null.
+    static IGLContextBinder* ShownBinder();
     // Frees the renderer's shared GL objects once no view has a renderer;
     // false when that was not possible (a view left, or not shown).
     bool ReleaseGLResources();

@@ -22,7 +22,28 @@ CKestrovaPrintout::CKestrovaPrintout(CCADViewWindow& window) : wxPrintout("Kestr
 
 void CKestrovaPrintout::OnPreparePrinting()
 {
-    m_pages = m_window ? m_window->View().GetPrintPageCount() : 1;
+    // The paper is known by now: the report's pages follow its height.
+    const PageGeometry geometry = CurrentPageGeometry();
+    m_pages = m_window ? m_window->View().GetPrintPageCount(&geometry) : 1;
+}
+
+PageGeometry CKestrovaPrintout::CurrentPageGeometry()
+{
+    PageGeometry geometry;
+    GetPageSizePixels(&geometry.pageWidthPx, &geometry.pageHeightPx);
+    GetPageSizeMM(&geometry.pageWidthMm, &geometry.pageHeightMm);
+    // The paper's rectangle starts left of and above the printable area.
+    const wxRect paper = GetPaperRectPixels();
+    geometry.offsetX = -paper.x;
+    geometry.offsetY = -paper.y;
+    const PrintMargins& margins = GetPrintMargins();
+    const double perMmX = geometry.pageWidthMm > 0 ? double(geometry.pageWidthPx) / geometry.pageWidthMm : 0.0;
+    const double perMmY = geometry.pageHeightMm > 0 ? double(geometry.pageHeightPx) / geometry.pageHeightMm : 0.0;
+    geometry.marginLeft = static_cast<int>(margins.left * perMmX);
+    geometry.marginRight = static_cast<int>(margins.right * perMmX);
+    geometry.marginTop = static_cast<int>(margins.top * perMmY);
+    geometry.marginBottom = static_cast<int>(margins.bottom * perMmY);
+    return geometry;
 }
 
 bool CKestrovaPrintout::HasPage(int page)
@@ -47,20 +68,7 @@ bool CKestrovaPrintout::OnPrintPage(int page)
     auto* cr = static_cast<cairo_t*>(gc ? gc->GetNativeContext() : dc->GetHandle());
     if (!cr)
         return false;
-    PageGeometry geometry;
-    GetPageSizePixels(&geometry.pageWidthPx, &geometry.pageHeightPx);
-    GetPageSizeMM(&geometry.pageWidthMm, &geometry.pageHeightMm);
-    // The paper's rectangle starts left of and above the printable area.
-    const wxRect paper = GetPaperRectPixels();
-    geometry.offsetX = -paper.x;
-    geometry.offsetY = -paper.y;
-    const PrintMargins& margins = GetPrintMargins();
-    const double perMmX = geometry.pageWidthMm > 0 ? double(geometry.pageWidthPx) / geometry.pageWidthMm : 0.0;
-    const double perMmY = geometry.pageHeightMm > 0 ? double(geometry.pageHeightPx) / geometry.pageHeightMm : 0.0;
-    geometry.marginLeft = static_cast<int>(margins.left * perMmX);
-    geometry.marginRight = static_cast<int>(margins.right * perMmX);
-    geometry.marginTop = static_cast<int>(margins.top * perMmY);
-    geometry.marginBottom = static_cast<int>(margins.bottom * perMmY);
+    const PageGeometry geometry = CurrentPageGeometry();
 
     cairo_save(cr);
     bool printed;

@@ -4,6 +4,8 @@
 // the print DC inside the margins of the settings. The window may close
 // while a preview still shows the job: its pages then stay empty.
 
+#include "app/view/PageGeometry.h"
+
 #include <wx/print.h>
 #include <wx/weakref.h>
 
@@ -19,6 +21,9 @@ public:
     bool OnPrintPage(int page) override;
 
 private:
+    // The paper, its printable area and the margins of the settings.
+    PageGeometry CurrentPageGeometry();
+
     wxWeakRef<CCADViewWindow> m_window;
     int m_pages = 1;
 };

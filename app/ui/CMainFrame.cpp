@@ -10,6 +10,7 @@
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/COutputWnd.h"
 #include "app/ui/CPropertiesPageHost.h"
+#include "app/ui/CViewPaneHook.h"
 #include "app/ui/CPropertiesWnd.h"
 #include "app/ui/CViewPlaceholder.h"
 #include "app/ui/ProductPicture.h"
@@ -116,6 +117,7 @@ CMainFrame::~CMainFrame()
     // The application lets go of the menus while both bars still exist.
     m_app.OnFrameDestroyed(this);
     m_idleTimer.Stop();
+    m_viewPaneHook.reset();
     m_handlers.clear();
     if (GetDocumentHost() == this)
         SetDocumentHost(nullptr);
@@ -145,8 +147,21 @@ void CMainFrame::CreatePanes()
     m_pageHost->SetPageFactory([](const SExplorerPageRequest& request) {
         return CreatePropertyPage(request.ident, request.geometryUid);
     });
+    m_viewPaneHook = std::make_unique<CViewPaneHook>(*m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); });
     m_explorer = new CExplorerPanel(this, m_pageHost.get());
     m_explorer->SetMinSize(FromDIP(wxSize(220, 200)));
+    // A project's folder shows the colour of its window's tab: the active
+    // window when it shows the project, else the project's first window.
+    m_explorer->GetCore().SetDocumentColorSource([this](std::uint32_t documentId) -> std::uint32_t {
+        auto showsProject = [documentId](CChildFrame* child) {
+            const auto* doc = child ? dynamic_cast<const CCADDocEx*>(child->GetDocument()) : nullptr;
+            return doc && static_cast<std::uint32_t>(doc->GetDocumentId()) == documentId;
+        };
+        CChildFrame* window = GetActiveChild();
+        for (size_t i = 0; !showsProject(window) && i < m_notebook->GetPageCount(); ++i)
+            window = m_notebook->GetChild(i);
+        return showsProject(window) ? m_notebook->GetTabColour(window) : CProjectExplorerEntry::kNoColor;
+    });
     m_aui.AddPane(m_explorer, wxAuiPaneInfo().Name("explorer").Caption(text(31030, "Project explorer")).Left().Layer(1)
                                   .BestSize(FromDIP(wxSize(240, 200))).MinSize(FromDIP(wxSize(120, 100)))
                                   .CloseButton(false).Gripper(false));

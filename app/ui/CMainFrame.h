@@ -38,6 +38,7 @@ class wxAuiToolBar;
 class wxMenuBar;
 class CExplorerPanel;
 class CPropertiesPageHost;
+class CViewPaneHook;
 
 class CMainFrame : public wxFrame, public IDocumentHost {
 public:
@@ -137,6 +138,7 @@ private:
     COutputWnd* m_output = nullptr;
     CExplorerPanel* m_explorer = nullptr;
     std::unique_ptr<CPropertiesPageHost> m_pageHost;
+    std::unique_ptr<CViewPaneHook> m_viewPaneHook; // the views' way to the pane and drop-downs
     std::set<int32_t> m_explorerFolders;
     std::vector<wxAuiToolBar*> m_toolbars;
     wxMenuBar* m_mainMenu = nullptr;

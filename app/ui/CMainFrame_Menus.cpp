@@ -170,16 +170,25 @@ void CMainFrame::OnFrameDropDown(wxAuiToolBarEvent& event)
 {
     // The viewpoint button's arrow offers the predefined viewpoints; the
     // choice is routed like the menu command it is.
+    // Other menu buttons (the isolines) offer their command menus.
     auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
-    if (!bar || event.GetId() != kViewpoints || !event.IsDropDownClicked()) {
+    if (!bar || !event.IsDropDownClicked()) {
         event.Skip();
         return;
     }
-    wxMenu menu;
-    for (int i = 0; i < 12; ++i)
-        menu.Append(kViewpoints + 1 + i, i < 8 ? wxString::FromUTF8(kViewpointNames[i]) : wxString::Format("View %d", i + 1));
+    std::unique_ptr<wxMenu> menu = BuildCommandMenu(event.GetId());
+    if (event.GetId() == kViewpoints) {
+        menu = std::make_unique<wxMenu>();
+        for (int i = 0; i < 12; ++i)
+            menu->Append(kViewpoints + 1 + i,
+                         i < 8 ? wxString::FromUTF8(kViewpointNames[i]) : wxString::Format("View %d", i + 1));
+    }
+    if (!menu) {
+        event.Skip();
+        return;
+    }
     bar->SetToolSticky(event.GetId(), true);
-    const int chosen = bar->GetPopupMenuSelectionFromUser(menu, bar->GetToolRect(event.GetId()).GetBottomLeft());
+    const int chosen = bar->GetPopupMenuSelectionFromUser(*menu, bar->GetToolRect(event.GetId()).GetBottomLeft());
     bar->SetToolSticky(event.GetId(), false);
     if (chosen != wxID_NONE)
         m_router.Route(chosen);

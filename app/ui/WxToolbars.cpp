@@ -4,6 +4,7 @@
 
 #include "Lumo_Basic/strings/StringTable.h"
 
+#include <wx/menu.h>
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 #include <wx/slider.h>
@@ -106,4 +107,19 @@ wxToolBar* CreatePlainToolBar(wxWindow* parent, const SToolbarResource& resource
     }
     bar->Realize();
     return bar;
+}
+
+std::unique_ptr<wxMenu> BuildCommandMenu(int buttonCommand)
+{
+    const std::vector<SCommandMenuItem> items = GetCommandMenu(buttonCommand);
+    if (items.empty())
+        return nullptr;
+    auto menu = std::make_unique<wxMenu>();
+    for (const SCommandMenuItem& item : items) {
+        if (item.command == 0)
+            menu->AppendSeparator();
+        else
+            menu->Append(CommandId(item.command), wxString::FromUTF8(item.text));
+    }
+    return menu;
 }

@@ -3,10 +3,15 @@
 // (a stock picture, else the label's first letters), check and drop-down
 // buttons, and the slider control in its place.
 
+#include "app/shell/CommandMenus.h"
 #include "app/shell/ToolbarResources.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/toolbar.h>
+
+#include <memory>
+
+class wxMenu;
 
 // The caption of a toolbar resource in the UI language.
 wxString ToolbarTitle(const SToolbarResource& resource);
@@ -16,3 +21,7 @@ wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resourc
 
 // The plain toolbar of a property page (no gripper, no borders).
 wxToolBar* CreatePlainToolBar(wxWindow* parent, const SToolbarResource& resource);
+
+// The command menu of a drop-down button (items carry their command ids);
+// null when the button has none.
+std::unique_ptr<wxMenu> BuildCommandMenu(int buttonCommand);

@@ -1,6 +1,8 @@
 #include "app/view/CCADViewEx.h"
+#include "app/view/IViewPaneHook.h"
 
 #include "app/document/CCADDocEx.h"
+#include "app/document/SRoundedProfile.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/profiles/CColorSetup.h"
@@ -36,8 +38,9 @@ CCADViewEx::~CCADViewEx()
     RemoveManagedHandlers();
     if (m_document)
         m_document->RemoveView(this);
-    // The renderer releases its GL objects through the binder it was made
-    // with, which must still be there.
+    // The renderer releases its GL objects through the view's binder, by
+    // the anchor canvas when the window is no longer shown.
+    m_glBinder.SetOffscreen(true);
     m_renderContext.reset();
 }
 
@@ -64,6 +67,8 @@ void CCADViewEx::OnCreate()
 void CCADViewEx::InitialUpdate()
 {
     SetViewMode(m_viewMode);
+    if (IViewPaneHook* hook = GetViewPaneHook())
+        hook->RefreshToolbarDropDowns(0);
     Invalidate();
 }
 
@@ -93,6 +98,9 @@ bool CCADViewEx::SetViewMode(const ViewModeRecord& record)
     UpdatePageBars();
     if (CGeo* geo = GetDisplayedGeometry())
         geo->SetSelected(false);
+    // The page shown belongs to what the old mode showed.
+    if (IViewPaneHook* hook = GetViewPaneHook(); hook && hook->HasPropertiesPage())
+        hook->ClearPropertiesPage();
     if (!(record.caps & CAP_VALUE_TIP) && (m_displayFlags & DISPLAY_ISOLINES) && m_displayFlags != DISPLAY_ISOLINES) {
         m_displayFlags &= ~DISPLAY_ISOLINES;
         Invalidate();
@@ -122,7 +130,10 @@ CGeo* CCADViewEx::GetDisplayedGeometry() const
         const CKaliberplan* plan = m_document->GetPlan();
         return plan ? plan->productBodies.get() : nullptr;
     }
-    // The tool segments of mode 4 join with the tool drawings.
+    if (m_viewMode.mode == VIEWMODE_TOOLS) {
+        CPlanLockGuard lock(*m_document);
+        return GetToolSegments();
+    }
     return nullptr;
 }
 
@@ -207,12 +218,11 @@ void CCADViewEx::Fit2D(int left, int top, int right, int bottom, const int zoomB
         ymin = std::min(0.0, layout.PaperExtentY());
         ymax = std::max(0.0, layout.PaperExtentY());
     } else if (m_viewMode.mode == VIEWMODE_DIGITIZE) {
-        // The sketch joins with the digitising mode; an empty sketch shows
-        // its default area.
-        xmin = 0;
-        xmax = 100;
-        ymin = -100;
-        ymax = 100;
+        SketchExtent(xmin, xmax, ymin, ymax);
+    } else if ((m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS ||
+                m_viewMode.mode == VIEWMODE_ROLLERS) &&
+               Template2DExtent(xmin, xmax, ymin, ymax)) {
+        s = -1; // the drawing's y runs upwards
     }
     const double px = (right - left) / ((xmax + 2) - (xmin - 2));
     if (!(px > 0))
@@ -230,6 +240,29 @@ void CCADViewEx::Fit2D(int left, int top, int right, int bottom, const int zoomB
     m_offset2D.x = (left + right) / 2 - (xmin + xmax) / 2 * m_scale2D;
     m_offset2D.y = (top + bottom) / 2 - s * (ymin + ymax) / 2 * m_scale2D;
     m_offset2D.z = 0;
+}
+
+void CCADViewEx::SketchExtent(double& xmin, double& xmax, double& ymin, double& ymax) const
+{
+    // An empty sketch shows its default area.
+    xmin = 0;
+    xmax = 100;
+    ymin = -100;
+    ymax = 100;
+    const SRoundedProfile* sketch = m_document ? m_document->GetSketcher() : nullptr;
+    if (!sketch || sketch->outline.GetCornerCount() == 0)
+        return;
+    // The drawn half mirrored about the axis: y from -ymax to ymax.
+    const std::vector<QPoint>& corners = sketch->outline.GetCorners();
+    xmin = xmax = corners.front().x;
+    double top = corners.front().y;
+    for (const QPoint& c : corners) {
+        xmin = std::min(xmin, c.x);
+        xmax = std::max(xmax, c.x);
+        top = std::max(top, c.y);
+    }
+    ymin = -top;
+    ymax = top;
 }
 
 void CCADViewEx::CreateMassDisDiagram()
@@ -285,6 +318,8 @@ void CCADViewEx::OnDocumentClosing()
     m_document->RemoveView(this);
     m_document = nullptr;
     m_diagram.reset();
+    m_toolSegments.reset();
+    m_activeTool = 0;
     m_hoverUid = 0;
     m_pressUid = 0;
     m_buttons = 0;

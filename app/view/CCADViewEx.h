@@ -6,9 +6,12 @@
 //
 // Split by topic: CCADViewEx.cpp (modes, fitting, document and events),
 // _Paint (the frame), _Navigate (mouse and keys), _Pick (picking and
-// selection), _Commands (view commands and their update state).
+// selection), _Commands (view commands and their update state), _Tools (the
+// tool page and the 2D pass drawings), _SpineLine (spine-line digitising),
+// _Digitize, _Image, _Print, _Iso, _Overlay, _Intro.
 
 #include "app/document/IDocView.h"
+#include "app/view/CViewGLBinder.h"
 #include "app/view/CViewSketcherHost.h"
 #include "app/view/IViewHost.h"
 #include "app/view/PageGeometry.h"
@@ -27,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CCADDocEx;
 class CColorSetupChangedEvent;
@@ -40,6 +44,8 @@ class CGlobalSettingChangedEvent;
 class CGLRenderContext;
 class CMassDisDiagram;
 class CProjectSettingsChangedEvent;
+class CSurface;
+class C2DContainer;
 class ISketchDialogs;
 struct DRAW_DESC;
 
@@ -150,6 +156,26 @@ public:
     bool UpdateHover(SViewPoint p);
     uint64_t GetHoverUid() const { return m_hoverUid; }
 
+    // ---- spine-line digitising (CCADViewEx_SpineLine.cpp) ------------------------
+    // The mouse tool that spine-line digitising runs as.
+    static constexpr int TOOL_SPINE_LINE = 7;
+    // Sets the mouse tool (the interaction mode: 0 none, 1-6 diagram tools,
+    // 7 spine-line digitising, ...) and, when `subMode` is not 0 and the
+    // view shows the CAD or the digitising page, the navigation state
+    // (5: points placed by clicks, with the cross-hair). Nothing for a view
+    // whose document is closed.
+    void SetInteractionMode(int mouseTool, int subMode = 0);
+    // The spine-line page's "Digitize": SetInteractionMode(7, 5). Each left
+    // click on the CAD page then adds a spine point, a right click makes
+    // them the spine line and shows its page.
+    void StartSpineLineDigitizing();
+    // A left click while digitising: the point on the screen plane through
+    // the model's centre joins the sketch; false without a mass distribution.
+    bool AddSpineLinePoint(SViewPoint p);
+    // The right click that ends digitising: a sketch of two or more points
+    // becomes the spine line and its page shows; else the pane is emptied.
+    void FinishSpineLine();
+
     // ---- commands (CCADViewEx_Commands.cpp) ------------------------------------------
     // Carries out a view command; false when the view has none of that id
     // or it does not apply now.
@@ -196,6 +222,15 @@ public:
     // The colour bar with its limits at the edge the settings name, while
     // iso colours show.
     void DrawIsoLegend(CGraphics2D& g, const SInterface& surface);
+    // The value under the cursor as the tooltip ("12.5 mm", "3.0°") while
+    // iso colours show in the 3D picture and no button or key is held;
+    // whether the tooltip shows.
+    bool UpdateIsoValueTip(unsigned keyFlags, SViewPoint p);
+    // Whether the current page wants a tooltip at all: the diagram when it
+    // has one, the sketch page, and iso values in the 3D picture.
+    bool IsToolTipWanted() const;
+    // "%.1f" and the unit of the mode: a blank before it, none before "°".
+    static std::string IsoValueTipText(double value, int mode);
 
     // ---- overlay (CCADViewEx_Overlay.cpp) ------------------------------------------------
     // Of black and white, the one farther from the colour (white for black
@@ -210,11 +245,15 @@ public:
     static SScaleBar ScaleBarFor(int pixels, double world);
     // "7.3 mm" below ten, else "240 mm".
     static std::string ScaleBarLabel(double value);
+    // A model point in pixels of a width x height picture of the camera
+    // (top left 0, 0).
+    SPointF ProjectToClient(const CVertex& world, int width, int height) const;
 
     // ---- printing (CCADViewEx_Print.cpp) -------------------------------------------------
     // Pages of a print of the current page: one per sheet page on the
-    // drawing sheet, else one.
-    int GetPrintPageCount();
+    // drawing sheet, the report's pages on the paper given on the
+    // information page, else one.
+    int GetPrintPageCount(const PageGeometry* page = nullptr);
     // Prints page `index` (from 0) of the current page inside the margins:
     // the drawing sheet as vectors, the 3D picture rendered at 10 pixels a
     // printable millimetre, other pages at the printable size, each scaled
@@ -239,6 +278,15 @@ public:
     bool IsIntroPlaying() const;
     const CIntroPlayback* GetIntroPlayback() const { return m_intro.get(); }
 
+    // ---- tool segments and 2D pass drawings (CCADViewEx_Tools.cpp) -------------------
+    // The template kind of the 2D drawing a page shows: the plan page's
+    // cross section or side view, the tool page's tool views (flat or round
+    // segments); 0 for none.
+    static int TemplateKindForView(int mode, uint32_t drawing2DFlags, int planView2D, int toolView2D);
+    // The groove section proxy flags of the marked pass from the current
+    // view setup.
+    static int ToolProxyFlags();
+
     // ---- state (read by tests, the frame and the pages) ------------------------------
     uint8_t GetNavState() const { return m_navState; }
     int GetActiveTool() const { return m_activeTool; }
@@ -256,6 +304,9 @@ public:
 protected:
     // The first record of the class (CKestrovaView starts in mode 3).
     void SetInitialRecord(const ViewModeRecord& record) { m_viewMode = record; }
+    // Gives one displayed surface the values of the iso mode; false when it
+    // got none (it is then left out until the mode changes).
+    virtual bool ComputeIsoValuesOf(CSurface& surface, int mode);
 
 private:
     // Paint
@@ -273,11 +324,28 @@ private:
     // navigation state, at the cursor.
     void DrawNavigationFeedback(CGraphics2D& g, const SInterface& surface);
     void DrawScaleBar(CGraphics2D& g, const SInterface& surface);
+    // Marks (CCADViewEx_Marks.cpp): "cold" or "warm" in its colour at the
+    // top right corner; the flag with the pass number at the selected pass
+    // of the plan; the spine line's corner points, the rounded line and a
+    // spine line being sketched on the CAD page.
+    void DrawColdWarmBadge(CGraphics2D& g, const SInterface& surface, bool cold);
+    void DrawPassFlag(CGraphics2D& g, const SInterface& surface);
+    void DrawSpineLineOverlay(CGraphics2D& g, const SInterface& surface);
     // A colour of the surface's colour setup (printer or screen).
     ARGB OverlayColor(const SInterface& surface, int colorType) const;
+    // Printed page `number` (from 1) of the plan's report on that paper.
+    void BuildPrintedInfoPage(C2DContainer& container, CGraphics2D& g, const PageGeometry& page, int number);
+    // The diagram as vectors onto a printed page of width x height pixels.
+    bool PrintDiagram(CGraphics2D& g, const PageGeometry& page, int width, int height);
     // Fills and lays out the drawing sheet when it has no pages yet; the
     // number of pages.
     uint32_t PrepareSheet();
+    // The area the digitising page fits: the sketch's corners, mirrored
+    // about the axis, or x 0..100, y -100..100 without any.
+    void SketchExtent(double& xmin, double& xmax, double& ymin, double& ymax) const;
+    // The box of the 2D pass or tool drawing shown (with its dimension
+    // texts); false when there is none.
+    bool Template2DExtent(double& xmin, double& xmax, double& ymin, double& ymax);
     // The mass-distribution diagram of mode 6, made anew at each fit.
     void CreateMassDisDiagram();
     // Runs the active diagram tool with a phase (0 move, 1 click, 2 end);
@@ -287,6 +355,19 @@ private:
     // tool or panning is under way and the cursor is inside the range.
     void UpdateDiagramTip(unsigned flags, SViewPoint p);
     CGeoProxy* GetMarkedPassProxy() const;
+    // Tool segments: the selected pass's roll segments (plan lock held by
+    // the caller), rebuilt when the plan's bodies, the pass or the shown
+    // halves change.
+    CGeo* GetToolSegments() const;
+    CGeoProxy* GetToolPassProxy() const;
+    void ShowViewSetupMenu(SViewPoint p);
+    bool ChooseViewSetup(int id);
+    void DrawTemplate2D(const SInterface& surface);
+    // The current view setup's name at the top right of the 3D tool page.
+    void DrawViewSetupName(CGraphics2D& g, const SInterface& surface);
+    // Every product drops its cached tool drawings (flat and round segments
+    // are drawn differently).
+    void DropToolTemplates();
     // Digitising
     void DrawDigitizePage(const SInterface& surface);
     void DrawDigitizeGrid(CGraphics2D& g, const SInterface& surface, unsigned colorSetup);
@@ -355,6 +436,18 @@ private:
     std::unique_ptr<CAnimation> m_introAnimation;
     std::unique_ptr<CGroupArray> m_introScene;
 
+    struct SToolSegmentsKey {
+        const void* plan = nullptr;
+        uint64_t generation = 0;
+        int product = -1;
+        int halves = 0;
+        bool operator==(const SToolSegmentsKey&) const = default;
+    };
+    mutable std::unique_ptr<CGroupArray> m_toolSegments;
+    mutable SToolSegmentsKey m_toolSegmentsKey;
+
+    // Before the renderer, which releases its GL objects through it.
+    CViewGLBinder m_glBinder{m_host};
     std::unique_ptr<CGLRenderContext> m_renderContext;
     std::unique_ptr<CMassDisDiagram> m_diagram;
     CImage2D m_overlay{1, 1};
@@ -365,6 +458,13 @@ private:
     // token tells queued tasks whether the view still exists.
     bool m_isoTaskQueued = false;
     bool m_isoBatchRunning = false;
+    // Surfaces that could not take the values of m_isoSkipMode (a CAD
+    // surface in a rolling mode), so that idle work does not retry them.
+    std::vector<uint64_t> m_isoSkipped;
+    int m_isoSkipMode = 0;
+    // The value tooltip: the last position asked and what was found there.
+    SViewPoint m_isoTipPoint{-1, -1};
+    bool m_isoTipValid = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     int m_frameCount = 0;
 };

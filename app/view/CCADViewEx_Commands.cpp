@@ -4,6 +4,7 @@
 // enabled state and check mark of each.
 
 #include "app/view/CCADViewEx.h"
+#include "app/view/IViewPaneHook.h"
 
 #include "app/document/CCADDocEx.h"
 
@@ -52,6 +53,27 @@ int IsoModeOfCommand(int id)
     return 0;
 }
 
+// The toolbar drop-downs a page shows, refilled before the page appears:
+// the profile lists may have changed while another page was shown.
+void RefreshDropDownsOfMode(int mode)
+{
+    IViewPaneHook* hook = GetViewPaneHook();
+    if (!hook)
+        return;
+    switch (mode) {
+    case VIEWMODE_PLAN: hook->RefreshToolbarDropDowns(2495); break;
+    case VIEWMODE_TOOLS:
+        hook->RefreshToolbarDropDowns(33184);
+        hook->RefreshToolbarDropDowns(33185);
+        break;
+    case VIEWMODE_DIAGRAM:
+        hook->RefreshToolbarDropDowns(20669);
+        hook->RefreshToolbarDropDowns(20626);
+        break;
+    default: break;
+    }
+}
+
 void PostIsoModeChanged()
 {
     CEventManager::GetInstance().PostEvent(std::make_unique<CGlobalSettingChangedEvent>(1, 0));
@@ -74,8 +96,11 @@ bool CCADViewEx::OnCommand(int id)
         }
         if (record.mode == VIEWMODE_CAD)
             m_show2D = false;
+        RefreshDropDownsOfMode(record.mode);
         return SetViewMode(record);
     }
+    if (id >= CMD_VIEW_SETUP_FIRST && id <= CMD_VIEW_SETUP_LAST)
+        return ChooseViewSetup(id);
     if (const uint32_t bit = StyleBitOf(id)) {
         // The last remaining style stays on.
         if (m_displayFlags != bit) {
@@ -140,7 +165,7 @@ bool CCADViewEx::OnCommand(int id)
         case 33180: m_toolView2D = 5; break;
         case 33181: m_toolView2D = 6; break;
         case 33182: m_toolView2D = 7; break;
-        case 33183: m_drawing2DFlags ^= 0x10; break;
+        case 33183: m_drawing2DFlags ^= 0x10; DropToolTemplates(); break;
         case 33191: m_drawing2DFlags ^= 0x04; break;
         case 33192: m_drawing2DFlags ^= 0x08; break;
         case 33193: m_drawing2DFlags ^= 0x01; break;

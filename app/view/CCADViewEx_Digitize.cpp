@@ -231,6 +231,7 @@ void CCADViewEx::DrawDigitizePage(const SInterface& surface)
         m_sketchBackground.DrawCalibrationLines(g);
     }
     DrawDigitizeGrid(g, surface, colorSetup);
+    DrawColdWarmBadge(g, surface, GetGlobalSettings().coldWarm != 0);
 
     g.TranslateTransform(float(m_offset2D.x), float(m_offset2D.y));
     g.ScaleTransform(float(m_scale2D), float(m_scale2D));

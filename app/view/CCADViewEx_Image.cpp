@@ -39,7 +39,9 @@ bool CCADViewEx::RenderToImage(CImage2D& image, int width, int height, std::stri
         SetError(error, "The image size " + std::to_string(width) + " x " + std::to_string(height) + " is empty.");
         return false;
     }
-    if (m_inFrame || !EnsureRenderContext() || !m_host.GLBinder() || !m_host.GLBinder()->MakeCurrent()) {
+    // A view on a hidden tab renders through the anchor canvas.
+    m_glBinder.SetOffscreen(true);
+    if (m_inFrame || !EnsureRenderContext() || !m_glBinder.MakeCurrent()) {
         SetError(error, "The view cannot render now.");
         return false;
     }

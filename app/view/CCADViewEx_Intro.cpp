@@ -26,8 +26,8 @@ bool CCADViewEx::PlayIntro(double now)
     if (!m_document)
         return false;
     // The disc's colour texture needs the context current while it is made.
-    if (IGLContextBinder* binder = m_host.GLBinder())
-        binder->MakeCurrent();
+    m_glBinder.SetOffscreen(!m_host.GLBinder());
+    m_glBinder.MakeCurrent();
     return PlayIntro(std::unique_ptr<CGroupArray>(CIntroScene::BuildIntroAnimation()), now);
 }
 

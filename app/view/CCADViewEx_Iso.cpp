@@ -6,6 +6,8 @@
 
 #include "app/view/IsoRamp.h"
 
+#include "app/document/CCADDocEx.h"
+
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "geometry/core/CGeo.h"
@@ -15,35 +17,60 @@
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPen2D.h"
 #include "platform/gfx2d/CSolidBrush.h"
+#include "render/CGLRenderContext.h"
 #include "render/CIsoTextureMap.h"
 #include "render/IsoColors.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The first displayed surface still lacking the values of the mode.
-CSurface* NextSurfaceWithoutValues(CGeo& shown, int mode)
+// The first displayed surface still lacking the values of the mode, leaving
+// out those known to get none.
+CSurface* NextSurfaceWithoutValues(CGeo& shown, int mode, const std::vector<uint64_t>& skipped)
 {
-    const CGeo* found = shown.FindIf([mode](const CGeo* e) {
+    const CGeo* found = shown.FindIf([mode, &skipped](const CGeo* e) {
         const auto* surface = dynamic_cast<const CSurface*>(e);
-        return surface && surface->CanShowIsoValues(mode);
+        return surface && surface->CanShowIsoValues(mode) &&
+               std::find(skipped.begin(), skipped.end(), surface->GetUID()) == skipped.end();
     });
     return const_cast<CSurface*>(dynamic_cast<const CSurface*>(found));
 }
 
+// The plan's bodies are rebuilt by the worker: while they are walked or
+// coloured the plan lock is held (it is recursive, a frame may hold it).
+std::unique_ptr<CPlanLockGuard> LockPlanOf(CCADDocEx* document, int mode)
+{
+    if (document && (mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS))
+        return std::make_unique<CPlanLockGuard>(*document);
+    return nullptr;
+}
+
 } // namespace
+
+bool CCADViewEx::ComputeIsoValuesOf(CSurface& surface, int mode)
+{
+    surface.ComputeIsoValues(mode);
+    return !surface.CanShowIsoValues(mode);
+}
 
 void CCADViewEx::UpdateIsoColors()
 {
     const int mode = GetIsoColorSettings().isoMode;
     if (mode == 0 || !(m_displayFlags & DISPLAY_ISOLINES) || m_isoTaskQueued)
         return;
+    if (mode != m_isoSkipMode) {
+        m_isoSkipped.clear();
+        m_isoSkipMode = mode;
+    }
+    const auto planLock = LockPlanOf(m_document, m_viewMode.mode);
     CGeo* shown = GetDisplayedGeometry();
-    if (!shown || !NextSurfaceWithoutValues(*shown, mode))
+    if (!shown || !NextSurfaceWithoutValues(*shown, mode, m_isoSkipped))
         return;
     if (!m_isoBatchRunning) {
         // A new round of values: the range seen starts afresh.
@@ -63,15 +90,20 @@ void CCADViewEx::UpdateIsoColors()
 bool CCADViewEx::ComputeNextIsoValues()
 {
     const int mode = GetIsoColorSettings().isoMode;
+    const auto planLock = LockPlanOf(m_document, m_viewMode.mode);
     CGeo* shown = GetDisplayedGeometry();
     if (mode == 0 || !(m_displayFlags & DISPLAY_ISOLINES) || !shown) {
         m_isoBatchRunning = false;
         return false;
     }
-    CSurface* surface = NextSurfaceWithoutValues(*shown, mode);
-    if (surface)
-        surface->ComputeIsoValues(mode);
-    if (!NextSurfaceWithoutValues(*shown, mode)) {
+    if (mode != m_isoSkipMode) {
+        m_isoSkipped.clear();
+        m_isoSkipMode = mode;
+    }
+    CSurface* surface = NextSurfaceWithoutValues(*shown, mode, m_isoSkipped);
+    if (surface && !ComputeIsoValuesOf(*surface, mode))
+        m_isoSkipped.push_back(surface->GetUID());
+    if (!NextSurfaceWithoutValues(*shown, mode, m_isoSkipped)) {
         m_isoBatchRunning = false;
         ApplyIsoRamp();
     }
@@ -155,7 +187,7 @@ void CCADViewEx::DrawIsoLegend(CGraphics2D& g, const SInterface& surface)
     if (const auto it = modes.find(settings.isoMode); it == modes.end())
         title = "NN";
     else if (it->second.nameId != 0)
-        title = LoadResourceString(static_cast<uint32_t>(it->second.nameId));
+        title = LoadIsoModeName(it->second);
     const std::string graduation = steps ? "discrete" : "continuous";
     if (horizontal) {
         g.DrawString(title + " - " + graduation, font, black, SPointF{float(x0 - 3), float(y0 - 24)});
@@ -170,4 +202,49 @@ void CCADViewEx::DrawIsoLegend(CGraphics2D& g, const SInterface& surface)
                                       : SPointF{float(x1 + 4), float(y1 - 6 - f * (y1 - y0))};
         g.DrawString(labels[i], font, black, at);
     }
+}
+
+bool CCADViewEx::IsToolTipWanted() const
+{
+    switch (m_viewMode.mode) {
+    case VIEWMODE_DIAGRAM: return m_diagram != nullptr;
+    case VIEWMODE_DIGITIZE: return m_show2D;
+    default:
+        return (m_displayFlags & DISPLAY_ISOLINES) && (m_viewMode.caps & CAP_VALUE_TIP) &&
+               (m_viewMode.caps & CAP_CAMERA_3D) && Is3DState() && GetIsoColorSettings().isoMode != 0;
+    }
+}
+
+bool CCADViewEx::UpdateIsoValueTip(unsigned keyFlags, SViewPoint p)
+{
+    const unsigned held = MK_LEFT | MK_RIGHT | MK_MIDDLE | MK_SHIFT_KEY | MK_CONTROL_KEY;
+    const bool wanted = !(keyFlags & held) && m_renderContext && m_viewMode.mode != VIEWMODE_DIAGRAM &&
+                        m_viewMode.mode != VIEWMODE_DIGITIZE && IsToolTipWanted();
+    if (!wanted) {
+        // Only a value tip of ours is taken down; other tips are left alone.
+        if (m_isoTipValid)
+            m_host.SetTip({});
+        m_isoTipValid = false;
+        m_isoTipPoint = {-1, -1};
+        return false;
+    }
+    if (!(p == m_isoTipPoint)) {
+        m_isoTipPoint = p;
+        // The value target of the last frame (empty where no surface lies).
+        const SIsoRecord record = m_renderContext->ReadIsoValueAt(p.x, p.y);
+        const bool was = m_isoTipValid;
+        m_isoTipValid = record.flag > 0.0f;
+        if (m_isoTipValid)
+            m_host.SetTip(IsoValueTipText(record.value, GetIsoColorSettings().isoMode));
+        else if (was)
+            m_host.SetTip({});
+    }
+    return m_isoTipValid;
+}
+
+std::string CCADViewEx::IsoValueTipText(double value, int mode)
+{
+    char number[64];
+    std::snprintf(number, sizeof number, "%.1f", value);
+    return number + IsoUnitSuffix(mode);
 }

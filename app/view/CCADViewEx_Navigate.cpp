@@ -116,6 +116,14 @@ void CCADViewEx::OnRButtonDown(unsigned, SViewPoint p)
     m_buttons |= 0x2;
     if (!m_document)
         return;
+    if (m_activeTool == TOOL_SPINE_LINE && m_viewMode.mode != VIEWMODE_CAD) {
+        // Spine points are placed on the CAD page only: elsewhere (the
+        // digitising page) the right press just ends the tool.
+        m_activeTool = 0;
+        m_navState = 1;
+        Invalidate();
+        return;
+    }
     if (m_viewMode.mode == VIEWMODE_DIGITIZE) {
         OnDigitizeRButtonDown(p);
         return;
@@ -213,8 +221,11 @@ void CCADViewEx::OnMouseMove(unsigned flags, SViewPoint p)
                 moved = m_renderContext->RotateBy(dx, dy, 1.0);
             else if (m_renderContext && (flags & MK_MIDDLE))
                 moved = m_renderContext->PanBy(dx, dy, 1.0);
-            else if (!(flags & (MK_LEFT | MK_MIDDLE | MK_RIGHT)) && UpdateHover(p))
-                Invalidate();
+            else if (!(flags & (MK_LEFT | MK_MIDDLE | MK_RIGHT))) {
+                if (UpdateHover(p))
+                    Invalidate();
+                UpdateIsoValueTip(flags, p);
+            }
             if (moved) {
                 m_renderContext->InvalidatePickCache();
                 m_renderContext->UploadMatrices();

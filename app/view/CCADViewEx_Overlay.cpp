@@ -5,6 +5,7 @@
 #include "app/view/CCADViewEx.h"
 
 #include "Lumo_Basic/profiles/CColorSetup.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
 #include "platform/gfx2d/CFont2D.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPen2D.h"
@@ -157,3 +158,4 @@ ARGB CCADViewEx::OverlayColor(const SInterface& surface, int colorType) const
         surface.UsesPrinterColors() ? lumo::CColorSetup::USED_FOR_PRINTER : lumo::CColorSetup::USED_FOR_SCREEN));
     return FromColorRef(PassColor(desc, colorType));
 }
+

@@ -68,10 +68,9 @@ bool CCADViewEx::EnsureRenderContext()
 {
     if (m_renderContext)
         return true;
-    IGLContextBinder* binder = m_host.GLBinder();
-    if (!binder)
+    if (!m_glBinder.Target())
         return false;
-    m_renderContext = CGLRenderContext::Create(*binder);
+    m_renderContext = CGLRenderContext::Create(m_glBinder);
     if (!m_renderContext)
         return false;
     ApplyLightIntensity();
@@ -86,6 +85,11 @@ bool CCADViewEx::EnsureRenderContext()
 
 std::unique_ptr<CGLRenderContext> CCADViewEx::TakeRenderContext()
 {
+    // The view's binder goes with the view: the renderer keeps the window's.
+    if (m_renderContext) {
+        if (IGLContextBinder* window = m_host.GLBinder())
+            m_renderContext->SetBinder(*window);
+    }
     return std::move(m_renderContext);
 }
 
@@ -94,6 +98,7 @@ void CCADViewEx::AdoptRenderContext(std::unique_ptr<CGLRenderContext> renderCont
     m_renderContext = std::move(renderContext);
     if (!m_renderContext)
         return;
+    m_renderContext->SetBinder(m_glBinder);
     CGLCameraState& camera = m_renderContext->Camera();
     m_renderContext->SetRotation(1, 2, 0, 0);
     camera.zoom = 1.0;
@@ -122,6 +127,10 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     if (!surface.graphics || m_inFrame)
         return false;
     CFrameScope scope(*this, m_inFrame);
+    // An image or a page is drawn through the window when it is shown, else
+    // through the anchor canvas, and never presented.
+    const bool screen = surface.graphics->GetTarget() == CGraphics2D::ETarget::Window;
+    m_glBinder.SetOffscreen(!screen);
     if (!EnsureRenderContext())
         return false;
     CGLRenderContext& rc = *m_renderContext;
@@ -134,7 +143,6 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     desc.flags = (m_showHidden ? DRAW_HIDDEN_TOO : 0) | ((m_displayFlags & DISPLAY_SHADED) ? DRAW_SHADED_SHOWN : 0);
     desc.renderContext = &rc;
 
-    const bool screen = surface.graphics->GetTarget() == CGraphics2D::ETarget::Window;
     if (!rc.BeginFrame())
         return false;
 
@@ -245,8 +253,14 @@ void CCADViewEx::DrawScene(DRAW_DESC& desc)
 
 CGeoProxy* CCADViewEx::GetMarkedPassProxy() const
 {
-    if (!m_document || m_viewMode.mode != VIEWMODE_PLAN || !Is3DState())
-        return nullptr; // the tool segments (mode 4) and sketch markers (mode 9) join with their modes
+    if (!m_document || !Is3DState())
+        return nullptr;
+    if (m_viewMode.mode == VIEWMODE_TOOLS) {
+        CPlanLockGuard lock(*m_document);
+        return GetToolPassProxy();
+    }
+    if (m_viewMode.mode != VIEWMODE_PLAN)
+        return nullptr; // the sketch markers (mode 9) are drawn by the sketch page
     CPlanLockGuard lock(*m_document);
     CKaliberplan* plan = m_document->GetPlan();
     if (!plan)
@@ -334,6 +348,8 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         DrawInfoPage(surface);
     if (m_viewMode.mode == VIEWMODE_DIGITIZE)
         DrawDigitizePage(surface);
+    if ((m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS) && m_show2D)
+        DrawTemplate2D(surface);
     if (m_viewMode.mode == VIEWMODE_DIAGRAM && m_diagram) {
         m_overlayTransparent = false;
         CGraphics2D g(m_overlay);
@@ -352,7 +368,12 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     DrawNavigationFeedback(g, surface);
     if (m_overlayTransparent && Is3DState()) {
         DrawScaleBar(g, surface);
+        DrawViewSetupName(g, surface);
         DrawIsoLegend(g, surface);
+        if (m_viewMode.mode == VIEWMODE_CAD)
+            DrawSpineLineOverlay(g, surface);
+        else if (m_viewMode.mode == VIEWMODE_PLAN)
+            DrawPassFlag(g, surface);
     }
 }
 
@@ -366,7 +387,9 @@ void CCADViewEx::DrawInfoPage(const SInterface&)
     SInfoViewContext context;
     context.graphics = &g;
     m_document->CreateInfoView(page, context);
+    // Measured, then laid out: the rows one below the other.
     page.Measure(g, DrawContext2D{});
+    page.UpdateLayout(g);
     m_infoHeight = static_cast<int>(page.GetSize().height);
     m_infoScroll = std::clamp(m_infoScroll, 0, std::max(m_infoHeight - m_overlay.GetHeight(), 0));
     g.TranslateTransform(0.0f, float(-m_infoScroll));

@@ -2,6 +2,7 @@
 // select, the hover highlight, the context menus and the selection commands.
 
 #include "app/view/CCADViewEx.h"
+#include "app/view/IViewPaneHook.h"
 
 #include "app/document/CCADDocEx.h"
 
@@ -252,6 +253,8 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
                 ident.index1 = -1;
                 CSelectionEvent event(ident);
                 CEventManager::GetInstance().SendEvent(event);
+            } else if (IViewPaneHook* hook = GetViewPaneHook()) {
+                hook->ClearPropertiesPage(); // a click beside every curve
             }
             Invalidate();
         }
@@ -261,10 +264,11 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
         OnDigitizeLButtonUp(p);
         return;
     }
-    // Spine-line sketching, the plan's bodies, the diagram and the
-    // digitising tools answer in their own modes.
-    if ((mode == VIEWMODE_CAD && m_activeTool == 7) || mode == VIEWMODE_DIAGRAM || mode == VIEWMODE_DIGITIZE ||
-        mode == VIEWMODE_SHEET)
+    if (mode == VIEWMODE_CAD && m_activeTool == TOOL_SPINE_LINE) {
+        AddSpineLinePoint(p);
+        return;
+    }
+    if (mode == VIEWMODE_SHEET)
         return;
     if (mode == VIEWMODE_PLAN && onEntity && SelectPlanItem(m_pressUid))
         return;
@@ -310,6 +314,10 @@ void CCADViewEx::OnRButtonUp(unsigned, SViewPoint p)
     m_buttons &= ~0x2u;
     if (!m_document)
         return;
+    if (m_viewMode.mode == VIEWMODE_CAD && m_activeTool == TOOL_SPINE_LINE) {
+        FinishSpineLine(); // no menu: the right click ends the sketch
+        return;
+    }
     ShowContextMenu(p);
 }
 
@@ -354,6 +362,9 @@ void CCADViewEx::ShowContextMenu(SViewPoint p)
                    {33193, "Show segment break points", (m_drawing2DFlags & 0x01) != 0, {}},
                    {33194, "Show dimensioning", (m_drawing2DFlags & 0x02) != 0, {}},
                    {33183, "Flat tool segment", (m_drawing2DFlags & 0x10) != 0, {}}}}};
+    } else if (mode == VIEWMODE_TOOLS && Is3DState()) {
+        ShowViewSetupMenu(p);
+        return;
     } else if (mode == VIEWMODE_SHEET) {
         items = {{33187, "First page", false, {}},
                  {33188, "Previous page", false, {}},

@@ -10,4 +10,10 @@ public:
 
     // Modes 1, 2, 3, 6, 8 and 9.
     bool IsModeAvailable(const ViewModeRecord& record) const override;
+
+protected:
+    // A body of the plan takes its values from its product (the rolling
+    // quantities along the passes as well as the surface's own); any other
+    // surface computes its own quantities and gets none of the rolling ones.
+    bool ComputeIsoValuesOf(CSurface& surface, int mode) override;
 };

@@ -32,6 +32,10 @@ public:
     // The binder of the process's GL context on this window; null while the
     // window cannot draw (not shown).
     virtual IGLContextBinder* GLBinder() = 0;
+    // A binder on which the context goes current even while this window is
+    // not shown (the program's 1 x 1 anchor canvas): images, prints and
+    // other GL work of a view on a hidden tab. Null when there is none.
+    virtual IGLContextBinder* OffscreenBinder() { return GLBinder(); }
     // Screen position of a client point (the view remembers where the cursor
     // was across all views).
     virtual std::pair<int, int> ClientToScreen(int x, int y) const = 0;

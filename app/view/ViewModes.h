@@ -83,6 +83,9 @@ enum ViewCommand : int {
     CMD_SHEET_PREVIOUS_PAGE = 33188,
     CMD_SHEET_NEXT_PAGE = 33189,
     CMD_SHEET_LAST_PAGE = 33190,
+    // The view setups of the tool page's menu, one id each (at most 15).
+    CMD_VIEW_SETUP_FIRST = 20900,
+    CMD_VIEW_SETUP_LAST = 20914,
     // The geometry context menu's commands (the document carries them out).
     CMD_GEO_VISIBLE = 19011,
 };

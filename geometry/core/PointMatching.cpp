@@ -8,6 +8,7 @@
 // turns into a linear search per point wherever many points project alike:
 // points off a curved sheet, a line across its box diagonal.
 
+#include "geometry/core/CNearestPointIndex.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/DenseMatrix.h"
 #include "geometry/core/Line3D.h"
@@ -398,32 +399,50 @@ void CVertexArray::SortedKeys(int mode, std::vector<KeyIndexPair>& keys, std::ve
         SortKeyThenIndex(keys.data(), keys.size());
 }
 
-int CVertexArray::MatchNearestPoints(const CVertexArray& other, std::vector<int>& out) const
+struct CNearestPointIndex::SImpl {
+    explicit SImpl(const CVertexArray& points)
+        : m(points.size()),
+          u(UnitBoxDiagonal(points)),
+          sorted(points.SortedKeys(6, u)),
+          tree(points.Points(), sorted)
+    {
+        // NaN keys sort last and are never greater than anything: the start
+        // search looks only at the numbers before them.
+        std::size_t finite = 0;
+        while (finite < m && !std::isnan(sorted[finite].key))
+            ++finite;
+        searchEnd = m == 0 ? 0 : std::min(finite, m - 1);
+    }
+
+    std::size_t m;
+    CVektor u;
+    std::vector<KeyIndexPair> sorted;
+    NearestSiteTree tree;
+    std::size_t searchEnd = 0;
+};
+
+CNearestPointIndex::CNearestPointIndex(const CVertexArray& points) : m_impl(std::make_unique<SImpl>(points)) {}
+
+CNearestPointIndex::~CNearestPointIndex() = default;
+
+int CNearestPointIndex::Match(const CVertexArray& query, std::vector<int>& out) const
 {
-    const std::size_t n = m_points.size();
+    const std::size_t n = query.size();
     if (n == 0)
         return -1;
-    const std::size_t m = other.size();
+    const SImpl& index = *m_impl;
+    const std::size_t m = index.m;
     if (m == 0) {
         out.assign(n, -1);
         return -1;
     }
-    const CVektor u = UnitBoxDiagonal(other);
-    const std::vector<KeyIndexPair> sorted = other.SortedKeys(6, u);
-    const NearestSiteTree tree(other.m_points, sorted);
-
-    // NaN keys sort last and are never greater than anything: the start
-    // search looks only at the numbers before them.
-    std::size_t finite = 0;
-    while (finite < m && !std::isnan(sorted[finite].key))
-        ++finite;
-    const std::size_t searchEnd = std::min(finite, m - 1);
-
+    const std::vector<KeyIndexPair>& sorted = index.sorted;
+    const std::size_t searchEnd = index.searchEnd;
     out.resize(n);
     std::vector<double> bestDistance(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const CVertex& p = m_points[i];
-        const double o = Dot(p, u);
+        const CVertex& p = query.Points()[i];
+        const double o = Dot(p, index.u);
         // The start of the scan: the first of the entries 0 .. m - 2 with a
         // key greater than o, else m - 1. Equally near points are taken in
         // scan order: down from the start, then up beyond it.
@@ -432,13 +451,24 @@ int CVertexArray::MatchNearestPoints(const CVertexArray& other, std::vector<int>
         const std::size_t start = it == sorted.begin() + static_cast<std::ptrdiff_t>(searchEnd)
                                       ? m - 1
                                       : static_cast<std::size_t>(it - sorted.begin());
-        const NearestSiteTree::Hit hit = tree.Nearest(p, start);
+        const NearestSiteTree::Hit hit = index.tree.Nearest(p, start);
         // No finite distance at all: the first point of other, as a scan
         // that never improves on its start value leaves it.
         out[i] = hit.found ? sorted[hit.position].index : 0;
         bestDistance[i] = hit.found ? hit.squaredDistance : kInfinity;
     }
     return SmallestEntry(bestDistance);
+}
+
+int CVertexArray::MatchNearestPoints(const CVertexArray& other, std::vector<int>& out) const
+{
+    if (m_points.empty())
+        return -1;
+    if (other.IsEmpty()) {
+        out.assign(m_points.size(), -1);
+        return -1;
+    }
+    return CNearestPointIndex(other).Match(*this, out);
 }
 
 int CVertexArray::MatchNearestPointsSampled(const CVertexArray& other, std::vector<int>& out) const

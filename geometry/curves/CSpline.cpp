@@ -3,6 +3,7 @@
 #include "geometry/core/FlatRecordIO.h"
 #include "geometry/curves/Utf16Name.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -102,9 +103,21 @@ bool CSpline::IsValid() const
         if (knots.values.size() != std::size_t(knots.count))
             return false;
         // Knots that do not ascend (NaN among them) describe no parameter range.
-        for (std::size_t j = 0; j < knots.values.size(); ++j)
+        double largest = 1.0;
+        for (std::size_t j = 0; j < knots.values.size(); ++j) {
             if (!std::isfinite(knots.values[j]) || (j > 0 && knots.values[j] < knots.values[j - 1]))
                 return false;
+            largest = std::max(largest, std::fabs(knots.values[j]));
+        }
+        // The basis divides by the sums of neighbouring spans: a span of
+        // 5e-312 overflows that quotient and the curve evaluates to NaN. No
+        // model has a span below 1e-100 of its knots' size (at least 1), far
+        // above where the overflow begins: such a span is refused as broken.
+        for (std::size_t j = 1; j < knots.values.size(); ++j) {
+            const double span = knots.values[j] - knots.values[j - 1];
+            if (span > 0.0 && span < 1e-100 * largest)
+                return false;
+        }
     }
     const std::size_t n = std::size_t(segmentCount);
     if (IsCseg()) {

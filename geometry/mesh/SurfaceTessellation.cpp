@@ -403,9 +403,35 @@ int RefineKeptTrianglesToChord(CTrirep& mesh, const CSurface& surface, double to
     return inserted;
 }
 
+// Diagonal of the face in space: the box of its trim loops' points and of
+// a grid over the parameter range they span (the whole domain when the
+// surface is not trimmed).
+double FaceDiagonal(const CSurface& surface)
+{
+    BoundingBox box;
+    if (surface.trimLoops)
+        for (const CVertexArray& loop : *surface.trimLoops)
+            for (const CVertex& p : loop)
+                box.Grow(surface.PointAtUv(p));
+    const BoundingRect range = surface.trimLoops ? surface.GetTrimmedParamRange() : surface.GetParamRange();
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            box.Grow(surface.PointAt(range.xmin + (range.xmax - range.xmin) * i / 8.0,
+                                     range.ymin + (range.ymax - range.ymin) * j / 8.0));
+    return box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+}
+
 } // namespace
 
-void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
+double FaceChordTolerance(const CSurface& surface, double sektol)
+{
+    const double relative = std::max(kRelativeChord * FaceDiagonal(surface), 0.001);
+    return std::isfinite(relative) ? std::min(sektol, relative) : sektol;
+}
+
+namespace {
+
+void BuildSurfaceTrirep(CSurface& surface, const CTridesign& required, bool faceRelativeChord)
 {
     if (CTrirep* existing = surface.GetTrirep()) {
         if (existing->IsTrirepCurrent(required))
@@ -415,6 +441,11 @@ void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
     const TrimState state = surface.ClassifyTrimLoops();
     CTridesign local;
     local = required;
+    // A chord of 0.1 on a face a few millimetres across (a thin rod of a
+    // small part) cuts away a large share of what it bounds: no face is
+    // meshed coarser than a fixed share of its own size.
+    if (faceRelativeChord && (local.mask & UseSektol))
+        local.sektol = FaceChordTolerance(surface, local.sektol);
     // The domain boundary of a trimmed surface is no border of its face.
     if (state == TRIM_TRIMMED)
         local.mask &= ~(0x1000 | 0x2000);
@@ -462,6 +493,13 @@ void GenSurfaceTrirep(CSurface& surface, const CTridesign& required)
     mesh->ComputeNormals();
 }
 
+} // namespace
+
+void GenSurfaceTrirep(CSurface& surface, const CTridesign& design)
+{
+    BuildSurfaceTrirep(surface, design, true);
+}
+
 void GenSurfaceTrirepDefault(CSurface& surface)
 {
     BoundingBox box = surface.GetBoundingBox();
@@ -476,5 +514,6 @@ void GenSurfaceTrirepDefault(CSurface& surface)
     const double d = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
     const CTridesign design(std::max(0.001 * d, 0.001), std::max(0.55 * d, 0.01), 0.6108652381980153, 1,
                             TridesignFullMask);
-    GenSurfaceTrirep(surface, design);
+    // Already in proportion to the surface.
+    BuildSurfaceTrirep(surface, design, false);
 }

@@ -34,8 +34,20 @@ SpanCountGrid ComputeSpanCounts(const CSurface& surface, const CTridesign& desig
 // counts, and no count was lowered.
 void BalanceSpanCounts(SpanCountGrid& grid);
 
+// Share of a face's diagonal that bounds its chord tolerance: the volume a
+// mesh with its points on the surface loses grows with chord x curved area,
+// so an absolute chord fit for a large part is far too coarse for a small
+// one. 1/2000 keeps the meshes of small parts within about half a percent
+// of their solid's volume.
+inline constexpr double kRelativeChord = 1e-3;
+
+// The chord tolerance a face is meshed with under the design's sektol: the
+// smaller of sektol and kRelativeChord x the face's diagonal, but at least
+// 0.001 (the design's own floor).
+double FaceChordTolerance(const CSurface& surface, double sektol);
+
 // Makes the surface hold a mesh that satisfies the design (an existing fine
-// enough mesh is kept).
+// enough mesh is kept); the chord tolerance is that of FaceChordTolerance.
 void GenSurfaceTrirep(CSurface& surface, const CTridesign& design);
 // GenSurfaceTrirep with the design derived from the surface's size.
 void GenSurfaceTrirepDefault(CSurface& surface);

@@ -38,6 +38,7 @@ class CGroupArray;
 class CObjectArchive;
 class CTransform;
 class CTridesign;
+class CUvProjectionGrid;
 class CVertexArray;
 struct BlendSection;
 struct CPlane;
@@ -338,16 +339,20 @@ public:
     CCseg* SilhouetteCurve() const;
 
     // ---- trimming by model-space loops (TrimByModelLoops.cpp) ----------------
+    // The grid given to the projections below holds this surface's samples
+    // (built on first use, reset by the caller whenever the parameters
+    // change); without one each call samples the surface afresh.
+    //
     // Projects the curve (groups and composites descended into) into the
     // surface's classification mesh as trim edges; markOuter then makes
     // every trim edge so far an outer boundary. Returns the parameter
     // polylines inserted (0 without a mesh).
-    int InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter);
+    int InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter, CUvProjectionGrid* grid = nullptr);
     // New parameter polylines of a 3D curve, cut where they cross a seam;
     // null for a null curve.
-    CVertexMatrix* ProjectCurveToUv(const CGeo* curve) const;
+    CVertexMatrix* ProjectCurveToUv(const CGeo* curve, CUvProjectionGrid* grid = nullptr) const;
     // New list of (u, v, 0), one per point of the 3D polyline.
-    CVertexArray* ProjectPolylineToUv(const CVertexArray& polyline) const;
+    CVertexArray* ProjectPolylineToUv(const CVertexArray& polyline, CUvProjectionGrid* grid = nullptr) const;
     // New matrix of the polyline cut where it jumps across a seam; null when
     // the surface is closed in neither direction.
     CVertexMatrix* SplitUvLoopAtSeams(const CVertexArray& polyline) const;

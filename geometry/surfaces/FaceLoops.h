@@ -27,6 +27,11 @@ struct FaceLoops {
     std::int32_t curveSpace = CURVES_UNDECIDED;
     // TrimState code of the face as the reader sees it (1 untrimmed).
     std::int32_t trimState = 1;
+    // Which way the loop curves run about the surface's normal: +1 the face
+    // lies on their left (counter-clockwise seen from the normal's side), -1
+    // on their right, 0 not known. A loop through both poles of a sphere
+    // bounds a lune either way round; only this tells which is the face.
+    std::int32_t loopSense = 0;
     // "Outer_Loop": the outer boundary's curves; null until the first one.
     std::unique_ptr<CGroupArray> outerLoop;
     // "Inner_Loop": the curves of all holes together; null until the first one.

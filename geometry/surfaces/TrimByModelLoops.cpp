@@ -6,6 +6,7 @@
 // becomes the trim loops. The mesh belongs to the layer above; it is reached
 // through the surface mesh hooks.
 
+#include "Lumo_Basic/log/Log.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
@@ -13,13 +14,16 @@
 #include "geometry/core/SmallNumerics.h"
 #include "geometry/curves/CSpline.h"
 #include "geometry/surfaces/CSurface.h"
+#include "geometry/surfaces/CUvProjectionGrid.h"
 #include "geometry/surfaces/FaceLoops.h"
 #include "geometry/surfaces/SurfaceMeshHooks.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -125,7 +129,8 @@ bool RunsAlongU(const SPoleRun& run) { return run.bit >= 4; }
 // pole to pole) bounds a lune either way round; without the loop's
 // direction the face is taken to be the narrower lune, whose runs go less
 // than half way round. Returns per run whether it crosses the seam.
-std::vector<char> RunsAcrossSeam(const CSurface& s, const std::vector<CVertex>& row, const std::vector<SPoleRun>& runs)
+std::vector<char> RunsAcrossSeam(const CSurface& s, const std::vector<CVertex>& row, const std::vector<SPoleRun>& runs,
+                                 int sense)
 {
     std::vector<char> across(runs.size(), 0);
     if (runs.empty() || row.size() < 3)
@@ -169,6 +174,19 @@ std::vector<char> RunsAcrossSeam(const CSurface& s, const std::vector<CVertex>& 
         }
         if (chosen >= 0)
             across[static_cast<std::size_t>(chosen)] = 1;
+        return across;
+    }
+    if (sense != 0 && runs.size() == 2) {
+        // The loop's direction tells the lunes apart: laid straight, the
+        // runs bound the lune between the meridians that the loop turns
+        // counter-clockwise round in (u, v) (its area positive); the face is
+        // that one when it lies on the loop's left, else the other, whose
+        // runs cross the seam.
+        double twiceArea = 0.0;
+        for (std::size_t k = 0; k + 1 < row.size(); ++k)
+            twiceArea += row[k].x * row[k + 1].y - row[k + 1].x * row[k].y;
+        if (twiceArea * sense < 0.0)
+            across[0] = across[1] = 1;
         return across;
     }
     if (runs.size() == 2 && std::fabs(total - runStep(runs[0]) - runStep(runs[1])) < 0.5 * period &&
@@ -220,6 +238,23 @@ void LayPoleRuns(const CSurface& s, std::vector<CVertex>& row, const std::vector
         row.insert(row.begin() + static_cast<std::ptrdiff_t>(run.first) + 1, points.begin(), points.end());
     }
 }
+
+// Which way the loop being projected runs about the surface's normal (the
+// FaceLoops sense; 0 unknown). It is set only while TrimByModelLoops puts
+// its outer loop into the classification mesh, so that the projection of a
+// loop through both poles lays its pole runs round the face's lune.
+thread_local int t_loopSense = 0;
+
+class CLoopSenseScope {
+public:
+    explicit CLoopSenseScope(int sense) : m_saved(t_loopSense) { t_loopSense = sense; }
+    ~CLoopSenseScope() { t_loopSense = m_saved; }
+    CLoopSenseScope(const CLoopSenseScope&) = delete;
+    CLoopSenseScope& operator=(const CLoopSenseScope&) = delete;
+
+private:
+    int m_saved;
+};
 
 // A point of a pole projects anywhere along the collapsed border line, so a
 // loop through the pole would cut across the parameter rectangle and lose a
@@ -280,7 +315,7 @@ void SpreadPolePoints(const CSurface& s, CVertexArray& uv, bool closed)
         }
         i = j + 1;
     }
-    LayPoleRuns(s, out, runs, closed ? RunsAcrossSeam(s, out, runs) : std::vector<char>(runs.size(), 0));
+    LayPoleRuns(s, out, runs, closed ? RunsAcrossSeam(s, out, runs, t_loopSense) : std::vector<char>(runs.size(), 0));
     pts = std::move(out);
 }
 
@@ -388,7 +423,8 @@ bool InsideRows(const CVertexMatrix& rows, const CVertex& p)
 // were swapped after the rows were taken. On a closed surface every loop
 // splits it in two (a ball with caps cut off names one cap's loop the outer
 // one), and the face is the side where its other loops lie.
-bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVertexMatrix& border, bool swapped)
+bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVertexMatrix& border, bool swapped,
+                          CUvProjectionGrid& grid)
 {
     CVertexArray samples;
     for (const CGeo* curve : inner.GetMembers()) {
@@ -398,7 +434,7 @@ bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVe
     }
     if (samples.IsEmpty())
         return false;
-    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples, &grid));
     int inside = 0, outside = 0;
     for (const CVertex& p : *uv) {
         // A point on a seam or pole border belongs to both sides.
@@ -407,6 +443,70 @@ bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVe
         (InsideRows(border, p) != swapped ? inside : outside) += 1;
     }
     return outside > inside;
+}
+
+// Which side of the outer loop the kept region lies on, judged where the
+// loop's curves run: a point a little to the face's side of a curve (left
+// of its direction about the surface normal for sense +1) must be kept and
+// one as far to the other side not. +1 the kept region is the face, -1 it
+// is the other side, 0 when no place of the loop tells.
+int KeptSideOfOuterLoop(const CSurface& s, const CGroupArray& loop, const CVertexMatrix& border, bool swapped,
+                        int sense)
+{
+    const BoundingBox box = loop.GetBoundingBox();
+    const double size = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+    if (!(size > 0.0) || !std::isfinite(size))
+        return 0;
+    const double offset = 2e-3 * size;
+    CVertexArray samples, sides;
+    for (const CGeo* curve : loop.GetMembers()) {
+        const std::unique_ptr<CVertexArray> points(curve ? curve->ToPolyline(1, 0.01 * size, 1.0) : nullptr);
+        if (!points || points->GetSize() < 2)
+            continue;
+        for (const double at : {0.25, 0.5, 0.75}) {
+            const int k = std::clamp(static_cast<int>(at * (points->GetSize() - 1)), 0, points->GetSize() - 2);
+            const CVertex a = (*points)[k], b = (*points)[k + 1];
+            if (!(Distance(a, b) > 0.0))
+                continue;
+            samples.Add(0.5 * (a + b));
+            sides.Add(b - a);
+        }
+        if (samples.GetSize() >= 24)
+            break;
+    }
+    if (samples.IsEmpty())
+        return 0;
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    CVertexArray probes;
+    for (int i = 0; i < samples.GetSize(); ++i) {
+        const CVertex& p = (*uv)[i];
+        const CVektor n = s.UnitNormal(p.x, p.y);
+        CVektor left = Cross(n, sides[i]);
+        const double length = std::sqrt(Dot(left, left));
+        if (!(length > 0.0))
+            left = CVektor(0, 0, 0);
+        else
+            left = (sense * offset / length) * left;
+        probes.Add(samples[i] + left);
+        probes.Add(samples[i] - left);
+    }
+    const std::unique_ptr<CVertexArray> probesUv(s.ProjectPolylineToUv(probes));
+    int face = 0, other = 0;
+    for (int i = 0; i + 1 < probesUv->GetSize(); i += 2) {
+        const CVertex& inside = (*probesUv)[i];
+        const CVertex& outside = (*probesUv)[i + 1];
+        // A probe on a seam or pole border belongs to both sides.
+        if (s.BorderFlags(inside) || s.BorderFlags(outside))
+            continue;
+        const bool keptInside = InsideRows(border, inside) != swapped;
+        const bool keptOutside = InsideRows(border, outside) != swapped;
+        if (keptInside == keptOutside)
+            continue; // the probes do not straddle the loop there
+        (keptInside ? face : other) += 1;
+    }
+    if (face == other)
+        return 0;
+    return face > other ? 1 : -1;
 }
 
 // The trim loops take their first row as the outer one. The border rows
@@ -467,15 +567,59 @@ double IsoLineParameter(const CSurface& s, const CGeo& curve, int direction)
     return at;
 }
 
+// Whether the second curve runs back along the first: ends swapped and
+// middles on each other (two halves of a circle share their ends only).
+bool RunsBackAlong(const CGeo& first, const CGeo& second)
+{
+    if (!(Distance(second.GetStartPoint(), first.GetEndPoint()) <= kSeamEdgeEndTolerance &&
+          Distance(second.GetEndPoint(), first.GetStartPoint()) <= kSeamEdgeEndTolerance))
+        return false;
+    const CVertex middle = first.PointAt(0.5 * (first.GetStartParam() + first.GetEndParam()));
+    const CVertex back = second.PointAt(0.5 * (second.GetStartParam() + second.GetEndParam()));
+    return Distance(middle, back) <= kSeamEdgeEndTolerance;
+}
+
+// A seam edge that is no iso line of the closed direction (a slanted or
+// curved seam) cannot become the surface's seam. Its two uses enclose
+// nothing, but in parameter space they cut the face in two and only the
+// larger piece stayed: both are dropped, and the rest of the loop (the
+// rings at either end) bounds the face all the way round, as a band whose
+// loops have no seam edge does. Returns the number of curves dropped.
+int DropSeamEdges(CGroupArray& loop)
+{
+    // A hostile loop of many curves must not be compared pair by pair.
+    constexpr int kMostCurves = 64;
+    if (loop.GetSize() > kMostCurves)
+        return 0;
+    int dropped = 0;
+    for (int i = 0; i < loop.GetSize(); ++i) {
+        const CGeo* first = loop.GetAt(i);
+        if (!first || !(Distance(first->GetStartPoint(), first->GetEndPoint()) > kSeamEdgeEndTolerance))
+            continue;
+        for (int j = i + 1; j < loop.GetSize(); ++j) {
+            const CGeo* second = loop.GetAt(j);
+            if (!second || !RunsBackAlong(*first, *second))
+                continue;
+            delete loop.RemoveAt(j);
+            delete loop.RemoveAt(i);
+            dropped += 2;
+            --i;
+            break;
+        }
+    }
+    return dropped;
+}
+
 // A face that goes all the way round a closed surface has a seam edge: a
 // curve its loop runs up and back down again. Where that edge lies away
 // from the surface's own seam, it would cut the face in two in parameter
 // space and only the larger piece would stay; the surface's seam moves onto
 // the edge instead, so that the face closes there as the file has it.
-void MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
+// False when no seam edge along an iso line was found.
+bool MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
 {
     if (!s.closedU && !s.closedV)
-        return;
+        return false;
     // A loop of many edges used both ways (a hostile file) must not project
     // them all.
     int projections = 8;
@@ -495,7 +639,7 @@ void MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
                 if (!(direction == 0 ? s.closedU : s.closedV))
                     continue;
                 if (--projections < 0)
-                    return;
+                    return false;
                 const double at = IsoLineParameter(s, *curves[i], direction);
                 const double back = std::isnan(at) ? at : IsoLineParameter(s, *curves[j], direction);
                 const BoundingRect r = s.GetParamRange();
@@ -506,10 +650,60 @@ void MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
                     s.MoveSeamU(at);
                 else
                     s.MoveSeamV(at);
-                return;
+                return true;
             }
         }
     }
+    return false;
+}
+
+// A loop lies off its surface when most of its points are farther from
+// the surface than this share of the loops' size (and at least
+// kLoopOffSurfaceLeast): a face's bounds run on its surface within the
+// file's tolerance, far below it.
+constexpr double kLoopOffSurfaceShare = 0.02;
+constexpr double kLoopOffSurfaceLeast = 1e-3;
+
+// Whether the loops of the record lie off the surface: their projections
+// into the parameter space then wander and cross, and cutting them into the
+// classification mesh took minutes on a fuzzed file for a face that bounds
+// nothing. Judged on a few points of every curve.
+bool LoopsLieOffSurface(const CSurface& s, const FaceLoops& loops, double& worst)
+{
+    constexpr int kPointsPerCurve = 8, kMostPoints = 512;
+    CVertexArray samples;
+    BoundingBox box;
+    for (const CGroupArray* loop : {loops.outerLoop.get(), loops.innerLoops.get()}) {
+        if (!loop)
+            continue;
+        for (const CGeo* curve : loop->GetMembers()) {
+            if (!curve || samples.GetSize() >= kMostPoints)
+                continue;
+            const double a = curve->GetStartParam(), b = curve->GetEndParam();
+            if (!std::isfinite(a) || !std::isfinite(b))
+                continue;
+            for (int i = 0; i < kPointsPerCurve; ++i) {
+                const CVertex p = curve->PointAt(a + (b - a) * (i + 0.5) / kPointsPerCurve);
+                if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+                    samples.Add(p);
+                    box.Grow(p);
+                }
+            }
+        }
+    }
+    worst = 0.0;
+    if (samples.IsEmpty() || box.IsEmpty())
+        return false;
+    const double tolerance = std::max(kLoopOffSurfaceLeast, kLoopOffSurfaceShare * Distance(box.Min(), box.Max()));
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    int off = 0;
+    for (int i = 0; i < samples.GetSize() && i < uv->GetSize(); ++i) {
+        const double d = Distance(s.PointAtUv((*uv)[i]), samples[i]);
+        worst = std::max(worst, d);
+        if (!(d <= tolerance))
+            ++off;
+    }
+    return 2 * off > samples.GetSize();
 }
 
 // Ends of neighbouring curves of a loop that miss each other by up to this
@@ -554,22 +748,32 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     const SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
     trimLoops.reset();
     ResetCaches();
+    if (double worst = 0.0; LoopsLieOffSurface(*this, loops, worst)) {
+        WriteLog(LOG_WARNING, fmt::format("Surface \"{}\": its loops do not lie on it (up to {:.6g} away); it is "
+                                          "left untrimmed.",
+                                          GetName(), worst));
+        return;
+    }
     // Without an outer loop the rectangle border is the face's outer border.
     const bool hasOuter = loops.outerLoop != nullptr;
     std::unique_ptr<CGroupArray> outerLoop;
     if (hasOuter) {
         outerLoop = std::make_unique<CGroupArray>(*loops.outerLoop, 0);
         CloseSmallLoopGaps(*outerLoop);
-        MoveSeamOntoSeamEdge(*this, *outerLoop);
+        if (!MoveSeamOntoSeamEdge(*this, *outerLoop) && (closedU || closedV))
+            DropSeamEdges(*outerLoop);
     }
     CTrirep* mesh = BuildClassificationMesh(*this, !hasOuter);
     if (!mesh) return;
+    // Every loop curve is projected from the same samples of the surface.
+    CUvProjectionGrid grid(*this);
     // Whether the kept side was swapped after the outer loop's border rows
     // were taken.
     bool inverted = false;
     if (hasOuter) {
+        const CLoopSenseScope sense(loops.loopSense > 0 ? 1 : (loops.loopSense < 0 ? -1 : 0));
         const int d = outerLoop->Count(KS_RUNTIME_CLASS(CSpline));
-        int e = InsertLoopCurvesIntoMesh(outerLoop.get(), true);
+        int e = InsertLoopCurvesIntoMesh(outerLoop.get(), true, &grid);
         if (e > d) {
             // A projected curve fell apart at a seam: move the seam where no
             // loop crosses it and project again.
@@ -581,9 +785,10 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
                     MoveSeamU(seam);
                 else
                     MoveSeamV(seam);
+                grid.Reset();
                 mesh = BuildClassificationMesh(*this, false);
                 if (!mesh) return;
-                e = InsertLoopCurvesIntoMesh(outerLoop.get(), true);
+                e = InsertLoopCurvesIntoMesh(outerLoop.get(), true, &grid);
             }
         }
         if (hooks.classifyTrimRegions(*mesh).first > 1) hooks.keepLargestRegion(*mesh);
@@ -605,15 +810,21 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
                     holesInsideLoops = holesInsideLoops || BorderFlags(0.5 * (row[i - 1] + row[i])) == 0;
         for (int i = 0; !inverted && !holesInsideLoops && i < border->GetSize(); ++i)
             inverted = (*border)[i].TotalTurning() > 0.0;
+        // Where the loop's direction is known, it decides: a loop through
+        // both poles bounds a lune either way round, and the turning of the
+        // rows cannot tell which one the face is.
+        if (loops.loopSense != 0 &&
+            KeptSideOfOuterLoop(*this, *outerLoop, *border, inverted, loops.loopSense > 0 ? 1 : -1) < 0)
+            inverted = !inverted;
         if (inverted) hooks.invertActiveTriangles(*mesh);
-        if (loops.innerLoops && InnerLoopsLieOutside(*this, *loops.innerLoops, *border, inverted))
+        if (loops.innerLoops && InnerLoopsLieOutside(*this, *loops.innerLoops, *border, inverted, grid))
             hooks.invertActiveTriangles(*mesh);
         // The holes go in next; a region they cut off at a seam reaches the
         // mesh border, so the classification after them starts from the
         // outer loop's side.
         hooks.recordOuterKeptSides(*mesh);
     }
-    if (InsertLoopCurvesIntoMesh(loops.innerLoops.get(), false) > 0 && hasOuter)
+    if (InsertLoopCurvesIntoMesh(loops.innerLoops.get(), false, &grid) > 0 && hasOuter)
         hooks.classifyTrimRegionsFromOuter(*mesh);
     std::unique_ptr<CVertexMatrix> border(hooks.extractBorderPolylines(*mesh));
     // The coarse mesh of the untrimmed surface must not stand in for the
@@ -624,16 +835,16 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     SetTrimLoops(border.get());
 }
 
-int CSurface::InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter)
+int CSurface::InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter, CUvProjectionGrid* grid)
 {
     CTrirep* mesh = GetTrirep();
     const SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
     if (!curve || !mesh || !hooks.insertTrimPolyline || !hooks.markTrimEdgesOuter) return 0;
     int count = 0;
     if (const auto* group = dynamic_cast<const CGroupArray*>(curve)) {
-        for (const CGeo* member : group->GetMembers()) count += InsertLoopCurvesIntoMesh(member, false);
+        for (const CGeo* member : group->GetMembers()) count += InsertLoopCurvesIntoMesh(member, false, grid);
     } else if (curve->IsCircle() || curve->IsEdge() || curve->IsType(GT_SPLINE_FAMILY)) {
-        std::unique_ptr<CVertexMatrix> rows(ProjectCurveToUv(curve));
+        std::unique_ptr<CVertexMatrix> rows(ProjectCurveToUv(curve, grid));
         if (rows) {
             for (const CVertexArray& row : *rows) hooks.insertTrimPolyline(*mesh, row);
             count = rows->GetSize();
@@ -643,7 +854,7 @@ int CSurface::InsertLoopCurvesIntoMesh(const CGeo* curve, bool markOuter)
     return count;
 }
 
-CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
+CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve, CUvProjectionGrid* grid) const
 {
     if (!curve) return nullptr;
     // Curves with very many segments are sampled more coarsely per segment.
@@ -668,7 +879,7 @@ CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
                                                               : kLoopChordSag;
     std::unique_ptr<CVertexArray> points(curve->ToPolyline(pieces, sag, 1.0));
     if (!points) return new CVertexMatrix;
-    std::unique_ptr<CVertexArray> uv(ProjectPolylineToUv(*points));
+    std::unique_ptr<CVertexArray> uv(ProjectPolylineToUv(*points, grid));
     SpreadPolePoints(*this, *uv, curve->IsClosed(1e-4));
     points.reset();
     if (!closedU && !closedV && curve->IsClosed(1e-4) && uv->EndGap() < 1e-4) uv->CloseEndGap(GapCoincident);
@@ -689,27 +900,22 @@ CVertexMatrix* CSurface::ProjectCurveToUv(const CGeo* curve) const
     return rows;
 }
 
-CVertexArray* CSurface::ProjectPolylineToUv(const CVertexArray& polyline) const
+CVertexArray* CSurface::ProjectPolylineToUv(const CVertexArray& polyline, CUvProjectionGrid* grid) const
 {
     auto* out = new CVertexArray;
     if (polyline.IsEmpty()) return out;
     out->Reserve(polyline.size());
-    // Samples per span so that the grid holds about 5000 points.
-    const double a = std::max(nu, 1), b = std::max(nv, 1);
-    const int k = std::clamp(
-        static_cast<int>((std::sqrt((a + b) * (a + b) + 2.0 * a * b * 9998.0) - (a + b)) / (2.0 * a * b)), 5, 10);
-    std::unique_ptr<CVertexMatrix> grid(UvSampleGrid(k, k));
-    if (!grid) {
+    std::optional<CUvProjectionGrid> ownGrid;
+    if (!grid) grid = &ownGrid.emplace(*this);
+    const CUvProjectionGrid::SSamples* samples = grid->Samples();
+    if (!samples) {
         out->SetSize(polyline.size());
         return out;
     }
-    const CVertexArray params(*grid);
-    grid.reset();
-    CVertexArray points;
-    points.Reserve(params.size());
-    for (const CVertex& uv : params) points.Add(PointAt(uv.x, uv.y));
+    const CVertexArray& params = samples->params;
+    const CVertexArray& points = samples->points;
     std::vector<int> nearest;
-    polyline.MatchNearestPoints(points, nearest);
+    samples->nearest->Match(polyline, nearest);
     if (nearest.empty() || nearest[0] < 0) {
         out->SetSize(polyline.size());
         return out;

@@ -8,7 +8,8 @@ namespace {
 struct SPngResource {
     const unsigned char* bytes = nullptr;
     std::size_t size = 0;
-    std::unique_ptr<CImage2D> picture; // decoded on first use
+    std::function<CImage2D()> draw; // instead of the bytes
+    std::unique_ptr<CImage2D> picture; // decoded or drawn on first use
 };
 
 std::unordered_map<unsigned, SPngResource>& Resources()
@@ -25,6 +26,16 @@ void RegisterPngResource(unsigned id, const unsigned char* bytes, std::size_t si
     SPngResource& r = Resources()[id];
     r.bytes = bytes;
     r.size = size;
+    r.draw = nullptr;
+    r.picture.reset();
+}
+
+void RegisterDrawnPicture(unsigned id, std::function<CImage2D()> draw)
+{
+    SPngResource& r = Resources()[id];
+    r.bytes = nullptr;
+    r.size = 0;
+    r.draw = std::move(draw);
     r.picture.reset();
 }
 
@@ -35,7 +46,7 @@ const CImage2D* GetCachedPngBitmap(unsigned id)
         return nullptr;
     SPngResource& r = it->second;
     if (!r.picture) {
-        CImage2D decoded = CImage2D::LoadPng(r.bytes, r.size);
+        CImage2D decoded = r.draw ? r.draw() : CImage2D::LoadPng(r.bytes, r.size);
         if (!decoded.IsValid())
             return nullptr;
         r.picture = std::make_unique<CImage2D>(std::move(decoded));

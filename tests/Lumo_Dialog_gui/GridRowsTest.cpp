@@ -4,17 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Dialog/api/GridDump.h"
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/api/RowFactories.h"
 #include "Lumo_Dialog/grid/CGridControl.h"
 #include "Lumo_Dialog/controls/CDlgEditVertex.h"
+#include "Lumo_Dialog/controls/CWxFontPicker.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CVertexProperty.h"
 #include "Lumo_Dialog/grid/CSpinPair.h"
 #include "tests/Lumo_Dialog/SamplePage.h"
 #include "tests/Lumo_Dialog_gui/GridGuiHarness.h"
 
+#include <wx/modalhook.h>
 #include <wx/propgrid/props.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
@@ -185,6 +188,152 @@ TEST_F(GridRows, MultiButtonRowNamesTheButtonHit)
         window.ClickValue(*row, {c.x, 4});
         EXPECT_EQ(pressed, c.button) << "at " << c.x << " of " << width;
         EXPECT_EQ(window.TakeCommits(), 1);
+    }
+}
+
+// The button beside a value fills the value in; that is committed once, like
+// a typed value. A click on the value itself commits nothing.
+TEST_F(GridRows, ValueButtonCommitsWhatItFilledIn)
+{
+    IGridRow* row = nullptr;
+    RowDesc desc;
+    desc.kind = RowKind::SingleButton;
+    desc.caption = "Date";
+    desc.dataId = 41;
+    desc.value = std::string("old");
+    desc.buttonTexts = {"Today"};
+    desc.onClick = [&](int) { row->SetValue(std::string("new")); };
+    row = grid().AddRow(nullptr, desc);
+    const int width = window.Grid().ValueRect(window.Adapter().PropertyOf(*row)).width;
+    window.ClickValue(*row, {width / 4, 4});
+    EXPECT_EQ(window.TakeCommits(), 0);
+    EXPECT_EQ(RowValueAsText(row->Value()), "old");
+    window.ClickValue(*row, {width * 5 / 6, 4});
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(RowValueAsText(row->Value()), "new");
+}
+
+TEST_F(GridRows, FontRowCommitsOnlyAChangedFontOnceTheClickIsOver)
+{
+    struct Picker : IFontPicker {
+        std::optional<SGridFont> answer;
+        SGridFont asked;
+        int calls = 0;
+        std::optional<SGridFont> PickFont(const SGridFont& current, const std::string&) override
+        {
+            asked = current;
+            ++calls;
+            return answer;
+        }
+    };
+    auto picker = std::make_shared<Picker>();
+    window.Adapter().SetFontPicker(picker);
+    const SGridFont start{"DejaVu Sans", -16, 400, false, false, false};
+    IGridRow* row = CreateFontProperty(grid(), 0, 0, start, 42, nullptr);
+    EXPECT_EQ(row->Kind(), RowKind::Font);
+    EXPECT_EQ(row->ValueText(), "DejaVu Sans, 12 pt");
+
+    const SGridFont bold{"Liberation Sans", -24, 700, true, true, false};
+    const struct {
+        std::optional<SGridFont> answer;
+        int commits;
+        SGridFont shown;
+    } cases[] = {{std::nullopt, 0, start}, {start, 0, start}, {bold, 1, bold}};
+    for (const auto& c : cases) {
+        picker->answer = c.answer;
+        window.ClickValue(*row, {5, 5});
+        gridtest::Pump();
+        EXPECT_EQ(window.TakeCommits(), c.commits);
+        EXPECT_EQ(row->Value(), RowValue(c.shown));
+    }
+    EXPECT_EQ(picker->calls, 3);
+    EXPECT_EQ(picker->asked, start);
+    EXPECT_EQ(row->ValueText(), "Liberation Sans, 18 pt, bold, italic, underline");
+
+    // A disabled row asks nothing.
+    row->Enable(false);
+    window.ClickValue(*row, {5, 5});
+    gridtest::Pump();
+    EXPECT_EQ(picker->calls, 3);
+}
+
+TEST_F(GridRows, FileRowCommitsTheChosenNameOnceAndTakesTypedNames)
+{
+    struct Prompt : IFilePrompt {
+        std::string answer;
+        int asked = 0;
+        bool PromptFileName(const SFilePromptRequest&, SFilePromptResult& result) override
+        {
+            ++asked;
+            if (answer.empty())
+                return false;
+            result.paths = {answer};
+            return true;
+        }
+        bool PromptFolder(const std::string&, std::string&) override { return false; }
+    } prompt;
+    IFilePrompt* previous = GetFilePrompt();
+    SetFilePrompt(&prompt);
+    IGridRow* row = CreateFileProperty(grid(), 0, 0, "/tmp/a.png", "PNG Files (*.png)|*.png||", "png", 43, nullptr);
+    EXPECT_EQ(row->Kind(), RowKind::File);
+    window.OpenEditor(*row);
+    auto* button = dynamic_cast<wxWindow*>(window.Grid().GetEditorControlSecondary());
+    ASSERT_NE(button, nullptr) << "the row has its browse button";
+    const auto press = [&] {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        gridtest::Pump();
+    };
+    const struct {
+        std::string answer;
+        int commits;
+        std::string shown;
+    } cases[] = {{"", 0, "/tmp/a.png"}, {"/tmp/a.png", 0, "/tmp/a.png"}, {"/tmp/b", 1, "/tmp/b.png"}};
+    for (const auto& c : cases) {
+        prompt.answer = c.answer;
+        press();
+        EXPECT_EQ(window.TakeCommits(), c.commits) << c.answer;
+        EXPECT_EQ(row->Value(), RowValue(c.shown)) << c.answer;
+    }
+    EXPECT_EQ(prompt.asked, 3);
+    SetFilePrompt(previous);
+
+    window.TypeText(*row, "/tmp/typed.bmp");
+    EXPECT_TRUE(window.PressEnter());
+    EXPECT_EQ(window.TakeCommits(), 1);
+    EXPECT_EQ(row->Value(), RowValue(std::string("/tmp/typed.bmp")));
+}
+
+TEST(FontPicker, ACancelledFontDialogChoosesNothing)
+{
+    // Answers the font dialog before the harness's guard would fail it.
+    struct Cancel : wxModalDialogHook {
+        std::string title;
+        int Enter(wxDialog* dialog) override
+        {
+            title = dialog->GetTitle().utf8_string();
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+    } cancel;
+    cancel.Register();
+    CGridWindow window;
+    CWxFontPicker picker(&window.Grid());
+    EXPECT_FALSE(picker.PickFont(SGridFont{"DejaVu Sans", -16, 400, false, false, false}, "Font"));
+    cancel.Unregister();
+    EXPECT_EQ(cancel.title, "Font");
+    EXPECT_EQ(gridtest::TakeBoxes(), 0);
+}
+
+TEST(FontPicker, DialogFontsKeepFaceSizeAndEffects)
+{
+    const SGridFont fonts[] = {{"Liberation Serif", -16, 400, false, false, false},
+                               {"DejaVu Sans", -32, 700, true, true, true}};
+    for (const SGridFont& font : fonts) {
+        const wxFont wx = CWxFontPicker::ToWxFont(font);
+        EXPECT_DOUBLE_EQ(wx.GetFractionalPointSize(), FontPointSize(font.height));
+        EXPECT_EQ(CWxFontPicker::FromWxFont(wx), font) << font.faceName;
     }
 }
 

@@ -13,3 +13,5 @@ set_tests_properties(Lumo_Dialog.Gui PROPERTIES
   RESOURCE_LOCK xvfb
   # A GTK critical ends the run: it marks a misuse of the toolkit.
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
+# The stored pictures the window tests compare with (UPDATE_GOLDENS=1 rewrites them).
+target_compile_definitions(test_Lumo_Dialog_gui PRIVATE KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")

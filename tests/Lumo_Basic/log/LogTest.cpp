@@ -1,5 +1,7 @@
 #include "Lumo_Basic/log/Log.h"
 
+#include "Lumo_Basic/log/CLogCapture.h"
+
 #include "Lumo_Basic/host/SProductIdentity.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,37 @@ struct TempDir {
     ~TempDir() { fs::remove_all(path); }
     fs::path path;
 };
+
+TEST(Log, CaptureHoldsBackThisThreadsLinesUntilReplayed)
+{
+    // Lines of a capture reach no sink until replayed, then in their order
+    // with their levels; an inner capture takes the lines while it lasts;
+    // another thread's lines go straight to the sinks.
+    CMemorySink sink;
+    ScopedSink scoped(LOG_DEBUG, &sink);
+    std::vector<CLogCapture::SLine> outer, inner;
+    {
+        const CLogCapture capture(outer);
+        WriteLog(LOG_WARNING, "one");
+        {
+            const CLogCapture nested(inner);
+            WriteDebugOutput("two\n");
+        }
+        std::thread([] { WriteLog(LOG_INFO, "elsewhere"); }).join();
+        WriteLog(LOG_SEVERE, "three");
+    }
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].second, "elsewhere");
+    ASSERT_EQ(outer.size(), 2u);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].level, LOG_DEBUG);
+    EXPECT_EQ(inner[0].text, "two");
+    CLogCapture::Replay(outer);
+    CLogCapture::Replay(inner);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {LOG_INFO, "elsewhere"}, {LOG_WARNING, "one"}, {LOG_SEVERE, "three"}, {LOG_DEBUG, "two"}};
+    EXPECT_EQ(sink.lines, expected);
+}
 
 TEST(Log, LevelLetters)
 {

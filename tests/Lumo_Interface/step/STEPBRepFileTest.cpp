@@ -5,6 +5,7 @@
 #include "STEPHandlerTestSupport.h"
 
 #include "Lumo_Interface/step/CSTEPFile.h"
+#include "geometry/core/BorrowedGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 
 #include <unistd.h>
 
@@ -300,4 +302,45 @@ TEST(STEPBRepFile, FacesKeepToLoopsWhoseCurvesMissTheirVertices)
     for (int side = 0; side < 2; ++side)
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_NEAR(limits[side][axis], expected[side][axis], 1e-9) << side << " " << axis;
+}
+
+// A ball of two faces on one sphere, each bounded by one loop of two
+// meridians from pole to pole: a lune and the rest of the ball. Either loop
+// bounds a lune on both sides; the loop's direction says which is the face
+// (both took the narrower one, and the ball was open). The meridians lie at
+// 0 and pi/2 (one on the sphere's seam) or at 2 and 5 rad (the wider lune
+// across the seam).
+TEST(STEPBRepFile, LunesFromPoleToPoleKeepTheSideTheirLoopsRunAbout)
+{
+    for (const char* name : {"ball_two_lunes.stp", "ball_two_lunes_turned.stp"}) {
+        CGeo* raw = nullptr;
+        CSTEPFile file(std::string(KESTROVA_FIXTURES) + "/step/" + name);
+        file.Read(&raw);
+        std::unique_ptr<CGroupArray> part(dynamic_cast<CGroupArray*>(raw));
+        ASSERT_TRUE(part) << name;
+        const SMergedMesh mesh = MergeMesh(*part, CTridesign(0.01, 1000.0, 0.5, 1, TridesignFullMask));
+        EXPECT_EQ(mesh.surfaces, 2) << name;
+        EXPECT_EQ(mesh.openEdges, 0) << name;
+        const double ball = 4.0 / 3.0 * std::numbers::pi * 1000.0;
+        EXPECT_NEAR(std::fabs(mesh.volume), ball, 0.005 * ball) << name;
+    }
+}
+
+// A sphere face whose loop (two half circles of three times the radius) lies
+// far off the sphere: the face is read, left untrimmed at once, instead of
+// being cut by the wandering projection of its loop (which took minutes on
+// a fuzzed file).
+TEST(STEPBRepFile, AFaceWhoseLoopLiesOffItsSurfaceStaysUntrimmed)
+{
+    CGeo* raw = nullptr;
+    CSTEPFile file(std::string(KESTROVA_FIXTURES) + "/step/sphere_loop_off_surface.stp");
+    file.Read(&raw);
+    std::unique_ptr<CGeo> part(raw);
+    ASSERT_TRUE(part);
+    const BorrowedGroup faces{part->CollectByClass(KS_RUNTIME_CLASS(CSurface))};
+    ASSERT_TRUE(faces);
+    ASSERT_EQ(faces->GetSize(), 1);
+    const auto* face = dynamic_cast<const CSurface*>((*faces)[0]);
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->trimLoops);
 }

@@ -4,6 +4,7 @@
 #include "Lumo_Interface/step/CSTEPEvaluator.h"
 #include "Lumo_Interface/step/CSTEPException.h"
 
+#include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Progress.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+
+#include <omp.h>
 
 using namespace steptest;
 
@@ -36,6 +40,28 @@ std::string DetailOf(const std::function<void()>& f)
     }
     return "no error";
 }
+
+// The log lines of the test's own handlers ("test: ..."), from any thread.
+class CTestLogLines : public CLogSink {
+public:
+    CTestLogLines() { RegisterLogSink(LOG_DEBUG, this); }
+    ~CTestLogLines() override { RemoveLogSink(this); }
+    void Write(int, const std::string& text) override
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (text.rfind("test: ", 0) == 0)
+            m_text += text + "\n";
+    }
+    std::string Text()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_text;
+    }
+
+private:
+    std::mutex m_lock;
+    std::string m_text;
+};
 
 CGeoVertex* FirstVertex(const CGroupArray& g)
 {
@@ -145,6 +171,64 @@ TEST(STEPEvaluator, LevelsAndEvaluationOrder)
     EXPECT_EQ(e->LevelOf(9), INT_MIN);
     EXPECT_EQ(leaf.simpleCalls, 1);
     EXPECT_EQ(e->FindValue(4)->instance, 4u);
+}
+
+TEST(STEPEvaluator, ConcurrentHandlersOfALevelActAsASequence)
+{
+    // Faces may run concurrently, styles may not; they alternate on one
+    // level. On one thread and on several, the values, the log and the
+    // first failure are those of one instance after another: a failing
+    // face ends the read there, and no line of a later instance shows.
+    CTestRegistry r;
+    AddGeometryHandlers(r);
+    CTestHandler& face = r.Add("FACE");
+    face.concurrent = true;
+    face.simple = [](std::vector<SSTEPValue>& p) {
+        const double x = GetReal(p.at(0));
+        WriteLog(LOG_WARNING, fmt::format("test: face {}", x));
+        if (x < 0)
+            throw CSTEPException(__LINE__, "face failed");
+        return SSTEPValue(std::shared_ptr<CGeo>(std::make_shared<CGeoVertex>(x, 0.0, 0.0)));
+    };
+    r.Add("STYLE").simple = [](std::vector<SSTEPValue>& p) {
+        WriteLog(LOG_WARNING, fmt::format("test: style {}", GetInteger(p.at(0))));
+        return SSTEPValue::MakeInteger(GetInteger(p.at(0)));
+    };
+    struct SRun {
+        std::string log;
+        std::string error = "no error";
+        std::vector<double> xs;
+    };
+    const auto run = [&](const std::string& third, int threads) {
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        SRun result;
+        CTestLogLines log;
+        auto e = Build("#1=PRODUCT_DEFINITION('p','p',#2,#3);#2=GROUP((#10,#12,#14,#15,#16));#3=STYLES((#11,#13));"
+                       "#10=FACE(1.);#11=STYLE(1);#12=FACE(2.);#13=STYLE(2);#14=FACE(" +
+                           third + ");#15=FACE(4.);#16=FACE(5.);",
+                       r);
+        try {
+            const SSTEPProduct model = e->Generate();
+            for (const CGeo* item : model.geometry->GetMembers())
+                result.xs.push_back(dynamic_cast<const CGeoVertex&>(*item).GetPoint().x);
+        } catch (const CSTEPException& error) {
+            result.error = error.GetDetail();
+        }
+        result.log = log.Text();
+        omp_set_num_threads(before);
+        return result;
+    };
+    for (int threads : {1, 4}) {
+        const SRun good = run("3.", threads);
+        EXPECT_EQ(good.error, "no error");
+        EXPECT_EQ(good.log, "test: face 1\ntest: style 1\ntest: face 2\ntest: style 2\ntest: face 3\n"
+                            "test: face 4\ntest: face 5\n");
+        EXPECT_EQ(good.xs, (std::vector<double>{1, 2, 3, 4, 5}));
+        const SRun bad = run("-3.", threads);
+        EXPECT_EQ(bad.error, "face failed");
+        EXPECT_EQ(bad.log, "test: face 1\ntest: style 1\ntest: face 2\ntest: style 2\ntest: face -3\n");
+    }
 }
 
 TEST(STEPEvaluator, LongChainNeedsNoRecursion)

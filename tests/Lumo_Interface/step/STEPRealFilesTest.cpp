@@ -2,12 +2,16 @@
 // manifest's face count; the tessellated, welded mesh of each solid is
 // closed where the manifest has solids, and their summed volume (of the
 // meshes turned outward) and common box match the manifest's values within
-// 0.5 %.
+// 0.5 %. At the program's default design each solid's merged mesh (what
+// the view shows and STL export writes) is closed and within 1 % of the
+// manifest's volume.
 #include "STEPHandlerTestSupport.h"
 #include "tests/Lumo_Interface/front/RealPartMeshes.h"
 
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "geometry/mesh/MergedTrirep.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +81,7 @@ std::string TestName(const std::string& file)
 }
 
 class STEPRealFile : public ::testing::TestWithParam<const char*> {};
+class STEPRealFileDefaultMesh : public ::testing::TestWithParam<const char*> {};
 class STEPRealFileFaces : public ::testing::TestWithParam<const char*> {};
 
 } // namespace
@@ -135,4 +140,34 @@ INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFile,
                          ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "trj2_io1-ct-203.stp",
                                            "screw.step", "linkrods.step", "trj6_k1-al-214.stp",
                                            "bug32596_abc_0_13.step", "bug33398.step"),
+                         [](const auto& info) { return TestName(info.param); });
+
+TEST_P(STEPRealFileDefaultMesh, MergedMeshAtTheDefaultDesignIsClosedAndWithinOnePercent)
+{
+    const std::string file = std::string("step/") + GetParam();
+    const SManifestRow ref = ManifestRow(file);
+    ASSERT_GT(ref.solids, 0) << "no solid in the manifest row of " << file;
+    std::unique_ptr<CGeo> part = Import(file);
+    ASSERT_TRUE(part);
+
+    // The design the program meshes with when the settings are untouched.
+    const STridesignValues v;
+    const CTridesign design(v.sektol, v.trisize, v.tanangle, v.submin, TridesignFullMask);
+    const std::vector<std::unique_ptr<CTrirep>> solids = BuildSolidMeshes(*part, design);
+    ASSERT_EQ(static_cast<int>(solids.size()), ref.solids);
+    double volume = 0.0;
+    for (const std::unique_ptr<CTrirep>& mesh : solids) {
+        const SWeldedMeshMeasures m = MeasureWeldedMesh(*mesh, false);
+        EXPECT_EQ(m.openEdges, 0) << mesh->GetName();
+        volume += m.volume;
+    }
+    EXPECT_NEAR(volume, ref.volume, 0.01 * ref.volume);
+}
+
+// Thin rods of a 5 mm part (linkrods, 8 % short at a chord of 0.1), a
+// forging blank and a part of B-spline faces (1.4 % short), and a rod of
+// cylinders or of B-spline faces.
+INSTANTIATE_TEST_SUITE_P(Manifest, STEPRealFileDefaultMesh,
+                         ::testing::Values("bug3883_xr2-ct-214_rod.stp", "xr1-tu-rod.stp", "screw.step",
+                                           "linkrods.step", "trj6_k1-al-214.stp"),
                          [](const auto& info) { return TestName(info.param); });

@@ -28,6 +28,7 @@ public:
     std::function<void(std::uint64_t, SP21Value&, SP21Values, CSTEPInstanceTable&)> link;
     std::function<void(SSTEPValue&, std::vector<SSTEPValue*>&)> finish;
     mutable std::atomic<int> simpleCalls{0};
+    bool concurrent = false; // what EvaluatesConcurrently answers
 
     CTestHandler(std::string entity, std::vector<std::string> supers = {}, int mask = 0)
     {
@@ -54,6 +55,7 @@ public:
         if (finish)
             finish(v, refs);
     }
+    bool EvaluatesConcurrently() const override { return concurrent; }
 };
 
 // A registry that owns its handlers.

@@ -9,6 +9,7 @@
 #include "app/explorer/CEntryFinishedPart.h"
 #include "app/explorer/CEntryMassDisCurve.h"
 #include "app/explorer/CEntryRawMaterial.h"
+#include "app/explorer/CEntrySpineline.h"
 #include "app/view/ViewModes.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ TEST(ExplorerActivate, AnEntryBringsTheViewToTheModeThatShowsItsObject)
             {"raw material", [&] { return std::make_unique<CEntryRawMaterial>(id); }, VIEWMODE_PLAN},
             {"curves folder again", [&] { return std::make_unique<CEntryMassDisCurve>(id); }, VIEWMODE_DIAGRAM},
             {"finished product", [&] { return std::make_unique<CEntryFinishedPart>(id); }, VIEWMODE_PLAN},
+            {"spine line", [&] { return std::make_unique<CEntrySpineline>(id); }, VIEWMODE_CAD},
+            {"spine line again", [&] { return std::make_unique<CEntrySpineline>(id); }, VIEWMODE_CAD},
         };
         for (const SCase& c : cases) {
             SCOPED_TRACE(c.entry);

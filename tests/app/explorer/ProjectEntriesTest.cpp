@@ -58,6 +58,11 @@ TEST_F(ProjectEntries, ListsCurvesPlanDrawingGeometryAndSpineLineInOrder)
     EXPECT_EQ(CEntryItemCADGeo::PictureOf(CGroupArray("empty")), 624);
     EXPECT_EQ(GeoItem(p2)->GetItemColor(), 0x0000FFu);
     EXPECT_EQ(GeoItem(p1)->GetItemColor(), CProjectExplorerEntry::kNoColor);
+    // The project's row carries its window tab's colour, none without a window.
+    EXPECT_EQ(project->GetItemColor(), CProjectExplorerEntry::kNoColor);
+    const auto docId = static_cast<std::uint32_t>(doc->GetDocumentId());
+    pane->SetDocumentColorSource([docId](std::uint32_t id) { return id == docId ? 0x80C0F0u : 0xFFFFFFu; });
+    EXPECT_EQ(project->GetItemColor(), 0x80C0F0u);
     const CProjectExplorerEntry* spine = Find(ENTRY_SPINELINE, 1234, 5, 6);
     ASSERT_NE(spine, nullptr) << "the spine line answers every spine-line identity of its document";
     EXPECT_EQ(spine->GetText(), "Spineline");

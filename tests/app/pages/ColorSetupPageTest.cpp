@@ -63,6 +63,18 @@ class ColorSetupPage : public PageTest {
         std::filesystem::remove_all(m_config);
     }
     const CColorSetup& Setup(std::int32_t id) { return *GetColorSetups().GetById(id); }
+    // Clicks the font row, the font dialog answering `chosen` (nothing: cancelled).
+    void PickFont(std::optional<SGridFont> chosen)
+    {
+        struct Picker : IFontPicker {
+            std::optional<SGridFont> answer;
+            std::optional<SGridFont> PickFont(const SGridFont&, const std::string&) override { return answer; }
+        } picker;
+        picker.answer = std::move(chosen);
+        Grid().SetFontPicker(&picker);
+        Grid().Click(Row(Page::RowFont));
+        Grid().SetFontPicker(nullptr);
+    }
 
     CConfigStorage<CColorSetup> m_savedList;
     GlobalSettings m_savedSettings;
@@ -107,6 +119,7 @@ group "Edit this color profile" =  #0
   colour "Curve label color" = #e6e6e6 #152
   colour "Old finished part line" = #e6e6e6 #157
 group "Settings" =  #0
+  font "Font" = Segoe UI, 12 pt #158
   slider "Light intensity" = 30 #159
 group "3D View" =  #0
   number "Secant tolerance" = 0.10 mm #160
@@ -140,6 +153,15 @@ TEST_F(ColorSetupPage, EditsAreStoredAndAnnounced)
         {"sketch grid colour", [&] { Choose(Row(404), SGridColour{0x123456}); },
          [&] { return Setup(m_printer).GetColor(CT_SKETCHER_GRIDLINES) == 0x123456u; },
          {{"Setup", 15, 0, m_printer, 0}}, 4},
+        {"font", [&] { PickFont(SGridFont{"Liberation Serif", -24, 700, true, false, false}); },
+         [&] {
+             const lumo::SLogFont& f = Setup(m_printer).GetFont();
+             return f.faceName == "Liberation Serif" && f.height == -24 && f.weight == 700 && f.italic &&
+                    !f.underline && RowValueText(Row(Page::RowFont).Value()) == "Liberation Serif, 18 pt, bold, italic";
+         },
+         {{"Setup", 15, 0, m_printer, 0}}, 4},
+        {"font dialog cancelled", [&] { PickFont(std::nullopt); },
+         [&] { return Setup(m_printer).GetFont().faceName == "Liberation Serif"; }, {}, -1},
         {"light", [&] { Choose(Row(Page::RowLight), int32_t(45)); },
          [&] { return GetGlobalSettings().lightIntensity == 0.45 && std::filesystem::exists(GetSettingsPath("settings")); },
          {{"Setup", 18, 0, m_printer, 0}}, 4},
@@ -153,7 +175,8 @@ TEST_F(ColorSetupPage, EditsAreStoredAndAnnounced)
         c.edit();
         EXPECT_TRUE(c.holds()) << c.what;
         EXPECT_EQ(TakeEvents(), c.events) << c.what;
-        EXPECT_EQ(m_hints, std::vector<int>{c.hint}) << c.what;
+        // -1: nothing was committed.
+        EXPECT_EQ(m_hints, c.hint < 0 ? std::vector<int>{} : std::vector<int>{c.hint}) << c.what;
     }
 }
 

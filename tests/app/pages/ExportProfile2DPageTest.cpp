@@ -54,6 +54,35 @@ class ExportProfile2DPage : public PageTest {
     CKestrovaDoc* m_doc = nullptr;
 };
 
+TEST_F(ExportProfile2DPage, ShowsTheProfilesRows)
+{
+    ASSERT_TRUE(Show(ProfileIdent()));
+    EXPECT_EQ(Grid().Dump(), R"dump(group "General" =  #0
+  value "Name" = Unnamed 2D export profile #5
+  check "Current" = 0 #6
+group "Colors for lines and text" =  #0
+  colour "Solid lines" = #ffffff #290
+  colour "Auxiliary lines" = #00ffff #291
+  colour "Dashed lines" = #ffff00 #292
+  colour "Centerlines" = #ff0000 #293
+  colour "Dimensioning lines" = #ffff00 #294
+  colour "Dimensioning text" = #ffff00 #295
+  colour "General text" = #00ffff #296
+  colour "Single hatching" = #0000ff #297
+  colour "Arc centerpoints" = #7f00ff #298
+group "Appearence of template" =  #0
+  check "Show previous contour" = 1 #299
+  check "Show product contour" = 1 #300
+group "IGES entities to use" =  #0
+  check "Use View + Drawing Entity" = 0 #301
+  radio "Dimensioning in View" = false #302 [Dimensioning in View]
+  radio "" = true #303 [Dimensioning in part]
+  check "Show arc centerpoints" = 0 #306
+  radio "Hatching parameters" = false #304 [Bunch of single lines]
+  radio "" = true #305 [Boundary and hatch pattern]
+)dump");
+}
+
 TEST_F(ExportProfile2DPage, ColoursAreStoredAsIgesNumbers)
 {
     Stored().colorHatch = 9; // no IGES colour: shown black

@@ -48,6 +48,34 @@ class ExportProfile3DPage : public PageTest {
     bool m_wasModified = false;
 };
 
+TEST_F(ExportProfile3DPage, ShowsTheProfilesRows)
+{
+    ASSERT_TRUE(Show(ProfileIdent()));
+    EXPECT_EQ(Grid().Dump(), R"dump(group "General mass distribution diagram settings" =  #0
+  value "Name" = Unnamed 3D export proile #5
+  check "Current" = 0 #6
+group "Common" =  #0
+  combo "Export Elements" = Roller products (cold) #99 {Roller products (cold):2,Roller products (warm):3,Finished part (cold):5,Finished part (warm):6}
+  check "Save each pass to new file" = 0 #100
+group "Geometry" =  #0
+  radio "Solid" = true #101 [Impression / Surface only]
+  radio "" = false #102 [Create solid]
+  combo "Symmetry" = Complete part #103 {Complete part:15,Left half:9,Top half:3,Right half:6,Bottom half:12,Quarter bottom left:8,Quarter top left:1,Quarter top right:2,Quarter bottom right:4}
+group "Alignment" =  #0
+  combo "Displacement from axis" = Displacement = segment width #113 {No displacement:1,Displacement = segment width:0,User defined distance:2}
+  number "User defined distance" = 100 mm #114
+group "File" =  #0
+  header "IGES File Export" =  #0
+  check "Convert to NURBS surface" = 1 #123
+  check "Export 3D boundaries" = 1 #124
+  check "Minimum data model" = 0 #122
+  header "STL File Export" =  #0
+  combo "STL File Format" = Binary #125 {Ascii:1,Binary:0}
+  number "Secant tolerance" = 0.10 mm #126
+  number "Maximum triangle size" = 1000 mm #127
+)dump");
+}
+
 TEST_F(ExportProfile3DPage, EachEditIsStoredAndAnnounced)
 {
     Stored().elements = 7; // not offered: shown and stored as roller products cold

@@ -2,7 +2,11 @@
 
 #include "app/pages/CSelectedMassDisCurve.h"
 
+#include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
 
 #include <cfloat>
 #include <functional>
@@ -85,6 +89,8 @@ group "Offsets" =  #0
     number "Offset:" = 0 mm² #17
     number "Minimum:" = 0 mm #18
     number "Maximum:" = 160 mm #19
+group "Composite" =  #0
+  buttons "1 - 2" =  #20
 group "Edit point data" =  #0
   pair "Point 1" =  #0
     number "X-Position" = 0 mm #183
@@ -204,6 +210,32 @@ TEST_F(MassDisCurvePage, APlanCurvesPointsAreReadOnly)
     EXPECT_EQ(ui.enabled, 0);
 }
 
+// The target curve is the engineer's own, drawn by hand and stored with the
+// project: its points, composites and delete button stay the user's.
+TEST_F(MassDisCurvePage, TheTargetCurveIsEditedLikeAnImportedOne)
+{
+    const int target = AddCurve(MCT_TARGET, "Target");
+    ASSERT_TRUE(Show(CurveIdent(target)));
+    EXPECT_TRUE(Row(Page::RowPointX).IsEditable());
+    EXPECT_NE(Grid().Dump().find("\"Composite\""), std::string::npos);
+    for (int command : {Page::CmdDeleteCurve, Page::CmdMirrorCurve}) {
+        struct Ui : ICmdUI {
+            int id = 0;
+            int enabled = -1;
+            int GetId() const override { return id; }
+            void Enable(bool on) override { enabled = on; }
+            void Check(bool) override {}
+        } ui;
+        ui.id = command;
+        m_pane->OnUpdatePageCommand(ui);
+        EXPECT_EQ(ui.enabled, 1) << command;
+    }
+    ASSERT_TRUE(Grid().Type(Row(Page::RowPointArea), "500"));
+    CCPOwnerGuard lock(m_doc);
+    CMassenverteilung& md = *m_doc->GetMassDistribution();
+    EXPECT_DOUBLE_EQ(md.GetCurve(md.GetCurves().IndexOfId(target)).GetRawPoints()[0].y, 500.0);
+}
+
 TEST_F(MassDisCurvePage, APageWhoseCurveIsGoneDoesNothing)
 {
     ASSERT_TRUE(Show(CurveIdent(m_curve)));
@@ -218,6 +250,158 @@ TEST_F(MassDisCurvePage, APageWhoseCurveIsGoneDoesNothing)
     EXPECT_EQ(m_hints, std::vector<int>{0});
     EXPECT_EQ(m_pane->OnPageCommand(Page::CmdFilter2), 0);
     EXPECT_TRUE(TakeEvents().empty());
+}
+
+// The finished product with four stations (sections 1 to 4), the mass
+// distribution knowing them.
+class CompositeRows : public MassDisCurvePage {
+  protected:
+    void SetUp() override
+    {
+        MassDisCurvePage::SetUp();
+        CCPOwnerGuard lock(m_doc);
+        CWalzprodukt* finished = m_doc->GetPlan()->GetFinishedProduct();
+        ASSERT_NE(finished, nullptr);
+        while (finished->GetCount() < 4)
+            finished->AddPosition(new CWalzposition(*finished->GetAt(finished->GetCount() - 1)));
+        m_doc->GetMassDistribution()->SetPosLaengen({0, 100, 200, 300});
+    }
+    void SetStates(const std::vector<int>& ops) // operation per state index, -1 skipped
+    {
+        CCPOwnerGuard lock(m_doc);
+        CMassenverteilung& md = *m_doc->GetMassDistribution();
+        CMasListItem& curve = md.GetCurve(md.GetCurves().IndexOfId(m_curve));
+        for (size_t i = 0; i < ops.size(); ++i)
+            if (ops[i] >= 0)
+                curve.SetCompositeState(static_cast<int>(i), ops[i]);
+    }
+    std::vector<int32_t> States()
+    {
+        return Read<std::vector<int32_t>>([](CMasListItem& c) { return c.GetComposites(); });
+    }
+    std::string CompositeDump()
+    {
+        std::string out;
+        for (size_t i = 0; i < Grid().TopCount(); ++i) {
+            IGridRow* group = Grid().Top(i);
+            if (group->Caption() != "Composite")
+                continue;
+            for (size_t j = 0; j < group->ChildCount(); ++j)
+                out += group->Child(j)->Caption() + "\n";
+        }
+        return out;
+    }
+    IGridRow& CompositeRow(size_t index)
+    {
+        for (size_t i = 0; i < Grid().TopCount(); ++i)
+            if (Grid().Top(i)->Caption() == "Composite")
+                return *Grid().Top(i)->Child(index);
+        throw std::out_of_range("no composite group");
+    }
+    std::string NewestUndoName()
+    {
+        const CUndoStep* step = m_doc->GetUndoHistory().NewestNamedStep();
+        return step ? step->GetName() : std::string();
+    }
+    void OpenUndoStep()
+    {
+        m_doc->GetUndoHistory().PushUndo(std::make_unique<CUndoStep>("", m_doc->GetDocumentId()));
+    }
+};
+
+TEST_F(CompositeRows, RowsFollowTheStatesAndButtonsJoinAndSplitSections)
+{
+    SetStates({0, 1, 2, 0});
+    ASSERT_EQ(States(), (std::vector<int32_t>{0, 1, 2, 0}));
+    ASSERT_TRUE(Show(CurveIdent(m_curve)));
+    EXPECT_EQ(CompositeDump(), "1 - 3   [Composite]\n3 - 4\n");
+    EXPECT_EQ(CompositeRow(0).DataId(), Page::RowComposite);
+    EXPECT_EQ(CompositeRow(0).Kind(), RowKind::MultiButton);
+
+    // Remove on the first row clears states 1 and 2.
+    OpenUndoStep();
+    m_hints.clear();
+    Grid().Click(CompositeRow(0), 2);
+    EXPECT_EQ(m_hints, std::vector<int>{4});
+    EXPECT_EQ(States(), (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(NewestUndoName(), "Curve Imported: Remove Composite");
+    // The clicked row stays until the click is over.
+    EXPECT_EQ(CompositeDump(), "1 - 3   [Composite]\n3 - 4\n");
+    DrainUIThreadTasks();
+    EXPECT_EQ(CompositeDump(), "1 - 2\n2 - 3\n3 - 4\n");
+    // Removing what is no composite changes nothing and names no undo step.
+    OpenUndoStep();
+    const int steps = CUndoHistory::CountUndoSteps(m_doc->GetUndoHistory().GetUndoList());
+    Grid().Click(CompositeRow(0), 2);
+    EXPECT_EQ(CUndoHistory::CountUndoSteps(m_doc->GetUndoHistory().GetUndoList()), steps);
+
+    // Create on "3 - 4", then join "2 - 3" to nothing before it (refused),
+    // create on "2 - 3" and join "3 - 4" to it.
+    Grid().Click(CompositeRow(2), 0);
+    DrainUIThreadTasks();
+    EXPECT_EQ(States(), (std::vector<int32_t>{0, 0, 0, 1}));
+    EXPECT_EQ(CompositeDump(), "1 - 2\n2 - 3\n3 - 4   [Composite]\n");
+    Grid().Click(CompositeRow(1), 0);
+    DrainUIThreadTasks();
+    Grid().Click(CompositeRow(2), 1);
+    DrainUIThreadTasks();
+    EXPECT_EQ(States(), (std::vector<int32_t>{0, 0, 1, 2}));
+    EXPECT_EQ(CompositeDump(), "1 - 2\n2 - 4   [Composite]\n");
+    // No change event: the refresh comes from the click itself.
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(CompositeRows, CommandsCreateAndDeleteAllComposites)
+{
+    ASSERT_TRUE(Show(CurveIdent(m_curve)));
+    struct Ui : ICmdUI {
+        int enabled = -1;
+        int GetId() const override { return Page::CmdDeleteComposites; }
+        void Enable(bool on) override { enabled = on; }
+        void Check(bool) override {}
+    } ui;
+    m_pane->OnUpdatePageCommand(ui);
+    EXPECT_EQ(ui.enabled, 0);
+    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDeleteComposites), 0);
+
+    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdCreateComposites), 4);
+    EXPECT_EQ(States(), (std::vector<int32_t>{0, 1, 1, 1}));
+    EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetHeader().composite; }), 1);
+    EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Curve", 39, m_doc->GetDocumentId(), m_curve, 0}}));
+    EXPECT_EQ(CompositeDump(), "1 - 2   [Composite]\n2 - 3   [Composite]\n3 - 4   [Composite]\n");
+    m_pane->OnUpdatePageCommand(ui);
+    EXPECT_EQ(ui.enabled, 1);
+
+    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDeleteComposites), 4);
+    EXPECT_TRUE(States().empty());
+    EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetHeader().composite; }), 0);
+    EXPECT_EQ(CompositeDump(), "1 - 2\n2 - 3\n3 - 4\n");
+}
+
+TEST_F(CompositeRows, APlanCurveHasNoCompositeGroup)
+{
+    const int planCurve = AddCurve(MCT_FINISHED, "Finished");
+    ASSERT_TRUE(Show(CurveIdent(planCurve)));
+    EXPECT_EQ(Grid().Dump().find("\"Composite\""), std::string::npos);
+}
+
+TEST_F(MassDisCurvePage, LeavingTheCurveClearsItsSelectedFlag)
+{
+    {
+        CCPOwnerGuard lock(m_doc);
+        CMassenverteilung& md = *m_doc->GetMassDistribution();
+        CMasListItem& curve = md.GetCurve(md.GetCurves().IndexOfId(m_curve));
+        CMasListItemInfo header = curve.GetHeader();
+        header.selected = true;
+        curve.SetHeader(header);
+    }
+    ASSERT_TRUE(Show(CurveIdent(m_curve)));
+    // Another page of the same curve keeps it selected.
+    CSelectedMassDisCurve same(CurveIdent(m_curve));
+    m_pane->GetPage()->OnDeselect(&same);
+    EXPECT_TRUE(Read<bool>([](CMasListItem& c) { return c.GetHeader().selected; }));
+    ASSERT_TRUE(Show(CurveIdent(AddCurve(MCT_PLAIN, "Other"))));
+    EXPECT_FALSE(Read<bool>([](CMasListItem& c) { return c.GetHeader().selected; }));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Lumo_Basic/profiles/ProfileLists.h"
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -130,6 +131,11 @@ TEST_F(MassDisProfilePage, EachEditIsStoredAndAnnounced)
         {Page::RowOtherFillet, Typed, "40", [](const SMassDisProfile& p) { return p.otherRadius; }, 40},
         {Page::RowScanMin, Typed, "20", [](const SMassDisProfile& p) { return p.scanMin; }, 20},
         {Page::RowScanMax, Typed, "800", [](const SMassDisProfile& p) { return p.scanMax; }, 800},
+        // A count past what the profile holds is kept at the largest one, never wrapped.
+        {Page::RowScanFiles, Typed, "99999999999", [](const SMassDisProfile& p) { return p.scanFiles; },
+         std::numeric_limits<int>::max()},
+        {Page::RowScanFiles, Typed, "-99999999999", [](const SMassDisProfile& p) { return p.scanFiles; },
+         std::numeric_limits<int>::min()},
         {Page::RowScanFiles, Typed, "12.5", [](const SMassDisProfile& p) { return p.scanFiles; }, 13},
         {Page::RowScanFiles, Typed, "-12.5", [](const SMassDisProfile& p) { return p.scanFiles; }, -13},
         {Page::RowMethod, Chosen, "Shortest flow line", [](const SMassDisProfile& p) { return p.scheme; }, 3},

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -70,6 +71,46 @@ class SettingsPages : public PageTest {
     bool m_hadConfig = false;
 };
 
+TEST_F(SettingsPages, EachPageShowsItsRows)
+{
+    GetGlobalSettings().uiLanguage = 2;
+    GetPrintMargins() = PrintMargins{10, 11, 12, 13};
+    GetGlobalSettings().imageWidth = 1920;
+    GetGlobalSettings().imageHeight = 1080;
+    GetGlobalSettings().fitContent = 0;
+    GetGlobalSettings().maxSize = 2000;
+    const struct {
+        std::uint32_t kind;
+        const char* dump;
+    } pages[] = {{CSelectedLanguageSettings::kKind, R"dump(group "Language Settings" =  #0
+  radio "Interface Language" = false #363 [System Language]
+  radio "" = false #364 [English]
+  radio "" = true #365 [German]
+  radio "" = false #366 [Turkish]
+  radio "" = false #367 [French]
+  radio "" = false #368 [Spanish]
+  radio "" = false #369 [Portuguese]
+  radio "" = false #370 [Chinese]
+)dump"},
+                 {CSelectedPrinterSettings::kKind, R"dump(group "General" =  #0
+  number "Top margin" = 12 mm #336
+  number "Right margin" = 11 mm #337
+  number "Bottom margin" = 13 mm #338
+  number "Left margin" = 10 mm #339
+)dump"},
+                 {CSelectedImageExport::kKind, R"dump(group "Resolution" =  #0
+  number "Image width in pixels." = 1920 #340
+  number "Image height in pixels." = 1080 #341
+  check "Fit to content" = 0 #342
+  number "Maximum size" = 2000 #343
+group "Elements" =  #0
+)dump"}};
+    for (const auto& page : pages) {
+        ASSERT_TRUE(Show(Settings(page.kind))) << page.kind;
+        EXPECT_EQ(Grid().Dump(), page.dump) << page.kind;
+    }
+}
+
 TEST_F(SettingsPages, LanguageIsChosenAndSaved)
 {
     GetGlobalSettings().uiLanguage = 9; // unknown: the system's language is shown
@@ -98,6 +139,9 @@ TEST_F(SettingsPages, MarginsAreTruncatedAndSaved)
         EXPECT_EQ(GetPrintMargins().*c.margin, c.expected) << c.id;
     }
     EXPECT_FALSE(Grid().Type(Row(336), "-1")); // no negative margin
+    // A margin past what the settings hold is kept at the largest one, never wrapped negative.
+    ASSERT_TRUE(Grid().Type(Row(338), "99999999999999"));
+    EXPECT_EQ(GetPrintMargins().bottom, std::numeric_limits<int>::max());
     EXPECT_NE(FileText("print_settings").find("margin-top"), std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/pages/CSelectedSketcherSettings.h"
 
+#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 
 namespace {
@@ -98,6 +99,84 @@ TEST_F(SketcherSettingsPage, BackgroundFileNamesCompareExactly)
     Row(Page::RowRadius).SetValue(GetSketcherSettings().radius);
     EXPECT_EQ(m_pane->OnPropertyChanged({Page::RowRadius, "", &Row(Page::RowRadius)}), 4);
     EXPECT_TRUE(TakeCodes().empty());
+}
+
+TEST_F(SketcherSettingsPage, ShowsItsRows)
+{
+    EXPECT_EQ(Grid().Dump(), R"dump(header "Draft options" =  #0
+group "Basic settings of draft drawing" =  #0
+  number "Radius" = 5 mm #371
+  number "Search radius" = 30 mm #373
+group "Grid settings" =  #0
+  check "Show/hide grid" = 1 #375 [ ]
+  number "Grid size" = 0 mm #377
+group "Representation of the dimensions" =  #0
+  number "Dimension direction" = 0 mm #379
+  radiogroup "Dimension unit" = Pixel #101
+    radio "" = true #384 [Pixel]
+    radio "" = false #385 [mm]
+  number "Dimension zero point X" = 100 mm #388
+group "Show test items" =  #0
+group "Show draft and design elements" =  #0
+  check "Show dimensions" = 1 #389 [ ]
+  check "Show point marker" = 1 #390 [ ]
+  check "Show circular arcs" = 1 #391 [ ]
+  check "Show lines" = 1 #392 [ ]
+  check "Show finished part contour" = 1 #393 [ ]
+  check "Show dimensional chains" = 1 #394 [ ]
+  check "Show radius dimensions" = 1 #395 [ ]
+  check "Show diameter dimensions" = 1 #396 [ ]
+  check "Show polygon points" = 1 #397 [ ]
+  check "Show circles" = 1 #398 [ ]
+  check "Show both sides" = 1 #399 [ ]
+  check "Show center lines" = 1 #400 [ ]
+  check "Show background image" = 1 #401 [ ]
+  file "File for background image" = Search file ... #402
+)dump");
+}
+
+// Answers every open prompt with one path (empty: cancelled) and keeps the request.
+class CPathPrompt : public IFilePrompt {
+  public:
+    explicit CPathPrompt(std::string answer) : m_answer(std::move(answer)), m_previous(GetFilePrompt())
+    {
+        SetFilePrompt(this);
+    }
+    ~CPathPrompt() override { SetFilePrompt(m_previous); }
+    bool PromptFileName(const SFilePromptRequest& r, SFilePromptResult& result) override
+    {
+        request = r;
+        if (m_answer.empty())
+            return false;
+        result.paths = {m_answer};
+        return true;
+    }
+    bool PromptFolder(const std::string&, std::string&) override { return false; }
+    SFilePromptRequest request;
+
+  private:
+    std::string m_answer;
+    IFilePrompt* m_previous;
+};
+
+TEST_F(SketcherSettingsPage, TheBackgroundFileIsChosenThroughTheFilePrompt)
+{
+    GetSketcherSettings().backgroundImageFile.clear();
+    {
+        CPathPrompt cancelled("");
+        Grid().Click(Row(Page::RowBackgroundFile));
+        EXPECT_TRUE(m_hints.empty());
+        EXPECT_NE(cancelled.request.filter.find("*.png"), std::string::npos);
+    }
+    {
+        // A name without an extension is taken as a PNG picture.
+        CPathPrompt chosen("/tmp/sketch background");
+        Grid().Click(Row(Page::RowBackgroundFile));
+    }
+    EXPECT_EQ(GetSketcherSettings().backgroundImageFile, "/tmp/sketch background.png");
+    EXPECT_EQ(RowValueAsText(Row(Page::RowBackgroundFile).Value()), "/tmp/sketch background.png");
+    EXPECT_EQ(m_hints, std::vector<int>{4});
+    EXPECT_EQ(TakeCodes(), std::vector<int>{16});
 }
 
 } // namespace

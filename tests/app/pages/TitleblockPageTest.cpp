@@ -100,7 +100,10 @@ TEST_F(TitleblockPage, TodayFillsTheDateOfCreation)
 {
     ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
     ASSERT_TRUE(Grid().Type(Row(Page::RowDate), "01/02/03"));
+    m_hints.clear();
     Grid().Click(Row(Page::RowDate));
+    // Stored like a typed date: through the pane, which redraws the views once.
+    EXPECT_EQ(m_hints, std::vector<int>{4});
     char today[129];
     const std::time_t now = std::time(nullptr);
     std::tm local{};

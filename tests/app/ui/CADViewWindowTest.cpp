@@ -3,6 +3,7 @@
 #include "app/ui/CADViewFactory.h"
 #include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/CGLAnchorCanvas.h"
 #include "app/ui/CViewPage.h"
 #include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
@@ -170,6 +171,33 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     EXPECT_FALSE(window->View().IsIntroPlaying());
     EXPECT_EQ(window->View().GetDocument(), nullptr);
     frame->Close(true);
+    Pump();
+}
+
+TEST(CADViewWindow, AViewThatIsNotShownRendersItsImageOnTheAnchorCanvas)
+{
+    InstallCADViewFactory();
+    CCADDocEx doc;
+    // The main window with its 1 x 1 anchor; the project window never shown.
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main window");
+    new CGLAnchorCanvas(main);
+    main->Show();
+    auto* hidden = new wxFrame(nullptr, wxID_ANY, "hidden project window");
+    auto* page = new CChildFrame(hidden, doc);
+    CChildFrame::SetViewFactory({});
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return CGLAnchorCanvas::ShownBinder() != nullptr; }));
+    Pump();
+    EXPECT_FALSE(window->IsShownOnScreen());
+    EXPECT_EQ(window->View().GetFrameCount(), 0) << "no screen frame for a hidden window";
+    CImage2D image(1, 1);
+    std::string error;
+    EXPECT_TRUE(window->View().RenderToImage(image, 200, 150, &error)) << error;
+    EXPECT_EQ(image.GetWidth(), 200);
+    EXPECT_EQ(image.GetHeight(), 150);
+    hidden->Close(true);
+    main->Close(true);
     Pump();
 }
 

@@ -4,6 +4,8 @@
 #include "app/ui/CExplorerTreeWindow.h"
 
 #include "app/explorer/ExplorerIdent.h"
+#include "Lumo_Basic/profiles/CColorSetup.h"
+#include "Lumo_Basic/settings/CConfigStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/textctrl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -85,13 +88,99 @@ TEST(ExplorerWindow, ClicksOpenFoldersAndShowTheEntrysPage)
     Pump();
 }
 
+void PressKey(wxWindow& window, int key)
+{
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetEventObject(&window);
+    window.ProcessWindowEvent(event);
+    Pump();
+}
+
+void PressEnter(wxTextCtrl& editor)
+{
+    wxCommandEvent event(wxEVT_TEXT_ENTER, editor.GetId());
+    event.SetEventObject(&editor);
+    editor.ProcessWindowEvent(event);
+    Pump();
+}
+
+TEST(ExplorerWindow, F2RenamesTheCaretEntryInPlace)
+{
+    auto& setups = lumo::GetColorSetups();
+    if (setups.IsEmpty())
+        setups.Add(-1);
+    const std::int32_t id = setups[0].id;
+    const std::string original = setups[0].name;
+    CRecordingPages pages;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "explorer", wxDefaultPosition, wxSize(300, 400));
+    auto* panel = new CExplorerPanel(frame, &pages);
+    frame->Show();
+    Pump();
+    CExplorerTreeWindow& tree = panel->GetTreeWindow();
+    SSelectionIdent ident;
+    ident.kind = ENTRY_COLOR_PROFILE;
+    ident.objectId = id;
+    CProjectExplorerEntry* entry = panel->GetCore().FindEntry(ident);
+    ASSERT_NE(entry, nullptr);
+    panel->GetCore().SetCaret(entry);
+
+    PressKey(tree, WXK_F2);
+    wxTextCtrl* editor = tree.GetLabelEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetValue().utf8_string(), original);
+    // A blank name is refused: the edit stays open.
+    editor->SetValue("   ");
+    PressEnter(*editor);
+    ASSERT_EQ(tree.GetLabelEditor(), editor);
+    EXPECT_EQ(setups.GetById(id)->name, original);
+
+    editor->SetValue("Night shift");
+    PressEnter(*editor);
+    EXPECT_EQ(tree.GetLabelEditor(), nullptr);
+    EXPECT_EQ(setups.GetById(id)->name, "Night shift");
+    EXPECT_EQ(entry->GetText(), "Night shift");
+
+    // Escape leaves the name as it was.
+    PressKey(tree, WXK_F2);
+    ASSERT_NE(tree.GetLabelEditor(), nullptr);
+    tree.GetLabelEditor()->SetValue("Day shift");
+    PressKey(*tree.GetLabelEditor(), WXK_ESCAPE);
+    EXPECT_EQ(tree.GetLabelEditor(), nullptr);
+    EXPECT_EQ(setups.GetById(id)->name, "Night shift");
+
+    // A second, slow click on the caret's text opens the edit too.
+    int row = 0;
+    int depth = 0;
+    while (tree.EntryAt(row * tree.GetPainter().GetRowHeight() + 2, &depth) != entry)
+        ASSERT_LT(++row, 40);
+    const int y = row * tree.GetPainter().GetRowHeight() + tree.GetPainter().GetRowHeight() / 2;
+    Click(tree, wxEVT_LEFT_DOWN, tree.GetPainter().TextLeft(depth) + 8, y);
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetLabelEditor() != nullptr; }));
+    PressKey(*tree.GetLabelEditor(), WXK_ESCAPE);
+    EXPECT_EQ(tree.GetLabelEditor(), nullptr);
+
+    // Folders have no name to edit.
+    panel->GetCore().SetCaret(panel->GetCore().GetTopLevel(0));
+    PressKey(tree, WXK_F2);
+    EXPECT_EQ(tree.GetLabelEditor(), nullptr);
+
+    panel->GetCore().SetCaret(entry);
+    ASSERT_TRUE(tree.BeginLabelEdit(entry));
+    tree.GetLabelEditor()->SetValue(wxString::FromUTF8(original));
+    PressEnter(*tree.GetLabelEditor());
+    EXPECT_EQ(setups.GetById(id)->name, original);
+    frame->Destroy();
+    Pump();
+}
+
 TEST(ExplorerWindow, ScreenshotOfTheTreeLooksLikeTheStoredPicture)
 {
     const auto golden = std::filesystem::path(KESTROVA_FIXTURES) / "app/explorer_window.png";
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     CRecordingPages pages;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "explorer", wxDefaultPosition, wxSize(260, 300));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "explorer", wxDefaultPosition, wxSize(260, 360));
     auto* panel = new CExplorerPanel(frame, &pages);
     frame->Show();
     CExplorerTreeWindow& tree = panel->GetTreeWindow();
@@ -103,7 +192,8 @@ TEST(ExplorerWindow, ScreenshotOfTheTreeLooksLikeTheStoredPicture)
     Pump();
 
     const int h = tree.GetPainter().GetRowHeight();
-    const wxSize size(220, 6 * h);
+    // Both fixed folders open: every settings entry and the four profile folders.
+    const wxSize size(220, 11 * h);
     wxBitmap shot(size);
     {
         wxClientDC screen(&tree);

@@ -326,6 +326,19 @@ TEST(MainFrame, TwoProjectsInTwoTabsKeepTheirOwnToolbarsAndATabClosesItsProject)
         return std::find(folders.begin(), folders.end(), secondId) != folders.end();
     }));
 
+    // Each project's folder shows its own tab's colour.
+    auto folderColour = [&](const CChildFrame* child) {
+        SSelectionIdent ident;
+        ident.kind = ENTRY_DOCUMENT;
+        ident.documentId = static_cast<std::uint32_t>(dynamic_cast<CCADDocEx*>(child->GetDocument())->GetDocumentId());
+        const CProjectExplorerEntry* folder = frame.GetExplorer()->GetCore().FindEntry(ident);
+        return folder ? folder->GetItemColor() : 0u;
+    };
+    EXPECT_EQ(folderColour(first), frame.GetNotebook()->GetTabColour(first));
+    EXPECT_EQ(folderColour(second), frame.GetNotebook()->GetTabColour(second));
+    EXPECT_NE(folderColour(first), folderColour(second));
+    EXPECT_NE(folderColour(second), CProjectExplorerEntry::kNoColor);
+
     first->ShowPageBar(465);
     second->ShowPageBar(482);
     first->FillToolbarDropDownMenu(dropdown::kMassDisProfiles, {"a", "b"}, 1);

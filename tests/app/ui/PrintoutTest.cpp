@@ -10,6 +10,7 @@
 #include "app/ui/CKestrovaPrintout.h"
 #include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
+#include "app/document/CKestrovaDoc.h"
 
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "platform/gfx2d/CGraphics2D.h"
@@ -42,15 +43,16 @@ std::string OutputOf(const std::string& command)
     return out;
 }
 
-// Runs the job onto an A4 PDF at 72 pixels an inch; the pages printed.
-int PrintToPdf(CKestrovaPrintout& job, const fs::path& pdf)
+// Runs the job onto a PDF at 72 pixels an inch (A4 unless told); the pages
+// printed.
+int PrintToPdf(CKestrovaPrintout& job, const fs::path& pdf, int widthMm = 210, int heightMm = 297)
 {
-    CPdfDocument2D document(pdf, 210.0, 297.0, 72.0);
+    CPdfDocument2D document(pdf, widthMm, heightMm, 72.0);
     EXPECT_TRUE(document.IsOpen());
     const int width = document.GetWidthPixels(), height = document.GetHeightPixels();
     int printed = 0;
     job.SetPageSizePixels(width, height);
-    job.SetPageSizeMM(210, 297);
+    job.SetPageSizeMM(widthMm, heightMm);
     job.SetPaperRectPixels(wxRect(0, 0, width, height));
     job.SetPPIPrinter(72, 72);
     job.OnPreparePrinting();
@@ -102,6 +104,41 @@ TEST(Printout, TheSheetOfAViewWindowPrintsOnePagePerSheetPage)
     frame->Close(true);
     Pump();
     EXPECT_EQ(PrintToPdf(late, pdf), 0);
+    fs::remove(pdf);
+    GetPrintMargins() = PrintMargins{};
+}
+
+TEST(Printout, TheReportOfAProjectPrintsAsTextOnAsManyPagesAsThePaperNeeds)
+{
+    InstallCADViewFactory();
+    CKestrovaDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    auto* page = new CChildFrame(frame, doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
+    frame->Show();
+    CChildFrame::SetViewFactory({});
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
+    window->View().OnCommand(20359); // the information page
+    GetPrintMargins() = PrintMargins{10, 10, 10, 10};
+
+    // Paper 100 mm high: the job counts the report's pages for it.
+    const fs::path pdf = fs::temp_directory_path() / ("kestrova-report-" + std::to_string(::getpid()) + ".pdf");
+    CKestrovaPrintout job(*window);
+    const int printed = PrintToPdf(job, pdf, 210, 100);
+    EXPECT_GT(printed, 1);
+    const std::string info = OutputOf("pdfinfo '" + pdf.string() + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) << info;
+    EXPECT_EQ(std::stoi(m[1]), printed);
+    const std::string text = OutputOf("pdftotext '" + pdf.string() + "' -");
+    EXPECT_NE(text.find(doc.GetTitle()), std::string::npos) << text;
+    EXPECT_EQ(OutputOf("pdfimages -list '" + pdf.string() + "' | tail -n +3"), "") << "no picture";
+
+    frame->Close(true);
+    Pump();
     fs::remove(pdf);
     GetPrintMargins() = PrintMargins{};
 }

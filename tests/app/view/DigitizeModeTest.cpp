@@ -79,8 +79,9 @@ protected:
         s.backgroundImageFile.clear();
         view->SetSketchDialogs(&dialogs);
         ASSERT_TRUE(view->OnCommand(20353));
-        if (!view->GetShow2D())
+        if (!view->GetShow2D()) {
             ASSERT_TRUE(view->OnCommand(20450));
+        }
         ASSERT_TRUE(view->GetShow2D());
         ASSERT_TRUE(Frame());
     }
@@ -97,6 +98,22 @@ protected:
         const CVertex o = view->GetOffset2D();
         const double s = view->GetScale2D();
         return {int(std::lround(o.x + s * x)), int(std::lround(o.y - s * y))};
+    }
+    // The pixel nearest to `p` (at most 6 pixels away) where the last frame
+    // drew the named marker; `p` itself when there is none.
+    SViewPoint MarkerPixelNear(SViewPoint p, const std::string& name) const
+    {
+        SViewPoint best = p;
+        int bestDistance = 1000;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                const CGeo* e = CGeo::FindByUIDGlobal(view->RenderContext()->ReadPickAt(p.x + dx, p.y + dy));
+                if (e && e->GetName() == name && dx * dx + dy * dy < bestDistance) {
+                    bestDistance = dx * dx + dy * dy;
+                    best = {p.x + dx, p.y + dy};
+                }
+            }
+        return best;
     }
     void SketchClick(double x, double y)
     {
@@ -170,7 +187,9 @@ TEST_F(DigitizeFixture, FiveClicksDrawAContourAndAMarkerPressDragsItsCorner)
     view->OnCommand(20500); // plain navigation again
     ASSERT_TRUE(Frame());
     ASSERT_NE(Sketch().markers, nullptr);
-    const SViewPoint corner = ClientOf(third.x, third.y);
+    // The marker's pixels near the corner (the marker square sits beside
+    // the rounded corner, a pixel or two off at this scale).
+    const SViewPoint corner = MarkerPixelNear(ClientOf(third.x, third.y), "Marker_Top_2");
     view->OnLButtonDown(MK_LEFT, corner);
     EXPECT_EQ(view->GetActiveTool(), 11);
     EXPECT_EQ(Sketch().selectedId, third.pointId);
@@ -306,6 +325,21 @@ TEST_F(DigitizeFixture, TheContextMenuChoosesTheBackgroundPicture)
         EXPECT_NE(prompt.filter.find(type), std::string::npos) << type;
     EXPECT_TRUE(view->GetSketchBackground().HasImage());
     EXPECT_EQ(GetSketcherSettings().backgroundImageFile, kPicture.string());
+}
+
+TEST_F(DigitizeFixture, TheFitShowsTheSketchMirroredAboutTheAxisOrTheDefaultAreaWithoutCorners)
+{
+    // The six default corners: x -100..100, y up to 30, shown -30..30; the
+    // width limits the scale, and the sketch sits in the middle.
+    view->OnCommand(20503);
+    EXPECT_NEAR(view->GetScale2D(), kWidth / 204.0, 1e-9);
+    EXPECT_NEAR(view->GetOffset2D().x, kWidth / 2, 1e-9);
+    EXPECT_NEAR(view->GetOffset2D().y, kHeight / 2, 1e-9) << "the axis in the middle";
+    // Without corners: x 0..100, y -100..100 and the 2-unit border.
+    ASSERT_TRUE(Sketch().DeleteCorner(-1));
+    view->OnCommand(20503);
+    EXPECT_NEAR(view->GetScale2D(), std::min(kWidth / 104.0, kHeight / 204.0), 1e-9);
+    EXPECT_NEAR(view->GetOffset2D().x, kWidth / 2 - 50 * view->GetScale2D(), 1e-9);
 }
 
 TEST_F(DigitizeFixture, ThePagePaintsLikeTheStoredPicture)

@@ -33,6 +33,46 @@ TEST_F(ViewImage, RendersThePageFittedToTheImageAndLeavesTheWindowsViewAsItWas)
     EXPECT_EQ(PickAt(kLeftX, kMidY), left->GetUID()) << "the window's frame and picking as before";
 }
 
+TEST_F(ViewImage, AViewOnAHiddenTabRendersItsImageThroughTheAnchorButPaintsNoScreenFrame)
+{
+    host.shown = false;
+    const int frames = view->GetFrameCount();
+    EXPECT_FALSE(Frame()) << "no screen frame while the window is hidden";
+    CImage2D image(1, 1);
+    std::string error;
+    ASSERT_TRUE(view->RenderToImage(image, 640, 360, &error)) << error;
+    EXPECT_EQ(view->GetFrameCount(), frames + 1);
+    EXPECT_NE(image.GetPixel(130, 180), image.GetPixel(320, 180)) << "the plane on the background";
+
+    // Without the anchor a hidden view cannot render: refused, image kept.
+    host.anchor = false;
+    CImage2D kept(2, 2);
+    EXPECT_FALSE(view->RenderToImage(kept, 640, 360, &error));
+    EXPECT_EQ(kept.GetWidth(), 2);
+    EXPECT_FALSE(error.empty());
+
+    host.shown = true;
+    host.anchor = true;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PickAt(kLeftX, kMidY), left->GetUID()) << "shown again, the window paints as before";
+}
+
+TEST_F(ViewImage, ANewViewOfAHiddenTabMakesItsRendererOnTheAnchor)
+{
+    // The view's renderer is first needed by an image, not by a paint.
+    ReusedRenderContext() = view->TakeRenderContext();
+    view.reset();
+    host.shown = false;
+    view = std::make_unique<CKestrovaView>(host, doc.get());
+    view->OnCreate();
+    view->OnCommand(20350);
+    CImage2D image(1, 1);
+    std::string error;
+    ASSERT_TRUE(view->RenderToImage(image, 320, 200, &error)) << error;
+    EXPECT_NE(view->RenderContext(), nullptr);
+    EXPECT_NE(image.GetPixel(60, 100), image.GetPixel(160, 100));
+}
+
 TEST_F(ViewImage, SizesBeyondWhatTheGraphicsCanRenderAreRefused)
 {
     const struct {

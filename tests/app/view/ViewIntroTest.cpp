@@ -62,8 +62,9 @@ TEST_F(ViewIntro, PlaysItsPhasesOnTheTimerInPlaceOfTheProjectsGeometryAndGivesIt
         EXPECT_EQ(State(), step.state) << "at " << step.at << " s";
         ASSERT_EQ(host.ticks.size(), asked + 1) << "the next tick is asked for at " << step.at << " s";
         EXPECT_GT(host.ticks.back(), 0.0);
-        if (step.state == EState::FlyIn || step.state == EState::Part || step.state == EState::Morph)
+        if (step.state == EState::FlyIn || step.state == EState::Part || step.state == EState::Morph) {
             EXPECT_GT(host.invalidations, invalidations) << "a moving phase repaints, at " << step.at << " s";
+        }
     }
     EXPECT_TRUE(Frame());
 

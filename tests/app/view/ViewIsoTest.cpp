@@ -9,6 +9,7 @@
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "geometry/surfaces/CSurface.h"
 #include "render/CIsoTextureMap.h"
+#include "render/IsoColors.h"
 
 using namespace viewtest;
 
@@ -71,6 +72,7 @@ class ViewIso : public ViewFixture {
 protected:
     void TearDown() override
     {
+        GetIsoColorSettings() = saved;
         GetIsoColorSettings().isoMode = 0;
         ViewFixture::TearDown();
         DrainUIThreadTasks();
@@ -86,6 +88,7 @@ protected:
                 return m;
         return 0;
     }
+    IsoColorSettings saved = GetIsoColorSettings();
     int Missing(int mode) const { return int(left->CanShowIsoValues(mode)) + int(right->CanShowIsoValues(mode)); }
 };
 
@@ -145,6 +148,82 @@ TEST_F(ViewIso, WorkQueuedForAViewThatWentDoesNothing)
     EXPECT_EQ(Missing(mode), 2);
     view = std::make_unique<CKestrovaView>(host, doc.get()); // for the fixture's tear-down
     view->AdoptRenderContext(std::move(ReusedRenderContext()));
+}
+
+TEST(IsoValueTip, TheValueWithOneDecimalAndTheUnitOfTheMode)
+{
+    IsoColorSettings settings;
+    ResetIsoColorSettings(settings); // registers the mode table
+    const struct {
+        double value;
+        int mode;
+        const char* text;
+    } cases[] = {
+        {12.345, 4, "12.3 mm"}, // a radius
+        {3.04, 13, "3.0\xC2\xB0"}, // an angle: the degree sign right after the number
+        {-0.05, 4, "-0.1 mm"},
+        {7.0, 99, "7.0 NN"}, // a mode outside the table
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(CCADViewEx::IsoValueTipText(c.value, c.mode), c.text);
+    }
+}
+
+TEST_F(ViewIso, TheTooltipShowsTheValueUnderTheCursorWhileNoKeyIsHeld)
+{
+    const int mode = ShowableMode();
+    ASSERT_NE(mode, 0);
+    ResetIsoColorSettings(GetIsoColorSettings()); // the modes' limits, as the program starts
+    GetIsoColorSettings().isoMode = mode;
+    view->OnCommand(CMD_STYLE_ISOLINES);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Frame());
+        DrainUIThreadTasks();
+    }
+    ASSERT_EQ(Missing(mode), 0);
+    ASSERT_TRUE(Frame());
+    const SIsoRecord under = view->RenderContext()->ReadIsoValueAt(kLeftX, kMidY);
+    ASSERT_GT(under.flag, 0.0f) << "the plane's values in the value target";
+
+    view->OnMouseMove(0, {kLeftX - 1, kMidY}); // the first move only notes the cursor
+    view->OnMouseMove(0, {kLeftX, kMidY});
+    EXPECT_EQ(host.tip, CCADViewEx::IsoValueTipText(under.value, mode));
+    EXPECT_TRUE(view->UpdateIsoValueTip(0, {kLeftX, kMidY}));
+    view->OnMouseMove(0, {160, kMidY}); // between the planes
+    EXPECT_EQ(host.tip, "");
+    view->OnMouseMove(0, {kRightX, kMidY});
+    EXPECT_NE(host.tip, "");
+    EXPECT_FALSE(view->UpdateIsoValueTip(MK_SHIFT_KEY, {kRightX, kMidY})) << "a key held hides it";
+    EXPECT_EQ(host.tip, "");
+    view->OnCommand(CMD_STYLE_ISOLINES); // isolines off: no value tip
+    EXPECT_FALSE(view->UpdateIsoValueTip(0, {kLeftX, kMidY}));
+}
+
+TEST_F(ViewIso, TheProductViewGivesImportedSurfacesNoRollingValuesAndDoesNotRetryThem)
+{
+    ShowableMode(); // planes the iso display accepts
+    GetIsoColorSettings().isoMode = 28; // a quantity along the passes
+    view->OnCommand(CMD_STYLE_ISOLINES);
+    ASSERT_TRUE(Frame());
+    DrainUIThreadTasks();
+    ASSERT_TRUE(Frame());
+    DrainUIThreadTasks();
+    EXPECT_EQ(Missing(28), 2) << "no plan product behind them";
+    // Nothing is queued again: the idle work and the repaints come to rest.
+    ASSERT_TRUE(Frame());
+    const int before = host.invalidations;
+    DrainUIThreadTasks();
+    EXPECT_EQ(host.invalidations, before);
+
+    // Their own quantities they still get.
+    const int mode = ShowableMode();
+    GetIsoColorSettings().isoMode = mode;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Frame());
+        DrainUIThreadTasks();
+    }
+    EXPECT_EQ(Missing(mode), 0);
 }
 
 } // namespace

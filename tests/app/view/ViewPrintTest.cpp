@@ -2,7 +2,7 @@
 // per sheet page, as text and lines, inside the margins; the 3D page as a
 // picture; the view as before afterwards.
 
-#include "support/HeadlessView.h"
+#include "support/ProjectView.h"
 
 #include "drawing/sheet/C2DTemplateContainer.h"
 #include "platform/gfx2d/CGraphics2D.h"
@@ -11,9 +11,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <sstream>
+#include <vector>
 #include <string>
 
 using namespace viewtest;
@@ -34,40 +38,43 @@ std::string OutputOf(const std::string& command)
     return out;
 }
 
+// Prints every page of the view's print at 150 dpi with 10 mm margins (A4
+// unless told); the number of pages.
+int PrintAll(CCADViewEx& view, const fs::path& pdf, int widthMm = 210, int heightMm = 297)
+{
+    CPdfDocument2D document(pdf, widthMm, heightMm, 150.0);
+    EXPECT_TRUE(document.IsOpen());
+    PageGeometry page;
+    page.pageWidthPx = document.GetWidthPixels();
+    page.pageHeightPx = document.GetHeightPixels();
+    page.pageWidthMm = widthMm;
+    page.pageHeightMm = heightMm;
+    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 59; // 10 mm
+    const int count = view.GetPrintPageCount(&page);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            document.NewPage();
+        EXPECT_TRUE(view.PrintPage(document.Graphics(), page, i)) << "page " << i;
+    }
+    std::string error;
+    EXPECT_TRUE(document.Finish(&error)) << error;
+    return count;
+}
+
+fs::path TemporaryPdf()
+{
+    return fs::temp_directory_path() / ("kestrova-print-" + std::to_string(::getpid()) + ".pdf");
+}
+
 class ViewPrint : public ViewFixture {
 protected:
-    void SetUp() override
-    {
-        ViewFixture::SetUp();
-        pdf = fs::temp_directory_path() / ("kestrova-print-" + std::to_string(::getpid()) + ".pdf");
-    }
     void TearDown() override
     {
         fs::remove(pdf);
         ViewFixture::TearDown();
     }
-    // Prints every page on A4 at 150 dpi with 10 mm margins.
-    int PrintAll()
-    {
-        CPdfDocument2D document(pdf, 210.0, 297.0, 150.0);
-        EXPECT_TRUE(document.IsOpen());
-        PageGeometry page;
-        page.pageWidthPx = document.GetWidthPixels();
-        page.pageHeightPx = document.GetHeightPixels();
-        page.pageWidthMm = 210;
-        page.pageHeightMm = 297;
-        page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 59; // 10 mm
-        const int count = view->GetPrintPageCount();
-        for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                document.NewPage();
-            EXPECT_TRUE(view->PrintPage(document.Graphics(), page, i)) << "page " << i;
-        }
-        std::string error;
-        EXPECT_TRUE(document.Finish(&error)) << error;
-        return count;
-    }
-    fs::path pdf;
+    int PrintAll() { return ::PrintAll(*view, pdf); }
+    fs::path pdf = TemporaryPdf();
 };
 
 TEST_F(ViewPrint, TheSheetPrintsOnePagePerSheetPageOnThePaperChosen)
@@ -102,6 +109,75 @@ TEST_F(ViewPrint, The3DPagePrintsAsAPictureOfTenPixelsAMillimetreAndTheViewStays
     EXPECT_GT(std::stoi(m[3]), 200) << images;
     ASSERT_TRUE(Frame());
     EXPECT_EQ(PickAt(kLeftX, kMidY), left->GetUID());
+}
+
+class ProjectPrint : public ProjectViewFixture {
+protected:
+    void TearDown() override
+    {
+        fs::remove(pdf);
+        ProjectViewFixture::TearDown();
+    }
+    fs::path pdf = TemporaryPdf();
+};
+
+TEST_F(ProjectPrint, TheDiagramPrintsAsLinesAndTextsNotAsAPicture)
+{
+    view->OnCommand(20351); // the diagram
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(view->GetDiagram(), nullptr);
+    EXPECT_EQ(PrintAll(*view, pdf), 1);
+    // The axes' numbers and units are text of the page, and no picture.
+    const std::string text = OutputOf("pdftotext -layout '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("mm\xC2\xB2"), std::string::npos) << text;
+    const std::regex number("(^|\\s)\\d+(\\s|$)");
+    EXPECT_GT(std::distance(std::sregex_iterator(text.begin(), text.end(), number), std::sregex_iterator()), 8)
+        << text;
+    const std::string images = OutputOf("pdfimages -list '" + pdf.string() + "'");
+    EXPECT_FALSE(std::regex_search(images, std::regex("\\n\\s*1\\s+\\d+\\s+image"))) << images;
+    // The window's next frame shows the diagram as before.
+    ASSERT_TRUE(Frame());
+    int dark = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        dark += pixels[i] + pixels[i + 1] + pixels[i + 2] < 600;
+    EXPECT_GT(dark, 200);
+}
+
+TEST_F(ProjectPrint, TheReportPrintsFromItsTopAsTextOnAsManyPagesAsItNeeds)
+{
+    view->OnCommand(20359); // the information page
+    host.height = 60;       // a window lower than the report, scrolled down
+    ASSERT_TRUE(Frame());
+    view->OnVScroll(CCADViewEx::SCROLL_BOTTOM);
+    ASSERT_GT(view->GetInfoScroll(), 0);
+    const int scrolled = view->GetInfoScroll();
+
+    EXPECT_EQ(PrintAll(*view, pdf), 1) << "the report fits on A4";
+    const std::string a4 = OutputOf("pdftotext -layout '" + pdf.string() + "' -");
+    EXPECT_NE(a4.find(doc->GetTitle()), std::string::npos) << "from the report's top: " << a4;
+    EXPECT_EQ(OutputOf("pdfimages -list '" + pdf.string() + "' | tail -n +3"), "") << "no picture";
+    EXPECT_EQ(view->GetInfoScroll(), scrolled) << "the window's scroll stays";
+
+    // On paper 100 mm high the rows go on over several pages, none lost.
+    const int pages = PrintAll(*view, pdf, 210, 100);
+    EXPECT_GT(pages, 1);
+    const std::string info = OutputOf("pdfinfo '" + pdf.string() + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) << info;
+    EXPECT_EQ(std::stoi(m[1]), pages);
+    const std::string small = OutputOf("pdftotext '" + pdf.string() + "' -");
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string w; in >> w;)
+            out.push_back(w);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(words(small), words(a4)) << "the same words, spread over the pages";
+    EXPECT_EQ(view->GetPrintPageCount(), 1) << "no paper known yet: one page";
+    const PageGeometry none;
+    EXPECT_EQ(view->GetPrintPageCount(&none), 1) << "nor on a paper without size";
 }
 
 } // namespace

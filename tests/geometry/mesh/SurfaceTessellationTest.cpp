@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -151,6 +153,8 @@ TEST(SurfaceTessellationTest, AFineEnoughMeshIsReused)
 
 // Closed bodies mesh to closed meshes whose volume is within the chord
 // bound of the exact one; the area converges as the tolerance shrinks.
+// The tolerances lie below 1/1000 of each body's size, which bounds every
+// face's chord whatever the design asks.
 TEST(SurfaceTessellationTest, ClosedBodiesMeshToClosedMeshes)
 {
     struct Case {
@@ -158,18 +162,19 @@ TEST(SurfaceTessellationTest, ClosedBodiesMeshToClosedMeshes)
         std::unique_ptr<CNurbsSurf> surface;
         double volume, area;
         bool closed;
+        std::array<double, 3> tolerances;
     };
     const double r = 10.0, R = 30.0, a = 8.0;
     Case cases[] = {
         {"torus", std::unique_ptr<CNurbsSurf>(CNurbsSurf::MakeTorus(R, a, "torus")), 2 * kPi * kPi * R * a * a,
-         4 * kPi * kPi * R * a, true},
+         4 * kPi * kPi * R * a, true, {0.1, 0.05, 0.02}},
         // Poles are left open by 0.001 r.
         {"sphere", std::make_unique<CNurbsSurf>(CVertex(0, 0, 0), r, "sphere"), 4.0 / 3.0 * kPi * r * r * r,
-         4 * kPi * r * r, false},
+         4 * kPi * r * r, false, {0.03, 0.015, 0.0075}},
     };
     for (Case& c : cases) {
         double lastAreaError = 1e300;
-        for (const double tol : {0.5, 0.1, 0.02}) {
+        for (const double tol : c.tolerances) {
             c.surface->DeleteTrirep();
             c.surface->GenTrirep(CTridesign(tol, 1000.0, 1.5, 1, TridesignFullMask));
             CTrirep* mesh = c.surface->GetTrirep();

@@ -228,7 +228,8 @@ TEST(WireframeTest, GroupsBuildMissingWireframesAndMeshesInParallel)
     EXPECT_TRUE(sphereMesh->flags & NormalsValid);
     group.GenTrirepMT(CTridesign(0.5, 1000.0, 0.5, 1, TridesignFullMask));
     EXPECT_EQ(group[3]->GetTrirep(), sphereMesh) << "a coarser design changes nothing";
-    group.GenTrirepMT(CTridesign(0.05, 1000.0, 0.5, 1, TridesignFullMask));
+    // Finer than the sphere was meshed at (a chord of 1/1000 of its size).
+    group.GenTrirepMT(CTridesign(0.005, 1000.0, 0.5, 1, TridesignFullMask));
     SetOutputCallback(old);
     const std::vector<std::string> lines = OutputCapture::Lines();
     ASSERT_EQ(lines.size(), 2u) << "no line for a run without work";

@@ -227,6 +227,25 @@ TEST(CCnurbModel, WeightsThatAreNotPositiveNumbersMakeTheCurveInvalid)
     }
 }
 
+TEST(CCnurbModel, AKnotSpanTooNarrowToDivideByMakesTheCurveInvalid)
+{
+    // The first span (0 to 0.3) narrowed to the given width: a fuzzed
+    // file's 5e-312 evaluated to NaN while the curve passed as valid.
+    struct Case {
+        double span;
+        bool valid;
+    };
+    for (const Case k : {Case{1e-9, true}, Case{1e-90, true}, Case{5e-312, false}, Case{1e-200, false}}) {
+        Curve c = TwoSpanCubic();
+        c->knots.values[4] = k.span;
+        EXPECT_EQ(c->IsValid(), k.valid) << k.span;
+        if (k.valid) {
+            const CVertex p = c->PointAt(0.5 * k.span);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << k.span;
+        }
+    }
+}
+
 TEST(CCnurbStorage, ArchiveRoundTripAndHostileBytes)
 {
     Curve a = RationalCubic();

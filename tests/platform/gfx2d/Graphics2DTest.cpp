@@ -356,4 +356,23 @@ TEST(PictureCache, PngResourcesDecodeOnceAndMissingOnesGiveNull)
     EXPECT_EQ(GetCachedPngBitmap(9102), nullptr);
     RegisterPngResource(9102, bytes.data(), bytes.size()); // fixed later: now it decodes
     EXPECT_NE(GetCachedPngBitmap(9102), nullptr);
+
+    // A picture the program draws: drawn at its first use only, and an
+    // empty drawing gives null as a broken PNG does.
+    int drawn = 0;
+    RegisterDrawnPicture(9103, [&drawn] {
+        ++drawn;
+        return WhiteImage(4, 4);
+    });
+    EXPECT_EQ(drawn, 0);
+    const CImage2D* drawing = GetCachedPngBitmap(9103);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->GetWidth(), 4);
+    EXPECT_EQ(GetCachedPngBitmap(9103), drawing);
+    EXPECT_EQ(drawn, 1);
+    RegisterDrawnPicture(9104, [] { return CImage2D(0, 0); });
+    EXPECT_EQ(GetCachedPngBitmap(9104), nullptr);
+    // A PNG registered under the number replaces the drawing.
+    RegisterPngResource(9103, bytes.data(), bytes.size());
+    EXPECT_EQ(GetCachedPngBitmap(9103)->GetWidth(), 3);
 }

@@ -62,7 +62,9 @@ public:
             onInvalidate();
     }
     std::pair<int, int> ClientSize() const override { return {width, height}; }
-    IGLContextBinder* GLBinder() override { return &SharedBinder(); }
+    // A hidden window has no binder of its own; the anchor stands in.
+    IGLContextBinder* GLBinder() override { return shown ? &SharedBinder() : nullptr; }
+    IGLContextBinder* OffscreenBinder() override { return shown || anchor ? &SharedBinder() : nullptr; }
     std::pair<int, int> ClientToScreen(int x, int y) const override { return {x + 1000, y + 500}; }
     bool IsModifierDown(ViewModifier key) const override
     {
@@ -80,6 +82,8 @@ public:
     void ShowPageBars(int toolbarId, bool, bool) override { pageBar = toolbarId; }
     void ScheduleTick(double seconds) override { ticks.push_back(seconds); }
 
+    bool shown = true;  // the window is on the screen
+    bool anchor = true; // the program's anchor canvas exists
     int width = kWidth;
     int height = kHeight;
     int invalidations = 0;

@@ -351,3 +351,26 @@ TEST(TrimByModelLoops, LoopCrossingItselfAtACuspIsCutAtTheCrossings)
     EXPECT_TRUE(sheet.CheckTrimLoops());
     EXPECT_NEAR(std::fabs(TotalArea(*sheet.trimLoops)), kept, 1e-9);
 }
+
+TEST(TrimByModelLoops, LoopsOffTheSurfaceLeaveItUntrimmed)
+{
+    // Rings of the cylinder's size, moved 5 off its axis (half the radius)
+    // or a tenth of it: the first bounds nothing on it and is refused at
+    // once; the second still trims (file tolerances are far smaller).
+    struct Case {
+        double shift;
+        bool trimmed;
+    };
+    for (const Case c : {Case{5.0, false}, Case{0.01, true}}) {
+        TrimTestCylinder cyl = Cylinder();
+        FaceLoops rec;
+        rec.trimState = TRIM_TRIMMED;
+        std::unique_ptr<CCseg> bottom(Ring(2, 0.3)), top(Ring(8, 0.3));
+        bottom->Translate(CVektor(c.shift, 0, 0));
+        top->Translate(CVektor(c.shift, 0, 0));
+        rec.AddOuterLoopCurve(bottom.get());
+        rec.AddOuterLoopCurve(top.get());
+        cyl.TrimByModelLoops(rec);
+        EXPECT_EQ(cyl.trimLoops != nullptr, c.trimmed) << c.shift;
+    }
+}

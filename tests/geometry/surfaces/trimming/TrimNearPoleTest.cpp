@@ -115,3 +115,32 @@ TEST(TrimNearPole, LunesKeepTheirSideWhereverTheSeamLies)
         EXPECT_NEAR(KeptMeshArea(sphere), expected, 0.01 * expected) << c.from << " " << c.to << " " << c.poleToPole;
     }
 }
+
+TEST(TrimNearPole, ALoopFromPoleToPoleOfKnownSenseKeepsTheLuneOnItsSide)
+{
+    // The loop goes up the first meridian and down the second. The sphere's
+    // normal points to its centre, so with sense +1 (the face on the loop's
+    // left about that normal) the face is the lune from the first meridian
+    // eastward to the second; with -1 the rest of the sphere, however wide.
+    struct Case {
+        double from, to;
+        int sense;
+    };
+    const double seam = kPi / 2;
+    const Case cases[] = {
+        {2, 5, 1}, {2, 5, -1}, {0.2, 3.0, -1}, {seam, seam + 1, -1}, {-1, 1, -1}, {0, kPi, -1},
+    };
+    for (const Case& c : cases) {
+        CNurbsSurf sphere(CVertex(0, 0, 0), 1.0, "ball");
+        const std::unique_ptr<CCseg> border = PoleToPoleLune(c.from, c.to);
+        FaceLoops loops;
+        loops.curveSpace = CURVES_IN_MODEL;
+        loops.trimState = TRIM_TRIMMED;
+        loops.loopSense = c.sense;
+        loops.AddOuterLoopCurve(border.get());
+        sphere.TrimByModelLoops(loops);
+        ASSERT_TRUE(sphere.trimLoops) << c.from << " " << c.to;
+        const double angle = c.sense > 0 ? c.to - c.from : 2 * kPi - (c.to - c.from);
+        EXPECT_NEAR(KeptMeshArea(sphere), 2 * angle, 0.02 * angle) << c.from << " " << c.to << " " << c.sense;
+    }
+}

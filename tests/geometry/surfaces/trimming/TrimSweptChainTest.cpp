@@ -57,6 +57,37 @@ void AddSideLoop(FaceLoops& loops, double a, double b, const CVektor& d, double 
     loops.trimState = 8;
 }
 
+// The side face's loop of the upright prism of height h over the conic of
+// semi-axes a and b whose seam edge climbs round the prism: from the
+// bottom conic at angle seam to the top one at seam + twist.
+void AddTwistedSeamLoop(FaceLoops& loops, double a, double b, double h, double seam, double twist)
+{
+    const auto ring = [&](double from, double z) {
+        CVertexArray pts;
+        for (int i = 0; i <= 720; ++i) {
+            const double t = from + 2 * kPi * i / 720;
+            pts.Add(CVertex(a * std::cos(t), b * std::sin(t), z));
+        }
+        pts.Last() = pts[0];
+        return std::unique_ptr<CCseg>(CCseg::FromPolyline(pts));
+    };
+    CVertexArray climb;
+    for (int i = 0; i <= 64; ++i) {
+        const double t = seam + twist * i / 64;
+        climb.Add(CVertex(a * std::cos(t), b * std::sin(t), h * i / 64));
+    }
+    const std::unique_ptr<CCseg> bottom = ring(seam, 0.0), top = ring(seam + twist, h);
+    const std::unique_ptr<CCseg> up(CCseg::FromPolyline(climb)), down(CCseg::FromPolyline(climb));
+    top->Reverse();
+    down->Reverse();
+    loops.AddOuterLoopCurve(bottom.get());
+    loops.AddOuterLoopCurve(up.get());
+    loops.AddOuterLoopCurve(top.get());
+    loops.AddOuterLoopCurve(down.get());
+    loops.curveSpace = CURVES_IN_MODEL;
+    loops.trimState = 8;
+}
+
 // The side face's area: the conic's chords swept by d.
 double SideArea(double a, double b, const CVektor& d)
 {
@@ -138,5 +169,32 @@ TEST(TrimSweptChain, SeamEdgeAwayFromTheSurfaceSeamKeepsTheWholeFace)
                 EXPECT_NEAR(KeptMeshArea(*face, 0.02), expected, 0.01 * expected);
             }
         }
+    }
+}
+
+// A seam edge that is no straight line along the prism (it climbs part of
+// the way round) cannot become the surface's seam: the face still goes all
+// the way round between its rings, not only the larger of the two pieces
+// the edge cut it into.
+TEST(TrimSweptChain, SeamEdgeThatClimbsRoundKeepsTheWholeFace)
+{
+    struct Case {
+        double seam, twist;
+    };
+    for (const Case& c : {Case{2.0, 0.6}, Case{-2.5, -1.0}, Case{0.0, 1.5}}) {
+        SCOPED_TRACE(testing::Message() << "seam at " << c.seam << " climbing " << c.twist);
+        const std::unique_ptr<CCseg> bottom = Conic(20.0, 10.0);
+        FaceLoops loops;
+        AddTwistedSeamLoop(loops, 20.0, 10.0, 30.0, c.seam, c.twist);
+        const double expected = SideArea(20.0, 10.0, CVektor(0, 0, 30));
+        const std::unique_ptr<CSurface> sweep(CGeo::MakeExtrusionSurf(bottom.get(), CVektor(0, 0, 100.0), "sweep"));
+        ASSERT_TRUE(sweep);
+        loops.trimState = 1;
+        const std::unique_ptr<CSurface> face(BoundSurfaceToLoops(*sweep, CVektor(0, 0, 30), loops));
+        loops.trimState = 8;
+        ASSERT_TRUE(face);
+        face->TrimByModelLoops(loops);
+        ASSERT_TRUE(face->trimLoops);
+        EXPECT_NEAR(KeptMeshArea(*face, 0.02), expected, 0.01 * expected);
     }
 }

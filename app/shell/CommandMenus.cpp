@@ -1,0 +1,74 @@
+#include "app/shell/CommandMenus.h"
+
+#include "Lumo_Basic/profiles/IsoColorSettings.h"
+
+#include <set>
+
+namespace {
+
+// Toolbar buttons that open a command menu.
+constexpr int kShowHideButton = 20640;
+constexpr int kNewCurveButton = 20665;
+constexpr int kLabelButton = 20661;
+constexpr int kIsolinesButton = 20453;
+
+std::vector<SCommandMenuItem> ShowHideMenu()
+{
+    return {{20621, "Show all curves"},
+            {20622, "Hide all curves"},
+            {0, ""},
+            {20640, "Hide all curves except this"},
+            {20642, "Show or hide the curve"}};
+}
+
+std::vector<SCommandMenuItem> NewCurveMenu()
+{
+    return {{20665, "&CAD Based Mass Data"},
+            {20666, "&Select new CAD Files for mass distribution ..."},
+            {0, ""},
+            {20623, "&Import curve(s) ..."},
+            {20624, "New &empty curve"}};
+}
+
+std::vector<SCommandMenuItem> LabelMenu()
+{
+    return {{20655, "Digitize target curve"},     {20656, "Point label - Circle"},
+            {20657, "Point label - Square"},      {20658, "Horizontal distance label"},
+            {20659, "Vertical distance label"},   {0, ""},
+            {20660, "Delete labels of this curve"}};
+}
+
+// One entry per iso-mode command, named after the first mode it chooses
+// (a family of concave/convex variants shares one command); the surface
+// modes first, the rolling modes after a separator.
+void AppendIsoModes(const IsoModeTable& table, std::set<int>& seen, std::vector<SCommandMenuItem>& menu)
+{
+    for (const auto& [mode, row] : table) {
+        if (row.command == 0 || !seen.insert(row.command).second)
+            continue;
+        menu.push_back({row.command, LoadIsoModeName(row)});
+    }
+}
+
+std::vector<SCommandMenuItem> IsolinesMenu()
+{
+    std::vector<SCommandMenuItem> menu;
+    std::set<int> seen;
+    AppendIsoModes(SurfaceIsoModes(), seen, menu);
+    menu.push_back({0, ""});
+    AppendIsoModes(RollingIsoModes(), seen, menu);
+    return menu;
+}
+
+} // namespace
+
+std::vector<SCommandMenuItem> GetCommandMenu(int buttonCommand)
+{
+    switch (buttonCommand) {
+    case kShowHideButton: return ShowHideMenu();
+    case kNewCurveButton: return NewCurveMenu();
+    case kLabelButton: return LabelMenu();
+    case kIsolinesButton: return IsolinesMenu();
+    default: return {};
+    }
+}

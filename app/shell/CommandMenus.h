@@ -1,0 +1,17 @@
+#pragma once
+// The command menus behind the drop-down buttons of the project windows'
+// toolbars: the curve visibility and creation menus and the label tools of
+// the mass-distribution toolbar, and the iso modes of the isolines button.
+// Each entry is a command routed like a menu command; a choice runs it.
+
+#include <string>
+#include <vector>
+
+struct SCommandMenuItem {
+    int command = 0; // 0 separates groups
+    std::string text;
+};
+
+// The menu behind the drop-down button of that command; empty when the
+// button has no command menu.
+std::vector<SCommandMenuItem> GetCommandMenu(int buttonCommand);

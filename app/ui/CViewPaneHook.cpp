@@ -1,0 +1,38 @@
+#include "app/ui/CViewPaneHook.h"
+
+#include "app/ui/CPropertiesPageHost.h"
+
+CViewPaneHook::CViewPaneHook(CPropertiesPageHost& pages, std::function<void(int)> refreshDropDowns)
+    : m_pages(pages), m_refreshDropDowns(std::move(refreshDropDowns))
+{
+    SetViewPaneHook(this);
+}
+
+CViewPaneHook::~CViewPaneHook()
+{
+    if (GetViewPaneHook() == this)
+        SetViewPaneHook(nullptr);
+}
+
+bool CViewPaneHook::HasPropertiesPage() const
+{
+    return m_pages.GetShownIdent() != nullptr;
+}
+
+void CViewPaneHook::ClearPropertiesPage()
+{
+    m_pages.ClearPage();
+}
+
+bool CViewPaneHook::ShowPropertiesPage(const SSelectionIdent& ident)
+{
+    SExplorerPageRequest request;
+    request.ident = ident;
+    return m_pages.ShowPage(request);
+}
+
+void CViewPaneHook::RefreshToolbarDropDowns(int command)
+{
+    if (m_refreshDropDowns)
+        m_refreshDropDowns(command);
+}

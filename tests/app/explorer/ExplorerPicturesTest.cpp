@@ -1,0 +1,104 @@
+// The explorer's own pictures: each one drawn, each one its own, and every
+// picture an entry of a real tree asks for found in the picture cache.
+
+#include "tests/app/explorer/ExplorerTestSupport.h"
+
+#include "app/explorer/ExplorerPictures.h"
+#include "platform/gfx2d/PictureCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace explorertest;
+
+namespace {
+
+int CountInked(const CImage2D& image)
+{
+    int inked = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            inked += AlphaOf(image.GetPixel(x, y)) > 64 ? 1 : 0;
+    return inked;
+}
+
+int CountDiffering(const CImage2D& a, const CImage2D& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            const ARGB p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            int worst = 0;
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+            differing += worst > 40 ? 1 : 0;
+        }
+    return differing;
+}
+
+TEST(ExplorerPictures, EachPictureIsDrawnAndDiffersFromEveryOther)
+{
+    const std::vector<std::int32_t>& ids = ExplorerPictureIds();
+    ASSERT_GE(ids.size(), 70u);
+    std::vector<CImage2D> pictures;
+    for (std::int32_t id : ids) {
+        pictures.push_back(DrawExplorerPicture(id, 25));
+        ASSERT_TRUE(pictures.back().IsValid()) << id;
+        // Something a reader can see, but not a filled square.
+        const int inked = CountInked(pictures.back());
+        EXPECT_GT(inked, 25 * 25 / 10) << id;
+        EXPECT_LT(inked, 25 * 25) << id;
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t j = i + 1; j < ids.size(); ++j)
+            EXPECT_GT(CountDiffering(pictures[i], pictures[j]), 12) << ids[i] << " looks like " << ids[j];
+
+    // A finer screen gets a finer drawing of the same picture.
+    CImage2D fine = DrawExplorerPicture(954, 50);
+    EXPECT_EQ(fine.GetWidth(), 50);
+    EXPECT_GT(CountInked(fine), 3 * CountInked(DrawExplorerPicture(954, 25)));
+    EXPECT_FALSE(DrawExplorerPicture(12345, 25).IsValid());
+    EXPECT_FALSE(DrawExplorerPicture(954, 0).IsValid());
+
+    // UPDATE_GOLDENS=1 leaves a sheet of all pictures to look at.
+    if (std::getenv("UPDATE_GOLDENS")) {
+        const int columns = 12, cell = 54;
+        CImage2D sheet(columns * cell, static_cast<int>((ids.size() + columns - 1) / columns) * cell);
+        sheet.Clear(0xFFFFFFFF);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            // As the tree shows them, each pixel doubled.
+            const CImage2D& small = pictures[i];
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 50; ++x)
+                    if (AlphaOf(small.GetPixel(x / 2, y / 2)) > 0)
+                        sheet.SetPixel(static_cast<int>(i % columns) * cell + x, static_cast<int>(i / columns) * cell + y,
+                                       small.GetPixel(x / 2, y / 2));
+        }
+        sheet.SavePng(std::filesystem::temp_directory_path() / "explorer_pictures.png");
+    }
+}
+
+// Every row of a project with curves, a plan and geometry, and of both fixed
+// folders, finds its picture and its state pictures.
+using ExplorerPicturesOfEntries = ExplorerProjectTest;
+
+TEST_F(ExplorerPicturesOfEntries, EveryEntryFindsItsPictures)
+{
+    pane->AddDefaultEntries();
+    p1->SetVisible(false);
+    int checked = 0;
+    for (CProjectExplorerEntry* entry : pane->ListEntries()) {
+        SCOPED_TRACE(entry->GetText());
+        ASSERT_GT(entry->GetImage(), 0);
+        EXPECT_NE(GetCachedPngBitmap(static_cast<unsigned>(entry->GetImage())), nullptr) << entry->GetImage();
+        for (std::int32_t state : entry->GetStateImages())
+            EXPECT_NE(GetCachedPngBitmap(static_cast<unsigned>(state)), nullptr) << state;
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+    EXPECT_EQ(GeoItem(p1)->GetStateImages(), std::vector<std::int32_t>{PIC_HIDDEN});
+}
+
+} // namespace

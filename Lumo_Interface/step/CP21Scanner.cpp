@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -116,6 +117,35 @@ inline int ShortDigits(const char* begin, const char* end)
     return value;
 }
 
+// A real of 16 to 19 significant digits (most written by a shortest round
+// trip have 17), mantissa x 10^exponent, through the 64-bit significand of
+// the x87 extended type: the digits and the power of ten (up to 10^27) are
+// exact there, so the one division or multiplication is off by at most half
+// a unit of the 64-bit significand. Rounding that to a double gives the
+// correctly rounded value unless it lies exactly halfway between two
+// doubles, where the true value may lie on either side: false then (and on
+// other targets), for the general conversion.
+inline bool ExtendedReal(std::uint64_t mantissa, int exponent, double& value)
+{
+    if constexpr (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10) {
+        return false;
+    } else {
+        static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                                  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                                  1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+        if (exponent < -27 || exponent > 27)
+            return false;
+        const long double m = static_cast<long double>(mantissa);
+        const long double r = exponent < 0 ? m / kPowers[-exponent] : m * kPowers[exponent];
+        std::uint64_t significand = 0;
+        std::memcpy(&significand, &r, sizeof significand); // the low 8 bytes of the x87 format
+        if ((significand & 0x7FF) == 0x400)
+            return false; // halfway between two doubles
+        value = static_cast<double>(r);
+        return true;
+    }
+}
+
 // The usual number of a file read in one pass: an integer of at most nine
 // significant digits, or a real "[-]digits.digits[E[+-]digits]" whose
 // significant digits make an integer of at most 2^53 and whose power of ten
@@ -171,10 +201,13 @@ inline const char* FastNumber(const char* p, const char* limit, SP21Token& token
                 return nullptr;
             exponent += negativeExponent ? -e : e;
         }
-        if (p >= limit || HasClass(*p, kNumberChar) || mantissa > (std::uint64_t{1} << 53))
+        if (p >= limit || HasClass(*p, kNumberChar))
             return nullptr;
         double value = static_cast<double>(mantissa);
-        if (mantissa != 0) {
+        if (mantissa > (std::uint64_t{1} << 53)) {
+            if (!ExtendedReal(mantissa, exponent, value))
+                return nullptr;
+        } else if (mantissa != 0) {
             if (exponent < -22 || exponent > 22)
                 return nullptr;
             value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];

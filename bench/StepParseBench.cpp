@@ -4,6 +4,9 @@
 // B-spline curves), vertices, oriented edges, loops, bounds and shells.
 // The file is parsed as the reader does it (read in blocks through the
 // scanner) and from one read-only mapping of the whole file.
+//
+// With STEP_PARSE_BENCH_FILE set, BM_StepParseGivenFile parses that file as
+// the reader does (e.g. an assembly made by tools/make_step_assembly.py).
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/P21Text.h"
@@ -229,6 +232,30 @@ void BM_StepParseMapped(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
+
+void BM_StepParseGivenFile(benchmark::State& state, const std::string& path)
+{
+    const auto bytes = std::filesystem::file_size(path);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            std::abort();
+        CP21Scanner scanner;
+        scanner.Start(f, "given.stp");
+        Parse(scanner, path, state);
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// Registered only when a file is named.
+const bool kGivenFile = [] {
+    if (const char* path = std::getenv("STEP_PARSE_BENCH_FILE"))
+        benchmark::RegisterBenchmark("BM_StepParseGivenFile", BM_StepParseGivenFile, std::string(path))
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    return true;
+}();
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Lumo_Interface/step/CP21Parser.h"
 
+#include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/CSTEPException.h"
 
@@ -30,6 +31,7 @@ void CP21Parser::Expect(P21TokenKind kind)
 
 void CP21Parser::Parse(SP21Sections& sections)
 {
+    m_pool = std::make_shared<CP21Pool>();
     const SP21Token& first = m_scanner.PeekToken();
     if (first.kind != P21TokenKind::Keyword || first.text != "ISO-10303-21")
         Fail(__LINE__, first, "Expected keyword ISO-10303-21.");
@@ -80,12 +82,15 @@ void CP21Parser::ParseSection(std::vector<SP21Record>& records)
 
 void CP21Parser::ParseEntity(SP21Record& record)
 {
+    record.pool = m_pool;
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind == P21TokenKind::Keyword) {
         record.kind = SP21Record::HeaderEntity;
         record.keyword = m_scanner.TakeText();
-        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
-            record.parameters = ParseList(true, 1);
+        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen) {
+            const SP21Values parameters = ParseList(true, 1);
+            record.parameters.assign(parameters.begin(), parameters.end());
+        }
     } else if (token.kind == P21TokenKind::InstanceName) {
         record.kind = SP21Record::Instance;
         record.number = token.number;
@@ -107,36 +112,31 @@ void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
     value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.column, UINT32_MAX));
     switch (token.kind) {
     case P21TokenKind::Keyword: {
-        SP21Typed typed;
-        typed.name = m_scanner.TakeText();
-        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
-            typed.parameters = ParseList(true, depth + 1);
-        value.kind = P21ValueKind::Typed;
-        value.payload = std::move(typed);
+        const std::string& name = m_pool->Intern(token.text);
+        m_scanner.SkipToken();
+        SP21Values parameters;
+        if (m_scanner.NextCharIs('(') || m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
+            parameters = ParseList(true, depth + 1);
+        value.SetPooledTyped(m_pool->NewTyped(name, parameters));
         break;
     }
     case P21TokenKind::InstanceName:
-        value.kind = P21ValueKind::Reference;
-        value.payload = token.number;
+        value.SetReference(token.number);
         m_scanner.SkipToken();
         break;
     case P21TokenKind::String:
-        value.kind = P21ValueKind::String;
-        value.payload = m_scanner.TakeText();
+    case P21TokenKind::Enumeration:
+        value.SetPooledText(token.kind == P21TokenKind::String ? P21ValueKind::String : P21ValueKind::Enumeration,
+                            m_pool->Intern(token.text));
+        m_scanner.SkipToken();
         break;
     case P21TokenKind::Real:
-        value.kind = P21ValueKind::Real;
-        value.payload = token.real;
+        value.SetPooledReal(token.real);
         m_scanner.SkipToken();
         break;
     case P21TokenKind::Integer:
-        value.kind = P21ValueKind::Integer;
-        value.payload = token.integer;
+        value.SetPooledInteger(token.integer);
         m_scanner.SkipToken();
-        break;
-    case P21TokenKind::Enumeration:
-        value.kind = P21ValueKind::Enumeration;
-        value.payload = m_scanner.TakeText();
         break;
     case P21TokenKind::Dollar:
         value.kind = P21ValueKind::Unset;
@@ -149,32 +149,47 @@ void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
     case P21TokenKind::OpenParen:
         // At the top of an instance parentheses hold the parts of a complex
         // instance, side by side without commas.
-        value.kind = topLevel ? P21ValueKind::Complex : P21ValueKind::List;
-        value.payload = ParseList(!topLevel, depth + 1);
+        value.SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List, ParseList(!topLevel, depth + 1));
         break;
     default:
         Fail(__LINE__, token, "Expected pointer, string, number or named constant");
     }
 }
 
-std::vector<SP21Value> CP21Parser::ParseList(bool commas, int depth)
+std::span<SP21Value> CP21Parser::ParseList(bool commas, int depth)
 {
     if (depth > MaxDepth)
         Fail(__LINE__, m_scanner.PeekToken(), "Nesting too deep.");
-    Expect(P21TokenKind::OpenParen);
+    if (!m_scanner.SkipChar('('))
+        Expect(P21TokenKind::OpenParen);
     std::vector<SP21Value>& elements = m_scratch[static_cast<std::size_t>(depth)];
     elements.clear();
-    while (m_scanner.PeekToken().kind != P21TokenKind::CloseParen) {
+    // Commas and the closing parenthesis straight after a value are read as
+    // bytes (most are); anything else goes through the tokens.
+    for (;;) {
+        if (m_scanner.SkipChar(')'))
+            break;
+        if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen) {
+            m_scanner.SkipToken();
+            break;
+        }
+        if (elements.size() == SP21Value::MaxElements)
+            Fail(__LINE__, m_scanner.PeekToken(), "Too many elements in a list.");
         // Filled in place: the nested lists of the element use the scratch
         // lists of deeper levels, never this one.
         ParseValueInto(elements.emplace_back(), false, depth);
-        if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen)
+        if (m_scanner.SkipChar(')'))
             break;
+        if (commas && m_scanner.SkipChar(','))
+            continue;
+        if (m_scanner.PeekToken().kind == P21TokenKind::CloseParen) {
+            m_scanner.SkipToken();
+            break;
+        }
         if (commas)
             Expect(P21TokenKind::Comma);
     }
-    m_scanner.SkipToken();
-    std::vector<SP21Value> list(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
+    const std::span<SP21Value> list = m_pool->TakeValues(elements);
     elements.clear();
     return list;
 }

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -98,6 +99,128 @@ long long LeadingDecimalExponent(std::string_view run)
     if (intDigits > 0)
         return intDigits - 1 + exponent;
     return -(leadingZeros + 1) + exponent;
+}
+
+// Digits only, at most nine of them: the value, which fits an int; -1 for
+// anything else (the caller then takes the general way).
+inline int ShortDigits(const char* begin, const char* end)
+{
+    if (begin == end || end - begin > 9)
+        return -1;
+    int value = 0;
+    for (const char* p = begin; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - '0';
+        if (d > 9)
+            return -1;
+        value = value * 10 + static_cast<int>(d);
+    }
+    return value;
+}
+
+// A real of 16 to 19 significant digits (most written by a shortest round
+// trip have 17), mantissa x 10^exponent, through the 64-bit significand of
+// the x87 extended type: the digits and the power of ten (up to 10^27) are
+// exact there, so the one division or multiplication is off by at most half
+// a unit of the 64-bit significand. Rounding that to a double gives the
+// correctly rounded value unless it lies exactly halfway between two
+// doubles, where the true value may lie on either side: false then (and on
+// other targets), for the general conversion.
+inline bool ExtendedReal(std::uint64_t mantissa, int exponent, double& value)
+{
+    if constexpr (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10) {
+        return false;
+    } else {
+        static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                                  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                                  1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+        if (exponent < -27 || exponent > 27)
+            return false;
+        const long double m = static_cast<long double>(mantissa);
+        const long double r = exponent < 0 ? m / kPowers[-exponent] : m * kPowers[exponent];
+        std::uint64_t significand = 0;
+        std::memcpy(&significand, &r, sizeof significand); // the low 8 bytes of the x87 format
+        if ((significand & 0x7FF) == 0x400)
+            return false; // halfway between two doubles
+        value = static_cast<double>(r);
+        return true;
+    }
+}
+
+// The usual number of a file read in one pass: an integer of at most nine
+// significant digits, or a real "[-]digits.digits[E[+-]digits]" whose
+// significant digits make an integer of at most 2^53 and whose power of ten
+// is at most 22. Such a real is read exactly: both are exact doubles, so the
+// one division or multiplication rounds correctly, as the general
+// conversion does. The number starts at p and must end before limit; the
+// end of the number, or null for anything else (the caller then takes the
+// general way, which also tells the errors).
+inline const char* FastNumber(const char* p, const char* limit, SP21Token& token)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0; // significant digits (leading zeros are not)
+    const char* digitsStart = p;
+    for (; p < limit && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+        if (mantissa != 0 || *p != '0') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            ++digits;
+        }
+        if (digits > 19)
+            return nullptr; // the integer would overflow
+    }
+    bool any = p != digitsStart;
+    if (p < limit && *p == '.') {
+        int exponent = 0;
+        const char* fractionStart = ++p;
+        for (; p < limit && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+            if (mantissa != 0 || *p != '0') {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                ++digits;
+            }
+            --exponent;
+            if (digits > 19)
+                return nullptr;
+        }
+        any |= p != fractionStart;
+        if (!any)
+            return nullptr;
+        if (p < limit && (*p == 'E' || *p == 'e')) {
+            ++p;
+            bool negativeExponent = false;
+            if (p < limit && (*p == '+' || *p == '-'))
+                negativeExponent = *p++ == '-';
+            const char* exponentStart = p;
+            int e = 0;
+            for (; p < limit && static_cast<unsigned>(*p - '0') <= 9 && p - exponentStart < 4; ++p)
+                e = e * 10 + (*p - '0');
+            if (p == exponentStart)
+                return nullptr;
+            exponent += negativeExponent ? -e : e;
+        }
+        if (p >= limit || HasClass(*p, kNumberChar))
+            return nullptr;
+        double value = static_cast<double>(mantissa);
+        if (mantissa > (std::uint64_t{1} << 53)) {
+            if (!ExtendedReal(mantissa, exponent, value))
+                return nullptr;
+        } else if (mantissa != 0) {
+            if (exponent < -22 || exponent > 22)
+                return nullptr;
+            value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+        }
+        token.kind = P21TokenKind::Real;
+        token.real = negative ? -value : value;
+        return p;
+    }
+    if (!any || digits > 9 || p >= limit || HasClass(*p, kNumberChar))
+        return nullptr;
+    token.kind = P21TokenKind::Integer;
+    token.integer = negative ? -static_cast<int>(mantissa) : static_cast<int>(mantissa);
+    return p;
 }
 
 } // namespace
@@ -313,6 +436,23 @@ std::uint64_t CP21Scanner::RunEndInBlock(unsigned char cls) const
 
 void CP21Scanner::ScanInstanceName(SP21Token& token)
 {
+    {
+        // The usual case: up to nine digits that end inside the block, read
+        // in one pass.
+        const char* const start = m_data + m_position;
+        const char* const limit = m_data + m_valid;
+        const char* p = start;
+        int value = 0;
+        for (; p < limit && p - start < 9 && static_cast<unsigned>(*p - '0') <= 9; ++p)
+            value = value * 10 + (*p - '0');
+        if (p != start && p < limit && !HasClass(*p, kIntegerChar)) {
+            m_column += static_cast<std::uint64_t>(p - start);
+            m_position += static_cast<std::uint64_t>(p - start);
+            token.kind = P21TokenKind::InstanceName;
+            token.number = static_cast<std::uint64_t>(value);
+            return;
+        }
+    }
     std::string_view digits;
     if (const std::uint64_t end = RunEndInBlock(kIntegerChar)) {
         // The usual case: the run lies in the block, read it in place.
@@ -329,6 +469,11 @@ void CP21Scanner::ScanInstanceName(SP21Token& token)
     }
     if (digits.empty())
         Fail(__LINE__, "Unexpected char, expected integer.");
+    if (const int value = ShortDigits(digits.data(), digits.data() + digits.size()); value >= 0) {
+        token.kind = P21TokenKind::InstanceName;
+        token.number = static_cast<std::uint64_t>(value);
+        return;
+    }
     // Digits with an optional plus sign, within the range of an int: negative
     // or huge numbers cannot name an instance.
     const char* begin = digits.data();
@@ -389,8 +534,14 @@ void CP21Scanner::ScanEnumeration(SP21Token& token)
 
 void CP21Scanner::ScanNumber(SP21Token& token, int first)
 {
-    // The usual case: the run (with its first byte, already consumed) lies in
-    // the block and is read in place.
+    // The usual case: the number (with its first byte, already consumed)
+    // lies in the block and is read in place in one pass.
+    if (const char* stop = FastNumber(m_data + m_position - 1, m_data + m_valid, token)) {
+        const auto length = static_cast<std::uint64_t>(stop - (m_data + m_position));
+        m_column += length;
+        m_position += length;
+        return;
+    }
     bool dot = false;
     bool exponent = false;
     std::uint64_t end = m_position;
@@ -430,6 +581,12 @@ void CP21Scanner::ConvertNumber(SP21Token& token, std::string_view run, bool dot
     if (begin == end)
         Fail(__LINE__, "Unexpected char, expected double.");
     if (!dot && !exponent) {
+        const bool negative = *begin == '-';
+        if (const int value = ShortDigits(begin + (negative ? 1 : 0), end); value >= 0) {
+            token.kind = P21TokenKind::Integer;
+            token.integer = negative ? -value : value;
+            return;
+        }
         int value = 0;
         const auto res = std::from_chars(begin, end, value);
         if (res.ec == std::errc::result_out_of_range && res.ptr == end)
@@ -464,15 +621,21 @@ void CP21Scanner::ConvertNumber(SP21Token& token, std::string_view run, bool dot
 void CP21Scanner::ScanKeyword(SP21Token& token, int first)
 {
     std::string& text = token.text;
-    if (const std::uint64_t end = RunEndInBlock(kKeywordChar)) {
-        // The usual case: the keyword lies in the block, copied at once.
+    std::uint64_t end = m_position;
+    bool lower = first >= 'a' && first <= 'z';
+    for (; end < m_valid && HasClass(m_data[end], kKeywordChar); ++end)
+        lower |= m_data[end] >= 'a' && m_data[end] <= 'z';
+    if (end < m_valid) {
+        // The usual case: the keyword lies in the block, copied at once
+        // (and upper-cased only when it has lower-case letters).
         const std::uint64_t start = m_position - 1;
         text.assign(m_data + start, static_cast<std::size_t>(end - start));
         m_column += end - m_position;
         m_position = end;
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
+        if (lower)
+            for (char& c : text)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 32);
         token.kind = P21TokenKind::Keyword;
         return;
     }

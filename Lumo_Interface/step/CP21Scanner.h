@@ -69,6 +69,19 @@ public:
         PeekToken();
         m_hasToken = m_token.kind == P21TokenKind::EndOfFile;
     }
+    // Punctuation read without making a token: whether the next byte is c
+    // (no token scanned ahead, the byte in the block), and moving past it.
+    // False leaves the caller to the tokens, which also see blanks and
+    // comments.
+    bool NextCharIs(char c) const { return !m_hasToken && m_position < m_valid && m_data[m_position] == c; }
+    bool SkipChar(char c)
+    {
+        if (!NextCharIs(c))
+            return false;
+        ++m_position;
+        ++m_column;
+        return true;
+    }
     // The text of the current token, moved out, and moves past it.
     std::string TakeText()
     {

@@ -84,7 +84,7 @@ void CP21Writer::WriteValue(const SP21Value& value)
     }
 }
 
-void CP21Writer::WriteList(const std::vector<SP21Value>& values, bool commas)
+void CP21Writer::WriteList(std::span<const SP21Value> values, bool commas)
 {
     Emit("(");
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -95,7 +95,7 @@ void CP21Writer::WriteList(const std::vector<SP21Value>& values, bool commas)
     Emit(")");
 }
 
-void CP21Writer::WriteTyped(const std::string& name, const std::vector<SP21Value>& parameters)
+void CP21Writer::WriteTyped(std::string_view name, std::span<const SP21Value> parameters)
 {
     Emit(name);
     WriteList(parameters, true);

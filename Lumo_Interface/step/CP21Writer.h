@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,13 @@ public:
 
     // Throws CSTEPException for a real that has no text form (infinite, NaN).
     void WriteValue(const SP21Value& value);
-    void WriteList(const std::vector<SP21Value>& values, bool commas);
-    void WriteTyped(const std::string& name, const std::vector<SP21Value>& parameters);
+    void WriteList(std::span<const SP21Value> values, bool commas);
+    void WriteList(const std::vector<SP21Value>& values, bool commas) { WriteList(std::span(values), commas); }
+    void WriteTyped(std::string_view name, std::span<const SP21Value> parameters);
+    void WriteTyped(std::string_view name, const std::vector<SP21Value>& parameters)
+    {
+        WriteTyped(name, std::span(parameters));
+    }
     void WriteInstanceName(std::uint64_t number);
 
     int GetColumn() const { return m_column; }

@@ -19,7 +19,7 @@ SSTEPValue CSTEPEntity::EvaluateComplex(STEPComplexParts&) const
     return {};
 }
 
-void CSTEPEntity::Link(std::uint64_t, SP21Value&, std::vector<SP21Value>&, CSTEPInstanceTable&) const {}
+void CSTEPEntity::Link(std::uint64_t, SP21Value&, SP21Values, CSTEPInstanceTable&) const {}
 
 void CSTEPEntity::Finish(SSTEPValue&, std::vector<SSTEPValue*>&) const {}
 bool CSTEPEntity::EvaluatesConcurrently() const

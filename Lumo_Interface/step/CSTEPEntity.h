@@ -15,6 +15,7 @@
 #include <map>
 #include <type_traits>
 #include <string>
+#include <span>
 #include <vector>
 
 class CSTEPInstanceTable;
@@ -53,7 +54,7 @@ public:
     // instance being linked (for a nested typed value, of the instance that
     // holds it); the hook may add dependents and merge pairs to any instance
     // of the table and set context instances. Default: nothing.
-    virtual void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+    virtual void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
                       CSTEPInstanceTable& instances) const;
     // Finish pass, after every evaluation and merge: references holds one
     // entry per parameter, the referenced instance's value or null. Default:

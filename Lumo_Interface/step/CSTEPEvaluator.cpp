@@ -30,7 +30,7 @@ namespace {
 const std::string* HeaderText(const SP21Value& v)
 {
     if (v.kind == P21ValueKind::String || v.kind == P21ValueKind::Enumeration)
-        return std::get_if<std::string>(&v.payload);
+        return &v.Text();
     return nullptr;
 }
 
@@ -223,7 +223,7 @@ void CSTEPEvaluator::CheckReferences(SP21Value& value)
     switch (value.kind) {
     case P21ValueKind::Reference:
         if (m_instances.SlotOf(value.Reference()) == CSTEPInstanceTable::npos)
-            value.payload = std::uint64_t{0};
+            value.SetReference(0);
         break;
     case P21ValueKind::List:
     case P21ValueKind::Complex:
@@ -283,7 +283,7 @@ void CSTEPEvaluator::LinkComplexInstance(std::uint64_t instance, SP21Value& valu
     std::map<std::string, std::vector<SP21Value>> parts;
     for (const SP21Value& part : value.Elements())
         if (part.kind == P21ValueKind::Typed)
-            parts[part.Typed().name] = part.Typed().parameters;
+            parts[part.Typed().name].assign(part.Typed().parameters.begin(), part.Typed().parameters.end());
     MergeInherited(parts, *chosen, [this](const std::string& name) { return Handler(name); });
     try {
         chosen->Link(instance, value, parts[chosen->name], m_instances);

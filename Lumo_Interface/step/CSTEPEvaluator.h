@@ -37,8 +37,8 @@ public:
     void CheckFileName(const std::vector<SP21Value>& parameters);
     void CheckFileSchema(const std::vector<SP21Value>& parameters);
 
-    // Builds the instance table from the data records (their bodies are
-    // taken over) and runs the link pass.
+    // Builds the instance table from the data records (their bodies and
+    // pools are taken over) and runs the link pass.
     void BuildTable(std::vector<SP21Record>& records);
 
     // Evaluates from the root and returns the model.

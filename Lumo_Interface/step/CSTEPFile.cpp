@@ -8,6 +8,9 @@
 #include "geometry/core/CGroupArray.h"
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <utility>
 
@@ -20,6 +23,19 @@ struct SFileCloser {
 // Closes the progress display on every way out of the read.
 struct SProgressEnd {
     ~SProgressEnd() { ReportProgress(PROGRESS_END, 0); }
+};
+
+// Hands the heap's free memory back to the system when the read ends: the
+// parse and the evaluation free hundreds of megabytes of small blocks for a
+// large file, which the heap would otherwise keep while the import goes on
+// to mesh the geometry.
+struct SHeapReturn {
+    ~SHeapReturn()
+    {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
 };
 
 std::string Trimmed(const std::string& text)
@@ -45,6 +61,7 @@ void CSTEPFile::Read(CGeo** out)
         throw CSTEPException(__LINE__, CSTEPException::SourceStep, m_path, CSTEPException::NoPosition,
                              CSTEPException::NoPosition, "Could not open file for reading.");
     const SProgressEnd progressEnd;
+    const SHeapReturn heapReturn; // after the evaluator below is gone
     m_scanner.Start(file.get(), GetFileNameFromPath(m_path));
     CSTEPEvaluator evaluator(m_registry);
     {

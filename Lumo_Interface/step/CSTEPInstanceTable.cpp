@@ -99,6 +99,9 @@ void CSTEPInstanceTable::Build(std::vector<SP21Record>& records)
             continue; // replaced by a later record of the same number
         m_numbers.push_back(record.number);
         m_values.push_back(std::move(record.value));
+        if (record.pool && (m_pools.empty() || m_pools.back() != record.pool) &&
+            std::find(m_pools.begin(), m_pools.end(), record.pool) == m_pools.end())
+            m_pools.push_back(record.pool);
     }
     // A direct index when it costs no more than a few entries per instance.
     if (!m_numbers.empty() && m_numbers.back() <= 4 * m_numbers.size() + 1024 &&

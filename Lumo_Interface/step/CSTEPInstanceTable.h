@@ -11,14 +11,17 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
+
+class CP21Pool;
 
 class CSTEPInstanceTable {
 public:
     static constexpr std::size_t npos = std::numeric_limits<std::size_t>::max();
 
     // Takes the instance bodies of the data records over (they are moved
-    // out). A later record with the same number replaces the earlier one;
+    // out), and the pools they lie in. A later record with the same number replaces the earlier one;
     // number 0 names no instance and is skipped, as are header entities.
     void Build(std::vector<SP21Record>& records);
 
@@ -53,4 +56,5 @@ private:
     std::vector<SP21Value> m_values;
     std::vector<std::uint32_t> m_direct; // number -> slot + 1 (0 none), only for dense numbers
     std::vector<SContextStamp> m_contextStamps;
+    std::vector<std::shared_ptr<CP21Pool>> m_pools; // holding the values' elements
 };

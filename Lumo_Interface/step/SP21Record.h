@@ -4,8 +4,11 @@
 #include "Lumo_Interface/step/SP21Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CP21Pool;
 
 struct SP21Record {
     enum Kind : int {
@@ -20,6 +23,9 @@ struct SP21Record {
     // Header entity: its keyword and parameters.
     std::string keyword;
     std::vector<SP21Value> parameters;
+    // The pool the parsed value's elements lie in (null for built records):
+    // a record keeps it alive wherever it is moved.
+    std::shared_ptr<CP21Pool> pool;
 };
 
 // The records of one file in file (or writing) order. Never sorted or merged:

@@ -2,14 +2,23 @@
 // One value of a STEP exchange file as the parser reads it and the writer
 // builds it, with the link data that the evaluator's link pass fills.
 //
-// The payload is a tagged union; reading it as another alternative than the
-// one it holds throws std::bad_variant_access (the evaluator relies on that to
-// tell a malformed instance from a read error).
+// Values come by the million, so a value is 32 bytes and holds no heap
+// block of its own when the parser made it: its list elements, its typed
+// parameters and its texts lie in the parse's pool (CP21Pool), which the
+// records (and the instance table that takes them over) keep alive. A value
+// built in code (the writer, tests) owns what it holds, and so does every
+// copy (a deep one): a copy outlives the pool and is changed on its own.
+// Moves keep the payload where it is.
+//
+// Reading the payload as another kind than the value holds throws
+// std::bad_variant_access (the evaluator relies on that to tell a malformed
+// instance from a read error).
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 enum class P21ValueKind : std::uint8_t {
@@ -27,9 +36,26 @@ enum class P21ValueKind : std::uint8_t {
 
 struct SP21Value;
 
+// The elements of a list or the parameters of a typed value: a view of what
+// the value holds; at() checks the index as a vector's does.
+class SP21Values : public std::span<SP21Value> {
+public:
+    using std::span<SP21Value>::span;
+    SP21Values(std::span<SP21Value> values) : std::span<SP21Value>(values) {}
+
+    SP21Value& at(std::size_t index) const
+    {
+        if (index >= size())
+            throw std::out_of_range("SP21Values::at");
+        return (*this)[index];
+    }
+};
+
 struct SP21Typed {
-    std::string name;
-    std::vector<SP21Value> parameters;
+    SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values) {}
+
+    const std::string& name;
+    SP21Values parameters;
 };
 
 // A link request: flag 1 merges the geometry of both instances, flag 0 copies
@@ -45,16 +71,9 @@ struct SP21MergePair {
 };
 
 struct SP21Value {
-    using Payload = std::variant<std::monostate,             // Unset, Derived
-                                 std::uint64_t,              // Reference
-                                 std::string,                // String, Enumeration
-                                 double,                     // Real
-                                 int,                        // Integer
-                                 std::vector<SP21Value>,     // List, Complex
-                                 SP21Typed>;                 // Typed
+    // Most elements a list (or parameters a typed value) may have.
+    static constexpr std::uint32_t MaxElements = (1u << 28) - 1;
 
-    // Values come by the million: the fields are laid out without gaps.
-    Payload payload;
     // First token of the value in the file (0 when built); beyond 2^32 - 1
     // a position is held as 2^32 - 1.
     std::uint32_t line = 0;
@@ -62,7 +81,9 @@ struct SP21Value {
     // The representation context whose units apply to this value; 0 for
     // none. Instance numbers are below 2^31.
     std::uint32_t contextInstance = 0;
-    P21ValueKind kind = P21ValueKind::Unset;
+    // Elements of a List or Complex; read through Elements().
+    std::uint32_t elementCount : 28 = 0;
+    P21ValueKind kind : 4 = P21ValueKind::Unset;
 
     SP21Value() = default;
     explicit SP21Value(std::uint64_t reference);
@@ -79,21 +100,48 @@ struct SP21Value {
 
     SP21Value(const SP21Value& other);
     SP21Value& operator=(const SP21Value& other);
-    SP21Value(SP21Value&&) noexcept = default;
-    SP21Value& operator=(SP21Value&&) noexcept = default;
-    ~SP21Value();
+    // Moves and the destruction of values without an extra part (every
+    // parsed one) stay inline: the parser moves each value once.
+    SP21Value(SP21Value&& other) noexcept
+        : line(other.line),
+          column(other.column),
+          contextInstance(other.contextInstance),
+          elementCount(other.elementCount),
+          kind(other.kind),
+          m_reference(other.m_reference),
+          m_extra(other.m_extra)
+    {
+        if (m_extra)
+            MovedFrom(other);
+    }
+    SP21Value& operator=(SP21Value&& other) noexcept;
+    ~SP21Value()
+    {
+        if (m_extra)
+            Release();
+    }
 
-    // Payload by kind; the wrong alternative throws std::bad_variant_access.
-    std::uint64_t Reference() const { return std::get<std::uint64_t>(payload); }
-    const std::string& Text() const { return std::get<std::string>(payload); } // String, Enumeration
-    double Real() const { return std::get<double>(payload); }
-    int Integer() const { return std::get<int>(payload); }
-    std::vector<SP21Value>& Elements() { return std::get<std::vector<SP21Value>>(payload); } // List, Complex
-    const std::vector<SP21Value>& Elements() const { return std::get<std::vector<SP21Value>>(payload); }
-    SP21Typed& Typed() { return std::get<SP21Typed>(payload); }
-    const SP21Typed& Typed() const { return std::get<SP21Typed>(payload); }
+    // Payload by kind; the wrong kind throws std::bad_variant_access.
+    std::uint64_t Reference() const;
+    const std::string& Text() const; // String, Enumeration
+    double Real() const;
+    int Integer() const;
+    SP21Values Elements() const; // List, Complex
+    SP21Typed& Typed();
+    const SP21Typed& Typed() const;
     // Whether this is a Typed value of that name.
     bool IsTyped(const char* name) const;
+
+    // Sets the payload (and the kind) to the reference.
+    void SetReference(std::uint64_t reference);
+
+    // The parser's setters: the payload lies in storage the caller keeps
+    // alive as long as the value and its copies are read (the parse's pool).
+    void SetPooledReal(double real);
+    void SetPooledInteger(int integer);
+    void SetPooledText(P21ValueKind textKind, const std::string& text);
+    void SetPooledElements(P21ValueKind listKind, std::span<SP21Value> elements);
+    void SetPooledTyped(SP21Typed& typed);
 
     // Instances evaluated after this one although the root does not reach them.
     const std::vector<std::uint64_t>& Dependents() const;
@@ -105,10 +153,24 @@ struct SP21Value {
     bool SameContent(const SP21Value& other) const;
 
 private:
-    // Kept out of line: almost no value gets link data, and values come by the million.
-    struct SLinks {
-        std::vector<std::uint64_t> dependents;
-        std::vector<SP21MergePair> mergePairs;
+    // What a built value owns, and the link data (almost no value gets
+    // any). Kept out of line so that a value stays small.
+    struct SExtra;
+
+    void Release() noexcept;
+    // Leaves the value this one was moved from without the extra part.
+    void MovedFrom(SP21Value& other) noexcept;
+    SExtra& Extra();
+    // Points the payload at what the extra owns.
+    void AdoptOwned();
+
+    union {
+        std::uint64_t m_reference = 0;
+        double m_real;
+        int m_integer;
+        const std::string* m_text; // String, Enumeration
+        SP21Value* m_elements;     // List, Complex
+        SP21Typed* m_typed;        // Typed
     };
-    std::unique_ptr<SLinks> m_links;
+    SExtra* m_extra = nullptr;
 };

@@ -34,7 +34,7 @@ SSTEPValue::SSTEPValue(SSTEPProduct product)
 SSTEPValue::SSTEPValue(const STEPUnit& unit) : payload(std::in_place_index<Index<STEPValueKind::Unit>>, unit) {}
 
 SSTEPValue::SSTEPValue(STEPContext ctx)
-    : payload(std::in_place_index<Index<STEPValueKind::Context>>, std::move(ctx))
+    : payload(std::in_place_index<Index<STEPValueKind::Context>>, CSTEPContextRef(ctx))
 {
 }
 

@@ -4,8 +4,9 @@
 //
 // The kind is the index of the payload alternative. A value can also be
 // valueless after a failed assignment, which counts as not present. Copies
-// share Geometry and Product groups and copy everything else.
+// share Geometry and Product groups and contexts and copy everything else.
 
+#include "Lumo_Interface/step/CSTEPContextRef.h"
 #include "Lumo_Interface/step/SSTEPProduct.h"
 #include "Lumo_Interface/step/STEPContext.h"
 #include "Lumo_Interface/step/STEPStyle.h"
@@ -72,7 +73,7 @@ struct SSTEPValue {
                                  STEPStyle,                // Style
                                  SSTEPProduct,             // Product
                                  STEPUnit,                 // Unit
-                                 STEPContext,              // Context
+                                 CSTEPContextRef,          // Context (shared: values stay small)
                                  std::shared_ptr<CGeo>,    // Geometry
                                  std::vector<SSTEPValue>,  // List
                                  std::shared_ptr<const CTransform>>; // Transform (held apart: values stay small)
@@ -83,7 +84,7 @@ struct SSTEPValue {
     std::uint64_t line = 0;     // position of the value's text in the file
     std::uint64_t column = 0;
     int flags = 0;              // FaceOuterBound, SurfaceNormalInward, others 0
-    STEPContext context;        // units under which the value was evaluated
+    CSTEPContextRef context;    // units under which the value was evaluated (shared)
 
     static constexpr int FaceOuterBound = 0x1;
     // A sphere whose kernel surface turns its normal to the centre, against

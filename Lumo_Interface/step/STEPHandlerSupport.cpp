@@ -20,12 +20,12 @@ double DirectReal(const SSTEPValue& value)
 
 double LengthInMillimetres(const SSTEPValue& value)
 {
-    return DirectReal(value) * value.context.length.ToSI() * 1000.0;
+    return DirectReal(value) * value.context->length.ToSI() * 1000.0;
 }
 
 double AngleInRadians(const SSTEPValue& value)
 {
-    return DirectReal(value) * value.context.planeAngle.ToSI();
+    return DirectReal(value) * value.context->planeAngle.ToSI();
 }
 
 bool IsModelLength(double millimetres)

@@ -63,7 +63,7 @@ SSTEPValue CSTEPEntity_PRODUCT_DEFINITION::EvaluateSimple(std::vector<SSTEPValue
     return ProductFromParameter(parameters, 4, 2); // formation
 }
 
-void CSTEPEntity_PRODUCT_DEFINITION_SHAPE::Link(std::uint64_t instance, SP21Value&, std::vector<SP21Value>& parameters,
+void CSTEPEntity_PRODUCT_DEFINITION_SHAPE::Link(std::uint64_t instance, SP21Value&, SP21Values parameters,
                                                 CSTEPInstanceTable& instances) const
 {
     if (parameters.size() < 3 || !IsReference(parameters[2]))
@@ -88,7 +88,7 @@ void CSTEPEntity_PRODUCT_DEFINITION_SHAPE::Finish(SSTEPValue& value, std::vector
 }
 
 void CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION::Link(std::uint64_t instance, SP21Value&,
-                                                       std::vector<SP21Value>& parameters,
+                                                       SP21Values parameters,
                                                        CSTEPInstanceTable& instances) const
 {
     if (parameters.size() < 2 || !IsReference(parameters[0]) || !IsReference(parameters[1]))
@@ -100,7 +100,7 @@ void CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION::Link(std::uint64_t instance, S
     definition->AddMergePair(parameters[1].Reference(), 0);
 }
 
-void CSTEPEntity_REPRESENTATION::Link(std::uint64_t, SP21Value&, std::vector<SP21Value>& parameters,
+void CSTEPEntity_REPRESENTATION::Link(std::uint64_t, SP21Value&, SP21Values parameters,
                                       CSTEPInstanceTable& instances) const
 {
     if (parameters.size() < 3 || parameters[1].kind != P21ValueKind::List || !IsReference(parameters[2]))

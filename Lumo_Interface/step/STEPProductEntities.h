@@ -19,7 +19,7 @@ public:
 class CSTEPEntity_REPRESENTATION : public CSTEPEntityBase<4, CSTEPEntity_REPRESENTATION, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(REPRESENTATION)
-    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
               CSTEPInstanceTable& instances) const override;
 };
 
@@ -32,7 +32,7 @@ public:
 class CSTEPEntity_PRODUCT_DEFINITION_SHAPE : public CSTEPEntityBase<12, CSTEPEntity_PRODUCT_DEFINITION_SHAPE, CSTEPEntity_PROPERTY_DEFINITION> {
 public:
     STEP_ENTITY_NAMES(PRODUCT_DEFINITION_SHAPE)
-    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
               CSTEPInstanceTable& instances) const override;
     void Finish(SSTEPValue& value, std::vector<SSTEPValue*>& references) const override;
 };
@@ -72,7 +72,7 @@ public:
 class CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION : public CSTEPEntityBase<4, CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION, CSTEPEntity_PROPERTY_DEFINITION_REPRESENTATION> {
 public:
     STEP_ENTITY_NAMES(SHAPE_DEFINITION_REPRESENTATION)
-    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
               CSTEPInstanceTable& instances) const override;
 };
 

@@ -83,7 +83,7 @@ bool ListsItem(const CSTEPInstanceTable& instances, std::uint64_t representation
     const SP21Value* record = instances.Find(representation);
     if (!record || record->kind != P21ValueKind::Typed)
         return false;
-    const std::vector<SP21Value>& parameters = record->Typed().parameters;
+    const SP21Values parameters = record->Typed().parameters;
     if (parameters.size() < 2 || parameters[1].kind != P21ValueKind::List)
         return false;
     for (const SP21Value& element : parameters[1].Elements())
@@ -104,7 +104,7 @@ bool ItemsListedTheOtherWayRound(const CSTEPInstanceTable& instances, const SP21
     const SP21Value* record = instances.Find(transformation.Reference());
     if (!record || !record->IsTyped("ITEM_DEFINED_TRANSFORMATION"))
         return false;
-    const std::vector<SP21Value>& items = record->Typed().parameters;
+    const SP21Values items = record->Typed().parameters;
     if (items.size() < 4 || items[2].kind != P21ValueKind::Reference || items[3].kind != P21ValueKind::Reference)
         return false;
     const std::uint64_t first = items[2].Reference(), second = items[3].Reference();
@@ -165,7 +165,7 @@ std::string CreateGeometryDumpFile(const std::string& requested)
 namespace step_ap242 {
 
 void CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP::Link(std::uint64_t instance, SP21Value&,
-                                                         std::vector<SP21Value>& parameters,
+                                                         SP21Values parameters,
                                                          CSTEPInstanceTable& instances) const
 {
     if (parameters.size() < 4 || parameters[2].kind != P21ValueKind::Reference ||
@@ -182,7 +182,7 @@ void CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP::Link(std::uint64_t instance,
 }
 
 void CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION::Link(std::uint64_t instance, SP21Value&,
-                                                                       std::vector<SP21Value>& parameters,
+                                                                       SP21Values parameters,
                                                                        CSTEPInstanceTable& instances) const
 {
     // name, description, rep_1 (the component), rep_2 (the assembly), transformation
@@ -259,7 +259,7 @@ SSTEPValue CSTEPEntity_CARTESIAN_TRANSFORMATION_OPERATOR_3D::EvaluateSimple(std:
     return SSTEPValue(motion);
 }
 
-void CSTEPEntity___DBG_DUMP_GEO::Link(std::uint64_t instance, SP21Value&, std::vector<SP21Value>& parameters,
+void CSTEPEntity___DBG_DUMP_GEO::Link(std::uint64_t instance, SP21Value&, SP21Values parameters,
                                       CSTEPInstanceTable& instances) const
 {
     if (parameters.size() < 4 || parameters[0].kind != P21ValueKind::Reference)

@@ -14,7 +14,7 @@ public:
 class CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP : public CSTEPEntityBase<4, CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP, CSTEPEntity_REPRESENTATION_RELATIONSHIP> {
 public:
     STEP_ENTITY_NAMES(SHAPE_REPRESENTATION_RELATIONSHIP)
-    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
               CSTEPInstanceTable& instances) const override;
 };
 
@@ -27,7 +27,7 @@ class CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION
 public:
     STEP_ENTITY_NAMES(REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION)
     SSTEPValue EvaluateComplex(STEPComplexParts& parts) const override;
-    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
               CSTEPInstanceTable& instances) const override;
 };
 
@@ -52,7 +52,7 @@ class CSTEPEntity___DBG_DUMP_GEO : public CSTEPEntityBase<5, CSTEPEntity___DBG_D
 public:
     STEP_ENTITY_NAMES(__DBG_DUMP_GEO)
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
-    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
               CSTEPInstanceTable& instances) const override;
 };
 

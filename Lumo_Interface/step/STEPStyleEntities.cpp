@@ -125,7 +125,7 @@ SSTEPValue CSTEPEntity_STYLED_ITEM::EvaluateSimple(std::vector<SSTEPValue>& para
     return {};
 }
 
-void CSTEPEntity_STYLED_ITEM::Link(std::uint64_t instance, SP21Value&, std::vector<SP21Value>& parameters,
+void CSTEPEntity_STYLED_ITEM::Link(std::uint64_t instance, SP21Value&, SP21Values parameters,
                                    CSTEPInstanceTable& instances) const
 {
     // Nothing in the product structure refers to a styled item: hanging it

@@ -10,7 +10,7 @@ class CSTEPEntity_STYLED_ITEM : public CSTEPEntityBase<5, CSTEPEntity_STYLED_ITE
 public:
     STEP_ENTITY_NAMES(STYLED_ITEM)
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
-    void Link(std::uint64_t instance, SP21Value& record, std::vector<SP21Value>& parameters,
+    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
               CSTEPInstanceTable& instances) const override;
 };
 

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <variant>
 
 using namespace p21test;
 
@@ -42,6 +47,81 @@ TEST(P21Parser, ValuesOfEveryKind)
         const SP21Value expected = Typed("X", c.expected);
         EXPECT_TRUE(body.SameContent(expected));
     }
+}
+
+// The scanner reads the usual numbers in one pass of its own; every real it
+// reads must be the correctly rounded double, as the general conversion
+// gives it, bit for bit.
+TEST(P21Parser, RealsReadInOnePassAreTheGeneralConversions)
+{
+    std::vector<std::string> texts = {"0.", "-0.", "-.5", "+.5", "5.", "00.5", "1.E22", "1.E23", "1.E-22", "1.E-23",
+                                      "9007199254740992.", "9007199254740993.", "9007199254740991.5",
+                                      "0.1234567890123456789", "123456789012345678.9", "1.5E-0005", "1.5e+0022",
+                                      "4.9406564584124654E-324", "1.7976931348623157E308", "2.2250738585072014E-308",
+                                      "0.000000000000000000000000001", "-12.7118930000000", "8.020284707521"};
+    std::mt19937_64 random(72);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    char buffer[64];
+    for (int i = 0; i < 3000; ++i) {
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        const char* formats[] = {"%.15G", "%.16G", "%.17G", "%.6f", "%.12E"};
+        std::snprintf(buffer, sizeof buffer, formats[i % 5], value);
+        std::string text = buffer;
+        if (text.find_first_of(".") == std::string::npos) {
+            const std::size_t e = text.find('E');
+            text.insert(e == std::string::npos ? text.size() : e, ".");
+        }
+        texts.push_back(text);
+    }
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : ",") + text;
+    const SP21Value body = ParseBody("X(" + joined + ")");
+    ASSERT_EQ(body.Typed().parameters.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        double expected = 0.0;
+        const std::string& text = texts[i];
+        const char* begin = text.data() + (text[0] == '+' ? 1 : 0); // the file's plus sign
+        const auto res = std::from_chars(begin, text.data() + text.size(), expected);
+        ASSERT_EQ(res.ptr, text.data() + text.size()) << text;
+        if (res.ec == std::errc::result_out_of_range)
+            expected = text[0] == '-' ? -0.0 : 0.0;
+        const double read = body.Typed().parameters[i].Real();
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+    }
+}
+
+// Parsed values lie in their parse's pool: records keep it alive wherever
+// they are moved, and a copy owns its values (it outlives the pool and is
+// changed on its own, as the link pass changes the table's values).
+TEST(P21Parser, RecordsKeepTheirPoolAndCopiesOwnTheirValues)
+{
+    std::vector<SP21Record> data;
+    {
+        SP21Sections s = ParseText("ISO-10303-21;DATA;#1=X('a',(1,#2),Y(.E.),());#2=Z();ENDSEC;");
+        data = std::move(s.data);
+    }
+    const SP21Value expected = Typed("X", {Str("a"), List({Int(1), Ref(2)}), Typed("Y", {Enum("E")}), List({})});
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_TRUE(data[0].value.SameContent(expected));
+
+    SP21Value copy = data[0].value;
+    copy.Typed().parameters[1].Elements()[1].SetReference(0);
+    copy.Typed().parameters[1].Elements()[0].contextInstance = 5;
+    EXPECT_EQ(data[0].value.Typed().parameters.at(1).Elements()[1].Reference(), 2u);
+    EXPECT_EQ(data[0].value.Typed().parameters.at(1).Elements()[0].contextInstance, 0u);
+    SP21Value moved = std::move(data[0].value);
+    data.clear();
+    EXPECT_EQ(copy.Typed().parameters.at(0).Text(), "a");
+    EXPECT_EQ(copy.Typed().parameters.at(2).Typed().name, "Y");
+    EXPECT_FALSE(copy.SameContent(expected));
+    SP21Value copyOfCopy = copy;
+    copy = SP21Value();
+    EXPECT_EQ(copyOfCopy.Typed().parameters.at(1).Elements()[1].Reference(), 0u);
+    EXPECT_THROW((void)copyOfCopy.Typed().parameters.at(4), std::out_of_range);
+    EXPECT_THROW((void)copyOfCopy.Text(), std::bad_variant_access);
+    (void)moved;
 }
 
 TEST(P21Parser, InstancesAndPositions)

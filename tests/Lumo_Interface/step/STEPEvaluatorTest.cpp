@@ -344,7 +344,7 @@ TEST(STEPEvaluator, WrongAlternativeInHooks)
     r.Add("BAD_EVAL").simple = [](std::vector<SSTEPValue>& p) {
         return SSTEPValue::MakeInteger(std::get<static_cast<std::size_t>(STEPValueKind::Integer)>(p.at(0).payload));
     };
-    r.Add("BAD_LINK").link = [&](std::uint64_t, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable&) {
+    r.Add("BAD_LINK").link = [&](std::uint64_t, SP21Value&, SP21Values p, CSTEPInstanceTable&) {
         (void)bad(p.at(0));
     };
     r.Add("BAD_FINISH").finish = [](SSTEPValue& v, std::vector<SSTEPValue*>&) { (void)std::get<std::string>(v.payload); };
@@ -371,7 +371,7 @@ TEST(STEPEvaluator, LinkDataDrivesDependentsContextsMergesAndCopies)
     // REP(#context, (items)): stamps its context on the items and enters the
     // ANCHOR as the dependent of its first item.
     CTestHandler& rep = r.Add("REP");
-    rep.link = [](std::uint64_t, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& t) {
+    rep.link = [](std::uint64_t, SP21Value&, SP21Values p, CSTEPInstanceTable& t) {
         for (SP21Value& item : p.at(1).Elements())
             if (SP21Value* target = t.Find(item.Reference()))
                 target->contextInstance = p.at(0).Reference();
@@ -385,7 +385,7 @@ TEST(STEPEvaluator, LinkDataDrivesDependentsContextsMergesAndCopies)
     };
     std::vector<std::string> finished;
     CTestHandler& styled = r.Add("STYLED");
-    styled.link = [](std::uint64_t n, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& t) {
+    styled.link = [](std::uint64_t n, SP21Value&, SP21Values p, CSTEPInstanceTable& t) {
         t.Find(p.at(0).Reference())->AddDependent(n);
     };
     styled.simple = [](std::vector<SSTEPValue>& p) { return SSTEPValue(GetGeometry(p.at(0))); };
@@ -393,14 +393,14 @@ TEST(STEPEvaluator, LinkDataDrivesDependentsContextsMergesAndCopies)
         finished.push_back(refs.at(0) ? refs[0]->entityName : "null");
     };
     CTestHandler& merge = r.Add("MERGE");
-    merge.link = [](std::uint64_t n, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& t) {
+    merge.link = [](std::uint64_t n, SP21Value&, SP21Values p, CSTEPInstanceTable& t) {
         t.Find(n)->AddMergePair(p.at(0).Reference(), 1);
         t.Find(n)->AddMergePair(p.at(1).Reference(), 0);
     };
     merge.simple = [](std::vector<SSTEPValue>& p) { return p.at(2); };
     r.Add("PRODUCT_DEFINITION").simple = [](std::vector<SSTEPValue>& p) {
         SSTEPProduct product;
-        product.name = p.at(0).context.identifier;
+        product.name = p.at(0).context->identifier;
         return SSTEPValue(product);
     };
 
@@ -410,7 +410,7 @@ TEST(STEPEvaluator, LinkDataDrivesDependentsContextsMergesAndCopies)
                    r);
     const SSTEPProduct model = e->Generate();
     // The item read its units from the context the representation stamped.
-    EXPECT_EQ(e->FindValue(4)->context.identifier, "metres");
+    EXPECT_EQ(e->FindValue(4)->context->identifier, "metres");
     EXPECT_EQ(model.name, ""); // the representation itself carries no context
     // The styled item hangs one level above its item and was evaluated and finished.
     EXPECT_EQ(e->LevelOf(10), e->LevelOf(4) - 1);
@@ -429,7 +429,7 @@ TEST(STEPEvaluator, ContextThatIsNoContext)
 {
     CTestRegistry r;
     AddGeometryHandlers(r);
-    r.Add("REP").link = [](std::uint64_t, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& t) {
+    r.Add("REP").link = [](std::uint64_t, SP21Value&, SP21Values p, CSTEPInstanceTable& t) {
         t.Find(p.at(1).Reference())->contextInstance = p.at(0).Reference();
     };
     auto e = Build("#1=PRODUCT_DEFINITION('a','b',#2);#2=REP(#3,#4);#3=PT(0.,0.,0.);#4=GROUP(());", r);

@@ -37,7 +37,7 @@ public:
     {
         return SSTEPValue(std::shared_ptr<CGeo>(std::make_shared<CGroupArray>()));
     }
-    void Link(std::uint64_t, SP21Value&, std::vector<SP21Value>& p, CSTEPInstanceTable& table) const override
+    void Link(std::uint64_t, SP21Value&, SP21Values p, CSTEPInstanceTable& table) const override
     {
         if (p.size() < 2 || p[0].kind != P21ValueKind::Reference || p[1].kind != P21ValueKind::List)
             return;

@@ -65,6 +65,17 @@ TEST(STEPRecords, CopiesShareGeometry)
     SSTEPValue listCopy = list;
     std::get<std::vector<SSTEPValue>>(listCopy.payload)[1] = SSTEPValue::MakeInteger(3);
     EXPECT_EQ(std::get<std::vector<SSTEPValue>>(list.payload)[1].Kind(), STEPValueKind::Real);
+
+    // Values carry their context's units shared, default units without one.
+    SSTEPValue length = SSTEPValue::MakeReal(2.0);
+    EXPECT_DOUBLE_EQ(length.context->length.ToSI(), 0.001);
+    STEPContext inch;
+    inch.length.factor = 25.4;
+    const SSTEPValue context(inch);
+    length.context = std::get<CSTEPContextRef>(context.payload);
+    const SSTEPValue lengthCopy = length;
+    EXPECT_EQ(&*lengthCopy.context, &*std::get<CSTEPContextRef>(context.payload));
+    EXPECT_DOUBLE_EQ(lengthCopy.context->length.ToSI(), 0.0254);
 }
 
 TEST(STEPRecords, KindsAndPresence)

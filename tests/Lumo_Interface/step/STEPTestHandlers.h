@@ -25,7 +25,7 @@ class CTestHandler : public CSTEPEntity {
 public:
     std::function<SSTEPValue(std::vector<SSTEPValue>&)> simple;
     std::function<SSTEPValue(STEPComplexParts&)> complex;
-    std::function<void(std::uint64_t, SP21Value&, std::vector<SP21Value>&, CSTEPInstanceTable&)> link;
+    std::function<void(std::uint64_t, SP21Value&, SP21Values, CSTEPInstanceTable&)> link;
     std::function<void(SSTEPValue&, std::vector<SSTEPValue*>&)> finish;
     mutable std::atomic<int> simpleCalls{0};
     bool concurrent = false; // what EvaluatesConcurrently answers
@@ -45,7 +45,7 @@ public:
     {
         return complex ? complex(parts) : SSTEPValue();
     }
-    void Link(std::uint64_t n, SP21Value& r, std::vector<SP21Value>& p, CSTEPInstanceTable& t) const override
+    void Link(std::uint64_t n, SP21Value& r, SP21Values p, CSTEPInstanceTable& t) const override
     {
         if (link)
             link(n, r, p, t);

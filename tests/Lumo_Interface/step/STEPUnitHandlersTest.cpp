@@ -61,7 +61,7 @@ TEST(STEPUnitHandlers, UnitRecords)
     EXPECT_EQ(GetUnit(probe[91]), (STEPUnit{STEPUnit_PlaneAngle, STEPPrefix_None, STEPUnitName_Radian, 1.0}));
     EXPECT_EQ(GetUnit(probe[92]), (STEPUnit{STEPUnit_SolidAngle, STEPPrefix_None, STEPUnitName_Steradian, 1.0}));
     ASSERT_EQ(probe[99].Kind(), STEPValueKind::Context);
-    const STEPContext& context = std::get<STEPContext>(probe[99].payload);
+    const STEPContext& context = *std::get<CSTEPContextRef>(probe[99].payload);
     EXPECT_EQ(context.identifier, "ctx");
     EXPECT_EQ(context.type, "3D");
     EXPECT_DOUBLE_EQ(context.length.ToSI(), 0.0254);

@@ -84,7 +84,7 @@ public:
         const SP21Value& v = Body(n);
         return v.kind == P21ValueKind::Typed ? v.Typed().name : std::string("()");
     }
-    const std::vector<SP21Value>& Params(std::uint64_t n) const { return Body(n).Typed().parameters; }
+    SP21Values Params(std::uint64_t n) const { return Body(n).Typed().parameters; }
     std::vector<std::string> Keywords() const
     {
         std::vector<std::string> out;

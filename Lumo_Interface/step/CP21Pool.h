@@ -1,0 +1,71 @@
+#pragma once
+// The storage of one parse: the list elements and typed parameters of the
+// parsed values, packed block after block, and each distinct text (entity
+// names, strings, enumerations) once. A file's values are read together and
+// released together, so one pool replaces a heap block per list and a string
+// per name, which cost more memory than the file itself and most of the
+// parse's time.
+//
+// Values placed here are never destroyed one by one: they hold no link data
+// (the link pass adds that to instance values, which live in the records and
+// the instance table).
+
+#include "Lumo_Interface/step/SP21Value.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CP21Pool {
+public:
+    CP21Pool();
+    CP21Pool(const CP21Pool&) = delete;
+    CP21Pool& operator=(const CP21Pool&) = delete;
+    ~CP21Pool();
+
+    // Moves the values into the pool; they must hold no link data.
+    std::span<SP21Value> TakeValues(std::span<SP21Value> values);
+    SP21Typed& NewTyped(const std::string& name, SP21Values parameters);
+    // The pooled copy of a text, the same object for equal texts.
+    const std::string& Intern(const std::string& text)
+    {
+        // A file repeats a few texts over and over (entity names, '', .T.):
+        // a small table of the texts met last answers most without hashing
+        // the whole text.
+        const std::size_t n = text.size();
+        const std::size_t slot =
+            n == 0 ? 0
+                   : (n * 7 + static_cast<unsigned char>(text[0]) * 3 + static_cast<unsigned char>(text[n / 2]) * 5 +
+                      static_cast<unsigned char>(text[n - 1])) %
+                         kRecentTexts;
+        const std::string* recent = m_recent[slot];
+        if (!recent || *recent != text) {
+            recent = &*m_texts.insert(text).first;
+            m_recent[slot] = recent;
+        }
+        return *recent;
+    }
+
+    // Bytes of the blocks taken so far.
+    std::size_t BytesHeld() const { return m_held; }
+
+private:
+    static constexpr std::size_t kRecentTexts = 509;
+
+    struct SBlockFree {
+        void operator()(std::byte* block) const;
+    };
+
+    void* Allocate(std::size_t bytes);
+
+    std::vector<std::unique_ptr<std::byte, SBlockFree>> m_blocks;
+    std::byte* m_next = nullptr;
+    std::byte* m_end = nullptr;
+    std::size_t m_blockSize;
+    std::size_t m_held = 0;
+    std::unordered_set<std::string> m_texts;
+    const std::string* m_recent[kRecentTexts] = {};
+};

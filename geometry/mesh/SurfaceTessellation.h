@@ -37,9 +37,10 @@ void BalanceSpanCounts(SpanCountGrid& grid);
 // Share of a face's diagonal that bounds its chord tolerance: the volume a
 // mesh with its points on the surface loses grows with chord x curved area,
 // so an absolute chord fit for a large part is far too coarse for a small
-// one. 1/2000 keeps the meshes of small parts within about half a percent
-// of their solid's volume.
-inline constexpr double kRelativeChord = 1e-3;
+// one. 1/500 keeps the meshes of the small real parts within 0.75 % of
+// their solid's volume (1/1000: within 0.4 %, but with about 1.6 times
+// the triangles and their memory).
+inline constexpr double kRelativeChord = 2e-3;
 
 // The chord tolerance a face is meshed with under the design's sektol: the
 // smaller of sektol and kRelativeChord x the face's diagonal, but at least

@@ -153,7 +153,7 @@ TEST(SurfaceTessellationTest, AFineEnoughMeshIsReused)
 
 // Closed bodies mesh to closed meshes whose volume is within the chord
 // bound of the exact one; the area converges as the tolerance shrinks.
-// The tolerances lie below 1/1000 of each body's size, which bounds every
+// The tolerances lie below 1/500 of each body's size, which bounds every
 // face's chord whatever the design asks.
 TEST(SurfaceTessellationTest, ClosedBodiesMeshToClosedMeshes)
 {

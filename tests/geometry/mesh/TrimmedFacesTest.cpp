@@ -153,7 +153,7 @@ TEST(TrimmedFacesTest, CurvedFacesMeshToTheirLoopsAndConverge)
             // tolerance: twice the tolerance bounds both.
             EXPECT_LE(worst, 2.0 * tol + 1e-3) << c.what << " at " << tol;
         }
-        // A small face is meshed at 1/1000 of its size whatever is asked
+        // A small face is meshed at 1/500 of its size whatever is asked
         // above that, so a finer design need not change it.
         EXPECT_LE(errors.back(), errors.front()) << c.what;
         EXPECT_LT(errors.back(), 1e-3 * c.area) << c.what;

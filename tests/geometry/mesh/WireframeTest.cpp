@@ -228,7 +228,7 @@ TEST(WireframeTest, GroupsBuildMissingWireframesAndMeshesInParallel)
     EXPECT_TRUE(sphereMesh->flags & NormalsValid);
     group.GenTrirepMT(CTridesign(0.5, 1000.0, 0.5, 1, TridesignFullMask));
     EXPECT_EQ(group[3]->GetTrirep(), sphereMesh) << "a coarser design changes nothing";
-    // Finer than the sphere was meshed at (a chord of 1/1000 of its size).
+    // Finer than the sphere was meshed at (a chord of 1/500 of its size).
     group.GenTrirepMT(CTridesign(0.005, 1000.0, 0.5, 1, TridesignFullMask));
     SetOutputCallback(old);
     const std::vector<std::string> lines = OutputCapture::Lines();

@@ -1,0 +1,95 @@
+// The toolbars show the pictures the program draws: every button of the
+// frame's, a project window's and a property page's toolbars carries its
+// command's drawing, sharp at normal and at double density.
+
+#include "tests/support/WxTestApp.h"
+
+#include "app/shell/AppCommands.h"
+#include "app/shell/ToolbarPictures.h"
+#include "app/shell/ToolbarResources.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CKestrovaApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CToolPictureBundle.h"
+#include "app/ui/WxToolbars.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibar.h>
+#include <wx/toolbar.h>
+
+using namespace wxtest;
+
+namespace {
+
+// True when the bitmap shows exactly the command's drawing at its size.
+::testing::AssertionResult ShowsDrawing(const wxBitmap& bitmap, int command)
+{
+    if (!bitmap.IsOk())
+        return ::testing::AssertionFailure() << "no bitmap";
+    const CImage2D drawn = DrawToolPicture(command, bitmap.GetWidth());
+    const wxImage shown = bitmap.ConvertToImage();
+    if (!drawn.IsValid() || !shown.HasAlpha() || shown.GetHeight() != drawn.GetHeight())
+        return ::testing::AssertionFailure() << "not the drawing's size or no transparency";
+    for (int y = 0; y < drawn.GetHeight(); ++y)
+        for (int x = 0; x < drawn.GetWidth(); ++x) {
+            const ARGB p = drawn.GetPixel(x, y);
+            if (std::abs(shown.GetAlpha(x, y) - AlphaOf(p)) > 2 ||
+                (AlphaOf(p) > 128 && std::abs(shown.GetRed(x, y) - RedOf(p)) > 3))
+                return ::testing::AssertionFailure() << "differs at " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+void ExpectDrawnPictures(wxAuiToolBar* bar, const SToolbarResource& resource)
+{
+    for (const SToolButton& button : resource.buttons) {
+        if (button.kind == EToolButton::Separator || button.kind == EToolButton::Slider)
+            continue;
+        wxAuiToolBarItem* item = bar->FindTool(CommandId(button.command));
+        ASSERT_NE(item, nullptr) << button.command;
+        const wxBitmapBundle& bundle = item->GetBitmapBundle();
+        EXPECT_EQ(bundle.GetDefaultSize(), wxSize(16, 16)) << button.command;
+        EXPECT_TRUE(ShowsDrawing(bundle.GetBitmap(wxSize(16, 16)), button.command)) << button.command;
+    }
+}
+
+TEST(ToolbarPictures, EveryToolbarShowsTheDrawnPictures)
+{
+    CMainFrame& frame = *App().GetFrame();
+    for (const SToolbarResource& resource : GetFrameToolbars()) {
+        SCOPED_TRACE(resource.id);
+        ExpectDrawnPictures(frame.GetFrameToolBar(resource.id), resource);
+    }
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    for (const SToolbarResource& resource : GetPageToolbars()) {
+        SCOPED_TRACE(resource.id);
+        ExpectDrawnPictures(child->GetPageBar(resource.id), resource);
+    }
+
+    // A property page's plain toolbar too.
+    const SToolbarResource* stations = FindToolbarResource(472);
+    ASSERT_NE(stations, nullptr);
+    wxToolBar* plain = CreatePlainToolBar(&frame, *stations);
+    for (const SToolButton& button : stations->buttons) {
+        const wxToolBarToolBase* tool = plain->FindById(CommandId(button.command));
+        ASSERT_NE(tool, nullptr) << button.command;
+        EXPECT_TRUE(ShowsDrawing(tool->GetNormalBitmapBundle().GetBitmap(wxSize(16, 16)), button.command))
+            << button.command;
+    }
+    plain->Destroy();
+}
+
+TEST(ToolbarPictures, ADenseScreenGetsTheDrawingAtItsOwnSize)
+{
+    const wxBitmapBundle bundle = ToolPictureBundle(20354);
+    ASSERT_TRUE(bundle.IsOk());
+    EXPECT_EQ(bundle.GetPreferredBitmapSizeAtScale(2.0), wxSize(32, 32));
+    EXPECT_EQ(bundle.GetPreferredBitmapSizeAtScale(1.5), wxSize(24, 24));
+    EXPECT_TRUE(ShowsDrawing(bundle.GetBitmap(wxSize(32, 32)), 20354));
+    EXPECT_TRUE(ShowsDrawing(ToolPictureBitmap(20354, 300), 20354)) << "beyond the cached sizes";
+    EXPECT_FALSE(ToolPictureBundle(12345).IsOk()) << "a command without a drawing";
+}
+
+} // namespace

@@ -74,9 +74,11 @@ void AddStandardPictures(PainterTable& t)
 void InfoReport(CGraphics2D& g)
 {
     Sheet(g, {2, 1, 11, 14});
-    Disc(g, {5.5f, 5.5f}, 3.5f, kBlue, kBlue);
-    Text(g, "i", {5.5f, 5.5f}, 7.0f, kWhite);
-    TextLines(g, 4, 11, 11, 2);
+    // The "i" of information drawn, not typeset: a font's at this size blurs.
+    Disc(g, {6.0f, 6.0f}, 4.0f, kBlue, kBlue);
+    g.FillRectangle(CSolidBrush{kWhite}, SRectF{5.5f, 2.5f, 1.0f, 1.0f});
+    g.DrawLine(Pen(kWhite, 1.4f), 6.0f, 5.0f, 6.0f, 9.0f);
+    TextLines(g, 4, 11, 12, 2);
 }
 
 void ToolSegment(CGraphics2D& g)
@@ -176,6 +178,21 @@ void AddZoomPictures(PainterTable& t)
 
 // --- display styles --------------------------------------------------------
 
+void ShadedSphere(CGraphics2D& g)
+{
+    Disc(g, {7.5f, 7.5f}, 7.0f, kBlue, 0xFF1F4F90);
+    g.FillEllipse(CSolidBrush{Lighter(kBlue, 0.35f)}, SRectF{2.5f, 2.5f, 8.0f, 8.0f});
+    g.FillEllipse(CSolidBrush{Lighter(kBlue, 0.75f)}, SRectF{3.5f, 3.5f, 4.0f, 4.0f});
+}
+
+void WireSphere(CGraphics2D& g)
+{
+    const CPen2D edge = Pen(kInk);
+    g.DrawEllipse(edge, SRectF{0.5f, 0.5f, 14.0f, 14.0f});
+    g.DrawEllipse(edge, SRectF{4.5f, 0.5f, 6.0f, 14.0f});
+    g.DrawEllipse(edge, SRectF{0.5f, 5.0f, 14.0f, 5.0f});
+}
+
 void Triangles(CGraphics2D& g)
 {
     const std::vector<SPointF> outline{{1, 13}, {4, 3}, {11, 1}, {15, 9}, {9, 14}};
@@ -208,8 +225,8 @@ void View2D(CGraphics2D& g)
 
 void AddDrawModePictures(PainterTable& t)
 {
-    t[20452] = [](CGraphics2D& g) { Cube(g, 1, 2, 9, kBlue); };
-    t[20451] = [](CGraphics2D& g) { Cube(g, 1, 2, 9, kInk, ECubeStyle::Wire); };
+    t[20452] = ShadedSphere;
+    t[20451] = WireSphere;
     t[20454] = Triangles;
     t[20453] = Isolines;
     t[20450] = View2D;

@@ -8,6 +8,8 @@
 #include "platform/gfx2d/CPath2D.h"
 #include "platform/gfx2d/CSolidBrush.h"
 
+#include <cmath>
+
 namespace toolpic {
 
 namespace {
@@ -57,21 +59,16 @@ void MassDisProfile(CGraphics2D& g)
 
 void QuantityMode(CGraphics2D& g)
 {
-    // What the curve measures: the area under it, hatched.
-    CPath2D area;
-    area.MoveTo({1.0f, 14.0f});
-    area.LineTo({1.0f, 9.0f});
-    area.CubicTo({5.0f, 2.0f}, {10.0f, 2.0f}, {14.0f, 7.0f});
-    area.LineTo({14.0f, 14.0f});
-    area.Close();
-    g.FillPath(CSolidBrush{kLightBlue}, area);
-    g.Save();
-    g.SetClip({1, 1, 14, 13});
-    for (float x = -12.0f; x < 15.0f; x += 3.0f)
-        g.DrawLine(Pen(kBlue, 0.8f), x, 14.0f, x + 12.0f, 2.0f);
-    g.Restore();
-    g.FillRectangle(CSolidBrush{kWhite}, SRectF{0, 0, 16, 3});
-    g.DrawPath(Pen(kInk), area);
+    // What the curve measures: the quantity under it, as strips from the axis.
+    const auto top = [](float x) { return 12.0f - 9.0f * std::sin((x - 1.0f) / 13.0f * 3.14159265f * 0.85f); };
+    std::vector<SPointF> area{{1.0f, 14.0f}};
+    for (float x = 1.0f; x <= 14.0f; x += 0.5f)
+        area.push_back({x, top(x)});
+    area.push_back({14.0f, 14.0f});
+    g.FillPolygon(CSolidBrush{kLightBlue}, area);
+    for (float x = 3.0f; x < 14.0f; x += 2.5f)
+        g.DrawLine(Pen(kBlue, 0.8f), x, 14.0f, x, top(x));
+    g.DrawPolygon(Pen(kInk), area);
 }
 
 void AddMassDisPictures(PainterTable& t)

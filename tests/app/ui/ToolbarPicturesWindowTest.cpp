@@ -5,6 +5,7 @@
 #include "tests/support/WxTestApp.h"
 
 #include "app/shell/AppCommands.h"
+#include "app/shell/ToolbarPictureKit.h"
 #include "app/shell/ToolbarPictures.h"
 #include "app/shell/ToolbarResources.h"
 #include "app/ui/CChildFrame.h"
@@ -15,7 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <wx/aui/auibar.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/toolbar.h>
 
 using namespace wxtest;
@@ -90,6 +97,49 @@ TEST(ToolbarPictures, ADenseScreenGetsTheDrawingAtItsOwnSize)
     EXPECT_TRUE(ShowsDrawing(bundle.GetBitmap(wxSize(32, 32)), 20354));
     EXPECT_TRUE(ShowsDrawing(ToolPictureBitmap(20354, 300), 20354)) << "beyond the cached sizes";
     EXPECT_FALSE(ToolPictureBundle(12345).IsOk()) << "a command without a drawing";
+}
+
+// The page and property-page toolbars as the toolkit paints them reach the
+// screen with their drawings (the play button's green among them);
+// KESTROVA_VIEW_SHOTS=folder keeps the picture to look at.
+TEST(ToolbarPictures, ThePageToolbarsPaintTheirDrawings)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "toolbars", wxDefaultPosition, wxSize(640, 420));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    for (const SToolbarResource& resource : GetPageToolbars())
+        sizer->Add(CreateAuiToolBar(frame, resource), 0, wxEXPAND);
+    for (int id : {480, 475, 471, 472})
+        sizer->Add(CreatePlainToolBar(frame, *FindToolbarResource(id)), 0, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    frame->Layout();
+    Pump();
+    PumpUntil([&] { return frame->IsShownOnScreen(); });
+    Pump();
+
+    const wxSize size = frame->GetClientSize();
+    wxBitmap shot(size);
+    {
+        wxClientDC screen(frame);
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxImage image = shot.ConvertToImage();
+    int green = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            green += image.GetRed(x, y) == RedOf(toolpic::kGreen) && image.GetGreen(x, y) == GreenOf(toolpic::kGreen) &&
+                     image.GetBlue(x, y) == BlueOf(toolpic::kGreen);
+    EXPECT_GT(green, 20) << "the play button's picture";
+    if (const char* folder = std::getenv("KESTROVA_VIEW_SHOTS")) {
+        CImage2D picture(image.GetWidth(), image.GetHeight());
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                picture.SetPixel(x, y, MakeARGB(0xFF, image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)));
+        picture.SavePng(std::string(folder) + "/page_toolbars.png");
+    }
+    frame->Close(true);
+    Pump();
 }
 
 } // namespace

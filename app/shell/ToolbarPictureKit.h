@@ -76,6 +76,11 @@ void BadgeCross(CGraphics2D& g, SPointF centre = {12.0f, 12.0f});
 void BadgeStar(CGraphics2D& g, SPointF centre = {12.5f, 3.0f});
 void BadgeDigit(CGraphics2D& g, const std::string& digit, SPointF centre = {12.0f, 12.0f});
 
+// The mass-distribution mode button's picture for a quantity mode: how the
+// curves were derived (1 along a straight axis, 2 across a spine line, 3
+// along the shortest flow lines, 4 about the axis of a turned part).
+void MassDisModePicture(CGraphics2D& g, int mode);
+
 // The pictures of each toolbar group, by command number.
 void AddFramePictures(PainterTable& table);
 void AddPagePictures(PainterTable& table);

@@ -27,3 +27,9 @@ unsigned ToolPictureId(int command, int side);
 // The cached picture of the command at that size, drawn on first use; null
 // when the command has none. UI thread only.
 const CImage2D* GetToolPicture(int command, int side);
+
+// The mass-distribution mode button (20626) shows the quantity mode the
+// curves were derived with (1 to 4; anything else as 1): drawn and cached
+// as the command pictures are.
+CImage2D DrawMassDisModePicture(int mode, int side);
+const CImage2D* GetMassDisModePicture(int mode, int side);

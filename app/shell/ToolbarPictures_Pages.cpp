@@ -57,9 +57,9 @@ void MassDisProfile(CGraphics2D& g)
     }
 }
 
-void QuantityMode(CGraphics2D& g)
+void AxialStrips(CGraphics2D& g)
 {
-    // What the curve measures: the quantity under it, as strips from the axis.
+    // Slices across a straight axis, the quantity of each under the curve.
     const auto top = [](float x) { return 12.0f - 9.0f * std::sin((x - 1.0f) / 13.0f * 3.14159265f * 0.85f); };
     std::vector<SPointF> area{{1.0f, 14.0f}};
     for (float x = 1.0f; x <= 14.0f; x += 0.5f)
@@ -71,6 +71,78 @@ void QuantityMode(CGraphics2D& g)
     g.DrawPolygon(Pen(kInk), area);
 }
 
+// A bent part with its spine line.
+void BentPart(CGraphics2D& g)
+{
+    CPath2D part;
+    part.MoveTo({0.0f, 5.0f});
+    part.CubicTo({6.0f, 5.0f}, {9.0f, 1.0f}, {15.0f, 1.0f});
+    part.LineTo({15.0f, 8.0f});
+    part.CubicTo({10.0f, 8.0f}, {7.0f, 13.0f}, {0.0f, 13.0f});
+    part.Close();
+    g.FillPath(CSolidBrush{Lighter(kSteel, 0.55f)}, part);
+    g.DrawPath(Pen(kSteel), part);
+    CPath2D spine;
+    spine.MoveTo({0.0f, 9.0f});
+    spine.CubicTo({6.5f, 9.0f}, {8.5f, 4.5f}, {15.0f, 4.5f});
+    g.DrawPath(DashedPen(kRed), spine);
+}
+
+void SpineSlices(CGraphics2D& g)
+{
+    BentPart(g);
+    // Cuts square to the spine line.
+    g.DrawLine(Pen(kBlue, 1.3f), 3.0f, 5.0f, 3.0f, 13.0f);
+    g.DrawLine(Pen(kBlue, 1.3f), 6.5f, 3.5f, 8.5f, 11.5f);
+    g.DrawLine(Pen(kBlue, 1.3f), 11.5f, 1.0f, 11.5f, 8.0f);
+}
+
+void FlowLines(CGraphics2D& g)
+{
+    BentPart(g);
+    // The shortest lines the material flows along, fanning through the bend.
+    for (float dy : {-2.5f, 2.5f}) {
+        CPath2D flow;
+        flow.MoveTo({0.0f, 9.0f + dy});
+        flow.CubicTo({6.5f + dy * 0.4f, 9.0f + dy}, {8.5f - dy * 0.4f, 4.5f + dy * 0.9f}, {15.0f, 4.5f + dy * 0.9f});
+        g.DrawPath(Pen(kOrange, 1.1f), flow);
+    }
+}
+
+void TurnedPart(CGraphics2D& g)
+{
+    // A part of revolution about its axis, the turn arrow around the end.
+    Polygon(g, {{1, 5}, {6, 3}, {13, 3}, {13, 12}, {6, 12}, {1, 10}}, Lighter(kSteel, 0.55f), kSteel);
+    g.FillEllipse(CSolidBrush{Lighter(kSteel, 0.3f)}, SRectF{11.0f, 3.0f, 4.0f, 9.0f});
+    g.DrawEllipse(Pen(kSteel), SRectF{11.0f, 3.0f, 4.0f, 9.0f});
+    CPen2D axis = DashedPen(kRed);
+    axis.customDash = {3.0f, 1.5f, 1.0f, 1.5f};
+    g.DrawLine(axis, 0.0f, 7.5f, 15.0f, 7.5f);
+    g.DrawArc(Pen(kBlue, 1.4f), SRectF{4.0f, 0.5f, 5.0f, 14.0f}, 100.0f, 200.0f);
+    Arrow(g, {5.0f, 3.0f}, {6.5f, 0.5f}, kBlue, 1.4f, 3.0f);
+}
+
+} // namespace
+
+void MassDisModePicture(CGraphics2D& g, int mode)
+{
+    switch (mode) {
+    case 2:
+        SpineSlices(g);
+        break;
+    case 3:
+        FlowLines(g);
+        break;
+    case 4:
+        TurnedPart(g);
+        break;
+    default:
+        AxialStrips(g);
+    }
+}
+
+namespace {
+
 void AddMassDisPictures(PainterTable& t)
 {
     t[20640] = ShowHideCurves;
@@ -81,7 +153,7 @@ void AddMassDisPictures(PainterTable& t)
     t[20661] = CurveLabels;
     t[20650] = ShiftCurve;
     t[20669] = MassDisProfile;
-    t[20626] = QuantityMode;
+    t[20626] = [](CGraphics2D& g) { MassDisModePicture(g, 1); };
 }
 
 // --- 2D drawing, export and view profiles ------------------------------------

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -17,7 +18,8 @@ constexpr int kLargestCachedSide = 255;
 
 class CToolPictureBundle : public wxBitmapBundleImpl {
 public:
-    explicit CToolPictureBundle(int command) : m_command(command) {}
+    using Maker = std::function<wxBitmap(int side)>;
+    explicit CToolPictureBundle(Maker make) : m_make(std::move(make)) {}
 
     wxSize GetDefaultSize() const override { return {kDefaultSide, kDefaultSide}; }
 
@@ -32,12 +34,12 @@ public:
         const int side = std::max(1, std::min(size.x, size.y));
         auto it = m_made.find(side);
         if (it == m_made.end())
-            it = m_made.emplace(side, ToolPictureBitmap(m_command, side)).first;
+            it = m_made.emplace(side, m_make(side)).first;
         return it->second;
     }
 
 private:
-    int m_command;
+    Maker m_make;
     std::map<int, wxBitmap> m_made;
 };
 
@@ -70,5 +72,16 @@ wxBitmapBundle ToolPictureBundle(int command)
 {
     if (!HasToolPicture(command))
         return {};
-    return wxBitmapBundle::FromImpl(new CToolPictureBundle(command));
+    return wxBitmapBundle::FromImpl(new CToolPictureBundle([command](int side) { return ToolPictureBitmap(command, side); }));
+}
+
+wxBitmapBundle MassDisModeBundle(int mode)
+{
+    return wxBitmapBundle::FromImpl(new CToolPictureBundle([mode](int side) {
+        if (side <= kLargestCachedSide) {
+            const CImage2D* picture = GetMassDisModePicture(mode, side);
+            return picture ? wxBitmap(ToImage(*picture)) : wxBitmap();
+        }
+        return wxBitmap(ToImage(DrawMassDisModePicture(mode, side)));
+    }));
 }

@@ -13,3 +13,6 @@ wxBitmapBundle ToolPictureBundle(int command);
 // The command's picture at exactly that many pixels square (an invalid
 // bitmap for a command without one).
 wxBitmap ToolPictureBitmap(int command, int side);
+
+// The mass-distribution mode button's picture for the quantity mode (1 to 4).
+wxBitmapBundle MassDisModeBundle(int mode);

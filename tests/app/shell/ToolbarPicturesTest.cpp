@@ -97,8 +97,26 @@ TEST(ToolbarPictures, EveryButtonHasADrawnPictureOfItsOwn)
                     << commands[i] << " looks like " << commands[j];
             }
 
-    if (std::getenv("UPDATE_GOLDENS"))
-        SaveSheet(commands, pictures);
+    // The mode button's four quantity modes: each its own, the first the
+    // button's picture before any curve is derived.
+    for (int mode = 1; mode <= 4; ++mode) {
+        pictures.push_back(DrawMassDisModePicture(mode, 16));
+        EXPECT_GT(CountInked(pictures.back()), 16 * 16 / 8) << "mode " << mode;
+        for (int other = 1; other < mode; ++other)
+            EXPECT_GT(CountDiffering(pictures.back(), pictures[pictures.size() - 1 - (mode - other)]), 8)
+                << "mode " << mode << " looks like mode " << other;
+    }
+    EXPECT_EQ(CountDiffering(DrawMassDisModePicture(1, 16), DrawToolPicture(20626, 16)), 0);
+    EXPECT_EQ(CountDiffering(DrawMassDisModePicture(7, 16), DrawToolPicture(20626, 16)), 0) << "unknown as 1";
+    ASSERT_NE(GetMassDisModePicture(3, 16), nullptr);
+    EXPECT_NE(GetMassDisModePicture(3, 16), GetMassDisModePicture(4, 16));
+
+    if (std::getenv("UPDATE_GOLDENS")) {
+        std::vector<int> shown = commands;
+        for (int mode = 1; mode <= 4; ++mode)
+            shown.push_back(-mode);
+        SaveSheet(shown, pictures);
+    }
 }
 
 TEST(ToolbarPictures, DenseScreensGetFinerDrawingsFromTheCache)

@@ -13,6 +13,9 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CToolPictureBundle.h"
 #include "app/ui/WxToolbars.h"
+#include "app/document/CCADDocEx.h"
+#include "app/shell/ProfileDropDowns.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +33,10 @@ using namespace wxtest;
 namespace {
 
 // True when the bitmap shows exactly the command's drawing at its size.
-::testing::AssertionResult ShowsDrawing(const wxBitmap& bitmap, int command)
+::testing::AssertionResult ShowsImage(const wxBitmap& bitmap, const CImage2D& drawn)
 {
     if (!bitmap.IsOk())
         return ::testing::AssertionFailure() << "no bitmap";
-    const CImage2D drawn = DrawToolPicture(command, bitmap.GetWidth());
     const wxImage shown = bitmap.ConvertToImage();
     if (!drawn.IsValid() || !shown.HasAlpha() || shown.GetHeight() != drawn.GetHeight())
         return ::testing::AssertionFailure() << "not the drawing's size or no transparency";
@@ -46,6 +48,11 @@ namespace {
                 return ::testing::AssertionFailure() << "differs at " << x << "," << y;
         }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ShowsDrawing(const wxBitmap& bitmap, int command)
+{
+    return ShowsImage(bitmap, DrawToolPicture(command, bitmap.IsOk() ? bitmap.GetWidth() : 16));
 }
 
 void ExpectDrawnPictures(wxAuiToolBar* bar, const SToolbarResource& resource)
@@ -97,6 +104,39 @@ TEST(ToolbarPictures, ADenseScreenGetsTheDrawingAtItsOwnSize)
     EXPECT_TRUE(ShowsDrawing(bundle.GetBitmap(wxSize(32, 32)), 20354));
     EXPECT_TRUE(ShowsDrawing(ToolPictureBitmap(20354, 300), 20354)) << "beyond the cached sizes";
     EXPECT_FALSE(ToolPictureBundle(12345).IsOk()) << "a command without a drawing";
+}
+
+// The mode button of the mass-distribution toolbar shows how the project's
+// curves were derived, and follows when that changes.
+TEST(ToolbarPictures, TheModeButtonShowsTheQuantityMode)
+{
+    CMainFrame& frame = *App().GetFrame();
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    auto* project = dynamic_cast<CCADDocEx*>(child->GetDocument());
+    ASSERT_NE(project, nullptr);
+    CMassenverteilung* massDis = project->GetMassDistribution();
+    ASSERT_NE(massDis, nullptr);
+    wxAuiToolBar* bar = child->FindBarWithCommand(dropdown::kMassDisMode);
+    ASSERT_NE(bar, nullptr);
+    const auto shown = [&] {
+        return bar->FindTool(CommandId(dropdown::kMassDisMode))->GetBitmapBundle().GetBitmap(wxSize(16, 16));
+    };
+
+    CMasListItem curve;
+    CMasListItemInfo header = curve.GetHeader();
+    header.scheme = 3; // along the shortest flow lines
+    curve.SetHeader(header);
+    ASSERT_EQ(curve.GetHeader().scheme, 3);
+    const int index = massDis->AppendCurve(curve);
+    massDis->UpdateQuantityMode();
+    frame.UpdateToolbarDropDowns(dropdown::kMassDisMode);
+    EXPECT_TRUE(ShowsImage(shown(), DrawMassDisModePicture(3, 16)));
+
+    massDis->RemoveCurve(index);
+    massDis->UpdateQuantityMode();
+    frame.UpdateToolbarDropDowns(dropdown::kMassDisMode);
+    EXPECT_TRUE(ShowsImage(shown(), DrawMassDisModePicture(1, 16)));
 }
 
 // The page and property-page toolbars as the toolkit paints them reach the

@@ -43,26 +43,31 @@ constexpr B kCalibration[] = {{2495, "3D export profile", "", kDrop}};
 constexpr B kToolSegments[] = {{33185, "View setup", "", kDrop}, {33184, "3D export profile", "", kDrop}};
 constexpr B kSlider[] = {{3956, "Products", "", kDrop}, {3960, "Play", "wxART_GO_FORWARD"},
                          {3961, "", "", EToolButton::Slider}};
-constexpr B kPassParts[] = {{2461, "Previous", "wxART_GO_BACK"}, {2462, "Next", "wxART_GO_FORWARD"},
-                            {2463, "Delete", "wxART_DELETE"},    {2464, "Duplicate", "wxART_COPY"},
-                            {2466, "Left", "wxART_GO_UP"},       {2467, "Right", "wxART_GO_DOWN"}};
+// The pass-part buttons act on the selected pass: 2462 adds a copy of it in
+// front of the finished product, 2464 beside itself; 2466 swaps it with the
+// next pass, 2467 with the one before (2461 does nothing).
+constexpr B kPassParts[] = {{2461, "Previous", "wxART_GO_BACK"},       {2462, "New pass", "wxART_PLUS"},
+                            {2463, "Delete pass", "wxART_DELETE"},     {2464, "Duplicate pass", "wxART_COPY"},
+                            {2466, "Move pass right", "wxART_GO_FORWARD"}, {2467, "Move pass left", "wxART_GO_BACK"}};
 constexpr B kProducts[] = {{2481, "Product", ""}, {2482, "Body", ""}};
-constexpr B kSketcher[] = {{2454, "Sketch", "", kDrop}, {2455, "Finish", "wxART_TICK_MARK"}};
+constexpr B kSketcher[] = {{2454, "Sketch", "", kDrop}, {2455, "Move origin along X", ""}};
 
-// Property page toolbars.
-constexpr B kPage480[] = {{20260, "Add", "wxART_PLUS"}, {20262, "Remove", "wxART_MINUS"}, {20261, "Apply", "wxART_TICK_MARK"}};
-constexpr B kPage475[] = {{20300, "First", "wxART_GOTO_FIRST"}, {20301, "Previous", "wxART_GO_BACK"},
-                          {20302, "Next", "wxART_GO_FORWARD"},  {20303, "Last", "wxART_GOTO_LAST"},
-                          {20304, "Add", "wxART_PLUS"},         {20305, "Remove", "wxART_MINUS"},
-                          {20306, "Apply", "wxART_TICK_MARK"}};
-constexpr B kPage471[] = {{20682, "Up", "wxART_GO_UP"},   {20683, "Down", "wxART_GO_DOWN"}, {20684, "Copy", "wxART_COPY"},
-                          {20685, "Delete", "wxART_DELETE"}, {20686, "Show", ""},           {20687, "Hide", ""},
-                          {20688, "Export", "wxART_FILE_SAVE_AS"}};
-constexpr B kPage472[] = {{20050, "First", "wxART_GOTO_FIRST"}, {20051, "Previous", "wxART_GO_BACK"},
-                          {20052, "Next", "wxART_GO_FORWARD"},  {20053, "Last", "wxART_GOTO_LAST"},
-                          {20054, "Insert", "wxART_PLUS"},      {20055, "Delete", "wxART_MINUS"},
-                          {20056, "Up", "wxART_GO_UP"},         {20057, "Down", "wxART_GO_DOWN"},
-                          {20058, "Copy", "wxART_COPY"},        {20059, "Apply", "wxART_TICK_MARK"}};
+// Property page toolbars, labelled as the pages handle their commands.
+constexpr B kPage480[] = {{20260, "New profile", "wxART_NEW"}, {20262, "Delete profile", "wxART_DELETE"},
+                          {20261, "Copy profile", "wxART_COPY"}};
+constexpr B kPage475[] = {{20300, "Digitize", ""},          {20301, "Append point", "wxART_PLUS"},
+                          {20302, "Delete point", "wxART_MINUS"}, {20303, "Insert point", ""},
+                          {20304, "Delete all points", "wxART_DELETE"}, {20305, "Import", "wxART_FILE_OPEN"},
+                          {20306, "Compute automatically", ""}};
+constexpr B kPage471[] = {{20682, "Initial point X = 0", ""},    {20683, "New filter (factor 1)", ""},
+                          {20684, "New filter (factor 2)", ""},  {20685, "New filter (factor 4)", ""},
+                          {20686, "Delete filter", "wxART_DELETE"}, {20687, "Create composites", ""},
+                          {20688, "Delete composites", ""}};
+constexpr B kPage472[] = {{20050, "Append", "wxART_PLUS"},      {20051, "Copy", "wxART_COPY"},
+                          {20052, "Split", ""},                 {20053, "Merge", ""},
+                          {20054, "Remove", "wxART_MINUS"},     {20055, "Mirror", ""},
+                          {20056, "First", "wxART_GOTO_FIRST"}, {20057, "Previous", "wxART_GO_BACK"},
+                          {20058, "Next", "wxART_GO_FORWARD"},  {20059, "Last", "wxART_GOTO_LAST"}};
 
 constexpr SToolbarResource kFrameToolbars[] = {
     {140, 31830, "Standard", kStandard},

@@ -12,6 +12,7 @@
 #include "app/ui/CPropertiesPageHost.h"
 #include "app/ui/CViewPaneHook.h"
 #include "app/ui/CPropertiesWnd.h"
+#include "app/ui/CToolPictureBundle.h"
 #include "app/ui/CViewPlaceholder.h"
 #include "app/ui/ProductPicture.h"
 
@@ -324,6 +325,9 @@ void CMainFrame::UpdateToolbarDropDowns(int command)
             if (wxAuiToolBar* bar = massDis ? child->FindBarWithCommand(dropdown::kMassDisMode) : nullptr) {
                 const int mode = std::clamp(massDis->GetQuantityMode(), 1, 4);
                 bar->SetToolShortHelp(CommandId(dropdown::kMassDisMode), wxString::Format("Mode %d", mode));
+                // The button's picture tells how the curves were derived.
+                bar->SetToolBitmap(CommandId(dropdown::kMassDisMode), MassDisModeBundle(mode));
+                bar->Refresh();
             }
         }
         for (int dropDown : kProfileDropDowns) {

@@ -1,6 +1,7 @@
 #include "app/ui/WxToolbars.h"
 
 #include "app/shell/AppCommands.h"
+#include "app/ui/CToolPictureBundle.h"
 
 #include "Lumo_Basic/strings/StringTable.h"
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-// A button without a stock picture shows the first letters of its label.
+// A button shows the picture the program draws for its command; a stock
+// picture, else the first letters of its label, only where none is drawn.
 wxBitmap LetterBitmap(const wxString& label, const wxSize& size)
 {
     wxBitmap bitmap(size, 32);
@@ -33,10 +35,12 @@ wxBitmap LetterBitmap(const wxString& label, const wxSize& size)
     return bitmap;
 }
 
-wxBitmap ButtonBitmap(const SToolButton& button, const wxSize& size)
+wxBitmapBundle ButtonBitmap(const SToolButton& button, const wxSize& size)
 {
+    if (wxBitmapBundle drawn = ToolPictureBundle(button.command); drawn.IsOk())
+        return drawn;
     if (*button.art) {
-        const wxBitmap art = wxArtProvider::GetBitmap(button.art, wxART_TOOLBAR, size);
+        const wxBitmapBundle art = wxArtProvider::GetBitmapBundle(button.art, wxART_TOOLBAR, size);
         if (art.IsOk())
             return art;
     }

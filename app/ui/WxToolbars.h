@@ -1,7 +1,8 @@
 #pragma once
 // Toolbars built from the program's toolbar resources: a picture per button
-// (a stock picture, else the label's first letters), check and drop-down
-// buttons, and the slider control in its place.
+// (the program's own drawing of the command, drawn at the screen's density;
+// a stock picture or the label's first letters only for a command without
+// one), check and drop-down buttons, and the slider control in its place.
 
 #include "app/shell/CommandMenus.h"
 #include "app/shell/ToolbarResources.h"

@@ -43,16 +43,11 @@ public:
     using std::span<SP21Value>::span;
     SP21Values(std::span<SP21Value> values) : std::span<SP21Value>(values) {}
 
-    SP21Value& at(std::size_t index) const
-    {
-        if (index >= size())
-            throw std::out_of_range("SP21Values::at");
-        return (*this)[index];
-    }
+    SP21Value& at(std::size_t index) const; // below, once SP21Value is complete
 };
 
 struct SP21Typed {
-    SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values) {}
+    SP21Typed(const std::string& entityName, SP21Values values); // below, once SP21Value is complete
 
     const std::string& name;
     SP21Values parameters;
@@ -174,3 +169,12 @@ private:
     };
     SExtra* m_extra = nullptr;
 };
+
+inline SP21Typed::SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values) {}
+
+inline SP21Value& SP21Values::at(std::size_t index) const
+{
+    if (index >= size())
+        throw std::out_of_range("SP21Values::at");
+    return (*this)[index];
+}

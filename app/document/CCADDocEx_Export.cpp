@@ -120,8 +120,9 @@ CSchablone* CCADDocEx::GetCurrentProductTemplate(int kind)
     // The position's contour in the drawing is marked; the rest is not.
     constexpr GeoIdent kIdentPositionContour = static_cast<GeoIdent>(43);
     std::vector<CGeo*> contours;
+    const int marked = position;
     drawing->geometry->CollectInto(
-        [&](const CGeo* e) { return e && e->GetIdent() == kIdentPositionContour && e->GetIdentIndex() == position; },
+        [marked](const CGeo* e) { return e && e->GetIdent() == kIdentPositionContour && e->GetIdentIndex() == marked; },
         contours);
     if (!contours.empty() && !contours.front()->IsSelected()) {
         drawing->geometry->SetSelected(false);

@@ -2,6 +2,7 @@
 // image of every strip drawn, each its own, found in the picture cache, and
 // the section outlines shaped as the rolled shapes are.
 
+#include "tests/support/PictureChecks.h"
 #include <gtest/gtest.h>
 
 #include "Lumo_Dialog/api/CrossSectionPicture.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+using namespace picturetest;
+
 namespace {
 
 // One image cut from its strip.
@@ -25,29 +28,6 @@ CImage2D Cut(const CImage2D& strip, int index, int width)
         for (int x = 0; x < width; ++x)
             image.SetPixel(x, y, strip.GetPixel(index * width + x, y));
     return image;
-}
-
-int CountInked(const CImage2D& image)
-{
-    int inked = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            inked += AlphaOf(image.GetPixel(x, y)) > 64 ? 1 : 0;
-    return inked;
-}
-
-int CountDiffering(const CImage2D& a, const CImage2D& b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            const ARGB p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-            int worst = 0;
-            for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
-            differing += worst > 40 ? 1 : 0;
-        }
-    return differing;
 }
 
 } // namespace

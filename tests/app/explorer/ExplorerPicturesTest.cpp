@@ -1,6 +1,7 @@
 // The explorer's own pictures: each one drawn, each one its own, and every
 // picture an entry of a real tree asks for found in the picture cache.
 
+#include "tests/support/PictureChecks.h"
 #include "tests/app/explorer/ExplorerTestSupport.h"
 
 #include "app/explorer/ExplorerPictures.h"
@@ -13,30 +14,9 @@
 
 using namespace explorertest;
 
+using namespace picturetest;
+
 namespace {
-
-int CountInked(const CImage2D& image)
-{
-    int inked = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            inked += AlphaOf(image.GetPixel(x, y)) > 64 ? 1 : 0;
-    return inked;
-}
-
-int CountDiffering(const CImage2D& a, const CImage2D& b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            const ARGB p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-            int worst = 0;
-            for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
-            differing += worst > 40 ? 1 : 0;
-        }
-    return differing;
-}
 
 TEST(ExplorerPictures, EachPictureIsDrawnAndDiffersFromEveryOther)
 {

@@ -1,6 +1,7 @@
 // The toolbar pictures: every button of every toolbar has one, each is drawn
 // and each is its own; a dense screen gets a finer drawing.
 
+#include "tests/support/PictureChecks.h"
 #include "app/shell/ToolbarPictures.h"
 #include "app/shell/ToolbarResources.h"
 
@@ -11,30 +12,9 @@
 #include <filesystem>
 #include <set>
 
+using namespace picturetest;
+
 namespace {
-
-int CountInked(const CImage2D& image)
-{
-    int inked = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            inked += AlphaOf(image.GetPixel(x, y)) > 64 ? 1 : 0;
-    return inked;
-}
-
-int CountDiffering(const CImage2D& a, const CImage2D& b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            const ARGB p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-            int worst = 0;
-            for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
-            differing += worst > 40 ? 1 : 0;
-        }
-    return differing;
-}
 
 std::vector<const SToolbarResource*> AllToolbars()
 {

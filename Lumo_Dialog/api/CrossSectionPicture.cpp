@@ -1,5 +1,6 @@
 #include "Lumo_Dialog/api/CrossSectionPicture.h"
 
+#include "Lumo_Dialog/api/PictureStrokes.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPen2D.h"
 #include "platform/gfx2d/CSolidBrush.h"
@@ -237,15 +238,7 @@ Points Fit(const Points& points, const SRectF& reference, const SRectF& box)
     return out;
 }
 
-CPen2D Pen(ARGB color, float width)
-{
-    CPen2D pen;
-    pen.color = color;
-    pen.width = width;
-    pen.join = ELineJoin::Round;
-    pen.startCap = pen.endCap = ELineCap::Round;
-    return pen;
-}
+using picture::Pen;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Lumo_Dialog/api/ListPictures.h"
 
+#include "Lumo_Dialog/api/PictureStrokes.h"
 #include "Lumo_Dialog/api/CrossSectionPicture.h"
 
 #include "platform/gfx2d/CGraphics2D.h"
@@ -21,15 +22,7 @@ constexpr ARGB kWhite = 0xFFFFFFFF;
 
 using Points = std::vector<SPointF>;
 
-CPen2D Pen(ARGB color, float width = 1.0f)
-{
-    CPen2D pen;
-    pen.color = color;
-    pen.width = width;
-    pen.join = ELineJoin::Round;
-    pen.startCap = pen.endCap = ELineCap::Round;
-    return pen;
-}
+using picture::Pen;
 
 CPen2D AxisPen(ARGB color = kOutline)
 {

@@ -1,5 +1,6 @@
 #include "Lumo_Dialog/api/RowPictures.h"
 
+#include "Lumo_Dialog/api/PictureStrokes.h"
 #include "Lumo_Dialog/api/CrossSectionPicture.h"
 #include "Lumo_Dialog/api/ListPictures.h"
 #include "Lumo_Dialog/api/SymmetryPicture.h"
@@ -38,15 +39,7 @@ struct SStrip {
     std::function<void(CGraphics2D&, int index, const SRectF& cell)> draw;
 };
 
-CPen2D Pen(ARGB color, float width)
-{
-    CPen2D pen;
-    pen.color = color;
-    pen.width = width;
-    pen.join = ELineJoin::Round;
-    pen.startCap = pen.endCap = ELineCap::Round;
-    return pen;
-}
+using picture::Pen;
 
 // Insert a copy of the point: a second sheet over the first, with a plus.
 void CopyButton(CGraphics2D& g, const SRectF& cell)

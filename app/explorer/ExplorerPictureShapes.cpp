@@ -1,5 +1,6 @@
 #include "app/explorer/ExplorerPictureShapes.h"
 
+#include "Lumo_Dialog/api/PictureStrokes.h"
 #include "Lumo_Dialog/api/SymmetryPicture.h"
 
 #include "platform/gfx2d/CGraphics2D.h"
@@ -19,50 +20,13 @@ constexpr ARGB kWhite = 0xFFFFFFFF;
 constexpr ARGB kPaper = 0xFFFAFAF6;
 constexpr ARGB kLightGrey = 0xFFD8D8D8;
 
-CPen2D Pen(ARGB color, float width = 1.0f)
-{
-    CPen2D pen;
-    pen.color = color;
-    pen.width = width;
-    pen.join = ELineJoin::Round;
-    pen.startCap = ELineCap::Round;
-    pen.endCap = ELineCap::Round;
-    return pen;
-}
-
-// A shape filled and outlined; outlines sit on half units so they stay sharp.
-void Box(CGraphics2D& g, const SRectF& r, ARGB fill, ARGB outline = kOutline)
-{
-    g.FillRectangle(CSolidBrush{fill}, r);
-    g.DrawRectangle(Pen(outline), r);
-}
-
-void Polygon(CGraphics2D& g, const std::vector<SPointF>& points, ARGB fill, ARGB outline = kOutline)
-{
-    g.FillPolygon(CSolidBrush{fill}, points);
-    g.DrawPolygon(Pen(outline), points);
-}
-
-void Disc(CGraphics2D& g, const SRectF& r, ARGB fill, ARGB outline = kOutline)
-{
-    g.FillEllipse(CSolidBrush{fill}, r);
-    g.DrawEllipse(Pen(outline), r);
-}
-
-void Text(CGraphics2D& g, const std::string& text, SPointF centre, float size, ARGB color)
-{
-    SStringFormat format;
-    format.align = ETextAlign::Center;
-    format.lineAlign = ETextAlign::Center;
-    format.wrap = false;
-    g.DrawString(text, CFont2D{"DejaVu Sans", size, FONT_STYLE_BOLD}, CSolidBrush{color}, centre, format);
-}
-
-ARGB Lighter(ARGB color, float amount)
-{
-    auto mix = [amount](int c) { return static_cast<std::uint8_t>(c + (255 - c) * amount); };
-    return MakeARGB(AlphaOf(color), mix(RedOf(color)), mix(GreenOf(color)), mix(BlueOf(color)));
-}
+// Outlines sit on half units so they stay sharp.
+using picture::Box;
+using picture::Disc;
+using picture::Lighter;
+using picture::Pen;
+using picture::Polygon;
+using picture::Text;
 
 // A sheet of paper with a folded corner.
 void Sheet(CGraphics2D& g, const SRectF& r)

@@ -3,6 +3,7 @@
 // units (the caller scales to pixels). Few shapes, strong outlines and flat
 // colours, so that they stay legible at 25 pixels.
 
+#include "Lumo_Dialog/api/PictureStrokes.h"
 #include "Lumo_Dialog/api/CrossSectionPicture.h"
 #include "platform/gfx2d/Gfx2DTypes.h"
 
@@ -14,7 +15,7 @@ namespace explorerpic {
 
 inline constexpr float kUnits = 25.0f;
 
-inline constexpr ARGB kOutline = 0xFF3A3A3A;
+inline constexpr ARGB kOutline = picture::kPictureOutline;
 inline constexpr ARGB kFolderYellow = 0xFFF2C14E;
 inline constexpr ARGB kFolderBlue = 0xFF6FA8DC;
 inline constexpr ARGB kBlue = 0xFF2F6FC0;

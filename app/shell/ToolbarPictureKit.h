@@ -5,6 +5,7 @@
 // picture still reads at 16 pixels; the caller scales to larger sizes.
 
 #include "Lumo_Dialog/api/CrossSectionPicture.h"
+#include "Lumo_Dialog/api/PictureStrokes.h"
 #include "platform/gfx2d/CPen2D.h"
 #include "platform/gfx2d/Gfx2DTypes.h"
 
@@ -20,7 +21,7 @@ namespace toolpic {
 using Painter = std::function<void(CGraphics2D&)>;
 using PainterTable = std::map<int, Painter>;
 
-inline constexpr ARGB kInk = 0xFF3A3A3A;
+inline constexpr ARGB kInk = picture::kPictureOutline;
 inline constexpr ARGB kPaper = 0xFFFAFAF6;
 inline constexpr ARGB kWhite = 0xFFFFFFFF;
 inline constexpr ARGB kBlue = 0xFF2F6FC0;
@@ -34,16 +35,16 @@ inline constexpr ARGB kYellow = 0xFFF2C14E;
 inline constexpr ARGB kGrey = 0xFF8A8A8A;
 inline constexpr ARGB kHot = 0xFFE8603C; // the glowing bar between the rolls
 
-// Pens with round ends and joins.
-CPen2D Pen(ARGB color, float width = 1.0f);
+// Pens with round ends and joins; filled and outlined shapes (outlined in
+// kInk); centred labels.
+using picture::Box;
+using picture::Disc;
+using picture::Lighter;
+using picture::Pen;
+using picture::Polygon;
+using picture::Text;
 CPen2D DashedPen(ARGB color, float width = 1.0f);
-ARGB Lighter(ARGB color, float amount);
-
-// Filled and outlined shapes.
-void Box(CGraphics2D& g, const SRectF& r, ARGB fill, ARGB outline = kInk);
-void Polygon(CGraphics2D& g, const std::vector<SPointF>& points, ARGB fill, ARGB outline = kInk);
 void Disc(CGraphics2D& g, SPointF centre, float radius, ARGB fill, ARGB outline = kInk);
-void Text(CGraphics2D& g, const std::string& text, SPointF centre, float size, ARGB color);
 // A line with a filled head at `to`.
 void Arrow(CGraphics2D& g, SPointF from, SPointF to, ARGB color, float width = 1.5f, float head = 3.5f);
 

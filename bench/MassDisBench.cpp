@@ -1,10 +1,16 @@
 // Derivation of a part's brick matrix (sections in two directions, section
-// envelopes, column means) from a closed mesh: a stepped shaft of about
-// 25k, 100k, 400k and 1M triangles with 512 to 2048 planes (the rows at
-// 100k, 400k and 1M show how the time grows with the triangles), and 25k
-// and 100k triangles with 2048 planes on 1 and 8 threads. Also the plane sections
-// alone, as the derivation asks for them, so that their share can be
-// measured on its own (instruction counts, scaling with threads).
+// envelopes, column means) from a closed mesh of a stepped shaft, in two
+// kinds of mesh:
+// - facets as long as the shaft's steps (about 25k to 1M triangles, 512 to
+//   2048 planes, 1 and 8 threads): every plane across the shaft cuts a
+//   twelfth of all facets, so the section points grow with triangles times
+//   planes; the hardest case for the envelopes;
+// - fine facets about as long as they are wide, as a fine mesh of a real
+//   part has them (100k, 400k and 1M triangles; the rows show how the time
+//   grows with the triangles).
+// Also the plane sections alone, as the derivation asks for them, so that
+// their share can be measured on its own (instruction counts, scaling with
+// threads).
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CPlaneSections.h"
@@ -17,23 +23,47 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 
-// Stepped shaft of radius up to 120 along x over 900, triangles ~ 12 x segments.
+const std::vector<std::pair<double, double>> kShaftProfile = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
+                                                              {500, 120}, {500, 60}, {900, 60}, {900, 0}};
+constexpr double kShaftRadius = 120.0;
+
+// Stepped shaft of radius up to 120 along x over 900, triangles ~ 12 x
+// segments, each facet as long as its step.
 std::unique_ptr<CGroupArray> Shaft(int triangles)
 {
-    const std::vector<std::pair<double, double>> profile = {{0, 0},     {0, 80},    {300, 80}, {300, 120},
-                                                            {500, 120}, {500, 60},  {900, 60}, {900, 0}};
     auto part = std::make_unique<CGroupArray>("shaft");
-    part->Add(massdis_test::RevolvedMesh(profile, std::max(8, triangles / 12)));
+    part->Add(massdis_test::RevolvedMesh(kShaftProfile, std::max(8, triangles / 12)));
     return part;
 }
 
-void BM_BrickMatrixOfAMesh(benchmark::State& state)
+// The same shaft with facets about as long as they are wide: s segments
+// round and rings 2 pi R / s apart along the profile (length L) give about
+// s^2 L / (pi R) triangles.
+std::unique_ptr<CGroupArray> FineShaft(int triangles)
 {
-    const std::unique_ptr<CGroupArray> part = Shaft(int(state.range(0)));
+    double length = 0.0;
+    for (std::size_t j = 0; j + 1 < kShaftProfile.size(); ++j)
+        length += std::hypot(kShaftProfile[j + 1].first - kShaftProfile[j].first,
+                             kShaftProfile[j + 1].second - kShaftProfile[j].second);
+    const int segments = std::max(8, int(std::lround(std::sqrt(triangles * M_PI * kShaftRadius / length))));
+    const double step = 2.0 * M_PI * kShaftRadius / segments;
+    auto part = std::make_unique<CGroupArray>("shaft");
+    part->Add(massdis_test::RevolvedMesh(massdis_test::SubdividedProfile(kShaftProfile, step), segments));
+    return part;
+}
+
+std::size_t TriangleCount(const CGroupArray& part)
+{
+    return static_cast<const CTrirep*>(part.GetMembers().front())->triangles.size();
+}
+
+void BrickMatrixOf(benchmark::State& state, const CGroupArray& part)
+{
     const unsigned planes = unsigned(state.range(1));
     const int before = omp_get_max_threads();
     omp_set_num_threads(int(state.range(2)));
@@ -42,7 +72,7 @@ void BM_BrickMatrixOfAMesh(benchmark::State& state)
     SBrickMatTimes times;
     for (auto _ : state) {
         SBrickMatrix m;
-        GenBrickMatCPU(nullptr, m, *part, SBrickMatOptions{planes, kAxisNone, &times});
+        GenBrickMatCPU(nullptr, m, part, SBrickMatOptions{planes, kAxisNone, &times});
         benchmark::DoNotOptimize(m.SectionArea(planes / 2));
         m.Release();
     }
@@ -50,6 +80,12 @@ void BM_BrickMatrixOfAMesh(benchmark::State& state)
     state.counters["sectioning_s"] = times.sectioning;
     state.counters["envelope_s"] = times.envelope;
     state.counters["bricks_s"] = times.bricks;
+    state.counters["mesh_triangles"] = double(TriangleCount(part));
+}
+
+void BM_BrickMatrixOfAMesh(benchmark::State& state)
+{
+    BrickMatrixOf(state, *Shaft(int(state.range(0))));
 }
 BENCHMARK(BM_BrickMatrixOfAMesh)
     ->ArgNames({"triangles", "planes", "threads"})
@@ -60,6 +96,19 @@ BENCHMARK(BM_BrickMatrixOfAMesh)
     ->Args({1000000, 2048, 8})
     ->Args({100000, 512, 8})
     ->Args({100000, 1024, 8})
+    ->Args({100000, 2048, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_BrickMatrixOfAFineMesh(benchmark::State& state)
+{
+    BrickMatrixOf(state, *FineShaft(int(state.range(0))));
+}
+BENCHMARK(BM_BrickMatrixOfAFineMesh)
+    ->ArgNames({"triangles", "planes", "threads"})
+    ->Args({100000, 2048, 8})
+    ->Args({400000, 2048, 8})
+    ->Args({1000000, 2048, 8})
     ->Args({100000, 2048, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

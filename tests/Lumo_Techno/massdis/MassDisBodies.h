@@ -17,6 +17,7 @@
 #include "tests/geometry/mesh/StlTestLoader.h"
 #include "tests/geometry/surfaces/sections/SectionTestBodies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -142,6 +143,30 @@ inline CTrirep* RevolvedMesh(const std::vector<std::pair<double, double>>& profi
         }
     }
     return FinishMesh(mesh);
+}
+
+// The profile with every span cut into pieces no longer than `step`: swept
+// by RevolvedMesh it gives rings of facets about as long as they are wide
+// (where `step` is the width of a facet round the largest radius), as a
+// fine mesh of a real part has them, instead of facets that run the whole
+// length of a span.
+inline std::vector<std::pair<double, double>> SubdividedProfile(const std::vector<std::pair<double, double>>& profile,
+                                                                double step)
+{
+    std::vector<std::pair<double, double>> out;
+    if (profile.empty())
+        return out;
+    out.push_back(profile.front());
+    for (std::size_t j = 0; j + 1 < profile.size(); ++j) {
+        const auto& [x0, r0] = profile[j];
+        const auto& [x1, r1] = profile[j + 1];
+        const int pieces = std::max(1, int(std::ceil(std::hypot(x1 - x0, r1 - r0) / step)));
+        for (int k = 1; k <= pieces; ++k) {
+            const double t = double(k) / pieces;
+            out.emplace_back(x0 + (x1 - x0) * t, r0 + (r1 - r0) * t);
+        }
+    }
+    return out;
 }
 
 inline double PolygonArea(double r, int segments)

@@ -561,7 +561,7 @@ Separation SeparationOf(const SExtent& extent)
 // Appends (x, y) to the `count` points at `env` unless it repeats the last
 // point; a point that returns to the one before the last takes the last one
 // back instead.
-inline void Record(CVertex* env, std::size_t& count, double x, double y)
+[[gnu::always_inline]] inline void Record(CVertex* env, std::size_t& count, double x, double y)
 {
     const auto near = [x, y](const CVertex& p) {
         return std::fabs(p.x - x) < kRecordDistance && std::fabs(p.y - y) < kRecordDistance;
@@ -575,43 +575,142 @@ inline void Record(CVertex* env, std::size_t& count, double x, double y)
     env[count++] = CVertex(x, y, 0.0);
 }
 
-// The polyline of an envelope: from 0 up at the start of every run of
-// touching pieces, along the pieces (jumps between them vertical), and down
-// to 0 at the end of the run.
-// The points are written into `buffer` (kept from section to section, it
-// grows and is cleared only now and then) and copied out at once.
+// The polyline of an envelope, written piece by piece as the pieces come:
+// from 0 up at the start of every run of touching pieces, along the pieces
+// (jumps between them vertical), and down to 0 at the end of the run. The
+// points are written into `buffer` (kept from section to section, it grows
+// and is cleared only now and then), which must have room for four points
+// a piece and one more, and copied out when the envelope is finished.
+class PolylineWriter {
+public:
+    PolylineWriter(std::vector<CVertex>& buffer, std::size_t pieces) : m_env(Room(buffer, 4 * pieces + 1)) {}
+
+    [[gnu::always_inline]] void Add(const Piece& p)
+    {
+        if (!m_any) {
+            Record(m_env, m_count, p.x0, 0.0);
+            Record(m_env, m_count, p.x0, p.y0);
+            m_any = true;
+        } else if (m_before.x1 != p.x0 || m_before.y1 != p.y0) {
+            // Where the piece starts at the end of the one before (the
+            // common case), that point is recorded already (or left out as
+            // before).
+            if (m_before.x1 < p.x0) {
+                Record(m_env, m_count, m_before.x1, 0.0);
+                Record(m_env, m_count, p.x0, 0.0);
+            }
+            Record(m_env, m_count, p.x0, p.y0);
+        }
+        Record(m_env, m_count, p.x1, p.y1);
+        m_before = p;
+    }
+
+    void FinishInto(CVertexArray& out)
+    {
+        if (!m_any) {
+            out.Points().clear();
+            return;
+        }
+        Record(m_env, m_count, m_before.x1, 0.0);
+        out.Points().assign(m_env, m_env + m_count);
+    }
+
+private:
+    static CVertex* Room(std::vector<CVertex>& buffer, std::size_t room)
+    {
+        if (buffer.size() < room)
+            buffer.resize(std::max(room, 2 * buffer.size()));
+        return buffer.data();
+    }
+
+    CVertex* m_env;
+    std::size_t m_count = 0;
+    Piece m_before{};
+    bool m_any = false;
+};
+
 void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CVertex>& buffer)
 {
-    if (pieces.empty()) {
-        out.Points().clear();
-        return;
-    }
-    // At most both ends of every piece and the steps to and from 0 at the
-    // ends of its run of touching pieces.
-    const std::size_t room = 4 * pieces.size() + 1;
-    if (buffer.size() < room)
-        buffer.resize(std::max(room, 2 * buffer.size()));
-    CVertex* const env = buffer.data();
-    std::size_t count = 0;
-    Record(env, count, pieces[0].x0, 0.0);
-    Record(env, count, pieces[0].x0, pieces[0].y0);
-    Record(env, count, pieces[0].x1, pieces[0].y1);
-    for (std::size_t k = 1; k < pieces.size(); ++k) {
-        const Piece& before = pieces[k - 1];
-        const Piece& p = pieces[k];
-        // Where the piece starts at the end of the one before (the common
-        // case), that point is recorded already (or left out as before).
-        if (before.x1 != p.x0 || before.y1 != p.y0) {
-            if (before.x1 < p.x0) {
-                Record(env, count, before.x1, 0.0);
-                Record(env, count, p.x0, 0.0);
-            }
-            Record(env, count, p.x0, p.y0);
+    PolylineWriter writer(buffer, pieces.size());
+    for (const Piece& p : pieces)
+        writer.Add(p);
+    writer.FinishInto(out);
+}
+
+// MergeSeparateRuns with each piece written into its envelope's polyline as
+// it is placed instead of into a list of pieces: a placed piece keeps its
+// end (the walk reaches a piece's end exactly where it leaves it), so it
+// is known whole when it is placed. False where MergeSeparateRuns is false;
+// the polylines are then unfinished and must be made the general way.
+bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
+                                  CVertexArray& lowerOut, CVertexArray& upperOut, std::vector<CVertex>& lowerBuffer,
+                                  std::vector<CVertex>& upperBuffer)
+{
+    if (a.empty() || b.empty() || a.front().x0 != b.front().x0 || a.back().x1 != b.back().x1)
+        return false;
+    // Either side takes at most every piece of both runs.
+    PolylineWriter lower(lowerBuffer, a.size() + b.size());
+    PolylineWriter upper(upperBuffer, a.size() + b.size());
+    PolylineWriter* const out[2] = {&lower, &upper};
+    std::size_t i = 0, j = 0;
+    double x = std::min(a.front().x0, b.front().x0);
+    // Whether the current piece of each run is placed already; the side of
+    // a's (0 lower, 1 upper).
+    bool aPlaced = false;
+    bool bPlaced = false;
+    int aSidePlaced = 0;
+    while (i < a.size() && j < b.size()) {
+        const Piece& pa = a[i];
+        const Piece& pb = b[j];
+        if (pa.x0 > x || pb.x0 > x)
+            return false;
+        const double next = std::min(pa.x1, pb.x1);
+        bool aLower;
+        if (separation.SurelyBelow(pa, pb)) {
+            aLower = true;
+        } else if (separation.SurelyBelow(pb, pa)) {
+            aLower = false;
+        } else {
+            const double d0 = ValueAt(pa, x) - ValueAt(pb, x);
+            const double d1 = ValueAt(pa, next) - ValueAt(pb, next);
+            if (d0 == 0.0 && d1 == 0.0)
+                return false;
+            if (d0 <= 0.0 && d1 <= 0.0)
+                aLower = true;
+            else if (d0 >= 0.0 && d1 >= 0.0)
+                aLower = false;
+            else
+                return false;
         }
-        Record(env, count, p.x1, p.y1);
+        const int aSide = aLower ? 0 : 1;
+        if (aSide != aSidePlaced) {
+            if (aPlaced || bPlaced)
+                return false;
+            aSidePlaced = aSide;
+        }
+        if (!aPlaced) {
+            out[aSide]->Add(Piece{x, pa.y0, pa.x1, pa.y1, pa.src});
+            aPlaced = true;
+        }
+        if (!bPlaced) {
+            out[1 - aSide]->Add(Piece{x, pb.y0, pb.x1, pb.y1, pb.src});
+            bPlaced = true;
+        }
+        x = next;
+        if (pa.x1 <= x) {
+            aPlaced = false;
+            ++i;
+        }
+        if (pb.x1 <= x) {
+            bPlaced = false;
+            ++j;
+        }
     }
-    Record(env, count, pieces.back().x1, 0.0);
-    out.Points().assign(env, env + count);
+    if (i != a.size() || j != b.size())
+        return false;
+    lower.FinishInto(lowerOut);
+    upper.FinishInto(upperOut);
+    return true;
 }
 
 template <int Axis>
@@ -649,7 +748,9 @@ struct SSliceEnvelope::SScratch {
     std::vector<Piece> pieces;
     RunSplitter runs; // of the pieces in ascending x0
     SPieceBuffer separateLower, separateUpper; // two runs merged by placing their pieces
-    std::vector<CVertex> polyline; // an envelope being written
+    // Envelopes being written (the upper one beside the lower one where
+    // both are written at once).
+    std::vector<CVertex> polyline, upperPolyline;
     SEnvelopeList lowerA, lowerB, upperA, upperB;
     SExtent extent; // of the normalised vertices
 };
@@ -1446,6 +1547,12 @@ void SSliceEnvelope::Run()
     // The general way compares every pair of pieces by their values.
     const Separation separation =
         shortcuts ? SeparationOf(scratch.extent) : Separation{std::numeric_limits<double>::infinity()};
+    // Two runs whose pieces lie apart (most sections) go straight into the
+    // polylines.
+    if (shortcuts && scratch.runs.Count() == 2 &&
+        MergeSeparateRunsToPolylines(scratch.runs[0], scratch.runs[1], separation, lowerEnvelope, upperEnvelope,
+                                     scratch.polyline, scratch.upperPolyline))
+        return;
     const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, shortcuts, scratch.separateLower,
                                             scratch.separateUpper, scratch.lowerA,
                                             scratch.lowerB, scratch.upperA, scratch.upperB);

@@ -216,6 +216,36 @@ struct SPieceBuffer {
     std::span<const Piece> View() const { return {store.data(), size}; }
 };
 
+// Whether piece a lies below piece b all over [x, next] (aLower) or above
+// it, as EmitExtreme chooses for both envelopes: a piece nowhere above the
+// other goes to the lower one, the other to the upper one. False where they
+// are equal there or cross (a merge would cut them).
+[[gnu::always_inline]] inline bool LiesApart(const Separation& separation, const Piece& pa, const Piece& pb, double x,
+                                             double next, bool& aLower)
+{
+    if (separation.SurelyBelow(pa, pb)) {
+        aLower = true;
+        return true;
+    }
+    if (separation.SurelyBelow(pb, pa)) {
+        aLower = false;
+        return true;
+    }
+    const double d0 = ValueAt(pa, x) - ValueAt(pb, x);
+    const double d1 = ValueAt(pa, next) - ValueAt(pb, next);
+    if (d0 == 0.0 && d1 == 0.0)
+        return false;
+    if (d0 <= 0.0 && d1 <= 0.0) {
+        aLower = true;
+        return true;
+    }
+    if (d0 >= 0.0 && d1 >= 0.0) {
+        aLower = false;
+        return true;
+    }
+    return false;
+}
+
 // MergeBoth for two runs that start and end together without gaps and
 // whose pieces lie apart (touching allowed, as where the two halves of a
 // contour meet): then every piece lies below or above the other run's all
@@ -246,25 +276,8 @@ bool MergeSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const
             return false;
         const double next = std::min(pa.x1, pb.x1);
         bool aLower;
-        if (separation.SurelyBelow(pa, pb)) {
-            aLower = true;
-        } else if (separation.SurelyBelow(pb, pa)) {
-            aLower = false;
-        } else {
-            // As EmitExtreme chooses for both envelopes: a piece nowhere
-            // above the other goes to the lower one, the other to the upper
-            // one; equal pieces go to both, crossing ones are cut.
-            const double d0 = ValueAt(pa, x) - ValueAt(pb, x);
-            const double d1 = ValueAt(pa, next) - ValueAt(pb, next);
-            if (d0 == 0.0 && d1 == 0.0)
-                return false;
-            if (d0 <= 0.0 && d1 <= 0.0)
-                aLower = true;
-            else if (d0 >= 0.0 && d1 >= 0.0)
-                aLower = false;
-            else
-                return false;
-        }
+        if (!LiesApart(separation, pa, pb, x, next, aLower))
+            return false;
         const int aSide = aLower ? 0 : 1;
         // A piece that goes on from the last interval keeps its side (a
         // piece of b lies on the other side from the piece of a).
@@ -587,6 +600,14 @@ public:
 
     [[gnu::always_inline]] void Add(const Piece& p)
     {
+        Open(p);
+        Close(p.x1);
+    }
+
+    // A piece whose end is set when it is closed (a merge ends a piece
+    // where its walk leaves it, which may be the other zero).
+    [[gnu::always_inline]] void Open(const Piece& p)
+    {
         if (!m_any) {
             Record(m_env, m_count, p.x0, 0.0);
             Record(m_env, m_count, p.x0, p.y0);
@@ -601,8 +622,13 @@ public:
             }
             Record(m_env, m_count, p.x0, p.y0);
         }
-        Record(m_env, m_count, p.x1, p.y1);
         m_before = p;
+    }
+
+    [[gnu::always_inline]] void Close(double x1)
+    {
+        m_before.x1 = x1;
+        Record(m_env, m_count, x1, m_before.y1);
     }
 
     void FinishInto(CVertexArray& out)
@@ -638,10 +664,9 @@ void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CV
 }
 
 // MergeSeparateRuns with each piece written into its envelope's polyline as
-// it is placed instead of into a list of pieces: a placed piece keeps its
-// end (the walk reaches a piece's end exactly where it leaves it), so it
-// is known whole when it is placed. False where MergeSeparateRuns is false;
-// the polylines are then unfinished and must be made the general way.
+// it is placed and ended instead of into a list of pieces. False where
+// MergeSeparateRuns is false; the polylines are then unfinished and must be
+// made the general way.
 bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
                                   CVertexArray& lowerOut, CVertexArray& upperOut, std::vector<CVertex>& lowerBuffer,
                                   std::vector<CVertex>& upperBuffer)
@@ -666,22 +691,8 @@ bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piec
             return false;
         const double next = std::min(pa.x1, pb.x1);
         bool aLower;
-        if (separation.SurelyBelow(pa, pb)) {
-            aLower = true;
-        } else if (separation.SurelyBelow(pb, pa)) {
-            aLower = false;
-        } else {
-            const double d0 = ValueAt(pa, x) - ValueAt(pb, x);
-            const double d1 = ValueAt(pa, next) - ValueAt(pb, next);
-            if (d0 == 0.0 && d1 == 0.0)
-                return false;
-            if (d0 <= 0.0 && d1 <= 0.0)
-                aLower = true;
-            else if (d0 >= 0.0 && d1 >= 0.0)
-                aLower = false;
-            else
-                return false;
-        }
+        if (!LiesApart(separation, pa, pb, x, next, aLower))
+            return false;
         const int aSide = aLower ? 0 : 1;
         if (aSide != aSidePlaced) {
             if (aPlaced || bPlaced)
@@ -689,19 +700,21 @@ bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piec
             aSidePlaced = aSide;
         }
         if (!aPlaced) {
-            out[aSide]->Add(Piece{x, pa.y0, pa.x1, pa.y1, pa.src});
+            out[aSide]->Open(Piece{x, pa.y0, pa.x1, pa.y1, pa.src});
             aPlaced = true;
         }
         if (!bPlaced) {
-            out[1 - aSide]->Add(Piece{x, pb.y0, pb.x1, pb.y1, pb.src});
+            out[1 - aSide]->Open(Piece{x, pb.y0, pb.x1, pb.y1, pb.src});
             bPlaced = true;
         }
         x = next;
         if (pa.x1 <= x) {
+            out[aSide]->Close(x);
             aPlaced = false;
             ++i;
         }
         if (pb.x1 <= x) {
+            out[1 - aSide]->Close(x);
             bPlaced = false;
             ++j;
         }
@@ -1362,19 +1375,209 @@ void SSliceEnvelope::CollectPiecesDirectly()
     }
 }
 
-// The pieces of CollectPiecesDirectly for a section that is one closed
-// polyline whose x rises from its leftmost point to its rightmost one both
-// ways round (most round sections): each way round gives its pieces in
-// ascending x, so the pieces in the order along x are the two ways merged,
-// read along the polyline instead of through the order of the points.
-// Where the two ways have points of one x, both next pieces start there
-// and go in serial order, as the points of one x give them. The serial
-// order takes each point as its own merged point; that holds when no two
-// points are equal but the closing one: points of one x lie on one
-// vertical stretch of each way (its y strictly ascending or descending is
-// checked), and the two stretches of an x shared by both ways must lie
-// apart in y. False, with nothing collected, where any of this fails.
-bool SSliceEnvelope::CollectPiecesOfLoop()
+namespace {
+
+// Where the walk round a loop (SSliceEnvelope::WalkLoop) puts its pieces:
+// into two runs, as CollectPiecesDirectly would give them. Each way round
+// fills one run; where both ways start a piece at one x, the first in
+// serial order joins the first run, and the ways trade runs where that
+// changes the way in the first run.
+class SLoopRunsSink {
+public:
+    explicit SLoopRunsSink(RunSplitter& runs) : m_splitter(runs) {}
+
+    // Room for the pieces of a loop of `places` points: the runs hold
+    // fewer pieces than places, so they are sized once and written
+    // through plain pointers.
+    void Begin(std::size_t places)
+    {
+        m_splitter.TwoRuns(m_runs[0], m_runs[1]);
+        for (SPieceBuffer* run : m_runs)
+            if (run->store.size() < places)
+                run->store.resize(std::max(places, 2 * run->store.size()));
+        m_out[0] = m_runs[0]->store.data();
+        m_out[1] = m_runs[1]->store.data();
+        m_upOut = m_out[0];
+        m_downOut = m_out[1];
+    }
+    [[gnu::always_inline]] bool Up(Piece p)
+    {
+        p.src = m_src++;
+        *m_upOut++ = p;
+        return true;
+    }
+    [[gnu::always_inline]] bool Down(Piece p)
+    {
+        p.src = m_src++;
+        *m_downOut++ = p;
+        return true;
+    }
+    bool Both(bool downFirst, const Piece& up, const Piece& down)
+    {
+        if (downFirst == m_upInFirst) {
+            std::swap(m_upOut, m_downOut);
+            m_upInFirst = !m_upInFirst;
+        }
+        if (downFirst) {
+            Down(down);
+            Up(up);
+        } else {
+            Up(up);
+            Down(down);
+        }
+        return true;
+    }
+    bool Fail()
+    {
+        m_splitter.Reset();
+        return false;
+    }
+    bool End()
+    {
+        m_runs[0]->size = std::size_t((m_upInFirst ? m_upOut : m_downOut) - m_out[0]);
+        m_runs[1]->size = std::size_t((m_upInFirst ? m_downOut : m_upOut) - m_out[1]);
+        return true;
+    }
+
+private:
+    RunSplitter& m_splitter;
+    SPieceBuffer* m_runs[2] = {nullptr, nullptr};
+    Piece* m_out[2] = {nullptr, nullptr};
+    Piece* m_upOut = nullptr;
+    Piece* m_downOut = nullptr;
+    bool m_upInFirst = true;
+    int m_src = 0;
+};
+
+// The envelopes of a loop as MergeSeparateRunsToPolylines makes them from
+// the runs of SLoopRunsSink, merged as the walk goes instead of from lists
+// of pieces. Over every stretch of x the two runs hold the current pieces
+// of the two ways round, whichever run each is in, and since the walk hands
+// the pieces out in the order of their starts, a way's next piece comes
+// just when its current one has ended. The merge takes the stretch up to
+// the nearer end of the two current pieces and writes each piece into the
+// envelope it lies in as it begins and ends. Which piece lies lower does
+// not depend on which run holds it; which run holds which way (the runs
+// trade ways as SLoopRunsSink trades them) only tells which of two equal
+// ends the merge takes as the stretch's end (0 or -0). No list of pieces
+// is written.
+class SLoopMergeSink {
+public:
+    SLoopMergeSink(const Separation& separation, std::vector<CVertex>& lowerBuffer, std::vector<CVertex>& upperBuffer,
+                   std::size_t places)
+        : m_separation(separation), m_lower(lowerBuffer, places), m_upper(upperBuffer, places)
+    {
+    }
+
+    void Begin(std::size_t) {}
+    // The up way's next piece; its current one has ended, the down way's
+    // goes on.
+    [[gnu::always_inline]] bool Up(const Piece& p)
+    {
+        if (m_upPlaced || !m_downPlaced)
+            return false;
+        m_up = p;
+        return Stretch();
+    }
+    [[gnu::always_inline]] bool Down(const Piece& p)
+    {
+        if (m_downPlaced || !m_upPlaced)
+            return false;
+        m_down = p;
+        return Stretch();
+    }
+    bool Both(bool downFirst, const Piece& up, const Piece& down)
+    {
+        if (m_upPlaced || m_downPlaced)
+            return false;
+        if (downFirst == m_upInFirst)
+            m_upInFirst = !m_upInFirst;
+        m_up = up;
+        m_down = down;
+        if (!m_started) {
+            m_x = m_upInFirst ? std::min(up.x0, down.x0) : std::min(down.x0, up.x0);
+            m_started = true;
+        }
+        return Stretch();
+    }
+    bool Fail() { return false; }
+    // Both ways end together.
+    bool End() { return m_started && !m_upPlaced && !m_downPlaced; }
+
+    void FinishInto(CVertexArray& lower, CVertexArray& upper)
+    {
+        m_lower.FinishInto(lower);
+        m_upper.FinishInto(upper);
+    }
+
+private:
+    [[gnu::always_inline]] bool Stretch()
+    {
+        const Piece& up = m_up;
+        const Piece& down = m_down;
+        const double x = m_x;
+        if (!m_started || up.x0 > x || down.x0 > x)
+            return false;
+        const double next = m_upInFirst ? std::min(up.x1, down.x1) : std::min(down.x1, up.x1);
+        bool upLower;
+        if (!LiesApart(m_separation, up, down, x, next, upLower))
+            return false;
+        if (upLower != m_upLower) {
+            if (m_upPlaced || m_downPlaced)
+                return false;
+            m_upLower = upLower;
+        }
+        PolylineWriter& upOut = upLower ? m_lower : m_upper;
+        PolylineWriter& downOut = upLower ? m_upper : m_lower;
+        if (!m_upPlaced) {
+            upOut.Open(Piece{x, up.y0, up.x1, up.y1, 0});
+            m_upPlaced = true;
+        }
+        if (!m_downPlaced) {
+            downOut.Open(Piece{x, down.y0, down.x1, down.y1, 0});
+            m_downPlaced = true;
+        }
+        m_x = next;
+        if (up.x1 <= next) {
+            upOut.Close(next);
+            m_upPlaced = false;
+        }
+        if (down.x1 <= next) {
+            downOut.Close(next);
+            m_downPlaced = false;
+        }
+        return true;
+    }
+
+    const Separation& m_separation;
+    PolylineWriter m_lower, m_upper;
+    Piece m_up{}, m_down{}; // the current piece of each way
+    // A way's current piece is placed and goes on past the stretch taken last.
+    bool m_upPlaced = false, m_downPlaced = false;
+    bool m_upLower = true; // the up way's current piece lies in the lower envelope
+    bool m_upInFirst = true;
+    bool m_started = false;
+    double m_x = 0.0; // where the next stretch begins
+};
+
+} // namespace
+
+// The walk round a section that is one closed polyline whose x rises from
+// its leftmost point to its rightmost one both ways round (most round
+// sections): each way round gives its pieces in ascending x, and the two
+// ways are read together in the order along x, handing each piece to the
+// sink (Up, Down, or Both where both ways start a piece at one x, with
+// whether the down way's piece comes first in serial order). Where the two
+// ways have points of one x, both next pieces start there and go in serial
+// order, as the points of one x give them. The serial order takes each
+// point as its own merged point; that holds when no two points are equal
+// but the closing one: points of one x lie on one vertical stretch of each
+// way (its y strictly ascending or descending is checked), and the two
+// stretches of an x shared by both ways must lie apart in y. False
+// (through the sink's Fail) where any of this fails or the sink refuses a
+// piece.
+template <class Sink>
+bool SSliceEnvelope::WalkLoop(Sink& sink)
 {
     const std::vector<CVertex>& pts = m_vertices.Points();
     const std::vector<KeyIndexPair>& order = m_scratch->order[0];
@@ -1415,27 +1618,16 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
         const bool startsHere = !transposed || a.y < b.y || (a.y == b.y && a.x < b.x);
         return startsHere ? SDirectPiece{int(v), int(w), int(v), int(w)} : SDirectPiece{int(w), int(v), int(v), int(w)};
     };
-    // Each way round: the end of its last piece (or the start), the start
-    // of its next piece past a vertical stretch (the turn where it has
-    // none), and the run its pieces join. The runs hold fewer pieces than
-    // places, so they are sized once and written through plain pointers.
     const CVertex* const p = pts.data();
-    SPieceBuffer* runs[2];
-    m_scratch->runs.TwoRuns(runs[0], runs[1]);
-    for (SPieceBuffer* run : runs)
-        if (run->store.size() < m)
-            run->store.resize(std::max(m, 2 * run->store.size()));
-    Piece* const out[2] = {runs[0]->store.data(), runs[1]->store.data()};
-    // The next place of each way's run (the way up starts in the first).
-    Piece* upOut = out[0];
-    Piece* downOut = out[1];
-    bool upInFirst = true;
+    sink.Begin(m);
+    // Each way round: the end of its last piece (or the start), and the
+    // start of its next piece past a vertical stretch (the turn where it
+    // has none).
     std::size_t upAt = s, upFrom = s, downAt = s, downFrom = s;
     // The x of upFrom and downFrom, the end of each way's last piece (its
     // vertical stretch keeps it), held apart from the points: the pieces'
     // stores are doubles too, which would make every test load them again.
     double xUp = 0.0, xDown = 0.0;
-    int src = 0;
     // Past the vertical stretch from `at`; x falling, or a stretch that is
     // not strictly one way in y, breaks the way.
     const auto pastStretch = [&]<bool Forward>(std::size_t at) __attribute__((always_inline)) {
@@ -1455,23 +1647,25 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
         }
         return at;
     };
-    const auto addUp = [&]() __attribute__((always_inline)) {
+    const auto nextUp = [&]() __attribute__((always_inline)) {
         const std::size_t to = next(upFrom);
         const CVertex& a = p[upFrom];
         const CVertex& b = p[to];
         xUp = b.x;
-        *upOut++ = Piece{a.x, a.y, b.x, b.y, src++};
+        const Piece piece{a.x, a.y, b.x, b.y, 0};
         upAt = to;
         upFrom = pastStretch.template operator()<true>(to);
+        return piece;
     };
-    const auto addDown = [&]() __attribute__((always_inline)) {
+    const auto nextDown = [&]() __attribute__((always_inline)) {
         const std::size_t to = previous(downFrom);
         const CVertex& a = p[downFrom];
         const CVertex& b = p[to];
         xDown = b.x;
-        *downOut++ = Piece{a.x, a.y, b.x, b.y, src++};
+        const Piece piece{a.x, a.y, b.x, b.y, 0};
         downAt = to;
         downFrom = pastStretch.template operator()<false>(to);
+        return piece;
     };
     upFrom = pastStretch.template operator()<true>(s);
     xUp = p[upFrom].x;
@@ -1479,48 +1673,61 @@ bool SSliceEnvelope::CollectPiecesOfLoop()
     for (bool start = true; upFrom != turn || downFrom != turn; start = false) {
         if (xUp < xDown) {
             do
-                addUp();
+                if (!sink.Up(nextUp()))
+                    return sink.Fail();
             while (upFrom != turn && xUp < xDown);
             continue;
         }
         if (xDown < xUp) {
             do
-                addDown();
+                if (!sink.Down(nextDown()))
+                    return sink.Fail();
             while (downFrom != turn && xDown < xUp);
             continue;
         }
         // Both ways start a piece at this x (both go on up to the turn's
-        // x): the first in serial order joins the first run, the run that
-        // ended first on equal ends. At the start the ways share their
-        // stretch; further on their stretches (y strictly one way along
-        // each, so their ends are their lowest and highest y) must lie
-        // apart.
+        // x). At the start the ways share their stretch; further on their
+        // stretches (y strictly one way along each, so their ends are their
+        // lowest and highest y) must lie apart.
         const auto low = [p](std::size_t a, std::size_t b) { return std::min(p[a].y, p[b].y); };
         const auto high = [p](std::size_t a, std::size_t b) { return std::max(p[a].y, p[b].y); };
         if (upFrom == turn || downFrom == turn ||
-            (!start && !(high(upAt, upFrom) < low(downAt, downFrom) || high(downAt, downFrom) < low(upAt, upFrom)))) {
-            m_scratch->runs.Reset();
-            return false;
-        }
+            (!start && !(high(upAt, upFrom) < low(downAt, downFrom) || high(downAt, downFrom) < low(upAt, upFrom))))
+            return sink.Fail();
         const bool downFirst = SerialLess(serialOf(downFrom, previous(downFrom)), serialOf(upFrom, next(upFrom)));
-        // The ways trade runs where the first run changes ways.
-        if (downFirst == upInFirst) {
-            std::swap(upOut, downOut);
-            upInFirst = !upInFirst;
-        }
-        if (downFirst) {
-            addDown();
-            addUp();
-        } else {
-            addUp();
-            addDown();
-        }
+        // The two ways' states are apart: the order of reading them does
+        // not matter.
+        const Piece down = nextDown();
+        const Piece up = nextUp();
+        if (!sink.Both(downFirst, up, down))
+            return sink.Fail();
     }
-    runs[0]->size = std::size_t((upInFirst ? upOut : downOut) - out[0]);
-    runs[1]->size = std::size_t((upInFirst ? downOut : upOut) - out[1]);
     if (broken)
-        m_scratch->runs.Reset();
-    return !broken;
+        return sink.Fail();
+    return sink.End();
+}
+
+// The pieces of CollectPiecesDirectly for a section that is one loop
+// rising in x both ways round (WalkLoop), in two runs; false, with nothing
+// collected, where it is not one.
+bool SSliceEnvelope::CollectPiecesOfLoop()
+{
+    SLoopRunsSink sink(m_scratch->runs);
+    return WalkLoop(sink);
+}
+
+// Both envelopes of a section that is one loop rising in x both ways
+// round, merged as the loop is walked; false where the walk or the merge
+// fails (the envelopes are then to be made through the runs).
+bool SSliceEnvelope::EnvelopesOfLoop(double separationMargin)
+{
+    SScratch& scratch = *m_scratch;
+    const Separation separation{separationMargin};
+    SLoopMergeSink sink(separation, scratch.polyline, scratch.upperPolyline, m_vertices.size());
+    if (!WalkLoop(sink))
+        return false;
+    sink.FinishInto(lowerEnvelope, upperEnvelope);
+    return true;
 }
 
 void SSliceEnvelope::Run()
@@ -1535,9 +1742,13 @@ void SSliceEnvelope::Run()
     }
     SScratch& scratch = *m_scratch;
     if (!m_normalised && CanCollectDirectly()) {
+        scratch.extent = ExtentOfOrders(scratch.order);
+        // Most sections are one loop whose envelopes are its two ways
+        // round: merged as the loop is walked, without any list of pieces.
+        if (EnvelopesOfLoop(SeparationOf(scratch.extent).margin))
+            return;
         if (!CollectPiecesOfLoop())
             CollectPiecesDirectly();
-        scratch.extent = ExtentOfOrders(scratch.order);
     } else {
         EnsureNormalised();
         CollectPieces();

@@ -100,6 +100,13 @@ private:
     // The same for a section of one closed polyline that rises in x both
     // ways round from its leftmost point; false where it is not one.
     bool CollectPiecesOfLoop();
+    // Both envelopes of such a section straight from its two ways round,
+    // pieces lying closer than the margin in y compared by their values;
+    // false where it is not one or where the ways cross or touch along a
+    // piece.
+    bool EnvelopesOfLoop(double separationMargin);
+    template <class Sink>
+    bool WalkLoop(Sink& sink);
 
     CVertexArray m_vertices;
     std::vector<SEnvelopeSegment> m_segments;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -368,6 +370,71 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
         general.Build(c.input, c.flags);
         general.Run();
         ExpectSameState(fast, general);
+    }
+}
+
+// Random closed loops round a centre, as plane sections of round and
+// nearly round parts come: some far from round, some with their coordinates on a coarse grid
+// (points of one x on both ways round, vertical stretches, equal points),
+// some with neighbours moved by less than the merge distance, some with
+// signed zeros; each enveloped across both axes the short way and the
+// general way, bit for bit alike.
+TEST(SliceEnvelope, RandomLoopsGiveTheResultOfTheGeneralWay)
+{
+    std::mt19937 random(20261215);
+    const auto uniform = [&random](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    for (int c = 0; c < 3000; ++c) {
+        const int kind = c % 4;
+        const int n = 4 + int(random() % 60);
+        std::vector<double> angles(std::size_t(n), 0.0);
+        for (double& a : angles)
+            a = uniform(0.0, 2.0 * M_PI);
+        std::sort(angles.begin(), angles.end());
+        const double r = uniform(0.5, 20.0);
+        const double grid = kind == 1 ? uniform(0.2, 2.0) : 0.0;
+        CVertexArray loop;
+        for (std::size_t k = 0; k <= angles.size(); ++k) {
+            const double a = angles[k % angles.size()];
+            // Mostly convex, so that most loops rise in x both ways round.
+            const double radius = r * (kind == 3 ? 1.0 : uniform(kind == 0 ? 0.7 : 0.995, 1.0));
+            double x = radius * std::cos(a), y = radius * std::sin(a);
+            if (grid > 0.0) {
+                x = std::round(x / grid) * grid;
+                y = std::round(y / grid) * grid;
+            }
+            if (kind == 2 && k % 3 == 1) {
+                x += uniform(-1.5e-6, 1.5e-6);
+                y += uniform(-1.5e-6, 1.5e-6);
+            }
+            loop.Add(CVertex(kind == 3 ? x + r : x, y, 0));
+        }
+        loop.Points().back() = loop.Points().front();
+        if (kind == 3) {
+            // Leftmost at x = 0, written -0 where the loop starts and +0
+            // where it closes.
+            loop.Points().front() = CVertex(-0.0, 0.0, 0);
+            loop.Points().back() = CVertex(0.0, 0.0, 0);
+        }
+        CVertexMatrix input;
+        input.Add(loop);
+        SSliceEnvelope fast, general;
+        general.shortcuts = false;
+        fast.Build(input);
+        general.Build(input);
+        for (int axes = 0; axes < 2; ++axes) {
+            fast.Run();
+            general.Run();
+            const auto same = [](const CVertexArray& p, const CVertexArray& q) {
+                return p.size() == q.size() &&
+                       (p.size() == 0 ||
+                        std::memcmp(p.Points().data(), q.Points().data(), p.size() * sizeof(CVertex)) == 0);
+            };
+            ASSERT_TRUE(same(fast.lowerEnvelope, general.lowerEnvelope) &&
+                        same(fast.upperEnvelope, general.upperEnvelope))
+                << "loop " << c << " axes " << axes;
+            fast.SwapAxes();
+            general.SwapAxes();
+        }
     }
 }
 

@@ -592,11 +592,13 @@ Separation SeparationOf(const SExtent& extent)
 // from 0 up at the start of every run of touching pieces, along the pieces
 // (jumps between them vertical), and down to 0 at the end of the run. The
 // points are written into `buffer` (kept from section to section, it grows
-// and is cleared only now and then), which must have room for four points
-// a piece and one more, and copied out when the envelope is finished.
+// as it must and is never cleared) and copied out when the envelope is
+// finished.
 class PolylineWriter {
 public:
-    PolylineWriter(std::vector<CVertex>& buffer, std::size_t pieces) : m_env(Room(buffer, 4 * pieces + 1)) {}
+    explicit PolylineWriter(std::vector<CVertex>& buffer) : m_buffer(buffer), m_env(buffer.data()), m_room(buffer.size())
+    {
+    }
 
     [[gnu::always_inline]] void Add(const Piece& p)
     {
@@ -608,6 +610,9 @@ public:
     // where its walk leaves it, which may be the other zero).
     [[gnu::always_inline]] void Open(const Piece& p)
     {
+        // At most three points now and one when the piece is closed.
+        if (m_count + 4 > m_room) [[unlikely]]
+            Grow();
         if (!m_any) {
             Record(m_env, m_count, p.x0, 0.0);
             Record(m_env, m_count, p.x0, p.y0);
@@ -637,19 +642,23 @@ public:
             out.Points().clear();
             return;
         }
+        if (m_count + 1 > m_room)
+            Grow();
         Record(m_env, m_count, m_before.x1, 0.0);
         out.Points().assign(m_env, m_env + m_count);
     }
 
 private:
-    static CVertex* Room(std::vector<CVertex>& buffer, std::size_t room)
+    [[gnu::noinline]] void Grow()
     {
-        if (buffer.size() < room)
-            buffer.resize(std::max(room, 2 * buffer.size()));
-        return buffer.data();
+        m_buffer.resize(std::max<std::size_t>(64, 2 * m_room));
+        m_env = m_buffer.data();
+        m_room = m_buffer.size();
     }
 
+    std::vector<CVertex>& m_buffer;
     CVertex* m_env;
+    std::size_t m_room;
     std::size_t m_count = 0;
     Piece m_before{};
     bool m_any = false;
@@ -657,7 +666,7 @@ private:
 
 void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CVertex>& buffer)
 {
-    PolylineWriter writer(buffer, pieces.size());
+    PolylineWriter writer(buffer);
     for (const Piece& p : pieces)
         writer.Add(p);
     writer.FinishInto(out);
@@ -673,9 +682,8 @@ bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piec
 {
     if (a.empty() || b.empty() || a.front().x0 != b.front().x0 || a.back().x1 != b.back().x1)
         return false;
-    // Either side takes at most every piece of both runs.
-    PolylineWriter lower(lowerBuffer, a.size() + b.size());
-    PolylineWriter upper(upperBuffer, a.size() + b.size());
+    PolylineWriter lower(lowerBuffer);
+    PolylineWriter upper(upperBuffer);
     PolylineWriter* const out[2] = {&lower, &upper};
     std::size_t i = 0, j = 0;
     double x = std::min(a.front().x0, b.front().x0);
@@ -1463,9 +1471,8 @@ private:
 // is written.
 class SLoopMergeSink {
 public:
-    SLoopMergeSink(const Separation& separation, std::vector<CVertex>& lowerBuffer, std::vector<CVertex>& upperBuffer,
-                   std::size_t places)
-        : m_separation(separation), m_lower(lowerBuffer, places), m_upper(upperBuffer, places)
+    SLoopMergeSink(const Separation& separation, std::vector<CVertex>& lowerBuffer, std::vector<CVertex>& upperBuffer)
+        : m_separation(separation), m_lower(lowerBuffer), m_upper(upperBuffer)
     {
     }
 
@@ -1723,7 +1730,7 @@ bool SSliceEnvelope::EnvelopesOfLoop(double separationMargin)
 {
     SScratch& scratch = *m_scratch;
     const Separation separation{separationMargin};
-    SLoopMergeSink sink(separation, scratch.polyline, scratch.upperPolyline, m_vertices.size());
+    SLoopMergeSink sink(separation, scratch.polyline, scratch.upperPolyline);
     if (!WalkLoop(sink))
         return false;
     sink.FinishInto(lowerEnvelope, upperEnvelope);

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -1044,6 +1045,7 @@ private:
         SectionScratch marks;
         CPlaneCandidates candidates;
         SWalkRecord record;
+        std::thread::id user; // the thread that took it last
     };
 
     // Whether the scratch holds the walk of the plane before, among the
@@ -1060,26 +1062,45 @@ private:
     struct Lease {
         Lease(const CTrirepOnDemandSections& owner, int plane) : pool(owner)
         {
+            const std::thread::id self = std::this_thread::get_id();
             {
                 const std::lock_guard<std::mutex> lock(pool.m_poolLock);
                 std::vector<std::unique_ptr<Scratch>>& free = pool.m_pool;
                 if (!free.empty()) {
-                    // The nearest plane before this one moves on cheapest.
+                    // The nearest plane before this one moves on cheapest,
+                    // the plane just before cheapest of all (its walk may be
+                    // replayed). Short of that plane, the scratch this thread
+                    // left last is taken when it lies before: threads ask
+                    // for runs of consecutive planes, and a scratch another
+                    // thread left is likely to be in the middle of its run,
+                    // whose next plane would be walked again had this call
+                    // taken it over.
                     auto pick = free.end() - 1;
+                    auto own = free.end();
                     int nearest = -1;
+                    int nearestOwn = -1;
                     for (auto it = free.begin(); it != free.end(); ++it) {
                         const int at = (*it)->candidates.Plane();
-                        if (at < plane && at > nearest) {
+                        if (at >= plane)
+                            continue;
+                        if (at > nearest) {
                             nearest = at;
                             pick = it;
                         }
+                        if ((*it)->user == self && at > nearestOwn) {
+                            nearestOwn = at;
+                            own = it;
+                        }
                     }
+                    if (nearest != plane - 1 && own != free.end())
+                        pick = own;
                     scratch = std::move(*pick);
                     free.erase(pick);
                 }
             }
             if (!scratch)
                 scratch = std::make_unique<Scratch>();
+            scratch->user = self;
         }
         ~Lease()
         {

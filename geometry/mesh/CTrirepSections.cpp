@@ -860,6 +860,22 @@ namespace {
 // the closing one). The points are worked out from the same edges as the
 // walk works them out (EdgeCrossing from the lower vertex index, with the
 // plane's sides).
+// The point where the plane crosses a recorded edge, as CrossPlane works
+// it out; false unless its corners still lie on their sides of the plane,
+// neither on it.
+template <class Side>
+[[gnu::always_inline]] inline bool CrossRecordedEdge(const CVertex* vertices, const SWalkRecord::SEdgeSides& e,
+                                                     const Side& side, CVertex& p)
+{
+    const CVertex* below = &vertices[Slot(e.below)];
+    const CVertex* above = &vertices[Slot(e.above)];
+    const double sb = side(*below), sa = side(*above);
+    if (!(sb < 0.0 && sa > 0.0 && Side::Finite(sb, sa, 0.0)))
+        return false;
+    p = e.below < e.above ? EdgeCrossing(below, sb, above, sa) : EdgeCrossing(above, sa, below, sb);
+    return true;
+}
+
 template <class Side>
 bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const std::vector<STriangleLinks>& links,
                 const Side& side, double CVertex::*key, std::unique_ptr<CVertexMatrix>& rows)
@@ -876,13 +892,7 @@ bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const std::vecto
     if (record.lines.empty())
         return true;
     const auto cross = [vertices, &side](const SWalkRecord::SEdgeSides& e, CVertex& p) {
-        const CVertex* below = &vertices[Slot(e.below)];
-        const CVertex* above = &vertices[Slot(e.above)];
-        const double sb = side(*below), sa = side(*above);
-        if (!(sb < 0.0 && sa > 0.0 && Side::Finite(sb, sa, 0.0)))
-            return false;
-        p = e.below < e.above ? EdgeCrossing(below, sb, above, sa) : EdgeCrossing(above, sa, below, sb);
-        return true;
+        return CrossRecordedEdge(vertices, e, side, p);
     };
     const auto same = [key](const CVertex& a, const CVertex& b) { return SamePointAlong(key, a, b); };
     auto matrix = std::make_unique<CVertexMatrix>();
@@ -903,20 +913,28 @@ bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const std::vecto
         const std::size_t count = record.lines[line].end - record.Begin(line) - (closed ? 1 : 0);
         CVertexArray row;
         std::vector<CVertex>& points = row.Points();
-        points.resize(count + (closed ? 1 : 0));
-        CVertex* const out = points.data() + (closed ? 1 : 0);
-        if (!cross(edges[0], out[0]) || !cross(edges[1], out[1]) || same(out[0], out[1]) || atEarlierEnd(out[0]) ||
-            atEarlierEnd(out[1]))
+        // Room made without filling it first: the points are written once.
+        points.reserve(count + (closed ? 1 : 0));
+        if (closed)
+            points.emplace_back(); // the last point goes before the first too
+        CVertex first, previous;
+        if (!cross(edges[0], first) || !cross(edges[1], previous) || same(first, previous) || atEarlierEnd(first) ||
+            atEarlierEnd(previous))
             return false;
-        for (std::size_t k = 2; k < count; ++k)
-            if (!cross(edges[k], out[k]) || same(out[k - 1], out[k]) || atEarlierEnd(out[k]) || same(out[k], out[0]))
+        points.push_back(first);
+        points.push_back(previous);
+        for (std::size_t k = 2; k < count; ++k) {
+            CVertex p;
+            if (!cross(edges[k], p) || same(previous, p) || atEarlierEnd(p) || same(p, first))
                 return false;
+            points.push_back(p);
+            previous = p;
+        }
         if (closed) {
             CVertex round;
-            if (!cross(edges[count], round) || same(out[count - 1], round) || atEarlierEnd(round) ||
-                !same(round, out[0]))
+            if (!cross(edges[count], round) || same(previous, round) || atEarlierEnd(round) || !same(round, first))
                 return false;
-            points.front() = out[count - 1];
+            points.front() = previous;
         }
         made.push_back(std::move(row));
     }

@@ -581,7 +581,9 @@ public:
     // The walk from a candidate not visited yet.
     void WalkFrom(int start, int planeIndex)
     {
-        if (m_record)
+        // Once a walk of the plane is not of the kind kept, the others need
+        // not be recorded.
+        if (m_record && m_record->replayable)
             Walk<true>(start, planeIndex);
         else
             Walk<false>(start, planeIndex);

@@ -1,7 +1,8 @@
 // Plane sections of meshes: areas of tessellated bodies of revolution
 // against the exact sections, planes through vertices, edges and flat faces,
-// open meshes, thread independence, the cache's life and the progress, and
-// the real STL parts of the test data against their reference areas.
+// open meshes, thread independence, planes replayed from the walk of the
+// plane before, the cache's life and the progress, and the real STL parts of
+// the test data against their reference areas.
 
 #include "MeshTestUtil.h"
 #include "StlTestLoader.h"
@@ -624,23 +625,22 @@ TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
         SectionParams params;
         int minReplayed; // planes the ascending pass must replay at least
     };
-    // The steps of this shaft lie on planes of the family across x.
+    const auto shaft = [] { return std::unique_ptr<CTrirep>(massdis_test::RevolvedMesh(kShaftProfile, 48)); };
+    // The shaft with its ends and steps moved onto planes of a family across
+    // x (the planes at 5, 305, 505 and 895), so that the rings of vertices
+    // there lie exactly on them.
     const SectionParams onSteps = CellCentres(0, 900, 90);
     std::vector<std::pair<double, double>> stepsOnPlanes = kShaftProfile;
     for (auto& [x, r] : stepsOnPlanes)
-        x = x == 0 ? onSteps.PlanePosition(0) : x == 900 ? onSteps.PlanePosition(89) : onSteps.PlanePosition(int(x / 10));
+        x = onSteps.PlanePosition(std::min(int(x / 10), 89));
     const double fineStep = 2.0 * kPi * 120.0 / 24;
     std::vector<ReplayCase> cases;
     // Every plane along a step crosses the same triangles: all but the
     // planes at the steps' ends (one walk per step) are replayed.
-    cases.push_back({"long-facet shaft across x", std::unique_ptr<CTrirep>(massdis_test::RevolvedMesh(kShaftProfile, 48)),
-                     CellCentres(0, 900, 120), 110});
-    cases.push_back({"long-facet shaft oblique", std::unique_ptr<CTrirep>(massdis_test::RevolvedMesh(kShaftProfile, 48)),
-                     CellCentres(-30, 930, 120, CVektor(1.0, 0.01, 0.02)), 50});
-    cases.push_back({"long-facet shaft across -x", std::unique_ptr<CTrirep>(massdis_test::RevolvedMesh(kShaftProfile, 48)),
-                     CellCentres(-900, 0, 120, CVektor(-1, 0, 0)), 110});
-    cases.push_back({"long-facet shaft across y", std::unique_ptr<CTrirep>(massdis_test::RevolvedMesh(kShaftProfile, 48)),
-                     CellCentres(-121, 121, 120, CVektor(0, 1, 0)), 0});
+    cases.push_back({"long-facet shaft across x", shaft(), CellCentres(0, 900, 120), 110});
+    cases.push_back({"long-facet shaft oblique", shaft(), CellCentres(-30, 930, 120, CVektor(1.0, 0.01, 0.02)), 50});
+    cases.push_back({"long-facet shaft across -x", shaft(), CellCentres(-900, 0, 120, CVektor(-1, 0, 0)), 110});
+    cases.push_back({"long-facet shaft across y", shaft(), CellCentres(-121, 121, 120, CVektor(0, 1, 0)), 0});
     cases.push_back({"fine shaft across x",
                      std::unique_ptr<CTrirep>(
                          massdis_test::RevolvedMesh(massdis_test::SubdividedProfile(kShaftProfile, fineStep), 24)),
@@ -648,7 +648,11 @@ TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
     cases.push_back({"box", std::unique_ptr<CTrirep>(massdis_test::BoxMesh(CVertex(0, 0, 0), CVertex(4, 3, 2))),
                      CellCentres(0, 4, 40), 38});
     cases.push_back({"shaft with steps on planes", RevolvedBodies(stepsOnPlanes, 48, {0.0}), onSteps, 60});
+    // Open lines: the half shaft's walks start at a line's middle and grow
+    // it at both ends (walked, not replayed); those of the flat grid run
+    // from one border to the other.
     cases.push_back({"open half shaft", RevolvedBodies(kShaftProfile, 24, {0.0}, 0.5), CellCentres(0, 900, 120), 0});
+    cases.push_back({"open grid", meshtest::GridMesh(6, 4), CellCentres(-1, 11, 60, CVektor(1, 0.3, 0)), 20});
     cases.push_back({"two shafts", RevolvedBodies(kShaftProfile, 48, {0.0, 400.0}), CellCentres(0, 900, 120), 110});
     for (ReplayCase& c : cases) {
         ASSERT_NE(c.mesh, nullptr) << c.what;

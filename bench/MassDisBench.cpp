@@ -130,8 +130,10 @@ void BM_BrickMatrixSections(benchmark::State& state)
     const int block = std::clamp(int(planes) / (8 * omp_get_max_threads()), 1, 16);
     const int blocks = (int(planes) + block - 1) / block;
     std::size_t points = 0;
+    std::size_t replayed = 0;
     for (auto _ : state) {
         points = 0;
+        replayed = 0;
         for (const SectionParams& set : sets) {
             const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(mesh, set));
 #pragma omp parallel for schedule(dynamic, 1) reduction(+ : points)
@@ -142,10 +144,13 @@ void BM_BrickMatrixSections(benchmark::State& state)
                         for (const CVertexArray& row : rows->Rows())
                             points += row.Points().size();
                 }
+            replayed += ReplayedTrirepPlanes(*sections);
         }
     }
     omp_set_num_threads(before);
     state.counters["points"] = double(points);
+    // Planes traced from the walk of the plane before, of both passes.
+    state.counters["replayed"] = double(replayed);
 }
 BENCHMARK(BM_BrickMatrixSections)
     ->ArgNames({"triangles", "planes", "threads"})

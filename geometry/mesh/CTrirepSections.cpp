@@ -12,7 +12,12 @@
 // O(triangles + planes + crossings), the memory O(triangles + planes).
 // Planes traced on demand that are normal to a coordinate axis (the brick
 // sets of the mass distribution) take a corner's distance from its one
-// coordinate, with the very values the dot product gives.
+// coordinate, with the very values the dot product gives. A plane traced on
+// demand just after the plane before, among the same candidates, is first
+// replayed from that plane's walk (the edges of its lines' points, read in
+// a row, instead of a pointer chase through the triangles; long facets are
+// crossed alike by hundreds of planes in a row); the replay checks every
+// decision the walk makes, and the plane is walked where one differs.
 
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/MeshIndexMaps.h"
@@ -41,6 +46,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -121,6 +127,10 @@ struct PlaneRanges {
     std::vector<SPlaneSpan> spans;
     std::vector<std::size_t> start;
     std::vector<int> items;
+    // Per plane: whether its candidates are those of the plane before (no
+    // range starts at it, none ended at the plane before), so that a walk
+    // of the plane before may be replayed on it.
+    std::vector<std::uint8_t> sameCandidates;
 };
 
 // The links listed by first plane.
@@ -142,6 +152,16 @@ PlaneRanges RangeLinksByPlane(std::vector<STriangleLinks> links, int planes)
     for (std::size_t t = 0; t < r.links.size(); ++t)
         if (r.links[t].first <= r.links[t].last)
             r.items[fill[Slot(r.links[t].first)]++] = static_cast<int>(t);
+    // The first plane has none before it.
+    r.sameCandidates.assign(Slot(planes), 1);
+    if (planes > 0)
+        r.sameCandidates[0] = 0;
+    for (const SPlaneSpan& span : r.spans)
+        if (span.first <= span.last) {
+            r.sameCandidates[Slot(span.first)] = 0;
+            if (span.last + 1 < planes)
+                r.sameCandidates[Slot(span.last + 1)] = 0;
+        }
     return r;
 }
 
@@ -185,6 +205,14 @@ public:
     std::size_t AdvanceCost(int from, int plane, const PlaneRanges& ranges) const
     {
         return m_items.size() + (ranges.start[Slot(plane) + 1] - ranges.start[Slot(from) + 1]);
+    }
+
+    // On to the next plane when its candidates are known to be those of
+    // the current one (PlaneRanges::sameCandidates): the list stays as it is.
+    void StepToSame(int plane)
+    {
+        if (m_plane >= 0 && plane == m_plane + 1)
+            m_plane = plane;
     }
 
     const std::vector<int>& Items() const { return m_items; }
@@ -299,14 +327,20 @@ inline EdgeKey KeyOfEdge(int lower, int higher)
     return (EdgeKey(std::uint32_t(lower)) << 32) | std::uint32_t(higher);
 }
 
+// Bits of SCrossing::sides: which corners lie below the plane (bit k for
+// corner k), and whether a corner lies exactly on it.
+constexpr unsigned kCornerOnPlane = 8;
+
 // A triangle's crossing with the plane: the points on its two crossed
 // edges, the neighbours across them and the edges; which of them is the
-// edge the walk came in by (-1 for neither).
+// edge the walk came in by (-1 for neither); the sides of its corners.
 struct SCrossing {
     std::array<CVertex, 2> points;
     std::array<int, 2> neighbours{-1, -1};
     std::array<EdgeKey, 2> edges{};
+    std::array<int, 2> below{}; // each edge's corner below the plane
     int entered = -1;
+    unsigned sides = 0;
 };
 
 // The edge a walk came in by, and the point where the plane crosses it.
@@ -324,7 +358,9 @@ struct SEntryEdge {
 // same point (computed from the edge's lower vertex index, so both sides
 // agree to the bit), or taken over from the walk's entry edge. False when
 // the triangle lies on one side.
-template <class Side>
+// The corners' sides and each edge's corner below are found only when a
+// walk is recorded (WithSides): every other walk goes without the stores.
+template <class Side, bool WithSides = false>
 [[gnu::always_inline]] inline bool CrossPlane(const CVertex* vertices, std::size_t vertexCount,
                                               const STriangleLinks& tri, const Side& side, const SEntryEdge& entry,
                                               SCrossing& crossing)
@@ -352,6 +388,9 @@ template <class Side>
         return false;
     std::size_t found = 0;
     crossing.entered = -1;
+    if constexpr (WithSides)
+        crossing.sides = unsigned(below0) | unsigned(below1) << 1 | unsigned(below2) << 2 |
+                         (s0 == 0.0 || s1 == 0.0 || s2 == 0.0 ? kCornerOnPlane : 0u);
     const auto take = [&](int va, const CVertex* xa, double sa, int vb, const CVertex* xb, double sb,
                           int neighbour) {
         const EdgeKey edge = KeyOfEdge(std::min(va, vb), std::max(va, vb));
@@ -363,6 +402,8 @@ template <class Side>
         }
         crossing.neighbours[found] = neighbour;
         crossing.edges[found] = edge;
+        if constexpr (WithSides)
+            crossing.below[found] = sa < 0.0 ? va : vb;
         ++found;
     };
     if (below2 != below1)
@@ -399,6 +440,44 @@ struct STracedLine {
 struct SLineEnds {
     CVertex first;
     CVertex last;
+};
+
+// The walk of the plane a scratch traced last, kept so that the next plane
+// may be replayed from it (ReplayWalk) instead of walked: the lines as the
+// edges their points lie on, when every walk made one line and grew it at
+// its end (the common kind of walk; a walk of any other kind is not kept).
+// 8 bytes a point; one record a scratch, its memory kept from plane to
+// plane.
+struct SWalkRecord {
+    // The edge of a point: its corner below the plane and the one above.
+    struct SEdgeSides {
+        int below;
+        int above;
+    };
+    // A line: its points are edges[begin .. end) in order; a closed line's
+    // walk came round to its first point over one more edge (the last of
+    // the range), and put the last point before the first too.
+    struct SLine {
+        std::size_t end;
+        bool closed;
+    };
+    int plane = -1; // the plane walked or replayed; -1 for none to replay
+    bool replayable = false;
+    std::vector<SEdgeSides> edges;
+    std::vector<SLine> lines;
+    // The triangles of the plane's range that the walks visited and found
+    // not crossing it.
+    std::vector<int> apart;
+
+    void Restart()
+    {
+        plane = -1;
+        replayable = true;
+        edges.clear();
+        lines.clear();
+        apart.clear();
+    }
+    std::size_t Begin(std::size_t line) const { return line == 0 ? 0 : lines[line - 1].end; }
 };
 
 // Per thread: a stamp per triangle (the stamp of the plane being traced
@@ -451,16 +530,42 @@ Point MakeTracedPoint(const CVertex& p, const CVertex& to, const CVertex& from)
 
 namespace {
 
+// The coordinate along which the points of a section differ most (the
+// normal's smallest component): points apart in it are told apart by it
+// alone.
+double CVertex::*KeyCoordinate(const CVektor& normal)
+{
+    const double x = std::fabs(normal.x), y = std::fabs(normal.y), z = std::fabs(normal.z);
+    if (x <= y && x <= z)
+        return &CVertex::x;
+    return y <= z ? &CVertex::y : &CVertex::z;
+}
+
+// Distance2(a, b) < kSameSectionPoint, the same answer: one square alone
+// reaching the bound decides it (a sum of squares never falls below one of
+// its terms, rounded or not), and most of the ends compared lie a segment
+// apart.
+inline bool SamePointAlong(double CVertex::*key, const CVertex& a, const CVertex& b)
+{
+    const double d = a.*key - b.*key;
+    if (d * d >= kSameSectionPoint)
+        return false;
+    return Distance2(a, b) < kSameSectionPoint;
+}
+
 // The tracing of one plane: segments grow the polylines at either end;
 // a segment that fits none starts a new one. Polylines are never merged, so
 // one that does not close (an open mesh, a gap) stays open.
 template <class Point, class Side = SPlaneSide>
 class CTrirepPlaneTracer {
 public:
+    // The walks are written to `record` when one is given (after its
+    // Restart), for the next plane to replay.
     CTrirepPlaneTracer(const CTrirep& mesh, const std::vector<STriangleLinks>& links, const CPlane& plane,
-                       const Side& side, std::uint8_t stampValue, SectionScratch& scratch)
+                       const Side& side, std::uint8_t stampValue, SectionScratch& scratch,
+                       SWalkRecord* record = nullptr)
         : m_mesh(mesh), m_links(links), m_side(side), m_stampValue(stampValue), m_scratch(scratch),
-          m_lines(scratch.Lines<Point>()), m_key(KeyCoordinate(plane.normal))
+          m_lines(scratch.Lines<Point>()), m_key(KeyCoordinate(plane.normal)), m_record(record)
     {
     }
 
@@ -474,7 +579,19 @@ public:
     }
 
     // The walk from a candidate not visited yet.
-    [[gnu::noinline, gnu::flatten]] void WalkFrom(int start, int planeIndex)
+    void WalkFrom(int start, int planeIndex)
+    {
+        // Once a walk of the plane is not of the kind kept, the others need
+        // not be recorded.
+        if (m_record && m_record->replayable)
+            Walk<true>(start, planeIndex);
+        else
+            Walk<false>(start, planeIndex);
+    }
+
+private:
+    template <bool Recorded>
+    [[gnu::noinline, gnu::flatten]] void Walk(int start, int planeIndex)
     {
         // The stamp is stored a byte at a time, and a byte store may alias
         // anything in memory: what the loop reads on every triangle is held
@@ -511,8 +628,11 @@ public:
                 const STriangleLinks& tri = links[Slot(g)];
                 if (planeIndex < tri.first || planeIndex > tri.last)
                     break;
-                if (!CrossPlane(vertices, vertexCount, tri, m_side, entry, crossing))
+                if (!CrossPlane<Side, Recorded>(vertices, vertexCount, tri, m_side, entry, crossing)) {
+                    if constexpr (Recorded)
+                        m_record->apart.push_back(g);
                     break;
+                }
                 const CVertex& p0 = crossing.points[0];
                 const CVertex& p1 = crossing.points[1];
                 // Crossed at one point only (both crossed edges meet at a
@@ -520,6 +640,9 @@ public:
                 // beyond.
                 const bool point = SamePoint(p0, p1);
                 const int across = point ? 2 : AddSegment(p0, p1, fromLineEnd ? crossing.entered : -1);
+                if constexpr (Recorded)
+                    if (m_record->replayable)
+                        Note(*m_record, crossing, point, entry.edge != SEntryEdge{}.edge, across);
                 if (across == 2 && unvisited(crossing.neighbours[0]))
                     pushAlways(crossing.neighbours[0]);
                 const std::size_t on = across == 0 ? 0 : 1;
@@ -533,6 +656,7 @@ public:
         }
     }
 
+public:
     // Ownership of the polylines goes to the new entry; null for none.
     SectionPlaneLines* TakeLines(int& openLines)
     {
@@ -578,28 +702,7 @@ public:
     }
 
 private:
-    // The coordinate along which the points of a section differ most
-    // (the normal's smallest component): points apart in it are told
-    // apart by it alone.
-    static double CVertex::*KeyCoordinate(const CVektor& normal)
-    {
-        const double x = std::fabs(normal.x), y = std::fabs(normal.y), z = std::fabs(normal.z);
-        if (x <= y && x <= z)
-            return &CVertex::x;
-        return y <= z ? &CVertex::y : &CVertex::z;
-    }
-
-    // Distance2(a, b) < kSameSectionPoint, the same answer: one square
-    // alone reaching the bound decides it (a sum of squares never falls
-    // below one of its terms, rounded or not), and most of the ends
-    // compared lie a segment apart.
-    bool SamePoint(const CVertex& a, const CVertex& b) const
-    {
-        const double d = a.*m_key - b.*m_key;
-        if (d * d >= kSameSectionPoint)
-            return false;
-        return Distance2(a, b) < kSameSectionPoint;
-    }
+    bool SamePoint(const CVertex& a, const CVertex& b) const { return SamePointAlong(m_key, a, b); }
 
     // Whether the segment from P0 to P1 fits a line's ends, by the first
     // of four cases that holds: P1 at its first point, P0 there, P1 at its
@@ -685,6 +788,40 @@ private:
         return 2;
     }
 
+    // Writes a crossed triangle's part of the line to the record, or finds
+    // the walk not of the kind kept (see SWalkRecord): `chained` tells
+    // whether the walk came in from the triangle before, `across` is what
+    // AddSegment returned.
+    void Note(SWalkRecord& record, const SCrossing& crossing, bool point, bool chained, int across)
+    {
+        const auto edge = [&crossing](std::size_t k) {
+            const int lower = int(crossing.edges[k] >> 32);
+            const int higher = int(crossing.edges[k] & 0xffffffffu);
+            const int below = crossing.below[k];
+            return SWalkRecord::SEdgeSides{below, below == lower ? higher : lower};
+        };
+        if (point || (crossing.sides & kCornerOnPlane)) {
+            record.replayable = false;
+        } else if (!chained) {
+            // A walk's first segment makes its line.
+            if (across != 2) {
+                record.replayable = false;
+                return;
+            }
+            record.edges.push_back(edge(0));
+            record.edges.push_back(edge(1));
+            record.lines.push_back({record.edges.size(), false});
+        } else if (record.lines.size() != m_used || m_lastLine + 1 != m_used || record.lines.back().closed) {
+            // Another line grew, or the line grows on after it closed.
+            record.replayable = false;
+        } else {
+            // The segment added its far point at the line's end, or came
+            // round to its first point and put its near point before it.
+            record.edges.push_back(edge(m_lastAtFront ? 1 - std::size_t(across) : std::size_t(across)));
+            record.lines.back() = {record.edges.size(), m_lastAtFront};
+        }
+    }
+
     const CTrirep& m_mesh;
     const std::vector<STriangleLinks>& m_links;
     Side m_side;
@@ -696,11 +833,116 @@ private:
     // The line extended last, and at which end.
     std::size_t m_lastLine = std::numeric_limits<std::size_t>::max();
     bool m_lastAtFront = false;
+    SWalkRecord* m_record;
 };
 
 } // namespace
 
 namespace {
+
+// Traces a plane from the record of the walk of the plane before (see
+// SWalkRecord), without walking: a walk is a pointer chase from neighbour
+// to neighbour, each step waiting for the triangle before, whereas the
+// record's edges are read in a row. True with the plane's rows (null for
+// none) when its walks would have gone the very way the record's went, so
+// that the rows are theirs bit for bit; false as soon as it shows that
+// they would not (the plane is then to be walked).
+//
+// The caller has seen that the plane's candidates are those of the plane
+// before, so every triangle in range is in range here as well, and none
+// outside it comes in. The rest of the walks' course follows from what they
+// find at each triangle of the range, and that is checked here: one that
+// did not cross does not cross; one that crossed has its corners on the
+// same sides (every corner is an end of one of its two crossed edges, all
+// of them recorded), none on the plane, so the same edges cross in the same
+// order and lead to the same neighbours; and every test of two points for
+// the same point that the walk made gives the same answer (the one-point
+// test of each triangle, AddSegment's tests against the ends of the lines
+// made before and against the first point of the line, which fail but for
+// the closing one). The points are worked out from the same edges as the
+// walk works them out (EdgeCrossing from the lower vertex index, with the
+// plane's sides).
+// The point where the plane crosses a recorded edge, as CrossPlane works
+// it out; false unless its corners still lie on their sides of the plane,
+// neither on it.
+template <class Side>
+[[gnu::always_inline]] inline bool CrossRecordedEdge(const CVertex* vertices, const SWalkRecord::SEdgeSides& e,
+                                                     const Side& side, CVertex& p)
+{
+    const CVertex* below = &vertices[Slot(e.below)];
+    const CVertex* above = &vertices[Slot(e.above)];
+    const double sb = side(*below), sa = side(*above);
+    if (!(sb < 0.0 && sa > 0.0 && Side::Finite(sb, sa, 0.0)))
+        return false;
+    p = e.below < e.above ? EdgeCrossing(below, sb, above, sa) : EdgeCrossing(above, sa, below, sb);
+    return true;
+}
+
+template <class Side>
+bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const std::vector<STriangleLinks>& links,
+                const Side& side, double CVertex::*key, std::unique_ptr<CVertexMatrix>& rows)
+{
+    rows.reset();
+    const CVertex* const vertices = mesh.vertices.data();
+    {
+        SCrossing crossing;
+        const SEntryEdge none;
+        for (const int t : record.apart)
+            if (CrossPlane(vertices, mesh.vertices.size(), links[Slot(t)], side, none, crossing))
+                return false;
+    }
+    if (record.lines.empty())
+        return true;
+    const auto cross = [vertices, &side](const SWalkRecord::SEdgeSides& e, CVertex& p) {
+        return CrossRecordedEdge(vertices, e, side, p);
+    };
+    const auto same = [key](const CVertex& a, const CVertex& b) { return SamePointAlong(key, a, b); };
+    auto matrix = std::make_unique<CVertexMatrix>();
+    std::vector<CVertexArray>& made = matrix->Rows();
+    made.reserve(record.lines.size());
+    // Whether a point is at an end of a line made before, where AddSegment
+    // would have put the segment.
+    const auto atEarlierEnd = [&made, &same](const CVertex& p) {
+        for (const CVertexArray& row : made)
+            if (same(p, row.Points().front()) || same(p, row.Points().back()))
+                return true;
+        return false;
+    };
+    for (std::size_t line = 0; line < record.lines.size(); ++line) {
+        const SWalkRecord::SEdgeSides* edges = record.edges.data() + record.Begin(line);
+        const bool closed = record.lines[line].closed;
+        // A closed line's last edge is that of the point it came round to.
+        const std::size_t count = record.lines[line].end - record.Begin(line) - (closed ? 1 : 0);
+        CVertexArray row;
+        std::vector<CVertex>& points = row.Points();
+        // Room made without filling it first: the points are written once.
+        points.reserve(count + (closed ? 1 : 0));
+        if (closed)
+            points.emplace_back(); // the last point goes before the first too
+        CVertex first, previous;
+        if (!cross(edges[0], first) || !cross(edges[1], previous) || same(first, previous) || atEarlierEnd(first) ||
+            atEarlierEnd(previous))
+            return false;
+        points.push_back(first);
+        points.push_back(previous);
+        for (std::size_t k = 2; k < count; ++k) {
+            CVertex p;
+            if (!cross(edges[k], p) || same(previous, p) || atEarlierEnd(p) || same(p, first))
+                return false;
+            points.push_back(p);
+            previous = p;
+        }
+        if (closed) {
+            CVertex round;
+            if (!cross(edges[count], round) || same(previous, round) || atEarlierEnd(round) || !same(round, first))
+                return false;
+            points.front() = previous;
+        }
+        made.push_back(std::move(row));
+    }
+    rows = std::move(matrix);
+    return true;
+}
 
 SectionPlaneLines* TracePlane(const CTrirep& mesh, const std::vector<STriangleLinks>& links,
                               const SectionParams& params, int plane, const int* candidates,
@@ -756,9 +998,10 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
 
 // Sections traced when asked for. Each call borrows a scratch from a pool
 // (one per thread at a time, kept for the next call), preferably the one
-// that traced the nearest plane before, whose candidates move on cheaply; a
-// scratch's stamp changes with every plane it traces, so a plane asked for
-// twice is traced afresh.
+// that traced the nearest plane before, whose candidates move on cheaply
+// and whose record of the plane before's walk may be replayed; a scratch's
+// stamp changes with every plane it traces, so a plane asked for twice is
+// traced afresh.
 class CTrirepOnDemandSections : public CPlaneSections {
 public:
     CTrirepOnDemandSections(const CTrirep& mesh, const SectionParams& params)
@@ -776,17 +1019,34 @@ public:
             return nullptr;
         Lease lease(*this, plane);
         SectionScratch& scratch = lease.scratch->marks;
+        SWalkRecord& record = lease.scratch->record;
+        CPlaneCandidates& candidates = lease.scratch->candidates;
         const std::uint8_t stamp = scratch.NextStamp(m_mesh.triangles.size());
         const CPlane at = SectionPlane(m_params, plane);
         const auto trace = [&](const auto& side) {
-            CTrirepPlaneTracer<CVertex, std::decay_t<decltype(side)>> tracer(m_mesh, m_ranges.links, at, side,
-                                                                             stamp, scratch);
+            using Tracer = CTrirepPlaneTracer<CVertex, std::decay_t<decltype(side)>>;
+            if (MayReplay(*lease.scratch, plane)) {
+                std::unique_ptr<CVertexMatrix> rows;
+                if (ReplayWalk(record, m_mesh, m_ranges.links, side, KeyCoordinate(at.normal), rows)) {
+                    // The record and the candidates are this plane's now.
+                    record.plane = plane;
+                    candidates.StepToSame(plane);
+                    m_replayed.fetch_add(1, std::memory_order_relaxed);
+                    return rows.release();
+                }
+            }
+            // Recorded only for a next plane that may replay it.
+            record.Restart();
+            const bool keep = plane + 1 < m_count && m_ranges.sameCandidates[Slot(plane + 1)] != 0;
+            Tracer tracer(m_mesh, m_ranges.links, at, side, stamp, scratch, keep ? &record : nullptr);
             // The stamps by value: the candidates' stores cannot change them.
             const std::uint8_t* stamps = scratch.stamp.data();
-            lease.scratch->candidates.MoveTo(plane, m_ranges, [stamps, stamp, plane, &tracer](int t) {
+            candidates.MoveTo(plane, m_ranges, [stamps, stamp, plane, &tracer](int t) {
                 if (stamps[Slot(t)] != stamp)
                     tracer.WalkFrom(t, plane);
             });
+            if (keep && record.replayable)
+                record.plane = plane;
             return tracer.TakeRows();
         };
         if (m_axis) {
@@ -797,11 +1057,24 @@ public:
         return trace(SPlaneSide{at});
     }
 
+    // How many planes were replayed from the walk of the plane before.
+    std::size_t Replayed() const { return m_replayed.load(std::memory_order_relaxed); }
+
 private:
     struct Scratch {
         SectionScratch marks;
         CPlaneCandidates candidates;
+        SWalkRecord record;
+        std::thread::id user; // the thread that took it last
     };
+
+    // Whether the scratch holds the walk of the plane before, among the
+    // same candidates.
+    bool MayReplay(const Scratch& scratch, int plane) const
+    {
+        return plane > 0 && scratch.record.plane == plane - 1 && scratch.candidates.Plane() == plane - 1 &&
+               m_ranges.sameCandidates[Slot(plane)] != 0;
+    }
 
     // A scratch taken from the pool for one call (the one left nearest
     // before the plane when there is one), handed back however the call
@@ -809,26 +1082,45 @@ private:
     struct Lease {
         Lease(const CTrirepOnDemandSections& owner, int plane) : pool(owner)
         {
+            const std::thread::id self = std::this_thread::get_id();
             {
                 const std::lock_guard<std::mutex> lock(pool.m_poolLock);
                 std::vector<std::unique_ptr<Scratch>>& free = pool.m_pool;
                 if (!free.empty()) {
-                    // The nearest plane before this one moves on cheapest.
+                    // The nearest plane before this one moves on cheapest,
+                    // the plane just before cheapest of all (its walk may be
+                    // replayed). Short of that plane, the scratch this thread
+                    // left last is taken when it lies before: threads ask
+                    // for runs of consecutive planes, and a scratch another
+                    // thread left is likely to be in the middle of its run,
+                    // whose next plane would be walked again had this call
+                    // taken it over.
                     auto pick = free.end() - 1;
+                    auto own = free.end();
                     int nearest = -1;
+                    int nearestOwn = -1;
                     for (auto it = free.begin(); it != free.end(); ++it) {
                         const int at = (*it)->candidates.Plane();
-                        if (at < plane && at > nearest) {
+                        if (at >= plane)
+                            continue;
+                        if (at > nearest) {
                             nearest = at;
                             pick = it;
                         }
+                        if ((*it)->user == self && at > nearestOwn) {
+                            nearestOwn = at;
+                            own = it;
+                        }
                     }
+                    if (nearest != plane - 1 && own != free.end())
+                        pick = own;
                     scratch = std::move(*pick);
                     free.erase(pick);
                 }
             }
             if (!scratch)
                 scratch = std::make_unique<Scratch>();
+            scratch->user = self;
         }
         ~Lease()
         {
@@ -872,6 +1164,7 @@ private:
     double CVertex::*m_axis = nullptr;
     mutable std::mutex m_poolLock;
     mutable std::vector<std::unique_ptr<Scratch>> m_pool;
+    mutable std::atomic<std::size_t> m_replayed{0};
 };
 
 } // namespace
@@ -993,6 +1286,12 @@ CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams&
     if (!mesh.IsVisible())
         return nullptr;
     return new CTrirepOnDemandSections(mesh, params);
+}
+
+std::size_t ReplayedTrirepPlanes(const CPlaneSections& sections)
+{
+    const auto* own = dynamic_cast<const CTrirepOnDemandSections*>(&sections);
+    return own ? own->Replayed() : 0;
 }
 
 void CTrirep::ClearCutLines()

@@ -1,12 +1,14 @@
 // Plane sections of meshes: areas of tessellated bodies of revolution
 // against the exact sections, planes through vertices, edges and flat faces,
-// open meshes, thread independence, the cache's life and the progress, and
-// the real STL parts of the test data against their reference areas.
+// open meshes, thread independence, planes replayed from the walk of the
+// plane before, the cache's life and the progress, and the real STL parts of
+// the test data against their reference areas.
 
 #include "MeshTestUtil.h"
 #include "StlTestLoader.h"
 
 #include "../surfaces/sections/SectionTestBodies.h"
+#include "tests/Lumo_Techno/massdis/MassDisBodies.h"
 
 #include "Lumo_Basic/log/Progress.h"
 #include "geometry/core/CGroupArray.h"
@@ -26,6 +28,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -554,6 +557,135 @@ TEST(TrirepSectionsTest, LinesAreThoseOfAPlainWalk)
             ASSERT_EQ(Rows(sections->CutLines(i)), expected) << c.what << " plane " << i;
         }
         EXPECT_GT(lines, std::size_t(c.params.planeCount / 2)) << c.what;
+    }
+}
+
+// The profile of a stepped shaft along x (radius up to 120 over 900), as
+// the mass distribution's benchmark revolves it.
+const std::vector<std::pair<double, double>> kShaftProfile = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
+                                                              {500, 120}, {500, 60}, {900, 60}, {900, 0}};
+
+// Facets of the profile revolved about the line y = centreY, z = 0, with
+// `segments` facets over `sweep` of a full turn (1 closes the body), added
+// to the mesh as RevolvedMesh makes them.
+void AddRevolvedFacets(CTrirep& mesh, const std::vector<std::pair<double, double>>& profile, int segments,
+                       double centreY, double sweep)
+{
+    const auto at = [&](double x, double r, int k) {
+        const double a = 2.0 * kPi * sweep * k / segments;
+        return CVertex(x, centreY + r * std::cos(a), r * std::sin(a));
+    };
+    for (std::size_t j = 0; j + 1 < profile.size(); ++j) {
+        const auto& [x0, r0] = profile[j];
+        const auto& [x1, r1] = profile[j + 1];
+        for (int k = 0; k < segments; ++k) {
+            const CVertex a = at(x0, r0, k), b = at(x0, r0, k + 1), c = at(x1, r1, k), d = at(x1, r1, k + 1);
+            if (r0 > 0)
+                stltest::AddFacet(mesh, a, b, c);
+            if (r1 > 0)
+                stltest::AddFacet(mesh, b, d, c);
+        }
+    }
+}
+
+std::unique_ptr<CTrirep> RevolvedBodies(const std::vector<std::pair<double, double>>& profile, int segments,
+                                        const std::vector<double>& centres, double sweep = 1.0)
+{
+    std::unique_ptr<CTrirep> mesh(massdis_test::NewMesh());
+    for (const double centre : centres)
+        AddRevolvedFacets(*mesh, profile, segments, centre, sweep);
+    massdis_test::FinishMesh(mesh.get());
+    return mesh;
+}
+
+// Whether two planes' rows are the same bit for bit (a zero's sign too).
+bool SameBits(const std::vector<std::vector<CVertex>>& a, const std::vector<std::vector<CVertex>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k].size() != b[k].size() ||
+            (!a[k].empty() && std::memcmp(a[k].data(), b[k].data(), a[k].size() * sizeof(CVertex)) != 0))
+            return false;
+    return true;
+}
+
+// Planes asked for in ascending order through one object replay the walk of
+// the plane before wherever the lines cross the same triangles the same way
+// (facets that run the length of a shaft's step are crossed alike by every
+// plane along the step): the replayed rows are those of a walk bit for bit
+// (same rows, same order, same points), also where a plane passes through
+// vertices, where the lines are open, where a plane has two loops, and with
+// several threads asking for runs of planes at once.
+TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
+{
+    struct ReplayCase {
+        const char* what;
+        std::unique_ptr<CTrirep> mesh;
+        SectionParams params;
+        int minReplayed; // planes the ascending pass must replay at least
+    };
+    const auto shaft = [] { return std::unique_ptr<CTrirep>(massdis_test::RevolvedMesh(kShaftProfile, 48)); };
+    // The shaft with its ends and steps moved onto planes of a family across
+    // x (the planes at 5, 305, 505 and 895), so that the rings of vertices
+    // there lie exactly on them.
+    const SectionParams onSteps = CellCentres(0, 900, 90);
+    std::vector<std::pair<double, double>> stepsOnPlanes = kShaftProfile;
+    for (auto& [x, r] : stepsOnPlanes)
+        x = onSteps.PlanePosition(std::min(int(x / 10), 89));
+    const double fineStep = 2.0 * kPi * 120.0 / 24;
+    std::vector<ReplayCase> cases;
+    // Every plane along a step crosses the same triangles: all but the
+    // planes at the steps' ends (one walk per step) are replayed.
+    cases.push_back({"long-facet shaft across x", shaft(), CellCentres(0, 900, 120), 110});
+    cases.push_back({"long-facet shaft oblique", shaft(), CellCentres(-30, 930, 120, CVektor(1.0, 0.01, 0.02)), 50});
+    cases.push_back({"long-facet shaft across -x", shaft(), CellCentres(-900, 0, 120, CVektor(-1, 0, 0)), 110});
+    cases.push_back({"long-facet shaft across y", shaft(), CellCentres(-121, 121, 120, CVektor(0, 1, 0)), 0});
+    cases.push_back({"fine shaft across x",
+                     std::unique_ptr<CTrirep>(
+                         massdis_test::RevolvedMesh(massdis_test::SubdividedProfile(kShaftProfile, fineStep), 24)),
+                     CellCentres(0, 900, 120), 40});
+    cases.push_back({"box", std::unique_ptr<CTrirep>(massdis_test::BoxMesh(CVertex(0, 0, 0), CVertex(4, 3, 2))),
+                     CellCentres(0, 4, 40), 38});
+    cases.push_back({"shaft with steps on planes", RevolvedBodies(stepsOnPlanes, 48, {0.0}), onSteps, 60});
+    // Open lines: the half shaft's walks start at a line's middle and grow
+    // it at both ends (walked, not replayed); those of the flat grid run
+    // from one border to the other.
+    cases.push_back({"open half shaft", RevolvedBodies(kShaftProfile, 24, {0.0}, 0.5), CellCentres(0, 900, 120), 0});
+    cases.push_back({"open grid", meshtest::GridMesh(6, 4), CellCentres(-1, 11, 60, CVektor(1, 0.3, 0)), 20});
+    cases.push_back({"two shafts", RevolvedBodies(kShaftProfile, 48, {0.0, 400.0}), CellCentres(0, 900, 120), 110});
+    for (ReplayCase& c : cases) {
+        ASSERT_NE(c.mesh, nullptr) << c.what;
+        const int n = c.params.planeCount;
+        // Walked: planes asked for in descending order find no walk of the
+        // plane before to replay.
+        std::vector<std::vector<std::vector<CVertex>>> walked(static_cast<std::size_t>(n));
+        std::size_t lines = 0;
+        {
+            const std::unique_ptr<CPlaneSections> descending(NewTrirepPlaneSections(*c.mesh, c.params));
+            for (int i = n - 1; i >= 0; --i) {
+                walked[std::size_t(i)] = Rows(descending->CutLines(i));
+                lines += walked[std::size_t(i)].size();
+            }
+            ASSERT_EQ(ReplayedTrirepPlanes(*descending), 0u) << c.what;
+        }
+        EXPECT_GT(lines, std::size_t(n / 2)) << c.what;
+
+        const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params));
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(SameBits(Rows(sections->CutLines(i)), walked[std::size_t(i)])) << c.what << " plane " << i;
+        EXPECT_GE(ReplayedTrirepPlanes(*sections), std::size_t(c.minReplayed)) << c.what;
+
+        // Runs of planes on several threads, each run taking over the
+        // scratch a run before left, as the brick matrix asks for them.
+        const std::unique_ptr<CPlaneSections> shared(NewTrirepPlaneSections(*c.mesh, c.params));
+        std::vector<int> mismatches(std::size_t(n), 0);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(4)
+        for (int run = 0; run < (n + 7) / 8; ++run)
+            for (int i = run * 8; i < std::min(n, run * 8 + 8); ++i)
+                if (!SameBits(Rows(shared->CutLines(i)), walked[std::size_t(i)]))
+                    mismatches[std::size_t(i)] = 1;
+        EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 1), 0) << c.what;
     }
 }
 

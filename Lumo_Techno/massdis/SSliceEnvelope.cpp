@@ -252,21 +252,20 @@ struct SPieceBuffer {
 // along, and the merge emits each piece whole into one envelope, which
 // gives the piece itself (its parts join up again, their end values are
 // its own; only its ends are the walk's, which may be the other run's
-// zero of the other sign). Each piece is appended as it comes; false where
-// a piece would be cut, and the merge has to be made.
-bool MergeSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
-                       SPieceBuffer& lower, SPieceBuffer& upper)
+// zero of the other sign). Each piece is handed to `place` as it comes
+// (Open with its side and where the walk begins it, Close where the walk
+// ends it); false where a piece would be cut, and the merge has to be made.
+template <class Place>
+bool WalkSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation, Place& place)
 {
-    lower.size = upper.size = 0;
     if (a.empty() || b.empty() || a.front().x0 != b.front().x0 || a.back().x1 != b.back().x1)
         return false;
-    SPieceBuffer* const out[2] = {&lower, &upper};
     std::size_t i = 0, j = 0;
     double x = std::min(a.front().x0, b.front().x0);
-    // The current pieces are placed already (as the last entries of their
-    // sides); the side of a's (0 lower, 1 upper).
-    Piece* aPlaced = nullptr;
-    Piece* bPlaced = nullptr;
+    // The current pieces are placed already; the side of a's (0 lower, 1
+    // upper).
+    bool aPlaced = false;
+    bool bPlaced = false;
     int aSidePlaced = 0;
     while (i < a.size() && j < b.size()) {
         const Piece& pa = a[i];
@@ -287,26 +286,49 @@ bool MergeSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const
             aSidePlaced = aSide;
         }
         if (!aPlaced) {
-            aPlaced = &out[aSide]->Append(pa);
-            aPlaced->x0 = x;
+            place.Open(aSide, pa, x);
+            aPlaced = true;
         }
         if (!bPlaced) {
-            bPlaced = &out[1 - aSide]->Append(pb);
-            bPlaced->x0 = x;
+            place.Open(1 - aSide, pb, x);
+            bPlaced = true;
         }
         x = next;
         if (pa.x1 <= x) {
-            aPlaced->x1 = x;
-            aPlaced = nullptr;
+            place.Close(aSide, x);
+            aPlaced = false;
             ++i;
         }
         if (pb.x1 <= x) {
-            bPlaced->x1 = x;
-            bPlaced = nullptr;
+            place.Close(1 - aSide, x);
+            bPlaced = false;
             ++j;
         }
     }
     return i == a.size() && j == b.size();
+}
+
+// Places the pieces of WalkSeparateRuns into the lists of the two sides,
+// each from where the walk places it to where it ends it.
+struct SPiecePlacing {
+    SPieceBuffer* sides[2];
+    std::size_t open[2] = {0, 0}; // each side's piece being placed
+
+    void Open(int side, const Piece& p, double x)
+    {
+        Piece& placed = sides[side]->Append(p);
+        placed.x0 = x;
+        open[side] = sides[side]->size - 1;
+    }
+    void Close(int side, double x) { sides[side]->store[open[side]].x1 = x; }
+};
+
+bool MergeSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
+                       SPieceBuffer& lower, SPieceBuffer& upper)
+{
+    lower.size = upper.size = 0;
+    SPiecePlacing placing{{&lower, &upper}};
+    return WalkSeparateRuns(a, b, separation, placing);
 }
 
 // Sorts a range that is usually a handful of entries: by insertion below
@@ -680,54 +702,14 @@ bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piec
                                   CVertexArray& lowerOut, CVertexArray& upperOut, std::vector<CVertex>& lowerBuffer,
                                   std::vector<CVertex>& upperBuffer)
 {
-    if (a.empty() || b.empty() || a.front().x0 != b.front().x0 || a.back().x1 != b.back().x1)
-        return false;
     PolylineWriter lower(lowerBuffer);
     PolylineWriter upper(upperBuffer);
-    PolylineWriter* const out[2] = {&lower, &upper};
-    std::size_t i = 0, j = 0;
-    double x = std::min(a.front().x0, b.front().x0);
-    // Whether the current piece of each run is placed already; the side of
-    // a's (0 lower, 1 upper).
-    bool aPlaced = false;
-    bool bPlaced = false;
-    int aSidePlaced = 0;
-    while (i < a.size() && j < b.size()) {
-        const Piece& pa = a[i];
-        const Piece& pb = b[j];
-        if (pa.x0 > x || pb.x0 > x)
-            return false;
-        const double next = std::min(pa.x1, pb.x1);
-        bool aLower;
-        if (!LiesApart(separation, pa, pb, x, next, aLower))
-            return false;
-        const int aSide = aLower ? 0 : 1;
-        if (aSide != aSidePlaced) {
-            if (aPlaced || bPlaced)
-                return false;
-            aSidePlaced = aSide;
-        }
-        if (!aPlaced) {
-            out[aSide]->Open(Piece{x, pa.y0, pa.x1, pa.y1, pa.src});
-            aPlaced = true;
-        }
-        if (!bPlaced) {
-            out[1 - aSide]->Open(Piece{x, pb.y0, pb.x1, pb.y1, pb.src});
-            bPlaced = true;
-        }
-        x = next;
-        if (pa.x1 <= x) {
-            out[aSide]->Close(x);
-            aPlaced = false;
-            ++i;
-        }
-        if (pb.x1 <= x) {
-            out[1 - aSide]->Close(x);
-            bPlaced = false;
-            ++j;
-        }
-    }
-    if (i != a.size() || j != b.size())
+    struct {
+        PolylineWriter* sides[2];
+        void Open(int side, const Piece& p, double x) { sides[side]->Open(Piece{x, p.y0, p.x1, p.y1, p.src}); }
+        void Close(int side, double x) { sides[side]->Close(x); }
+    } writing{{&lower, &upper}};
+    if (!WalkSeparateRuns(a, b, separation, writing))
         return false;
     lower.FinishInto(lowerOut);
     upper.FinishInto(upperOut);

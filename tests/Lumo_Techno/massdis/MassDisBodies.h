@@ -122,14 +122,15 @@ inline CTrirep* NewMesh()
     return mesh;
 }
 
-// Closed mesh of the profile (x_j, r_j) revolved about x with `segments`
-// facets around: its section at x is the regular polygon of radius r(x).
-inline CTrirep* RevolvedMesh(const std::vector<std::pair<double, double>>& profile, int segments)
+// Facets of the profile (x_j, r_j) revolved about the line y = centreY,
+// z = 0, with `segments` facets over `sweep` of a full turn (1 closes the
+// body), added to the mesh.
+inline void AddRevolvedFacets(CTrirep& mesh, const std::vector<std::pair<double, double>>& profile, int segments,
+                              double centreY = 0.0, double sweep = 1.0)
 {
-    CTrirep* mesh = NewMesh();
-    const auto at = [segments](double x, double r, int k) {
-        const double a = 2.0 * M_PI * k / segments;
-        return CVertex(x, r * std::cos(a), r * std::sin(a));
+    const auto at = [&](double x, double r, int k) {
+        const double a = 2.0 * M_PI * sweep * k / segments;
+        return CVertex(x, centreY + r * std::cos(a), r * std::sin(a));
     };
     for (std::size_t j = 0; j + 1 < profile.size(); ++j) {
         const auto& [x0, r0] = profile[j];
@@ -137,11 +138,19 @@ inline CTrirep* RevolvedMesh(const std::vector<std::pair<double, double>>& profi
         for (int k = 0; k < segments; ++k) {
             const CVertex a = at(x0, r0, k), b = at(x0, r0, k + 1), c = at(x1, r1, k), d = at(x1, r1, k + 1);
             if (r0 > 0)
-                stltest::AddFacet(*mesh, a, b, c);
+                stltest::AddFacet(mesh, a, b, c);
             if (r1 > 0)
-                stltest::AddFacet(*mesh, b, d, c);
+                stltest::AddFacet(mesh, b, d, c);
         }
     }
+}
+
+// Closed mesh of the profile (x_j, r_j) revolved about x with `segments`
+// facets around: its section at x is the regular polygon of radius r(x).
+inline CTrirep* RevolvedMesh(const std::vector<std::pair<double, double>>& profile, int segments)
+{
+    CTrirep* mesh = NewMesh();
+    AddRevolvedFacets(*mesh, profile, segments);
     return FinishMesh(mesh);
 }
 

@@ -565,35 +565,12 @@ TEST(TrirepSectionsTest, LinesAreThoseOfAPlainWalk)
 const std::vector<std::pair<double, double>> kShaftProfile = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
                                                               {500, 120}, {500, 60}, {900, 60}, {900, 0}};
 
-// Facets of the profile revolved about the line y = centreY, z = 0, with
-// `segments` facets over `sweep` of a full turn (1 closes the body), added
-// to the mesh as RevolvedMesh makes them.
-void AddRevolvedFacets(CTrirep& mesh, const std::vector<std::pair<double, double>>& profile, int segments,
-                       double centreY, double sweep)
-{
-    const auto at = [&](double x, double r, int k) {
-        const double a = 2.0 * kPi * sweep * k / segments;
-        return CVertex(x, centreY + r * std::cos(a), r * std::sin(a));
-    };
-    for (std::size_t j = 0; j + 1 < profile.size(); ++j) {
-        const auto& [x0, r0] = profile[j];
-        const auto& [x1, r1] = profile[j + 1];
-        for (int k = 0; k < segments; ++k) {
-            const CVertex a = at(x0, r0, k), b = at(x0, r0, k + 1), c = at(x1, r1, k), d = at(x1, r1, k + 1);
-            if (r0 > 0)
-                stltest::AddFacet(mesh, a, b, c);
-            if (r1 > 0)
-                stltest::AddFacet(mesh, b, d, c);
-        }
-    }
-}
-
 std::unique_ptr<CTrirep> RevolvedBodies(const std::vector<std::pair<double, double>>& profile, int segments,
                                         const std::vector<double>& centres, double sweep = 1.0)
 {
     std::unique_ptr<CTrirep> mesh(massdis_test::NewMesh());
     for (const double centre : centres)
-        AddRevolvedFacets(*mesh, profile, segments, centre, sweep);
+        massdis_test::AddRevolvedFacets(*mesh, profile, segments, centre, sweep);
     massdis_test::FinishMesh(mesh.get());
     return mesh;
 }

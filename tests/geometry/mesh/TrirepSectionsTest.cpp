@@ -33,6 +33,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -663,6 +664,174 @@ TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
                 if (!SameBits(Rows(shared->CutLines(i)), walked[std::size_t(i)]))
                     mismatches[std::size_t(i)] = 1;
         EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 1), 0) << c.what;
+    }
+}
+
+// A random body of revolution about x for the replay check below: a few
+// profile points (their x from `xs`, their radii from `rs`, so that rings of
+// vertices can be put exactly onto planes of the family), facets round it,
+// a second body beside it, facets left out (open lines), facets whose
+// corners repeat (crossed at a point), and the corners moved by a jitter
+// below or above the distance at which section points count as one.
+std::unique_ptr<CTrirep> RandomRevolvedMesh(std::mt19937& rng, const std::vector<double>& xs,
+                                            const std::vector<double>& rs)
+{
+    const auto pick = [&rng](const std::vector<double>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    };
+    const auto chance = [&rng](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    std::vector<double> x(std::uniform_int_distribution<std::size_t>(2, 5)(rng));
+    for (double& v : x)
+        v = pick(xs);
+    std::sort(x.begin(), x.end());
+    std::vector<std::pair<double, double>> profile;
+    if (chance(0.7))
+        profile.emplace_back(x.front(), 0.0); // a closed end cap
+    for (const double v : x)
+        profile.emplace_back(v, pick(rs));
+    if (chance(0.7))
+        profile.emplace_back(x.back(), 0.0);
+    const int segments = std::uniform_int_distribution<int>(3, 24)(rng);
+    std::unique_ptr<CTrirep> mesh(massdis_test::NewMesh());
+    massdis_test::AddRevolvedFacets(*mesh, profile, segments, 0.0, chance(0.15) ? 0.5 : 1.0);
+    if (chance(0.25))
+        massdis_test::AddRevolvedFacets(*mesh, profile, std::uniform_int_distribution<int>(3, 12)(rng),
+                                        chance(0.5) ? 2.0 * pick(rs) + 1.0 : 0.5 * pick(rs));
+    if (chance(0.2)) {
+        // Facets with a corner twice, on corners of the body (welded to them).
+        const std::size_t corners = mesh->vertices.size();
+        for (int k = 0; k < 4; ++k) {
+            const CVertex a = mesh->vertices[std::uniform_int_distribution<std::size_t>(0, corners - 1)(rng)];
+            const CVertex b = mesh->vertices[std::uniform_int_distribution<std::size_t>(0, corners - 1)(rng)];
+            stltest::AddFacet(*mesh, a, a, b);
+        }
+    }
+    if (chance(0.2)) {
+        std::vector<CTripel>& t = mesh->triangles;
+        t.erase(std::remove_if(t.begin(), t.end(), [&](const CTripel&) { return chance(0.1); }), t.end());
+        for (std::size_t k = 0; k < t.size(); ++k)
+            t[k].index = static_cast<int>(k);
+    }
+    massdis_test::FinishMesh(mesh.get());
+    if (chance(0.4)) {
+        static const double kJitter[] = {3e-7, 1.5e-6, 1e-4};
+        const double a = kJitter[std::uniform_int_distribution<int>(0, 2)(rng)];
+        std::uniform_real_distribution<double> d(-a, a);
+        for (CVertex& v : mesh->vertices)
+            if (chance(0.5))
+                v = CVertex(v.x + d(rng), v.y + d(rng), v.z + d(rng));
+    }
+    return mesh;
+}
+
+// Random meshes against random plane families: every plane taken in
+// ascending order (replayed wherever the walk of the plane before may be)
+// gives the rows taken in descending order (always walked) bit for bit.
+// The families are normal to x with vertex rings exactly on planes, normal
+// to y with vertices on planes, reversed, slightly and strongly oblique.
+TEST(TrirepSectionsTest, RandomMeshesReplayAsTheyWalk)
+{
+    std::mt19937 rng(20240611);
+    std::size_t meshes = 0, planes = 0, replayed = 0, mismatches = 0;
+    for (int m = 0; m < 300; ++m) {
+        const int count = std::uniform_int_distribution<int>(4, 40)(rng);
+        const int family = m % 5;
+        const CVektor directions[5] = {CVektor(1, 0, 0), CVektor(0, 1, 0), CVektor(-1, 0, 0),
+                                       CVektor(1, 1e-3, -2e-3), CVektor(0.8, 0.5, 0.3)};
+        const bool shift = m % 7 == 3;
+        SectionParams params = family == 1 ? CellCentres(-20, 20, count, directions[family], shift)
+                                           : CellCentres(0, 20, count, directions[family], shift);
+        // Profile values on planes of the family and between them.
+        std::vector<double> onPlanes, between;
+        for (int i = 0; i < count; ++i) {
+            onPlanes.push_back(params.PlanePosition(i));
+            between.push_back(0.5 + 20.0 * std::uniform_real_distribution<double>(0, 1)(rng));
+        }
+        std::vector<double> xs = family == 0 || family == 2 ? onPlanes : between;
+        if (family == 2)
+            for (double& x : xs)
+                x = -x;
+        std::vector<double> rs = between;
+        if (family == 1) {
+            rs.clear();
+            for (const double w : onPlanes)
+                if (w > 0.0)
+                    rs.push_back(w);
+        }
+        const std::unique_ptr<CTrirep> mesh = RandomRevolvedMesh(rng, xs, rs);
+        if (family >= 3) {
+            // Oblique planes over the whole extent of the mesh.
+            const CVektor n = Normalized(params.cutDirection);
+            double lo = std::numeric_limits<double>::max(), hi = -lo;
+            for (const CVertex& v : mesh->vertices) {
+                lo = std::min(lo, Dot(v, n));
+                hi = std::max(hi, Dot(v, n));
+            }
+            params = CellCentres(lo - 0.1, hi + 0.1, count, params.cutDirection, shift);
+        }
+        ASSERT_FALSE(mesh->triangles.empty()) << m;
+        ++meshes;
+
+        const std::unique_ptr<CPlaneSections> descending(NewTrirepPlaneSections(*mesh, params));
+        std::vector<std::vector<std::vector<CVertex>>> walked(static_cast<std::size_t>(count));
+        for (int i = count - 1; i >= 0; --i)
+            walked[std::size_t(i)] = Rows(descending->CutLines(i));
+        ASSERT_EQ(ReplayedTrirepPlanes(*descending), 0u) << m;
+        const std::unique_ptr<CPlaneSections> ascending(NewTrirepPlaneSections(*mesh, params));
+        for (int i = 0; i < count; ++i, ++planes)
+            if (!SameBits(Rows(ascending->CutLines(i)), walked[std::size_t(i)])) {
+                ++mismatches;
+                ADD_FAILURE() << "mesh " << m << " plane " << i;
+            }
+        replayed += ReplayedTrirepPlanes(*ascending);
+    }
+    EXPECT_EQ(mismatches, 0u);
+    // The check means something only where planes were replayed.
+    EXPECT_GT(replayed, planes / 5) << meshes << " meshes, " << planes << " planes";
+}
+
+// A tube whose facets on one side of a seam along it have corners of their
+// own, linked to the facets across the seam as neighbours all the same: the
+// seam's two edges meet at one end and part by 3e-6 at the other. The walk
+// joins the crossings of the two edges into one loop where they lie within
+// the same-point distance (the first third of the tube) and leaves two open
+// lines beyond; a plane replayed from the walk of the plane before must do
+// the same.
+TEST(TrirepSectionsTest, ReplayedPlanesFollowASeamOfTheirOwnCorners)
+{
+    std::unique_ptr<CTrirep> mesh(massdis_test::NewMesh());
+    massdis_test::AddRevolvedFacets(*mesh, {{0.0, 5.0}, {10.0, 5.0}}, 8);
+    massdis_test::FinishMesh(mesh.get());
+    // The first two facets lie between the angles 0 and 45 degrees; the
+    // corners at angle 0 get copies, the one at x = 10 moved round.
+    const auto copy = [&mesh](int v, double dz) {
+        const CVertex p = mesh->vertices[std::size_t(v)];
+        mesh->vertices.emplace_back(p.x, p.y, p.z + dz);
+        return static_cast<int>(mesh->vertices.size()) - 1;
+    };
+    int start = -1, end = -1;
+    for (int k = 0; k < static_cast<int>(mesh->vertices.size()); ++k) {
+        const CVertex& p = mesh->vertices[std::size_t(k)];
+        if (p.y == 5.0 && std::fabs(p.z) < 1e-9)
+            (p.x == 0.0 ? start : end) = k;
+    }
+    ASSERT_TRUE(start >= 0 && end >= 0);
+    const int startCopy = copy(start, 0.0), endCopy = copy(end, 3e-6);
+    for (int t = 0; t < 2; ++t)
+        for (int& v : mesh->triangles[std::size_t(t)].vertexIndex)
+            v = v == start ? startCopy : v == end ? endCopy : v;
+    const SectionParams params = CellCentres(0, 10, 40);
+    std::vector<std::vector<std::vector<CVertex>>> walked(40);
+    const std::unique_ptr<CPlaneSections> descending(NewTrirepPlaneSections(*mesh, params));
+    for (int i = 39; i >= 0; --i)
+        walked[std::size_t(i)] = Rows(descending->CutLines(i));
+    EXPECT_EQ(walked[2].size(), 1u);
+    EXPECT_EQ(walked[30].size(), 2u);
+    const std::unique_ptr<CPlaneSections> ascending(NewTrirepPlaneSections(*mesh, params));
+    for (int i = 0; i < 40; ++i) {
+        const std::vector<std::vector<CVertex>> rows = Rows(ascending->CutLines(i));
+        EXPECT_TRUE(SameBits(rows, walked[std::size_t(i)]))
+            << "plane " << i << ": " << rows.size() << " rows, walked " << walked[std::size_t(i)].size();
     }
 }
 

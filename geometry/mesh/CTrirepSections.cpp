@@ -811,8 +811,12 @@ private:
             record.edges.push_back(edge(0));
             record.edges.push_back(edge(1));
             record.lines.push_back({record.edges.size(), false});
-        } else if (record.lines.size() != m_used || m_lastLine + 1 != m_used || record.lines.back().closed) {
-            // Another line grew, or the line grows on after it closed.
+        } else if (crossing.entered < 0 || record.lines.size() != m_used || m_lastLine + 1 != m_used ||
+                   record.lines.back().closed) {
+            // The walk came in over an edge the triangle does not share by
+            // its corners (a neighbour link of another kind: the segment was
+            // matched to the line by distance, which the record does not
+            // keep), another line grew, or the line grows on after it closed.
             record.replayable = false;
         } else {
             // The segment added its far point at the line's end, or came

@@ -283,6 +283,9 @@ protected:
     void DeletePartsAndStopWorker();
 
 private:
+    // The list index of the curve with this id; -1 for none (or no mass
+    // distribution).
+    int CurveIndexOf(int curveId) const;
     // Puts the curve list of an undo or redo step in force; the list it
     // replaces becomes a step of the other direction.
     bool RestoreCurveStep(std::unique_ptr<CUndoStep> step, bool keepForRedo);

@@ -332,6 +332,11 @@ bool CCADDocEx::ShowOnlyCurve(int curveId)
     return SetCurvesShown([curveId](const CMasListItem& curve) { return curve.GetId() == curveId; });
 }
 
+int CCADDocEx::CurveIndexOf(int curveId) const
+{
+    return m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+}
+
 bool CCADDocEx::SetCurvesShown(const std::function<bool(const CMasListItem&)>& shownOf)
 {
     bool changed = false;
@@ -354,7 +359,7 @@ bool CCADDocEx::SetCurvesShown(const std::function<bool(const CMasListItem&)>& s
 bool CCADDocEx::ToggleCurveShown(int curveId)
 {
     CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    const int index = CurveIndexOf(curveId);
     if (index < 0)
         return false;
     CMasListItem& curve = m_massDistribution->GetCurve(index);
@@ -370,7 +375,7 @@ bool CCADDocEx::ToggleCurveShown(int curveId)
 bool CCADDocEx::MoveCurve(int curveId, int delta)
 {
     CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    const int index = CurveIndexOf(curveId);
     if (index < 0)
         return false;
     const int target = std::clamp(index + delta, 0, m_massDistribution->GetCurveCount() - 1);
@@ -390,7 +395,7 @@ bool CCADDocEx::MoveCurve(int curveId, int delta)
 int CCADDocEx::DuplicateCurve(int curveId)
 {
     CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    const int index = CurveIndexOf(curveId);
     if (index < 0)
         return 0;
     BeginCurveChange("Copy this curve");
@@ -407,7 +412,7 @@ bool CCADDocEx::DeleteCurve(int curveId)
     int firstLeft = 0;
     {
         CCPOwnerGuard lock(this);
-        const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+        const int index = CurveIndexOf(curveId);
         if (index < 0 || m_massDistribution->GetCurve(index).GetType() == MCT_FINISHED)
             return false;
         BeginCurveChange("Delete this curve");
@@ -434,7 +439,7 @@ bool CCADDocEx::DeleteCurve(int curveId)
 bool CCADDocEx::MirrorCurve(int curveId)
 {
     CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    const int index = CurveIndexOf(curveId);
     if (index < 0 || m_massDistribution->GetCurve(index).GetRawPoints().GetSize() < 2)
         return false;
     BeginCurveChange("Mirror this curve");
@@ -454,7 +459,7 @@ bool CCADDocEx::MirrorCurve(int curveId)
 int CCADDocEx::SuperimposeCurve(int curveId)
 {
     CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    const int index = CurveIndexOf(curveId);
     if (index < 0)
         return 0;
     BeginCurveChange("Superimpose this curve");
@@ -472,7 +477,7 @@ int CCADDocEx::SuperimposeCurve(int curveId)
 bool CCADDocEx::ShiftCurve(int curveId, double offset)
 {
     CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    const int index = CurveIndexOf(curveId);
     if (index < 0)
         return false;
     CMasListItem& curve = m_massDistribution->GetCurve(index);
@@ -507,7 +512,7 @@ bool CCADDocEx::ShiftCurve(int curveId, double offset)
 bool CCADDocEx::PreviewCurveShift(int curveId, double offset)
 {
     CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    const int index = CurveIndexOf(curveId);
     if (index < 0)
         return false;
     CMasListItem& curve = m_massDistribution->GetCurve(index);
@@ -539,7 +544,7 @@ bool CCADDocEx::OnMDCurveOffsetMessage(int message, double offset)
 bool CCADDocEx::MakeTargetCurve(int curveId)
 {
     CCPOwnerGuard lock(this);
-    const int index = m_massDistribution ? m_massDistribution->GetCurves().IndexOfId(curveId) : -1;
+    const int index = CurveIndexOf(curveId);
     if (index < 0 || m_massDistribution->GetCurve(index).GetType() == MCT_TARGET)
         return false;
     BeginCurveChange("Target curve");

@@ -255,55 +255,94 @@ struct SPieceBuffer {
 // zero of the other sign). Each piece is handed to `place` as it comes
 // (Open with its side and where the walk begins it, Close where the walk
 // ends it); false where a piece would be cut, and the merge has to be made.
+// SSeparateMerge takes the stretches one at a time, the current piece of
+// each run handed to it when the one before has ended; WalkSeparateRuns
+// hands it the pieces of two lists.
+template <class Place>
+class SSeparateMerge {
+public:
+    SSeparateMerge(const Separation& separation, Place& place) : m_separation(separation), m_place(place) {}
+
+    void Begin(double x) { m_x = x; }
+    // Which of the two pieces the runs' order puts first: of two equal
+    // ends (0 and -0) the stretch ends at that one's.
+    void SetFirst(int k) { m_first = k; }
+    void Set(int k, const Piece& p) { m_piece[k] = p; }
+    // Whether piece k is placed and goes on past the stretch taken last
+    // (else the next piece of its run is due).
+    bool Goes(int k) const { return m_placed[k]; }
+
+    // The stretch from where the last one ended to the nearer end of the
+    // two current pieces; false where the merge fails.
+    [[gnu::always_inline]] bool Take()
+    {
+        const Piece& pa = m_piece[0];
+        const Piece& pb = m_piece[1];
+        const double x = m_x;
+        // A gap in either run.
+        if (pa.x0 > x || pb.x0 > x)
+            return false;
+        const double next = m_first == 0 ? std::min(pa.x1, pb.x1) : std::min(pb.x1, pa.x1);
+        bool aLower;
+        if (!LiesApart(m_separation, pa, pb, x, next, aLower))
+            return false;
+        const int aSide = aLower ? 0 : 1;
+        // A piece that goes on from the last stretch keeps its side (the
+        // other piece lies on the other side).
+        if (aSide != m_aSide) {
+            if (m_placed[0] || m_placed[1])
+                return false;
+            m_aSide = aSide;
+        }
+        if (!m_placed[0]) {
+            m_place.Open(aSide, pa, x);
+            m_placed[0] = true;
+        }
+        if (!m_placed[1]) {
+            m_place.Open(1 - aSide, pb, x);
+            m_placed[1] = true;
+        }
+        m_x = next;
+        if (pa.x1 <= next) {
+            m_place.Close(aSide, next);
+            m_placed[0] = false;
+        }
+        if (pb.x1 <= next) {
+            m_place.Close(1 - aSide, next);
+            m_placed[1] = false;
+        }
+        return true;
+    }
+
+private:
+    const Separation& m_separation;
+    Place& m_place;
+    Piece m_piece[2]{};
+    bool m_placed[2] = {false, false};
+    int m_aSide = 0; // the side of piece 0 (0 lower, 1 upper)
+    int m_first = 0;
+    double m_x = 0.0; // where the next stretch begins
+};
+
 template <class Place>
 bool WalkSeparateRuns(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation, Place& place)
 {
     if (a.empty() || b.empty() || a.front().x0 != b.front().x0 || a.back().x1 != b.back().x1)
         return false;
+    SSeparateMerge<Place> merge(separation, place);
+    merge.Begin(std::min(a.front().x0, b.front().x0));
     std::size_t i = 0, j = 0;
-    double x = std::min(a.front().x0, b.front().x0);
-    // The current pieces are placed already; the side of a's (0 lower, 1
-    // upper).
-    bool aPlaced = false;
-    bool bPlaced = false;
-    int aSidePlaced = 0;
     while (i < a.size() && j < b.size()) {
-        const Piece& pa = a[i];
-        const Piece& pb = b[j];
-        // A gap in either run.
-        if (pa.x0 > x || pb.x0 > x)
+        if (!merge.Goes(0))
+            merge.Set(0, a[i]);
+        if (!merge.Goes(1))
+            merge.Set(1, b[j]);
+        if (!merge.Take())
             return false;
-        const double next = std::min(pa.x1, pb.x1);
-        bool aLower;
-        if (!LiesApart(separation, pa, pb, x, next, aLower))
-            return false;
-        const int aSide = aLower ? 0 : 1;
-        // A piece that goes on from the last interval keeps its side (a
-        // piece of b lies on the other side from the piece of a).
-        if (aSide != aSidePlaced) {
-            if (aPlaced || bPlaced)
-                return false;
-            aSidePlaced = aSide;
-        }
-        if (!aPlaced) {
-            place.Open(aSide, pa, x);
-            aPlaced = true;
-        }
-        if (!bPlaced) {
-            place.Open(1 - aSide, pb, x);
-            bPlaced = true;
-        }
-        x = next;
-        if (pa.x1 <= x) {
-            place.Close(aSide, x);
-            aPlaced = false;
+        if (!merge.Goes(0))
             ++i;
-        }
-        if (pb.x1 <= x) {
-            place.Close(1 - aSide, x);
-            bPlaced = false;
+        if (!merge.Goes(1))
             ++j;
-        }
     }
     return i == a.size() && j == b.size();
 }
@@ -515,7 +554,8 @@ const SEnvelopeList& EnvelopeOf(const SEnvelopeList& runs, double sign, const Se
 // Lower and upper envelope of all runs: the first round, where both merge
 // the same pairs, in one walk per pair; the rounds after it apart (each
 // envelope in its two lists). With shortcuts, two runs whose pieces lie
-// apart are merged by placing their pieces.
+// apart are merged by placing their pieces (Run writes the envelopes of two
+// such runs alone straight into the polylines before it comes here).
 std::pair<std::span<const Piece>, std::span<const Piece>> EnvelopesOf(const RunSplitter& runs,
                                                                       const Separation& separation, bool shortcuts,
                                                                       SPieceBuffer& separateLower,
@@ -526,8 +566,6 @@ std::pair<std::span<const Piece>, std::span<const Piece>> EnvelopesOf(const RunS
     const std::size_t count = runs.Count();
     if (count <= 1)
         return {runs[0], runs[0]};
-    if (count == 2 && shortcuts && MergeSeparateRuns(runs[0], runs[1], separation, separateLower, separateUpper))
-        return {separateLower.View(), separateUpper.View()};
     for (SEnvelopeList* to : {&lowerA, &upperA}) {
         to->pieces.clear();
         to->bounds.assign(1, 0);
@@ -694,6 +732,17 @@ void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CV
     writer.FinishInto(out);
 }
 
+// Writes the pieces of a separate-runs merge into the polylines of the two
+// sides as the merge places and ends them.
+struct SPolylinePlacing {
+    PolylineWriter* sides[2];
+    [[gnu::always_inline]] void Open(int side, const Piece& p, double x)
+    {
+        sides[side]->Open(Piece{x, p.y0, p.x1, p.y1, p.src});
+    }
+    [[gnu::always_inline]] void Close(int side, double x) { sides[side]->Close(x); }
+};
+
 // MergeSeparateRuns with each piece written into its envelope's polyline as
 // it is placed and ended instead of into a list of pieces. False where
 // MergeSeparateRuns is false; the polylines are then unfinished and must be
@@ -704,11 +753,7 @@ bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piec
 {
     PolylineWriter lower(lowerBuffer);
     PolylineWriter upper(upperBuffer);
-    struct {
-        PolylineWriter* sides[2];
-        void Open(int side, const Piece& p, double x) { sides[side]->Open(Piece{x, p.y0, p.x1, p.y1, p.src}); }
-        void Close(int side, double x) { sides[side]->Close(x); }
-    } writing{{&lower, &upper}};
+    SPolylinePlacing writing{{&lower, &upper}};
     if (!WalkSeparateRuns(a, b, separation, writing))
         return false;
     lower.FinishInto(lowerOut);
@@ -1454,7 +1499,7 @@ private:
 class SLoopMergeSink {
 public:
     SLoopMergeSink(const Separation& separation, std::vector<CVertex>& lowerBuffer, std::vector<CVertex>& upperBuffer)
-        : m_separation(separation), m_lower(lowerBuffer), m_upper(upperBuffer)
+        : m_lower(lowerBuffer), m_upper(upperBuffer), m_placing{{&m_lower, &m_upper}}, m_merge(separation, m_placing)
     {
     }
 
@@ -1463,35 +1508,36 @@ public:
     // goes on.
     [[gnu::always_inline]] bool Up(const Piece& p)
     {
-        if (m_upPlaced || !m_downPlaced)
+        if (m_merge.Goes(kUp) || !m_merge.Goes(kDown))
             return false;
-        m_up = p;
-        return Stretch();
+        m_merge.Set(kUp, p);
+        return m_merge.Take();
     }
     [[gnu::always_inline]] bool Down(const Piece& p)
     {
-        if (m_downPlaced || !m_upPlaced)
+        if (m_merge.Goes(kDown) || !m_merge.Goes(kUp))
             return false;
-        m_down = p;
-        return Stretch();
+        m_merge.Set(kDown, p);
+        return m_merge.Take();
     }
     bool Both(bool downFirst, const Piece& up, const Piece& down)
     {
-        if (m_upPlaced || m_downPlaced)
+        if (m_merge.Goes(kUp) || m_merge.Goes(kDown))
             return false;
         if (downFirst == m_upInFirst)
             m_upInFirst = !m_upInFirst;
-        m_up = up;
-        m_down = down;
+        m_merge.SetFirst(m_upInFirst ? kUp : kDown);
+        m_merge.Set(kUp, up);
+        m_merge.Set(kDown, down);
         if (!m_started) {
-            m_x = m_upInFirst ? std::min(up.x0, down.x0) : std::min(down.x0, up.x0);
+            m_merge.Begin(m_upInFirst ? std::min(up.x0, down.x0) : std::min(down.x0, up.x0));
             m_started = true;
         }
-        return Stretch();
+        return m_merge.Take();
     }
     bool Fail() { return false; }
     // Both ways end together.
-    bool End() { return m_started && !m_upPlaced && !m_downPlaced; }
+    bool End() { return m_started && !m_merge.Goes(kUp) && !m_merge.Goes(kDown); }
 
     void FinishInto(CVertexArray& lower, CVertexArray& upper)
     {
@@ -1500,53 +1546,15 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] bool Stretch()
-    {
-        const Piece& up = m_up;
-        const Piece& down = m_down;
-        const double x = m_x;
-        if (!m_started || up.x0 > x || down.x0 > x)
-            return false;
-        const double next = m_upInFirst ? std::min(up.x1, down.x1) : std::min(down.x1, up.x1);
-        bool upLower;
-        if (!LiesApart(m_separation, up, down, x, next, upLower))
-            return false;
-        if (upLower != m_upLower) {
-            if (m_upPlaced || m_downPlaced)
-                return false;
-            m_upLower = upLower;
-        }
-        PolylineWriter& upOut = upLower ? m_lower : m_upper;
-        PolylineWriter& downOut = upLower ? m_upper : m_lower;
-        if (!m_upPlaced) {
-            upOut.Open(Piece{x, up.y0, up.x1, up.y1, 0});
-            m_upPlaced = true;
-        }
-        if (!m_downPlaced) {
-            downOut.Open(Piece{x, down.y0, down.x1, down.y1, 0});
-            m_downPlaced = true;
-        }
-        m_x = next;
-        if (up.x1 <= next) {
-            upOut.Close(next);
-            m_upPlaced = false;
-        }
-        if (down.x1 <= next) {
-            downOut.Close(next);
-            m_downPlaced = false;
-        }
-        return true;
-    }
+    // The merge's pieces: the up way's and the down way's.
+    static constexpr int kUp = 0;
+    static constexpr int kDown = 1;
 
-    const Separation& m_separation;
     PolylineWriter m_lower, m_upper;
-    Piece m_up{}, m_down{}; // the current piece of each way
-    // A way's current piece is placed and goes on past the stretch taken last.
-    bool m_upPlaced = false, m_downPlaced = false;
-    bool m_upLower = true; // the up way's current piece lies in the lower envelope
+    SPolylinePlacing m_placing;
+    SSeparateMerge<SPolylinePlacing> m_merge;
     bool m_upInFirst = true;
     bool m_started = false;
-    double m_x = 0.0; // where the next stretch begins
 };
 
 } // namespace

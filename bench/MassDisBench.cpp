@@ -1,7 +1,7 @@
 // Derivation of a part's brick matrix (sections in two directions, section
 // envelopes, column means) from a closed mesh of a stepped shaft, in two
 // kinds of mesh:
-// - facets as long as the shaft's steps (about 25k to 1M triangles, 512 to
+// - facets as long as the shaft's steps (300 and about 25k to 1M triangles, 512 to
 //   2048 planes, 1 and 8 threads): every plane across the shaft cuts a
 //   twelfth of all facets, so the section points grow with triangles times
 //   planes; the hardest case for the envelopes;
@@ -89,6 +89,10 @@ void BM_BrickMatrixOfAMesh(benchmark::State& state)
 }
 BENCHMARK(BM_BrickMatrixOfAMesh)
     ->ArgNames({"triangles", "planes", "threads"})
+    // A part of a few hundred triangles: its time is what the matrix
+    // costs beside its few section points.
+    ->Args({300, 2048, 8})
+    ->Args({300, 2048, 1})
     ->Args({25000, 2048, 8})
     ->Args({25000, 2048, 1}) // small enough to count instructions of the whole derivation
     ->Args({100000, 2048, 8})

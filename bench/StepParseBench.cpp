@@ -5,6 +5,11 @@
 // The file is parsed as the reader does it (read in blocks through the
 // scanner) and from one read-only mapping of the whole file.
 //
+// BM_StepParseAgainstScan parses the file from memory and, in the same
+// iteration on the same core, counts the lines of the same bytes with a
+// plain loop; it prints both speeds and the parse's share of the scan's
+// (parse_to_scan): on a shared machine only that ratio compares.
+//
 // With STEP_PARSE_BENCH_FILE set, BM_StepParseGivenFile parses that file as
 // the reader does (e.g. an assembly made by tools/make_step_assembly.py).
 #include "Lumo_Interface/step/CP21Parser.h"
@@ -13,6 +18,10 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include <cmath>
 #include <cstdio>
@@ -248,6 +257,53 @@ void BM_StepParseGivenFile(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// The whole file in memory, read once.
+const std::string& BenchBytes()
+{
+    static const std::string bytes = [] {
+        std::ifstream in(BenchFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+// Lines of the bytes, one byte at a time: the plainest pass a reader of the
+// file makes. Not inlined, so the comparison sees a loop of its own.
+[[gnu::noinline]] std::size_t CountLines(std::string_view bytes)
+{
+    std::size_t lines = 0;
+    for (const char c : bytes)
+        lines += c == '\n' ? 1 : 0;
+    return lines;
+}
+
+void BM_StepParseAgainstScan(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string& bytes = BenchBytes();
+    double parseSeconds = 0.0, scanSeconds = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point scanStart = Clock::now();
+        benchmark::DoNotOptimize(CountLines(bytes));
+        scanSeconds += std::chrono::duration<double>(Clock::now() - scanStart).count();
+        const Clock::time_point parseStart = Clock::now();
+        CP21Scanner scanner;
+        scanner.StartMemory(bytes, "bench.stp");
+        CP21Parser parser(scanner, BenchFile().string());
+        SP21Sections sections;
+        parser.Parse(sections);
+        benchmark::DoNotOptimize(sections.data.data());
+        parseSeconds += std::chrono::duration<double>(Clock::now() - parseStart).count();
+        state.PauseTiming(); // releasing the records is not parsing
+        sections = SP21Sections();
+        state.ResumeTiming();
+    }
+    const double megabytes = double(bytes.size()) * double(state.iterations()) / 1e6;
+    state.counters["parse_MB_per_s"] = megabytes / parseSeconds;
+    state.counters["scan_MB_per_s"] = megabytes / scanSeconds;
+    state.counters["parse_to_scan"] = scanSeconds / parseSeconds;
+}
+
 // Registered only when a file is named.
 const bool kGivenFile = [] {
     if (const char* path = std::getenv("STEP_PARSE_BENCH_FILE"))
@@ -261,3 +317,4 @@ const bool kGivenFile = [] {
 
 BENCHMARK(BM_StepParseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StepParseMapped)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StepParseAgainstScan)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -8,6 +8,7 @@
 // - fine facets about as long as they are wide, as a fine mesh of a real
 //   part has them (100k, 400k and 1M triangles; the rows show how the time
 //   grows with the triangles).
+// First, the cost of the matrix's memory alone (BM_MatrixMemoryFirstWrite).
 // Also the plane sections alone, as the derivation asks for them, so that
 // their share can be measured on its own (instruction counts, scaling with
 // threads).
@@ -23,7 +24,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -56,6 +59,55 @@ std::unique_ptr<CGroupArray> FineShaft(int triangles)
     part->Add(massdis_test::RevolvedMesh(massdis_test::SubdividedProfile(kShaftProfile, step), segments));
     return part;
 }
+
+// The floor under a matrix of 2048 x 2048 bricks (134 MB): a block fresh
+// from the system written once on 8 threads, as the first pass of a
+// derivation writes it (fresh_s), and then a block taken again at once
+// after it was freed (again_s). On some virtual machines the first write of
+// a fresh page costs tens of microseconds, the host backing it only then,
+// while memory freed and taken again soon after is cheap: so the row runs
+// first in the program, and once.
+double WriteFreshMatrixBlock()
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t count = std::size_t(SBrickMatrix::kDefaultCount) * SBrickMatrix::kDefaultCount;
+    auto* bricks = static_cast<SBrick*>(AllocateLargeBlock(count * sizeof(SBrick)));
+#pragma omp parallel for schedule(static)
+    for (long k = 0; k < long(count); ++k)
+        bricks[k] = SBrick();
+    benchmark::DoNotOptimize(bricks[count / 2]);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FreeLargeBlock(bricks, count * sizeof(SBrick));
+    return seconds;
+}
+
+// 8 threads as a derivation writes the matrix, or MATRIX_WRITE_THREADS
+// (one thread shows the cost of a page without the host's scheduling).
+int ThreadsOfFirstWrite()
+{
+    const char* threads = std::getenv("MATRIX_WRITE_THREADS");
+    return threads && std::atoi(threads) > 0 ? std::atoi(threads) : 8;
+}
+
+void BM_MatrixMemoryFirstWrite(benchmark::State& state)
+{
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(int(state.range(0)));
+    double fresh = 0.0, again = 0.0;
+    for (auto _ : state) {
+        fresh = WriteFreshMatrixBlock();
+        again = WriteFreshMatrixBlock();
+    }
+    omp_set_num_threads(before);
+    state.counters["fresh_s"] = fresh;
+    state.counters["again_s"] = again;
+}
+BENCHMARK(BM_MatrixMemoryFirstWrite)
+    ->ArgNames({"threads"})
+    ->Arg(ThreadsOfFirstWrite())
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 std::size_t TriangleCount(const CGroupArray& part)
 {

@@ -6,9 +6,10 @@
 // scanner) and from one read-only mapping of the whole file.
 //
 // BM_StepParseAgainstScan parses the file from memory and, in the same
-// iteration on the same core, counts the lines of the same bytes with a
+// iteration on the same thread, counts the lines of the same bytes with a
 // plain loop; it prints both speeds and the parse's share of the scan's
-// (parse_to_scan): on a shared machine only that ratio compares.
+// (parse_to_scan), each measured in the thread's processor time, so that
+// a busy machine that takes the core away now and then skews neither.
 //
 // With STEP_PARSE_BENCH_FILE set, BM_StepParseGivenFile parses that file as
 // the reader does (e.g. an assembly made by tools/make_step_assembly.py).
@@ -19,7 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -277,23 +278,30 @@ const std::string& BenchBytes()
     return lines;
 }
 
+// Processor time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void BM_StepParseAgainstScan(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     const std::string& bytes = BenchBytes();
     double parseSeconds = 0.0, scanSeconds = 0.0;
     for (auto _ : state) {
-        const Clock::time_point scanStart = Clock::now();
+        const double scanStart = ThreadSeconds();
         benchmark::DoNotOptimize(CountLines(bytes));
-        scanSeconds += std::chrono::duration<double>(Clock::now() - scanStart).count();
-        const Clock::time_point parseStart = Clock::now();
+        scanSeconds += ThreadSeconds() - scanStart;
+        const double parseStart = ThreadSeconds();
         CP21Scanner scanner;
         scanner.StartMemory(bytes, "bench.stp");
         CP21Parser parser(scanner, BenchFile().string());
         SP21Sections sections;
         parser.Parse(sections);
         benchmark::DoNotOptimize(sections.data.data());
-        parseSeconds += std::chrono::duration<double>(Clock::now() - parseStart).count();
+        parseSeconds += ThreadSeconds() - parseStart;
         state.PauseTiming(); // releasing the records is not parsing
         sections = SP21Sections();
         state.ResumeTiming();

@@ -52,6 +52,8 @@ public:
     void OnResetWorkspace();
     void OnSearchUpdates();
     void OnPlayIntro();
+    // Plays the intro in the active project window's view; false without one.
+    bool PlayIntroInActiveView();
     void SetUILanguage(int index);
     CDocumentBase* OpenFile(const std::string& path);
     void OnFileNew();

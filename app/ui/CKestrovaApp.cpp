@@ -155,11 +155,15 @@ bool CKestrovaApp::InitInstance()
     } else {
         WriteLog(LOG_VERBOSE, "Check for new Version: disabled.");
     }
+    PlayIntroAtStart();
+    return true;
+}
+
+bool CKestrovaApp::PlayIntroAtStart()
+{
     // The intro plays in the view of a project opened at start; a plain
     // start has no view and plays nothing.
-    if (GetGlobalSettings().playIntro)
-        PlayIntroInActiveView();
-    return true;
+    return GetGlobalSettings().playIntro && PlayIntroInActiveView();
 }
 
 bool CKestrovaApp::PlayIntroInActiveView()

@@ -212,11 +212,23 @@ TEST(Shell, PlayIntroPlaysInTheActiveProjectsView)
     ASSERT_NE(window, nullptr);
     GlobalSettings& settings = GetGlobalSettings();
     const bool before = settings.playIntro;
+    CModalGuard::Instance().TakeCount();
     CModalGuard::Instance().Expect(wxID_CANCEL); // "Play Intro on next Program Startup": keep it
     SendCommand(ID_PLAY_INTRO);
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
     EXPECT_TRUE(window->View().IsIntroPlaying());
     EXPECT_EQ(settings.playIntro, before);
+
+    // At start the setting decides, with nobody asked.
+    window->View().StopIntro();
+    settings.playIntro = false;
+    EXPECT_FALSE(App().PlayIntroAtStart());
+    EXPECT_FALSE(window->View().IsIntroPlaying());
+    settings.playIntro = true;
+    EXPECT_TRUE(App().PlayIntroAtStart());
+    EXPECT_TRUE(window->View().IsIntroPlaying());
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "only the command asked";
+    settings.playIntro = before;
     CloseProject(*child);
 }
 

@@ -33,6 +33,12 @@ Slot<MessageBoxCallback>& BoxSlot()
     return *slot;
 }
 
+Slot<CaptionedMessageBoxCallback>& CaptionedBoxSlot()
+{
+    static Slot<CaptionedMessageBoxCallback>* slot = new Slot<CaptionedMessageBoxCallback>;
+    return *slot;
+}
+
 Slot<BeepCallback>& BeepSlot()
 {
     static Slot<BeepCallback>* slot = new Slot<BeepCallback>;
@@ -77,6 +83,11 @@ void SetMessageBoxCallback(MessageBoxCallback callback)
     BoxSlot().Set(std::move(callback));
 }
 
+void SetCaptionedMessageBoxCallback(CaptionedMessageBoxCallback callback)
+{
+    CaptionedBoxSlot().Set(std::move(callback));
+}
+
 void SetBeepCallback(BeepCallback callback)
 {
     BeepSlot().Set(std::move(callback));
@@ -98,6 +109,22 @@ int ShowMessageBox(const std::string& text, unsigned type)
             (*current)(text, type);
         else
             WriteLog(LogLevelOfIcon(type), "Message: " + text);
+    });
+    return DefaultMessageBoxAnswer(type);
+}
+
+int ShowMessageBox(const std::string& text, unsigned type, const std::string& caption)
+{
+    auto box = CaptionedBoxSlot().Get();
+    if (!box || caption.empty())
+        return ShowMessageBox(text, type);
+    if (IsUIThread())
+        return (*box)(text, type, caption);
+    RunOnUIThread([text, type, caption] {
+        if (auto current = CaptionedBoxSlot().Get())
+            (*current)(text, type, caption);
+        else
+            ShowMessageBox(text, type);
     });
     return DefaultMessageBoxAnswer(type);
 }

@@ -45,12 +45,22 @@ using MessageBoxCallback = std::function<int(const std::string& text, unsigned t
 // The UI's beep; `type` is the icon of the sound (0 the plain beep).
 using BeepCallback = std::function<void(unsigned type)>;
 
+// The UI's box with the caller's caption in place of the program's title.
+using CaptionedMessageBoxCallback =
+    std::function<int(const std::string& text, unsigned type, const std::string& caption)>;
+
 // Install at start-up; an empty function restores the headless default.
 void SetMessageBoxCallback(MessageBoxCallback callback);
+// A box with a caption of its own goes here when installed, else to the
+// plain box (which shows the program's title).
+void SetCaptionedMessageBoxCallback(CaptionedMessageBoxCallback callback);
 void SetBeepCallback(BeepCallback callback);
 
 // Shows a message box and returns its answer (see above for threads).
 int ShowMessageBox(const std::string& text, unsigned type = MB_OK);
+// The same with a caption of its own (an error box of an input field says
+// what kind of error it shows); an empty caption is the program's title.
+int ShowMessageBox(const std::string& text, unsigned type, const std::string& caption);
 // Rings the bell; nothing without an installed callback.
 void MessageBeep(unsigned type = 0);
 

@@ -10,11 +10,11 @@ struct SVersionEntry {
 constexpr SVersionEntry kVersionTable[] = {
     {"CompanyName", "Kestrova"},
     {"FileDescription", "Kestrova"},
-    {"FileVersion", "1.10"},
+    {"FileVersion", "1.1.0.3"},
     {"InternalName", "Kestrova"},
     {"OriginalFilename", "kestrova"},
     {"ProductName", "Kestrova"},
-    {"ProductVersion", "1.10"},
+    {"ProductVersion", "1.1.0.3"},
 };
 
 } // namespace

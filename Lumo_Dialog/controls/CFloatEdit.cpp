@@ -44,7 +44,7 @@ bool CFloatEdit::ReadValue(bool showErrors)
     }
     if (showErrors) {
         m_busy = true;
-        ShowMessageBox(FloatEditErrorText(m_state, limits), MB_OK | MB_ICONERROR);
+        ShowMessageBox(FloatEditErrorText(m_state, limits), MB_OK | MB_ICONERROR, FloatEditErrorCaption());
         m_busy = false;
         SetFocus();
         SelectAll();

@@ -3,6 +3,7 @@
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/grid/CButtonProperties.h"
 #include "Lumo_Dialog/grid/CCheckboxProperty.h"
+#include "Lumo_Dialog/grid/CColourRowProperty.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CChoiceProperties.h"
 #include "Lumo_Dialog/grid/CFileProperty.h"
@@ -238,7 +239,7 @@ wxPGProperty* CWxGridAdapter::Build(const RowDesc& desc)
         return new wxPropertyCategory(caption, name);
     case RowKind::Colour: {
         const SGridColour* c = std::get_if<SGridColour>(&desc.value);
-        return new wxColourProperty(caption, name, ToColour(c ? c->rgb : 0));
+        return new CColourRowProperty(caption, name, ToColour(c ? c->rgb : 0));
     }
     case RowKind::NumberWithUnit:
         return new CNumberWithUnitProp(caption, name, RowValueAsDouble(desc.value), desc.number);

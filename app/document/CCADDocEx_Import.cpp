@@ -8,6 +8,7 @@
 #include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/host/MessagePump.h"
+#include "Lumo_Basic/log/CProgressCancelScope.h"
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
@@ -79,7 +80,8 @@ bool ForEachSurfaceWithProgress(CGroupArray& group, ProgressMsg phase, uint32_t 
     int reported = 0;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int k = 0; k < n; ++k) {
-        if (failed.load(std::memory_order_relaxed))
+        // A failure or the user's Cancel: the remaining surfaces are skipped.
+        if (failed.load(std::memory_order_relaxed) || CProgressCancelScope::StopRequested())
             continue;
         try {
             work(*surfaces[static_cast<size_t>(k)]);
@@ -99,7 +101,7 @@ bool ForEachSurfaceWithProgress(CGroupArray& group, ProgressMsg phase, uint32_t 
         }
     }
     ReportProgress(PROGRESS_END, 0);
-    return !failed;
+    return !failed && !CProgressCancelScope::StopRequested();
 }
 
 // Meshes and wireframes of an imported entity, for display and for the
@@ -190,6 +192,9 @@ bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
         return false;
     }
     CImportingScope importing(m_importing);
+    // The working dialog's Cancel stops the import: the file is read to its
+    // end (the reader cannot stop halfway), then nothing of it is kept.
+    CProgressCancelScope cancellable;
     const std::string displayName = GetFileNameFromPath(path);
     WriteProject(FormatText(DocumentText(doc_text::kOpenFile), displayName));
 
@@ -198,6 +203,13 @@ bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
     const bool read = ImportCADFile(path, type, raw, log);
     std::unique_ptr<CGeo> result(raw);
     ShowCADFileMessages(log);
+    const auto cancelled = [&displayName] {
+        ReportProgress(PROGRESS_END, 0);
+        WriteProject("Import cancelled: " + displayName + " was not imported.");
+        return false;
+    };
+    if (CProgressCancelScope::StopRequested())
+        return cancelled();
     if (!read || !result)
         return false;
     WriteProject(FormatText(DocumentText(doc_text::kReadingDone), displayName));
@@ -209,6 +221,8 @@ bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
     // Meshes are built on the new entity alone: a failure leaves no half-meshed
     // geometry in the project.
     if (!BuildDisplayData(*result)) {
+        if (CProgressCancelScope::StopRequested())
+            return cancelled();
         WriteProject("Meshing failed: " + displayName + " was not imported.");
         return false;
     }

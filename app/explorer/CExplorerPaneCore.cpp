@@ -83,6 +83,11 @@ void CExplorerPaneCore::RemoveDocument(std::int32_t documentId)
     SSelectionIdent ident;
     ident.kind = ENTRY_DOCUMENT;
     ident.documentId = static_cast<std::uint32_t>(documentId);
+    // The page of one of the project's objects goes with the project: its
+    // rows would edit nothing and name what is no longer there.
+    if (m_pages)
+        if (const SSelectionIdent* shown = m_pages->GetShownIdent(); shown && shown->documentId == ident.documentId)
+            m_pages->ClearPage();
     for (auto& entry : m_topLevel)
         if (entry->GetIdent().kind == ENTRY_DOCUMENT && entry->GetIdent().documentId == ident.documentId) {
             RemoveTopLevel(entry.get());
@@ -261,9 +266,11 @@ bool CExplorerPaneCore::SelectIdent(const SSelectionIdent& ident)
     CProjectExplorerEntry* entry = FindEntry(ident);
     if (!entry)
         return false;
+    // The view first: a view that changes its page takes down the page of
+    // what it showed before, which must not be the page installed here.
+    entry->Activate();
     entry->OnSelect(0);
     SetCaret(entry);
-    entry->Activate();
     Invalidate();
     return true;
 }

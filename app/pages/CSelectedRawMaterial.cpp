@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -87,8 +88,7 @@ void CSelectedRawMaterial::Fill(IPropertyGrid& grid)
         return;
     const CAusgangsmaterial& material = *plan.Plan()->rawMaterial;
     const SRawMaterialData& v = material.values;
-    const CWalzprodukt* first = plan.Plan()->GetProduct(0);
-    const double lengthCold = (first ? first->GetTotalLength() : 0.0) / (1.0 + v.expansion - v.cooling);
+    const SDerived derived = Derive(*plan.Plan());
 
     const auto number = [&](uint32_t caption, uint32_t description, double value, uint32_t unit, uint64_t id,
                             double minimum, double maximum, IGridRow* parent) {
@@ -115,13 +115,10 @@ void CSelectedRawMaterial::Fill(IPropertyGrid& grid)
     precision(number(31676, 30397, v.cooling * 100.0, 31842, RowContraction, -DBL_MAX, DBL_MAX, dims), 2,
               0.01);
     number(31426, 30259, v.density, 31838, RowDensity, -DBL_MAX, DBL_MAX, dims);
-    const double areaCold = AreaAt(material, CAusgangsmaterial::StageHotAtRoom);
-    const double areaWarm = AreaAt(material, CAusgangsmaterial::StageHot);
-    number(31613, 30335, areaCold, 31840, RowAreaCold, -DBL_MAX, DBL_MAX, dims)->Enable(false);
-    number(31614, 30336, areaWarm, 31840, RowAreaWarm, -DBL_MAX, DBL_MAX, dims)->Enable(false);
-    number(31615, 30337, lengthCold, 31839, RowLengthCold, -DBL_MAX, DBL_MAX, dims)->Enable(false);
-    number(31616, 30338, (1.0 + v.expansion) * lengthCold, 31839, RowLengthWarm, -DBL_MAX, DBL_MAX, dims)
-        ->Enable(false);
+    number(31613, 30335, derived.areaCold, 31840, RowAreaCold, -DBL_MAX, DBL_MAX, dims)->Enable(false);
+    number(31614, 30336, derived.areaWarm, 31840, RowAreaWarm, -DBL_MAX, DBL_MAX, dims)->Enable(false);
+    number(31615, 30337, derived.lengthCold, 31839, RowLengthCold, -DBL_MAX, DBL_MAX, dims)->Enable(false);
+    number(31616, 30338, derived.lengthWarm, 31839, RowLengthWarm, -DBL_MAX, DBL_MAX, dims)->Enable(false);
 
     IGridRow* effective = CreateGroupProperty(grid, 30111, nullptr);
     std::vector<SGridOption> options;
@@ -132,7 +129,7 @@ void CSelectedRawMaterial::Fill(IPropertyGrid& grid)
     classes->SetEditable(false); // a choice among the classes, no free text
     IGridRow* factor = number(31315, 30147, v.effective, 31835, RowFactor, 0.8, 1.0, effective);
     precision(factor, 3, 0.001);
-    IGridRow* weight = number(31316, 30148, WeightPerMetre(material), 31837, RowWeightPerMetre, -DBL_MAX,
+    IGridRow* weight = number(31316, 30148, derived.weightPerMetre, 31837, RowWeightPerMetre, -DBL_MAX,
                               DBL_MAX, effective);
     precision(weight, 3, 0.1);
     weight->Enable(false);
@@ -232,15 +229,39 @@ int CSelectedRawMaterial::ApplyRow(IGridRow& row)
     if (kind == kKindType)
         ShowTypeRows(copy.type, copy.effective);
     plan.Release();
-    UpdateWeightPerMetre();
+    UpdateDerivedRows();
     return 0;
 }
 
-void CSelectedRawMaterial::UpdateWeightPerMetre()
+CSelectedRawMaterial::SDerived CSelectedRawMaterial::Derive(const CKaliberplan& plan)
 {
+    const CAusgangsmaterial& material = *plan.rawMaterial;
+    const SRawMaterialData& v = material.values;
+    const CWalzprodukt* first = plan.GetProduct(0);
+    SDerived d;
+    d.areaCold = AreaAt(material, CAusgangsmaterial::StageHotAtRoom);
+    d.areaWarm = AreaAt(material, CAusgangsmaterial::StageHot);
+    d.lengthCold = (first ? first->GetTotalLength() : 0.0) / (1.0 + v.expansion - v.cooling);
+    d.lengthWarm = (1.0 + v.expansion) * d.lengthCold;
+    d.weightPerMetre = WeightPerMetre(material);
+    return d;
+}
+
+void CSelectedRawMaterial::UpdateDerivedRows()
+{
+    // Every value shown that follows from the edited one: a page that
+    // showed a new weight beside the old areas and lengths would contradict
+    // itself.
     CLockedPlan plan(static_cast<int32_t>(GetIdent().documentId));
     if (!plan || !plan.Plan()->rawMaterial)
         return;
-    if (IGridRow* row = Row(RowWeightPerMetre))
-        row->SetValue(WeightPerMetre(*plan.Plan()->rawMaterial));
+    const SDerived d = Derive(*plan.Plan());
+    const std::pair<std::uint64_t, double> rows[] = {{RowAreaCold, d.areaCold},
+                                                     {RowAreaWarm, d.areaWarm},
+                                                     {RowLengthCold, d.lengthCold},
+                                                     {RowLengthWarm, d.lengthWarm},
+                                                     {RowWeightPerMetre, d.weightPerMetre}};
+    for (const auto& [id, value] : rows)
+        if (IGridRow* row = Row(id))
+            row->SetValue(value);
 }

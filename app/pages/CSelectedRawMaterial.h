@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class CKaliberplan;
 struct SRawMaterialData;
 
 class CSelectedRawMaterial : public CSelectedObject {
@@ -41,5 +42,14 @@ class CSelectedRawMaterial : public CSelectedObject {
     // The text of the weight class row for a section type and factor.
     static std::string WeightClassText(std::int32_t type, double factor);
     void ShowTypeRows(std::int32_t type, double factor);
-    void UpdateWeightPerMetre();
+    // The values the page shows but does not edit.
+    struct SDerived {
+        double areaCold = 0.0;
+        double areaWarm = 0.0;
+        double lengthCold = 0.0;
+        double lengthWarm = 0.0;
+        double weightPerMetre = 0.0;
+    };
+    static SDerived Derive(const CKaliberplan& plan);
+    void UpdateDerivedRows();
 };

@@ -56,11 +56,19 @@ CDlgAbout::CDlgAbout(wxWindow* parent) : wxDialog(parent, wxID_ANY, "About Kestr
     sizer->Add(m_version, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, FromDIP(12));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kIdAddress, "Address"), 0, wxRIGHT, FromDIP(6));
+    auto* address = new wxButton(this, kIdAddress, "Address");
+    buttons->Add(address, 0, wxRIGHT, FromDIP(6));
     buttons->Add(new wxButton(this, kIdAuthors, "Authors"), 0, wxRIGHT, FromDIP(24));
-    buttons->Add(new wxButton(this, wxID_OK), 0);
+    auto* ok = new wxButton(this, wxID_OK);
+    buttons->Add(ok, 0);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(12));
     SetSizerAndFit(sizer);
+    // Return closes the box: OK is the default button and holds the focus
+    // from the start (the first button in the tab order would take Return
+    // to "Address").
+    ok->MoveBeforeInTabOrder(address);
+    ok->SetDefault();
+    ok->SetFocus();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         CDlgMessage(this, "Kestrova\nRoll pass design for reduce rolling.", {{"OK", 0}}).ShowModal();

@@ -7,15 +7,25 @@
 
 #include <wx/panel.h>
 
+#include <memory>
+
 class CExplorerPaneCore;
 class CExplorerTreeWindow;
 class IExplorerPageHost;
 class IGeoClipboard;
+struct SExplorerFeatures;
+struct SFeatureSwitches;
 
 class CExplorerPanel : public wxPanel {
 public:
     // Makes the default entries ("Global settings", "Profiles") at once.
+    // Without a clipboard of the caller's, copied geometry goes to the
+    // desktop's clipboard.
     CExplorerPanel(wxWindow* parent, IExplorerPageHost* pages, IGeoClipboard* clipboard = nullptr);
+    ~CExplorerPanel() override;
+
+    // What the program's feature switches enable of the explorer's entries.
+    static void CopyFeatureSwitches(const SFeatureSwitches& from, SExplorerFeatures& to);
 
     CExplorerTreeWindow& GetTreeWindow() { return *m_tree; }
     CExplorerPaneCore& GetCore();
@@ -23,5 +33,7 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
 
+    // Ours when the caller gave none; the tree goes first (destructor).
+    std::unique_ptr<IGeoClipboard> m_systemClipboard;
     CExplorerTreeWindow* m_tree = nullptr;
 };

@@ -155,8 +155,22 @@ bool CKestrovaApp::InitInstance()
     } else {
         WriteLog(LOG_VERBOSE, "Check for new Version: disabled.");
     }
-    // The intro needs an active view, which a plain start never has.
+    PlayIntroAtStart();
     return true;
+}
+
+bool CKestrovaApp::PlayIntroAtStart()
+{
+    // The intro plays in the view of a project opened at start; a plain
+    // start has no view and plays nothing.
+    return GetGlobalSettings().playIntro && PlayIntroInActiveView();
+}
+
+bool CKestrovaApp::PlayIntroInActiveView()
+{
+    CChildFrame* child = m_frame ? m_frame->GetActiveChild() : nullptr;
+    auto* view = child ? dynamic_cast<CCADViewWindow*>(child->GetViewWindow()) : nullptr;
+    return view && view->PlayIntro();
 }
 
 bool CKestrovaApp::CreateMainFrame()
@@ -415,9 +429,7 @@ void CKestrovaApp::OnPlayIntro()
     const bool before = settings.playIntro;
     // The intro plays in the active project's view, behind the question
     // below: the view's timer keeps it running while the question waits.
-    if (CChildFrame* child = m_frame ? m_frame->GetActiveChild() : nullptr)
-        if (auto* view = dynamic_cast<CCADViewWindow*>(child->GetViewWindow()))
-            view->PlayIntro();
+    PlayIntroInActiveView();
     switch (ShowMessageBox("Play Intro on next Program Startup", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
         settings.playIntro = true;

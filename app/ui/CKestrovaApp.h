@@ -52,6 +52,10 @@ public:
     void OnResetWorkspace();
     void OnSearchUpdates();
     void OnPlayIntro();
+    // Plays the intro in the active project window's view; false without one.
+    bool PlayIntroInActiveView();
+    // The last start-up step: the intro, when the setting "play_intro" asks for it.
+    bool PlayIntroAtStart();
     void SetUILanguage(int index);
     CDocumentBase* OpenFile(const std::string& path);
     void OnFileNew();

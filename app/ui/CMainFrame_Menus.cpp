@@ -2,6 +2,7 @@
 
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/COutputWnd.h"
+#include "app/ui/CPrintSetup.h"
 #include "app/ui/CPropertiesWnd.h"
 #include "app/ui/WxToolbars.h"
 
@@ -57,10 +58,12 @@ constexpr SPageItem kPages[] = {{20350, "&CAD Geometry"},       {20359, "&Inform
                                 {20351, "&Mass Distribution"},  {20358, "&Drawing Sheet"}, {20353, "Di&gitising"}};
 
 // Commands of the View menu's "Toolbars and Docking Windows": one per
-// toolbar, then explorer, properties and output.
-constexpr int kFirstBarToggle = CommandId(59392);
-constexpr int kFirstPaneToggle = kFirstBarToggle + 4;
+// toolbar, then explorer, properties and output. They follow the Status
+// Bar's 59393, never sharing its number (a shared one made the status bar's
+// tick follow a toolbar).
 constexpr int kStatusBarToggle = CommandId(59393);
+constexpr int kFirstBarToggle = CommandId(59400);
+constexpr int kFirstPaneToggle = kFirstBarToggle + 4;
 constexpr int kCaptionBar = 32106;
 constexpr int kShowExplorer = 32112;
 constexpr int kShowProperties = 2220;
@@ -238,7 +241,7 @@ void CMainFrame::BindFrameCommands()
     t.Add(ID_APP_EXIT, [this](int) { Close(); });
     t.Add(kNoOperation, [](int) {});
     t.Add(kHelp, [](int) {});
-    t.Add(kPrintSetup, [](int) {});
+    t.Add(kPrintSetup, [this](int) { CPrintSetup::Instance().ShowDialog(this); });
     t.Add(ID_OPEN_DOWNLOAD_PAGE, [this](int) { OnOpenDownloadPage(); });
     t.Add(ID_DONT_CHECK_UPDATES, [this](int) { OnDontCheckUpdates(); });
     t.Add(20600, 20610, [this](int id) { SetApplicationLook(id); });

@@ -18,6 +18,11 @@ CWxFilePrompt g_filePrompt;
 
 int ShowWxMessageBox(const std::string& text, unsigned type)
 {
+    return ShowWxMessageBox(text, type, GetProductTitle());
+}
+
+int ShowWxMessageBox(const std::string& text, unsigned type, const std::string& caption)
+{
     const unsigned buttons = type & 0x0F;
     const unsigned icon = type & 0xF0;
     const bool secondDefault = (type & 0xF00) == MB_DEFBUTTON2;
@@ -55,7 +60,7 @@ int ShowWxMessageBox(const std::string& text, unsigned type)
         break;
     }
     wxMessageDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(text),
-                           wxString::FromUTF8(GetProductTitle()), style);
+                           wxString::FromUTF8(caption), style);
     if (buttons == MB_RETRYCANCEL)
         dialog.SetOKLabel("&Retry");
     if (buttons == MB_ABORTRETRYIGNORE)
@@ -80,7 +85,10 @@ int ShowWxMessageBox(const std::string& text, unsigned type)
 
 void InstallWxHostHooks(CCADApp& app)
 {
-    SetMessageBoxCallback(ShowWxMessageBox);
+    SetMessageBoxCallback([](const std::string& text, unsigned type) { return ShowWxMessageBox(text, type); });
+    SetCaptionedMessageBoxCallback([](const std::string& text, unsigned type, const std::string& caption) {
+        return ShowWxMessageBox(text, type, caption);
+    });
     SetBeepCallback([](unsigned) { wxBell(); });
     SetMessagePumpCallback([&app] { return app.PumpWaitingMessages(); });
     SetFilePrompt(&g_filePrompt);
@@ -89,6 +97,7 @@ void InstallWxHostHooks(CCADApp& app)
 void RemoveWxHostHooks()
 {
     SetMessageBoxCallback({});
+    SetCaptionedMessageBoxCallback({});
     SetBeepCallback({});
     SetMessagePumpCallback({});
     SetFilePrompt(nullptr);

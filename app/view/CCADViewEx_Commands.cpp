@@ -238,7 +238,8 @@ SCommandState CCADViewEx::OnUpdateCommand(int id) const
         const auto row = table.find(GetIsoColorSettings().isoMode);
         s.checked = row != table.end() && row->second.command == id;
     } else if (id >= CMD_DIAGRAM_TOOL_FIRST && id <= CMD_DIAGRAM_TOOL_LAST) {
-        s.enabled = id != 20660 && m_viewMode.mode == VIEWMODE_DIAGRAM;
+        // Every tool of the diagram, "Delete labels of this curve" too.
+        s.enabled = m_viewMode.mode == VIEWMODE_DIAGRAM;
     } else if (id >= CMD_VIEW2D_FIRST && id <= CMD_VIEW2D_LAST) {
         const bool e = m_viewMode.mode == VIEWMODE_SHEET || m_show2D;
         if (id >= 33178 && id <= 33182) {

@@ -416,7 +416,14 @@ void CCADViewEx::DrawInfoPage(const SInterface&)
     // Measured, then laid out: the rows one below the other.
     page.Measure(g, DrawContext2D{});
     page.UpdateLayout(g);
-    m_infoHeight = static_cast<int>(page.GetSize().height);
+    // The scroll range: the page's height with every row's own margins
+    // (the container leaves them out) and its own, and 10 pixels more, so
+    // that the last row can be scrolled fully into the window.
+    double bottom = page.GetSize().height;
+    for (const C2DContainer::SChild& child : page.Children())
+        bottom = std::max(bottom, child.widget->m_position.y + child.widget->m_marginTop +
+                                      child.widget->GetSize().height + child.widget->m_marginBottom);
+    m_infoHeight = static_cast<int>(bottom + page.m_marginTop + page.m_marginBottom) + 10;
     m_infoScroll = std::clamp(m_infoScroll, 0, std::max(m_infoHeight - m_overlay.GetHeight(), 0));
     g.TranslateTransform(0.0f, float(-m_infoScroll));
     page.Draw(g, DrawContext2D{});

@@ -92,6 +92,7 @@ TEST_F(Controls, FloatEditOutOfRangeTellsTheLimitOnceAndKeepsTheValue)
     ++expectedBoxes;
     EXPECT_FALSE(edit->ReadValue(true));
     EXPECT_EQ(gridtest::LastBoxText(), "Value must be smaller than 1000.");
+    EXPECT_EQ(gridtest::LastBoxCaption(), "Input Error");
     EXPECT_EQ(edit->Value(), 3.0);
     EXPECT_FALSE(edit->ReadValue(false));
 }

@@ -17,6 +17,7 @@ namespace {
 int g_boxes = 0;
 int g_expectedBoxes = 0;
 std::string g_lastBox;
+std::string g_lastCaption;
 
 // Any modal dialog fails the test and is cancelled at once.
 class CFailOnModal : public wxModalDialogHook {
@@ -54,6 +55,11 @@ void ExpectBox()
 const std::string& LastBoxText()
 {
     return g_lastBox;
+}
+
+const std::string& LastBoxCaption()
+{
+    return g_lastCaption;
 }
 
 int TakeBoxes()
@@ -145,17 +151,21 @@ int main(int argc, char** argv)
     gridtest::CFailOnModal guard;
     guard.Register();
     // A message box asked through the foundation fails the test just so.
-    SetMessageBoxCallback([](const std::string& text, unsigned type) {
+    const auto box = [](const std::string& text, unsigned type, const std::string& caption) {
         ++gridtest::g_boxes;
         gridtest::g_lastBox = text;
+        gridtest::g_lastCaption = caption;
         if (gridtest::g_expectedBoxes > 0)
             --gridtest::g_expectedBoxes;
         else
             ADD_FAILURE() << "unexpected message box: " << text;
         return DefaultMessageBoxAnswer(type);
-    });
+    };
+    SetMessageBoxCallback([box](const std::string& text, unsigned type) { return box(text, type, std::string()); });
+    SetCaptionedMessageBoxCallback(box);
     const int result = RUN_ALL_TESTS();
     SetMessageBoxCallback({});
+    SetCaptionedMessageBoxCallback({});
     guard.Unregister();
     wxTheApp->OnExit();
     wxEntryCleanup();

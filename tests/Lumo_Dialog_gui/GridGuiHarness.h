@@ -50,5 +50,7 @@ int TakeBoxes();
 // its text is kept.
 void ExpectBox();
 const std::string& LastBoxText();
+// The caption the last box asked for; empty for the program's title.
+const std::string& LastBoxCaption();
 
 } // namespace gridtest

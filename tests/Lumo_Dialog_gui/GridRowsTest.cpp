@@ -505,3 +505,26 @@ TEST_F(GridRows, TypedKeysAndEnterCommitOnce)
     EXPECT_EQ(window.TakeCommits(), 1);
     EXPECT_EQ(row->ValueText(), "8.2 mm");
 }
+
+TEST_F(GridRows, ColourRowKeepsItsColourForATextThatIsNoColour)
+{
+    constexpr std::uint32_t kStart = 0x204080; // red 0x80, green 0x40, blue 0x20
+    IGridRow* row = CreateColorProperty(grid(), 64002, 0, kStart, 12, nullptr);
+    wxPGProperty* property = window.Adapter().PropertyOf(*row);
+    ASSERT_NE(property, nullptr);
+    const struct {
+        const char* text;
+        std::uint32_t rgb; // the row's colour afterwards
+    } cases[] = {
+        {"(300,-1,abc)", kStart}, {"(10,20)", kStart}, {"bluish", kStart}, {"", kStart},
+        {"(10,20,30)", 10u | 20u << 8 | 30u << 16}, {"(256,0,0)", 10u | 20u << 8 | 30u << 16},
+        {"rgb(1, 2, 3)", 1u | 2u << 8 | 3u << 16},
+    };
+    for (const auto& c : cases) {
+        window.Grid().SetPropertyValueString(property, wxString::FromUTF8(c.text));
+        const RowValue value = row->Value();
+        const SGridColour* colour = std::get_if<SGridColour>(&value);
+        ASSERT_NE(colour, nullptr) << c.text;
+        EXPECT_EQ(colour->rgb, c.rgb) << '"' << c.text << '"';
+    }
+}

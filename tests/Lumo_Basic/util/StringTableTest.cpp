@@ -73,7 +73,7 @@ TEST(UILanguage, NamesListsAndRefusal)
 
 TEST(VersionInfo, OwnTable)
 {
-    EXPECT_EQ(GetVersionInfoString("ProductVersion"), "1.10");
+    EXPECT_EQ(GetVersionInfoString("ProductVersion"), "1.1.0.3");
     EXPECT_EQ(GetVersionInfoString("ProductName"), "Kestrova");
     EXPECT_EQ(GetVersionInfoString("NoSuchKey"), "");
     EXPECT_TRUE(IsWindows7OrGreater());

@@ -7,6 +7,8 @@
 #include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/host/MessagePump.h"
+#include "Lumo_Basic/log/CProgressCancelScope.h"
+#include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
 #include "Lumo_Techno/massdis/CurveTextFile.h"
@@ -165,6 +167,41 @@ TEST_F(DocumentCommands, ImportOfARealFileCountsMeshesAndReplacesOrNestsTheGeome
     ASSERT_EQ(assembly->GetSize(), 2);
     EXPECT_EQ(assembly->GetName(), "Assembly");
     EXPECT_EQ(assembly->GetMembers()[0], first);
+}
+
+TEST_F(DocumentCommands, ACancelledImportKeepsNothingOfTheFile)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ImportCAD(kRod, 0, true));
+    CGroupArray* before = doc->GetGeometry();
+    const int trianglesBefore = before->CountActiveTriangles();
+    // The working dialog's Cancel, pressed while the file is read, while its
+    // surfaces are meshed, or while their wireframes are made.
+    const struct {
+        const std::string& file;
+        ProgressMsg pressedAt;
+    } cases[] = {{kBar, PROGRESS_PHASE_LOADCAD},
+                 {kRod, PROGRESS_PHASE_TRIANGULATION},
+                 {kRod, PROGRESS_PHASE_WIREFRAME}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressedAt);
+        const ProgressValueCallback previous = SetProgressValueCallback([&c](ProgressMsg code, int) {
+            if (code == c.pressedAt)
+                CProgressCancelScope::RequestStop();
+            return true;
+        });
+        EXPECT_FALSE(doc->ImportCAD(c.file, 0, false));
+        SetProgressValueCallback(previous);
+        EXPECT_EQ(doc->GetGeometry(), before) << "no assembly with half an import in it";
+        EXPECT_EQ(doc->GetGeometry()->CountActiveTriangles(), trianglesBefore);
+        EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Import cancelled: " + fs::path(c.file).filename().string() +
+                                                            " was not imported."));
+        EXPECT_FALSE(CProgressCancelScope::IsActive());
+    }
+    // Without a press the next import goes through.
+    ASSERT_TRUE(doc->ImportCAD(kBar, 0, false));
+    EXPECT_EQ(doc->GetGeometry()->GetName(), "Assembly");
 }
 
 TEST_F(DocumentCommands, TheImportPromptAsksWhetherToReplaceTheGeometry)

@@ -151,7 +151,7 @@ TEST_F(ProjectFile, ASavedProjectReopensNodeByNodeInEitherForm)
         const CArchiveNode& header = *root.GetChild("header");
         EXPECT_EQ(header.GetString("identification"), "KT");
         EXPECT_EQ(header.GetString("software"), "Kestrova");
-        EXPECT_EQ(header.GetString("ProductVersion"), "1.10");
+        EXPECT_EQ(header.GetString("ProductVersion"), "1.1.0.3");
         EXPECT_FALSE(header.GetString("copyright").empty());
         EXPECT_EQ(header.GetString("projectname"), path);
         EXPECT_GE(header.GetTime("createtime", 0), before - 60); // the text form keeps minutes

@@ -84,6 +84,7 @@ TEST_F(RawMaterialPage, EachEditReachesThePlanWithItsEvent)
         {Page::RowDensity, "7800", [](const SRawMaterialData& v) { return v.density; }, 7800.0, 48},
     };
     ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    const std::string areaBefore = Text(Page::RowAreaCold);
     const int doc = m_doc->GetDocumentId();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -98,6 +99,19 @@ TEST_F(RawMaterialPage, EachEditReachesThePlanWithItsEvent)
     // The weight per metre follows the new size and density.
     EXPECT_NEAR(RowValueAsDouble(Row(Page::RowWeightPerMetre).Value()),
                 std::numbers::pi / 4.0 * 60.0 * 60.0 * 7800.0 * 1e-6, 1e-9);
+    // So do the areas and the billet lengths, without rebuilding the page:
+    // every derived row shows what a page built now would show.
+    const std::uint64_t derived[] = {Page::RowAreaCold, Page::RowAreaWarm, Page::RowLengthCold,
+                                     Page::RowLengthWarm, Page::RowWeightPerMetre};
+    std::vector<std::string> shown;
+    for (std::uint64_t id : derived)
+        shown.push_back(Text(id));
+    std::unique_ptr<IPropertyPage> none;
+    m_pane->SetSelectedObject(none);
+    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], Text(derived[i])) << derived[i];
+    EXPECT_NE(shown[0], areaBefore) << "the bar is no longer the one of 50 mm";
 }
 
 TEST_F(RawMaterialPage, TheTypeDecidesTheSizeRowAndTheWeightClass)

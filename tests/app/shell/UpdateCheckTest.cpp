@@ -5,9 +5,11 @@
 #include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/strings/VersionInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -36,6 +38,22 @@ TEST(UpdateCheck, VersionsCompareAsWholeStrings)
         SCOPED_TRACE(c.latest);
         EXPECT_EQ(IsNewerVersion(c.current, c.latest), c.newer);
     }
+}
+
+TEST(UpdateCheck, TheProgramsOwnVersionIsTheFourPartOneTheServerPublishes)
+{
+    // The maker publishes "major.minor.release.build"; the program's
+    // version must be written the same way for the text comparison to mean
+    // anything.
+    const std::string own = GetVersionInfoString("ProductVersion");
+    EXPECT_EQ(std::count(own.begin(), own.end(), '.'), 3) << own;
+    const struct {
+        const char* latest;
+        bool newer;
+    } cases[] = {{"1.1.0.4", true}, {"1.1.1.0", true}, {"1.2.0.0", true},
+                 {"1.1.0.3", false}, {"1.1.0.2", false}, {"1.0.9.9", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNewerVersion(own, c.latest), c.newer) << c.latest;
 }
 
 TEST(UpdateCheck, AddressAndShownText)

@@ -3,7 +3,10 @@
 #include "app/ui/CDlgWorking.h"
 #include "app/ui/CWorkingProgress.h"
 
+#include "Lumo_Basic/log/CProgressCancelScope.h"
 #include "Lumo_Basic/log/Progress.h"
+
+#include <wx/button.h>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,34 @@ TEST(WorkingDialog, FollowsProgressPostedFromEightThreads)
     std::thread([] { ReportProgress(PROGRESS_END, 0); }).join();
     EXPECT_TRUE(PumpUntil([&progress] { return progress.GetWindow() == nullptr; }));
     EXPECT_FALSE(ReportProgressText(PROGRESS_CAPTION, "gone"));
+}
+
+TEST(WorkingDialog, CancelIsLiveWhileTheOperationCanStopAndAsksItToStop)
+{
+    CWorkingProgress& progress = CWorkingProgress::Instance();
+    const auto cancelButton = [&progress] {
+        return progress.GetWindow() ? dynamic_cast<wxButton*>(progress.GetWindow()->FindWindow(wxID_CANCEL)) : nullptr;
+    };
+    ASSERT_TRUE(ReportProgress(PROGRESS_PHASE_TRIANGULATION, 100));
+    ASSERT_NE(cancelButton(), nullptr);
+    EXPECT_FALSE(cancelButton()->IsEnabled()) << "nothing that can be stopped runs";
+    {
+        CProgressCancelScope import;
+        ASSERT_TRUE(ReportProgress(PROGRESS_POS, 10));
+        ASSERT_TRUE(PumpUntil([&] { return cancelButton()->IsEnabled(); }));
+        // The user's click.
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(cancelButton());
+        cancelButton()->GetEventHandler()->ProcessEvent(click);
+        EXPECT_TRUE(CProgressCancelScope::StopRequested());
+        EXPECT_FALSE(cancelButton()->IsEnabled()) << "asked once";
+        EXPECT_TRUE(progress.GetWindow()->IsShown()) << "the dialog stays until the operation has stopped";
+        ReportProgress(PROGRESS_POS, 20);
+        EXPECT_FALSE(cancelButton()->IsEnabled());
+    }
+    EXPECT_FALSE(CProgressCancelScope::StopRequested()) << "the next operation starts afresh";
+    ReportProgress(PROGRESS_END, 0);
+    EXPECT_TRUE(PumpUntil([&progress] { return progress.GetWindow() == nullptr; }));
 }
 
 } // namespace

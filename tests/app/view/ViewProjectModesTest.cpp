@@ -69,7 +69,11 @@ TEST_F(ProjectView, TheDiagramModeDrawsThePageAndTheWheelZoomsIt)
     ASSERT_TRUE(Frame());
     EXPECT_NE(view->ReadFramePixels(), before);
     EXPECT_FALSE(view->OnUpdateCommand(20504).enabled) << "no geometry selection in the diagram";
-    EXPECT_TRUE(view->OnUpdateCommand(20655).enabled);
+    // Every tool of the drop-down can be chosen, the label eraser too.
+    for (int id = 20655; id <= 20660; ++id)
+        EXPECT_TRUE(view->OnUpdateCommand(id).enabled) << id;
+    view->OnCommand(20660);
+    EXPECT_EQ(view->GetActiveTool(), 6) << "Delete labels of this curve";
     view->OnCommand(20657);
     EXPECT_EQ(view->GetActiveTool(), 3);
     EXPECT_EQ(view->CursorId(), 546);
@@ -166,6 +170,18 @@ TEST_F(ProjectView, TheInformationPageShowsThePlanReportAndScrolls)
     EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow);
     view->OnKeyDown(ViewKey::PageDown);
     EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow) << "kept within the page";
+    {
+        // At the end the report's last row stands whole in the window, with
+        // white paper below it: nothing is cut off at the bottom edge.
+        ASSERT_TRUE(Frame());
+        int inkAtBottom = 0;
+        for (int y = kLow - 10; y < kLow; ++y)
+            for (int x = 0; x < host.width; ++x) {
+                const ARGB c = PixelAt(x, y);
+                inkAtBottom += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 600;
+            }
+        EXPECT_EQ(inkAtBottom, 0) << "the bottom 10 pixel rows are paper";
+    }
     view->OnMouseWheel(0, 120, {10, 10});
     EXPECT_EQ(view->GetInfoScroll(), view->GetInfoHeight() - kLow - line);
     view->OnKeyDown(ViewKey::Home);

@@ -1,0 +1,258 @@
+// The panes and the shell commands as the user meets them in the main frame:
+// explorer clicks and the properties pane, the View menu's Status Bar, File >
+// Print Setup, Help > Play Intro and the about box.
+
+#include "tests/support/WxTestApp.h"
+
+#include "app/document/CCADDocEx.h"
+#include "app/explorer/CExplorerPaneCore.h"
+#include "app/explorer/ExplorerIdent.h"
+#include "app/shell/AppCommands.h"
+#include "app/ui/CADViewFactory.h"
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CDlgAbout.h"
+#include "app/ui/CExplorerPanel.h"
+#include "app/ui/CKestrovaApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CPrintSetup.h"
+#include "app/ui/CPropertiesWnd.h"
+#include "app/ui/Clipboard.h"
+#include "app/view/CCADViewEx.h"
+#include "app/view/ViewModes.h"
+
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Dialog/api/IPropertyGrid.h"
+#include "Lumo_Basic/settings/SettingsSections.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibar.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+using namespace wxtest;
+
+namespace {
+
+CMainFrame& Frame()
+{
+    return *App().GetFrame();
+}
+
+void SendCommand(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    Frame().GetEventHandler()->ProcessEvent(command);
+    Pump();
+}
+
+// A new project whose window shows the CAD view (the other window tests
+// keep the placeholder).
+CChildFrame* NewProjectWithView()
+{
+    InstallCADViewFactory();
+    App().OnFileNew();
+    CChildFrame::SetViewFactory({});
+    CChildFrame* child = Frame().GetActiveChild();
+    if (child)
+        Pump(); // the view's first mode
+    return child;
+}
+
+CCADViewWindow* ViewOf(CChildFrame* child)
+{
+    return child ? dynamic_cast<CCADViewWindow*>(child->GetViewWindow()) : nullptr;
+}
+
+void CloseProject(CChildFrame& child)
+{
+    if (child.GetDocument()->IsModified())
+        CModalGuard::Instance().Expect(wxID_NO);
+    Frame().RequestClose(child);
+    Pump();
+}
+
+// The project's entry of that kind.
+CProjectExplorerEntry* EntryOf(std::uint32_t kind, std::uint32_t documentId)
+{
+    for (CProjectExplorerEntry* e : Frame().GetExplorer()->GetCore().ListEntries())
+        if (e->GetIdent().kind == kind && e->GetIdent().documentId == documentId)
+            return e;
+    return nullptr;
+}
+
+const IPropertyPage* ShownPage()
+{
+    return Frame().GetPropertiesPane()->GetCore().GetPage();
+}
+
+TEST(Panes, AClickThatSwitchesTheViewPageShowsTheEntrysPageAndAClosedProjectTakesItAway)
+{
+    CChildFrame* child = NewProjectWithView();
+    CCADViewWindow* window = ViewOf(child);
+    ASSERT_NE(window, nullptr);
+    auto* doc = dynamic_cast<CCADDocEx*>(child->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    const auto documentId = static_cast<std::uint32_t>(doc->GetDocumentId());
+    ASSERT_TRUE(PumpUntil([&] { return EntryOf(ENTRY_RAW_MATERIAL, documentId) != nullptr; }));
+    window->View().OnCommand(20350); // the CAD page: the raw material shows on the plan's page
+    ASSERT_EQ(window->View().GetViewMode(), VIEWMODE_CAD);
+
+    CExplorerPaneCore& explorer = Frame().GetExplorer()->GetCore();
+    explorer.Click(EntryOf(ENTRY_RAW_MATERIAL, documentId), false);
+    EXPECT_EQ(window->View().GetViewMode(), VIEWMODE_PLAN) << "the click brings the plan's page";
+    ASSERT_NE(ShownPage(), nullptr) << "one click shows the page, also when the view changed its page";
+    EXPECT_EQ(ShownPage()->GetIdent().kind, static_cast<std::uint32_t>(ENTRY_RAW_MATERIAL));
+    EXPECT_EQ(ShownPage()->GetIdent().documentId, documentId);
+
+    // The project closes: its page goes with it; a settings page would stay.
+    CloseProject(*child);
+    EXPECT_EQ(ShownPage(), nullptr);
+    EXPECT_EQ(Frame().GetPropertiesPane()->GetPropertyGrid()->TopCount(), 0u) << "no rows left to edit";
+}
+
+TEST(Panes, DraftOptionsAreListedUnderGlobalSettingsAndShowTheSketcherPage)
+{
+    CExplorerPaneCore& explorer = Frame().GetExplorer()->GetCore();
+    CProjectExplorerEntry* draft = EntryOf(ENTRY_DRAFT_OPTIONS, 0);
+    ASSERT_NE(draft, nullptr) << "start-up switches the sketcher settings on";
+    EXPECT_EQ(draft->GetText(), "Draft options");
+    ASSERT_NE(draft->GetParent(), nullptr);
+    EXPECT_EQ(draft->GetParent()->GetIdent().kind, static_cast<std::uint32_t>(ENTRY_GLOBAL_SETTINGS));
+    explorer.Click(draft, false);
+    ASSERT_NE(ShownPage(), nullptr);
+    EXPECT_EQ(ShownPage()->GetIdent().kind, static_cast<std::uint32_t>(ENTRY_DRAFT_OPTIONS));
+    EXPECT_GT(Frame().GetPropertiesPane()->GetPropertyGrid()->TopCount(), 0u);
+    std::unique_ptr<IPropertyPage> none;
+    Frame().SetSelectedObject(none);
+}
+
+TEST(Panes, TheExplorersGeometryIdsTravelThroughTheDesktopsClipboard)
+{
+    IGeoClipboard& clipboard = Frame().GetExplorer()->GetCore().GetClipboard();
+    // Copied in the explorer: another program (or this one) reads the block.
+    clipboard.PutGeoIds({false, {11, 12}});
+    std::uint8_t flag = 7;
+    EXPECT_EQ(PasteGeoIdsFromClipboard(&flag), (std::vector<std::uint64_t>{11, 12}));
+    EXPECT_EQ(flag, 0) << "copied, not cut";
+    // Put there by another copy: the explorer pastes it.
+    ASSERT_TRUE(CopyGeoIdsToClipboard({21}, 1));
+    const std::optional<SGeoClipboardContent> pasted = clipboard.GetGeoIds();
+    ASSERT_TRUE(pasted.has_value());
+    EXPECT_TRUE(pasted->cut);
+    EXPECT_EQ(pasted->uids, std::vector<std::uint64_t>{21});
+}
+
+// What the frame's menus show for a command.
+wxUpdateUIEvent AskMenu(int id)
+{
+    wxMenuItem* item = Frame().GetMenuBar()->FindItem(id);
+    wxUpdateUIEvent e(id);
+    e.SetEventObject(item ? item->GetMenu() : nullptr);
+    Frame().GetEventHandler()->ProcessEvent(e);
+    return e;
+}
+
+TEST(Shell, TheStatusBarTickSaysWhetherTheBarIsShown)
+{
+    const int statusBar = CommandId(59393);
+    wxStatusBar* bar = Frame().GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<bool> toolbars;
+    for (wxAuiToolBar* toolbar : {Frame().GetFrameToolBar(140), Frame().GetFrameToolBar(460)})
+        toolbars.push_back(Frame().GetAuiManager().GetPane(toolbar).IsShown());
+    for (int round = 0; round < 2; ++round) {
+        const bool shown = bar->IsShown();
+        SendCommand(statusBar);
+        EXPECT_NE(bar->IsShown(), shown) << "the command shows or hides the status bar";
+        const wxUpdateUIEvent tick = AskMenu(statusBar);
+        ASSERT_TRUE(tick.GetSetChecked());
+        EXPECT_EQ(tick.GetChecked(), bar->IsShown()) << "round " << round;
+    }
+    EXPECT_TRUE(bar->IsShown());
+    std::vector<bool> after;
+    for (wxAuiToolBar* toolbar : {Frame().GetFrameToolBar(140), Frame().GetFrameToolBar(460)})
+        after.push_back(Frame().GetAuiManager().GetPane(toolbar).IsShown());
+    EXPECT_EQ(after, toolbars) << "no toolbar came or went with the status bar";
+}
+
+TEST(Shell, PrintSetupAsksForThePageAndKeepsTheMarginsInThePrintSettings)
+{
+    CModalGuard::Instance().TakeCount();
+    CModalGuard::Instance().Expect(wxID_CANCEL);
+    SendCommand(CommandId(57606));
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "a page set-up dialog";
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+
+    // What the confirmed dialog hands back becomes the print settings.
+    const PrintMargins saved = GetPrintMargins();
+    wxPageSetupDialogData data = CPrintSetup::Instance().MakeDialogData();
+    EXPECT_EQ(data.GetMarginTopLeft(), wxPoint(saved.left, saved.top));
+    data.SetMarginTopLeft(wxPoint(12, 7));
+    data.SetMarginBottomRight(wxPoint(9, 15));
+    data.GetPrintData().SetOrientation(wxLANDSCAPE);
+    CPrintSetup::Instance().Apply(data);
+    const PrintMargins& m = GetPrintMargins();
+    EXPECT_EQ((std::vector<int>{m.left, m.top, m.right, m.bottom}), (std::vector<int>{12, 7, 9, 15}));
+    EXPECT_EQ(CPrintSetup::Instance().GetPrintData().GetOrientation(), wxLANDSCAPE);
+    GetPrintMargins() = {};
+    ASSERT_TRUE(ReadPrintSettings()) << "written to the settings file";
+    EXPECT_EQ(GetPrintMargins().left, 12);
+    EXPECT_EQ(GetPrintMargins().bottom, 15);
+    GetPrintMargins() = saved;
+    SavePrintSettings();
+}
+
+TEST(Shell, PlayIntroPlaysInTheActiveProjectsView)
+{
+    CChildFrame* child = NewProjectWithView();
+    CCADViewWindow* window = ViewOf(child);
+    ASSERT_NE(window, nullptr);
+    GlobalSettings& settings = GetGlobalSettings();
+    const bool before = settings.playIntro;
+    CModalGuard::Instance().TakeCount();
+    CModalGuard::Instance().Expect(wxID_CANCEL); // "Play Intro on next Program Startup": keep it
+    SendCommand(ID_PLAY_INTRO);
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    EXPECT_TRUE(window->View().IsIntroPlaying());
+    EXPECT_EQ(settings.playIntro, before);
+
+    // At start the setting decides, with nobody asked.
+    window->View().StopIntro();
+    settings.playIntro = false;
+    EXPECT_FALSE(App().PlayIntroAtStart());
+    EXPECT_FALSE(window->View().IsIntroPlaying());
+    settings.playIntro = true;
+    EXPECT_TRUE(App().PlayIntroAtStart());
+    EXPECT_TRUE(window->View().IsIntroPlaying());
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "only the command asked";
+    settings.playIntro = before;
+    CloseProject(*child);
+}
+
+TEST(Shell, ReturnClosesTheAboutBox)
+{
+    CModalGuard::Instance().TakeCount();
+    auto* about = new CDlgAbout(&Frame());
+    about->Show();
+    ASSERT_TRUE(PumpUntil([&] { return about->IsShown(); }));
+    auto* ok = dynamic_cast<wxButton*>(about->FindWindow(wxID_OK));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(about->GetDefaultItem(), ok);
+    // Return presses the focused button (the virtual display has no window
+    // manager to give the box the keyboard, so the press is sent to it).
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != nullptr; }));
+    wxWindow* focused = wxWindow::FindFocus();
+    EXPECT_EQ(focused, ok) << "OK holds the focus";
+    wxCommandEvent press(wxEVT_BUTTON, focused->GetId());
+    press.SetEventObject(focused);
+    focused->GetEventHandler()->ProcessEvent(press);
+    EXPECT_TRUE(PumpUntil([&] { return !about->IsShown(); })) << "Return closed the box";
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 0) << "no address box";
+    about->Destroy();
+    Pump();
+}
+
+} // namespace

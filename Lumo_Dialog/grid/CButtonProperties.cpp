@@ -1,6 +1,6 @@
 #include "Lumo_Dialog/grid/CButtonProperties.h"
 
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/PaintHelpers.h"
 
 CFullButtonProperty::CFullButtonProperty(const wxString& caption, const wxString& name, const wxString& buttonText)
@@ -19,7 +19,7 @@ void CFullButtonProperty::OnMouseDown(const wxPoint&)
 {
     if (!IsEnabled())
         return;
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->NotifyRowChanged(this);
 }
 
@@ -41,7 +41,7 @@ bool CSingleButtonProperty::PaintValue(wxDC& dc, const wxRect& rect, wxWindow* g
 
 void CSingleButtonProperty::OnMouseDown(const wxPoint& point)
 {
-    CGridControl* grid = Grid();
+    CPropertiesPropGrid* grid = Grid();
     if (!grid || !IsEnabled())
         return;
     const int width = grid->ValueRect(this).width;
@@ -89,7 +89,7 @@ bool CMultiButtonProperty::PaintValue(wxDC& dc, const wxRect& rect, wxWindow* gr
 
 void CMultiButtonProperty::OnMouseDown(const wxPoint& point)
 {
-    CGridControl* grid = Grid();
+    CPropertiesPropGrid* grid = Grid();
     if (!grid || !IsEnabled() || m_texts.empty())
         return;
     const int index = ButtonAt(point.x, grid->ValueRect(this).width);

@@ -1,6 +1,6 @@
 #include "Lumo_Dialog/grid/CCheckboxProperty.h"
 
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/PaintHelpers.h"
 
 #include <wx/renderer.h>
@@ -41,20 +41,20 @@ void CCheckboxProperty::OnMouseDown(const wxPoint&)
     if (!IsEnabled())
         return;
     SetValue(static_cast<long>(Checked() == 0 ? 1 : 0));
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->NotifyRowChanged(this);
 }
 
 void CCheckboxProperty::OnMouseEnter()
 {
     m_hover = true;
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->RedrawRow(this);
 }
 
 void CCheckboxProperty::OnMouseLeave()
 {
     m_hover = false;
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->RedrawRow(this);
 }

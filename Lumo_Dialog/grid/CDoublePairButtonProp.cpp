@@ -2,7 +2,7 @@
 
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/api/RowPictures.h"
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/CNumberWithUnitProp.h"
 #include "Lumo_Dialog/grid/PaintHelpers.h"
 #include "Lumo_Dialog/grid/RowPictureBitmaps.h"
@@ -107,7 +107,7 @@ bool CDoublePairButtonProp::PaintValue(wxDC& dc, const wxRect& rect, wxWindow* g
 
 void CDoublePairButtonProp::OnMouseDown(const wxPoint& point)
 {
-    CGridControl* grid = Grid();
+    CPropertiesPropGrid* grid = Grid();
     if (!grid || !m_buttonsEnabled || !m_onClick)
         return;
     const int size = ButtonSize(grid->ValueRect(this).height);
@@ -119,13 +119,13 @@ void CDoublePairButtonProp::OnMouseDown(const wxPoint& point)
 void CDoublePairButtonProp::OnMouseEnter()
 {
     m_hover = true;
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->RedrawRow(this);
 }
 
 void CDoublePairButtonProp::OnMouseLeave()
 {
     m_hover = false;
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->RedrawRow(this);
 }

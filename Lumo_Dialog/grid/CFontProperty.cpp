@@ -1,6 +1,6 @@
 #include "Lumo_Dialog/grid/CFontProperty.h"
 
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/PaintHelpers.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ bool CFontProperty::PaintValue(wxDC& dc, const wxRect& rect, wxWindow* grid) con
 
 void CFontProperty::OnMouseDown(const wxPoint&)
 {
-    CGridControl* grid = Grid();
+    CPropertiesPropGrid* grid = Grid();
     if (!grid || !IsEnabled() || HasFlag(wxPG_PROP_READONLY))
         return;
     // The dialog runs its own loop: never inside the grid's mouse handler.
@@ -44,7 +44,7 @@ void CFontProperty::OnMouseDown(const wxPoint&)
 void CFontProperty::Pick()
 {
     const std::shared_ptr<IFontPicker> picker = m_picker.lock();
-    CGridControl* grid = Grid();
+    CPropertiesPropGrid* grid = Grid();
     if (!picker || !grid)
         return;
     const std::optional<SGridFont> chosen = picker->PickFont(m_font, GetLabel().utf8_string());

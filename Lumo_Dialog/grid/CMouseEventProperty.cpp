@@ -1,6 +1,6 @@
 #include "Lumo_Dialog/grid/CMouseEventProperty.h"
 
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 
 #include <wx/propgrid/editors.h>
 #include <wx/propgrid/propgrid.h>
@@ -45,7 +45,7 @@ CMouseEventProperty::CMouseEventProperty(const wxString& label, const wxString& 
 
 CMouseEventProperty::~CMouseEventProperty()
 {
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->ForgetRow(this);
 }
 
@@ -62,9 +62,9 @@ wxString CMouseEventProperty::ValueToString(wxVariant& value, int) const
     return value.IsNull() ? wxString() : value.MakeString();
 }
 
-CGridControl* CMouseEventProperty::Grid() const
+CPropertiesPropGrid* CMouseEventProperty::Grid() const
 {
-    return dynamic_cast<CGridControl*>(GetGrid());
+    return dynamic_cast<CPropertiesPropGrid*>(GetGrid());
 }
 
 const wxPGEditor* NoEditor()

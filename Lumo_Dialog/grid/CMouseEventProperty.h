@@ -6,7 +6,7 @@
 
 #include <wx/propgrid/property.h>
 
-class CGridControl;
+class CPropertiesPropGrid;
 
 class CMouseEventProperty : public wxPGProperty {
 public:
@@ -28,7 +28,7 @@ public:
     wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
 
     // The grid this row is on when it is one of ours.
-    CGridControl* Grid() const;
+    CPropertiesPropGrid* Grid() const;
 
 protected:
     bool m_hover = false;

@@ -1,7 +1,7 @@
 #include "Lumo_Dialog/grid/CNumberWithUnitProp.h"
 
 #include "Lumo_Dialog/api/NumberRowRules.h"
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/CSpinPair.h"
 
 #include <wx/propgrid/editors.h>
@@ -90,7 +90,7 @@ CNumberWithUnitProp::CNumberWithUnitProp(const wxString& label, const wxString& 
 void CNumberWithUnitProp::SetSettings(const SNumberSettings& settings)
 {
     m_settings = settings;
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->RedrawRow(this);
 }
 
@@ -108,7 +108,7 @@ bool CNumberWithUnitProp::Step(int direction)
     if (!next)
         return false;
     SetValue(*next);
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->NotifyRowChanged(this);
     return true;
 }
@@ -167,7 +167,7 @@ void CNumberWithUnitProp::OnMouseDown(const wxPoint& point)
 {
     if (m_settings.checkState == 0 || !IsEnabled())
         return;
-    CGridControl* grid = Grid();
+    CPropertiesPropGrid* grid = Grid();
     if (!grid)
         return;
     // The square at the start of the value cell switches the number.

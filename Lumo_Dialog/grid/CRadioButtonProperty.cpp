@@ -1,6 +1,6 @@
 #include "Lumo_Dialog/grid/CRadioButtonProperty.h"
 
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/PaintHelpers.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ void CRadioButtonProperty::SetTicked(bool ticked)
     if (ticked)
         if (auto* group = dynamic_cast<CRadioButtonExProp*>(GetParent()))
             group->SetValue(m_label);
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->RedrawRow(this);
 }
 
@@ -60,21 +60,21 @@ void CRadioButtonProperty::OnMouseDown(const wxPoint&)
     const std::vector<CRadioButtonProperty*> members = *m_group;
     for (CRadioButtonProperty* member : members)
         member->SetTicked(member == this);
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->NotifyRowChanged(this);
 }
 
 void CRadioButtonProperty::OnMouseEnter()
 {
     m_hover = true;
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->RedrawRow(this);
 }
 
 void CRadioButtonProperty::OnMouseLeave()
 {
     m_hover = false;
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->RedrawRow(this);
 }
 

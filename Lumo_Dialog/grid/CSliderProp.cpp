@@ -1,6 +1,6 @@
 #include "Lumo_Dialog/grid/CSliderProp.h"
 
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 
 #include <wx/propgrid/editors.h>
 #include <wx/slider.h>
@@ -60,7 +60,7 @@ void CSliderProp::MoveTo(int position)
     if (position == Position())
         return;
     SetValue(static_cast<long>(position));
-    if (CGridControl* grid = Grid())
+    if (CPropertiesPropGrid* grid = Grid())
         grid->NotifyRowChanged(this);
 }
 

@@ -2,7 +2,7 @@
 
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/controls/CDlgEditVertex.h"
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 
 #include <fmt/format.h>
 #include <wx/brush.h>
@@ -80,7 +80,7 @@ bool CVertexProperty::PaintValue(wxDC& dc, const wxRect& rect, wxWindow*) const
 
 void CVertexProperty::OnMouseDown(const wxPoint& point)
 {
-    CGridControl* grid = Grid();
+    CPropertiesPropGrid* grid = Grid();
     if (!grid)
         return;
     const int width = std::max(grid->ValueRect(this).width, 1);
@@ -109,7 +109,7 @@ bool CVertexProperty::OnEvent(wxPropertyGrid*, wxWindow*, wxEvent& event)
 
 CDlgEditVertex* CVertexProperty::OpenDialog()
 {
-    CGridControl* grid = Grid();
+    CPropertiesPropGrid* grid = Grid();
     if (!grid)
         return nullptr;
     if (m_dialog) {
@@ -118,7 +118,7 @@ CDlgEditVertex* CVertexProperty::OpenDialog()
     }
     m_dialog = new CDlgEditVertex(grid, m_point, [this](const SGridPoint& point) {
         SetPoint(point);
-        if (CGridControl* g = Grid())
+        if (CPropertiesPropGrid* g = Grid())
             g->NotifyRowChanged(this);
     });
     CDlgEditVertex* dialog = m_dialog;

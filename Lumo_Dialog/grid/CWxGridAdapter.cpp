@@ -6,10 +6,11 @@
 #include "Lumo_Dialog/grid/CColourRowProperty.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
 #include "Lumo_Dialog/grid/CChoiceProperties.h"
+#include "Lumo_Dialog/grid/CCrossSectionProperty.h"
 #include "Lumo_Dialog/grid/CFileProperty.h"
 #include "Lumo_Dialog/grid/CFontProperty.h"
 #include "Lumo_Dialog/controls/CWxFontPicker.h"
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/CNumberWithUnitProp.h"
 #include "Lumo_Dialog/grid/CRadioButtonProperty.h"
 #include "Lumo_Dialog/grid/CSliderProp.h"
@@ -219,7 +220,7 @@ private:
     bool m_editable; // list rows: whether free text is wanted (it never is taken)
 };
 
-CWxGridAdapter::CWxGridAdapter(CGridControl& grid)
+CWxGridAdapter::CWxGridAdapter(CPropertiesPropGrid& grid)
     : m_grid(grid), m_fontPicker(std::make_shared<CWxFontPicker>(&grid))
 {
     m_grid.Bind(wxEVT_PG_CHANGED, &CWxGridAdapter::OnChanged, this);
@@ -248,8 +249,9 @@ wxPGProperty* CWxGridAdapter::Build(const RowDesc& desc)
     case RowKind::Header:
         return new CHeaderProperty(caption, name);
     case RowKind::ComboBoxEx:
-    case RowKind::CrossSection:
         return new CComboBoxExProp(caption, name, desc.choices, W(RowValueAsText(desc.value)), desc.pictureId);
+    case RowKind::CrossSection:
+        return new CCrossSectionProperty(caption, name, desc.choices, W(RowValueAsText(desc.value)), desc.pictureId);
     case RowKind::IconList:
         return new CIconListProp(caption, name, desc.choices, RowValueAsInt(desc.value), desc.pictureId);
     case RowKind::RadioGroup:

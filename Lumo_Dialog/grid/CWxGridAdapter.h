@@ -10,13 +10,13 @@
 #include <memory>
 #include <unordered_map>
 
-class CGridControl;
+class CPropertiesPropGrid;
 class wxPGProperty;
 class wxPropertyGridEvent;
 
 class CWxGridAdapter : public IPropertyGrid {
 public:
-    explicit CWxGridAdapter(CGridControl& grid);
+    explicit CWxGridAdapter(CPropertiesPropGrid& grid);
     ~CWxGridAdapter() override;
 
     IGridRow* AddRow(IGridRow* parent, const RowDesc& desc) override;
@@ -33,7 +33,7 @@ public:
     // The row of a toolkit property, nullptr for one not built here.
     IGridRow* RowOf(const wxPGProperty* property) const;
     wxPGProperty* PropertyOf(const IGridRow& row) const;
-    CGridControl& Grid() const { return m_grid; }
+    CPropertiesPropGrid& Grid() const { return m_grid; }
     // What font rows built from now on ask; the font dialog unless replaced.
     void SetFontPicker(std::shared_ptr<IFontPicker> picker) { m_fontPicker = std::move(picker); }
 
@@ -43,7 +43,7 @@ private:
     void Forget(wxPGProperty* property);
     void OnChanged(wxPropertyGridEvent& event);
 
-    CGridControl& m_grid;
+    CPropertiesPropGrid& m_grid;
     std::unordered_map<const wxPGProperty*, std::unique_ptr<CRow>> m_rows;
     RowChangedHandler m_onChanged;
     std::shared_ptr<IFontPicker> m_fontPicker;

@@ -5,7 +5,7 @@
 #include "app/shell/AppCommands.h"
 
 #include "Lumo_Dialog/api/IGridRow.h"
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/CWxGridAdapter.h"
 
 #include <wx/propgrid/propgrid.h>
@@ -47,7 +47,7 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent) : wxPanel(parent, 2220, wxDefau
     // Made at a real size: the description box takes its share of the height.
     // The description area is our own text below the grid: the toolkit's
     // managed one sizes itself negatively while the docking manager lays out.
-    m_grid = new CGridControl(this, kGridId, wxDefaultPosition, GetClientSize(),
+    m_grid = new CPropertiesPropGrid(this, kGridId, wxDefaultPosition, GetClientSize(),
                               wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
     m_grid->SetColumnCount(2);
     m_description = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);

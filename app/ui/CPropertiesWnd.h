@@ -14,7 +14,7 @@
 class wxPropertyGridEvent;
 class wxStaticText;
 class wxPropertyGrid;
-class CGridControl;
+class CPropertiesPropGrid;
 class CWxGridAdapter;
 class wxToolBar;
 
@@ -48,7 +48,7 @@ private:
     void ToggleAlphabetic();
 
     std::unique_ptr<CPropertiesPaneCore> m_core;
-    CGridControl* m_grid = nullptr;
+    CPropertiesPropGrid* m_grid = nullptr;
     std::unique_ptr<CWxGridAdapter> m_adapter;
     wxStaticText* m_description = nullptr;
     wxToolBar* m_toolbar = nullptr;

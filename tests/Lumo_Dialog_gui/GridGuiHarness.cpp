@@ -72,7 +72,7 @@ int TakeBoxes()
 CGridWindow::CGridWindow()
 {
     m_frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(10, 10), wxSize(600, 500));
-    m_grid = new CGridControl(m_frame, wxID_ANY, wxDefaultPosition, wxSize(600, 500));
+    m_grid = new CPropertiesPropGrid(m_frame, wxID_ANY, wxDefaultPosition, wxSize(600, 500));
     m_grid->SetSplitterPosition(200);
     m_adapter = std::make_unique<CWxGridAdapter>(*m_grid);
     m_adapter->SetRowChangedHandler([this](IGridRow& row) {

@@ -3,7 +3,7 @@
 // holding one grid, and a guard that fails the test on any modal dialog or
 // message box (the grid must never open one).
 
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/grid/CWxGridAdapter.h"
 
 #include <wx/frame.h>
@@ -22,7 +22,7 @@ public:
     CGridWindow();
     ~CGridWindow();
 
-    CGridControl& Grid() { return *m_grid; }
+    CPropertiesPropGrid& Grid() { return *m_grid; }
     CWxGridAdapter& Adapter() { return *m_adapter; }
     // Commits reported since the last call.
     int TakeCommits();
@@ -38,7 +38,7 @@ public:
 
 private:
     wxFrame* m_frame = nullptr;
-    CGridControl* m_grid = nullptr;
+    CPropertiesPropGrid* m_grid = nullptr;
     std::unique_ptr<CWxGridAdapter> m_adapter;
     int m_commits = 0;
     IGridRow* m_last = nullptr;

@@ -8,7 +8,7 @@
 #include "Lumo_Dialog/api/GridDump.h"
 #include "Lumo_Dialog/api/NumberRowRules.h"
 #include "Lumo_Dialog/api/RowFactories.h"
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 #include "Lumo_Dialog/controls/CDlgEditVertex.h"
 #include "Lumo_Dialog/controls/CWxFontPicker.h"
 #include "Lumo_Dialog/grid/CDoublePairButtonProp.h"
@@ -41,7 +41,7 @@ protected:
     IPropertyGrid& grid() { return window.Adapter(); }
 };
 
-CSpinPair* SpinOf(CGridControl& grid)
+CSpinPair* SpinOf(CPropertiesPropGrid& grid)
 {
     return dynamic_cast<CSpinPair*>(grid.GetEditorControlSecondary());
 }

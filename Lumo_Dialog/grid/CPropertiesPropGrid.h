@@ -8,11 +8,11 @@
 
 class CMouseEventProperty;
 
-class CGridControl : public wxPropertyGrid {
+class CPropertiesPropGrid : public wxPropertyGrid {
 public:
-    CGridControl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+    CPropertiesPropGrid(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize, long style = wxPG_DEFAULT_STYLE);
-    ~CGridControl() override;
+    ~CPropertiesPropGrid() override;
 
     // Reports the row changed: one changed event, as a typed edit sends.
     void NotifyRowChanged(wxPGProperty* row);

@@ -1,25 +1,25 @@
-#include "Lumo_Dialog/grid/CGridControl.h"
+#include "Lumo_Dialog/grid/CPropertiesPropGrid.h"
 
 #include "Lumo_Dialog/grid/CMouseEventProperty.h"
 
-CGridControl::CGridControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+CPropertiesPropGrid::CPropertiesPropGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxPropertyGrid(parent, id, pos, size, style)
 {
     // A refused value is marked and rung, never answered by a box: a box
     // would stop an unattended run and the user in mid-edit alike.
     SetValidationFailureBehavior(wxPG_VFB_MARK_CELL | wxPG_VFB_BEEP);
-    Bind(wxEVT_MOTION, &CGridControl::OnMotion, this);
-    Bind(wxEVT_LEFT_DOWN, &CGridControl::OnLeftDown, this);
-    Bind(wxEVT_LEFT_UP, &CGridControl::OnLeftUp, this);
-    Bind(wxEVT_LEAVE_WINDOW, &CGridControl::OnLeave, this);
+    Bind(wxEVT_MOTION, &CPropertiesPropGrid::OnMotion, this);
+    Bind(wxEVT_LEFT_DOWN, &CPropertiesPropGrid::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &CPropertiesPropGrid::OnLeftUp, this);
+    Bind(wxEVT_LEAVE_WINDOW, &CPropertiesPropGrid::OnLeave, this);
 }
 
-CGridControl::~CGridControl()
+CPropertiesPropGrid::~CPropertiesPropGrid()
 {
     m_hovered = nullptr;
 }
 
-void CGridControl::NotifyRowChanged(wxPGProperty* row)
+void CPropertiesPropGrid::NotifyRowChanged(wxPGProperty* row)
 {
     RedrawRow(row);
     wxPropertyGridEvent event(wxEVT_PG_CHANGED, GetId());
@@ -31,7 +31,7 @@ void CGridControl::NotifyRowChanged(wxPGProperty* row)
     GetEventHandler()->ProcessEvent(event);
 }
 
-void CGridControl::RedrawRow(wxPGProperty* row)
+void CPropertiesPropGrid::RedrawRow(wxPGProperty* row)
 {
     // Refreshing the selected row would rebuild its editor controls, among
     // them the spin pair or slider whose event may be running now.
@@ -43,7 +43,7 @@ void CGridControl::RedrawRow(wxPGProperty* row)
     }
 }
 
-wxRect CGridControl::ValueRect(const wxPGProperty* row) const
+wxRect CPropertiesPropGrid::ValueRect(const wxPGProperty* row) const
 {
     if (!row || !row->IsVisible())
         return {};
@@ -57,18 +57,18 @@ wxRect CGridControl::ValueRect(const wxPGProperty* row) const
     return r;
 }
 
-void CGridControl::ForgetRow(const CMouseEventProperty* row)
+void CPropertiesPropGrid::ForgetRow(const CMouseEventProperty* row)
 {
     if (m_hovered == row)
         m_hovered = nullptr;
 }
 
-void CGridControl::DoShowPropertyError(wxPGProperty*, const wxString&)
+void CPropertiesPropGrid::DoShowPropertyError(wxPGProperty*, const wxString&)
 {
     // The cell is marked already; no box.
 }
 
-CMouseEventProperty* CGridControl::RowAt(const wxPoint& pt, wxPoint* inCell) const
+CMouseEventProperty* CPropertiesPropGrid::RowAt(const wxPoint& pt, wxPoint* inCell) const
 {
     const wxPropertyGridHitTestResult hit = HitTest(pt);
     auto* row = dynamic_cast<CMouseEventProperty*>(hit.GetProperty());
@@ -81,7 +81,7 @@ CMouseEventProperty* CGridControl::RowAt(const wxPoint& pt, wxPoint* inCell) con
     return row;
 }
 
-void CGridControl::SetHovered(CMouseEventProperty* row)
+void CPropertiesPropGrid::SetHovered(CMouseEventProperty* row)
 {
     if (row == m_hovered)
         return;
@@ -92,7 +92,7 @@ void CGridControl::SetHovered(CMouseEventProperty* row)
         m_hovered->OnMouseEnter();
 }
 
-void CGridControl::OnMotion(wxMouseEvent& event)
+void CPropertiesPropGrid::OnMotion(wxMouseEvent& event)
 {
     event.Skip();
     wxPoint inCell;
@@ -102,7 +102,7 @@ void CGridControl::OnMotion(wxMouseEvent& event)
         row->OnMouseMove(inCell);
 }
 
-void CGridControl::OnLeftDown(wxMouseEvent& event)
+void CPropertiesPropGrid::OnLeftDown(wxMouseEvent& event)
 {
     event.Skip();
     wxPoint inCell;
@@ -110,7 +110,7 @@ void CGridControl::OnLeftDown(wxMouseEvent& event)
         row->OnMouseDown(inCell);
 }
 
-void CGridControl::OnLeftUp(wxMouseEvent& event)
+void CPropertiesPropGrid::OnLeftUp(wxMouseEvent& event)
 {
     event.Skip();
     wxPoint inCell;
@@ -118,7 +118,7 @@ void CGridControl::OnLeftUp(wxMouseEvent& event)
         row->OnMouseUp(inCell);
 }
 
-void CGridControl::OnLeave(wxMouseEvent& event)
+void CPropertiesPropGrid::OnLeave(wxMouseEvent& event)
 {
     event.Skip();
     SetHovered(nullptr);

@@ -653,8 +653,9 @@ void CArchiveTextReader::ReadValue(CArchiveValue& v, std::string_view typeName, 
         } else if (hour == 12) {
             hour = 0;
         }
-        // Dates outside these ranges are never written; refuse them.
-        if (parts[0] < 1970 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31 || hour > 23 ||
+        // Dates outside these ranges are never written; refuse them. A year
+        // past 9999 would load but could never be saved as text again.
+        if (parts[0] < 1970 || parts[0] > 9999 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31 || hour > 23 ||
             parts[4] > 59)
             Fail(__LINE__);
         std::tm tm{};

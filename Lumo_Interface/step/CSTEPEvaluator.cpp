@@ -17,6 +17,7 @@
 #include <deque>
 #include <exception>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -785,11 +786,23 @@ void CSTEPEvaluator::MergeInheritedParameters(STEPComplexParts& parts, const CST
 
 void CSTEPEvaluator::ApplyMergePairs()
 {
+    // Two representations that an assembly placement relates are the
+    // assembly and its component: a relationship between them that also
+    // merges them would put the component in once more, unplaced (and make
+    // the assembly part of its own component).
+    std::set<std::pair<std::size_t, std::size_t>> placed;
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        for (const SP21MergePair& pair : m_instances.ValueAt(slot).MergePairs())
+            if (pair.flag == 2 || pair.flag == 3) {
+                const std::size_t component = m_instances.SlotOf(pair.instance);
+                if (component != CSTEPInstanceTable::npos)
+                    placed.insert(std::minmax(slot, component));
+            }
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
         for (const SP21MergePair& pair : m_instances.ValueAt(slot).MergePairs())
             if (pair.flag == 1) {
                 const std::size_t other = m_instances.SlotOf(pair.instance);
-                if (other != CSTEPInstanceTable::npos)
+                if (other != CSTEPInstanceTable::npos && !placed.count(std::minmax(slot, other)))
                     MergeGeometry(slot, other);
             }
     ApplyPlacements();

@@ -164,9 +164,9 @@ std::string CreateGeometryDumpFile(const std::string& requested)
 
 namespace step_ap242 {
 
-void CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP::Link(std::uint64_t instance, SP21Value&,
-                                                         SP21Values parameters,
-                                                         CSTEPInstanceTable& instances) const
+void CSTEPEntity_REPRESENTATION_RELATIONSHIP::Link(std::uint64_t instance, SP21Value&,
+                                                   SP21Values parameters,
+                                                   CSTEPInstanceTable& instances) const
 {
     if (parameters.size() < 4 || parameters[2].kind != P21ValueKind::Reference ||
         parameters[3].kind != P21ValueKind::Reference)

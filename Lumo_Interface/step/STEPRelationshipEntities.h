@@ -6,16 +6,49 @@
 
 namespace step_ap242 {
 
-class CSTEPEntity_REPRESENTATION_RELATIONSHIP : public CSTEPEntityBase<0, CSTEPEntity_REPRESENTATION_RELATIONSHIP, CSTEPEntity> {
+// A relationship between two representations (name, description, rep_1,
+// rep_2): the geometry of both is one shape. Its subtypes are linked the same
+// way, whatever they say about why the two belong together: a part whose
+// solid sits in a representation related to its shape only through a
+// draughting relationship has no other shape.
+class CSTEPEntity_REPRESENTATION_RELATIONSHIP : public CSTEPEntityBase<4, CSTEPEntity_REPRESENTATION_RELATIONSHIP, CSTEPEntity> {
 public:
     STEP_ENTITY_NAMES(REPRESENTATION_RELATIONSHIP)
+    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
+              CSTEPInstanceTable& instances) const override;
 };
 
 class CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP : public CSTEPEntityBase<4, CSTEPEntity_SHAPE_REPRESENTATION_RELATIONSHIP, CSTEPEntity_REPRESENTATION_RELATIONSHIP> {
 public:
     STEP_ENTITY_NAMES(SHAPE_REPRESENTATION_RELATIONSHIP)
-    void Link(std::uint64_t instance, SP21Value& record, SP21Values parameters,
-              CSTEPInstanceTable& instances) const override;
+};
+
+class CSTEPEntity_DEFINITIONAL_REPRESENTATION_RELATIONSHIP
+    : public CSTEPEntityBase<4, CSTEPEntity_DEFINITIONAL_REPRESENTATION_RELATIONSHIP,
+                             CSTEPEntity_REPRESENTATION_RELATIONSHIP> {
+public:
+    STEP_ENTITY_NAMES(DEFINITIONAL_REPRESENTATION_RELATIONSHIP)
+};
+
+class CSTEPEntity_DEFINITIONAL_REPRESENTATION_RELATIONSHIP_WITH_SAME_CONTEXT
+    : public CSTEPEntityBase<4, CSTEPEntity_DEFINITIONAL_REPRESENTATION_RELATIONSHIP_WITH_SAME_CONTEXT,
+                             CSTEPEntity_DEFINITIONAL_REPRESENTATION_RELATIONSHIP> {
+public:
+    STEP_ENTITY_NAMES(DEFINITIONAL_REPRESENTATION_RELATIONSHIP_WITH_SAME_CONTEXT)
+};
+
+class CSTEPEntity_MECHANICAL_DESIGN_AND_DRAUGHTING_RELATIONSHIP
+    : public CSTEPEntityBase<4, CSTEPEntity_MECHANICAL_DESIGN_AND_DRAUGHTING_RELATIONSHIP,
+                             CSTEPEntity_DEFINITIONAL_REPRESENTATION_RELATIONSHIP_WITH_SAME_CONTEXT> {
+public:
+    STEP_ENTITY_NAMES(MECHANICAL_DESIGN_AND_DRAUGHTING_RELATIONSHIP)
+};
+
+class CSTEPEntity_CONSTRUCTIVE_GEOMETRY_REPRESENTATION_RELATIONSHIP
+    : public CSTEPEntityBase<4, CSTEPEntity_CONSTRUCTIVE_GEOMETRY_REPRESENTATION_RELATIONSHIP,
+                             CSTEPEntity_REPRESENTATION_RELATIONSHIP> {
+public:
+    STEP_ENTITY_NAMES(CONSTRUCTIVE_GEOMETRY_REPRESENTATION_RELATIONSHIP)
 };
 
 // The relationship that places a component's representation (rep_1) in its

@@ -25,6 +25,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CSpline.h"
 #include "geometry/core/CTridesign.h"
+#include "geometry/mesh/SurfaceTessellation.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/CTripel.h"
 #include "geometry/mesh/MeshIndexMaps.h"
@@ -114,7 +115,9 @@ bool BuildDisplayData(CGeo& entity)
         return true;
     }
     const STridesignValues& v = GetGlobalSettings().tridesign;
-    const CTridesign design(v.sektol, v.trisize, v.tanangle, v.submin, TridesignFullMask);
+    // A large model is meshed at its own scale, not at the chord of a small part.
+    const CTridesign design =
+        ModelDesign(CTridesign(v.sektol, v.trisize, v.tanangle, v.submin, TridesignFullMask), *group);
     return ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_TRIANGULATION, doc_text::kSurfaceProgress,
                                       [&design](CGeo& surface) { surface.GenTrirep(design); }) &&
            ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_WIREFRAME, doc_text::kWireframeProgress,

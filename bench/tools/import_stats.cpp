@@ -1,6 +1,8 @@
 // import_stats FILE...: imports each file through the CAD import front end,
 // tessellates it at the default design and prints one tab-separated line per
 // file (after a header line) with what came in and how long each stage took.
+// The default design's chord and piece length are raised to the model's
+// shares of its size (ModelDesign), as the program's import does.
 // The message log's entries (and warnings of the log) go to standard error.
 //
 // Stages, each timed on its own with a steady clock:
@@ -39,6 +41,7 @@
 #include "geometry/core/CTridesign.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/FaceGroupMeshes.h"
+#include "geometry/mesh/SurfaceTessellation.h"
 
 #include <fmt/format.h>
 
@@ -193,7 +196,7 @@ bool Measure(const std::string& path, CStageClock& stages, SStats& stats)
     PrintMessages(log);
     if (!imported || !result)
         return false;
-    const std::vector<SFaceGroupMeshes> solids = Tessellate(*result, DefaultDesign(), stats);
+    const std::vector<SFaceGroupMeshes> solids = Tessellate(*result, ModelDesign(DefaultDesign(), *result), stats);
     stats.tessellate = Seconds(read, Clock::now());
     const SFaceGroupsMeasures measured = MeasureFaceGroups(solids);
     stats.closed = measured.closed;

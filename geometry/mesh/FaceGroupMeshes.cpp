@@ -4,6 +4,7 @@
 #include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CSurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
@@ -82,6 +83,17 @@ std::vector<SFaceGroupMeshes> TessellateFaceGroups(CGroupArray& tree, const CTri
     return result;
 }
 
+double JoinTolerance(const CTrirep& merged, double stitch)
+{
+    BoundingBox box;
+    for (const CTripel& t : merged.triangles)
+        for (const int v : t.vertexIndex)
+            if (v >= 0 && static_cast<std::size_t>(v) < merged.vertices.size())
+                box.Grow(merged.vertices[static_cast<std::size_t>(v)]);
+    const double diagonal = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+    return std::isfinite(diagonal) ? std::max(stitch, kJoinShare * diagonal) : stitch;
+}
+
 void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch)
 {
     for (CTripel& t : merged.triangles)
@@ -90,7 +102,7 @@ void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch)
     merged.RemoveDegenerateTriangles();
     merged.RemoveDuplicateTriangles();
     merged.BuildNeighbours();
-    merged.StitchBoundaryEdges(stitch);
+    merged.StitchBoundaryEdges(JoinTolerance(merged, stitch));
 }
 
 std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld, double stitch)

@@ -37,9 +37,20 @@ std::vector<SFaceGroupMeshes> TessellateFaceGroups(CGroupArray& tree, const CTri
 std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld = CTrirep::kWeldTolerance,
                                     double stitch = CTrirep::kStitchTolerance);
 
+// Share of a solid's size within which the edges of its faces meet. Files
+// of large models state resolutions of a millimetre and more, and their
+// faces miss each other by as much: a model 30 m across came out as an open
+// mesh with a fifth of its volume missing at a stitch of 0.2. Below models of
+// 10 m the share stays under the default stitch and changes nothing.
+inline constexpr double kJoinShare = 2e-5;
+
+// The stitch tolerance of a merged mesh: the stitch asked for, at least
+// kJoinShare x the diagonal of the mesh's box.
+double JoinTolerance(const CTrirep& merged, double stitch);
+
 // The welding steps on a mesh that holds appended triangles: neighbours
 // forgotten, vertices welded, degenerate and duplicate triangles removed,
-// neighbours linked, open edges stitched.
+// neighbours linked, open edges stitched at JoinTolerance.
 void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch);
 
 struct SWeldedMeshMeasures {

@@ -403,10 +403,10 @@ int RefineKeptTrianglesToChord(CTrirep& mesh, const CSurface& surface, double to
     return inserted;
 }
 
-// Diagonal of the face in space: the box of its trim loops' points and of
-// a grid over the parameter range they span (the whole domain when the
-// surface is not trimmed).
-double FaceDiagonal(const CSurface& surface)
+// Box of the face in space: of its trim loops' points and of a grid over
+// the parameter range they span (the whole domain when the surface is not
+// trimmed).
+BoundingBox FaceBox(const CSurface& surface)
 {
     BoundingBox box;
     if (surface.trimLoops)
@@ -418,10 +418,38 @@ double FaceDiagonal(const CSurface& surface)
         for (int j = 0; j <= 8; ++j)
             box.Grow(surface.PointAt(range.xmin + (range.xmax - range.xmin) * i / 8.0,
                                      range.ymin + (range.ymax - range.ymin) * j / 8.0));
+    return box;
+}
+
+double FaceDiagonal(const CSurface& surface)
+{
+    const BoundingBox box = FaceBox(surface);
     return box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
 }
 
 } // namespace
+
+double ModelDiagonal(CGeo& model)
+{
+    std::vector<CGeo*> surfaces;
+    model.CollectInto([](const CGeo* e) { return e && e->IsSurface(); }, surfaces);
+    BoundingBox box;
+    for (const CGeo* surface : surfaces)
+        box.Grow(FaceBox(static_cast<const CSurface&>(*surface)));
+    const double diagonal = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
+    return std::isfinite(diagonal) ? diagonal : 0.0;
+}
+
+CTridesign ModelDesign(const CTridesign& design, CGeo& model)
+{
+    CTridesign result(design);
+    const double diagonal = ModelDiagonal(model);
+    if (diagonal <= 0.0)
+        return result;
+    result.sektol = std::max(design.sektol, kModelChord * diagonal);
+    result.trisize = std::max(design.trisize, kModelPiece * diagonal);
+    return result;
+}
 
 double FaceChordTolerance(const CSurface& surface, double sektol)
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class CGeo;
 class CSurface;
 class CTridesign;
 class CTrirep;
@@ -46,6 +47,24 @@ inline constexpr double kRelativeChord = 2e-3;
 // smaller of sektol and kRelativeChord x the face's diagonal, but at least
 // 0.001 (the design's own floor).
 double FaceChordTolerance(const CSurface& surface, double sektol);
+
+// Shares of a whole model's diagonal that its chord tolerance and its
+// longest triangle side need not go below. A fixed chord of 0.1 fits parts
+// of up to a metre; on a model 30 m across it meshed 45 faces into half a
+// million triangles for a volume no closer than a chord of 1/10000 of the
+// model gives (its loss grows with chord / radius).
+inline constexpr double kModelChord = 1e-4;
+inline constexpr double kModelPiece = 0.05;
+
+// Diagonal of the box of the model's faces (sampled as FaceChordTolerance
+// samples a face); 0 without faces.
+double ModelDiagonal(CGeo& model);
+
+// The design a whole model is meshed with: the design with its chord and
+// piece length raised to the model's shares of them (the diagonal of the box
+// of its faces). Unchanged for models below a metre or so at the default
+// design; faces still take FaceChordTolerance's bound of their own size.
+CTridesign ModelDesign(const CTridesign& design, CGeo& model);
 
 // Makes the surface hold a mesh that satisfies the design (an existing fine
 // enough mesh is kept); the chord tolerance is that of FaceChordTolerance.

@@ -294,6 +294,7 @@ TEST(ArchiveText, BrokenGrammarIsKind1)
         "{ a = ",
         "{ a = int",
         "{ a = time(1969/12/31 11:00 PM) }",
+        "{ a = time(10000/01/01 11:00 PM) }",
         "{ a = time(2024/13/01 11:00 PM) }",
         "{ a = time(2024/01/01 24:00 AM) }",
         "{ a = time(2024/01/01 11:60 PM) }",

@@ -9,6 +9,10 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/BoundingBox.h"
 #include "geometry/surfaces/CSurface.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/mesh/FaceGroupMeshes.h"
+#include "geometry/mesh/SurfaceTessellation.h"
 
 #include <gtest/gtest.h>
 
@@ -271,4 +275,69 @@ TEST_F(IgesReader, RealsBelowTheDoubleRangeReadAsZeroAndAboveItFail)
             EXPECT_EQ(group->GetSize(), 0) << c.x;
         }
     }
+}
+
+TEST_F(IgesReader, FacesOfALargeModelMeetWithinTheFileResolution)
+{
+    // A box of 30 x 20 x 10 m whose six faces (bilinear patches, trimmed by
+    // their own boundary) stop 0.25 mm short of every edge: neighbours miss
+    // each other by 0.35 mm, under the file's resolution of 1 mm but over
+    // what a small part's mesh is stitched at. Meshed and welded as a model
+    // of its size, it is one closed solid of the box's volume.
+    const double X = 30000.0, Y = 20000.0, Z = 10000.0, in = 0.25;
+    struct SPatch {
+        CVertex origin, u, v; // corner and the two sides, inset
+    };
+    const SPatch patches[] = {
+        {{in, in, 0}, {X - 2 * in, 0, 0}, {0, Y - 2 * in, 0}},
+        {{in, in, Z}, {X - 2 * in, 0, 0}, {0, Y - 2 * in, 0}},
+        {{in, 0, in}, {X - 2 * in, 0, 0}, {0, 0, Z - 2 * in}},
+        {{in, Y, in}, {X - 2 * in, 0, 0}, {0, 0, Z - 2 * in}},
+        {{0, in, in}, {0, Y - 2 * in, 0}, {0, 0, Z - 2 * in}},
+        {{X, in, in}, {0, Y - 2 * in, 0}, {0, 0, Z - 2 * in}},
+    };
+    // The parameters of a bilinear B-spline patch, blank-padded so that no
+    // number runs across the 64 columns of a parameter record.
+    auto patchParameters = [](const std::vector<CVertex>& corners) {
+        std::vector<std::string> fields = {"1", "1", "1", "1", "0", "0", "1", "0", "0"};
+        for (const char* f : {"0.", "0.", "1.", "1.", "0.", "0.", "1.", "1.", "1.", "1.", "1.", "1."})
+            fields.emplace_back(f);
+        for (const CVertex& c : corners)
+            for (double x : {c.x, c.y, c.z})
+                fields.push_back(fmt::format("{:.3f}", x));
+        for (const char* f : {"0.", "1.", "0.", "1."})
+            fields.emplace_back(f);
+        std::string text;
+        std::size_t column = 4; // after "128,"
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const std::string field = fields[i] + (i + 1 < fields.size() ? "," : ";");
+            if (column % 64 + field.size() > 64) {
+                text.append(64 - column % 64, ' ');
+                column += 64 - column % 64;
+            }
+            text += field;
+            column += field.size();
+        }
+        return text;
+    };
+    std::vector<SEntity> entities;
+    for (const SPatch& p : patches) {
+        const CVertex u = p.origin + p.u, v = p.origin + p.v, uv = u + p.v;
+        entities.push_back({128, patchParameters({p.origin, u, v, uv}), 0, "00010000"});
+        entities.push_back({144, fmt::format("{},0,0,0;", 2 * entities.size() - 1)});
+    }
+    const std::string global = "1H,,1H;,4Htest,8Htest.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.0,2,2HMM,1,1.0,"
+                               "15H20260101.000000,1.0,30000.0,4Hnone,4Hnone,11,0;";
+    const auto group = Read(Write(MakeIges(entities, global)));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->Count(KS_RUNTIME_CLASS(CSurface)), 6);
+
+    const STridesignValues defaults;
+    const CTridesign design(defaults.sektol, defaults.trisize, defaults.tanangle, defaults.submin, TridesignFullMask);
+    const std::vector<SFaceGroupMeshes> solids = TessellateFaceGroups(*group, ModelDesign(design, *group));
+    const SFaceGroupsMeasures measured = MeasureFaceGroups(solids);
+    ASSERT_EQ(measured.groups.size(), 1u);
+    EXPECT_EQ(measured.groups[0].openEdges, 0);
+    EXPECT_TRUE(measured.closed);
+    EXPECT_NEAR(measured.volume, X * Y * Z, 1e-4 * X * Y * Z);
 }

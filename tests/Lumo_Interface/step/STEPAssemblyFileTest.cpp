@@ -56,6 +56,14 @@ TEST(STEPAssemblyFile, EveryPlacedPartArrivesWhereItsPlacementPutsIt)
         // The box in the top assembly as it stands, and once more inside a
         // sub-assembly that the top assembly places turned and raised.
         {"assembly_nested.stp", {{0, 10, 0, 20, 0, 30}, {-10, 0, 100, 130, 50, 70}}},
+        // A part alone whose solid is related to its shape only by a
+        // draughting relationship (a subtype of the representation
+        // relationship, naming the solid's representation first).
+        {"part_draughting_relationship.stp", {{0, 10, 0, 20, 0, 30}}},
+        // The first assembly with its part related that way, and a plain
+        // relationship between the part's shape and the assembly's besides
+        // the placements: the part is not put in a third time, unplaced.
+        {"assembly_draughting_relationship.stp", {{100, 130, 0, 10, 0, 20}, {-20, 0, 90, 100, 0, 30}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

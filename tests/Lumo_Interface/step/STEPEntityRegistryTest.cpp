@@ -9,7 +9,7 @@
 TEST(STEPEntityRegistry, HandlersByExactName)
 {
     const CSTEPEntityRegistry& registry = GetSTEPEntityRegistry();
-    EXPECT_EQ(registry.size(), 108u); // the core table, the two revolution entities, five more curve and surface kinds and the three of assembly placements
+    EXPECT_EQ(registry.size(), 112u); // the core table, the two revolution entities, five more curve and surface kinds, the three of assembly placements and four more representation relationships
     EXPECT_EQ(FindSTEPEntity(registry, "advanced_face"), nullptr);
     EXPECT_EQ(FindSTEPEntity(registry, "LENGTH_UNIT"), nullptr);
 
@@ -28,6 +28,8 @@ TEST(STEPEntityRegistry, HandlersByExactName)
         {"STYLED_ITEM", {"REPRESENTATION_ITEM"}, 5},
         {"REPRESENTATION_ITEM", {}, 0},
         {"__DBG_DUMP_GEO", {}, 5},
+        {"REPRESENTATION_RELATIONSHIP", {}, 4},
+        {"MECHANICAL_DESIGN_AND_DRAUGHTING_RELATIONSHIP", {"DEFINITIONAL_REPRESENTATION_RELATIONSHIP_WITH_SAME_CONTEXT"}, 4},
     };
     for (const auto& row : rows) {
         const CSTEPEntity* h = FindSTEPEntity(registry, row.name);

@@ -244,6 +244,14 @@ TEST_F(ProjectFile, AFileThatCannotBeReadFailsWithItsNameAndLeavesNothingOpen)
     std::string layout;
     SaveFilled(false, path, plan, curves, layout);
     const std::string bytes = ReadBytes(path);
+    // A text project whose plan was made in a year its text form cannot
+    // write: opened, it could never be saved as text again.
+    std::string textPath, textPlan;
+    SaveFilled(true, textPath, textPlan, curves, layout);
+    std::string farYear = ReadBytes(textPath);
+    const std::size_t stamp = farYear.find("creationtime = time(");
+    ASSERT_NE(stamp, std::string::npos);
+    farYear.replace(stamp + 20, 4, "10000");
 
     struct Case {
         const char* name;
@@ -253,6 +261,7 @@ TEST_F(ProjectFile, AFileThatCannotBeReadFailsWithItsNameAndLeavesNothingOpen)
         {"empty.kpf", ""},
         {"garbage.kpf", "this is no project\x01\x02"},
         {"half.kpf", bytes.substr(0, bytes.size() / 2)},
+        {"year10000.kpf", farYear},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

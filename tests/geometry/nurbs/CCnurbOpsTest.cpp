@@ -504,6 +504,84 @@ TEST(CCnurbBezier, RationalChainsKeepTheToleranceBothWays)
     }
 }
 
+TEST(CCnurbBezier, RationalChainsKeepTheToleranceAlongEverySegment)
+{
+    // Distances are taken along every segment of the chain, several points
+    // each, and along every span of the curve between the chain's joints: a
+    // long chain looked at in a fixed number of points over the whole curve
+    // hides the segments that stray (a check of span midpoints alone once
+    // let chains of higher orders stray 30 times the tolerance). Each
+    // distance is to a point of the other curve (at the same parameter, or
+    // projected from there or from the nearest of its points around the
+    // segment), so it bounds the true distance from above.
+    const struct {
+        const char* what;
+        int trials, minOrder, maxOrder, minSpans, maxSpans;
+        double minWeight, maxWeight;
+    } families[] = {
+        {"orders 3 to 8, 3 to 8 spans, weights 0.2 to 5", 148, 3, 8, 3, 8, 0.2, 5.0},
+        {"orders 3 to 5, 1 to 5 spans, weights 0.05 to 20", 48, 3, 5, 1, 5, 0.05, 20.0},
+    };
+    const double tol = 0.001;
+    static constexpr int kPerSegment = 8;
+    // From q to the curve to, projected from the same parameter t and from
+    // the nearest of to's points around the segment [a, b].
+    auto distance = [](const CSpline& to, double a, double b, double t, const CVertex& q) {
+        double best = std::min(Distance(q, to.PointAt(t)), Distance(q, to.PointAt(to.NearestParamFrom(t, q))));
+        const double lo = std::max(to.GetStartParam(), a - (b - a) / 2), hi = std::min(to.GetEndParam(), b + (b - a) / 2);
+        double from = t, nearest = HUGE_VAL;
+        for (int i = 0; i <= 2 * kPerSegment; ++i) {
+            const double s = lo + (hi - lo) * i / (2 * kPerSegment);
+            if (const double d = Distance(q, to.PointAt(s)); d < nearest) {
+                nearest = d;
+                from = s;
+            }
+        }
+        return std::min(best, Distance(q, to.PointAt(to.NearestParamFrom(from, q))));
+    };
+    for (const auto& family : families) {
+        SCOPED_TRACE(family.what);
+        std::mt19937 rng(81);
+        std::uniform_real_distribution<double> coord(-10.0, 10.0),
+            logWeight(std::log(family.minWeight), std::log(family.maxWeight));
+        std::uniform_int_distribution<int> orders(family.minOrder, family.maxOrder),
+            spans(family.minSpans, family.maxSpans);
+        int straying = 0;
+        double worst = 0.0;
+        for (int trial = 0; trial < family.trials; ++trial) {
+            const int order = orders(rng);
+            const int n = order - 1 + spans(rng);
+            std::vector<CVertex> pts;
+            std::vector<double> w;
+            for (int i = 0; i < n; ++i) {
+                pts.emplace_back(coord(rng), coord(rng), coord(rng));
+                w.push_back(std::exp(logWeight(rng)));
+            }
+            std::vector<double> inner(std::size_t(order), 0.0);
+            for (int i = 1; i <= n - order; ++i)
+                inner.push_back(double(i) / double(n - order + 1));
+            inner.insert(inner.end(), std::size_t(order), 1.0);
+            Curve c(CCnurb::FromControlPoints(order, Row(pts), Weights(w), Knots(order, inner)));
+            ASSERT_TRUE(c && c->IsValid()) << trial;
+            std::unique_ptr<CCseg> chain(dynamic_cast<CCseg*>(c->ToBezier(tol)));
+            ASSERT_TRUE(chain) << trial;
+            double stray = 0.0;
+            for (int j = 0; j < chain->segmentCount; ++j) {
+                const double a = chain->knots.GetBoundary(j), b = chain->knots.GetBoundary(j + 1);
+                for (int i = 0; i <= kPerSegment; ++i) {
+                    const double t = a + (b - a) * i / kPerSegment;
+                    stray = std::max(stray, distance(*c, a, b, t, chain->PointAt(t)));
+                    stray = std::max(stray, distance(*chain, a, b, t, c->PointAt(t)));
+                }
+            }
+            if (stray > tol)
+                ++straying;
+            worst = std::max(worst, stray);
+        }
+        EXPECT_EQ(straying, 0) << "worst distance " << worst;
+    }
+}
+
 TEST(CCnurbBezier, ToleranceAtOrBelowZeroMeansTheDefaultAndTheSplittingIsBounded)
 {
     // A strongly weighted rational cubic: a tolerance of 0 once split it

@@ -76,6 +76,7 @@ void WriteIGESForExport(const CGroupArray& group, const std::string& path, const
     file.integerTolerance = ToleranceOf(digits, 1e-8);
     file.exportNurbs = profile.exportNurbs;
     file.export3dBoundary = profile.export3DBoundary;
+    file.exportSolids = profile.exportSolid != 0;
     file.meshTolerance = profile.tolerance;
     if (!file.Open())
         return;

@@ -10,6 +10,7 @@
 //
 // One object serves one read.
 
+#include "Lumo_Interface/front/CBodyTopology.h"
 #include "Lumo_Interface/iges/IgesDirEntry.h"
 
 #include <cstdint>
@@ -100,6 +101,8 @@ public:
     // Settings of the 3D export profile.
     bool exportNurbs = false;
     bool export3dBoundary = false;
+    // Groups of surfaces that close into bodies go out as solids (186).
+    bool exportSolids = false;
     double meshTolerance = 0.001;
     double integerTolerance = 1e-6;
     int precisionDigits = 0;
@@ -208,6 +211,11 @@ private:
     bool WriteEdgeList(const CMSBO& solid, int& edgeList);
     bool WriteVertexList(const std::vector<CVertex>& points);
     bool WriteFace(const CMSBO& solid, int face, int vertexList, int edgeList);
+    // The group's surfaces as 186 solids when all of them close into
+    // bodies: 1 written (the solids' pointers appended), 0 not bodies
+    // (nothing written), -1 a write failed.
+    int WriteClosedBodies(const CGroupArray& group, std::vector<int>& solids);
+    bool WriteTopologyFace(const CBodyTopology::SFace& face, int vertexList, int edgeList);
     bool WriteLoop(const CMSBO& solid, int face, int loop, int vertexList, int edgeList);
     bool WriteCopiousData(int form, const CVertexArray& points) { return WriteCopiousData(1, form, points); }
     bool WriteDirection(const CVertex& direction);

@@ -224,8 +224,23 @@ bool CIGSFile::WriteGroup(const CGroupArray& group)
 {
     if (group.IsEmpty())
         return false;
-    const bool subfigure = group.CountLeaves() > 1;
     std::vector<int> pointers;
+    if (exportSolids) {
+        const int bodies = WriteClosedBodies(group, pointers);
+        if (bodies < 0)
+            return false;
+        if (bodies > 0) {
+            if (pointers.size() == 1)
+                return true;
+            {
+                CValueScope deferred(hierarchy, 1);
+                if (!WriteSubfigureDefinition(group.GetName().empty() ? std::string("SUB") : group.GetName(), pointers))
+                    return false;
+            }
+            return WriteSubfigureInstance(lastEntity, CVertex(0.0, 0.0, 0.0), 1.0);
+        }
+    }
+    const bool subfigure = group.CountLeaves() > 1;
     {
         CCounterRaise members(logicalDependency, subfigure);
         for (int i = 0; i < group.GetSize(); ++i)

@@ -305,6 +305,7 @@ private:
         lumo::S3DExportProfile& profile = Get3DExportProfiles().GetCurrent();
         profile.elements = 3; // the rolled products, warm
         profile.newFile = false;
+        profile.exportSolid = 1; // each product as a closed solid, caps and all
         std::string figures;
         for (const char* name : {"products.stp", "products.stl", "products.igs"}) {
             const fs::path path = m_outDir / name;

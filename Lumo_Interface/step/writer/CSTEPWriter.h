@@ -1,8 +1,8 @@
 #pragma once
 // The state of one STEP export: the instance counter, the record builder and
 // the writers of every entity the export produces (header, units and
-// contexts, styles, product chain, faces and their topology, B-spline
-// surfaces and curves).
+// contexts, styles, product chain, bodies as shells of faces with their
+// topology, B-spline surfaces and curves).
 //
 // Nothing is written while the records are decided: every writer appends
 // records to the current section in memory, and WriteText turns both
@@ -14,6 +14,8 @@
 #include "Lumo_Interface/step/SP21Record.h"
 #include "Lumo_Interface/step/SP21Value.h"
 #include "Lumo_Interface/step/STEPStyle.h"
+
+#include "geometry/core/CVertex.h"
 
 #include <cstdint>
 #include <string>
@@ -28,8 +30,6 @@ class CGeoPlane;
 class CNurbsSurf;
 class CP21Writer;
 class CSurface;
-class CVertex;
-class CVektor;
 class CEdge;
 struct SP21Header;
 struct SSTEPProduct;
@@ -90,19 +90,23 @@ public:
     // The five product records; the number of the PRODUCT_DEFINITION.
     std::uint64_t WriteProductChain();
 
-    // ---- entities, faces and topology ---------------------------------------------------
-    // The number standing for the entity (face, bare surface or curve); 0 for
-    // a class without writer, which writes nothing.
-    std::uint64_t WriteEntity(const CGeo& entity);
-    std::uint64_t WriteFace(const CNurbsSurf& surface);
+    // ---- vertices and planes ------------------------------------------------------------
     std::uint64_t WriteVertexPoint(const CVertex& p);
     // reference null: the placement's ref_direction is left out ($).
     std::uint64_t WritePlane(const CGeoPlane& plane, const CVektor* reference);
-    std::uint64_t WriteAdvancedFace(const CSurface& surface, std::uint64_t surfaceRecord);
-    // 0 when the loop curve has no writer (nothing is written then).
-    std::uint64_t WriteEdgeLoop(const CGeo& loopCurve);
-    std::uint64_t WriteOrientedEdge(const CEdge& edge, const CGeo& curve);
-    std::uint64_t WriteEdgeCurve(const CEdge& edge, std::uint64_t curveRecord);
+
+    // ---- bodies as shells of faces with shared edges --------------------------------------
+    struct SShellRecord {
+        std::uint64_t shell = 0;
+        bool closed = false; // a CLOSED_SHELL, else an OPEN_SHELL
+    };
+    // One shell per connected set of the surfaces' faces; unwritten counts
+    // the surfaces of a kind without writer, which stay out.
+    std::vector<SShellRecord> WriteBody(const std::vector<const CSurface*>& surfaces, int& unwritten);
+    // PLANE or B-spline surface; 0 for a kind without writer.
+    std::uint64_t WriteSurfaceGeometry(const CSurface& surface);
+    // One polynomial Bezier segment as a B-spline curve over [0, 1].
+    std::uint64_t WriteBezierEdgeCurve(const std::vector<CVertex>& points);
 
     // ---- B-splines ------------------------------------------------------------------------
     std::uint64_t WriteBSplineSurface(const CNurbsSurf& surface);
@@ -135,7 +139,5 @@ private:
     void AddInstanceRecord(std::uint64_t number, std::string_view keyword, std::vector<SP21Value> attributes);
     // The style of an entity whose colour word carries a colour of its own.
     void StyleIfColoured(const CGeo& entity, std::uint64_t item);
-    // The loop curve as a B-spline the edge can refer to; 0 when it has none.
-    std::uint64_t WriteLoopCurve(const CGeo& curve);
     SP21Sections& m_sections;
 };

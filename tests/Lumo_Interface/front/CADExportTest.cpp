@@ -101,10 +101,12 @@ std::map<std::uint64_t, SP21Value> ParseSTEP(const std::string& path)
 // The faces the closed shell of a written STEP file lists.
 std::size_t ShellFaceCount(const std::map<std::uint64_t, SP21Value>& records)
 {
+    // Faces of every shell: a lone surface is an open shell of one face.
+    std::size_t faces = 0;
     for (const auto& [number, value] : records)
-        if (value.IsTyped("CLOSED_SHELL"))
-            return value.Typed().parameters.at(1).Elements().size();
-    return 0;
+        if (value.IsTyped("CLOSED_SHELL") || value.IsTyped("OPEN_SHELL"))
+            faces += value.Typed().parameters.at(1).Elements().size();
+    return faces;
 }
 
 std::unique_ptr<CGroupArray> Import(const std::string& path, CADFileMessages& log)

@@ -148,10 +148,13 @@ std::size_t ShellFaceCount(const std::string& path)
     CP21Parser parser(scanner, path);
     SP21Sections sections;
     parser.Parse(sections);
+    // Faces of every shell: a copy of trimmed faces whose loops meet only
+    // within the file's tolerance is a surface model of open shells.
+    std::size_t faces = 0;
     for (const SP21Record& r : sections.data)
-        if (r.value.IsTyped("CLOSED_SHELL"))
-            return r.value.Typed().parameters.at(1).Elements().size();
-    return 0;
+        if (r.value.IsTyped("CLOSED_SHELL") || r.value.IsTyped("OPEN_SHELL"))
+            faces += r.value.Typed().parameters.at(1).Elements().size();
+    return faces;
 }
 
 class ExportRoundTrip : public ::testing::TestWithParam<SCase> {

@@ -1,16 +1,23 @@
 // STEP export: the records of written files, read back with our own parser.
 #include "P21TestSupport.h"
+#include "STEPWrittenFile.h"
+#include "tests/Lumo_Interface/front/ClosedBodies.h"
 
 #include "Lumo_Interface/front/CADExport.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
+#include "Lumo_Interface/front/CADImport.h"
 #include "Lumo_Interface/step/CSTEPFile.h"
 
+#include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Basic/util/FileType.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/core/CTridesign.h"
 #include "geometry/curves/CCnurb.h"
+#include "geometry/curves/CCseg.h"
+#include "geometry/mesh/FaceGroupMeshes.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
 
@@ -22,6 +29,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
+#include <numbers>
 #include <sstream>
 
 #include <stdlib.h>
@@ -59,91 +68,6 @@ CVertex Wavy(int i, int j)
 {
     return CVertex(10.0 * i + 0.1 * j * j, 10.0 * j - 0.05 * i * j, 0.3 * ((i * 7 + j * 3) % 5) - 0.2 * i * j + 1.0 / 3.0);
 }
-
-// One record of a written file, by number.
-class CWrittenFile {
-public:
-    explicit CWrittenFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        m_text = text.str();
-        m_sections = ParseText(m_text, path);
-        for (const SP21Record& r : m_sections.data)
-            m_byNumber[r.number] = &r;
-    }
-
-    const std::string& Text() const { return m_text; }
-    const SP21Sections& Sections() const { return m_sections; }
-
-    const SP21Value& Body(std::uint64_t n) const { return m_byNumber.at(n)->value; }
-    // The keyword of a simple instance, "()" for a complex one.
-    std::string Keyword(std::uint64_t n) const
-    {
-        const SP21Value& v = Body(n);
-        return v.kind == P21ValueKind::Typed ? v.Typed().name : std::string("()");
-    }
-    SP21Values Params(std::uint64_t n) const { return Body(n).Typed().parameters; }
-    std::vector<std::string> Keywords() const
-    {
-        std::vector<std::string> out;
-        for (const SP21Record& r : m_sections.data)
-            out.push_back(Keyword(r.number));
-        return out;
-    }
-    // Numbers of the simple instances with the keyword, in file order.
-    std::vector<std::uint64_t> Find(const std::string& keyword) const
-    {
-        std::vector<std::uint64_t> out;
-        for (const SP21Record& r : m_sections.data)
-            if (Keyword(r.number) == keyword)
-                out.push_back(r.number);
-        return out;
-    }
-    CVertex Point(std::uint64_t n) const
-    {
-        EXPECT_EQ(Keyword(n), "CARTESIAN_POINT");
-        const auto& xyz = Params(n).at(1).Elements();
-        return CVertex(xyz.at(0).Real(), xyz.at(1).Real(), xyz.at(2).Real());
-    }
-
-    // Every reference names an instance written before the one that holds it.
-    void ExpectReferencesBackwards() const
-    {
-        std::uint64_t expected = 1;
-        for (const SP21Record& r : m_sections.data) {
-            EXPECT_EQ(r.number, expected++) << "numbers ascend without gaps";
-            ExpectReferencesBelow(r.value, r.number);
-        }
-    }
-
-private:
-    void ExpectReferencesBelow(const SP21Value& v, std::uint64_t limit) const
-    {
-        switch (v.kind) {
-        case P21ValueKind::Reference:
-            EXPECT_GT(v.Reference(), 0u);
-            EXPECT_LT(v.Reference(), limit);
-            break;
-        case P21ValueKind::List:
-        case P21ValueKind::Complex:
-            for (const SP21Value& e : v.Elements())
-                ExpectReferencesBelow(e, limit);
-            break;
-        case P21ValueKind::Typed:
-            for (const SP21Value& e : v.Typed().parameters)
-                ExpectReferencesBelow(e, limit);
-            break;
-        default:
-            break;
-        }
-    }
-
-    std::string m_text;
-    SP21Sections m_sections;
-    std::map<std::uint64_t, const SP21Record*> m_byNumber;
-};
 
 class STEPWriterTest : public ::testing::Test {
 protected:
@@ -194,11 +118,15 @@ TEST_F(STEPWriterTest, OneUntrimmedSurfaceGivesTheFixedFrame)
                                                  "PRODUCT", "PRODUCT_DEFINITION_FORMATION",
                                                  "PRODUCT_DEFINITION_CONTEXT", "PRODUCT_DEFINITION"});
     expected.insert(expected.end(), 16, "CARTESIAN_POINT");
-    for (const char* k : {"B_SPLINE_SURFACE_WITH_KNOTS", "CLOSED_SHELL", "MANIFOLD_SOLID_BREP",
-                          "PRODUCT_DEFINITION_SHAPE", "ADVANCED_BREP_SHAPE_REPRESENTATION",
-                          "SHAPE_DEFINITION_REPRESENTATION"})
-        expected.emplace_back(k);
-    EXPECT_EQ(file.Keywords(), expected);
+    expected.emplace_back("B_SPLINE_SURFACE_WITH_KNOTS");
+    const std::vector<std::string> keywords = file.Keywords();
+    ASSERT_GT(keywords.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(keywords.begin(), keywords.begin() + 29), expected);
+    // A lone surface bounds no solid: its face stands in an open shell of a
+    // surface model.
+    EXPECT_EQ(std::vector<std::string>(keywords.end() - 5, keywords.end()),
+              Strings({"OPEN_SHELL", "SHELL_BASED_SURFACE_MODEL", "PRODUCT_DEFINITION_SHAPE",
+                       "MANIFOLD_SURFACE_SHAPE_REPRESENTATION", "SHAPE_DEFINITION_REPRESENTATION"}));
     file.ExpectReferencesBackwards();
 
     // Control points column by column, coordinates exactly as in the kernel.
@@ -213,9 +141,24 @@ TEST_F(STEPWriterTest, OneUntrimmedSurfaceGivesTheFixedFrame)
     EXPECT_TRUE(b[3].Elements()[1].Elements()[0].SameContent(Ref(17)));
     EXPECT_TRUE(b[8].SameContent(List({Int(4), Int(4)})));
     EXPECT_TRUE(b[10].SameContent(List({Real(0.0), Real(1.0)})));
-    EXPECT_TRUE(file.Params(30)[1].SameContent(List({Ref(29)})));
-    EXPECT_TRUE(file.Params(33)[1].SameContent(List({Ref(31)})));
-    EXPECT_TRUE(file.Params(33)[2].SameContent(Ref(7)));
+
+    // The untrimmed surface is a face bounded by its four sides.
+    const std::vector<std::uint64_t> faces = file.Find("ADVANCED_FACE");
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_TRUE(file.Params(faces[0])[2].SameContent(Ref(29)));
+    const std::uint64_t shell = file.Find("OPEN_SHELL").at(0);
+    EXPECT_TRUE(file.Params(shell)[1].SameContent(List({Ref(faces[0])})));
+    const SShellStructure structure = ReadShell(file, shell);
+    EXPECT_EQ(structure.faces, 1);
+    EXPECT_EQ(structure.openLoops, 0);
+    EXPECT_EQ(structure.edges, 4);
+    EXPECT_EQ(structure.freeEdges, 4);
+    EXPECT_EQ(file.Find("VERTEX_POINT").size(), 4u);
+    const std::uint64_t model = file.Find("SHELL_BASED_SURFACE_MODEL").at(0);
+    EXPECT_TRUE(file.Params(model)[1].SameContent(List({Ref(shell)})));
+    const std::uint64_t representation = file.Find("MANIFOLD_SURFACE_SHAPE_REPRESENTATION").at(0);
+    EXPECT_TRUE(file.Params(representation)[1].SameContent(List({Ref(model)})));
+    EXPECT_TRUE(file.Params(representation)[2].SameContent(Ref(7)));
 
     // The units, the context and the header, as every file has them.
     EXPECT_EQ(Names(file.Body(3)), Strings({"LENGTH_UNIT", "NAMED_UNIT", "SI_UNIT"}));
@@ -261,12 +204,13 @@ TEST_F(STEPWriterTest, RationalSurfaceIsOneComplexInstanceWithExactWeights)
     EXPECT_TRUE(parts[5].Typed().parameters[0].SameContent(Str("Face")));
 }
 
-TEST_F(STEPWriterTest, TrimmedFaceWithAHoleHasTwoBoundsOfOneEdgeEach)
+TEST_F(STEPWriterTest, TrimmedFaceWithAHoleHasAnOuterAndAnInnerLoopOfChainedEdges)
 {
     CNurbsSurf surface = MakeSurface(4, 2, Wavy);
     surface.SetName("Face 7");
-    const CVertexArray outer(BoundingRect(0.2, 1.8, 0.3, 1.7));
-    const CVertexArray hole(BoundingRect(0.8, 1.2, 0.8, 1.2));
+    const BoundingRect rects[2] = {BoundingRect(0.2, 1.8, 0.3, 1.7), BoundingRect(0.8, 1.2, 0.8, 1.2)};
+    const CVertexArray outer(rects[0]);
+    const CVertexArray hole(rects[1]);
     ASSERT_TRUE(surface.SetOuterTrimLoop(&outer));
     ASSERT_TRUE(surface.AddTrimLoop(&hole));
     CGroupArray group("part");
@@ -283,32 +227,43 @@ TEST_F(STEPWriterTest, TrimmedFaceWithAHoleHasTwoBoundsOfOneEdgeEach)
     ASSERT_EQ(bounds.size(), 2u);
     EXPECT_EQ(file.Keyword(bounds[0].Reference()), "FACE_OUTER_BOUND");
     EXPECT_EQ(file.Keyword(bounds[1].Reference()), "FACE_BOUND");
-    EXPECT_TRUE(file.Params(file.Find("CLOSED_SHELL").at(0))[1].SameContent(List({Ref(faces[0])})));
+    const SShellStructure structure = ReadShell(file, file.Find("OPEN_SHELL").at(0));
+    EXPECT_EQ(structure.openLoops, 0) << "every loop closes through shared vertices";
+    EXPECT_GE(structure.edges, 8);
 
-    const CNurbsSurf& written = static_cast<const CNurbsSurf&>(*group.GetAt(0));
-    ASSERT_EQ(written.trimLoops->GetSize(), 2);
+    // Every vertex of a loop lies on the image of its trim rectangle, the
+    // corners among them.
     for (int i = 0; i < 2; ++i) {
+        const BoundingRect& r = rects[i];
+        std::vector<CVertex> border;
+        constexpr int kSteps = 400;
+        for (int k = 0; k <= kSteps; ++k) {
+            const double f = double(k) / kSteps;
+            for (const CVertex& uv : {CVertex(r.xmin + f * (r.xmax - r.xmin), r.ymin, 0), CVertex(r.xmin + f * (r.xmax - r.xmin), r.ymax, 0),
+                                      CVertex(r.xmin, r.ymin + f * (r.ymax - r.ymin), 0), CVertex(r.xmax, r.ymin + f * (r.ymax - r.ymin), 0)})
+                border.push_back(surface.PointAt(uv.x, uv.y));
+        }
         const std::uint64_t loop = file.Params(bounds[i].Reference())[1].Reference();
         ASSERT_EQ(file.Keyword(loop), "EDGE_LOOP");
-        const auto& edges = file.Params(loop)[1].Elements();
-        ASSERT_EQ(edges.size(), 1u);
-        const auto& oriented = file.Params(edges[0].Reference());
-        EXPECT_EQ(oriented[1].kind, P21ValueKind::Derived);
-        const auto& edge = file.Params(oriented[3].Reference());
-        const std::uint64_t curve = edge[3].Reference();
-        ASSERT_EQ(file.Keyword(curve), "B_SPLINE_CURVE_WITH_KNOTS");
-        EXPECT_TRUE(file.Params(curve)[0].SameContent(Str("Curve #" + std::to_string(curve))));
-        EXPECT_TRUE(file.Params(curve)[4].SameContent(Enum("T"))); // a closed loop
-        // Both vertices of the closed loop stand where its curve starts: at a
-        // corner of the loop on the surface.
-        const auto& controls = file.Params(curve)[2].Elements();
-        const CVertex start = file.Point(controls.front().Reference());
-        for (int end : {1, 2})
-            EXPECT_LT(Distance(file.Point(file.Params(edge[end].Reference())[1].Reference()), start), 1e-12);
-        double nearest = 1e300;
-        for (const CVertex& uv : (*written.trimLoops)[i])
-            nearest = std::min(nearest, Distance(written.PointAt(uv.x, uv.y), start));
-        EXPECT_LT(nearest, 1e-9);
+        std::vector<CVertex> vertices;
+        for (const SP21Value& oriented : file.Params(loop)[1].Elements()) {
+            const auto& edge = file.Params(file.Params(oriented.Reference())[3].Reference());
+            ASSERT_EQ(file.Keyword(edge[3].Reference()), "B_SPLINE_CURVE_WITH_KNOTS");
+            vertices.push_back(file.Point(file.Params(edge[1].Reference())[1].Reference()));
+        }
+        ASSERT_GE(vertices.size(), 4u);
+        for (const CVertex& v : vertices) {
+            double nearest = 1e300;
+            for (const CVertex& p : border)
+                nearest = std::min(nearest, Distance(p, v));
+            EXPECT_LT(nearest, 0.05);
+        }
+        for (const CVertex& uv : {CVertex(r.xmin, r.ymin, 0), CVertex(r.xmax, r.ymax, 0)}) {
+            double nearest = 1e300;
+            for (const CVertex& v : vertices)
+                nearest = std::min(nearest, Distance(surface.PointAt(uv.x, uv.y), v));
+            EXPECT_LT(nearest, 1e-3) << "a corner is a vertex";
+        }
     }
 }
 
@@ -340,11 +295,20 @@ TEST_F(STEPWriterTest, PlanesBecomePlaneRecords)
     EXPECT_TRUE(file.Params(placement[2].Reference())[1].SameContent(List({Real(0), Real(0), Real(1)})));
     EXPECT_TRUE(file.Params(placement[3].Reference())[1].SameContent(List({Real(1), Real(0), Real(0)})));
     const std::vector<std::uint64_t> faces = file.Find("ADVANCED_FACE");
-    ASSERT_EQ(faces.size(), 1u);
+    ASSERT_EQ(faces.size(), 2u);
     EXPECT_TRUE(file.Params(faces[0])[0].SameContent(Str("cap")));
     EXPECT_EQ(file.Params(faces[0])[1].Elements().size(), 1u);
-    // The untrimmed flat patch stands in the shell as its bare plane.
-    EXPECT_TRUE(file.Params(file.Find("CLOSED_SHELL").at(0))[1].SameContent(List({Ref(faces[0]), Ref(planes[1])})));
+    // The untrimmed flat patch is a face on its plane as well, bounded by
+    // its four sides; neither face is a bare surface in a shell.
+    EXPECT_TRUE(file.Params(faces[1])[2].SameContent(Ref(planes[1])));
+    std::size_t members = 0;
+    for (const std::uint64_t shell : file.Find("OPEN_SHELL")) {
+        const SShellStructure structure = ReadShell(file, shell);
+        EXPECT_EQ(structure.notFaces, 0);
+        EXPECT_EQ(structure.openLoops, 0);
+        members += static_cast<std::size_t>(structure.faces);
+    }
+    EXPECT_EQ(members, 2u);
 }
 
 TEST_F(STEPWriterTest, OwnColoursGetTheStyleChainAndAPresentation)
@@ -357,19 +321,26 @@ TEST_F(STEPWriterTest, OwnColoursGetTheStyleChainAndAPresentation)
     const CWrittenFile file(Export(group));
     file.ExpectReferencesBackwards();
 
+    // The coloured surface's face carries the style chain, right after it.
+    const std::vector<std::uint64_t> faces = file.Find("ADVANCED_FACE");
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_TRUE(file.Params(faces[0])[2].SameContent(Ref(29)));
     const std::vector<std::string> keywords = file.Keywords();
-    const std::vector<std::string> chain(keywords.begin() + 29, keywords.begin() + 37);
+    const auto first = keywords.begin() + static_cast<std::ptrdiff_t>(faces[0]);
+    const std::vector<std::string> chain(first, first + 8);
     EXPECT_EQ(chain, Strings({"COLOUR_RGB", "FILL_AREA_STYLE_COLOUR", "FILL_AREA_STYLE", "SURFACE_STYLE_FILL_AREA",
                               "SURFACE_SIDE_STYLE", "SURFACE_STYLE_USAGE", "PRESENTATION_STYLE_ASSIGNMENT",
                               "STYLED_ITEM"}));
-    EXPECT_TRUE(file.Params(30)[1].SameContent(Real(1.0)));
-    EXPECT_TRUE(file.Params(30)[2].SameContent(Real(128 / 255.0)));
-    EXPECT_TRUE(file.Params(30)[3].SameContent(Real(0.0)));
-    EXPECT_TRUE(file.Params(37)[2].SameContent(Ref(29)));
-    ASSERT_EQ(file.Find("STYLED_ITEM").size(), 1u);
+    const std::uint64_t colour = faces[0] + 1;
+    EXPECT_TRUE(file.Params(colour)[1].SameContent(Real(1.0)));
+    EXPECT_TRUE(file.Params(colour)[2].SameContent(Real(128 / 255.0)));
+    EXPECT_TRUE(file.Params(colour)[3].SameContent(Real(0.0)));
+    const std::vector<std::uint64_t> styled = file.Find("STYLED_ITEM");
+    ASSERT_EQ(styled.size(), 1u);
+    EXPECT_TRUE(file.Params(styled[0])[2].SameContent(Ref(faces[0])));
     const std::vector<std::uint64_t> presentation = file.Find("MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION");
     ASSERT_EQ(presentation.size(), 1u);
-    EXPECT_TRUE(file.Params(presentation[0])[1].SameContent(List({Ref(37)})));
+    EXPECT_TRUE(file.Params(presentation[0])[1].SameContent(List({Ref(styled[0])})));
     EXPECT_EQ(presentation[0], file.Sections().data.back().number);
 }
 
@@ -425,4 +396,132 @@ TEST_F(STEPWriterTest, GroupsWithoutSurfacesEndAfterTheProduct)
     const CWrittenFile file(Export(group));
     EXPECT_EQ(file.Sections().data.size(), 12u);
     EXPECT_EQ(file.Keywords().back(), "PRODUCT_DEFINITION");
+}
+
+using closedbodies::AddBox;
+using closedbodies::AddCappedTube;
+using closedbodies::ReadBack;
+using closedbodies::SReadBack;
+
+TEST_F(STEPWriterTest, SurfacesThatCloseABodyAreOneSolidOfFacesSharingTheirEdges)
+{
+    struct SCase {
+        const char* name;
+        std::function<void(CGroupArray&)> build;
+        int faces;
+        double volume;
+    };
+    const double r = 12.5, h = 40.0;
+    const std::vector<SCase> cases = {
+        {"box", [](CGroupArray& g) { AddBox(g, CVektor(5, -7, 3)); }, 6, 20.0 * 30.0 * 10.0},
+        {"capped tube", [&](CGroupArray& g) { AddCappedTube(g, r, h); }, 3, std::numbers::pi * r * r * h},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGroupArray group("part");
+        c.build(group);
+        const std::string path = Export(group);
+        const CWrittenFile file(path);
+        file.ExpectReferencesBackwards();
+
+        const std::vector<std::uint64_t> solids = file.Find("MANIFOLD_SOLID_BREP");
+        ASSERT_EQ(solids.size(), 1u);
+        EXPECT_TRUE(file.Find("OPEN_SHELL").empty());
+        const std::uint64_t shell = file.Params(solids[0])[1].Reference();
+        ASSERT_EQ(file.Keyword(shell), "CLOSED_SHELL");
+        const SShellStructure structure = ReadShell(file, shell);
+        EXPECT_EQ(structure.faces, c.faces);
+        EXPECT_EQ(structure.notFaces, 0);
+        EXPECT_EQ(structure.openLoops, 0);
+        EXPECT_EQ(structure.freeEdges, 0) << "every edge used once in each direction";
+        const std::uint64_t representation = file.Find("ADVANCED_BREP_SHAPE_REPRESENTATION").at(0);
+        EXPECT_TRUE(file.Params(representation)[1].SameContent(List({Ref(solids[0])})));
+
+        const SReadBack back = ReadBack(path);
+        EXPECT_EQ(back.faces, c.faces);
+        EXPECT_TRUE(back.closed);
+        EXPECT_NEAR(back.volume, c.volume, 0.005 * c.volume);
+    }
+}
+
+TEST_F(STEPWriterTest, FacesOfASolidFaceOutward)
+{
+    // Planes of the box: the face's normal (the plane's axis, turned by the
+    // face's sense) points away from the box's centre.
+    CGroupArray group("part");
+    const CVektor offset(5, -7, 3);
+    AddBox(group, offset);
+    const CWrittenFile file(Export(group));
+    const CVertex centre = CVertex(10, 15, 5) + offset;
+    const std::vector<std::uint64_t> faces = file.Find("ADVANCED_FACE");
+    ASSERT_EQ(faces.size(), 6u);
+    for (const std::uint64_t face : faces) {
+        const auto& params = file.Params(face);
+        const std::uint64_t plane = params[2].Reference();
+        ASSERT_EQ(file.Keyword(plane), "PLANE");
+        const auto& placement = file.Params(file.Params(plane)[1].Reference());
+        const CVertex location = file.Point(placement[1].Reference());
+        const auto& axis = file.Params(placement[2].Reference())[1].Elements();
+        CVektor normal(axis[0].Real(), axis[1].Real(), axis[2].Real());
+        if (params[3].Text() == "F")
+            normal = -1.0 * normal;
+        EXPECT_GT(Dot(normal, location - centre), 0.0) << "face #" << face;
+    }
+}
+
+TEST_F(STEPWriterTest, EveryMemberGroupIsASolidOfItsOwn)
+{
+    CGroupArray group("products");
+    auto* first = new CGroupArray("first");
+    AddBox(*first, CVektor(0, 0, 0));
+    auto* second = new CGroupArray("second");
+    AddCappedTube(*second, 5.0, 20.0);
+    second->Translate(CVektor(0, 0, 100));
+    group.Add(first);
+    group.Add(second);
+    const std::string path = Export(group);
+    const CWrittenFile file(path);
+    const std::vector<std::uint64_t> solids = file.Find("MANIFOLD_SOLID_BREP");
+    ASSERT_EQ(solids.size(), 2u);
+    int faces = 0;
+    for (const std::uint64_t solid : solids) {
+        const SShellStructure structure = ReadShell(file, file.Params(solid)[1].Reference());
+        EXPECT_EQ(structure.freeEdges, 0);
+        faces += structure.faces;
+    }
+    EXPECT_EQ(faces, 9);
+    const SReadBack back = ReadBack(path);
+    EXPECT_EQ(back.faces, 9);
+    EXPECT_TRUE(back.closed);
+    EXPECT_NEAR(back.volume, 6000.0 + std::numbers::pi * 25.0 * 20.0, 0.005 * 6000.0);
+}
+
+TEST_F(STEPWriterTest, FilesOfBareSurfacesInAShellStillRead)
+{
+    // What earlier versions wrote for an untrimmed surface: the surface
+    // itself in the closed shell, no face around it.
+    const std::string text =
+        "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('old.stp','',(''),(''),'','','');\n"
+        "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 2 1 1 }'));\nENDSEC;\nDATA;\n"
+        "#1=APPLICATION_CONTEXT(' ');\n"
+        "#2=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+        "#3=(NAMED_UNIT(*)PLANE_ANGLE_UNIT()SI_UNIT($,.RADIAN.));\n"
+        "#4=(NAMED_UNIT(*)SI_UNIT($,.STERADIAN.)SOLID_ANGLE_UNIT());\n"
+        "#5=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#2,#3,#4))"
+        "REPRESENTATION_CONTEXT(' ',' '));\n"
+        "#6=PRODUCT_CONTEXT(' ',#1,' ');\n#7=PRODUCT(' ',' ',' ',(#6));\n"
+        "#8=PRODUCT_DEFINITION_FORMATION(' ',' ',#7);\n#9=PRODUCT_DEFINITION_CONTEXT(' ',#1,' ');\n"
+        "#10=PRODUCT_DEFINITION(' ',' ',#8,#9);\n"
+        "#11=CARTESIAN_POINT('',(0.,0.,0.));\n#12=CARTESIAN_POINT('',(0.,10.,0.));\n"
+        "#13=CARTESIAN_POINT('',(10.,0.,1.));\n#14=CARTESIAN_POINT('',(10.,10.,2.));\n"
+        "#15=B_SPLINE_SURFACE_WITH_KNOTS('Face',1,1,((#11,#12),(#13,#14)),.UNSPECIFIED.,.F.,.F.,.F.,"
+        "(2,2),(2,2),(0.,1.),(0.,1.),.UNSPECIFIED.);\n"
+        "#16=CLOSED_SHELL('Closed Shell',(#15));\n#17=MANIFOLD_SOLID_BREP('',#16);\n"
+        "#18=PRODUCT_DEFINITION_SHAPE(' ',' ',#10);\n"
+        "#19=ADVANCED_BREP_SHAPE_REPRESENTATION(' ',(#17),#5);\n"
+        "#20=SHAPE_DEFINITION_REPRESENTATION(#18,#19);\nENDSEC;\nEND-ISO-10303-21;\n";
+    const std::string path = (m_dir / "old.stp").string();
+    std::ofstream(path, std::ios::binary) << text;
+    const SReadBack back = ReadBack(path);
+    EXPECT_EQ(back.faces, 1);
 }

@@ -3,15 +3,24 @@
 // from the raw material on: the product's side view at the left of the frame
 // with the cross-sections of its roll positions below it, or, when a band
 // does not fit that way, beside it and around it.
+//
+// The bands come from the plan's counts (raw material with one
+// cross-section, then one band of Q for every pass), or are given by the
+// sheet for a page that continues a plan too large for one page.
 
+#include "drawing/sheet/SPlanBand.h"
 #include "drawing/sheet/SPlanCounts.h"
 #include "drawing/sheet/SheetArrangement.h"
 
 #include <cstddef>
+#include <span>
+#include <vector>
 
 class CalibrationPlanArrangement : public SheetArrangement {
 public:
     CalibrationPlanArrangement(TemplatePage page, const TemplateLayout& layout, const SPlanCounts& counts);
+    // The page's side views and cross-sections, in page order, form the given bands.
+    CalibrationPlanArrangement(TemplatePage page, const TemplateLayout& layout, std::span<const SPlanBand> bands);
     bool Place() override;
 
 private:
@@ -20,14 +29,20 @@ private:
     BandResult PlaceBelowSideViews();
     // Second attempt: beside the side view or flowing around it.
     bool PlaceBesideSideViews();
-    // How many bands the page can give: L + 1, fewer when it holds fewer side views.
-    std::size_t BandCount() const;
-    // The cross-sections of band m: 1 for the raw material, Q for every product after it.
-    std::size_t SectionsOfBand(std::size_t band) const;
-    // Places side view m at the band's top; false when it leaves the frame.
-    bool PlaceSideView(std::size_t band, double y, BoundingBox2D& box);
+    // The bands the plan's counts give, as far as the page holds side views.
+    std::vector<SPlanBand> BandsOf(const SPlanCounts& counts) const;
+    // Places the band's side view at its top; false when it leaves the frame.
+    // A band without side view takes no room: box is empty-sized at the band's top.
+    bool PlaceSideView(C2DWidget* sideView, double y, BoundingBox2D& box);
 
-    SPlanCounts m_counts;
+    struct SBandDrawings {
+        C2DWidget* sideView = nullptr; // null: the band continues from the page before
+        std::span<C2DWidget* const> sections;
+    };
+    // The page's drawings grouped into the bands, as far as the page holds them.
+    void SetBands(std::span<const SPlanBand> bands);
+
+    std::vector<SBandDrawings> m_bands;
     std::vector<C2DWidget*> m_sideViews;
     std::vector<C2DWidget*> m_sections;
 };

@@ -28,6 +28,18 @@ bool SheetArrangement::ArrangePage(TemplatePage page, const TemplateLayout& layo
     return true;
 }
 
+bool SheetArrangement::ArrangeBands(TemplatePage page, const TemplateLayout& layout, std::span<const SPlanBand> bands)
+{
+    if (!IsCalibrationPlan(layout))
+        return ArrangePage(page, layout, SPlanCounts{});
+    return CalibrationPlanArrangement(page, layout, bands).Place();
+}
+
+bool SheetArrangement::IsCalibrationPlan(const TemplateLayout& layout)
+{
+    return layout.layout == LAYOUT_CALIBRATION_PLAN_WARM || layout.layout == LAYOUT_CALIBRATION_PLAN_COLD;
+}
+
 std::vector<C2DWidget*> SheetArrangement::WidgetsOfKind(int64_t kind) const
 {
     std::vector<C2DWidget*> widgets;

@@ -57,41 +57,70 @@ bool CalibrationPlanArrangement::Place()
 {
     if (m_bands.empty())
         return true;
-    switch (PlaceBelowSideViews()) {
+    switch (PlaceBelowSideViews(false)) {
     case BandResult::Placed: return true;
     case BandResult::PageFails: return false;
     case BandResult::Retry: break;
     }
-    return PlaceBesideSideViews();
+    if (PlaceBesideSideViews())
+        return true;
+    // Bands stacked from the top down leave the rest of a wide page empty
+    // when they run out of its height: go on in a column to their right.
+    return PlaceBelowSideViews(true) == BandResult::Placed;
 }
 
-bool CalibrationPlanArrangement::PlaceSideView(C2DWidget* sideView, double y, BoundingBox2D& box)
+bool CalibrationPlanArrangement::PlaceSideView(C2DWidget* sideView, double x, double y, BoundingBox2D& box)
 {
     if (!sideView) {
-        box = Area(m_frame.xmin, m_frame.xmin, y, y);
+        box = Area(x, x, y, y);
         return true;
     }
-    PlaceAt(*sideView, m_frame.xmin, y);
-    box = BoxAt(*sideView, m_frame.xmin, y);
-    return Contains(m_frame, box);
+    PlaceAt(*sideView, x, y);
+    box = BoxAt(*sideView, x, y);
+    return Contains(m_frame, box) && !Overlaps(box, m_titleBlock);
 }
 
-CalibrationPlanArrangement::BandResult CalibrationPlanArrangement::PlaceBelowSideViews()
+CalibrationPlanArrangement::BandResult CalibrationPlanArrangement::PlaceBandBelow(const SBandDrawings& band,
+                                                                                  double left, double& y,
+                                                                                  double& right)
 {
-    const std::array<BoundingBox2D, 1> titleBlockOnly{m_titleBlock};
-    double y = m_frame.ymin;
-    for (const SBandDrawings& band : m_bands) {
-        BoundingBox2D sideBox;
-        if (!PlaceSideView(band.sideView, y, sideBox))
-            return BandResult::PageFails;
-        y = sideBox.ymax;
-        if (band.sections.empty())
-            continue;
+    BoundingBox2D sideBox;
+    if (!PlaceSideView(band.sideView, left, y, sideBox))
+        return BandResult::PageFails;
+    if (!band.sections.empty()) {
+        const std::array<BoundingBox2D, 1> titleBlockOnly{m_titleBlock};
         TemplateGrid grid = GridRowOf(band.sections);
-        if (!grid.PlaceAvoiding(Area(m_frame.xmin, m_frame.xmax, sideBox.ymax, m_frame.ymax), titleBlockOnly))
+        if (!grid.PlaceAvoiding(Area(left, m_frame.xmax, sideBox.ymax, m_frame.ymax), titleBlockOnly))
             return BandResult::Retry;
         PlaceGridItems(grid, band.sections, band.sections.size());
-        y = std::max(y, grid.Extent(grid.columns - 1, grid.Rows() - 1).ymax);
+        const BoundingBox2D extent = grid.Extent(grid.columns - 1, grid.Rows() - 1);
+        y = std::max(sideBox.ymax, extent.ymax);
+        right = std::max({right, sideBox.xmax, extent.xmax});
+    } else {
+        y = sideBox.ymax;
+        right = std::max(right, sideBox.xmax);
+    }
+    return BandResult::Placed;
+}
+
+CalibrationPlanArrangement::BandResult CalibrationPlanArrangement::PlaceBelowSideViews(bool columns)
+{
+    double left = m_frame.xmin; // the column's left edge
+    double right = left;        // the right edge of what the column holds
+    double y = m_frame.ymin;
+    bool columnUsed = false;
+    for (const SBandDrawings& band : m_bands) {
+        const BandResult result = PlaceBandBelow(band, left, y, right);
+        if (result != BandResult::Placed) {
+            if (!columns || !columnUsed)
+                return result;
+            // The band starts the next column, right of everything the last one holds.
+            left = right;
+            y = m_frame.ymin;
+            if (PlaceBandBelow(band, left, y, right) != BandResult::Placed)
+                return result;
+        }
+        columnUsed = true;
     }
     return BandResult::Placed;
 }
@@ -101,7 +130,7 @@ bool CalibrationPlanArrangement::PlaceBesideSideViews()
     double y = m_frame.ymin;
     for (const SBandDrawings& band : m_bands) {
         BoundingBox2D sideBox;
-        if (!PlaceSideView(band.sideView, y, sideBox))
+        if (!PlaceSideView(band.sideView, m_frame.xmin, y, sideBox))
             return false;
         const std::size_t n = band.sections.size();
         // The next band starts below this side view even when its

@@ -25,20 +25,26 @@ public:
 
 private:
     enum class BandResult { Placed, Retry, PageFails };
-    // First attempt: the cross-sections of each band below its side view.
-    BandResult PlaceBelowSideViews();
-    // Second attempt: beside the side view or flowing around it.
-    bool PlaceBesideSideViews();
-    // The bands the plan's counts give, as far as the page holds side views.
-    std::vector<SPlanBand> BandsOf(const SPlanCounts& counts) const;
-    // Places the band's side view at its top; false when it leaves the frame.
-    // A band without side view takes no room: box is empty-sized at the band's top.
-    bool PlaceSideView(C2DWidget* sideView, double y, BoundingBox2D& box);
-
     struct SBandDrawings {
         C2DWidget* sideView = nullptr; // null: the band continues from the page before
         std::span<C2DWidget* const> sections;
     };
+
+    // First attempt: the cross-sections of each band below its side view;
+    // with columns, a band that does not fit below the ones before starts a
+    // new column right of them.
+    BandResult PlaceBelowSideViews(bool columns);
+    // Places a band with its top-left corner at (left, y); on success y is
+    // the band's bottom and right grows to its right edge.
+    BandResult PlaceBandBelow(const SBandDrawings& band, double left, double& y, double& right);
+    // Second attempt: beside the side view or flowing around it.
+    bool PlaceBesideSideViews();
+    // The bands the plan's counts give, as far as the page holds side views.
+    std::vector<SPlanBand> BandsOf(const SPlanCounts& counts) const;
+    // Places the band's side view at its top-left corner; false when it
+    // leaves the frame or lies on the title block. A band without side view
+    // takes no room: box is empty-sized at the corner.
+    bool PlaceSideView(C2DWidget* sideView, double x, double y, BoundingBox2D& box);
     // The page's drawings grouped into the bands, as far as the page holds them.
     void SetBands(std::span<const SPlanBand> bands);
 

@@ -97,6 +97,11 @@ bool SheetArrangement::Contains(const BoundingBox2D& outer, const BoundingBox2D&
            inner.ymax <= outer.ymax;
 }
 
+bool SheetArrangement::Overlaps(const BoundingBox2D& a, const BoundingBox2D& b)
+{
+    return !a.IsEmpty() && !b.IsEmpty() && a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
+}
+
 BoundingBox2D SheetArrangement::Area(double xmin, double xmax, double ymin, double ymax)
 {
     BoundingBox2D box;

@@ -64,6 +64,8 @@ protected:
     // The page box the widget takes with its top-left corner at the point.
     static BoundingBox2D BoxAt(const C2DWidget& widget, double x, double y);
     static bool Contains(const BoundingBox2D& outer, const BoundingBox2D& inner);
+    // Whether the boxes share more than an edge; never with an empty box.
+    static bool Overlaps(const BoundingBox2D& a, const BoundingBox2D& b);
     // A page box [xmin, xmax] x [ymin, ymax].
     static BoundingBox2D Area(double xmin, double xmax, double ymin, double ymax);
 

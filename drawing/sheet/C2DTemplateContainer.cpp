@@ -150,10 +150,10 @@ C2DWidget* C2DTemplateContainer::AddChild(std::unique_ptr<C2DWidget> widget, int
     C2DWidget* added = C2DContainer::AddChild(std::move(widget), tag);
     if (!added)
         return nullptr;
-    // A drawing joining a laid-out sheet joins at the size the others were shrunk to.
-    if (m_shrunkTo != 1.0 && !IsSheetPart(tag))
+    // A drawing joining a laid-out sheet joins at the scale the others are drawn at.
+    if (m_drawingScale != 1.0 && !IsSheetPart(tag))
         if (auto* t = dynamic_cast<C2DTemplate*>(added)) {
-            t->GetTemplate().Scale(m_shrunkTo, false);
+            t->GetTemplate().Scale(m_drawingScale, false);
             t->Update();
         }
     // A widget on no page would be owned but never laid out or drawn.
@@ -171,7 +171,7 @@ void C2DTemplateContainer::RemoveAllChildren()
     m_continuedParts.clear();
     m_groups.clear();
     m_currentGroup = kNoGroup;
-    m_shrunkTo = 1.0;
+    m_drawingScale = 1.0;
     m_pageCount = 0;
     m_currentPage = 0;
     C2DContainer::RemoveAllChildren();
@@ -198,27 +198,51 @@ void C2DTemplateContainer::UpdateLayout(CGraphics2D& graphics)
     C2DContainer::UpdateLayout(graphics);
     // Every layout starts from the drawings' own size: a second layout of
     // the same sheet would otherwise shrink what the first one shrank.
-    if (m_shrunkTo != 1.0) {
-        ScaleDrawings(1.0 / m_shrunkTo);
-        m_shrunkTo = 1.0;
+    if (m_drawingScale != 1.0) {
+        ScaleDrawings(1.0 / m_drawingScale);
+        m_drawingScale = 1.0;
     }
 
     // The placement is tried before each step and not after the last one.
     double scale = 1.0;
     for (int n = kShrinkSteps; n > 0; --n) {
-        if (PlaceAllPages(scale < kSmallestShrink + 1e-9))
+        if (PlaceAllPages(scale < kSmallestShrink + 1e-9)) {
+            if (scale == 1.0)
+                scale = Enlarge();
             break;
+        }
         const double next = n * 0.1;
         ScaleDrawings(next / scale);
         scale = next;
     }
-    m_shrunkTo = scale;
+    m_drawingScale = scale;
 
     RegisterSheetTexts();
     if (scale < 1.0)
         WriteOutputResource(IDS_TEMPLATES_SCALED_DOWN);
     WriteOutput(OUTPUT_PROJECT, fmt::sprintf(CStringTable::Instance().Load(IDS_CURRENT_SCALE_FACTOR), scale));
     StopNamedTimer(timer);
+}
+
+double C2DTemplateContainer::Enlarge()
+{
+    // The tool-segment arrangement places its cross-sections whether they fit
+    // or not, and a layout above 8 places nothing: neither tells a fit.
+    if (m_layout.layout < LAYOUT_FINISHED_PART_WARM || m_layout.layout > LAYOUT_CALIBRATION_PLAN_COLD)
+        return 1.0;
+    double scale = 1.0;
+    for (double larger : {2.0, 5.0, 10.0}) {
+        ScaleDrawings(larger / scale);
+        if (PlaceAllPages(false)) {
+            scale = larger;
+            continue;
+        }
+        // Back to the last scale that fitted, placed as it was.
+        ScaleDrawings(scale / larger);
+        PlaceAllPages(false);
+        break;
+    }
+    return scale;
 }
 
 void C2DTemplateContainer::ScaleDrawings(double factor)

@@ -13,7 +13,9 @@
 // their height), so a page that does not fit at half size continues on as
 // many further pages as it needs, each with the sheet parts and a title
 // block of its own; only a drawing too large for an empty page shrinks on,
-// at most to a tenth.
+// at most to a tenth. Drawings that fit their pages with room to spare are
+// enlarged, 2, 5 or 10 times, as far as they still fit: a small part's plan
+// does not sit in a corner of a large sheet.
 // Widgets live in page coordinates: millimetres, x to the right, y down.
 
 #include "drawing/layout/TemplateLayout.h"
@@ -98,6 +100,9 @@ class C2DTemplateContainer : public C2DContainer {
     static void StoreTemplateOrigins(const PageList& page);
     // Shrinks every drawing by the factor as a new drawing scale and measures it again.
     void ScaleDrawings(double factor);
+    // Sheets that fit at the drawings' own size: the largest enlargement of
+    // 2, 5 or 10 at which they still fit their pages, the pages placed at it.
+    double Enlarge();
 
     std::vector<PageList> m_groups;
     std::size_t m_currentGroup = kNoGroup; // index into m_groups
@@ -107,7 +112,7 @@ class C2DTemplateContainer : public C2DContainer {
     // The sheet parts of continued pages (the children are the document's).
     std::vector<std::unique_ptr<C2DWidget>> m_continuedParts;
     CCPOwner* m_planOwner = nullptr;
-    double m_shrunkTo = 1.0; // the share of their own size the drawings were shrunk to by the last layout
+    double m_drawingScale = 1.0; // the factor the last layout scaled the drawings by
     uint32_t m_pageCount = 0;
     uint32_t m_currentPage = 0;
     TemplateLayout m_layout;

@@ -155,6 +155,8 @@ class TemplateSheet : public testing::Test {
 
 const std::string kScaledDown = "The templates were automatically scaled down to fit into the frame.";
 
+void ExpectPagesHoldEveryDrawingApart(const C2DTemplateContainer& sheet, const std::vector<C2DTemplate*>& drawings);
+
 // ---- layout ------------------------------------------------------------------
 
 TEST_F(TemplateSheet, DrawingsFitTheFrameBesideEachOtherAndTheTitleBlockAtFullSize)
@@ -276,6 +278,32 @@ TEST_F(TemplateSheet, DrawingsShrinkByTenthsUntilThePageFits)
                 sheet.GetLayout().BuildTitleBlock(0)->GetBoundingBox(true).Width(), 1e-9)
         << "sheet parts are never scaled";
     EXPECT_EQ(drawings[0]->m_marginTop, 1.0);
+}
+
+TEST_F(TemplateSheet, SmallDrawingsAreEnlargedByTheLargestStandardFactorThatFits)
+{
+    sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM); // A4: frame 200 wide
+    // 30 wide: 150 at 5:1 fits, 300 at 10:1 does not.
+    const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, -15, 15, -10, 10}});
+    Paint();
+    EXPECT_TRUE(Reported("Current scale factor is: 5.000000"));
+    EXPECT_FALSE(Reported(kScaledDown));
+    EXPECT_NEAR(drawings[0]->GetSize().width, 150.0, 1e-9);
+    ExpectPagesHoldEveryDrawingApart(sheet, drawings);
+
+    // Laid out again, the sheet starts from the drawings' own size and ends where it was.
+    g_projectLines.clear();
+    sheet.m_laidOut = false;
+    Paint();
+    EXPECT_TRUE(Reported("Current scale factor is: 5.000000"));
+    EXPECT_NEAR(drawings[0]->GetSize().width, 150.0, 1e-9);
+
+    // The tool-segment arrangement places what does not fit anyway: no enlargement.
+    sheet.GetLayout().layout = LAYOUT_TOOLSEGMENT_STANDARD;
+    g_projectLines.clear();
+    sheet.m_laidOut = false;
+    Paint();
+    EXPECT_TRUE(Reported("Current scale factor is: 1.000000"));
 }
 
 TEST_F(TemplateSheet, DrawingThatNeverFitsEndsAtATenth)

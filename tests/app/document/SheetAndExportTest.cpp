@@ -70,16 +70,16 @@ int DrawnContours(const CSchablone& drawing)
         return 0;
     CTemplateRenderer2D renderer;
     const BoundingBox2D box = drawing.GetBoundingBox(false);
-    const double scale = 180.0 / std::max({box.Width(), box.Height(), 1e-6});
+    const double scale = 56.0 / std::max({box.Width(), box.Height(), 1e-6});
     int drawn = 0;
     for (CGeo* member : drawing.geometry->GetMembers()) {
         if (!member || !IsContourRole(member->GetIdent()))
             continue;
-        CImage2D image(200, 200);
+        CImage2D image(64, 64);
         image.Clear(0xFFFFFFFFu);
         CGraphics2D graphics(image);
         // The renderer mirrors y: the drawing's top goes to the image's top.
-        graphics.TranslateTransform(float(10.0 - box.xmin * scale), float(10.0 + box.ymax * scale));
+        graphics.TranslateTransform(float(4.0 - box.xmin * scale), float(4.0 + box.ymax * scale));
         graphics.ScaleTransform(float(scale), float(scale));
         renderer.Draw(*member, graphics);
         bool ink = false;

@@ -206,13 +206,22 @@ TEST_F(SheetAndExport, ARealPartsPlanTakesAsManyPagesAsItNeedsWithEveryDrawingAp
     CKestrovaDoc* doc = RealPartsPlan(std::string(KESTROVA_TESTDATA) + "/step/trj6_k1-al-214.stp");
     ASSERT_NE(doc, nullptr);
     InstallTemplateRenderer2D();
-    // The document's own layout (the whole plan on A1) and one page per product.
-    for (uint32_t arrangement : {8u, 5u}) {
-        SCOPED_TRACE(arrangement);
+    // The document's own layout (the whole plan on A1); then on A3, where
+    // the finished part's cross-sections run on over further pages, the
+    // whole plan and one product per page.
+    const struct {
+        uint32_t arrangement;
+        bool a3;
+        uint32_t leastPages;
+    } cases[] = {{8, false, 1}, {8, true, 3}, {5, true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.arrangement) + (c.a3 ? " A3" : " A1"));
         TemplateLayout layout = doc->GetTemplateSheet().GetLayout();
-        layout.layout = arrangement;
+        layout.layout = c.arrangement;
+        if (c.a3)
+            layout.paper = {0, 297.0, 420.0};
         doc->SetTemplateLayout(layout);
-        ASSERT_GT(doc->LayOutTemplateSheet(), 0u);
+        ASSERT_GE(doc->LayOutTemplateSheet(), c.leastPages);
         ExpectEveryDrawingApart(*doc);
     }
     int sections = 0;

@@ -28,6 +28,18 @@ bool SheetArrangement::ArrangePage(TemplatePage page, const TemplateLayout& layo
     return true;
 }
 
+bool SheetArrangement::ArrangeBands(TemplatePage page, const TemplateLayout& layout, std::span<const SPlanBand> bands)
+{
+    if (!IsCalibrationPlan(layout))
+        return ArrangePage(page, layout, SPlanCounts{});
+    return CalibrationPlanArrangement(page, layout, bands).Place();
+}
+
+bool SheetArrangement::IsCalibrationPlan(const TemplateLayout& layout)
+{
+    return layout.layout == LAYOUT_CALIBRATION_PLAN_WARM || layout.layout == LAYOUT_CALIBRATION_PLAN_COLD;
+}
+
 std::vector<C2DWidget*> SheetArrangement::WidgetsOfKind(int64_t kind) const
 {
     std::vector<C2DWidget*> widgets;
@@ -83,6 +95,11 @@ bool SheetArrangement::Contains(const BoundingBox2D& outer, const BoundingBox2D&
 {
     return !outer.IsEmpty() && inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin &&
            inner.ymax <= outer.ymax;
+}
+
+bool SheetArrangement::Overlaps(const BoundingBox2D& a, const BoundingBox2D& b)
+{
+    return !a.IsEmpty() && !b.IsEmpty() && a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
 }
 
 BoundingBox2D SheetArrangement::Area(double xmin, double xmax, double ymin, double ymax)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class C2DWidget;
+struct SPlanBand;
 struct SPlanCounts;
 struct TemplateGrid;
 struct TemplateLayout;
@@ -42,6 +43,11 @@ public:
     // segment, 3 to 6 in product rows, 7 and 8 as the calibration plan; a
     // layout above 8 places nothing (true).
     static bool ArrangePage(TemplatePage page, const TemplateLayout& layout, const SPlanCounts& counts);
+    // The same, with the calibration plan's bands given (a page of a plan
+    // that runs over several pages) instead of counted from the plan.
+    static bool ArrangeBands(TemplatePage page, const TemplateLayout& layout, std::span<const SPlanBand> bands);
+    // Whether the layout places the whole plan in bands (layouts 7 and 8).
+    static bool IsCalibrationPlan(const TemplateLayout& layout);
 
 protected:
     // The page's widgets of the kind, in page order.
@@ -58,6 +64,8 @@ protected:
     // The page box the widget takes with its top-left corner at the point.
     static BoundingBox2D BoxAt(const C2DWidget& widget, double x, double y);
     static bool Contains(const BoundingBox2D& outer, const BoundingBox2D& inner);
+    // Whether the boxes share more than an edge; never with an empty box.
+    static bool Overlaps(const BoundingBox2D& a, const BoundingBox2D& b);
     // A page box [xmin, xmax] x [ymin, ymax].
     static BoundingBox2D Area(double xmin, double xmax, double ymin, double ymax);
 

@@ -288,6 +288,14 @@ bool TemplateGrid::PlaceAvoiding(const BoundingBox2D& area, std::span<const Boun
         if (FindOverlap(obstacle, first, last) && !FreeBlockAndCheck(area, first, last))
             return false;
     }
+    // Freeing cells for one obstacle reflows the drawings after them, which
+    // can carry a drawing onto an obstacle handled before, and two tries may
+    // not clear a large one: a drawing lying on an obstacle is no placement.
+    for (const BoundingBox2D& obstacle : obstacles) {
+        CellIndex first, last;
+        if (!IsDegenerate(obstacle) && FindOverlap(obstacle, first, last))
+            return false;
+    }
     return true;
 }
 

@@ -62,7 +62,7 @@ struct TemplateGrid {
     // and answers how many drawings fit the height; 0 when none.
     int FitToArea(const BoundingBox2D& area);
     // Fits the area and moves the drawings out of the obstacles' way; false
-    // when they do not all fit.
+    // when they do not all fit or one still lies on an obstacle.
     bool PlaceAvoiding(const BoundingBox2D& area, std::span<const BoundingBox2D> obstacles);
     // Frees the block of cells (c0, r0)..(c1, r1) and flows the drawings around it.
     void InsertBlock(int c0, int r0, int c1, int r1);

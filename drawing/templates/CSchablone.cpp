@@ -31,11 +31,33 @@ CSchablone::CSchablone(const CSchablone& other)
 
 CSchablone::~CSchablone() = default;
 
+namespace {
+
+// A chain of curves (a contour) is drawn element by element, each in its own
+// colour: elements without one would be drawn in the screen's wire colour,
+// which is the paper's white, and the contour would vanish from the sheet.
+void GiveMembersTheGroupsColour(CGeo& entity)
+{
+    auto* group = dynamic_cast<CGroupArray*>(&entity);
+    if (!group || group->GetColor() == kColorNone)
+        return;
+    for (CGeo* member : group->GetMembers()) {
+        if (!member)
+            continue;
+        if (member->GetColor() == kColorNone)
+            member->SetColor(group->GetColor());
+        GiveMembersTheGroupsColour(*member);
+    }
+}
+
+} // namespace
+
 void CSchablone::AddGeometry(CGeo* entity)
 {
     std::unique_ptr<CGeo> owned(entity);
     if (!owned)
         return;
+    GiveMembersTheGroupsColour(*owned);
     if (!geometry)
         geometry = std::make_unique<CGroupArray>();
     geometry->Add(owned.get());

@@ -4,6 +4,7 @@
 #include "DocTestSupport.h"
 
 #include <algorithm>
+#include <set>
 #include <cstdio>
 
 #include "Lumo_Basic/profiles/ProfileLists.h"
@@ -18,6 +19,10 @@
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "drawing/templates/CSchablone.h"
 #include "drawing/templates/TemplateKind.h"
+#include "drawing/templates/TemplateRoles.h"
+#include "Lumo_Basic/profiles/SMassDisProfile.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
 
 using namespace doctest;
 
@@ -46,8 +51,103 @@ BoundingBox2D ContentBox(const C2DWidget& w)
     return {x, x + s.width, y, y + s.height};
 }
 
+bool OverlapsOpen(const BoundingBox2D& a, const BoundingBox2D& b)
+{
+    return a.xmin < b.xmax - 1e-6 && b.xmin < a.xmax - 1e-6 && a.ymin < b.ymax - 1e-6 && b.ymin < a.ymax - 1e-6;
+}
+
+bool IsContourRole(GeoIdent ident)
+{
+    return ident == ROLE_TOP_LEFT || ident == ROLE_BOTTOM_LEFT || ident == ROLE_TOP_RIGHT ||
+           ident == ROLE_BOTTOM_RIGHT;
+}
+
+// How many of the drawing's contour lines (the section's halves) leave ink
+// when each is drawn alone through the sheet's renderer onto white paper.
+int DrawnContours(const CSchablone& drawing)
+{
+    if (!drawing.geometry)
+        return 0;
+    CTemplateRenderer2D renderer;
+    const BoundingBox2D box = drawing.GetBoundingBox(false);
+    const double scale = 56.0 / std::max({box.Width(), box.Height(), 1e-6});
+    int drawn = 0;
+    for (CGeo* member : drawing.geometry->GetMembers()) {
+        if (!member || !IsContourRole(member->GetIdent()))
+            continue;
+        CImage2D image(64, 64);
+        image.Clear(0xFFFFFFFFu);
+        CGraphics2D graphics(image);
+        // The renderer mirrors y: the drawing's top goes to the image's top.
+        graphics.TranslateTransform(float(4.0 - box.xmin * scale), float(4.0 + box.ymax * scale));
+        graphics.ScaleTransform(float(scale), float(scale));
+        renderer.Draw(*member, graphics);
+        bool ink = false;
+        for (int y = 0; y < image.GetHeight() && !ink; ++y)
+            for (int x = 0; x < image.GetWidth() && !ink; ++x)
+                ink = (image.GetPixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+        drawn += ink ? 1 : 0;
+    }
+    return drawn;
+}
+
 class SheetAndExport : public ProjectTest {
 protected:
+    // A plan made the way a user makes it from a real forged part: import,
+    // derive the mass distribution, make it the target, create the finished
+    // part and generate the plan; the products are built at once.
+    CKestrovaDoc* RealPartsPlan(const std::string& file)
+    {
+        CKestrovaDoc* doc = NewProject();
+        if (!doc || !doc->ImportCAD(file, 0, true))
+            return nullptr;
+        lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+        const lumo::SMassDisProfile saved = profile;
+        profile.scheme = 1;
+        profile.symmetry = 15;
+        profile.autoDirection = true;
+        const std::vector<int> made = doc->DeriveMassDistribution();
+        profile = saved;
+        if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->CreateFinishedProduct() ||
+            !doc->GenerateCalibrationPlan())
+            return nullptr;
+        CCPOwnerGuard lock(doc);
+        doc->GetPlan()->BuildProductsExact();
+        return doc;
+    }
+
+    // Every drawing of the sheet on exactly one page, inside the frame, off
+    // the title block and off every other drawing of its page.
+    void ExpectEveryDrawingApart(CKestrovaDoc& doc)
+    {
+        const C2DTemplateContainer& sheet = doc.GetTemplateSheet();
+        const BoundingBox2D frame = sheet.GetLayout().GetFrameExtents();
+        const BoundingBox2D titleBlock = sheet.GetLayout().GetTitleBlockExtents();
+        std::multiset<const C2DWidget*> placed;
+        for (uint32_t p = 0; p < sheet.GetPageCount(); ++p) {
+            std::vector<BoundingBox2D> boxes;
+            for (const TemplatePageEntry& entry : sheet.GetPage(p)) {
+                if (C2DTemplateContainer::IsSheetPart(entry.kind))
+                    continue;
+                placed.insert(entry.widget);
+                const BoundingBox2D box = ContentBox(*entry.widget);
+                EXPECT_TRUE(box.xmin >= frame.xmin - 1e-6 && box.xmax <= frame.xmax + 1e-6 &&
+                            box.ymin >= frame.ymin - 1e-6 && box.ymax <= frame.ymax + 1e-6)
+                    << "page " << p << " kind " << entry.kind;
+                EXPECT_FALSE(OverlapsOpen(box, titleBlock)) << "page " << p << " kind " << entry.kind;
+                for (const BoundingBox2D& other : boxes)
+                    EXPECT_FALSE(OverlapsOpen(box, other)) << "page " << p << " kind " << entry.kind;
+                boxes.push_back(box);
+            }
+            EXPECT_FALSE(boxes.empty()) << "page " << p;
+        }
+        for (const auto& child : sheet.Children()) {
+            if (!C2DTemplateContainer::IsSheetPart(child.tag)) {
+                EXPECT_EQ(placed.count(child.widget.get()), 1u) << "kind " << child.tag;
+            }
+        }
+    }
+
     CKestrovaDoc* PlannedProject(int passes)
     {
         CKestrovaDoc* doc = NewProject();
@@ -87,9 +187,7 @@ TEST_F(SheetAndExport, TheLayoutDecidesThePagesAndEveryDrawingHasItsOwnPlace)
                 EXPECT_TRUE(box.xmin >= 0.0 && box.ymin >= 0.0 && box.xmax <= paper.PaperExtentX() &&
                             box.ymax <= paper.PaperExtentY())
                     << "page " << p;
-                // The whole-plan arrangement (7, 8) still lets cross-sections
-                // fall onto others when a band flows around its side view.
-                for (const BoundingBox2D& other : c.layout == 8 ? std::vector<BoundingBox2D>{} : boxes)
+                for (const BoundingBox2D& other : boxes)
                     EXPECT_FALSE(box.xmin < other.xmax - 1e-6 && other.xmin < box.xmax - 1e-6 &&
                                  box.ymin < other.ymax - 1e-6 && other.ymin < box.ymax - 1e-6)
                         << "page " << p;
@@ -101,6 +199,60 @@ TEST_F(SheetAndExport, TheLayoutDecidesThePagesAndEveryDrawingHasItsOwnPlace)
     // The same layout again changes nothing.
     EXPECT_EQ(doc->SetTemplateLayout(doc->GetTemplateSheet().GetLayout()), 1);
     EXPECT_FALSE(doc->GetTemplateSheet().Children().empty());
+}
+
+TEST_F(SheetAndExport, ARealPartsPlanTakesAsManyPagesAsItNeedsWithEveryDrawingApartAndItsContoursDrawn)
+{
+    CKestrovaDoc* doc = RealPartsPlan(std::string(KESTROVA_TESTDATA) + "/step/trj6_k1-al-214.stp");
+    ASSERT_NE(doc, nullptr);
+    InstallTemplateRenderer2D();
+    // The document's own layout (the whole plan on A1); then on A3, where
+    // the finished part's cross-sections run on over further pages, the
+    // whole plan and one product per page.
+    const struct {
+        uint32_t arrangement;
+        bool a3;
+        uint32_t leastPages;
+    } cases[] = {{8, false, 1}, {8, true, 3}, {5, true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.arrangement) + (c.a3 ? " A3" : " A1"));
+        TemplateLayout layout = doc->GetTemplateSheet().GetLayout();
+        layout.layout = c.arrangement;
+        if (c.a3)
+            layout.paper = {0, 297.0, 420.0};
+        doc->SetTemplateLayout(layout);
+        ASSERT_GE(doc->LayOutTemplateSheet(), c.leastPages);
+        ExpectEveryDrawingApart(*doc);
+    }
+    int sections = 0;
+    for (const auto& child : doc->GetTemplateSheet().Children()) {
+        if (child.tag != TEMPLATE_PRODUCT_CROSSSECTION)
+            continue;
+        ++sections;
+        EXPECT_GE(DrawnContours(static_cast<const C2DTemplate&>(*child.widget).GetTemplate()), 2)
+            << "cross-section " << sections;
+    }
+    EXPECT_GT(sections, 0);
+    SetTemplateRenderer2D(nullptr);
+}
+
+TEST_F(SheetAndExport, TheNewProjectsPlanFillsItsPageInsteadOfACorner)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    {
+        CCPOwnerGuard lock(doc);
+        doc->GetPlan()->BuildProductsExact();
+    }
+    ASSERT_EQ(doc->LayOutTemplateSheet(), 1u);
+    ExpectEveryDrawingApart(*doc);
+    BoundingBox2D used;
+    for (const TemplatePageEntry& entry : doc->GetTemplateSheet().GetPage(0))
+        if (!C2DTemplateContainer::IsSheetPart(entry.kind))
+            used.Add(ContentBox(*entry.widget));
+    const BoundingBox2D frame = doc->GetTemplateSheet().GetLayout().GetFrameExtents();
+    EXPECT_GT(used.Width(), 0.5 * frame.Width());
+    EXPECT_GT(used.Height(), 0.5 * frame.Height());
 }
 
 TEST_F(SheetAndExport, EveryPageStartsWithItsSheetPartsInTheOrderOfTheirKinds)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -154,6 +155,8 @@ class TemplateSheet : public testing::Test {
 
 const std::string kScaledDown = "The templates were automatically scaled down to fit into the frame.";
 
+void ExpectPagesHoldEveryDrawingApart(const C2DTemplateContainer& sheet, const std::vector<C2DTemplate*>& drawings);
+
 // ---- layout ------------------------------------------------------------------
 
 TEST_F(TemplateSheet, DrawingsFitTheFrameBesideEachOtherAndTheTitleBlockAtFullSize)
@@ -275,6 +278,32 @@ TEST_F(TemplateSheet, DrawingsShrinkByTenthsUntilThePageFits)
                 sheet.GetLayout().BuildTitleBlock(0)->GetBoundingBox(true).Width(), 1e-9)
         << "sheet parts are never scaled";
     EXPECT_EQ(drawings[0]->m_marginTop, 1.0);
+}
+
+TEST_F(TemplateSheet, SmallDrawingsAreEnlargedByTheLargestStandardFactorThatFits)
+{
+    sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM); // A4: frame 200 wide
+    // 30 wide: 150 at 5:1 fits, 300 at 10:1 does not.
+    const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, -15, 15, -10, 10}});
+    Paint();
+    EXPECT_TRUE(Reported("Current scale factor is: 5.000000"));
+    EXPECT_FALSE(Reported(kScaledDown));
+    EXPECT_NEAR(drawings[0]->GetSize().width, 150.0, 1e-9);
+    ExpectPagesHoldEveryDrawingApart(sheet, drawings);
+
+    // Laid out again, the sheet starts from the drawings' own size and ends where it was.
+    g_projectLines.clear();
+    sheet.m_laidOut = false;
+    Paint();
+    EXPECT_TRUE(Reported("Current scale factor is: 5.000000"));
+    EXPECT_NEAR(drawings[0]->GetSize().width, 150.0, 1e-9);
+
+    // The tool-segment arrangement places what does not fit anyway: no enlargement.
+    sheet.GetLayout().layout = LAYOUT_TOOLSEGMENT_STANDARD;
+    g_projectLines.clear();
+    sheet.m_laidOut = false;
+    Paint();
+    EXPECT_TRUE(Reported("Current scale factor is: 1.000000"));
 }
 
 TEST_F(TemplateSheet, DrawingThatNeverFitsEndsAtATenth)
@@ -419,6 +448,139 @@ TEST_F(TemplateSheet, CalibrationPlanPageHasOneBandPerProductCountedFromThePlan)
     sheet.m_laidOut = false;
     Paint();
     EXPECT_EQ(owner.locks, 0);
+}
+
+// A plan of the passes whose every product after the billet has the positions.
+std::unique_ptr<CKaliberplan> PlanOf(int passes, int positions)
+{
+    auto plan = std::make_unique<CKaliberplan>();
+    for (int d = 0; d <= passes; ++d) {
+        auto* product = new CWalzprodukt;
+        if (d == passes)
+            for (int j = 0; j < positions; ++j)
+                product->AddPosition(new CWalzposition);
+        plan->SetProduct(d, product);
+    }
+    return plan;
+}
+
+// The texts of a title block, to tell which page it was built for.
+std::vector<std::string> TextsOf(const CSchablone& t)
+{
+    std::vector<std::string> texts;
+    for (const auto& a : t.annotations)
+        texts.push_back(a ? a->GetDisplayText() : std::string());
+    return texts;
+}
+
+// What a roll-pass designer needs of every page: each drawing on exactly one
+// page, inside the frame, off the title block and off every other drawing,
+// and a title block of the page's own number.
+void ExpectPagesHoldEveryDrawingApart(const C2DTemplateContainer& sheet, const std::vector<C2DTemplate*>& drawings)
+{
+    const BoundingBox2D F = sheet.GetLayout().GetFrameExtents();
+    std::multiset<const C2DWidget*> placed;
+    for (uint32_t p = 0; p < sheet.GetPageCount(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        const TemplatePage page = sheet.GetPage(p);
+        const C2DTemplate* titleBlock = nullptr;
+        std::vector<BoundingBox2D> boxes;
+        for (const TemplatePageEntry& e : page) {
+            if (e.kind == TEMPLATE_TITLEBLOCK)
+                titleBlock = static_cast<const C2DTemplate*>(e.widget);
+            if (C2DTemplateContainer::IsSheetPart(e.kind))
+                continue;
+            placed.insert(e.widget);
+            boxes.push_back(ContentBox(*e.widget));
+        }
+        ASSERT_NE(titleBlock, nullptr);
+        EXPECT_EQ(TextsOf(titleBlock->GetTemplate()), TextsOf(*sheet.GetLayout().BuildTitleBlock(static_cast<int>(p))));
+        const BoundingBox2D T = ContentBox(*titleBlock);
+        EXPECT_FALSE(boxes.empty());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const BoundingBox2D& a = boxes[i];
+            EXPECT_TRUE(a.xmin >= F.xmin - 1e-9 && a.xmax <= F.xmax + 1e-9 && a.ymin >= F.ymin - 1e-9 &&
+                        a.ymax <= F.ymax + 1e-9)
+                << i;
+            EXPECT_FALSE(OverlapsOpen(a, T)) << i;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(OverlapsOpen(a, boxes[j])) << i << " and " << j;
+        }
+    }
+    for (const C2DTemplate* d : drawings)
+        EXPECT_EQ(placed.count(d), 1u);
+}
+
+TEST_F(TemplateSheet, APlanTooLargeForOnePageContinuesOnFurtherPagesAtHalfSize)
+{
+    CountingPlanOwner owner;
+    owner.plan = PlanOf(2, 12);
+    sheet.SetPlanOwner(&owner);
+    sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_CALIBRATION_PLAN_COLD); // A4
+    // Three bands (billet, two passes of twelve positions) of 80 mm sections:
+    // at half size four stand beside one another and the bands need two pages.
+    std::vector<SDrawing> plan;
+    for (int m = 0; m < 3; ++m)
+        plan.push_back({TEMPLATE_PRODUCT_SIDE_VIEW, 0, 180, -15, 15});
+    for (int k = 0; k < 25; ++k)
+        plan.push_back({TEMPLATE_PRODUCT_CROSSSECTION, -40, 40, -40, 40});
+    const auto drawings = AddPage(0, plan);
+    Paint();
+
+    EXPECT_TRUE(Reported(kScaledDown));
+    EXPECT_TRUE(Reported("Current scale factor is: 0.500000"));
+    EXPECT_GT(sheet.GetPageCount(), 1u);
+    ExpectPagesHoldEveryDrawingApart(sheet, drawings);
+    for (const C2DTemplate* d : drawings)
+        EXPECT_NEAR(d->GetSize().width, d->GetTemplate().GetBoundingBox(true).Width(), 1e-9);
+    EXPECT_NEAR(drawings.back()->GetSize().width, 40.0, 1e-9);
+
+    // Page after page the bands follow the plan: the side views in their
+    // order, each above the cross-sections of its band on its page.
+    double lastTop = -1.0;
+    uint32_t lastPage = 0;
+    for (std::size_t m = 0; m < 3; ++m) {
+        uint32_t onPage = sheet.GetPageCount();
+        for (uint32_t p = 0; p < sheet.GetPageCount(); ++p)
+            for (const TemplatePageEntry& e : sheet.GetPage(p))
+                if (e.widget == drawings[m])
+                    onPage = p;
+        ASSERT_LT(onPage, sheet.GetPageCount());
+        EXPECT_TRUE(onPage > lastPage || (onPage == lastPage && ContentBox(*drawings[m]).ymin > lastTop)) << m;
+        lastPage = onPage;
+        lastTop = ContentBox(*drawings[m]).ymin;
+    }
+
+    // The same sheet laid out again gives the same pages.
+    const uint32_t pages = sheet.GetPageCount();
+    sheet.m_laidOut = false;
+    Paint();
+    EXPECT_EQ(sheet.GetPageCount(), pages);
+}
+
+TEST_F(TemplateSheet, APageOfProductRowsTooLargeContinuesAndTheNextPagesAreNumberedOn)
+{
+    sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_ROLLER_PRODUCTS_WARM); // A4, a page per product
+    std::vector<SDrawing> first{{TEMPLATE_PRODUCT_SIDE_VIEW, 0, 180, -15, 15}};
+    for (int k = 0; k < 60; ++k)
+        first.push_back({TEMPLATE_PRODUCT_CROSSSECTION, -30, 30, -45, 45});
+    auto drawings = AddPage(0, first);
+    const auto second = AddPage(1, {{TEMPLATE_PRODUCT_SIDE_VIEW, 0, 150, -15, 15},
+                                    {TEMPLATE_PRODUCT_CROSSSECTION, -30, 30, -30, 30}});
+    drawings.insert(drawings.end(), second.begin(), second.end());
+    Paint();
+
+    ASSERT_GT(sheet.GetPageCount(), 2u);
+    ExpectPagesHoldEveryDrawingApart(sheet, drawings);
+    // The second product's page comes after the continued first one.
+    const TemplatePage last = sheet.GetPage(sheet.GetPageCount() - 1);
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(),
+                            [&](const TemplatePageEntry& e) { return e.widget == second.front(); }));
+
+    // Emptied, the sheet forgets its continued pages with their sheet parts.
+    sheet.RemoveAllChildren();
+    EXPECT_EQ(sheet.GetPageCount(), 0u);
+    EXPECT_TRUE(sheet.GetPage(1).empty());
 }
 
 TEST(TemplateSheetSpacing, GapGrowsWithThePapersLongestSide)

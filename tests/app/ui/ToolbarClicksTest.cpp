@@ -113,11 +113,12 @@ protected:
     CCADViewEx& View() { return window->View(); }
 
     // A click on a page's button, sent through the frame.
-    void ShowPage(int page)
+    void ShowPage(int page, bool pump = true)
     {
         wxCommandEvent click(wxEVT_MENU, page);
         Frame().GetEventHandler()->ProcessEvent(click);
-        Pump();
+        if (pump)
+            Pump();
     }
 
     CChildFrame* child = nullptr;
@@ -202,7 +203,7 @@ TEST_F(ProjectWindow, NoToolOfItsToolbarsIsDeadInAnyViewMode)
         CModalGuard::Instance().Expect(wxID_CANCEL);
         CModalGuard::Instance().Expect(wxID_CANCEL);
         const bool reached = click();
-        Pump();
+        wxTheApp->ProcessPendingEvents(); // what the click posted; idle work waits for the mode's end
         CModalGuard::Instance().ForgetAnswers();
         ++clicks;
         if (!reached)
@@ -260,9 +261,10 @@ TEST_F(ProjectWindow, NoToolOfItsToolbarsIsDeadInAnyViewMode)
                     Pump();
                 }
                 if (View().GetViewMode() != mode)
-                    ShowPage(page);
+                    ShowPage(page, false);
             }
         }
+        Pump();
     }
     window->Show();
     // The standard toolbar's commands are the application's and the

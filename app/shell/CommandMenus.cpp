@@ -11,6 +11,7 @@ constexpr int kShowHideButton = 20640;
 constexpr int kNewCurveButton = 20665;
 constexpr int kLabelButton = 20661;
 constexpr int kIsolinesButton = 20453;
+constexpr int kViewpointButton = 20700;
 
 std::vector<SCommandMenuItem> ShowHideMenu()
 {
@@ -28,6 +29,19 @@ std::vector<SCommandMenuItem> NewCurveMenu()
             {0, ""},
             {20623, "&Import curve(s) ..."},
             {20624, "New &empty curve"}};
+}
+
+// The predefined viewpoints 20701-20712; the first eight are named after
+// their axes.
+std::vector<SCommandMenuItem> ViewpointMenu()
+{
+    static constexpr const char* kNames[] = {"View 1: +X, +Y", "View 2: +X, -Y", "View 3: +X, +Z", "View 4: +X, -Z",
+                                             "View 5: +Y, +X", "View 6: +Y, -X", "View 7: +Y, +Z", "View 8: +Y, -Z",
+                                             "View 9",         "View 10",        "View 11",        "View 12"};
+    std::vector<SCommandMenuItem> menu;
+    for (int i = 0; i < 12; ++i)
+        menu.push_back({kViewpointButton + 1 + i, kNames[i]});
+    return menu;
 }
 
 std::vector<SCommandMenuItem> LabelMenu()
@@ -69,6 +83,7 @@ std::vector<SCommandMenuItem> GetCommandMenu(int buttonCommand)
     case kNewCurveButton: return NewCurveMenu();
     case kLabelButton: return LabelMenu();
     case kIsolinesButton: return IsolinesMenu();
+    case kViewpointButton: return ViewpointMenu();
     default: return {};
     }
 }

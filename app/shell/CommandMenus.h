@@ -1,7 +1,8 @@
 #pragma once
 // The command menus behind the drop-down buttons of the project windows'
 // toolbars: the curve visibility and creation menus and the label tools of
-// the mass-distribution toolbar, and the iso modes of the isolines button.
+// the mass-distribution toolbar, the iso modes of the isolines button and
+// the predefined viewpoints of the viewpoint button.
 // Each entry is a command routed like a menu command; a choice runs it.
 
 #include <string>

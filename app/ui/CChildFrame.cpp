@@ -1,12 +1,16 @@
 #include "app/ui/CChildFrame.h"
 
+#include "app/ui/CAppMessageEvent.h"
 #include "app/ui/CViewPlaceholder.h"
 #include "app/ui/WxToolbars.h"
 
 #include "app/shell/AppCommands.h"
-#include "app/document/CDocumentBase.h"
+#include "app/document/CCADDocEx.h"
 
 #include "Lumo_Basic/log/Log.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Dialog/controls/CDlgMassShift.h"
+#include "Lumo_Dialog/controls/CToolBarDropDownDialog.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
@@ -31,6 +35,13 @@ constexpr int kMenuOnlyButtons[] = {20640, 20665};
 
 // Menu items of a drop-down are numbered from here by position.
 constexpr int kDropDownItemBase = 30000;
+
+// The buttons that offer a profile list.
+constexpr int kProfileDropDowns[] = {dropdown::kMassDisProfiles, dropdown::kExport3DProfiles,
+                                     dropdown::kExport3DProfilesTools, dropdown::kViewSetups};
+
+// The button whose arrow opens the curve-shift popup.
+constexpr int kShiftButton = 20650;
 
 } // namespace
 
@@ -64,6 +75,17 @@ CChildFrame::CChildFrame(wxWindow* parent, CDocumentBase& doc) : wxPanel(parent)
         });
     row->Add(m_viewScroll, 0, wxEXPAND);
     sizer->Add(row, 1, wxEXPAND);
+    if (auto* project = dynamic_cast<CCADDocEx*>(&doc)) {
+        // The frame fills the drop-downs of a new window, the mode button too.
+        if (project->GetMassDistribution())
+            m_shownQuantityMode = project->GetMassDistribution()->GetQuantityMode();
+        // The shift popup's apply and preview come back through the main
+        // frame to the project's curves.
+        SetMessageHandler(ECommandTarget::Document, [this](const SAppMessage& m) -> long {
+            auto* shown = dynamic_cast<CCADDocEx*>(m_doc);
+            return shown && shown->OnMDCurveOffsetMessage(static_cast<int>(m.msg), m.l) ? 1 : 0;
+        });
+    }
     doc.AddView(this);
 }
 
@@ -78,9 +100,22 @@ void CChildFrame::CreatePageBars()
     // Created in resource order; each starts hidden, the view shows the
     // one of its mode.
     for (const SToolbarResource& resource : GetPageToolbars()) {
-        wxAuiToolBar* bar = CreateAuiToolBar(this, resource);
+        wxAuiToolBar* bar = CreateAuiToolBar(this, resource, [this](int tool) { return HandlesToolHere(tool); });
         bar->Hide();
-        bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CChildFrame::OnDropDown, this);
+        // The arrows of the curve, label, sketch and product buttons open
+        // their command menus; the profile buttons open their lists from
+        // the face as well.
+        BindCommandDropDowns(*bar);
+        bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CChildFrame::OnProfileDropDown, this);
+        // A profile list whose feature is switched off has nothing to offer.
+        for (int command : kProfileDropDowns)
+            if (bar->FindTool(CommandId(command)))
+                bar->Bind(wxEVT_UPDATE_UI, [this, command](wxUpdateUIEvent& e) {
+                    if (m_dropDowns.count(command))
+                        e.Skip();
+                    else
+                        e.Enable(false);
+                }, CommandId(command));
         // Menu buttons without a command of their own open their menu from
         // the face as well.
         for (int command : kMenuOnlyButtons)
@@ -98,6 +133,33 @@ void CChildFrame::CreatePageBars()
         auto rank = [](int id) { return std::find(std::begin(kSearchOrder), std::end(kSearchOrder), id) - kSearchOrder; };
         return rank(a->GetId()) < rank(b->GetId());
     });
+    CreateShiftPopupButton();
+}
+
+void CChildFrame::CreateShiftPopupButton()
+{
+    wxAuiToolBar* bar = FindBarWithCommand(kShiftButton);
+    if (!bar)
+        return;
+    // The popup's parent is the bar; its apply and preview messages go to
+    // the main frame, which hands them to the active project's document.
+    auto factory = [](wxWindow* parent) -> CPopupDialog* {
+        return new CDlgMassShift(parent, [parent](CMassShiftModel::Message message, double shift) {
+            if (wxWindow* top = wxGetTopLevelParent(parent))
+                PostAppMessage(*top->GetEventHandler(), {static_cast<AppMsg>(message), 0, shift});
+        });
+    };
+    // Only a project with an id has curves to shift.
+    auto canOpen = [this] {
+        const auto* project = dynamic_cast<const CCADDocEx*>(m_doc);
+        return project && project->GetDocumentId() != 0;
+    };
+    m_shiftPopup = std::make_unique<CToolBarDropDownDialog>(*bar, kShiftButton, factory, canOpen);
+}
+
+CPopupDialog* CChildFrame::OpenShiftPopup()
+{
+    return m_shiftPopup ? m_shiftPopup->Open() : nullptr;
 }
 
 void CChildFrame::ShowViewScrollBar(bool show)
@@ -172,48 +234,54 @@ std::unique_ptr<wxMenu> CChildFrame::BuildDropDownMenu(int command) const
     return menu;
 }
 
-void CChildFrame::OnDropDown(wxAuiToolBarEvent& event)
+void CChildFrame::OnProfileDropDown(wxAuiToolBarEvent& event)
 {
-    // The face of a profile button opens its menu like its arrow.
+    // The face of a profile button opens its list like its arrow; a click
+    // on any other button goes on to become its command.
     const int command = event.GetId();
     std::unique_ptr<wxMenu> menu;
-    for (const auto& [program, content] : m_dropDowns)
-        if (CommandId(program) == command)
-            menu = BuildDropDownMenu(program);
+    int program = 0;
+    for (const auto& [profileCommand, content] : m_dropDowns)
+        if (CommandId(profileCommand) == command) {
+            program = profileCommand;
+            menu = BuildDropDownMenu(profileCommand);
+        }
     auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
-    if (!menu && bar && event.IsDropDownClicked()) {
-        ShowCommandMenu(*bar, command);
-        return;
-    }
     if (!menu || !bar) {
         event.Skip();
         return;
     }
-    bar->SetToolSticky(command, true);
-    const wxRect rect = bar->GetToolRect(command);
-    const int chosen = bar->GetPopupMenuSelectionFromUser(*menu, rect.GetBottomLeft());
-    bar->SetToolSticky(command, false);
-    if (chosen == wxID_NONE || !m_onProfileChoice)
-        return;
-    for (const auto& [program, content] : m_dropDowns)
-        if (CommandId(program) == command)
-            m_onProfileChoice(program, chosen - kDropDownItemBase);
+    const int chosen = ChooseFromToolMenu(*bar, command, *menu);
+    if (chosen != wxID_NONE && m_onProfileChoice)
+        m_onProfileChoice(program, chosen - kDropDownItemBase);
+}
+
+bool CChildFrame::HandlesToolHere(int command) const
+{
+    // The menu buttons, the profile lists and the shift popup are served
+    // by this window whatever the routing says.
+    for (int button : kMenuOnlyButtons)
+        if (CommandId(button) == command)
+            return true;
+    for (const auto& [profileCommand, content] : m_dropDowns)
+        if (CommandId(profileCommand) == command)
+            return true;
+    return (command == kShiftButton && m_shiftPopup) || !GetCommandMenu(command).empty();
 }
 
 void CChildFrame::ShowCommandMenu(wxAuiToolBar& bar, int command)
 {
     // A command menu's choice is routed by the main frame like any menu
-    // command (view first, then document).
-    std::unique_ptr<wxMenu> menu = BuildCommandMenu(command);
+    // command (view first, then document); posted, as the command may
+    // close this window.
+    std::unique_ptr<wxMenu> menu = BuildCommandMenu(command, &bar);
     if (!menu)
         return;
-    bar.SetToolSticky(command, true);
-    const int chosen = bar.GetPopupMenuSelectionFromUser(*menu, bar.GetToolRect(command).GetBottomLeft());
-    bar.SetToolSticky(command, false);
+    const int chosen = ChooseFromToolMenu(bar, command, *menu);
     if (chosen == wxID_NONE)
         return;
     wxCommandEvent choice(wxEVT_MENU, chosen);
-    wxPostEvent(wxGetTopLevelParent(this), choice);
+    wxPostEvent(wxGetTopLevelParent(this)->GetEventHandler(), choice);
 }
 
 void CChildFrame::SetMessageHandler(ECommandTarget target, std::function<long(const SAppMessage&)> handler)
@@ -239,6 +307,15 @@ void CChildFrame::OnUpdate(IDocView*, int hint)
     m_lastHint = hint;
     if (hint != 0 && m_view)
         m_view->Refresh();
+    // The curve commands update the views after every change; one that
+    // changed how the curves count shows on the mode button.
+    auto* project = dynamic_cast<CCADDocEx*>(m_doc);
+    const CMassenverteilung* massDis = project ? project->GetMassDistribution() : nullptr;
+    if (massDis && massDis->GetQuantityMode() != m_shownQuantityMode) {
+        m_shownQuantityMode = massDis->GetQuantityMode();
+        if (wxWindow* top = wxGetTopLevelParent(this))
+            PostAppMessage(*top->GetEventHandler(), {AppMsg::RefreshDropDowns, dropdown::kMassDisMode, 0.0});
+    }
 }
 
 void CChildFrame::OnDocumentClosing()

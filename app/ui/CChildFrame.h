@@ -18,6 +18,8 @@
 #include <vector>
 
 class CDocumentBase;
+class CPopupDialog;
+class CToolBarDropDownDialog;
 class wxAuiToolBar;
 class wxAuiToolBarEvent;
 class wxMenu;
@@ -62,6 +64,10 @@ public:
         m_onProfileChoice = std::move(handler);
     }
 
+    // Opens the curve-shift popup under its button, as the button's arrow
+    // does; null when it may not open (no project with curves).
+    CPopupDialog* OpenShiftPopup();
+
     // Moves of the slider toolbar's slider (position), for the view.
     void SetSliderHandler(std::function<void(int position)> handler) { m_onSlider = std::move(handler); }
 
@@ -95,7 +101,11 @@ public:
 
 private:
     void CreatePageBars();
-    void OnDropDown(wxAuiToolBarEvent& event);
+    void CreateShiftPopupButton();
+    void OnProfileDropDown(wxAuiToolBarEvent& event);
+    // A tool this window serves itself (menu buttons, profile lists, the
+    // shift popup).
+    bool HandlesToolHere(int command) const;
     void ShowCommandMenu(wxAuiToolBar& bar, int command);
 
     CDocumentBase* m_doc;
@@ -104,6 +114,7 @@ private:
     std::vector<wxAuiToolBar*> m_bars;
     int m_shownBar = 0;
     std::map<int, SDropDownContent> m_dropDowns;
+    std::unique_ptr<CToolBarDropDownDialog> m_shiftPopup;
     CCommandTable m_viewCommands;
     CCommandTable m_documentCommands;
     ViewUpdater m_viewUpdater;
@@ -114,6 +125,7 @@ private:
     std::function<void(int)> m_onSlider;
     wxScrollBar* m_viewScroll = nullptr;
     std::function<void(int)> m_onViewScroll;
+    int m_shownQuantityMode = 0; // on the mode button, as last refreshed
     int m_updateCount = 0;
     int m_lastHint = 0;
 };

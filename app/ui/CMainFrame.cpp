@@ -151,6 +151,10 @@ void CMainFrame::CreatePanes()
     });
     m_viewPaneHook = std::make_unique<CViewPaneHook>(*m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); });
     m_explorer = new CExplorerPanel(this, m_pageHost.get());
+    // A curve shown or hidden in the explorer may change how the curves
+    // count (the quantity mode): the drop-down of the command is refreshed.
+    m_explorer->GetCore().SetDropDownRefresh(
+        [this](int command) { PostAppMessage(*GetEventHandler(), {AppMsg::RefreshDropDowns, command, 0.0}); });
     m_explorer->SetMinSize(FromDIP(wxSize(220, 200)));
     // A project's folder shows the colour of its window's tab: the active
     // window when it shows the project, else the project's first window.

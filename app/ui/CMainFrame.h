@@ -122,7 +122,6 @@ private:
     void OnMessage(CMessageEvent* event);
     void OnSelection(const struct SSelectionIdent& ident);
     void OnProfileChoice(int command, int position);
-    void OnFrameDropDown(class wxAuiToolBarEvent& event);
     void OnOpenDownloadPage();
     void OnDontCheckUpdates();
     void SetApplicationLook(int look);

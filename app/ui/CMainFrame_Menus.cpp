@@ -77,9 +77,6 @@ constexpr int kPrint = CommandId(57607);
 constexpr int kPrintPreview = CommandId(57609);
 constexpr int kCopyImage = 32035;
 constexpr int kExportImage = 32037;
-constexpr int kViewpoints = 20700;
-constexpr const char* kViewpointNames[] = {"View 1: +X, +Y", "View 2: +X, -Y", "View 3: +X, +Z", "View 4: +X, -Z",
-                                           "View 5: +Y, +X", "View 6: +Y, -X", "View 7: +Y, +Z", "View 8: +Y, -Z"};
 
 wxString Text(unsigned id, const char* fallback)
 {
@@ -178,36 +175,9 @@ void CMainFrame::CreateToolBars()
         m_aui.AddPane(bar, wxAuiPaneInfo().Name(wxString::Format("toolbar%d", resource.id)).Caption(ToolbarTitle(resource))
                                .ToolbarPane().Top().Row(0).Position(row++).LeftDockable(true).RightDockable(true));
         m_toolbars.push_back(bar);
-        bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnFrameDropDown, this);
+        // The viewpoint and isolines arrows offer their command menus.
+        BindCommandDropDowns(*bar);
     }
-}
-
-void CMainFrame::OnFrameDropDown(wxAuiToolBarEvent& event)
-{
-    // The viewpoint button's arrow offers the predefined viewpoints; the
-    // choice is routed like the menu command it is.
-    // Other menu buttons (the isolines) offer their command menus.
-    auto* bar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject());
-    if (!bar || !event.IsDropDownClicked()) {
-        event.Skip();
-        return;
-    }
-    std::unique_ptr<wxMenu> menu = BuildCommandMenu(event.GetId());
-    if (event.GetId() == kViewpoints) {
-        menu = std::make_unique<wxMenu>();
-        for (int i = 0; i < 12; ++i)
-            menu->Append(kViewpoints + 1 + i,
-                         i < 8 ? wxString::FromUTF8(kViewpointNames[i]) : wxString::Format("View %d", i + 1));
-    }
-    if (!menu) {
-        event.Skip();
-        return;
-    }
-    bar->SetToolSticky(event.GetId(), true);
-    const int chosen = bar->GetPopupMenuSelectionFromUser(*menu, bar->GetToolRect(event.GetId()).GetBottomLeft());
-    bar->SetToolSticky(event.GetId(), false);
-    if (chosen != wxID_NONE)
-        m_router.Route(chosen);
 }
 
 wxString CMainFrame::GetLayout()

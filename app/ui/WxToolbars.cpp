@@ -1,6 +1,7 @@
 #include "app/ui/WxToolbars.h"
 
 #include "app/shell/AppCommands.h"
+#include "app/ui/CMainFrame.h"
 #include "app/ui/CToolPictureBundle.h"
 
 #include "Lumo_Basic/strings/StringTable.h"
@@ -47,6 +48,22 @@ wxBitmapBundle ButtonBitmap(const SToolButton& button, const wxSize& size)
     return LetterBitmap(wxString::FromUTF8(button.label), size);
 }
 
+ToolMenuChooser& Chooser()
+{
+    static ToolMenuChooser chooser;
+    return chooser;
+}
+
+// The idle update asks for the bar itself too, under the bar's own id (a
+// resource number, no command): answered here, so that no command handler
+// takes the bar's id for a command of its own and disables the whole bar
+// (a disabled window gets no mouse at all: no highlight, no tooltip, no
+// click), while its tools keep their own states.
+void KeepBarEnabled(wxWindow& bar)
+{
+    bar.Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, bar.GetId());
+}
+
 wxItemKind KindOf(const SToolButton& button)
 {
     return button.kind == EToolButton::Check ? wxITEM_CHECK : wxITEM_NORMAL;
@@ -60,7 +77,8 @@ wxString ToolbarTitle(const SToolbarResource& resource)
     return wxString::FromUTF8(text.empty() ? resource.title : text);
 }
 
-wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resource)
+wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resource,
+                               std::function<bool(int tool)> servedHere)
 {
     auto* bar = new wxAuiToolBar(parent, resource.id, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_PLAIN_BACKGROUND);
@@ -90,6 +108,18 @@ wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resourc
     }
     bar->SetName(ToolbarTitle(resource));
     bar->Realize();
+    KeepBarEnabled(*bar);
+    // The tools' states: controls (the slider) speak for themselves; the
+    // others get theirs from the frame (view and document commands).
+    bar->Bind(wxEVT_UPDATE_UI, [bar, servedHere = std::move(servedHere)](wxUpdateUIEvent& event) {
+        wxAuiToolBarItem* tool = bar->FindTool(event.GetId());
+        if (tool && !tool->GetWindow() && !(servedHere && servedHere(event.GetId())) &&
+            !IsCommandRouted(*bar, event.GetId())) {
+            event.Enable(false);
+            return;
+        }
+        event.Skip();
+    });
     return bar;
 }
 
@@ -110,10 +140,17 @@ wxToolBar* CreatePlainToolBar(wxWindow* parent, const SToolbarResource& resource
                      wxString::FromUTF8(help.tooltip), wxString::FromUTF8(help.statusText));
     }
     bar->Realize();
+    KeepBarEnabled(*bar);
     return bar;
 }
 
-std::unique_ptr<wxMenu> BuildCommandMenu(int buttonCommand)
+bool IsCommandRouted(const wxWindow& window, int command)
+{
+    const auto* frame = dynamic_cast<const CMainFrame*>(wxGetTopLevelParent(const_cast<wxWindow*>(&window)));
+    return frame && frame->GetRouter().FindTarget(command).has_value();
+}
+
+std::unique_ptr<wxMenu> BuildCommandMenu(int buttonCommand, const wxWindow* owner)
 {
     const std::vector<SCommandMenuItem> items = GetCommandMenu(buttonCommand);
     if (items.empty())
@@ -123,7 +160,45 @@ std::unique_ptr<wxMenu> BuildCommandMenu(int buttonCommand)
         if (item.command == 0)
             menu->AppendSeparator();
         else
-            menu->Append(CommandId(item.command), wxString::FromUTF8(item.text));
+            menu->Append(CommandId(item.command), wxString::FromUTF8(item.text))
+                ->Enable(!owner || IsCommandRouted(*owner, CommandId(item.command)));
     }
     return menu;
+}
+
+void SetToolMenuChooser(ToolMenuChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+int ChooseFromToolMenu(wxAuiToolBar& bar, int tool, wxMenu& menu)
+{
+    if (Chooser())
+        return Chooser()(bar, tool, menu);
+    bar.SetToolSticky(tool, true);
+    const int chosen = bar.GetPopupMenuSelectionFromUser(menu, bar.GetToolRect(tool).GetBottomLeft());
+    bar.SetToolSticky(tool, false);
+    return chosen;
+}
+
+void BindCommandDropDowns(wxAuiToolBar& bar)
+{
+    // The toolbar asks before every click, the arrow or not: only an arrow
+    // with a menu is taken here, everything else goes on (a handled event
+    // would keep the click from becoming a command).
+    bar.Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, [&bar](wxAuiToolBarEvent& event) {
+        std::unique_ptr<wxMenu> menu = event.IsDropDownClicked() ? BuildCommandMenu(event.GetId(), &bar) : nullptr;
+        if (!menu) {
+            event.Skip();
+            return;
+        }
+        const int chosen = ChooseFromToolMenu(bar, event.GetId(), *menu);
+        if (chosen == wxID_NONE)
+            return;
+        // Posted: the command may close the window that holds the bar.
+        if (wxWindow* top = wxGetTopLevelParent(&bar)) {
+            wxCommandEvent choice(wxEVT_MENU, chosen);
+            wxPostEvent(top->GetEventHandler(), choice);
+        }
+    });
 }

@@ -88,13 +88,18 @@ bool CCADViewEx::SetViewMode(const ViewModeRecord& record)
         return false;
     if (record.mode != VIEWMODE_CAD)
         StopIntro(); // the intro shows on the CAD page only
+    const int previous = m_viewMode.mode;
     m_viewMode = record;
     m_viewMode.caps |= CAP_APPLIED;
     GetGlobalSettings().viewMode = record.mode;
+    if (record.mode == VIEWMODE_SHEET && previous != VIEWMODE_SHEET)
+        m_show2DBesideSheet = m_show2D;
     if (!(record.caps & CAP_HAS_2D))
         m_show2D = false;
     else if (record.mode == VIEWMODE_SHEET)
         m_show2D = true;
+    else if (previous == VIEWMODE_SHEET)
+        m_show2D = m_show2DBesideSheet;
     UpdatePageBars();
     if (CGeo* geo = GetDisplayedGeometry())
         geo->SetSelected(false);

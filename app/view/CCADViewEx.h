@@ -414,6 +414,9 @@ private:
     int m_toolView2D = 3;
     bool m_resizeOverlay = true;
     bool m_show2D = false;
+    // The 2D presentation the other pages had when the sheet came up: the
+    // sheet's own 2D is not the user's choice, they get theirs back.
+    bool m_show2DBesideSheet = false;
     uint64_t m_hoverUid = 0;
     uint64_t m_pressUid = 0;
     unsigned m_buttons = 0;

@@ -33,6 +33,8 @@ public:
     // The buttons a message dialog of ours showed, in their order.
     const std::vector<std::string>& LastButtons() const { return m_lastButtons; }
     bool AllAnswered() const { return m_answers.empty(); }
+    // Drops the answers no dialog took (for steps that may or may not ask).
+    void ForgetAnswers() { m_answers.clear(); }
 
 protected:
     int Enter(wxDialog* dialog) override;

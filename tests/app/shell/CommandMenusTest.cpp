@@ -24,6 +24,16 @@ TEST(CommandMenus, CurveButtonsOfferTheirCommands)
     EXPECT_TRUE(GetCommandMenu(1).empty());
 }
 
+TEST(CommandMenus, TheViewpointArrowOffersTheTwelveViewpoints)
+{
+    const std::vector<SCommandMenuItem> menu = GetCommandMenu(20700);
+    ASSERT_EQ(menu.size(), 12u);
+    for (size_t i = 0; i < menu.size(); ++i)
+        EXPECT_EQ(menu[i].command, 20701 + static_cast<int>(i));
+    EXPECT_EQ(menu[1].text, "View 2: +X, -Y");
+    EXPECT_EQ(menu[11].text, "View 12");
+}
+
 // Every iso-mode command once, in mode order, each with its name; the
 // concave/convex variants share their family's command.
 TEST(CommandMenus, IsolinesOfferEveryIsoModeOnce)

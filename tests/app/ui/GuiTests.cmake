@@ -8,10 +8,14 @@ target_link_libraries(test_app_ui PRIVATE ${gui_test_layers} GTest::gtest GTest:
 target_compile_definitions(test_app_ui PRIVATE
   KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
   KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")
+# The toolbar tests (every tool in every view mode, real clicks) run as an
+# entry of their own, so that each entry stays within its time.
 add_test(NAME app_ui.Gui
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui>)
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*)
+add_test(NAME app_ui.GuiToolbars
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=ProjectWindow.*)
 # xvfb-run -a picks its display number racily: one virtual server at a time.
-set_tests_properties(app_ui.Gui PROPERTIES
+set_tests_properties(app_ui.Gui app_ui.GuiToolbars PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 120
   RESOURCE_LOCK xvfb

@@ -108,3 +108,23 @@ TEST_F(ViewFixture, NavigationAndDrawingCommandsSetTheirStateAndMarks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewFixture, TheSheetLeavesTheOtherPagesTheirOwn2DPresentation)
+{
+    // The sheet is drawn in 2D; the plan page shows again as the user left it.
+    for (const bool planIn2D : {false, true}) {
+        view->OnCommand(20354);
+        if (view->GetShow2D() != planIn2D)
+            view->OnCommand(20450);
+        ASSERT_EQ(view->GetShow2D(), planIn2D);
+        view->OnCommand(20358);
+        EXPECT_TRUE(view->GetShow2D()) << "the sheet";
+        view->OnCommand(20354);
+        EXPECT_EQ(view->GetShow2D(), planIn2D) << "the plan after the sheet";
+        EXPECT_EQ(view->Is3DState(), !planIn2D);
+    }
+}
+
+} // namespace

@@ -55,8 +55,11 @@ TEST_F(ViewFixture, FramesPerModeShowOnlyTheirOwnContent)
         const bool cad = c.mode == 1;
         EXPECT_EQ(PickAt(kLeftX, kMidY), cad ? left->GetUID() : 0u) << "the CAD geometry only in its mode";
     }
-    // The digitising mode's background is flat, the others have a gradient.
+    // The digitising mode's background is flat (in its 2D presentation,
+    // which the user switches on there), the others have a gradient.
     view->OnCommand(20353);
+    if (!view->GetShow2D())
+        view->OnCommand(20450);
     ASSERT_TRUE(Frame());
     EXPECT_EQ(At(10, 2), At(10, 237));
     view->OnCommand(20350);

@@ -15,6 +15,8 @@ struct SFilePromptRequest {
     std::string filter;
     std::string title;    // empty: the system's title
     std::string fileName; // proposed name or path
+    std::string folder;   // the folder the prompt starts in; empty: the system's choice
+    int filterIndex = 0;  // the filter entry chosen at the start, from 1; 0: the prompt's choice
     // A save prompt may offer the text-form check box ("Ascii").
     bool offerAscii = false;
     bool asciiChecked = true;

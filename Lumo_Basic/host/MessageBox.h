@@ -26,6 +26,8 @@ enum MessageBoxType : unsigned {
     MB_DEFBUTTON1 = 0x000,
     MB_DEFBUTTON2 = 0x100,
     MB_DEFBUTTON3 = 0x200,
+    // With MB_YESNOCANCEL: the buttons read Save, Don't Save and Cancel.
+    MB_SAVECHANGES = 0x1000,
 };
 
 // The button a box was closed with.

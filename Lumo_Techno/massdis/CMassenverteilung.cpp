@@ -27,6 +27,10 @@ constexpr uint32_t kSpineColor = 0xFF0000;
 constexpr int kSpineLineType = 2;
 constexpr int kPreviousFinishedColorType = 26;
 
+// The spine line's values in the node "massdistribution".
+constexpr char kSpinePointsKey[] = "spinepoints";
+constexpr char kSpineRadiiKey[] = "spineradii";
+
 double DefaultCornerRadius()
 {
     return GetMassDisProfiles().GetCurrent().cornerRadius;
@@ -317,6 +321,21 @@ void CMassenverteilung::WriteText(CArchiveNode& root) const
     for (const CMasListItem& curve : m_curves)
         if (IsStoredCurveType(curve.GetType()))
             curve.WriteText(node);
+    // The spine line is the user's work (imported, digitised or edited) and
+    // goes with the curves; values, not children, which are the curves.
+    if (m_spinePoints && m_spinePoints->GetSize() >= 2) {
+        CArchiveValueArray xyz;
+        CArchiveValueArray radii;
+        for (int i = 0; i < m_spinePoints->GetSize(); ++i) {
+            const CVertex& p = (*m_spinePoints)[i];
+            for (double v : {p.x, p.y, p.z})
+                xyz.push_back(CArchiveValue::Double(v));
+            const size_t at = static_cast<size_t>(i);
+            radii.push_back(CArchiveValue::Double(at < m_cornerRadii.size() ? m_cornerRadii[at] : DefaultCornerRadius()));
+        }
+        node.SetValue(kSpinePointsKey, CArchiveValue::Array(std::move(xyz)));
+        node.SetValue(kSpineRadiiKey, CArchiveValue::Array(std::move(radii)));
+    }
 }
 
 void CMassenverteilung::ReadText(const CArchiveNode& root)
@@ -331,6 +350,19 @@ void CMassenverteilung::ReadText(const CArchiveNode& root)
         header.name = CMasListItem::NameOfNode(key, child);
         curve.SetHeader(header);
         AppendCurve(curve);
+    }
+    if (const CArchiveValueArray* xyz = node->GetArray(kSpinePointsKey)) {
+        CVertexArray points;
+        for (std::size_t i = 0; i + 2 < xyz->size(); i += 3)
+            points.Add(CVertex((*xyz)[i].GetDouble(), (*xyz)[i + 1].GetDouble(), (*xyz)[i + 2].GetDouble()));
+        std::vector<double> radii;
+        if (const CArchiveValueArray* stored = node->GetArray(kSpineRadiiKey))
+            for (const CArchiveValue& r : *stored)
+                radii.push_back(r.GetDouble());
+        radii.resize(std::min(radii.size(), static_cast<std::size_t>(points.GetSize())));
+        // A line of fewer than two points is none; the file may be damaged.
+        if (points.GetSize() >= 2)
+            SetSpine(points, std::move(radii));
     }
     UpdateScheme();
 }

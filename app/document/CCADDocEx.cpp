@@ -73,6 +73,12 @@ void CCADDocEx::StampLastChange()
     m_lastChange.exchange(m_workerClock->NowMs());
 }
 
+void CCADDocEx::NoteUserEdit()
+{
+    StampLastChange();
+    SetModifiedFlag();
+}
+
 void CCADDocEx::SetWorkerSetup(CWorkerClock& clock, SPlanRebuildServices services)
 {
     m_workerClock = &clock;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ public:
     // the document has been quiet for a second. Any thread.
     void StampLastChange();
     void SetLastChangeStamp(int32_t stamp) { m_lastChange.exchange(stamp); }
+    // A change the user made through a page, the explorer or the view: the
+    // worker restarts its quiet second and the project counts as modified,
+    // so that closing it asks to save. UI thread.
+    void NoteUserEdit();
 
     // The clock and the geometry work of the worker that Initialize starts
     // (the program's steady clock and full rebuilds by default). Set before
@@ -197,6 +202,9 @@ public:
     // superposition; 20665 while there is geometry; 57643, 57644, 32045 by
     // the undo history.
     bool IsCommandEnabled(int command);
+    // The same without waiting for the worker: none while another thread
+    // holds the plan (the window asks at every idle moment).
+    std::optional<bool> IsCommandEnabledNow(int command);
 
     // Undo and redo of the curve list (copies, never pointers into the model).
     bool Undo();

@@ -600,6 +600,14 @@ bool CCADDocEx::OnSelectedCurveCommand(int command)
     }
 }
 
+std::optional<bool> CCADDocEx::IsCommandEnabledNow(int command)
+{
+    std::unique_lock<std::recursive_mutex> lock(m_planMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    return IsCommandEnabled(command);
+}
+
 bool CCADDocEx::IsCommandEnabled(int command)
 {
     switch (command) {

@@ -1,6 +1,7 @@
 // The commands that ask the user for files first.
 #include "app/document/CCADDocEx.h"
 
+#include "Lumo_Basic/host/AppProfile.h"
 #include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
@@ -8,6 +9,8 @@
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "app/document/ImportMessages.h"
 #include "geometry/core/CGroupArray.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -32,6 +35,34 @@ bool Ask(SFilePromptRequest request, SFilePromptResult& result)
     return PromptFileName(request, result) && !result.paths.empty();
 }
 
+// The CAD dialogs start where the user chose a CAD file last, with the file
+// type chosen then, in this session or an earlier one.
+constexpr char kSettingsSection[] = "Settings";
+constexpr char kCadFormatKey[] = "CAD Format";
+constexpr char kCadFolderKey[] = "CAD directory";
+
+void RecallCadChoice(SFilePromptRequest& request)
+{
+    request.filterIndex = GetProfileInt(kSettingsSection, kCadFormatKey, 1);
+    request.folder = GetProfileString(kSettingsSection, kCadFolderKey);
+}
+
+void KeepCadChoice(const SFilePromptResult& result)
+{
+    if (result.paths.empty())
+        return;
+    WriteProfileString(kSettingsSection, kCadFolderKey, std::filesystem::path(result.paths.front()).parent_path().string());
+    if (result.filterIndex > 0)
+        WriteProfileInt(kSettingsSection, kCadFormatKey, result.filterIndex);
+}
+
+// The folder of the project's file; empty while it has none.
+std::string ProjectFolder(const CCADDocEx& doc)
+{
+    return doc.GetPathName().empty() ? std::string()
+                                     : std::filesystem::path(doc.GetPathName()).parent_path().string();
+}
+
 } // namespace
 
 bool CCADDocEx::OnImportCAD()
@@ -41,12 +72,14 @@ bool CCADDocEx::OnImportCAD()
     request.title = "Import CAD-Geometry";
     request.checkBoxText = "Replace existing geometry";
     request.checkBoxChecked = true;
+    RecallCadChoice(request);
     SFilePromptResult result;
     result.checkBox = request.checkBoxChecked; // a prompt without the box leaves it as offered
     if (!Ask(request, result)) {
         ReportCADFileError(kAborted, "NN");
         return false;
     }
+    KeepCadChoice(result);
     return ImportCAD(result.paths.front(), ChosenType(result.paths.front(), result.filterIndex), result.checkBox);
 }
 
@@ -90,9 +123,13 @@ bool CCADDocEx::OnDeriveFromFiles()
     request.multiple = true;
     request.filter = kCadFilter;
     request.title = "Import CAD-Geometry";
+    RecallCadChoice(request);
+    if (const std::string folder = ProjectFolder(*this); !folder.empty())
+        request.folder = folder;
     SFilePromptResult result;
     if (!Ask(request, result))
         return false;
+    KeepCadChoice(result);
     // Every file a part of its own. The chosen files are derived together
     // or not at all: a file that cannot be read ends the command.
     CGroupArray parts;
@@ -117,6 +154,7 @@ bool CCADDocEx::OnExport3D()
     request.open = false;
     request.filter = kCadFilter;
     request.title = "Export roller products and roll geometries.";
+    request.folder = ProjectFolder(*this);
     SFilePromptResult result;
     if (!Ask(request, result)) {
         ReportCADFileError(kAborted, "NN");
@@ -131,6 +169,7 @@ bool CCADDocEx::OnExport2DIges()
     request.open = false;
     request.filter = kIgesFilter;
     request.title = "Export 2D drawing";
+    request.folder = ProjectFolder(*this);
     SFilePromptResult result;
     if (!Ask(request, result)) {
         ReportCADFileError(kAborted, "NN");

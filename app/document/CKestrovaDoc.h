@@ -56,6 +56,10 @@ public:
     // Generates the plan's passes for its finished product (pass count from
     // the plan's settings, or the given count when above 0).
     bool GenerateCalibrationPlan(int passes = 0);
+    // After the user agreed, the plan starts again from the default plan
+    // (raw material, one pass, a two-station finished part); false when the
+    // user declined or there is no plan.
+    bool NewCalibrationPlan();
     // The pass-part buttons: 2462 copy before the finished product, 2463
     // delete (asks first), 2464 copy in place, 2466 and 2467 swap with the
     // next and the previous product. Whether an event was posted.

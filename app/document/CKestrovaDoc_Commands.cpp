@@ -115,6 +115,25 @@ bool CKestrovaDoc::GenerateCalibrationPlan(int passes)
     return true;
 }
 
+bool CKestrovaDoc::NewCalibrationPlan()
+{
+    // Asked before the lock: no question may wait while the worker is locked out.
+    if (ShowMessageBox("Are you sure ?", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
+        return false;
+    {
+        CCPOwnerGuard lock(this);
+        CKaliberplan* plan = GetPlan();
+        if (!plan)
+            return false;
+        plan->BuildDefaultPlan();
+        plan->listener = this;
+        plan->LinkOwners();
+    }
+    SetModifiedFlag();
+    CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(59, GetDocumentId(), 0, 0));
+    return true;
+}
+
 bool CKestrovaDoc::PassPartCommand(int command)
 {
     int kind = 0;

@@ -14,11 +14,17 @@ std::string CUndoStep::GetDisplayText() const
 
 void CUndoHistory::RecordStep(const std::string& text, int32_t documentId)
 {
-    auto it = std::find_if(m_undo.begin(), m_undo.end(),
-                           [&](const auto& step) { return step->GetDocumentId() == documentId; });
-    if (it != m_undo.end()) {
-        std::unique_ptr<CUndoStep> step = std::move(*it);
-        m_undo.erase(it);
+    // The change's own step is the document's pending one (unnamed, pushed
+    // before the change with what Undo restores); a step that already has a
+    // name belongs to an earlier change and keeps it. A change without a
+    // pending step has nothing to restore and no step: Undo never offers
+    // what it cannot do.
+    auto pending = std::find_if(m_undo.rbegin(), m_undo.rend(), [&](const auto& step) {
+        return step->GetDocumentId() == documentId && !step->IsNamed();
+    });
+    if (pending != m_undo.rend()) {
+        std::unique_ptr<CUndoStep> step = std::move(*pending);
+        m_undo.erase(std::next(pending).base());
         step->SetName(text);
         m_undo.push_back(std::move(step));
     }
@@ -55,8 +61,9 @@ std::string CUndoHistory::UndoCommandText() const
 
 std::string CUndoHistory::RedoCommandText() const
 {
+    // The step Redo performs: the one undone last, at the end of the list.
     return m_redo.empty() ? std::string()
-                          : FormatText(DocumentText(doc_text::kRedo), m_redo.front()->GetDisplayText());
+                          : FormatText(DocumentText(doc_text::kRedo), m_redo.back()->GetDisplayText());
 }
 
 std::unique_ptr<CUndoStep> CUndoHistory::TakeNewestUndo(int32_t documentId)

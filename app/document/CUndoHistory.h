@@ -14,8 +14,9 @@ class CUndoHistory {
 public:
     using StepList = std::vector<std::unique_ptr<CUndoStep>>;
 
-    // Names the document's first undo step after the change and makes it the
-    // newest; the document's redo steps are dropped either way.
+    // Names the document's pending (unnamed) undo step after the change and
+    // makes it the newest; steps of earlier changes keep their names. The
+    // document's redo steps are dropped either way.
     void RecordStep(const std::string& text, int32_t documentId);
     // The newest named undo step gets the path as its saved marker.
     void MarkSaved(const std::string& path);
@@ -42,7 +43,8 @@ public:
     bool CanUndo() const { return CountUndoSteps(m_undo) > 0; }
     bool CanRedo() const { return !m_redo.empty(); }
     bool CanShowHistory() const { return m_redo.size() + CountUndoSteps(m_undo) > 0; }
-    // "Undo: <step>" and "Redo: <step>"; empty while disabled.
+    // "Undo: <step>" and "Redo: <step>", naming the step each performs;
+    // empty while disabled.
     std::string UndoCommandText() const;
     std::string RedoCommandText() const;
 

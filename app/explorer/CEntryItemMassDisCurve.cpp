@@ -128,7 +128,7 @@ bool CEntryItemMassDisCurve::ApplyName(const std::string& name)
     doc->GetUndoHistory().RecordStep(fmt::sprintf(format, name, ExplorerText(31325)), doc->GetDocumentId());
     CMDCurveChangedEvent event(kCurveRenamed, static_cast<int>(GetIdent().documentId), GetIdent().objectId);
     CEventManager::GetInstance().SendEvent(event);
-    doc->StampLastChange();
+    doc->NoteUserEdit();
     // The diagram's legend shows the name.
     UpdateAllDocViews(4);
     return true;

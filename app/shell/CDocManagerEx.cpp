@@ -9,6 +9,7 @@
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/host/SProductIdentity.h"
 #include "Lumo_Basic/log/Log.h"
+#include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Basic/util/FormatText.h"
 
 namespace {
@@ -16,6 +17,8 @@ namespace {
 constexpr const char* kSaveChangesText = "Save changes to %s?";
 constexpr const char* kOpenFailedText = "The file %s could not be opened.";
 constexpr const char* kSaveFailedText = "The file %s could not be saved.";
+constexpr const char* kCadFileText = "%s is a CAD file, not a project. To bring it into a project, open or create the "
+                                     "project and choose Import CAD Geometry (Ctrl+I).";
 
 } // namespace
 
@@ -60,6 +63,11 @@ CDocumentBase* CDocManagerEx::OnFileOpen()
 
 CDocumentBase* CDocManagerEx::OpenFile(const std::string& path)
 {
+    // A CAD file is no project: it goes into one through the import command.
+    if (FileTypeFromExtension(GetFileExtension(path)) != 0) {
+        ShowMessageBox(FormatText(kCadFileText, path), MB_OK | MB_ICONINFORMATION);
+        return nullptr;
+    }
     CDocumentBase* doc = OpenDocument(path);
     if (!doc)
         ShowMessageBox(FormatText(kOpenFailedText, path), MB_OK | MB_ICONERROR);
@@ -95,7 +103,7 @@ bool CDocManagerEx::SaveModified(CDocumentBase& doc)
 {
     if (!doc.IsModified())
         return true;
-    switch (ShowMessageBox(FormatText(kSaveChangesText, doc.GetTitle()), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (ShowMessageBox(FormatText(kSaveChangesText, doc.GetTitle()), MB_YESNOCANCEL | MB_ICONQUESTION | MB_SAVECHANGES)) {
     case IDYES:
         return Save(doc);
     case IDNO:

@@ -22,6 +22,8 @@ public:
     CDocumentBase* OnFileNew();
     // Prompts for a file, then opens it; null when cancelled or failed.
     CDocumentBase* OnFileOpen();
+    // A CAD file (by its extension) is not opened: the message names the
+    // import command instead.
     CDocumentBase* OpenFile(const std::string& path);
     // Saves to the document's path, prompting when it has none.
     bool Save(CDocumentBase& doc);

@@ -32,7 +32,7 @@ CPropertiesPaneCore::SServices CPropertiesPaneCore::DefaultServices()
     SServices services;
     services.stampDocument = [](std::int32_t documentId) {
         if (auto* doc = dynamic_cast<CCADDocEx*>(FindDocumentById(documentId)))
-            doc->StampLastChange();
+            doc->NoteUserEdit();
     };
     services.updateAllDocViews = [](int hint) { UpdateAllDocViews(hint); };
     return services;

@@ -19,7 +19,8 @@
 class CPropertiesPaneCore : public IPageOwner {
   public:
     struct SServices {
-        // Stamps the open document with that id; nothing when none has it.
+        // Stamps the open document with that id and marks it modified;
+        // nothing when none has it.
         std::function<void(std::int32_t documentId)> stampDocument;
         std::function<void(int hint)> updateAllDocViews;
     };

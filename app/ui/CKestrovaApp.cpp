@@ -21,6 +21,7 @@
 
 #include "Lumo_Basic/events/PostOutputEvent.h"
 #include "Lumo_Basic/events/UIThreadTasks.h"
+#include "Lumo_Basic/host/AppProfile.h"
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/host/SProductIdentity.h"
 #include "Lumo_Basic/log/Log.h"
@@ -49,6 +50,29 @@ constexpr unsigned kTextWelcome = 32012;
 constexpr const char* kWorkspaceGroup = "/Workspace";
 constexpr const char* kRecentGroup = "/Recent File List";
 constexpr const char* kLookKey = "/ApplicationLook";
+
+// The application's profile in the workspace file, one group per section;
+// written at once, so a value survives however the program ends.
+class CWorkspaceProfile : public IAppProfile {
+public:
+    explicit CWorkspaceProfile(wxFileConfig& config) : m_config(config) {}
+    std::string GetString(const std::string& section, const std::string& key, const std::string& def) override
+    {
+        return m_config.Read(Path(section, key), wxString::FromUTF8(def)).utf8_string();
+    }
+    void WriteString(const std::string& section, const std::string& key, const std::string& value) override
+    {
+        if (!m_config.Write(Path(section, key), wxString::FromUTF8(value)) || !m_config.Flush())
+            WriteLog(LOG_WARNING, "A setting could not be stored: " + key);
+    }
+
+private:
+    static wxString Path(const std::string& section, const std::string& key)
+    {
+        return "/" + wxString::FromUTF8(section) + "/" + wxString::FromUTF8(key);
+    }
+    wxFileConfig& m_config;
+};
 
 } // namespace
 
@@ -104,6 +128,8 @@ bool CKestrovaApp::InitInstance()
     CAppCore::LoadSettings();
 
     OpenWorkspace();
+    m_profile = std::make_unique<CWorkspaceProfile>(*m_workspace);
+    SetAppProfile(m_profile.get());
     WriteLog(LOG_VERBOSE, "SetRegistryKey: Kestrova finished.");
     m_docManager = std::make_unique<CDocManagerEx>();
     m_fileHistory = std::make_unique<wxFileHistory>(CDocManagerCore::kMaxRecentFiles, ID_FILE_MRU_FIRST);
@@ -268,6 +294,8 @@ int CKestrovaApp::ExitInstance()
     ProcessIdleQueues();
     m_docManager.reset();
     m_fileHistory.reset();
+    SetAppProfile(nullptr);
+    m_profile.reset();
     m_workspace.reset();
     CCoordSymbol::Destroy();
     WriteLog(LOG_VERBOSE, "ExitInstance finished.");

@@ -16,6 +16,7 @@
 #include <string>
 
 class CDocManagerEx;
+class IAppProfile;
 class CDocumentBase;
 class CMainFrame;
 class wxFileConfig;
@@ -88,6 +89,7 @@ private:
     CAppCore m_core;
     std::unique_ptr<CDocManagerEx> m_docManager;
     std::unique_ptr<wxFileConfig> m_workspace;
+    std::unique_ptr<IAppProfile> m_profile; // over the workspace
     std::unique_ptr<wxFileHistory> m_fileHistory;
     CMainFrame* m_frame = nullptr;
     CCommandTable m_commands;

@@ -1,6 +1,7 @@
 #include "app/ui/CMainFrame.h"
 
 #include "app/ui/CAppMessageEvent.h"
+#include "app/ui/CCADViewWindow.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CDlgMessage.h"
 #include "app/ui/CDocNotebook.h"
@@ -23,6 +24,10 @@
 #include "app/shell/CUpdateCheck.h"
 #include "app/shell/ProfileDropDowns.h"
 #include "app/document/CCADDocEx.h"
+#include "app/document/CKestrovaDoc.h"
+#include "app/shell/DocumentCommands.h"
+#include "app/view/CCADViewEx.h"
+#include "app/view/ViewModes.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/log/Log.h"
@@ -30,9 +35,11 @@
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Basic/settings/SettingsSections.h"
 #include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Basic/util/IdCounter.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/menu.h>
 #include <wx/treebase.h>
 #include <wx/utils.h>
 
@@ -46,6 +53,38 @@ constexpr unsigned kTextRemindLater = 30474;
 
 // Redraws after a selection changed the model, by the kind selected.
 constexpr int kHintRepaint = 4;
+
+constexpr int kViewModeCad = 1;
+// Menu buttons of the mass-distribution toolbar without a command of their own.
+constexpr int kShowHideCurvesButton = 20640;
+constexpr int kNewCurveButton = 20665;
+
+// A project's tab: its title, marked while it has changes not saved.
+wxString TabText(const CDocumentBase& doc)
+{
+    return wxString::FromUTF8(doc.GetTitle() + (doc.IsModified() ? " *" : ""));
+}
+
+wxString FrameTitle(const CDocumentBase* doc)
+{
+    return doc ? TabText(*doc) + " - Kestrova" : wxString("Kestrova");
+}
+
+// The page button of a view mode (the View menu and the view toolbar send it).
+int PageCommandOf(int viewMode)
+{
+    switch (viewMode) {
+    case 1: return 20350;
+    case 2: return 20359;
+    case 3: return 20354;
+    case 4: return 20356;
+    case 5: return 20357;
+    case 6: return 20351;
+    case 8: return 20358;
+    case 9: return 20353;
+    default: return 20350;
+    }
+}
 
 } // namespace
 
@@ -85,6 +124,12 @@ CMainFrame::CMainFrame(CKestrovaApp& app)
     Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& e) {
         for (int i = 0; i < e.GetNumberOfFiles(); ++i)
             m_app.OpenFile(e.GetFiles()[i].utf8_string());
+    });
+    // Whatever changed a project (a page, the explorer, the view, a
+    // command, the worker's report), its tab and the title show it.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        RefreshModifiedMarks();
+        e.Skip();
     });
     // Keeps idle processing going even when nothing else wakes it.
     Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
@@ -216,7 +261,26 @@ CChildFrame* CMainFrame::AddChild(CDocumentBase& doc)
     commands.Add(ID_FILE_SAVE, [this](int) { m_app.OnFileSave(false); });
     commands.Add(ID_FILE_SAVE_AS, [this](int) { m_app.OnFileSave(true); });
     commands.Add(ID_FILE_CLOSE, [this](int) { m_app.OnFileClose(); });
-    m_notebook->AddPage(child, wxString::FromUTF8(doc.GetTitle()), false);
+    if (auto* project = dynamic_cast<CKestrovaDoc*>(&doc)) {
+        SDocumentCommandServices services;
+        services.showViewMode = [this, child](int mode) { ShowProjectPage(*child, mode); };
+        // The curve's page, as a click on the curve in the diagram shows it.
+        services.showCurvePage = [project](int curveId) {
+            SSelectionIdent ident;
+            ident.kind = SELKIND_MASSDIS_CURVE;
+            ident.serial = static_cast<std::uint32_t>(DrawGlobalId());
+            ident.documentId = static_cast<std::uint32_t>(project->GetDocumentId());
+            ident.objectId = curveId;
+            ident.index1 = -1;
+            CEventManager::GetInstance().SendEvent<CSelectionEvent>(ident);
+        };
+        AddDocumentCommands(commands, *project, std::move(services));
+        // The curve shift popup's answers, through this frame.
+        child->SetMessageHandler(ECommandTarget::Document, [project](const SAppMessage& m) -> long {
+            return project->OnMDCurveOffsetMessage(static_cast<int>(m.msg), m.l) ? 1 : 0;
+        });
+    }
+    m_notebook->AddPage(child, TabText(doc), false);
     return child;
 }
 
@@ -238,8 +302,7 @@ void CMainFrame::ShowDocuments(CDocumentBase* active)
             added = true;
         }
         const int index = m_notebook->GetPageIndex(child);
-        m_notebook->SetPageText(static_cast<size_t>(index),
-                                wxString::FromUTF8(doc->GetTitle() + (doc->IsModified() ? " *" : "")));
+        m_notebook->SetPageText(static_cast<size_t>(index), TabText(*doc));
         if (auto* placeholder = dynamic_cast<CViewPlaceholder*>(child->GetViewWindow()))
             placeholder->ShowDocument();
         if (doc == active || (!active && doc == docs.back()))
@@ -278,7 +341,38 @@ void CMainFrame::OnActiveChildChanged()
         SetMenuBar(nullptr); // detached, still ours
         SetMenuBar(wanted);
     }
-    SetTitle(doc ? wxString::FromUTF8(doc->GetTitle() + " - Kestrova") : wxString("Kestrova"));
+    SetTitle(FrameTitle(doc));
+}
+
+void CMainFrame::RefreshModifiedMarks()
+{
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+        CChildFrame* child = m_notebook->GetChild(i);
+        if (child && child->GetDocument()) {
+            const wxString text = TabText(*child->GetDocument());
+            if (m_notebook->GetPageText(i) != text)
+                m_notebook->SetPageText(i, text);
+        }
+    }
+    const wxString title = FrameTitle(GetSelectedDocument());
+    if (GetTitle() != title)
+        SetTitle(title);
+}
+
+void CMainFrame::ShowProjectPage(CChildFrame& child, int viewMode)
+{
+    auto* window = dynamic_cast<CCADViewWindow*>(child.GetViewWindow());
+    if (!window)
+        return;
+    CCADViewEx& view = window->View();
+    // The page command does what a click on the page's button does (its
+    // toolbar and drop-downs come along); the mode itself when the page's
+    // button leads elsewhere.
+    if (view.GetViewMode() != viewMode)
+        view.OnCommand(PageCommandOf(viewMode));
+    if (view.GetViewMode() != viewMode)
+        view.SetViewMode(ViewModeRecordOf(viewMode));
+    view.ResizeToClient();
 }
 
 void CMainFrame::RequestClose(CChildFrame& child)
@@ -365,6 +459,8 @@ void CMainFrame::OnUpdateCommandUI(wxUpdateUIEvent& event)
     CChildFrame* child = GetActiveChild();
     if (child && child->GetDocument() && child->UpdateViewCommand(event))
         return;
+    if (child && UpdateDocumentCommand(*child, event))
+        return;
     // A button of the view toolbars that nothing handles now (no project
     // open, or a command no view carries) shows disabled, not dead.
     const wxObject* source = event.GetEventObject();
@@ -374,6 +470,27 @@ void CMainFrame::OnUpdateCommandUI(wxUpdateUIEvent& event)
             return;
         }
     event.Skip();
+}
+
+bool CMainFrame::UpdateDocumentCommand(CChildFrame& child, wxUpdateUIEvent& event)
+{
+    auto* project = dynamic_cast<CKestrovaDoc*>(child.GetDocument());
+    if (!project)
+        return false;
+    // The curve and new-curve buttons open menus whose items have states of
+    // their own: the buttons stay enabled.
+    const bool onToolbar = dynamic_cast<wxAuiToolBar*>(event.GetEventObject()) != nullptr;
+    if (onToolbar && (event.GetId() == kShowHideCurvesButton || event.GetId() == kNewCurveButton)) {
+        event.Enable(true);
+        return true;
+    }
+    const std::optional<SDocumentCommandState> state = GetDocumentCommandState(*project, event.GetId());
+    if (!state)
+        return IsDocumentCommand(event.GetId()); // busy: the item keeps its state
+    event.Enable(state->enabled);
+    if (!state->text.empty() && dynamic_cast<wxMenu*>(event.GetEventObject()))
+        event.SetText(wxString::FromUTF8(state->text));
+    return true;
 }
 
 void CMainFrame::OnAppMessage(CAppMessageEvent& event)
@@ -484,8 +601,16 @@ void CMainFrame::RenameDocumentEntry(int32_t documentId, const std::string& titl
 
 void CMainFrame::ShowImportedGeometry(int32_t documentId)
 {
-    if (auto* doc = dynamic_cast<CDocumentBase*>(FindDocumentById(documentId)))
-        doc->UpdateAllViews(nullptr, 8);
+    auto* doc = dynamic_cast<CDocumentBase*>(FindDocumentById(documentId));
+    if (!doc)
+        return;
+    doc->UpdateAllViews(nullptr, 8);
+    // The imported part is shown on the CAD page, whole.
+    CChildFrame* child = GetActiveChild();
+    if (!child || child->GetDocument() != doc)
+        child = m_notebook->FindChild(doc);
+    if (child)
+        ShowProjectPage(*child, kViewModeCad);
 }
 
 // ---- what tests and the status bar read -------------------------------------------------

@@ -35,6 +35,8 @@ class CMessageEvent;
 class COutputWnd;
 class CPropertiesWnd;
 class wxAuiToolBar;
+class wxMenu;
+class wxUpdateUIEvent;
 class wxMenuBar;
 class CExplorerPanel;
 class CPropertiesPageHost;
@@ -107,6 +109,12 @@ public:
 private:
     void CreateMenus();
     wxMenuBar* CreateMenuBar(bool project);
+    // The commands of an open project (see DocumentCommands).
+    wxMenu* CreateProjectMenu();
+    // The project's window shows the page of the view mode, fitted.
+    void ShowProjectPage(CChildFrame& child, int viewMode);
+    // The tabs and the title show which projects are modified.
+    void RefreshModifiedMarks();
     void CreateToolBars();
     void CreatePanes();
     void BindFrameCommands();
@@ -117,6 +125,9 @@ private:
     void OnChildClosed(CChildFrame& child);
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommandUI(wxUpdateUIEvent& event);
+    // The enabled state and text of the project's commands; false for a
+    // command that is not the project's.
+    bool UpdateDocumentCommand(CChildFrame& child, wxUpdateUIEvent& event);
     void OnAppMessage(CAppMessageEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnMessage(CMessageEvent* event);

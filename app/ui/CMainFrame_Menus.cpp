@@ -7,6 +7,7 @@
 #include "app/ui/WxToolbars.h"
 
 #include "app/shell/AppCommands.h"
+#include "app/shell/DocumentCommands.h"
 
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
@@ -146,6 +147,8 @@ wxMenuBar* CMainFrame::CreateMenuBar(bool project)
             view->AppendCheckItem(page.id, page.text);
     }
 
+    wxMenu* projectMenu = project ? CreateProjectMenu() : nullptr;
+
     auto* window = new wxMenu;
     for (const SPresetSize& size : kSizes)
         window->Append(size.id, Text(size.textId, "Size"));
@@ -157,9 +160,39 @@ wxMenuBar* CMainFrame::CreateMenuBar(bool project)
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(view, "&View");
+    if (projectMenu)
+        bar->Append(projectMenu, "&Project");
     bar->Append(window, "&Window");
     bar->Append(help, "&Help");
     return bar;
+}
+
+wxMenu* CMainFrame::CreateProjectMenu()
+{
+    // The items of a submenu follow each other; it takes the place of its first.
+    auto* menu = new wxMenu;
+    wxMenu* submenu = nullptr;
+    std::string submenuTitle;
+    for (const SDocumentMenuItem& item : GetDocumentMenu()) {
+        if (item.submenu != submenuTitle) {
+            submenuTitle = item.submenu;
+            submenu = nullptr;
+            if (!submenuTitle.empty()) {
+                submenu = new wxMenu;
+                menu->AppendSubMenu(submenu, wxString::FromUTF8(submenuTitle));
+            }
+        }
+        wxMenu* target = submenu ? submenu : menu;
+        if (item.command == 0) {
+            target->AppendSeparator();
+            continue;
+        }
+        wxString label = wxString::FromUTF8(item.text);
+        if (!item.shortcut.empty())
+            label += "\t" + wxString::FromUTF8(item.shortcut);
+        target->Append(CommandId(item.command), label);
+    }
+    return menu;
 }
 
 std::vector<wxMenu*> CMainFrame::GetFileMenus() const

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/dirdlg.h>
+#include <wx/filefn.h>
 
 bool CWxFilePrompt::PromptFileName(const SFilePromptRequest& request, SFilePromptResult& result)
 {
@@ -14,6 +15,10 @@ bool CWxFilePrompt::PromptFileName(const SFilePromptRequest& request, SFilePromp
         dialog.AddCheckBox(request.checkBoxText, request.checkBoxChecked);
     if (!request.fileName.empty())
         dialog.SetFileName(request.fileName);
+    if (!request.folder.empty() && wxDirExists(wxString::FromUTF8(request.folder)))
+        dialog.GetDialog().SetDirectory(wxString::FromUTF8(request.folder));
+    if (request.filterIndex > 0)
+        dialog.GetDialog().SetFilterIndex(request.filterIndex - 1);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     result.paths = dialog.GetPaths();

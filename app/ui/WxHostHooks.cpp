@@ -65,6 +65,8 @@ int ShowWxMessageBox(const std::string& text, unsigned type, const std::string& 
         dialog.SetOKLabel("&Retry");
     if (buttons == MB_ABORTRETRYIGNORE)
         dialog.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
+    if (buttons == MB_YESNOCANCEL && (type & MB_SAVECHANGES))
+        dialog.SetYesNoCancelLabels("&Save", "Do&n't Save", "Cancel");
 
     const int answer = dialog.ShowModal();
     switch (buttons) {

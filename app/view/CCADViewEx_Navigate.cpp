@@ -3,6 +3,8 @@
 
 #include "app/view/CCADViewEx.h"
 
+#include "app/document/CCADDocEx.h"
+
 #include "render/CGLRenderContext.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 
@@ -133,6 +135,9 @@ void CCADViewEx::OnRButtonDown(unsigned, SViewPoint p)
             const bool changed = RunDiagramTool(p, CMassDisDiagram::TOOL_END);
             m_activeTool = 0;
             if (changed) {
+                // A sketched target or a placed label is stored with the project.
+                if (m_document)
+                    m_document->NoteUserEdit();
                 if (m_renderContext)
                     m_renderContext->UploadMatrices();
                 Invalidate();

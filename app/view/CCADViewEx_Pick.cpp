@@ -241,8 +241,12 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
     const int mode = m_viewMode.mode;
     if (mode == VIEWMODE_DIAGRAM && m_diagram) {
         if (m_activeTool != 0) {
-            if (RunDiagramTool(p, CMassDisDiagram::TOOL_CLICK))
+            // The tools add target points and labels on clicks; they are
+            // stored with the project.
+            if (RunDiagramTool(p, CMassDisDiagram::TOOL_CLICK)) {
+                m_document->NoteUserEdit();
                 Invalidate();
+            }
         } else if (m_navState == 1) {
             if (const int curve = m_diagram->PickCurve(p.x, p.y)) {
                 SSelectionIdent ident;

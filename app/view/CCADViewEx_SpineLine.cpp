@@ -71,6 +71,9 @@ void CCADViewEx::FinishSpineLine()
         if (const CVertexArray* spine = massDistribution->GetSpinePoints())
             points = spine->size();
     }
+    // A digitised spine line is stored with the project.
+    if (points >= 2)
+        m_document->NoteUserEdit();
     Invalidate();
     IViewPaneHook* hook = GetViewPaneHook();
     if (!hook)

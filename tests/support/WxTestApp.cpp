@@ -78,6 +78,11 @@ int CModalGuard::Enter(wxDialog* dialog)
     auto* box = dynamic_cast<wxMessageDialog*>(dialog);
     m_lastMessage = box ? box->GetMessage().utf8_string() : std::string();
     m_lastButtons.clear();
+    if (box && (box->GetMessageDialogStyle() & wxYES_NO)) {
+        m_lastButtons = {box->GetYesLabel().utf8_string(), box->GetNoLabel().utf8_string()};
+        if (box->GetMessageDialogStyle() & wxCANCEL)
+            m_lastButtons.push_back(box->GetCancelLabel().utf8_string());
+    }
     if (auto* message = dynamic_cast<CDlgMessage*>(dialog))
         for (int i = 0; i < 3; ++i)
             if (message->GetButton(i)->IsShown())

@@ -30,7 +30,8 @@ public:
     int TakeCount();
     const std::string& LastTitle() const { return m_lastTitle; }
     const std::string& LastMessage() const { return m_lastMessage; }
-    // The buttons a message dialog of ours showed, in their order.
+    // The buttons a message dialog of ours showed, in their order; of a
+    // question box, its yes, no (and cancel) buttons.
     const std::vector<std::string>& LastButtons() const { return m_lastButtons; }
     bool AllAnswered() const { return m_answers.empty(); }
     // Drops the answers no dialog took (for steps that may or may not ask).

@@ -9,6 +9,7 @@
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "app/document/ProjectFile.h"
 #include "drawing/layout/TemplateLayout.h"
+#include "geometry/core/CVertexArray.h"
 
 #include <ctime>
 #include <fstream>
@@ -105,6 +106,11 @@ protected:
         md.AppendCurve(MakeCurve(md, MCT_TARGET, "target", 0.8));
         for (const int32_t type : std::initializer_list<int32_t>{MCT_FINISHED, MCT_BILLET, MCT_BILLET + 1, MCT_BILLET + 2, MCT_BILLET + 3})
             md.AppendCurve(MakeCurve(md, type, "derived", 2.0));
+        // A spine line as the spine-line page imports or digitises it.
+        CVertexArray spine;
+        for (const CVertex& p : {CVertex(0.0, 0.0, 0.0), CVertex(40.0, 5.5, 0.25), CVertex(90.0, -3.0, 1.0)})
+            spine.Add(p);
+        md.SetSpine(spine, {0.0, 12.5, 0.0});
         TemplateLayout& layout = doc->GetTemplateSheet().GetLayout();
         layout.layout = LAYOUT_ROLLER_PRODUCTS_WARM;
         layout.landscape = false;
@@ -177,6 +183,19 @@ TEST_F(ProjectFile, ASavedProjectReopensNodeByNodeInEitherForm)
                 EXPECT_NEAR(read[i].points[k].x, curves[i].points[k].x, tolerance * 200.0);
                 EXPECT_NEAR(read[i].points[k].y, curves[i].points[k].y, tolerance * 1000.0);
             }
+        }
+
+        // The spine line, corner by corner with its radii.
+        {
+            CCPOwnerGuard lock(doc);
+            const CMassenverteilung& md = *doc->GetMassDistribution();
+            ASSERT_NE(md.GetSpinePoints(), nullptr) << "the spine line was read back";
+            ASSERT_EQ(md.GetSpinePoints()->GetSize(), 3);
+            EXPECT_DOUBLE_EQ((*md.GetSpinePoints())[1].x, 40.0);
+            EXPECT_DOUBLE_EQ((*md.GetSpinePoints())[1].y, 5.5);
+            EXPECT_DOUBLE_EQ((*md.GetSpinePoints())[2].z, 1.0);
+            EXPECT_EQ(md.GetCornerRadii(), (std::vector<double>{0.0, 12.5, 0.0}));
+            EXPECT_NE(md.GetSpineCurve(), nullptr) << "and its curve rebuilt";
         }
 
         // The worker derives the plan's curves again: one per product, the

@@ -29,6 +29,43 @@ TEST(UndoHistory, RecordingNamesTheDocumentsStepAndDropsItsRedoSteps)
     EXPECT_TRUE(history.GetRedoList().empty());
 }
 
+TEST(UndoHistory, APageRecordingNeverRenamesAnEarlierCommandsStep)
+{
+    CUndoHistory history;
+    history.PushUndo(std::make_unique<CUndoStep>("Derive mass distribution", 7));
+    history.PushUndo(std::make_unique<CUndoStep>("Copy this curve", 7));
+    history.PushUndo(std::make_unique<CUndoStep>("Other project", 8));
+
+    // A page changed the raw material: no step of its own is pending, so the
+    // curve steps keep their names and their order.
+    history.RecordStep("Raw material: Diameter", 7);
+    ASSERT_EQ(history.GetUndoList().size(), 3u);
+    EXPECT_EQ(history.GetUndoList()[0]->GetName(), "Derive mass distribution");
+    EXPECT_EQ(history.GetUndoList()[1]->GetName(), "Copy this curve");
+    EXPECT_EQ(history.UndoCommandText(), "Undo: Other project");
+
+    // The pending step of a change is the newest unnamed one of its document.
+    history.PushUndo(std::make_unique<CUndoStep>("", 7));
+    history.PushUndo(std::make_unique<CUndoStep>("Later", 8));
+    history.RecordStep("Curve: Name", 7);
+    ASSERT_EQ(history.GetUndoList().size(), 5u);
+    EXPECT_EQ(history.GetUndoList().back()->GetName(), "Curve: Name");
+    EXPECT_EQ(history.GetUndoList()[1]->GetName(), "Copy this curve");
+}
+
+TEST(UndoHistory, RedoNamesTheStepItPerforms)
+{
+    // Undo moves steps to the end of the redo list; Redo takes the last one.
+    CUndoHistory history;
+    history.PushRedo(std::make_unique<CUndoStep>("Delete all curves", 1));
+    history.PushRedo(std::make_unique<CUndoStep>("New empty curve", 1));
+    EXPECT_EQ(history.RedoCommandText(), "Redo: New empty curve");
+    const std::unique_ptr<CUndoStep> redone = history.TakeFirstRedo(1);
+    ASSERT_NE(redone, nullptr);
+    EXPECT_EQ(redone->GetName(), "New empty curve");
+    EXPECT_EQ(history.RedoCommandText(), "Redo: Delete all curves");
+}
+
 TEST(UndoHistory, UnnamedStepsNeitherCountNorTakeTheSavedMarker)
 {
     CUndoHistory history;

@@ -8,10 +8,12 @@ target_link_libraries(test_app_ui PRIVATE ${gui_test_layers} GTest::gtest GTest:
 target_compile_definitions(test_app_ui PRIVATE
   KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
   KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")
-# The toolbar tests (every tool in every view mode, real clicks) run as an
-# entry of their own, so that each entry stays within its time.
+# The toolbar tests (every tool in every view mode, real clicks) and the
+# projects' road through the window (real parts imported and derived) run as
+# entries of their own, so that each entry stays within its time.
+set(road_tests "ProjectRoad.*:RealParts/ProjectRoad.*:ProjectMenu.*")
 add_test(NAME app_ui.Gui
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*)
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*:${road_tests})
 add_test(NAME app_ui.GuiToolbars
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=ProjectWindow.*)
 # xvfb-run -a picks its display number racily: one virtual server at a time.
@@ -20,6 +22,14 @@ set_tests_properties(app_ui.Gui app_ui.GuiToolbars PROPERTIES
   TIMEOUT 120
   RESOURCE_LOCK xvfb
   # A GTK critical ends the run: it marks a misuse of the toolkit.
+  ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
+
+add_test(NAME app_ui.ProjectRoad
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${road_tests})
+set_tests_properties(app_ui.ProjectRoad PROPERTIES
+  LABELS "gui;app/ui"
+  TIMEOUT 300
+  RESOURCE_LOCK xvfb
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
 
 # The program as the desktop starts it: a project on the command line, then

@@ -125,6 +125,7 @@ TEST(PropertyEdit, ATypedStationLengthChangesThePlanAndTheWorkerRedrawsTheDiagra
     EXPECT_EQ(lengthRow->ValueText(), "250 mm");
     EXPECT_NEAR(stationLength(), 250.0, 250.0 * 0.05);
     EXPECT_NE(doc->GetLastChangeStamp(), 0) << "stamped: the worker waits its quiet second from here";
+    EXPECT_TRUE(doc->IsModified()) << "the edit marks the project: closing it asks to save";
 
     // The worker's recompute ends in a redraw of the project's views (hint 4).
     ASSERT_TRUE(PumpUntil([&] { return child->GetUpdateCount() > updatesBefore && (child->GetLastHint() & 4) != 0; },

@@ -74,6 +74,10 @@ TEST(StartUp, StepsRanInTheirOrderAndTheWelcomeReachedTheOutput)
 TEST(ShutDown, ClosingDuringALongOperationWaitsForItsEnd)
 {
     ASSERT_NE(App().GetFrame(), nullptr);
+    // Projects changed by earlier tests ask to be saved: not now.
+    for (CDocumentBase* doc : App().GetDocManager().GetDocuments())
+        if (doc->IsModified())
+            CModalGuard::Instance().Expect(wxID_NO);
     {
         CLongOperation busy;
         App().GetFrame()->Close();

@@ -1,0 +1,537 @@
+// The whole road of a project through the main window, as a user goes it:
+// every step is the command a menu item or a toolbar button sends, file
+// prompts are answered by a scripted prompt and questions by the modal
+// guard; after each step the document is checked. Then the project menu:
+// every item reaches a handler. Then nothing typed is lost: closing a
+// changed project asks, and the answer decides what the file holds.
+
+#include "tests/support/WxTestApp.h"
+
+#include "app/document/CKestrovaDoc.h"
+#include "app/explorer/CExplorerPaneCore.h"
+#include "app/explorer/ExplorerIdent.h"
+#include "app/pages/CSelectedFinishedPartItem.h"
+#include "app/pages/CSelectedRawMaterial.h"
+#include "app/shell/AppCommands.h"
+#include "app/shell/CDocManagerEx.h"
+#include "app/shell/DocumentCommands.h"
+#include "app/ui/CADViewFactory.h"
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CDocNotebook.h"
+#include "app/ui/CExplorerPanel.h"
+#include "app/ui/CKestrovaApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CPropertiesWnd.h"
+#include "app/view/CCADViewEx.h"
+
+#include "Lumo_Basic/host/AppProfile.h"
+#include "Lumo_Basic/host/FilePrompt.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SExportProfiles.h"
+#include "Lumo_Basic/profiles/SMassDisProfile.h"
+#include "Lumo_Dialog/grid/CWxGridAdapter.h"
+#include "Lumo_Techno/massdis/CMasListItem.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
+#include "Lumo_Techno/passdesign/CCPOwner.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "geometry/core/CGroupArray.h"
+#include "geometry/core/CVertexArray.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/menu.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+using namespace wxtest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CMainFrame& Frame()
+{
+    return *App().GetFrame();
+}
+
+CKestrovaDoc* ActiveProject()
+{
+    return dynamic_cast<CKestrovaDoc*>(Frame().GetSelectedDocument());
+}
+
+// A command as a menu item or a toolbar button sends it; whether a handler took it.
+bool Send(int toolkitId)
+{
+    wxCommandEvent event(wxEVT_MENU, toolkitId);
+    event.SetEventObject(&Frame());
+    const bool handled = Frame().GetEventHandler()->ProcessEvent(event);
+    Pump();
+    return handled;
+}
+
+// Answers the file prompts in order with the given paths (an empty path
+// cancels) and keeps what was asked.
+class CScriptedPrompt : public IFilePrompt {
+public:
+    CScriptedPrompt() : m_previous(GetFilePrompt()) { SetFilePrompt(this); }
+    ~CScriptedPrompt() override { SetFilePrompt(m_previous); }
+    void Answer(std::string path) { m_answers.push_back(std::move(path)); }
+    bool PromptFileName(const SFilePromptRequest& request, SFilePromptResult& result) override
+    {
+        asked.push_back(request);
+        if (m_answers.empty() || m_answers.front().empty()) {
+            if (!m_answers.empty())
+                m_answers.pop_front();
+            return false;
+        }
+        result.paths = {m_answers.front()};
+        m_answers.pop_front();
+        result.filterIndex = 1;
+        result.ascii = true;
+        result.checkBox = true;
+        return true;
+    }
+    bool PromptFolder(const std::string&, std::string&) override { return false; }
+    bool AllAnswered() const { return m_answers.empty(); }
+    std::vector<SFilePromptRequest> asked;
+
+private:
+    IFilePrompt* m_previous;
+    std::deque<std::string> m_answers;
+};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::string& stem)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(stem, 0) == 0 && fs::file_size(entry.path()) > 0)
+            files.push_back(entry.path());
+    return files;
+}
+
+int ViewModeOf(CKestrovaDoc& doc)
+{
+    CChildFrame* child = Frame().GetNotebook()->FindChild(&doc);
+    auto* window = child ? dynamic_cast<CCADViewWindow*>(child->GetViewWindow()) : nullptr;
+    return window ? window->View().GetViewMode() : 0;
+}
+
+template <class F> auto WithPlan(CKestrovaDoc& doc, F read)
+{
+    CCPOwnerGuard lock(&doc);
+    return read(*doc.GetPlan(), *doc.GetMassDistribution());
+}
+
+bool WorkerIsDone(CKestrovaDoc& doc)
+{
+    return WithPlan(doc, [](CKaliberplan& plan, CMassenverteilung&) { return plan.changeBits == 0; });
+}
+
+// Types a value into a row of the properties pane as the user does, ending with Enter.
+void TypeIntoRow(std::uint64_t rowId, const char* text)
+{
+    CPropertiesWnd* pane = Frame().GetPropertiesPane();
+    auto* adapter = dynamic_cast<CWxGridAdapter*>(pane->GetPropertyGrid());
+    ASSERT_NE(adapter, nullptr);
+    wxPropertyGrid* grid = pane->GetGrid();
+    IGridRow* row = adapter->FindByData(rowId);
+    ASSERT_NE(row, nullptr) << "page " << (pane->GetCore().GetPage() ? int(pane->GetCore().GetPage()->GetIdent().kind) : -1)
+                            << " rows " << grid->GetRoot()->GetChildCount();
+    ASSERT_TRUE(row->IsEnabled());
+    grid->SelectProperty(adapter->PropertyOf(*row), true);
+    Pump();
+    auto* edit = wxDynamicCast(grid->GetEditorControl(), wxTextCtrl);
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SelectAll();
+    Pump();
+    ASSERT_TRUE(edit->HasFocus()) << "the virtual display gave the editor no focus";
+    wxUIActionSimulator keys;
+    keys.Text(text);
+    keys.Char(WXK_RETURN);
+    Pump();
+}
+
+bool SelectInExplorer(CKestrovaDoc& doc, std::uint32_t entry, int index1 = -1, int index2 = -1)
+{
+    SSelectionIdent ident = MakeEntryIdent(entry, static_cast<std::uint32_t>(doc.GetDocumentId()));
+    ident.index1 = index1;
+    ident.index2 = index2;
+    // The first selection opens the folders above the entry (a click needs
+    // the entry in sight), the second is the click that shows its page.
+    CExplorerPaneCore& explorer = Frame().GetExplorer()->GetCore();
+    explorer.SelectIdent(ident);
+    Pump();
+    const bool found = explorer.SelectIdent(ident);
+    Pump();
+    return found;
+}
+
+double RawMaterialSize(CKestrovaDoc& doc)
+{
+    return WithPlan(doc, [](CKaliberplan& plan, CMassenverteilung&) {
+        return plan.rawMaterial ? plan.rawMaterial->values.size : 0.0;
+    });
+}
+
+void ClearPropertiesPane()
+{
+    std::unique_ptr<IPropertyPage> none;
+    Frame().SetSelectedObject(none);
+}
+
+// The projects of a test show the CAD view (the other tests keep the placeholder).
+class CCadViews {
+public:
+    CCadViews() { InstallCADViewFactory(); }
+    ~CCadViews() { CChildFrame::SetViewFactory({}); }
+    CCadViews(const CCadViews&) = delete;
+    CCadViews& operator=(const CCadViews&) = delete;
+};
+
+struct SRoadCase {
+    const char* file;
+    // The whole road (target, finished part, the plan's bodies built, a grid
+    // edit, passes, both exports, the sheet on paper) or the part's own
+    // steps: import and derive, then save and reopen.
+    bool whole;
+};
+
+class ProjectRoad : public ::testing::TestWithParam<SRoadCase> {};
+
+TEST_P(ProjectRoad, FromImportToTheExportedFilesWithoutLosingAnEdit)
+{
+    const fs::path source = fs::path(KESTROVA_TESTDATA) / GetParam().file;
+    ASSERT_TRUE(fs::exists(source)) << source;
+    const fs::path out = fs::path(RunFolder()) / ("road-" + source.stem().string());
+    fs::create_directories(out);
+    lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    const lumo::SMassDisProfile profileBefore = profile;
+    profile.scheme = 1; // along the part's axis, found by the program
+    profile.autoDirection = true;
+    // The rolled products, warm, in one file: as chosen on the profile's page.
+    lumo::S3DExportProfile& exportProfile = Get3DExportProfiles().GetCurrent();
+    const lumo::S3DExportProfile exportBefore = exportProfile;
+    exportProfile.elements = 3;
+    exportProfile.newFile = false;
+    CScriptedPrompt prompt;
+    CCadViews views;
+
+    // New project.
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+
+    // Import: the part on the CAD page.
+    prompt.Answer(source.string());
+    ASSERT_TRUE(Send(CommandId(33414)));
+    ASSERT_NE(doc->GetGeometry(), nullptr) << "imported";
+    EXPECT_GT(doc->GetGeometry()->GetSize(), 0);
+    EXPECT_EQ(ViewModeOf(*doc), 1) << "the import is shown on the CAD page";
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back().title, "Import CAD-Geometry");
+    // The next CAD dialog starts in the folder chosen now.
+    EXPECT_EQ(GetProfileString("Settings", "CAD directory"), source.parent_path().string());
+
+    // Derive: a curve, shown in the diagram.
+    ASSERT_TRUE(Send(20665));
+    const int derived = WithPlan(*doc, [](CKaliberplan&, CMassenverteilung& md) {
+        return md.GetCurveCount() > 0 ? md.GetCurve(0).GetId() : 0;
+    });
+    ASSERT_NE(derived, 0) << "a mass-distribution curve was derived";
+    const int32_t derivedType =
+        WithPlan(*doc, [](CKaliberplan&, CMassenverteilung& md) { return md.GetCurve(0).GetType(); });
+    EXPECT_EQ(ViewModeOf(*doc), 6) << "the new curve is shown in the diagram";
+    EXPECT_TRUE(doc->IsModified());
+
+    if (GetParam().whole) {
+        // The derived curve is the target of the finished part (the user
+        // sketches or picks it; no menu command names it).
+        ASSERT_TRUE(doc->MakeTargetCurve(derived));
+
+        // Finished part.
+        ASSERT_TRUE(Send(20668));
+        const int stations = WithPlan(*doc, [](CKaliberplan& plan, CMassenverteilung&) {
+            return plan.GetFinishedProduct() ? plan.GetFinishedProduct()->GetCount() : 0;
+        });
+        EXPECT_GE(stations, 2) << "the finished part has stations along the target";
+        ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+
+        // A value typed into the grid: the raw material's size.
+        ASSERT_TRUE(SelectInExplorer(*doc, ENTRY_RAW_MATERIAL, 0));
+        const double sizeBefore = RawMaterialSize(*doc);
+        TypeIntoRow(CSelectedRawMaterial::RowSize, "61");
+        ASSERT_TRUE(PumpUntil([&] { return RawMaterialSize(*doc) != sizeBefore; })) << "the plan took the typed size";
+        EXPECT_NEAR(RawMaterialSize(*doc), 61.0, 61.0 * 0.05);
+
+        // A pass made from the finished part (the copy goes in front of it) and
+        // deleted again (the delete asks first), by the pass-part buttons.
+        const auto productCount = [&] {
+            return WithPlan(*doc, [](CKaliberplan& plan, CMassenverteilung&) { return plan.GetProductCount(); });
+        };
+        const int products = productCount();
+        const int finished = products - 1;
+        EXPECT_TRUE(SelectInExplorer(*doc, ENTRY_STATION, finished, 0));
+        ASSERT_TRUE(Send(2462));
+        ASSERT_EQ(productCount(), products + 1);
+        EXPECT_TRUE(SelectInExplorer(*doc, ENTRY_STATION, finished, 0)) << "the new pass";
+        CModalGuard::Instance().Expect(wxID_OK);
+        ASSERT_TRUE(Send(2463));
+        EXPECT_TRUE(CModalGuard::Instance().AllAnswered()) << "the delete asked";
+        EXPECT_EQ(productCount(), products);
+        ClearPropertiesPane();
+        ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+
+        // Exports: the 3D bodies and the sheet, each in the project's folder
+        // once it has one (none yet: the system's choice).
+        prompt.Answer((out / "bodies.stp").string());
+        ASSERT_TRUE(Send(CommandId(33413)));
+        EXPECT_FALSE(FilesStartingWith(out, "bodies").empty()) << "3D export written";
+        prompt.Answer((out / "sheet.igs").string());
+        ASSERT_TRUE(Send(CommandId(33415)));
+        EXPECT_FALSE(FilesStartingWith(out, "sheet").empty()) << "2D export written";
+        // The sheet on paper, as a PDF.
+        ASSERT_TRUE(Send(20358));
+        EXPECT_EQ(ViewModeOf(*doc), 8);
+        EXPECT_GT(doc->PrintSheetToPdf((out / "sheet.pdf").string()), 0);
+    }
+
+    // Close asks to save: Cancel keeps it open, then Save writes it.
+    CModalGuard::Instance().TakeCount();
+    CModalGuard::Instance().Expect(wxID_CANCEL);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "closing a changed project asks";
+    EXPECT_NE(CModalGuard::Instance().LastMessage().find("Save changes"), std::string::npos);
+    std::vector<std::string> buttons = CModalGuard::Instance().LastButtons();
+    for (std::string& b : buttons)
+        std::replace(b.begin(), b.end(), '_', '&'); // the toolkit's mnemonic mark
+    EXPECT_EQ(buttons, (std::vector<std::string>{"&Save", "Do&n't Save", "Cancel"}));
+    ASSERT_EQ(ActiveProject(), doc) << "Cancel keeps the project open";
+    const std::string path = (out / "project.kpf").string();
+    prompt.Answer(path);
+    ASSERT_TRUE(Send(ID_FILE_SAVE));
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Frame().GetTitle().utf8_string().find('*'), std::string::npos) << "the title no longer shows changes";
+    // Saved, the project's exports start in its folder.
+    prompt.Answer("");
+    ASSERT_TRUE(Send(CommandId(33415)));
+    EXPECT_EQ(prompt.asked.back().folder, out.string());
+    // The derived curve (the target on the whole road), point by point.
+    const int32_t kept = GetParam().whole ? MCT_TARGET : derivedType;
+    const auto keptCurve = [kept](CKestrovaDoc& project) {
+        return WithPlan(project, [kept](CKaliberplan&, CMassenverteilung& md) {
+            const int index = md.GetCurves().IndexOfType(kept);
+            return index < 0 ? std::vector<CPoint2D>{} : md.GetCurve(index).GetRawPoints().Points();
+        });
+    };
+    const std::vector<CPoint2D> target = keptCurve(*doc);
+    ASSERT_FALSE(target.empty());
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 0) << "a saved project closes without asking";
+    EXPECT_FALSE(App().GetDocManager().IsOpen(doc));
+
+    // Reopened: the curve and the typed size are there.
+    auto* reopened = dynamic_cast<CKestrovaDoc*>(App().OpenFile(path));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(reopened->IsModified());
+    if (GetParam().whole) {
+        EXPECT_NEAR(RawMaterialSize(*reopened), 61.0, 61.0 * 0.05);
+    }
+    const std::vector<CPoint2D> targetRead = keptCurve(*reopened);
+    EXPECT_EQ(targetRead.size(), target.size());
+    ASSERT_EQ(ActiveProject(), reopened);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_FALSE(App().GetDocManager().IsOpen(reopened));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    profile = profileBefore;
+    exportProfile = exportBefore;
+}
+
+// One small part of each kind: STEP, IGES and STL.
+INSTANTIATE_TEST_SUITE_P(RealParts, ProjectRoad,
+                         ::testing::Values(SRoadCase{"step/xr1-tu-rod.stp", true},
+                                           SRoadCase{"iges/OCC8842_cylinder_CATIA.igs", false},
+                                           SRoadCase{"stl/TR12J_OCC.stl", false}),
+                         [](const auto& info) {
+                             return fs::path(info.param.file).extension().string().substr(1);
+                         });
+
+// Every item of the project menu bar reaches a handler while a project is
+// open, but those that do nothing on purpose.
+TEST(ProjectMenu, EveryItemReachesAHandler)
+{
+    // Items with nothing behind them on purpose: the caption bar (the
+    // toolkit has none).
+    static const std::set<int> kNothingOnPurpose = {32106};
+    CScriptedPrompt prompt; // every file prompt cancelled
+    CCadViews views;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    wxMenuBar* bar = Frame().GetMenuBar();
+    ASSERT_EQ(bar, Frame().GetProjectMenu());
+
+    std::vector<wxMenuItem*> items;
+    std::function<void(wxMenu*)> collect = [&](wxMenu* menu) {
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSubMenu())
+                collect(item->GetSubMenu());
+            else if (!item->IsSeparator())
+                items.push_back(item);
+        }
+    };
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        collect(bar->GetMenu(i));
+    std::vector<std::string> dead;
+    for (wxMenuItem* item : items) {
+        const int id = item->GetId();
+        if (kNothingOnPurpose.count(id) == 0 && !Frame().GetRouter().FindTarget(id) &&
+            !App().GetCommandTable().Handles(id))
+            dead.push_back(item->GetItemLabelText().utf8_string() + " (" + std::to_string(id) + ")");
+    }
+    EXPECT_TRUE(dead.empty()) << "no handler: " << ::testing::PrintToString(dead);
+
+    // The project menu's own items, sent: each is handled by the project's
+    // table (questions answered no, prompts cancelled).
+    for (const SDocumentMenuItem& item : GetDocumentMenu()) {
+        if (item.command == 0)
+            continue;
+        SCOPED_TRACE(item.text);
+        EXPECT_EQ(Frame().GetRouter().FindTarget(CommandId(item.command)), ECommandTarget::Document);
+        if (item.command == 20665 || item.command == 20625 || item.command == 32031)
+            CModalGuard::Instance().Expect(wxID_CANCEL); // no geometry / delete all / new plan ask
+        EXPECT_TRUE(Send(CommandId(item.command)));
+        EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    }
+    // The texts and shortcuts the user finds.
+    wxMenuItem* import = bar->FindItem(CommandId(33414));
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->GetItemLabel().utf8_string(), "&Import CAD Geometry\tCtrl+I");
+    EXPECT_EQ(bar->FindItem(CommandId(33413))->GetItemLabel().utf8_string(), "&Export Products/Tools\tCtrl+E");
+    EXPECT_EQ(bar->FindItem(CommandId(33415))->GetItemLabel().utf8_string(), "Export 2D-&Drawing\tCtrl+Shift+T");
+    EXPECT_EQ(bar->FindItem(20620)->GetItemLabel().utf8_string(), "Cold/warm display mode\tCtrl+Shift+C");
+    Send(20620); // the cold/warm display back as it was
+
+    // Enabling follows the project: no geometry, no derive; a new curve,
+    // then Undo names it and Redo what Undo took back.
+    auto state = [&](int id) { return GetDocumentCommandState(*doc, id); };
+    ASSERT_TRUE(state(20665));
+    EXPECT_FALSE(state(20665)->enabled);
+    ASSERT_TRUE(Send(20624));
+    ASSERT_TRUE(state(CommandId(57643)));
+    EXPECT_TRUE(state(CommandId(57643))->enabled);
+    EXPECT_EQ(state(CommandId(57643))->text, "Undo: New empty curve");
+    ASSERT_TRUE(Send(CommandId(57643)));
+    EXPECT_EQ(state(CommandId(57644))->text, "Redo: New empty curve");
+    wxUpdateUIEvent update(CommandId(57644));
+    update.SetEventObject(bar->GetMenu(0));
+    Frame().GetEventHandler()->ProcessEvent(update);
+    EXPECT_TRUE(update.GetEnabled());
+    EXPECT_EQ(update.GetText().utf8_string(), "Redo: New empty curve");
+
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_FALSE(App().GetDocManager().IsOpen(doc));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// A grid edit marks the project; closing asks. Don't save leaves the file as
+// it was, Save writes the edit; the spine line goes with the project.
+TEST(ProjectRoad, CloseAfterAGridEditAsksAndTheAnswerDecidesTheFile)
+{
+    CScriptedPrompt prompt;
+    CCadViews views;
+    const std::string path = RunFolder() + "/asked.kpf";
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    {
+        // A spine line as the spine-line page digitises it.
+        CCPOwnerGuard lock(doc);
+        CVertexArray spine;
+        spine.Add(CVertex(0.0, 0.0, 0.0));
+        spine.Add(CVertex(50.0, 10.0, 0.0));
+        spine.Add(CVertex(120.0, 0.0, 0.0));
+        doc->GetMassDistribution()->SetSpine(spine, {0.0, 8.0, 0.0});
+    }
+    prompt.Answer(path);
+    ASSERT_TRUE(Send(ID_FILE_SAVE));
+    ASSERT_FALSE(doc->IsModified());
+    const std::string saved = ReadBytes(path);
+
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Save" : "Don't save");
+        CKestrovaDoc* project = ActiveProject();
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(SelectInExplorer(*project, ENTRY_RAW_MATERIAL, 0));
+        TypeIntoRow(CSelectedRawMaterial::RowSize, save ? "72" : "66");
+        EXPECT_TRUE(project->IsModified()) << "a grid edit marks the project";
+        Pump();
+        CChildFrame* child = Frame().GetActiveChild();
+        ASSERT_NE(child, nullptr);
+        const int tab = Frame().GetNotebook()->GetPageIndex(child);
+        EXPECT_TRUE(Frame().GetNotebook()->GetPageText(static_cast<size_t>(tab)).EndsWith(" *")) << "the tab shows it";
+        EXPECT_TRUE(Frame().GetTitle().Contains("*")) << "the title shows it";
+        ClearPropertiesPane();
+        CModalGuard::Instance().TakeCount();
+        CModalGuard::Instance().Expect(save ? wxID_YES : wxID_NO);
+        ASSERT_TRUE(Send(ID_FILE_CLOSE));
+        EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "closing asked";
+        EXPECT_FALSE(App().GetDocManager().IsOpen(project));
+        if (!save) {
+            EXPECT_TRUE(ReadBytes(path) == saved) << "Don't save leaves the file untouched";
+        }
+        ASSERT_NE(App().OpenFile(path), nullptr);
+    }
+    CKestrovaDoc* reopened = ActiveProject();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NEAR(RawMaterialSize(*reopened), 72.0, 72.0 * 0.05) << "Save wrote the edit";
+    {
+        CCPOwnerGuard lock(reopened);
+        const CVertexArray* spine = reopened->GetMassDistribution()->GetSpinePoints();
+        ASSERT_NE(spine, nullptr) << "the spine line survived save and reopen";
+        ASSERT_EQ(spine->GetSize(), 3);
+        EXPECT_DOUBLE_EQ((*spine)[1].y, 10.0);
+        EXPECT_EQ(reopened->GetMassDistribution()->GetCornerRadii()[1], 8.0);
+    }
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// A CAD file is not a project: opening one names the import command.
+TEST(ProjectRoad, ACadFileOpenedAsAProjectNamesTheImportCommand)
+{
+    const std::string part = (fs::path(KESTROVA_TESTDATA) / "step/xr1-tu-rod.stp").string();
+    const size_t before = App().GetDocManager().GetDocuments().size();
+    CModalGuard::Instance().Expect(wxID_OK);
+    EXPECT_EQ(App().OpenFile(part), nullptr);
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    EXPECT_NE(CModalGuard::Instance().LastMessage().find("Import CAD Geometry (Ctrl+I)"), std::string::npos)
+        << CModalGuard::Instance().LastMessage();
+    EXPECT_EQ(App().GetDocManager().GetDocuments().size(), before);
+}
+
+} // namespace

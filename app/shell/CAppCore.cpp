@@ -14,6 +14,7 @@
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Interface/front/CADFormats.h"
+#include "render/IsoColors.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ bool CAppCore::OpenLog()
 bool CAppCore::LoadSettings()
 {
     MergeIsoModeTables(GetIsoModeTable());
+    // The start values of the iso colours (mode 7 and every mode's default
+    // limits): a first start without a settings file keeps them, a settings
+    // file read below replaces what it holds. Without them every iso mode
+    // colours black and the settings file is written with zero limits.
+    ResetIsoColorSettings(GetIsoColorSettings());
     WriteLog(LOG_VERBOSE, "Isoline Mode Parameter loaded.");
 
     GetFeatureSwitches().EnableAtStartUp();

@@ -12,6 +12,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kNoPrinter = "No printer is configured, or the printer cannot be reached.";
@@ -71,6 +73,18 @@ bool CKestrovaPrintout::OnPrintPage(int page)
     const PageGeometry geometry = CurrentPageGeometry();
 
     cairo_save(cr);
+    // The preview draws the page into a picture of the screen's size, the
+    // page's pixels being the printer's: the page is scaled into the
+    // picture, so that the preview shows the whole page the print draws.
+    if (IsPreview()) {
+        int pictureWidth = 0, pictureHeight = 0, pageWidth = 0, pageHeight = 0;
+        dc->GetSize(&pictureWidth, &pictureHeight);
+        GetPageSizePixels(&pageWidth, &pageHeight);
+        if (pictureWidth > 0 && pictureHeight > 0 && pageWidth > 0 && pageHeight > 0) {
+            const double scale = std::min(double(pictureWidth) / pageWidth, double(pictureHeight) / pageHeight);
+            cairo_scale(cr, scale, scale);
+        }
+    }
     bool printed;
     {
         CGraphics2D graphics(cr, CGraphics2D::ETarget::Printer);
@@ -80,9 +94,16 @@ bool CKestrovaPrintout::OnPrintPage(int page)
     return printed;
 }
 
+wxPrintData PrintDataForView(CCADViewWindow& window)
+{
+    wxPrintData data;
+    data.SetOrientation(window.View().PrintsLandscape() ? wxLANDSCAPE : wxPORTRAIT);
+    return data;
+}
+
 void PrintViewWindow(CCADViewWindow& window)
 {
-    wxPrintDialogData data;
+    wxPrintDialogData data(PrintDataForView(window));
     data.SetAllPages(true);
     wxPrinter printer(&data);
     CKestrovaPrintout job(window);
@@ -94,7 +115,8 @@ void PrintViewWindow(CCADViewWindow& window)
 
 void PreviewViewWindow(CCADViewWindow& window)
 {
-    auto* preview = new wxPrintPreview(new CKestrovaPrintout(window), new CKestrovaPrintout(window));
+    wxPrintData data = PrintDataForView(window);
+    auto* preview = new wxPrintPreview(new CKestrovaPrintout(window), new CKestrovaPrintout(window), &data);
     if (!preview->IsOk()) {
         delete preview;
         ShowMessageBox(kNoPrinter, MB_OK | MB_ICONERROR);

@@ -28,6 +28,9 @@ private:
     int m_pages = 1;
 };
 
+// The paper the pages of the window go onto: turned as its page wants it (a
+// landscape sheet onto landscape paper), for the print and the preview alike.
+wxPrintData PrintDataForView(CCADViewWindow& window);
 // The Print command: the system's print dialog, then the job; says so
 // when no printer is configured or printing failed.
 void PrintViewWindow(CCADViewWindow& window);

@@ -273,7 +273,12 @@ void CCADViewEx::SketchExtent(double& xmin, double& xmax, double& ymin, double& 
 void CCADViewEx::CreateMassDisDiagram()
 {
     m_diagram.reset();
-    if (m_document)
+    if (!m_document)
+        return;
+    // Without a curve to show the page stays empty and takes no mouse input.
+    CCPOwnerGuard lock(m_document);
+    const CMassenverteilung* massDistribution = m_document->GetMassDistribution();
+    if (massDistribution && CMassDisDiagram::HasCurvesToShow(*massDistribution))
         m_diagram = std::make_unique<CMassDisDiagram>(static_cast<uint32_t>(m_document->GetDocumentId()));
 }
 
@@ -303,11 +308,18 @@ void CCADViewEx::OnUpdate(IDocView*, int hint)
 {
     if (hint == 0 || !m_document)
         return;
+    // New geometry, new bodies or a changed drawing are shown whole: the
+    // view fits them again (a project opened with its plan gets its bodies
+    // only after the view opened; a new dimension may stand above the old box).
+    const bool templatePage = m_show2D && (m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS ||
+                                           m_viewMode.mode == VIEWMODE_ROLLERS);
     if (hint & 0x10) {
-        if (m_viewMode.mode == VIEWMODE_CAD)
+        if (m_viewMode.mode == VIEWMODE_CAD || m_viewMode.mode == VIEWMODE_PLAN)
             ResizeToClient();
         else
             Invalidate();
+    } else if ((hint & 0x04) && templatePage) {
+        ResizeToClient();
     }
     if (hint & 0x08)
         ResizeToClient();

@@ -254,6 +254,10 @@ public:
     // drawing sheet, the report's pages on the paper given on the
     // information page, else one.
     int GetPrintPageCount(const PageGeometry* page = nullptr);
+    // Whether the pages go onto paper turned to landscape: the drawing
+    // sheet's in the orientation of its layout; other pages as the printer
+    // is set up (false).
+    bool PrintsLandscape() const;
     // Prints page `index` (from 0) of the current page inside the margins:
     // the drawing sheet as vectors, the 3D picture rendered at 10 pixels a
     // printable millimetre, other pages at the printable size, each scaled

@@ -376,6 +376,10 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         DrawDigitizePage(surface);
     if ((m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS) && m_show2D)
         DrawTemplate2D(surface);
+    // Curves made since the page opened (the worker's plan curves) bring the
+    // diagram to the page at its next paint.
+    if (m_viewMode.mode == VIEWMODE_DIAGRAM && !m_diagram)
+        CreateMassDisDiagram();
     if (m_viewMode.mode == VIEWMODE_DIAGRAM && m_diagram) {
         m_overlayTransparent = false;
         CGraphics2D g(m_overlay);

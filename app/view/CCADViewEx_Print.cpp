@@ -6,6 +6,7 @@
 #include "app/document/CCADDocEx.h"
 
 #include "app/document/SInfoViewContext.h"
+#include "drawing/layout/TemplateLayout.h"
 #include "drawing/sheet/C2DTemplateContainer.h"
 #include "drawing/widgets/C2DContainer.h"
 #include "Lumo_Basic/profiles/SetupFont.h"
@@ -74,6 +75,11 @@ int CCADViewEx::GetPrintPageCount(const PageGeometry* page)
         return count;
     }
     return 1;
+}
+
+bool CCADViewEx::PrintsLandscape() const
+{
+    return m_viewMode.mode == VIEWMODE_SHEET && m_document && m_document->GetTemplateSheet().GetLayout().landscape;
 }
 
 void CCADViewEx::BuildPrintedInfoPage(C2DContainer& container, CGraphics2D& g, const PageGeometry& page, int number)

@@ -579,6 +579,10 @@ void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const C
     pango_cairo_show_layout(m_cr, layout.layout);
     cairo_restore(m_cr);
     CheckTarget();
+    if (m_textObserver && format.angleDeg == 0.0f)
+        m_textObserver(text, SRectF{static_cast<float>(at.x + AlignOffset(format.align, w)),
+                                    static_cast<float>(at.y + AlignOffset(format.lineAlign, h)),
+                                    static_cast<float>(w), static_cast<float>(h)});
 }
 
 void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const CSolidBrush& brush,
@@ -614,4 +618,12 @@ void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const C
     pango_cairo_show_layout(m_cr, layout.layout);
     cairo_restore(m_cr);
     CheckTarget();
+    if (m_textObserver) {
+        // What shows of the text: its box cut to the rectangle.
+        const double left = std::max<double>(x, rect.x), top = std::max<double>(y, rect.y);
+        const double right = std::min<double>(x + w, rect.x + rect.w), bottom = std::min<double>(y + h, rect.y + rect.h);
+        if (right > left && bottom > top)
+            m_textObserver(text, SRectF{static_cast<float>(left), static_cast<float>(top),
+                                        static_cast<float>(right - left), static_cast<float>(bottom - top)});
+    }
 }

@@ -15,6 +15,7 @@
 #include "platform/gfx2d/CSolidBrush.h"
 #include "platform/gfx2d/Gfx2DTypes.h"
 
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -90,6 +91,11 @@ public:
     void DrawString(std::string_view text, const CFont2D& font, const CSolidBrush& brush, const SRectF& layout,
                     const SStringFormat& format);
 
+    // Told of every text shown, with its box in world units before the clip:
+    // lets a check of a drawing see what it wrote where (overlapping labels).
+    using TextObserver = std::function<void(std::string_view text, const SRectF& box)>;
+    void SetTextObserver(TextObserver observer) { m_textObserver = std::move(observer); }
+
     cairo_t* Context() const { return m_cr; }
 
 private:
@@ -110,4 +116,5 @@ private:
     ETarget m_target = ETarget::Image;
     double m_base[6] = {1, 0, 0, 1, 0, 0};
     mutable EGfxStatus m_lastStatus = EGfxStatus::Ok;
+    TextObserver m_textObserver;
 };

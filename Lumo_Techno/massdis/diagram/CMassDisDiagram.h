@@ -11,17 +11,19 @@
 // Used on the UI thread only.
 
 #include "geometry/core/CPoint2D.h"
+#include "platform/gfx2d/Gfx2DTypes.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CFont2D;
+struct CSolidBrush;
 class CGraphics2D;
 class CMasListItem;
 class CMassenverteilung;
 struct SMassDisPaintContext;
-struct SRectF;
 
 // A visible range or a request for one, in diagram units.
 struct SMassDisRange {
@@ -146,6 +148,20 @@ private:
     void DrawSegmentVolumes(CGraphics2D& g, CMassenverteilung& md);
     void DrawSketchFeedback(CGraphics2D& g);
 
+    // Texts of one paint keep clear of each other: a text is drawn only where
+    // it overlaps no text drawn before it in this paint (true when drawn).
+    // With many stations the numbers and volumes would otherwise run
+    // together into black bars.
+    // A gap asks for that much room left and right of the text as well (a
+    // row of numbers stays readable).
+    bool DrawClearText(CGraphics2D& g, const std::string& text, const CFont2D& font, const CSolidBrush& brush,
+                       const SPointF& at, const SStringFormat& format, float gap = 0.0f);
+    // Where the text would stand, in pixels.
+    SRectF TextBox(CGraphics2D& g, const std::string& text, const CFont2D& font, const SPointF& at,
+                   const SStringFormat& format) const;
+    bool IsClear(const SRectF& box, float gap = 0.0f) const;
+    void Occupy(const SRectF& box) { m_textBoxes.push_back(box); }
+
     // Tools: the common start (document, tool number, current point).
     CMassenverteilung* BeginTool(int tool, int px, int py, bool storeCurrent);
     // The curve near the current point, selected; null when none or its id is 0.
@@ -171,4 +187,6 @@ private:
     const CFont2D* m_font = nullptr;
     int m_digitWidth = 0;
     int m_lineHeight = 0;
+    // The boxes of the texts drawn so far in the current paint.
+    std::vector<SRectF> m_textBoxes;
 };

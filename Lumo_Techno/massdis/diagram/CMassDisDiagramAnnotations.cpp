@@ -6,36 +6,57 @@
 #include "Lumo_Basic/profiles/CColorSetup.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/diagram/DiagramColors.h"
-#include "geometry/core/Line3D.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/ResourceCache.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Which side of the line through s with direction d the point lies on; on the line counts as positive.
-bool OnPositiveSide(const CPoint2D& p, const CPoint2D& s, const CVektor& d)
+// The point of the curve nearest to the knee of a tag, in pixels, among
+// those right of the knee and inside the plot; none when no part of the
+// curve lies there. A leader to it is short: it reaches its curve without
+// running across the plot and the other curves.
+std::optional<SPointF> NearestCurvePixel(const CPoint2DArray& pts, const CMassDisDiagram& d, SPointF knee,
+                                         const SIntRect& plot)
 {
-    return (p.x - s.x) * d.y - (p.y - s.y) * d.x >= 0.0;
-}
-
-// Where the leader line first crosses the polyline; (0, 0) when it never does.
-CPoint2D LeaderTarget(const CPoint2DArray& pts, const CPoint2D& s, const CVektor& dir)
-{
+    std::optional<SPointF> best;
+    double bestDistance = 0.0;
+    auto consider = [&](double x, double y) {
+        if (x < knee.x - 0.5 || x > plot.right || y < plot.top || y > plot.bottom)
+            return;
+        const double distance = std::hypot(x - knee.x, y - knee.y);
+        if (!best || distance < bestDistance) {
+            best = SPointF{static_cast<float>(x), static_cast<float>(y)};
+            bestDistance = distance;
+        }
+    };
     for (int i = 1; i < pts.GetSize(); ++i) {
-        const CPoint2D& a = pts[i - 1];
-        const CPoint2D& b = pts[i];
-        if (OnPositiveSide(a, s, dir) == OnPositiveSide(b, s, dir))
+        const double ax = d.ToPixelX(pts[i - 1].x), ay = d.ToPixelY(pts[i - 1].y);
+        const double bx = d.ToPixelX(pts[i].x), by = d.ToPixelY(pts[i].y);
+        const double dx = bx - ax, dy = by - ay;
+        // The part of the piece right of the knee.
+        double lo = 0.0, hi = 1.0;
+        if (dx != 0.0) {
+            const double atKnee = (knee.x - ax) / dx;
+            if (dx > 0.0)
+                lo = std::max(lo, atKnee);
+            else
+                hi = std::min(hi, atKnee);
+        } else if (ax < knee.x) {
             continue;
-        const Line3D leader(CVertex(s.x, s.y, 0.0), dir);
-        const Line3D piece(CVertex(a.x, a.y, 0.0), CVektor(b.x - a.x, b.y - a.y, 0.0));
-        const CVertex hit = ClosestPointOfTwoLines(leader, piece, 2);
-        return {hit.x, hit.y};
+        }
+        if (lo > hi)
+            continue;
+        const double length2 = dx * dx + dy * dy;
+        const double t = length2 > 0.0 ? ((knee.x - ax) * dx + (knee.y - ay) * dy) / length2 : 0.0;
+        const double u = std::clamp(t, lo, hi);
+        consider(ax + u * dx, ay + u * dy);
     }
-    return {0.0, 0.0};
+    return best;
 }
 
 } // namespace
@@ -61,12 +82,11 @@ void CMassDisDiagram::DrawCurveTags(CGraphics2D& g, CMassenverteilung& md)
     const int boxRight = static_cast<int>(boxLeft + w + 2 * d);
     if (boxRight > m_plot.right)
         return;
-    const int kneeX = boxRight + 4 * d;
     const int baseY = m_plot.bottom - c * 2 * h - h;
     const CPen2D& thin = *GetCachedGdiplusPen(kDiagramBlack, 1, 0);
     const uint32_t tagColor = DiagramSetupColor(CT_MD_LABEL);
 
-    int k = 3, r = 0;
+    int r = 0;
     for (CMasListItem& curve : md.GetCurves()) {
         curve.UpdatePoints(false);
         const CMasListItemInfo& info = curve.GetHeader();
@@ -77,22 +97,21 @@ void CMassDisDiagram::DrawCurveTags(CGraphics2D& g, CMassenverteilung& md)
         if (t < m_plot.top || b > m_plot.bottom)
             return;
         const int mid = (t + b) / 2;
-        const CPoint2D s{ToDiagramX(kneeX), ToDiagramY(mid)};
-        const CPoint2D aim{m_xmin + k * 0.2 * (m_xmax - m_xmin), m_ymax};
-        const CVektor dir = Normalized(CVektor(aim.x - s.x, aim.y - s.y, 0.0));
-        const CPoint2D target = LeaderTarget(curve.GetComputedPoints(), s, dir);
-        if (target.x == 0.0 && target.y == 0.0)
+        // Each lower tag bends further right, so that its leader rises clear
+        // of the tags above it.
+        const int kneeX = boxRight + (4 + 3 * (r / (2 * h))) * d;
+        const std::optional<SPointF> target = NearestCurvePixel(
+            curve.GetComputedPoints(), *this, SPointF{static_cast<float>(kneeX), static_cast<float>(mid)}, m_plot);
+        if (!target)
             continue;
-        DrawTextBox(g, curve.GetCaption(),
-                    SRectF{static_cast<float>(boxLeft), static_cast<float>(t), static_cast<float>(boxRight - boxLeft),
-                           static_cast<float>(b - t)},
-                    tagColor, m_font);
+        const SRectF tag{static_cast<float>(boxLeft), static_cast<float>(t), static_cast<float>(boxRight - boxLeft),
+                         static_cast<float>(b - t)};
+        DrawTextBox(g, curve.GetCaption(), tag, tagColor, m_font);
+        Occupy(tag);
         g.DrawLine(thin, static_cast<float>(boxRight), static_cast<float>(mid), static_cast<float>(kneeX),
                    static_cast<float>(mid));
-        g.DrawLine(thin, static_cast<float>(kneeX), static_cast<float>(mid), static_cast<float>(ToPixelX(target.x)),
-                   static_cast<float>(ToPixelY(target.y)));
+        g.DrawLine(thin, SPointF{static_cast<float>(kneeX), static_cast<float>(mid)}, *target);
         r += 2 * h;
-        ++k;
     }
 }
 
@@ -118,7 +137,9 @@ void CMassDisDiagram::DrawLabels(CGraphics2D& g, CMassenverteilung& md)
             SPointF segments[20];
             label.Layout(ToPixelXInt(label.pointA.x), ToPixelYInt(label.pointA.y), ToPixelXInt(label.pointB.x),
                          ToPixelYInt(label.pointB.y), box, segments);
+            // A label stands where the user put it, drawn whatever it covers.
             DrawTextBox(g, label.text, box, labelColor, nullptr);
+            Occupy(box);
             for (int i = 0; i < 20; i += 2)
                 g.DrawLine(thin, segments[i], segments[i + 1]);
         }
@@ -183,9 +204,13 @@ void CMassDisDiagram::DrawSegmentVolumes(CGraphics2D& g, CMassenverteilung& md)
             }
             if (idx0 - 1 >= 0 && idx0 - 1 < static_cast<int>(texts.size())) {
                 const double x = ToPixelX((at(idx0 - 1) + at(idx)) / 2.0);
-                if (x > m_plot.left && x < m_plot.right)
-                    g.DrawString(texts[static_cast<size_t>(idx0) - 1], *m_font, brush,
-                                 SPointF{static_cast<float>(x), rowY}, centred);
+                // A volume that would run into one written before it is left
+                // out: with many stations only some intervals carry theirs.
+                const SRectF box = TextBox(g, texts[static_cast<size_t>(idx0) - 1], *m_font,
+                                           SPointF{static_cast<float>(x), rowY}, centred);
+                if (box.x >= m_plot.left && box.x + box.w <= m_plot.right)
+                    DrawClearText(g, texts[static_cast<size_t>(idx0) - 1], *m_font, brush,
+                                  SPointF{static_cast<float>(x), rowY}, centred, static_cast<float>(m_digitWidth));
             }
         }
         rowY += h;

@@ -43,6 +43,49 @@ SRectF RectOf(int left, int top, int width, int height)
     return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(width), static_cast<float>(height)};
 }
 
+// Where an anchored text's box starts along one axis.
+float AlignedStart(ETextAlign align, float anchor, float extent)
+{
+    switch (align) {
+    case ETextAlign::Center:
+        return anchor - extent / 2.0f;
+    case ETextAlign::Far:
+        return anchor - extent;
+    default:
+        return anchor;
+    }
+}
+
+// The station numbers shown when they do not all fit: every n-th, n the
+// first of 1, 2, 5, 10, 20, 50 ... for which the numbers that are its
+// multiples stand apart by at least the gap.
+struct SStationNumber {
+    int number = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+};
+
+int StationNumberStride(const std::vector<SStationNumber>& numbers, float gap)
+{
+    for (int stride : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
+        const SStationNumber* last = nullptr;
+        bool clear = true;
+        for (const SStationNumber& n : numbers) {
+            if (n.number % stride != 0)
+                continue;
+            if (last && last->x + last->width / 2.0f + gap > n.x - n.width / 2.0f) {
+                clear = false;
+                break;
+            }
+            last = &n;
+        }
+        if (clear)
+            return stride;
+    }
+    return 1000;
+}
+
 } // namespace
 
 uint32_t DiagramSetupColor(int colorType)
@@ -65,6 +108,7 @@ void CMassDisDiagram::Draw(const SMassDisPaintContext& ctx)
     CGraphics2D& g = *ctx.graphics;
     md.UpdateAllCurves();
 
+    m_textBoxes.clear();
     m_outer = {ctx.marginLeft, ctx.marginTop, ctx.pageWidth - ctx.marginRight, ctx.pageHeight - ctx.marginBottom};
     g.FillRectangle(*GetCachedSolidBrush(kDiagramWhite),
                     RectOf(m_outer.left, m_outer.top, m_outer.right - m_outer.left, m_outer.bottom - m_outer.top));
@@ -129,6 +173,12 @@ void CMassDisDiagram::DrawSectionBands(CGraphics2D& g, CMassenverteilung& md)
     const CSolidBrush& text = *GetCachedSolidBrush(kDiagramBlack);
     SStringFormat centred;
     centred.align = ETextAlign::Center;
+    std::vector<SStationNumber> numbers;
+    auto addNumber = [&](int number, double x, float lift) {
+        const std::string text = fmt::sprintf("%d", number);
+        const SRectF m = g.MeasureString(text, *m_font);
+        numbers.push_back({number, static_cast<float>(x), m_plot.bottom - lift * m.h, m.w});
+    };
     for (int j = 0; j < P; j += 2) {
         const int x0 = ToPixelXInt(v[static_cast<size_t>(j)]);
         const int x1 = j + 1 < P ? ToPixelXInt(v[static_cast<size_t>(j) + 1]) : m_plot.right;
@@ -139,22 +189,50 @@ void CMassDisDiagram::DrawSectionBands(CGraphics2D& g, CMassenverteilung& md)
         if (b < m_plot.left || a > b)
             continue;
         g.FillRectangle(band, RectOf(a, m_plot.top, b - a, m_plot.bottom - m_plot.top));
-        if (a > m_plot.left) {
-            const std::string number = fmt::sprintf("%d", j + 1);
-            const float h = g.MeasureString(number, *m_font).h;
-            g.DrawString(number, *m_font, text,
-                         SPointF{static_cast<float>(ToPixelX(v[static_cast<size_t>(j)])), m_plot.bottom - 1.2f * h},
-                         centred);
-        }
-        if (b < m_plot.right) {
-            const std::string number = fmt::sprintf("%d", j + 2);
-            const float h = g.MeasureString(number, *m_font).h;
-            g.DrawString(number, *m_font, text,
-                         SPointF{static_cast<float>(ToPixelX(v[static_cast<size_t>(j) + 1])),
-                                 m_plot.bottom - 1.25f * h},
-                         centred);
-        }
+        if (a > m_plot.left)
+            addNumber(j + 1, ToPixelX(v[static_cast<size_t>(j)]), 1.2f);
+        if (b < m_plot.right)
+            addNumber(j + 2, ToPixelX(v[static_cast<size_t>(j) + 1]), 1.25f);
     }
+    // The numbers stand on one line: with many stations only every n-th is
+    // written, so that each can be read.
+    const int stride = StationNumberStride(numbers, static_cast<float>(m_digitWidth));
+    for (const SStationNumber& n : numbers)
+        if (n.number % stride == 0 || n.number == 1 || n.number == P)
+            DrawClearText(g, fmt::sprintf("%d", n.number), *m_font, text, SPointF{n.x, n.y}, centred,
+                          static_cast<float>(m_digitWidth));
+}
+
+SRectF CMassDisDiagram::TextBox(CGraphics2D& g, const std::string& text, const CFont2D& font, const SPointF& at,
+                                const SStringFormat& format) const
+{
+    const SRectF m = g.MeasureString(text, font);
+    return {AlignedStart(format.align, at.x, m.w), AlignedStart(format.lineAlign, at.y, m.h), m.w, m.h};
+}
+
+bool CMassDisDiagram::IsClear(const SRectF& box, float gap) const
+{
+    // Texts may touch; a pixel more is an overlap.
+    constexpr float kTouch = 0.5f;
+    for (const SRectF& other : m_textBoxes)
+        if (box.x + box.w + gap > other.x + kTouch && other.x + other.w + gap > box.x + kTouch &&
+            box.y + box.h > other.y + kTouch && other.y + other.h > box.y + kTouch)
+            return false;
+    return true;
+}
+
+bool CMassDisDiagram::DrawClearText(CGraphics2D& g, const std::string& text, const CFont2D& font,
+                                    const CSolidBrush& brush, const SPointF& at, const SStringFormat& format,
+                                    float gap)
+{
+    if (text.empty())
+        return false;
+    const SRectF box = TextBox(g, text, font, at, format);
+    if (!IsClear(box, gap))
+        return false;
+    g.DrawString(text, font, brush, at, format);
+    Occupy(box);
+    return true;
 }
 
 void CMassDisDiagram::DrawColdWarmBadge(CGraphics2D& g)
@@ -164,9 +242,11 @@ void CMassDisDiagram::DrawColdWarmBadge(CGraphics2D& g)
     const ARGB background = cold ? kDiagramCold : kDiagramWarm;
     const SRectF m = g.MeasureString(text, *m_font);
     const float w = m.w + static_cast<float>(m_digitWidth);
-    g.FillRectangle(*GetCachedSolidBrush(background), SRectF{m_plot.right - w + m.x, m_plot.top + m.y, w, m.h});
+    const SRectF badge{m_plot.right - w + m.x, m_plot.top + m.y, w, m.h};
+    g.FillRectangle(*GetCachedSolidBrush(background), badge);
     g.DrawString(text, *m_font, *GetCachedSolidBrush(kDiagramBlack),
                  SPointF{m_plot.right - w + m_digitWidth * 0.5f, static_cast<float>(m_plot.top)});
+    Occupy(badge);
 }
 
 void CMassDisDiagram::DrawAxes(CGraphics2D& g, const CMassenverteilung& md)
@@ -188,10 +268,10 @@ void CMassDisDiagram::DrawAxes(CGraphics2D& g, const CMassenverteilung& md)
         const float px = static_cast<float>(ToPixelX(D));
         const float yNumbers = static_cast<float>(ToPixelY(m_ymin) + F);
         g.DrawLine(grid, px, static_cast<float>(ToPixelY(m_ymax)), px, yNumbers);
-        g.DrawString(DoubleToString(D, 2), *m_font, black, SPointF{px, yNumbers}, below);
+        DrawClearText(g, DoubleToString(D, 2), *m_font, black, SPointF{px, yNumbers}, below);
         if (D + m_gridStepX > m_xmax)
-            g.DrawString(MassDisText(massdis_text::kUnitMm), bold, black,
-                         SPointF{static_cast<float>(ToPixelX(D - m_gridStepX / 2.0)), yNumbers}, below);
+            DrawClearText(g, MassDisText(massdis_text::kUnitMm), bold, black,
+                          SPointF{static_cast<float>(ToPixelX(D - m_gridStepX / 2.0)), yNumbers}, below);
     }
 
     SStringFormat left;
@@ -204,10 +284,10 @@ void CMassDisDiagram::DrawAxes(CGraphics2D& g, const CMassenverteilung& md)
     for (int count = 0; I <= m_ymax && count < kMaxAxisNumbers; I += m_gridStepY, ++count) {
         const float py = static_cast<float>(ToPixelY(I));
         g.DrawLine(grid, static_cast<float>(ToPixelX(m_xmax)), py, xNumbers, py);
-        g.DrawString(DoubleToString(I, 2), *m_font, black, SPointF{xNumbers, py}, left);
+        DrawClearText(g, DoubleToString(I, 2), *m_font, black, SPointF{xNumbers, py}, left);
         if (I + m_gridStepY > m_ymax)
-            g.DrawString(MassDisText(scheme == 4 ? massdis_text::kUnitMm : massdis_text::kUnitMm2), bold, black,
-                         SPointF{xNumbers, static_cast<float>(ToPixelY(I - m_gridStepY / 2.0))}, left);
+            DrawClearText(g, MassDisText(scheme == 4 ? massdis_text::kUnitMm : massdis_text::kUnitMm2), bold, black,
+                          SPointF{xNumbers, static_cast<float>(ToPixelY(I - m_gridStepY / 2.0))}, left);
     }
 
     const double corners[5][2] = {{m_xmin, m_ymin}, {m_xmax, m_ymin}, {m_xmax, m_ymax}, {m_xmin, m_ymax}, {m_xmin, m_ymin}};
@@ -221,13 +301,18 @@ void CMassDisDiagram::DrawAxes(CGraphics2D& g, const CMassenverteilung& md)
 void CMassDisDiagram::DrawLegend(CGraphics2D& g, CMassenverteilung& md)
 {
     std::vector<const CMasListItem*> entries;
+    std::vector<std::string> legends;
     double S = 0.0;
     for (const CMasListItem& curve : md.GetCurves()) {
         const CMasListItemInfo& h = curve.GetHeader();
-        if (!h.showheader || !h.showcurve || curve.GetLegend().empty())
+        // The billet is named too, though it carries no tag and no volume
+        // row: it is the other end of the plan from the finished product.
+        if (!(h.showheader || h.type == MCT_BILLET) || !h.showcurve || curve.GetLegend().empty())
             continue;
         entries.push_back(&curve);
-        S += std::trunc(g.MeasureString(curve.GetLegend(), *m_font).w);
+        // The volume is in cm³: said after the number, as every value of the diagram says its unit.
+        legends.push_back(curve.GetLegend() + " " + DiagramText(diagram_text::kUnitCm3));
+        S += std::trunc(g.MeasureString(legends.back(), *m_font).w);
     }
     if (entries.empty())
         return;
@@ -252,12 +337,12 @@ void CMassDisDiagram::DrawLegend(CGraphics2D& g, CMassenverteilung& md)
     const float y = static_cast<float>(m_plot.top - 1.5 * m_lineHeight);
     const CSolidBrush& black = *GetCachedSolidBrush(kDiagramBlack);
     const int maxText = static_cast<int>(std::clamp(m, -1e9, 1e9));
-    for (const CMasListItem* curve : entries) {
-        g.FillRectangle(*GetCachedSolidBrush(ARGBFromColorRef(curve->GetHeader().color)),
+    for (size_t i = 0; i < entries.size(); ++i) {
+        g.FillRectangle(*GetCachedSolidBrush(ARGBFromColorRef(entries[i]->GetHeader().color)),
                         SRectF{static_cast<float>(x), y, static_cast<float>(box), static_cast<float>(m_lineHeight)});
         x += step;
-        const std::string text = EllipsizeStringToWidth(g, curve->GetLegend(), maxText, *m_font);
-        g.DrawString(text, *m_font, black, SPointF{static_cast<float>(x), y});
+        const std::string text = EllipsizeStringToWidth(g, legends[i], maxText, *m_font);
+        DrawClearText(g, text, *m_font, black, SPointF{static_cast<float>(x), y}, SStringFormat{});
         x += std::trunc(g.MeasureString(text, *m_font).w) + box;
     }
 }

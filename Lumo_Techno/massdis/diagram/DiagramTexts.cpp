@@ -14,6 +14,7 @@ constexpr SStringEntry kEnglish[] = {
     {diagram_text::kVerticalLabel, "Vertical label"},
     {diagram_text::kDeleteLabels, "Delete labels"},
     {diagram_text::kLabel, "Label"},
+    {diagram_text::kUnitCm3, "cm\xC2\xB3"},
 };
 
 } // namespace

@@ -15,6 +15,7 @@ inline constexpr uint32_t kHorizontalLabel = 20658;       // "Horizontal label"
 inline constexpr uint32_t kVerticalLabel = 20659;         // "Vertical label"
 inline constexpr uint32_t kDeleteLabels = 20660;          // "Delete labels"
 inline constexpr uint32_t kLabel = 20661;                 // "Label"
+inline constexpr uint32_t kUnitCm3 = 31833;               // "cm³"
 } // namespace diagram_text
 
 std::string DiagramText(uint32_t id);

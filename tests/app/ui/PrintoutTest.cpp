@@ -19,10 +19,15 @@
 #include <wx/dcgraph.h>
 #include <wx/frame.h>
 #include <wx/graphics.h>
+#include <wx/image.h>
+#include <wx/print.h>
+#include <wx/gtk/print.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -141,6 +146,66 @@ TEST(Printout, TheReportOfAProjectPrintsAsTextOnAsManyPagesAsThePaperNeeds)
     Pump();
     fs::remove(pdf);
     GetPrintMargins() = PrintMargins{};
+}
+
+// The toolkit's preview of this system, with the page rendering that its
+// frame shows open to the test.
+class CPreviewUnderTest : public wxGtkPrintPreview {
+public:
+    using wxGtkPrintPreview::wxGtkPrintPreview;
+    using wxGtkPrintPreview::RenderPageIntoBitmap;
+};
+
+// The preview draws what the print draws: the sheet's page is not blank in
+// the picture the preview frame shows, and it stands on paper turned as the
+// sheet's layout.
+TEST(Printout, ThePreviewShowsTheSheetPageAsThePrintDrawsIt)
+{
+    InstallCADViewFactory();
+    CKestrovaDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    // The window goes before the project, whatever the test found.
+    std::unique_ptr<wxFrame, void (*)(wxFrame*)> closeFirst(frame, [](wxFrame* f) {
+        f->Close(true);
+        Pump();
+    });
+    auto* page = new CChildFrame(frame, doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
+    frame->Show();
+    CChildFrame::SetViewFactory({});
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
+    window->View().OnCommand(20358); // the drawing sheet
+
+    wxPrintData data = PrintDataForView(*window);
+    EXPECT_EQ(data.GetOrientation(), wxLANDSCAPE) << "the sheet's layout is landscape";
+    CPreviewUnderTest preview(new CKestrovaPrintout(*window), new CKestrovaPrintout(*window), &data);
+    if (!preview.IsOk())
+        GTEST_SKIP() << "no print preview without a print system";
+    wxBitmap bitmap(1000, 1000, 24);
+    ASSERT_TRUE(preview.RenderPageIntoBitmap(bitmap, 1));
+    const wxImage image = bitmap.ConvertToImage();
+    ASSERT_TRUE(image.IsOk());
+    if (const char* keep = std::getenv("KESTROVA_KEEP_PREVIEW_PNG")) {
+        wxInitAllImageHandlers();
+        image.SaveFile(keep, wxBITMAP_TYPE_PNG);
+    }
+    // The frame of the sheet and its drawings: dark pixels over a box wider
+    // than high (landscape paper).
+    int dark = 0, left = image.GetWidth(), right = -1, top = image.GetHeight(), bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 384) {
+                ++dark;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GT(dark, 100) << "frame, title block and drawings on the page";
+    EXPECT_GT(right - left, bottom - top) << "a landscape sheet on landscape paper";
 }
 
 } // namespace

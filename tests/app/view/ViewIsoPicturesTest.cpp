@@ -103,6 +103,7 @@ TEST_F(IsoPictures, ThePlansProductsInEveryMode)
 // picture each, side by side.
 TEST_F(ProjectViewFixture, TheDiagramAndTheSheetExportLikeTheStoredPictures)
 {
+    ASSERT_TRUE(WaitForPlanCurves());
     constexpr int kW = 320, kH = 240;
     CImage2D actual(2 * kW, kH);
     int x = 0;

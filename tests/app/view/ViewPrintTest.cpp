@@ -123,6 +123,7 @@ protected:
 
 TEST_F(ProjectPrint, TheDiagramPrintsAsLinesAndTextsNotAsAPicture)
 {
+    ASSERT_TRUE(WaitForPlanCurves());
     view->OnCommand(20351); // the diagram
     ASSERT_TRUE(Frame());
     ASSERT_NE(view->GetDiagram(), nullptr);

@@ -10,12 +10,18 @@
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "geometry/core/CGeo.h"
+#include "Lumo_Basic/events/UIThreadTasks.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace viewtest;
 
 namespace {
 
 using ProjectView = ProjectViewFixture;
+
 
 TEST_F(ProjectView, ThePlanModeShowsTheProductBodiesAndPicksThem)
 {
@@ -57,6 +63,7 @@ TEST_F(ProjectView, ThePlanModeShowsTheProductBodiesAndPicksThem)
 
 TEST_F(ProjectView, TheDiagramModeDrawsThePageAndTheWheelZoomsIt)
 {
+    ASSERT_TRUE(WaitForPlanCurves());
     view->OnCommand(20351);
     ASSERT_TRUE(Frame());
     ASSERT_NE(view->GetDiagram(), nullptr);
@@ -83,6 +90,7 @@ TEST_F(ProjectView, TheDiagramModeDrawsThePageAndTheWheelZoomsIt)
 
 TEST_F(ProjectView, TheDiagramTipShowsTheCoordinatesUnderTheCursorInsideItsRange)
 {
+    ASSERT_TRUE(WaitForPlanCurves());
     view->OnCommand(20351);
     ASSERT_TRUE(Frame());
     const CMassDisDiagram* diagram = view->GetDiagram();
@@ -192,6 +200,98 @@ TEST_F(ProjectView, TheInformationPageShowsThePlanReportAndScrolls)
     EXPECT_EQ(view->GetInfoScroll(), 17);
     ASSERT_TRUE(Frame());
     EXPECT_NE(view->ReadFramePixels(), top) << "the page moved";
+}
+
+} // namespace
+
+namespace {
+
+// The box of the pixels a frame's bodies cover, from the pick target; the
+// width and height in pixels, 0 when nothing shows.
+std::pair<int, int> ShownExtent(CKestrovaView& view)
+{
+    int left = kWidth, right = -1, top = kHeight, bottom = -1;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            if (view.RenderContext()->ReadPickAt(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? std::pair{0, 0} : std::pair{right - left, bottom - top};
+}
+
+bool Fills(const std::pair<int, int>& extent)
+{
+    return extent.first > kWidth / 2 || extent.second > kHeight / 2;
+}
+
+// Lets the worker rebuild the plan's bodies and hands its view update over.
+bool RebuildBodies(CKestrovaDoc& doc)
+{
+    {
+        CPlanLockGuard lock(doc);
+        doc.GetPlan()->changeBits |= 1;
+    }
+    doc.StampLastChange();
+    for (int i = 0; i < 500; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        CPlanLockGuard lock(doc);
+        if (doc.GetPlan()->changeBits == 0 && doc.GetPlan()->productBodies) {
+            DrainUIThreadTasks();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZoomFarOut(CKestrovaView& view)
+{
+    for (int i = 0; i < 12; ++i)
+        view.OnMouseWheel(0, -240, {kWidth / 2, kHeight / 2});
+}
+
+TEST_F(ProjectView, NewBodiesAreFittedToTheWindowAndZoomAllFitsThemAgain)
+{
+    view->OnCommand(20354);
+    ASSERT_TRUE(RebuildBodies(*doc));
+    ZoomFarOut(*view);
+    {
+        CPlanLockGuard lock(*doc);
+        ASSERT_TRUE(Frame());
+        ASSERT_FALSE(Fills(ShownExtent(*view)));
+    }
+    // Bodies built anew (after an edit, or for a project just opened) are
+    // shown whole.
+    ASSERT_TRUE(RebuildBodies(*doc));
+    {
+        CPlanLockGuard lock(*doc);
+        ASSERT_TRUE(Frame());
+        EXPECT_TRUE(Fills(ShownExtent(*view))) << ShownExtent(*view).first << " x " << ShownExtent(*view).second;
+    }
+    ZoomFarOut(*view);
+    view->OnCommand(CMD_ZOOM_ALL);
+    CPlanLockGuard lock(*doc);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(Fills(ShownExtent(*view))) << ShownExtent(*view).first << " x " << ShownExtent(*view).second;
+}
+
+TEST_F(ProjectView, TheDiagramPageWithoutACurveToShowHasNoDiagram)
+{
+    {
+        CPlanLockGuard lock(*doc);
+        CMassenverteilung& md = *doc->GetMassDistribution();
+        for (CMasListItem& curve : md.GetCurves()) {
+            CMasListItemInfo h = curve.GetHeader();
+            h.showcurve = 0;
+            curve.SetHeader(h);
+        }
+    }
+    view->OnCommand(20351);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(view->GetDiagram(), nullptr);
+    EXPECT_FALSE(view->OnMouseWheel(0, 240, {160, 120})) << "the empty page takes no zoom";
 }
 
 } // namespace

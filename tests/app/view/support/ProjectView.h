@@ -11,6 +11,11 @@
 
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
+
+#include <chrono>
+#include <thread>
 
 namespace viewtest {
 
@@ -57,6 +62,20 @@ protected:
         if (drawn)
             pixels = view->ReadFramePixels();
         return drawn;
+    }
+    // Waits until the worker has made the plan's curves, the diagram's content.
+    bool WaitForPlanCurves()
+    {
+        for (int i = 0; i < 500; ++i) {
+            DrainUIThreadTasks();
+            {
+                CPlanLockGuard lock(*doc);
+                if (CMassDisDiagram::HasCurvesToShow(*doc->GetMassDistribution()))
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
     // The colour of a pixel of the last frame as opaque ARGB.
     ARGB PixelAt(int x, int y) const

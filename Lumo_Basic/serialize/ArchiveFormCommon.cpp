@@ -9,10 +9,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 
 namespace {
 std::atomic<ArchiveDebugOutputFn> g_debugOutput{nullptr};
+}
+
+bool IsArchiveTimeAfterYear9999(std::int64_t t)
+{
+    // Up to the last day of 9999 in UTC no clock setting reaches the year
+    // 10000, so the calendar is asked only about the far end.
+    constexpr std::int64_t kLastDayOf9999 = 253402214400; // 9999/12/31 00:00 UTC
+    if (t < kLastDayOf9999)
+        return false;
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    return !localtime_r(&tt, &tm) || tm.tm_year > 9999 - 1900;
 }
 
 void SetArchiveDebugOutput(ArchiveDebugOutputFn fn)

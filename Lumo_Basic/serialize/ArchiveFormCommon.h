@@ -16,6 +16,12 @@ inline constexpr std::uint32_t kArchiveVersion = 0x00010000;
 // writers refuse the same trees so that nothing saved becomes unreadable.
 inline constexpr int kArchiveMaxDepth = 256;
 
+// Whether a time (seconds since 1970) falls after the year 9999 in local
+// time, as the text form writes it: the text form's years have four digits,
+// so neither form takes such a time, lest a file that opens cannot be saved
+// as text. A time with no calendar date at all counts as after.
+bool IsArchiveTimeAfterYear9999(std::int64_t t);
+
 // Diagnostics the archive sends to the debugger output: the log at level D,
 // or the sink installed here instead (tests watch the lines this way).
 using ArchiveDebugOutputFn = void (*)(std::string_view text);

@@ -40,6 +40,17 @@ typename Map::mapped_type& FindOrInsert(Map& map, std::string&& name)
     return map.try_emplace(std::move(name)).first->second;
 }
 
+// A time's seconds as read. A time after the year 9999 is refused: the
+// text form cannot write it, so a project holding one would open and then
+// fail every save as text (the text reader refuses it likewise).
+std::int64_t ReadableTime(std::uint64_t raw)
+{
+    const std::int64_t t = std::int64_t(raw);
+    if (IsArchiveTimeAfterYear9999(t))
+        ThrowArchiveInvalidContent(__LINE__);
+    return t;
+}
+
 } // namespace
 
 // ---- writer ----
@@ -150,6 +161,9 @@ void CArchiveBinaryWriter::WritePayload(const CArchiveValue& v, std::uint32_t ty
         break;
     }
     case AVT_TIME:
+        // What the reader refuses is not written.
+        if (IsArchiveTimeAfterYear9999(v.GetTime()))
+            ThrowArchiveInvalidContent(__LINE__);
         U64(std::uint64_t(v.GetTime()));
         break;
     default:
@@ -249,7 +263,7 @@ bool CArchiveBinaryReader::ReadScalarElements(CArchiveValueArray& a, std::uint32
             v.SetDword(std::uint32_t(raw));
             break;
         default:
-            v.SetTime(std::int64_t(raw));
+            v.SetTime(ReadableTime(raw));
             break;
         }
     }
@@ -324,7 +338,7 @@ void CArchiveBinaryReader::ReadPayload(CArchiveValue& v, std::uint32_t type, int
         break;
     }
     case AVT_TIME:
-        v.SetTime(std::int64_t(U64()));
+        v.SetTime(ReadableTime(U64()));
         break;
     default:
         ThrowArchiveInvalidType(__LINE__);

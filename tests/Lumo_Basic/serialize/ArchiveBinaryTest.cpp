@@ -117,6 +117,10 @@ TEST(ArchiveBinary, EveryTruncationFailsWithKind1)
 
 TEST(ArchiveBinary, HostileCountsAndTypes)
 {
+    // The middle of the year 10000, wherever the clock is set: the text form
+    // cannot write it, so a file that opened with it could not be saved as text.
+    constexpr std::uint64_t kYear10000 = 253402300800ull + 180 * 86400;
+    const std::string year10000 = U32(std::uint32_t(kYear10000)) + U32(std::uint32_t(kYear10000 >> 32));
     const struct {
         const char* what;
         std::string body; // after the header
@@ -133,6 +137,9 @@ TEST(ArchiveBinary, HostileCountsAndTypes)
         {"type code 11", U32(1) + Str("v") + U32(11) + U32(0) + U32(0) + U32(0)},
         {"element type 8", U32(1) + Str("a") + U32(5) + U32(1) + U32(8) + U32(0) + U32(0) + U32(0)},
         {"element type 0 with elements", U32(1) + Str("a") + U32(5) + U32(1) + U32(0) + U32(0) + U32(0) + U32(0)},
+        {"time in the year 10000", U32(1) + Str("t") + U32(10) + year10000 + U32(0)},
+        {"largest time", U32(1) + Str("t") + U32(10) + U32(0xFFFFFFFFu) + U32(0x7FFFFFFFu) + U32(0)},
+        {"time array with the year 10000", U32(1) + Str("a") + U32(5) + U32(2) + U32(10) + U32(0) + U32(0) + year10000 + U32(0)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LoadErrorKind(kHeader + c.body), 1) << c.what;

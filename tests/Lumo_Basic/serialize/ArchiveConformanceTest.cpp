@@ -135,7 +135,9 @@ TEST(ArchiveConformance, GlobalSettingsFileTextOfTheDefaults)
 // The text form has no escape for a zero byte, ends an array at a lone ";"
 // and reads every inner array with the element type of the first one; its
 // reader takes no year before 1970 nor beyond four digits. A tree it could not read back is refused
-// with kind 1 instead of being saved, and the binary form still takes it.
+// with kind 1 instead of being saved, and the binary form still takes it,
+// except a time after the year 9999: a binary file holding one would open and
+// then fail every save as text, so neither form takes it.
 TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
 {
     auto ints = [](std::initializer_list<int> v) {
@@ -158,6 +160,7 @@ TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
         const char* what;
         std::string name;
         CArchiveValue value;
+        bool binaryTakesIt = true;
     } refused[] = {
         {"zero byte in a string", "v", CArchiveValue(std::string_view("a\0b", 3))},
         {"zero byte in a name", std::string("v\0w", 3), CArchiveValue::Int(1)},
@@ -169,7 +172,8 @@ TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
          CArchiveValue::Array({ints({1}), CArchiveValue::Array({CArchiveValue::Double(1.5)})})},
         {"time before 1970", "v", CArchiveValue::Time(before1970)},
         // Read back, its year's digits stopped counting at 10^9.
-        {"time after the year 9999", "v", CArchiveValue::Time(std::int64_t(1) << 50)},
+        {"time after the year 9999", "v", CArchiveValue::Time(std::int64_t(1) << 50), false},
+        {"time in the year 10000", "v", CArchiveValue::Time(253402300800 + 180 * 86400), false},
     };
     for (const auto& c : refused) {
         CArchiveNode root;
@@ -181,6 +185,16 @@ TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
             kind = e.GetKind();
         }
         EXPECT_EQ(kind, 1) << c.what;
+        if (!c.binaryTakesIt) {
+            kind = 0;
+            try {
+                CArchive2::SaveToString(root, CArchive2::modeBinary);
+            } catch (const CArchive2Exception& e) {
+                kind = e.GetKind();
+            }
+            EXPECT_EQ(kind, 1) << c.what;
+            continue;
+        }
         CArchiveNode back;
         LoadBytes(CArchive2::SaveToString(root, CArchive2::modeBinary), back);
         ExpectSameTree(root, back, c.what);

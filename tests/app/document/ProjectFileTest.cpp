@@ -271,6 +271,15 @@ TEST_F(ProjectFile, AFileThatCannotBeReadFailsWithItsNameAndLeavesNothingOpen)
     const std::size_t stamp = farYear.find("creationtime = time(");
     ASSERT_NE(stamp, std::string::npos);
     farYear.replace(stamp + 20, 4, "10000");
+    // The same plan in the binary form, its creation time's seconds moved to
+    // the middle of the year 10000 (wherever the clock is set).
+    std::string farYearBinary = bytes;
+    const std::string timeEntry = std::string("creationtime") + '\x0A' + std::string(3, '\0');
+    const std::size_t seconds = farYearBinary.find(timeEntry);
+    ASSERT_NE(seconds, std::string::npos);
+    std::uint64_t year10000 = 253402300800ull + 180ull * 86400ull;
+    for (int k = 0; k < 8; ++k, year10000 >>= 8)
+        farYearBinary[seconds + timeEntry.size() + std::size_t(k)] = char(year10000 & 0xFF);
 
     struct Case {
         const char* name;
@@ -281,6 +290,7 @@ TEST_F(ProjectFile, AFileThatCannotBeReadFailsWithItsNameAndLeavesNothingOpen)
         {"garbage.kpf", "this is no project\x01\x02"},
         {"half.kpf", bytes.substr(0, bytes.size() / 2)},
         {"year10000.kpf", farYear},
+        {"year10000_binary.kpf", farYearBinary},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -437,6 +437,11 @@ struct SKeptGraphs {
     bool any = false; // false: the section gives no column
     std::vector<SGraphPoint> lower, upper;
     double x0 = 0.0, x1 = 0.0;
+    // A section of more points than columns (a fine or long-facet mesh)
+    // keeps its column means instead, from column `first` on.
+    bool asMeans = false;
+    int first = -1;
+    std::vector<std::pair<double, double>> means;
 };
 
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
@@ -1201,6 +1206,19 @@ inline double BrickThickness(const std::pair<double, double>* first, const std::
 
 // The column means of planes from..to - 1 into planes[p - slotBase], on
 // all threads in blocks as FillFrom takes them.
+// Keeps a section's column means in place of its graphs where they take
+// less memory.
+void KeepTheSmaller(SKeptGraphs& kept, int first, const std::vector<std::pair<double, double>>& means)
+{
+    if (!kept.any || kept.lower.size() + kept.upper.size() <= means.size())
+        return;
+    kept.asMeans = true;
+    kept.first = first;
+    kept.means = means;
+    std::vector<SGraphPoint>().swap(kept.lower);
+    std::vector<SGraphPoint>().swap(kept.upper);
+}
+
 // With `graphs`, the planes' means are not kept (only their firsts and
 // thicknesses): their graphs are, in graphs[p].
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
@@ -1235,6 +1253,8 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
                 SPlaneMeans& scratch = scratches[thread];
                 MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
                              &(*graphs)[std::size_t(p)].data);
+                KeepTheSmaller((*graphs)[std::size_t(p)].data[0], scratch.first, scratch.means);
+                KeepTheSmaller((*graphs)[std::size_t(p)].data[1], scratch.first2, scratch.means2);
                 slot.first = scratch.first;
                 slot.first2 = scratch.first2;
                 slot.thickness1 = scratch.thickness1;
@@ -1257,23 +1277,38 @@ void AddTimes(const SFillTimes& spent, SBrickMatTimes& times)
     times.envelope += spent.envelope / threads;
 }
 
-// A column-means cursor per plane over its kept graphs of one layout (0 or
-// 1); planes without a column get none.
-std::vector<std::optional<CColumnMeansCursor>> Cursors(const std::vector<SPlaneGraphs>& graphs, int layout,
-                                                       const SectionParams& columns)
+// The column means of one plane read column by column: through a cursor
+// over its kept graphs, or from its kept means.
+struct SPlaneColumns {
+    std::optional<CColumnMeansCursor> cursor;
+    const SKeptGraphs* kept = nullptr;
+};
+
+// The planes' column readers over their kept graphs (or means) of one
+// layout (0 or 1); planes without a column read none.
+std::vector<SPlaneColumns> Cursors(const std::vector<SPlaneGraphs>& graphs, int layout, const SectionParams& columns)
 {
-    std::vector<std::optional<CColumnMeansCursor>> cursors(graphs.size());
+    std::vector<SPlaneColumns> cursors(graphs.size());
     for (std::size_t p = 0; p < graphs.size(); ++p) {
         const SKeptGraphs& g = graphs[p].data[layout];
-        if (g.any)
-            cursors[p].emplace(g.lower, g.upper, g.x0, g.x1, columns);
+        if (!g.any)
+            continue;
+        cursors[p].kept = &g;
+        if (!g.asMeans)
+            cursors[p].cursor.emplace(g.lower, g.upper, g.x0, g.x1, columns);
     }
     return cursors;
 }
 
-const std::pair<double, double>* NextMean(std::optional<CColumnMeansCursor>& cursor, int column)
+// Column `column` of the plane; asked in ascending order, every column.
+const std::pair<double, double>* NextMean(SPlaneColumns& plane, int column)
 {
-    return cursor ? cursor->Next(column) : nullptr;
+    if (plane.cursor)
+        return plane.cursor->Next(column);
+    const SKeptGraphs* g = plane.kept;
+    if (!g || g->first < 0 || column < g->first || std::size_t(column - g->first) >= g->means.size())
+        return nullptr;
+    return &g->means[std::size_t(column - g->first)];
 }
 
 // The first layout's volume from the kept graphs, summed in brick order as
@@ -1281,7 +1316,7 @@ const std::pair<double, double>* NextMean(std::optional<CColumnMeansCursor>& cur
 double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const SectionParams& columns, unsigned n,
                              double mainWidth, double thirdWidth)
 {
-    std::vector<std::optional<CColumnMeansCursor>> cursors = Cursors(graphs, 0, columns);
+    std::vector<SPlaneColumns> cursors = Cursors(graphs, 0, columns);
     double sum = 0.0;
     for (unsigned t = 0; t < n; ++t)
         for (unsigned m = 0; m < n; ++m)
@@ -1297,7 +1332,7 @@ double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const Sect
 // it that are done), so no thread waits for another and only the blocks
 // not yet added hold their means.
 SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams& columns, int symmetry, unsigned n,
-                             std::vector<std::optional<CColumnMeansCursor>>& firstPass, std::vector<double>& sums,
+                             std::vector<SPlaneColumns>& firstPass, std::vector<double>& sums,
                              SEnvelopes& envelopes)
 {
     const int threads = std::max(1, omp_get_max_threads());
@@ -1427,7 +1462,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
 
         // Second pass: its rows' thicknesses added cell by cell.
         CutSections(plan.inPlace, plan.clone.get(), plan.set2, sections, t);
-        std::vector<std::optional<CColumnMeansCursor>> firstPass = Cursors(graphs, 0, plan.set2);
+        std::vector<SPlaneColumns> firstPass = Cursors(graphs, 0, plan.set2);
         std::vector<double> sums(n, 0.0);
         AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes), t);
         sections.onDemand.reset();

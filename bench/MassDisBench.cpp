@@ -156,6 +156,36 @@ BENCHMARK(BM_BrickMatrixOfAMesh)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same shaft's axial curve as a project derives it (the section areas
+// alone, without the matrix): beside the row above, what the matrix costs.
+void BM_AxialAreasOfAMesh(benchmark::State& state)
+{
+    const std::unique_ptr<CGroupArray> part = Shaft(int(state.range(0)));
+    const unsigned planes = unsigned(state.range(1));
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(int(state.range(2)));
+    massdis_test::ProfileScope profile;
+    profile.Axes(true).Scheme(1).Symmetry(15);
+    SBrickMatTimes times;
+    for (auto _ : state) {
+        const SAxialAreas areas = GenAxialAreasCPU(nullptr, *part, SBrickMatOptions{planes, kAxisNone, &times});
+        benchmark::DoNotOptimize(areas.areas[planes / 2]);
+    }
+    omp_set_num_threads(before);
+    state.counters["sectioning_s"] = times.sectioning;
+    state.counters["envelope_s"] = times.envelope;
+    state.counters["bricks_s"] = times.bricks;
+    state.counters["mesh_triangles"] = double(TriangleCount(*part));
+}
+BENCHMARK(BM_AxialAreasOfAMesh)
+    ->ArgNames({"triangles", "planes", "threads"})
+    ->Args({300, 2048, 8})
+    ->Args({300, 2048, 1})
+    ->Args({25000, 2048, 1})
+    ->Args({100000, 2048, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_BrickMatrixOfAFineMesh(benchmark::State& state)
 {
     BrickMatrixOf(state, *FineShaft(int(state.range(0))));

@@ -30,7 +30,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -428,8 +430,22 @@ using SEnvelopes = std::vector<SSliceEnvelope>;
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
                     int symmetry, EStore store, SEnvelopes& envelopes, SSecondColumns* second = nullptr);
 
+// A section's envelope graphs as the column means read them (clipped to
+// the section's box and the model's side), kept to read the means again
+// later: a few points per section where the means are a pair per column.
+struct SKeptGraphs {
+    bool any = false; // false: the section gives no column
+    std::vector<SGraphPoint> lower, upper;
+    double x0 = 0.0, x1 = 0.0;
+    // A section of more points than columns (a fine or long-facet mesh)
+    // keeps its column means instead, from column `first` on.
+    bool asMeans = false;
+    int first = -1;
+    std::vector<std::pair<double, double>> means;
+};
+
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
-                std::vector<std::pair<double, double>>& out, int symmetry);
+                std::vector<std::pair<double, double>>& out, int symmetry, SKeptGraphs* keep = nullptr);
 
 void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMatrix& matrix, int symmetry,
           EStore store, SEnvelopes& envelopes, SBrickMatTimes& times)
@@ -468,10 +484,11 @@ double FirstLayoutVolume(const SBrickMatrix& m)
 // terms >= 0 lies within (N - 1) units of rounding of their exact sum;
 // the margin is several times that. Too close to tell (ties among them),
 // or not finite: false.
-bool VolumesApart(const SBrickMatrix& m, double thickness, double v2, bool& secondWins)
+bool VolumesApart(double mainWidth, double thirdWidth, std::size_t bricks, double thickness, double v2,
+                  bool& secondWins)
 {
-    const double v1 = m.mainWidth * m.thirdWidth * thickness;
-    const double terms = double(m.bricks.size()) + 2.0;
+    const double v1 = mainWidth * thirdWidth * thickness;
+    const double terms = double(bricks) + 2.0;
     const double margin = 4.0 * terms * DBL_EPSILON * v1;
     if (!std::isfinite(v1) || !std::isfinite(v2) || !(v1 > 1e-200) || !(terms * DBL_EPSILON < 1e-3) ||
         !(std::fabs(v2 - v1) > margin))
@@ -505,7 +522,7 @@ EStore FillChoosingHeight(SectionParams& set1, SectionParams& set2, const Sectio
 
     const double v2 = heightThird.mainWidth * heightThird.thirdWidth * second.thickness;
     bool secondWins = false;
-    if (!VolumesApart(out, second.firstThickness, v2, secondWins))
+    if (!VolumesApart(out.mainWidth, out.thirdWidth, out.bricks.size(), second.firstThickness, v2, secondWins))
         secondWins = v2 < FirstLayoutVolume(out);
     if (secondWins) {
         out.Setup(set3);
@@ -591,15 +608,19 @@ int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& col
 
 namespace {
 
+int MeansOfGraphs(const std::vector<SGraphPoint>& lowerPts, const std::vector<SGraphPoint>& upperPts, double x0,
+                  double x1, const SectionParams& columns, std::vector<std::pair<double, double>>& out);
+
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
-                std::vector<std::pair<double, double>>& out, int symmetry)
+                std::vector<std::pair<double, double>>& out, int symmetry, SKeptGraphs* keep)
 {
+    if (keep)
+        keep->any = false;
     out.clear();
     const double range = columns.rangeEnd - columns.rangeStart;
     const int count = columns.planeCount;
     if (!(range > 0.0) || count <= 0)
         return -1;
-    const double a = range / count;
 
     const bool haveUpper = (symmetry & 3) != 0;
     const bool haveLower = (symmetry & 12) != 0;
@@ -644,36 +665,90 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     };
     prepare(haveLower, lower);
     prepare(haveUpper, upper);
-    GraphIntegral lowerSum(lower.pts);
-    GraphIntegral upperSum(upper.pts);
-
-    // Every column that the section reaches, the partly covered last one
-    // included (leaving it out would drop its share of the area).
-    const int kFirst = std::clamp(int(std::floor((x0 - columns.rangeStart) / a)), 0, count);
-    int first = -1;
-    // A column's left edge is mostly the right edge of the one before, to
-    // the bit: then its integrals are the ones just worked out.
-    double lastRight = std::numeric_limits<double>::quiet_NaN();
-    double lowerRight = 0.0, upperRight = 0.0;
-    for (int k = kFirst; k < count; ++k) {
-        const double left = columns.rangeStart + k * a;
-        const double right = left + a;
-        if (x1 <= left)
-            break;
-        if (x0 >= right && first < 0)
-            continue;
-        if (first < 0)
-            first = k;
-        double lowerLeft = lowerRight, upperLeft = upperRight;
-        if (std::bit_cast<std::uint64_t>(left) != std::bit_cast<std::uint64_t>(lastRight)) {
-            lowerLeft = lowerSum.At(left);
-            upperLeft = upperSum.At(left);
-        }
-        lowerRight = lowerSum.At(right);
-        upperRight = upperSum.At(right);
-        lastRight = right;
-        out.emplace_back((lowerRight - lowerLeft) / a, (upperRight - upperLeft) / a);
+    if (keep) {
+        keep->any = true;
+        keep->lower.assign(lower.pts.begin(), lower.pts.end());
+        keep->upper.assign(upper.pts.begin(), upper.pts.end());
+        keep->x0 = x0;
+        keep->x1 = x1;
     }
+    return MeansOfGraphs(lower.pts, upper.pts, x0, x1, columns, out);
+}
+
+// The column means of prepared graphs over [x0, x1], one column after the
+// other from column 0 on: Next(k) is column k's (lower, upper) mean, or
+// null where the section does not reach it. Asked for every column in
+// ascending order (it walks the graphs once), so that a caller can stop
+// after some columns and go on later with the same figures to the bit.
+class CColumnMeansCursor {
+public:
+    CColumnMeansCursor(const std::vector<SGraphPoint>& lowerPts, const std::vector<SGraphPoint>& upperPts, double x0,
+                       double x1, const SectionParams& columns)
+        : m_lowerSum(lowerPts), m_upperSum(upperPts), m_x0(x0), m_x1(x1), m_start(columns.rangeStart),
+          m_count(columns.planeCount), m_a((columns.rangeEnd - columns.rangeStart) / columns.planeCount),
+          m_from(std::clamp(int(std::floor((x0 - columns.rangeStart) / m_a)), 0, m_count))
+    {
+    }
+
+    int FirstColumn() const { return m_from; }
+
+    const std::pair<double, double>* Next(int k)
+    {
+        if (m_done || k < m_from || k >= m_count)
+            return nullptr;
+        const double left = m_start + k * m_a;
+        const double right = left + m_a;
+        if (m_x1 <= left) {
+            m_done = true;
+            return nullptr;
+        }
+        if (m_x0 >= right && !m_reached)
+            return nullptr;
+        m_reached = true;
+        // A column's left edge is mostly the right edge of the one before,
+        // to the bit: then its integrals are the ones just worked out.
+        double lowerLeft = m_lowerRight, upperLeft = m_upperRight;
+        if (std::bit_cast<std::uint64_t>(left) != std::bit_cast<std::uint64_t>(m_lastRight)) {
+            lowerLeft = m_lowerSum.At(left);
+            upperLeft = m_upperSum.At(left);
+        }
+        m_lowerRight = m_lowerSum.At(right);
+        m_upperRight = m_upperSum.At(right);
+        m_lastRight = right;
+        m_value = {(m_lowerRight - lowerLeft) / m_a, (m_upperRight - upperLeft) / m_a};
+        return &m_value;
+    }
+
+    bool Done() const { return m_done; }
+
+private:
+    GraphIntegral m_lowerSum, m_upperSum;
+    double m_x0, m_x1, m_start;
+    int m_count;
+    double m_a;
+    int m_from;
+    bool m_done = false;
+    bool m_reached = false;
+    double m_lastRight = std::numeric_limits<double>::quiet_NaN();
+    double m_lowerRight = 0.0, m_upperRight = 0.0;
+    std::pair<double, double> m_value;
+};
+
+// The column means of prepared graphs over [x0, x1], appended to `out`;
+// returns the first column, -1 for none. Every column that the section
+// reaches, the partly covered last one included (leaving it out would drop
+// its share of the area).
+int MeansOfGraphs(const std::vector<SGraphPoint>& lowerPts, const std::vector<SGraphPoint>& upperPts, double x0,
+                  double x1, const SectionParams& columns, std::vector<std::pair<double, double>>& out)
+{
+    CColumnMeansCursor cursor(lowerPts, upperPts, x0, x1, columns);
+    int first = -1;
+    for (int k = cursor.FirstColumn(); k < columns.planeCount && !cursor.Done(); ++k)
+        if (const std::pair<double, double>* m = cursor.Next(k)) {
+            if (first < 0)
+                first = k;
+            out.push_back(*m);
+        }
     return first;
 }
 
@@ -845,7 +920,8 @@ void StoreBothLayouts(const std::vector<SPlaneMeans>& block, unsigned p0, unsign
 // one normalisation for both.
 int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, const SSecondColumns* second,
                     int symmetry, SSliceEnvelope& envelope, std::vector<std::pair<double, double>>& buffer,
-                    std::vector<std::pair<double, double>>& buffer2, int& first2)
+                    std::vector<std::pair<double, double>>& buffer2, int& first2, SKeptGraphs* keep,
+                    SKeptGraphs* keep2)
 {
     first2 = -1;
     buffer.clear();
@@ -854,12 +930,12 @@ int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, co
         return -1;
     envelope.BuildProjected(lines, DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
     envelope.Run();
-    const int first = ColumnMeans(envelope, columns, buffer, symmetry);
+    const int first = ColumnMeans(envelope, columns, buffer, symmetry, keep);
     if (!second)
         return first;
     envelope.SwapAxes();
     envelope.Run();
-    first2 = ColumnMeans(envelope, *second->columns, buffer2, symmetry);
+    first2 = ColumnMeans(envelope, *second->columns, buffer2, symmetry, keep2);
     return first;
 }
 
@@ -892,9 +968,14 @@ double SummedThickness(int first, const std::vector<std::pair<double, double>>& 
 }
 
 // The column means of plane p into `slot` (none where the plane meets nothing).
+// With `keep`, the section's graphs of both column sets are kept there too
+// (none where it gives no column).
 void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& columns, const SSecondColumns* second,
-                  int symmetry, unsigned n, SSliceEnvelope& envelope, SPlaneMeans& slot, SThreadTimes& spent)
+                  int symmetry, unsigned n, SSliceEnvelope& envelope, SPlaneMeans& slot, SThreadTimes& spent,
+                  SKeptGraphs (*keep)[2] = nullptr)
 {
+    if (keep)
+        (*keep)[0].any = (*keep)[1].any = false;
     slot.first = slot.first2 = -1;
     slot.means.clear();
     slot.means2.clear();
@@ -907,7 +988,8 @@ void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& co
         return;
     const Clock::time_point start = Clock::now();
     JoinSectionPolylines(*lines, kJoinTolerance);
-    slot.first = EnvelopeSection(*lines, columns, second, symmetry, envelope, slot.means, slot.means2, slot.first2);
+    slot.first = EnvelopeSection(*lines, columns, second, symmetry, envelope, slot.means, slot.means2, slot.first2,
+                                 keep ? &(*keep)[0] : nullptr, keep ? &(*keep)[1] : nullptr);
     spent.envelope += SecondsSince(start);
     slot.thickness2 = SummedThickness(slot.first2, slot.means2, n);
     if (second)
@@ -978,10 +1060,80 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
 
 } // namespace
 
+namespace {
+
+// What a derivation cuts and how: the axes' plane sets (set1 across the
+// main axis with the height axis up, set2 across the third axis, set3 and
+// set4 the same with height and third axis swapped), and the part as it is
+// sectioned (the mesh in place, or a clone).
+struct SDerivationPlan {
+    unsigned count = 0;
+    int symmetry = 15;
+    bool chooseHeight = false;
+    bool solidBox = false;
+    BoundingBox box;
+    SectionParams set1, set2, set3, set4;
+    const CTrirep* inPlace = nullptr;
+    std::unique_ptr<CGeo> clone;
+};
+
+SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& options)
+{
+    SDerivationPlan plan;
+    plan.count = options.count == 0 ? SBrickMatrix::kDefaultCount : options.count;
+    const lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    const int scheme = profile.scheme;
+    bool autoDirection = profile.autoDirection;
+    plan.symmetry = profile.symmetry;
+
+    plan.box = geometry.GetBoundingBox();
+    const BoundingBox& box = plan.box;
+    const CVertex extents(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
+    SBrickAxes axes = ChooseBrickAxes(scheme, autoDirection, profile.mainDirection, profile.forgeDirection, extents);
+    if (options.mainAxis >= 1 && options.mainAxis <= 3) {
+        axes.main = options.mainAxis;
+        axes.height = NextAxis(axes.main);
+        axes.third = ThirdAxis(axes.main, axes.height);
+        autoDirection = true;
+    }
+    plan.set1 = MakeBrickSet(box, axes.main, axes.height, plan.count);
+    plan.set2 = MakeBrickSet(box, axes.third, axes.height, plan.count);
+    plan.set3 = MakeBrickSet(box, axes.main, axes.third, plan.count);
+    plan.set4 = MakeBrickSet(box, axes.height, axes.third, plan.count);
+
+    plan.inPlace = MeshSectionedInPlace(geometry);
+    if (!plan.inPlace)
+        plan.clone.reset(geometry.Clone());
+    if (!plan.inPlace && !plan.clone)
+        Abort(massdis_text::kEmptyGeometry, __LINE__);
+    // A box without volume (no points, a flat or non-finite part) has no
+    // columns to fill; it is reported like geometry without surfaces.
+    plan.solidBox = std::isfinite(extents.x) && std::isfinite(extents.y) && std::isfinite(extents.z) &&
+                    extents.x > 0.0 && extents.y > 0.0 && extents.z > 0.0;
+    // The height axis whose envelopes hold less volume follows the part
+    // more closely (holes and undercuts along it are filled in).
+    plan.chooseHeight = autoDirection && scheme != 4;
+    return plan;
+}
+
+// The sections of the first pass (across the main axis), or the failure
+// they show.
+void CutFirstSections(SDerivationPlan& plan, SSectionSource& sections, SBrickMatTimes& t)
+{
+    const int cut = CutSections(plan.inPlace, plan.clone.get(), plan.set1, sections, t);
+    if (cut == 2)
+        Abort(massdis_text::kEmptyGeometry, __LINE__);
+    if (cut == 3)
+        Abort(massdis_text::kInvalidCuttingDirection, __LINE__);
+    if (!plan.solidBox)
+        Abort(massdis_text::kEmptyGeometry, __LINE__);
+}
+
+} // namespace
+
 SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const CGeo& geometry,
                              const SBrickMatOptions& options)
 {
-    unsigned count = options.count;
     SBrickMatTimes* times = options.times;
     const Clock::time_point start = Clock::now();
     SBrickMatTimes local;
@@ -989,76 +1141,347 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
     t = SBrickMatTimes();
     NamedTimerScope timer("GenBrickMatCPU");
     try {
-        if (count == 0)
-            count = SBrickMatrix::kDefaultCount;
-        const lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
-        const int scheme = profile.scheme;
-        bool autoDirection = profile.autoDirection;
-        const int symmetry = profile.symmetry;
-
-        const BoundingBox box = geometry.GetBoundingBox();
-        const CVertex extents(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
-        SBrickAxes axes = ChooseBrickAxes(scheme, autoDirection, profile.mainDirection, profile.forgeDirection, extents);
-        if (options.mainAxis >= 1 && options.mainAxis <= 3) {
-            axes.main = options.mainAxis;
-            axes.height = NextAxis(axes.main);
-            axes.third = ThirdAxis(axes.main, axes.height);
-            autoDirection = true;
-        }
-
-        SectionParams set1 = MakeBrickSet(box, axes.main, axes.height, count);
-        SectionParams set2 = MakeBrickSet(box, axes.third, axes.height, count);
-        const SectionParams set3 = MakeBrickSet(box, axes.main, axes.third, count);
-        const SectionParams set4 = MakeBrickSet(box, axes.height, axes.third, count);
-
-        const CTrirep* inPlace = MeshSectionedInPlace(geometry);
-        std::unique_ptr<CGeo> clone(inPlace ? nullptr : geometry.Clone());
-        if (!inPlace && !clone)
-            Abort(massdis_text::kEmptyGeometry, __LINE__);
-        // A box without volume (no points, a flat or non-finite part) has no
-        // columns to fill; it is reported like geometry without surfaces.
-        const auto solidBox = [&extents] {
-            return std::isfinite(extents.x) && std::isfinite(extents.y) && std::isfinite(extents.z) &&
-                   extents.x > 0.0 && extents.y > 0.0 && extents.z > 0.0;
-        };
-
+        SDerivationPlan plan = PlanDerivation(geometry, options);
         try {
-            out.AllocateForFilling(box, count);
+            out.AllocateForFilling(plan.box, plan.count);
         } catch (const std::bad_alloc&) {
             out.Release();
             WriteOutput(OUTPUT_PROJECT, "Not enough memory for the brick matrix: abort.");
             throw CMassDisException(1, __LINE__);
         }
-        out.Setup(set1);
-        SSectionSource sections{clone ? *clone : geometry, nullptr};
-        const int cut = CutSections(inPlace, clone.get(), set1, sections, t);
-        if (cut == 2)
-            Abort(massdis_text::kEmptyGeometry, __LINE__);
-        if (cut == 3)
-            Abort(massdis_text::kInvalidCuttingDirection, __LINE__);
-        if (!solidBox())
-            Abort(massdis_text::kEmptyGeometry, __LINE__);
-        // The height axis whose envelopes hold less volume follows the part
-        // more closely (holes and undercuts along it are filled in).
-        const bool chooseHeight = autoDirection && scheme != 4;
+        out.Setup(plan.set1);
+        SSectionSource sections{plan.clone ? *plan.clone : geometry, nullptr};
+        CutFirstSections(plan, sections, t);
         EStore secondPass = EStore::Add;
         SEnvelopes envelopes;
-        if (chooseHeight)
-            secondPass = FillChoosingHeight(set1, set2, set3, set4, sections, out, symmetry, envelopes, t);
+        if (plan.chooseHeight)
+            secondPass = FillChoosingHeight(plan.set1, plan.set2, plan.set3, plan.set4, sections, out, plan.symmetry,
+                                            envelopes, t);
         else
-            Fill(set2, sections, out, symmetry, EStore::Assign, envelopes, t);
-        if (clone)
-            clone->ClearCutLines();
+            Fill(plan.set2, sections, out, plan.symmetry, EStore::Assign, envelopes, t);
+        if (plan.clone)
+            plan.clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);
 
-        CutSections(inPlace, clone.get(), set2, sections, t);
-        Fill(set1, sections, out, symmetry, secondPass, envelopes, t);
+        CutSections(plan.inPlace, plan.clone.get(), plan.set2, sections, t);
+        Fill(plan.set1, sections, out, plan.symmetry, secondPass, envelopes, t);
         sections.onDemand.reset();
-        clone.reset();
+        plan.clone.reset();
         ReportProgress(PROGRESS_FULL, 0);
     } catch (...) {
         out.Release();
         throw;
+    }
+    t.total = SecondsSince(start);
+    t.bricks = std::max(0.0, t.total - t.sectioning - t.envelope);
+    return out;
+}
+
+namespace {
+
+// The column means of a pass's planes kept plane by plane (first pass of
+// the axial areas): plane p's means over the columns of the pass, and with
+// a second column set those over its columns too.
+using SKeptPlanes = std::vector<SPlaneMeans>;
+
+// The graphs of one plane's section over both column sets.
+struct SPlaneGraphs {
+    SKeptGraphs data[2];
+};
+
+// The brick of (third t, main m) as the two passes leave it: the first
+// pass's half assigned (WriteLayoutHalf, AssignHalf), the second's added
+// (AddToLayout, AddHalf); its thickness as SBrickMatrix::Thickness reads it.
+inline double BrickThickness(const std::pair<double, double>* first, const std::pair<double, double>* second)
+{
+    double lo = first ? 0.0 + first->first / 2 : 0.0;
+    double hi = first ? 0.0 + first->second / 2 : 0.0;
+    if (second) {
+        lo += second->first / 2;
+        hi += second->second / 2;
+    }
+    const double d = hi - lo;
+    return d < SBrickMatrix::kMinThickness ? 0.0 : d;
+}
+
+// The column means of planes from..to - 1 into planes[p - slotBase], on
+// all threads in blocks as FillFrom takes them.
+// Keeps a section's column means in place of its graphs where they take
+// less memory.
+void KeepTheSmaller(SKeptGraphs& kept, int first, const std::vector<std::pair<double, double>>& means)
+{
+    if (!kept.any || kept.lower.size() + kept.upper.size() <= means.size())
+        return;
+    kept.asMeans = true;
+    kept.first = first;
+    kept.means = means;
+    std::vector<SGraphPoint>().swap(kept.lower);
+    std::vector<SGraphPoint>().swap(kept.upper);
+}
+
+// With `graphs`, the planes' means are not kept (only their firsts and
+// thicknesses): their graphs are, in graphs[p].
+SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
+                         const SSecondColumns* second, int symmetry, unsigned n, int from, int to,
+                         SKeptPlanes& planes, int slotBase, SEnvelopes& envelopes,
+                         std::vector<SPlaneGraphs>* graphs = nullptr)
+{
+    const int threads = std::max(1, omp_get_max_threads());
+    const int block = PlaneBlock(int(n), threads);
+    std::vector<int> starts = PlaneBlockStarts(to - from, threads, block);
+    for (int& s : starts)
+        s += from;
+    const int blocks = int(starts.size()) - 1;
+    std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
+    if (envelopes.size() < std::size_t(threads))
+        envelopes.resize(std::size_t(threads));
+    if (alongMain)
+        symmetry = WithBothSidesInX(symmetry);
+    std::vector<SPlaneMeans> scratches(graphs ? std::size_t(threads) : 0);
+    FirstLoopException failure;
+
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int b = 0; b < blocks; ++b)
+        failure.Guard([&] {
+            const std::size_t thread = std::size_t(omp_get_thread_num());
+            for (int p = starts[std::size_t(b)]; p < starts[std::size_t(b) + 1]; ++p) {
+                SPlaneMeans& slot = planes[std::size_t(p - slotBase)];
+                if (!graphs) {
+                    MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], slot, spent[thread]);
+                    continue;
+                }
+                SPlaneMeans& scratch = scratches[thread];
+                MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
+                             &(*graphs)[std::size_t(p)].data);
+                KeepTheSmaller((*graphs)[std::size_t(p)].data[0], scratch.first, scratch.means);
+                KeepTheSmaller((*graphs)[std::size_t(p)].data[1], scratch.first2, scratch.means2);
+                slot.first = scratch.first;
+                slot.first2 = scratch.first2;
+                slot.thickness1 = scratch.thickness1;
+                slot.thickness2 = scratch.thickness2;
+            }
+        });
+    failure.Rethrow();
+    SFillTimes total;
+    for (const SThreadTimes& t : spent) {
+        total.envelope += t.envelope;
+        total.sectioning += t.sectioning;
+    }
+    return total;
+}
+
+void AddTimes(const SFillTimes& spent, SBrickMatTimes& times)
+{
+    const double threads = std::max(1, omp_get_max_threads());
+    times.sectioning += spent.sectioning / threads;
+    times.envelope += spent.envelope / threads;
+}
+
+// The column means of one plane read column by column: through a cursor
+// over its kept graphs, or from its kept means.
+struct SPlaneColumns {
+    std::optional<CColumnMeansCursor> cursor;
+    const SKeptGraphs* kept = nullptr;
+};
+
+// The planes' column readers over their kept graphs (or means) of one
+// layout (0 or 1); planes without a column read none.
+std::vector<SPlaneColumns> Cursors(const std::vector<SPlaneGraphs>& graphs, int layout, const SectionParams& columns)
+{
+    std::vector<SPlaneColumns> cursors(graphs.size());
+    for (std::size_t p = 0; p < graphs.size(); ++p) {
+        const SKeptGraphs& g = graphs[p].data[layout];
+        if (!g.any)
+            continue;
+        cursors[p].kept = &g;
+        if (!g.asMeans)
+            cursors[p].cursor.emplace(g.lower, g.upper, g.x0, g.x1, columns);
+    }
+    return cursors;
+}
+
+// Column `column` of the plane; asked in ascending order, every column.
+const std::pair<double, double>* NextMean(SPlaneColumns& plane, int column)
+{
+    if (plane.cursor)
+        return plane.cursor->Next(column);
+    const SKeptGraphs* g = plane.kept;
+    if (!g || g->first < 0 || column < g->first || std::size_t(column - g->first) >= g->means.size())
+        return nullptr;
+    return &g->means[std::size_t(column - g->first)];
+}
+
+// The first layout's volume from the kept graphs, summed in brick order as
+// FirstLayoutVolume sums it.
+double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const SectionParams& columns, unsigned n,
+                             double mainWidth, double thirdWidth)
+{
+    std::vector<SPlaneColumns> cursors = Cursors(graphs, 0, columns);
+    double sum = 0.0;
+    for (unsigned t = 0; t < n; ++t)
+        for (unsigned m = 0; m < n; ++m)
+            sum += BrickThickness(NextMean(cursors[m], int(t)), nullptr);
+    return mainWidth * thirdWidth * sum;
+}
+
+// The second pass of the axial areas: row t of the bricks is plane t's
+// means along the main axis. The planes are enveloped on all threads in
+// blocks as FillFrom takes them; each cell's thicknesses are added in plane
+// order, as SBrickMatrix::SectionArea adds them, by whichever thread
+// finishes the block that is next in order (it also adds the blocks after
+// it that are done), so no thread waits for another and only the blocks
+// not yet added hold their means.
+SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams& columns, int symmetry, unsigned n,
+                             std::vector<SPlaneColumns>& firstPass, std::vector<double>& sums,
+                             SEnvelopes& envelopes)
+{
+    const int threads = std::max(1, omp_get_max_threads());
+    const int block = PlaneBlock(int(n), threads);
+    const std::vector<int> starts = PlaneBlockStarts(int(n), threads, block);
+    const int blocks = int(starts.size()) - 1;
+    std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
+    if (envelopes.size() < std::size_t(threads))
+        envelopes.resize(std::size_t(threads));
+    symmetry = WithBothSidesInX(symmetry);
+    std::vector<SKeptPlanes> rows(static_cast<std::size_t>(blocks));
+    std::vector<char> done(static_cast<std::size_t>(blocks), 0);
+    std::mutex lock;
+    int nextToAdd = 0;
+    bool adding = false;
+    const auto addBlock = [&](int b) {
+        const int t0 = starts[std::size_t(b)];
+        const SKeptPlanes& block = rows[std::size_t(b)];
+        for (std::size_t k = 0; k < block.size(); ++k)
+            for (unsigned m = 0; m < n; ++m)
+                sums[m] += BrickThickness(NextMean(firstPass[m], t0 + int(k)), block[k].At(m, n));
+    };
+    FirstLoopException failure;
+
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int b = 0; b < blocks; ++b)
+        failure.Guard([&] {
+            const std::size_t thread = std::size_t(omp_get_thread_num());
+            const int p0 = starts[std::size_t(b)];
+            SKeptPlanes block(std::size_t(starts[std::size_t(b) + 1] - p0));
+            for (std::size_t k = 0; k < block.size(); ++k)
+                MeansOfPlane(sections, p0 + int(k), columns, nullptr, symmetry, n, envelopes[thread], block[k],
+                             spent[thread]);
+            std::unique_lock<std::mutex> guard(lock);
+            rows[std::size_t(b)] = std::move(block);
+            done[std::size_t(b)] = 1;
+            if (adding)
+                return; // the thread adding now takes it up
+            adding = true;
+            while (nextToAdd < blocks && done[std::size_t(nextToAdd)]) {
+                const int next = nextToAdd;
+                guard.unlock();
+                addBlock(next);
+                SKeptPlanes().swap(rows[std::size_t(next)]);
+                guard.lock();
+                ++nextToAdd;
+            }
+            adding = false;
+        });
+    failure.Rethrow();
+    SFillTimes total;
+    for (const SThreadTimes& t : spent) {
+        total.envelope += t.envelope;
+        total.sectioning += t.sectioning;
+    }
+    return total;
+}
+
+} // namespace
+
+SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, const SBrickMatOptions& options)
+{
+    SBrickMatTimes local;
+    SBrickMatTimes& t = options.times ? *options.times : local;
+    t = SBrickMatTimes();
+    const Clock::time_point start = Clock::now();
+    NamedTimerScope timer("GenBrickMatCPU");
+    SAxialAreas out;
+    try {
+        SDerivationPlan plan = PlanDerivation(geometry, options);
+        const unsigned n = plan.count;
+        // The matrix's frame alone: axes, origins and widths, no bricks.
+        SBrickMatrix frame;
+        frame.bounds = plan.box;
+        frame.n = n;
+        frame.Setup(plan.set1);
+        SSectionSource sections{plan.clone ? *plan.clone : geometry, nullptr};
+        CutFirstSections(plan, sections, t);
+
+        // The first pass keeps each plane's envelope graphs, not its column
+        // means: a few points per section where the means take a pair per
+        // column (the means of both layouts would take as much memory as
+        // the matrix). They are read again column by column below.
+        SKeptPlanes kept(n);
+        std::vector<SPlaneGraphs> graphs(n);
+        SEnvelopes envelopes;
+        if (plan.chooseHeight) {
+            SBrickMatrix heightThird;
+            heightThird.bounds = frame.bounds;
+            heightThird.n = n;
+            heightThird.Setup(plan.set3);
+            SSecondColumns second;
+            second.columns = &plan.set4;
+            AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), kept, 0,
+                                   envelopes, &graphs),
+                     t);
+            double thickness = 0.0, firstThickness = 0.0;
+            for (const SPlaneMeans& p : kept) {
+                thickness += p.thickness2;
+                firstThickness += p.thickness1;
+            }
+            const double v2 = heightThird.mainWidth * heightThird.thirdWidth * thickness;
+            bool secondWins = false;
+            // Too close to tell: the first layout's sum in brick order decides.
+            if (!VolumesApart(frame.mainWidth, frame.thirdWidth, std::size_t(n) * n, firstThickness, v2, secondWins))
+                secondWins = v2 < KeptFirstLayoutVolume(graphs, plan.set2, n, frame.mainWidth, frame.thirdWidth);
+            // The losing layout's graphs go at once.
+            for (SPlaneGraphs& g : graphs) {
+                if (secondWins)
+                    std::swap(g.data[0], g.data[1]);
+                g.data[1] = SKeptGraphs();
+            }
+            if (secondWins) {
+                frame.Setup(plan.set3);
+                plan.set1 = plan.set3;
+                plan.set2 = plan.set4;
+            }
+        } else {
+            AddTimes(MeansOfPlanes(sections, plan.set2, false, nullptr, plan.symmetry, n, 0, int(n), kept, 0,
+                                   envelopes, &graphs),
+                     t);
+        }
+        SKeptPlanes().swap(kept);
+        if (plan.clone)
+            plan.clone->ClearCutLines();
+        ReportProgress(PROGRESS_FULL, 0);
+
+        // Second pass: its rows' thicknesses added cell by cell.
+        CutSections(plan.inPlace, plan.clone.get(), plan.set2, sections, t);
+        std::vector<SPlaneColumns> firstPass = Cursors(graphs, 0, plan.set2);
+        std::vector<double> sums(n, 0.0);
+        AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes), t);
+        sections.onDemand.reset();
+        plan.clone.reset();
+        ReportProgress(PROGRESS_FULL, 0);
+
+        out.mainAxis = frame.mainAxis;
+        out.heightAxis = frame.heightAxis;
+        out.thirdAxis = frame.thirdAxis;
+        out.mainOrigin = frame.mainOrigin;
+        out.mainWidth = frame.mainWidth;
+        out.thirdWidth = frame.thirdWidth;
+        out.n = n;
+        out.areas.resize(n);
+        for (unsigned m = 0; m < n; ++m)
+            out.areas[m] = frame.thirdWidth * sums[m];
+    } catch (const std::bad_alloc&) {
+        WriteOutput(OUTPUT_PROJECT, "Not enough memory for the brick matrix: abort.");
+        throw CMassDisException(1, __LINE__);
     }
     t.total = SecondsSince(start);
     t.bricks = std::max(0.0, t.total - t.sectioning - t.envelope);

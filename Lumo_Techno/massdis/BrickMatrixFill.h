@@ -59,6 +59,24 @@ struct SBrickMatOptions {
 SBrickMatrix& GenBrickMatCPU(CMassenverteilung* md, SBrickMatrix& out, const CGeo& geometry,
                              const SBrickMatOptions& options = {});
 
+// The section areas along the main axis of the matrix GenBrickMatCPU would
+// build, bit for bit (SBrickMatrix::SectionArea of every cell), without the
+// matrix: the first pass keeps each plane's column means, the second adds
+// its rows' thicknesses cell by cell in plane order, a few hundred planes
+// at a time. Its memory grows with the part's sections, not with n x n
+// bricks. Same profile, options and failures as GenBrickMatCPU.
+struct SAxialAreas {
+    AxisCode mainAxis = kAxisNone;
+    AxisCode heightAxis = kAxisNone;
+    AxisCode thirdAxis = kAxisNone;
+    double mainOrigin = 0.0;
+    double mainWidth = 0.0;
+    double thirdWidth = 0.0;
+    unsigned n = 0;
+    std::vector<double> areas; // cell i: SectionArea(i)
+};
+SAxialAreas GenAxialAreasCPU(CMassenverteilung* md, const CGeo& geometry, const SBrickMatOptions& options = {});
+
 // One filling pass: the sections cached in `sections` (one per plane of the
 // set they were cut with) enveloped over the columns of `columns`; each
 // brick reached gets half of the column's bounds added. `symmetry` is the

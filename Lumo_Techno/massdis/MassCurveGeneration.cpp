@@ -64,17 +64,30 @@ CVertexArray* GenMassDataXAxis(CMassenverteilung* md, const CGeo& geometry)
 {
     NamedTimerScope timer("GenMassDataXAxis");
     ProgressScope progress(static_cast<int>(SBrickMatrix::kDefaultCount));
-    MatrixScope scope;
-    return AxialCurvePoints(GenBrickMatCPU(md, scope.matrix, geometry));
+    // The areas alone, without the brick matrix: the same figures for a
+    // fraction of the memory.
+    return AxialCurvePoints(GenAxialAreasCPU(md, geometry));
 }
 
 CVertexArray* AxialCurvePoints(const SBrickMatrix& m)
+{
+    SAxialAreas areas;
+    areas.mainOrigin = m.mainOrigin;
+    areas.mainWidth = m.mainWidth;
+    areas.n = m.n;
+    areas.areas.resize(m.n);
+    for (unsigned i = 0; i < m.n; ++i)
+        areas.areas[i] = m.SectionArea(i);
+    return AxialCurvePoints(areas);
+}
+
+CVertexArray* AxialCurvePoints(const SAxialAreas& m)
 {
     const int n = int(m.n);
     auto points = std::make_unique<CVertexArray>(std::size_t(n));
     int first = -1, last = -1;
     for (int i = 0; i < n; ++i) {
-        const double area = m.SectionArea(unsigned(i));
+        const double area = m.areas[std::size_t(i)];
         (*points)[i] = CVertex((i + 0.5) * m.mainWidth + m.mainOrigin, area, 0.0);
         if (area > 0.0 && first < 0)
             first = i;

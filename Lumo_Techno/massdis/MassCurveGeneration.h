@@ -1,11 +1,12 @@
 #pragma once
 // Point lists of curves derived from CAD geometry; each builds its own brick
-// matrix with the current profile and releases it before returning, also
-// when it throws.
+// matrix (the axial curve its section areas alone) with the current profile
+// and releases it before returning, also when it throws.
 
 class CGeo;
 class CMassenverteilung;
 class CVertexArray;
+struct SAxialAreas;
 struct SBrickMatrix;
 
 // (position along the main axis, section area) at the cell centres, the
@@ -15,5 +16,6 @@ CVertexArray* GenMassDataXAxis(CMassenverteilung* md, const CGeo& geometry);
 // The axial points of a filled matrix, as GenMassDataXAxis makes them from
 // its own (for tools that build the matrix with options of their own).
 CVertexArray* AxialCurvePoints(const SBrickMatrix& matrix);
+CVertexArray* AxialCurvePoints(const SAxialAreas& areas);
 // (radius, mean material height) of a part about the Z axis, thinned.
 CVertexArray* GenMassDataRotation(CMassenverteilung* md, const CGeo& geometry);

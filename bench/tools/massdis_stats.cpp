@@ -76,11 +76,11 @@ private:
     CMassenverteilung m_md;
 };
 
-// Draws the axial curve of the matrix, post-processed as a project's, into a PNG file.
-bool WriteDiagram(const SBrickMatrix& matrix, const CGeo& geometry, const std::string& imagePath)
+// Draws the axial curve of the section areas, post-processed as a project's, into a PNG file.
+bool WriteDiagram(const SAxialAreas& areas, const CGeo& geometry, const std::string& imagePath)
 {
     CDiagramDocument doc;
-    std::unique_ptr<CVertexArray> points(AxialCurvePoints(matrix));
+    std::unique_ptr<CVertexArray> points(AxialCurvePoints(areas));
     {
         CPlanLockGuard lock(doc);
         CMassenverteilung& md = *doc.GetMassDistribution();
@@ -192,10 +192,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    SBrickMatrix matrix;
+    SAxialAreas areas;
     SBrickMatTimes times;
     try {
-        GenBrickMatCPU(nullptr, matrix, *geometry, SBrickMatOptions{planes, axis, &times});
+        areas = GenAxialAreasCPU(nullptr, *geometry, SBrickMatOptions{planes, axis, &times});
     } catch (const CMassDisException& e) {
         fmt::print(stderr, "massdis_stats: no mass distribution (code {})\n", e.code);
         return 1;
@@ -205,16 +205,15 @@ int main(int argc, char** argv)
     }
 
     std::string out = "position;area\n";
-    for (unsigned i = 0; i < matrix.n; ++i)
-        out += fmt::format("{:.6f};{:.6f}\n", matrix.mainOrigin + (i + 0.5) * matrix.mainWidth, matrix.SectionArea(i));
-    const bool drawn = imagePath.empty() || WriteDiagram(matrix, *geometry, imagePath);
-    matrix.Release();
+    for (unsigned i = 0; i < areas.n; ++i)
+        out += fmt::format("{:.6f};{:.6f}\n", areas.mainOrigin + (i + 0.5) * areas.mainWidth, areas.areas[i]);
+    const bool drawn = imagePath.empty() || WriteDiagram(areas, *geometry, imagePath);
     FILE* tableFile = fdopen(table, "w");
     if (!tableFile || std::fwrite(out.data(), 1, out.size(), tableFile) != out.size() || std::fclose(tableFile) != 0)
         return 1;
 
-    fmt::print(stderr, "axes: main {} height {} third {}\n", AxisName(matrix.mainAxis), AxisName(matrix.heightAxis),
-               AxisName(matrix.thirdAxis));
+    fmt::print(stderr, "axes: main {} height {} third {}\n", AxisName(areas.mainAxis), AxisName(areas.heightAxis),
+               AxisName(areas.thirdAxis));
     fmt::print(stderr, "import: {:.3f} s\nsectioning: {:.3f} s\nenvelope: {:.3f} s\nbrick matrix: {:.3f} s\n",
                importTime, times.sectioning, times.envelope, times.bricks);
     return drawn ? 0 : 1;

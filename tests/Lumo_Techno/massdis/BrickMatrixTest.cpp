@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -400,6 +402,86 @@ TEST(BrickMatrix, GeometryWithoutVolumeIsRejected)
         EXPECT_TRUE(m.bricks.empty());
         EXPECT_EQ(OutputCapture::Lines(), std::vector<std::string>{"Empty geometry for mass distribution: abort."});
     }
+}
+
+// The axial curve's areas read without the matrix are the matrix's, to the
+// bit: with the height axis fixed or chosen (either layout winning, and a
+// near tie decided by the sum in brick order), for whole, half and quarter
+// models, meshes and surfaces; geometry without volume fails alike.
+TEST(BrickMatrix, AxialAreasWithoutTheMatrixAreTheMatrixsToTheBit)
+{
+    struct SCase {
+        std::string name;
+        std::function<void(CGroupArray&)> build;
+        bool autoDirection;
+        int symmetry;
+        unsigned planes;
+    };
+    const auto box = [](CVertex lo, CVertex hi) { return [=](CGroupArray& g) { AddBox(g, lo, hi); }; };
+    const auto uPrism = [](bool turned) {
+        return [turned](CGroupArray& part) {
+            AddBox(part, CVertex(0, 0, 0), CVertex(100, 3, 10));
+            AddBox(part, CVertex(0, 3, 0), CVertex(100, 10, 3));
+            AddBox(part, CVertex(0, 3, 7), CVertex(100, 10, 10));
+            if (turned) {
+                CTransform turn;
+                turn.RotateAboutAxis(CVektor(1, 0, 0), std::numbers::pi / 2);
+                part.Transform(turn);
+            }
+        };
+    };
+    const auto bar = [](int segments) {
+        return [segments](CGroupArray& g) {
+            g.Add(RevolvedMesh({{0, 0}, {0, 40}, {200, 40}, {200, 0}}, segments));
+        };
+    };
+    std::vector<SCase> cases = {
+        {"U opening along y", uPrism(false), true, 15, 512},
+        {"U opening along z", uPrism(true), true, 15, 512},
+        {"U, height axis fixed", uPrism(true), false, 15, 200},
+        {"round bar, near tie", bar(720), true, 15, 64},
+        {"round bar, near tie, other axis", bar(1440), true, 15, 128},
+        {"upper half", box({-50, -10, 0}, {50, 10, 5}), false, 3, 64},
+        {"lower left quarter", box({20, -10, -5}, {120, 0, 0}), true, 8, 96},
+    };
+    for (const SBody& body : Bodies())
+        cases.push_back({body.name, body.build, true, body.symmetry, 128});
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileScope profile;
+        profile.Axes(c.autoDirection, 1, 3).Scheme(1).Symmetry(c.symmetry);
+        CGroupArray part("part");
+        c.build(part);
+        SBrickMatrix m;
+        GenBrickMatCPU(nullptr, m, part, {c.planes});
+        const SAxialAreas areas = GenAxialAreasCPU(nullptr, part, {c.planes});
+        EXPECT_EQ(areas.mainAxis, m.mainAxis);
+        EXPECT_EQ(areas.heightAxis, m.heightAxis);
+        EXPECT_EQ(areas.thirdAxis, m.thirdAxis);
+        EXPECT_EQ(areas.mainOrigin, m.mainOrigin);
+        EXPECT_EQ(areas.mainWidth, m.mainWidth);
+        EXPECT_EQ(areas.thirdWidth, m.thirdWidth);
+        ASSERT_EQ(areas.n, m.n);
+        ASSERT_EQ(areas.areas.size(), std::size_t(m.n));
+        int differing = 0;
+        for (unsigned i = 0; i < m.n; ++i)
+            differing += std::bit_cast<std::uint64_t>(areas.areas[i]) != std::bit_cast<std::uint64_t>(m.SectionArea(i));
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(areas.areas[m.n / 2], 0.0);
+        m.Release();
+    }
+
+    ProfileScope profile;
+    profile.Axes(true).Scheme(1);
+    CGroupArray empty("empty");
+    OutputCapture output;
+    try {
+        GenAxialAreasCPU(nullptr, empty, {64});
+        ADD_FAILURE() << "an empty part gave areas";
+    } catch (const CMassDisException& e) {
+        EXPECT_EQ(e.code, 1);
+    }
+    EXPECT_EQ(OutputCapture::Lines(), std::vector<std::string>{"Empty geometry for mass distribution: abort."});
 }
 
 } // namespace

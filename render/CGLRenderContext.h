@@ -19,6 +19,7 @@
 #include <vector>
 
 struct BoundingBox;
+class CGraphics2D;
 class CGLBuffer;
 class CGLFramebuffer;
 class CGLProgram;
@@ -193,6 +194,9 @@ public:
     void PresentFrame(bool readIsoValues);
     // The colour target as BGRA bytes, top row first (image export, tests).
     std::vector<uint8_t> ReadColorPixels() const;
+    // Draws the colour target, opaque, into `graphics` stretched over
+    // (0, 0, width, height): the frame of an image or a printed page.
+    void BlitToGraphics(CGraphics2D& graphics, int width, int height) const;
 
     // Picking ---------------------------------------------------------------
     // The UID drawn at client pixel (x, y) of the last frame (x from the left,

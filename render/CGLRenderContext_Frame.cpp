@@ -3,9 +3,13 @@
 #include "render/CGLRenderContext.h"
 
 #include "Lumo_Basic/log/Log.h"
+#include "platform/gfx2d/CGraphics2D.h"
+#include "platform/gfx2d/CImage2D.h"
 #include "platform/gl/IGLContextBinder.h"
 #include "render/CGLDeletable.h"
 #include "render/CGLProgram.h"
+
+#include <cairo.h>
 
 #include <cstring>
 
@@ -221,4 +225,23 @@ std::vector<uint8_t> CGLRenderContext::ReadColorPixels() const
     for (int y = 0; y < m_height; ++y)
         std::memcpy(&pixels[static_cast<size_t>(y) * row], &bottomUp[static_cast<size_t>(m_height - 1 - y) * row], row);
     return pixels;
+}
+
+void CGLRenderContext::BlitToGraphics(CGraphics2D& graphics, int width, int height) const
+{
+    const std::vector<uint8_t> pixels = ReadColorPixels();
+    if (pixels.empty())
+        return;
+    CImage2D copy(m_width, m_height);
+    cairo_surface_flush(copy.Surface());
+    unsigned char* data = cairo_image_surface_get_data(copy.Surface());
+    const int stride = cairo_image_surface_get_stride(copy.Surface());
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            const size_t from = (size_t(y) * m_width + x) * 4;
+            std::memcpy(data + size_t(y) * stride + size_t(x) * 4, &pixels[from], 3);
+            data[size_t(y) * stride + size_t(x) * 4 + 3] = 0xFF;
+        }
+    cairo_surface_mark_dirty(copy.Surface());
+    graphics.DrawImage(copy, SRectF{0, 0, float(width), float(height)});
 }

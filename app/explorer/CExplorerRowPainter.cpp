@@ -6,7 +6,6 @@
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gfx2d/CPen2D.h"
 #include "platform/gfx2d/CSolidBrush.h"
-#include "platform/gfx2d/PictureCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +59,7 @@ void CExplorerRowPainter::PaintRow(CGraphics2D& g, const CProjectExplorerEntry& 
     PaintBackground(g, entry, rect, text);
 
     if (entry.GetImage() > 0)
-        if (const CImage2D* picture = GetCachedPngBitmap(static_cast<unsigned>(entry.GetImage())))
+        if (const CImage2D* picture = m_images.GetPicture(static_cast<unsigned>(entry.GetImage())))
             g.DrawImage(*picture, SRectF{float(PictureLeft(depth)), float(top) + (h - m_style.pictureSide) / 2,
                                          float(m_style.pictureSide), float(m_style.pictureSide)});
     SStringFormat format;
@@ -116,7 +115,7 @@ void CExplorerRowPainter::PaintStateImages(CGraphics2D& g, const CProjectExplore
     const float side = rect.h - 2;
     float x = rect.x + rect.w - side - 1;
     for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
-        const CImage2D* picture = *it > 0 ? GetCachedPngBitmap(static_cast<unsigned>(*it)) : nullptr;
+        const CImage2D* picture = *it > 0 ? m_images.GetPicture(static_cast<unsigned>(*it)) : nullptr;
         if (!picture)
             continue; // a picture that cannot be loaded leaves no gap
         g.DrawImage(*picture, SRectF{x, rect.y + 1, side, side});

@@ -7,6 +7,7 @@
 // the object is selected in the model (marker), the entry's colour faded in
 // over the right half, and the state pictures at the right end.
 
+#include "app/explorer/CEntryImageCache.h"
 #include "app/explorer/CProjectExplorerEntry.h"
 #include "platform/gfx2d/CFont2D.h"
 #include "platform/gfx2d/Gfx2DTypes.h"
@@ -58,4 +59,5 @@ private:
     void PaintExpander(CGraphics2D& g, const CProjectExplorerEntry& entry, int depth, int top) const;
 
     SExplorerRowStyle m_style;
+    mutable CEntryImageCache m_images; // filled as rows are painted
 };

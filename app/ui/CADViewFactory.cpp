@@ -76,9 +76,9 @@ void InstallCADViewFactory()
         page.SetViewScrollHandler(
             [window](int position) { window->View().OnVScroll(CCADViewEx::SCROLL_THUMB, position); });
         // The page as a picture: the clipboard or a file.
-        page.GetViewCommands().Add(CMD_COPY_IMAGE, CMD_COPY_IMAGE, [window](int) { CopyViewImage(window->View()); });
+        page.GetViewCommands().Add(CMD_COPY_IMAGE, CMD_COPY_IMAGE, [window](int) { window->View().OnCopyImage(); });
         page.GetViewCommands().Add(CMD_EXPORT_IMAGE, CMD_EXPORT_IMAGE,
-                                   [window](int) { ExportViewImage(window->View()); });
+                                   [window](int) { window->View().OnExportImage(); });
         page.GetViewCommands().Add(CMD_PRINT, CMD_PRINT_DIRECT, [window](int) { PrintViewWindow(*window); });
         page.GetViewCommands().Add(CMD_PRINT_PREVIEW, CMD_PRINT_PREVIEW, [window](int) { PreviewViewWindow(*window); });
         // Check marks and enabled state of the view's commands, on the

@@ -1,5 +1,8 @@
 #include "app/ui/CCADViewWindow.h"
 
+#include "app/ui/Clipboard.h"
+#include "app/ui/ImageExport.h"
+
 #include "app/ui/CGLSharedContext.h"
 #include "app/ui/CGLAnchorCanvas.h"
 #include "app/ui/CWxGLBinder.h"
@@ -335,4 +338,21 @@ void CCADViewWindow::SetVerticalScroll(int range, int thumb, int position)
 {
     if (m_setScroll)
         m_setScroll(range, thumb, position);
+}
+
+bool CCADViewWindow::SaveImage(const CImage2D& image, const std::filesystem::path& path, std::string* error)
+{
+    return SaveImageByExtension(image, path, error);
+}
+
+bool CCADViewWindow::CopyImageToClipboard(const CImage2D& image, std::string* error)
+{
+    try {
+        lumo::ImageToClipboard(ToWxImage(image));
+        return true;
+    } catch (const lumo::CClipboardException& e) {
+        if (error)
+            *error = e.GetMessage();
+        return false;
+    }
 }

@@ -55,6 +55,8 @@ public:
     void ShowPageBars(int toolbarId, bool vertical, bool horizontal) override;
     void SetVerticalScroll(int range, int thumb, int position) override;
     void ScheduleTick(double seconds) override;
+    bool SaveImage(const CImage2D& image, const std::filesystem::path& path, std::string* error) override;
+    bool CopyImageToClipboard(const CImage2D& image, std::string* error) override;
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -94,9 +94,8 @@ CMainFrame::CMainFrame(CKestrovaApp& app)
     SetIcons(GetProductIcons());
     m_aui.SetManagedWindow(this);
     m_aui.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
-    WriteLog(LOG_VERBOSE, "Init Menubar and Toolbars.");
-    CreateMenus();
-    CreateToolBars();
+    if (CreateToolBarsAndMenu() < 0)
+        WriteLog(LOG_VERBOSE, "Could not create toolbars and menu.");
     CreateStatusBar(4);
     const int widths[] = {-1, FromDIP(40), FromDIP(40), FromDIP(40)};
     GetStatusBar()->SetStatusWidths(4, widths);

@@ -107,6 +107,9 @@ public:
     bool AnnounceDocumentClose() override { return !m_closing; }
 
 private:
+    // The menu bars (without and with a project) and the frame's toolbars;
+    // -1 when the menu bar could not be made.
+    int CreateToolBarsAndMenu();
     void CreateMenus();
     wxMenuBar* CreateMenuBar(bool project);
     // The commands of an open project (see DocumentCommands).

@@ -87,6 +87,18 @@ wxString Text(unsigned id, const char* fallback)
 
 } // namespace
 
+int CMainFrame::CreateToolBarsAndMenu()
+{
+    WriteLog(LOG_VERBOSE, "Init Menubar and Toolbars.");
+    CreateMenus();
+    if (!m_mainMenu || !m_projectMenu) {
+        WriteLog(LOG_VERBOSE, "Failed to create Menubar.");
+        return -1;
+    }
+    CreateToolBars();
+    return 0;
+}
+
 void CMainFrame::CreateMenus()
 {
     m_mainMenu = CreateMenuBar(false);

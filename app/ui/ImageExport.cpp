@@ -1,13 +1,7 @@
 #include "app/ui/ImageExport.h"
 
-#include "app/ui/Clipboard.h"
-#include "app/view/CCADViewEx.h"
-#include "app/document/CCADDocEx.h"
 
-#include "Lumo_Basic/host/FilePrompt.h"
 #include "Lumo_Basic/host/MessageBox.h"
-#include "Lumo_Basic/profiles/GlobalSettings.h"
-#include "Lumo_Basic/strings/StringTable.h"
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gfx2d/TempFileBeside.h"
 
@@ -22,21 +16,6 @@
 #include <optional>
 
 namespace {
-
-constexpr unsigned kTextError = 30483;
-constexpr unsigned kTextExportTitle = 30516;
-constexpr unsigned kTextExportFilter = 30517;
-constexpr SStringEntry kTexts[] = {
-    {kTextError, "Error"},
-    {kTextExportTitle, "Export Image"},
-    {kTextExportFilter, "All Supported Formats|*.bmp;*.png;*.jpg;*.gif|BMP Files (*.bmp)|*.bmp|PNG Files "
-                        "(*.png)|*.png|JPG Files (*.jpg)|*.jpg|GIF Files (*.gif)|*.gif||"},
-};
-
-std::string Text(unsigned id)
-{
-    return LoadResourceStringOr(id, kTexts);
-}
 
 void SetError(std::string* error, std::string text)
 {
@@ -69,17 +48,6 @@ void EnsureHandler(wxBitmapType type)
     case wxBITMAP_TYPE_GIF: wxImage::AddHandler(new wxGIFHandler); break;
     default: wxImage::AddHandler(new wxPNGHandler); break;
     }
-}
-
-// The page at the size of the settings; says why when it cannot.
-bool RenderPage(CCADViewEx& view, CImage2D& image)
-{
-    const GlobalSettings& settings = GetGlobalSettings();
-    std::string error;
-    if (view.RenderToImage(image, settings.imageWidth, settings.imageHeight, &error))
-        return true;
-    ShowMessageBox(Text(kTextError) + "\n" + error, MB_OK | MB_ICONERROR);
-    return false;
 }
 
 } // namespace
@@ -158,58 +126,4 @@ bool SaveImageByExtension(const CImage2D& image, const std::filesystem::path& pa
         return false;
     }
     return true;
-}
-
-std::optional<std::filesystem::path> CompleteExportPath(const std::string& chosen, int filterIndex)
-{
-    std::filesystem::path path = std::filesystem::u8path(chosen);
-    if (path.has_extension())
-        return path;
-    static const char* const kExtensions[] = {".bmp", ".bmp", ".png", ".jpg", ".gif"};
-    path += kExtensions[filterIndex >= 1 && filterIndex <= 5 ? filterIndex - 1 : 0];
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        const std::string text =
-            path.filename().string() + " already exists.\nDo you want to replace it?";
-        if (ShowMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-            return std::nullopt;
-    }
-    return path;
-}
-
-void ExportViewImage(CCADViewEx& view)
-{
-    SFilePromptRequest request;
-    request.open = false;
-    request.title = Text(kTextExportTitle);
-    request.filter = Text(kTextExportFilter);
-    if (CCADDocEx* doc = view.GetDocument()) {
-        const std::filesystem::path project(doc->GetPathName());
-        if (project.has_parent_path())
-            request.fileName = project.parent_path().string() + "/";
-    }
-    SFilePromptResult answer;
-    if (!PromptFileName(request, answer) || answer.paths.empty())
-        return;
-    const std::optional<std::filesystem::path> path = CompleteExportPath(answer.paths.front(), answer.filterIndex);
-    if (!path)
-        return;
-    CImage2D image(1, 1);
-    if (!RenderPage(view, image))
-        return;
-    std::string error;
-    if (!SaveImageByExtension(image, *path, &error))
-        ShowMessageBox(Text(kTextError) + "\n" + error, MB_OK | MB_ICONERROR);
-}
-
-void CopyViewImage(CCADViewEx& view)
-{
-    CImage2D image(1, 1);
-    if (!RenderPage(view, image))
-        return;
-    try {
-        lumo::ImageToClipboard(ToWxImage(image));
-    } catch (const lumo::CClipboardException& e) {
-        ShowMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
-    }
 }

@@ -4,10 +4,8 @@
 // of the settings.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
-class CCADViewEx;
 class CImage2D;
 class wxImage;
 
@@ -19,18 +17,3 @@ wxImage ToWxImage(const CImage2D& image);
 // when the file cannot be written completely; a file of that name is then
 // left as it was and no partial file remains.
 bool SaveImageByExtension(const CImage2D& image, const std::filesystem::path& path, std::string* error = nullptr);
-
-// The path an export writes for the name chosen in the save prompt and the
-// file type chosen there (1 all supported, 2 BMP, 3 PNG, 4 JPG, 5 GIF): a
-// name without extension takes the type's (".bmp" for all supported). When
-// that completed name exists already, the user is asked before it is
-// replaced (the prompt asked about the name as typed); none when declined.
-std::optional<std::filesystem::path> CompleteExportPath(const std::string& chosen, int filterIndex);
-
-// The Export Image command: asks for a path (offered in the project's
-// folder, completed as above), renders the page at the
-// configured size and saves it; says "Error" with the reason when that
-// fails. Nothing on cancel.
-void ExportViewImage(CCADViewEx& view);
-// Renders the page at the configured size onto the clipboard, or says why not.
-void CopyViewImage(CCADViewEx& view);

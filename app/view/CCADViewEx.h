@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +210,16 @@ public:
     // afterwards. False with a message (and `image` untouched) when the size
     // exceeds what the GL can render or nothing could be drawn.
     bool RenderToImage(CImage2D& image, int width, int height, std::string* error = nullptr);
+    // Copy Image (32035) and Export Image (32037): the page at the image
+    // size of the settings onto the clipboard or into a file the user picks.
+    void OnCopyImage();
+    void OnExportImage();
+    // The path Export Image writes for the name chosen in its prompt and the
+    // file type chosen there (1 all supported, 2 BMP, 3 PNG, 4 JPG, 5 GIF): a
+    // name without extension takes the type's (".bmp" for all supported);
+    // when that completed name exists, the user is asked before it is
+    // replaced; none when declined.
+    static std::optional<std::filesystem::path> CompleteImagePath(const std::string& chosen, int filterIndex);
 
     // ---- iso colours (CCADViewEx_Iso.cpp) -------------------------------------------------
     // Called by every frame: when displayed surfaces lack the values of the
@@ -394,6 +406,20 @@ private:
     // Picking
     void ShowContextMenu(SViewPoint p);
     bool SelectionCommand(int id);
+    // The page at the settings' image size; says why when it cannot.
+    bool RenderPageImage(CImage2D& image);
+    // The view's command handlers, by the command groups OnCommand sorts
+    // the ids into.
+    bool OnViewPage(int id);
+    bool OnDisplayStyle(int id);
+    bool OnStandardView(int id);
+    bool OnIsoMode(int id);
+    bool OnDiagramTool(int id);
+    bool OnSheetPage(int id);
+    bool OnView2D(int id);
+    bool OnToggle2D();
+    bool OnShowHidden();
+    bool SetNavigationState(int state);
     // A click on a body of the plan mode asks for its page (raw material or
     // the pass's cross section); false when the entity is no plan body.
     bool SelectPlanItem(uint64_t uid);

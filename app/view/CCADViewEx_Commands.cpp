@@ -87,123 +87,33 @@ bool CCADViewEx::OnCommand(int id)
         return false;
     if (OnSketcherCommand(id))
         return true;
-    if (id >= CMD_VIEW_PAGE_FIRST && id <= CMD_VIEW_PAGE_LAST) {
-        const ViewModeRecord& record = ViewModeRecordForCommand(id);
-        if (record.mode == m_viewMode.mode) {
-            if (!m_viewMode.alternate)
-                return true;
-            return SetViewMode(*m_viewMode.alternate);
-        }
-        if (record.mode == VIEWMODE_CAD)
-            m_show2D = false;
-        RefreshDropDownsOfMode(record.mode);
-        return SetViewMode(record);
-    }
+    if (id >= CMD_VIEW_PAGE_FIRST && id <= CMD_VIEW_PAGE_LAST)
+        return OnViewPage(id);
     if (id >= CMD_VIEW_SETUP_FIRST && id <= CMD_VIEW_SETUP_LAST)
         return ChooseViewSetup(id);
-    if (const uint32_t bit = StyleBitOf(id)) {
-        // The last remaining style stays on.
-        if (m_displayFlags != bit) {
-            m_displayFlags ^= bit;
-            Invalidate();
-        }
-        if (id == CMD_STYLE_ISOLINES)
-            PostIsoModeChanged();
-        return true;
-    }
-    if (id >= CMD_STANDARD_VIEW_FIRST && id <= CMD_STANDARD_VIEW_LAST) {
-        if (m_show2D || !(m_viewMode.caps & CAP_CAMERA_3D) || !m_renderContext)
-            return false;
-        const SStandardView& v = kStandardViews[id - CMD_STANDARD_VIEW_FIRST];
-        m_renderContext->SetRotation(v.axis1, v.axis2, v.angle1, v.angle2);
-        ResizeToClient();
-        return true;
-    }
-    if (id >= CMD_ISO_MODE_FIRST && id <= CMD_ISO_MODE_LAST) {
-        const int mode = IsoModeOfCommand(id);
-        IsoColorSettings& iso = GetIsoColorSettings();
-        if ((m_displayFlags & DISPLAY_ISOLINES) && mode == iso.isoMode)
-            return true;
-        m_displayFlags |= DISPLAY_ISOLINES;
-        iso.isoMode = mode;
-        ApplyCurvatureSign(iso);
-        PostIsoModeChanged();
-        Invalidate();
-        return true;
-    }
-    if (id >= CMD_DIAGRAM_TOOL_FIRST && id <= CMD_DIAGRAM_TOOL_LAST) {
-        static const int tools[] = {1, 2, 3, 5, 4, 6};
-        if (id != CMD_DIAGRAM_TOOL_LAST)
-            m_activeTool = tools[id - CMD_DIAGRAM_TOOL_FIRST];
-        return true;
-    }
-    if (id >= CMD_SHEET_FIRST_PAGE && id <= CMD_SHEET_LAST_PAGE) {
-        const uint32_t pages = PrepareSheet();
-        C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
-        uint32_t page = sheet.GetCurrentPage();
-        const uint32_t last = pages > 0 ? pages - 1 : 0;
-        switch (id) {
-        case CMD_SHEET_FIRST_PAGE: page = 0; break;
-        case CMD_SHEET_PREVIOUS_PAGE: page = page > 0 ? page - 1 : 0; break;
-        case CMD_SHEET_NEXT_PAGE: page = std::min(page + 1, last); break;
-        default: page = last; break;
-        }
-        sheet.SetCurrentPage(page);
-        ResizeToClient();
-        Invalidate();
-        return true;
-    }
-    if (id >= CMD_VIEW2D_FIRST && id <= CMD_VIEW2D_LAST) {
-        const uint32_t flags0 = m_drawing2DFlags;
-        const int plan0 = m_planView2D;
-        const int tool0 = m_toolView2D;
-        switch (id) {
-        case 33176: m_planView2D = 1; break;
-        case 33177: m_planView2D = 2; break;
-        case 33178: m_toolView2D = 3; break;
-        case 33179: m_toolView2D = 4; break;
-        case 33180: m_toolView2D = 5; break;
-        case 33181: m_toolView2D = 6; break;
-        case 33182: m_toolView2D = 7; break;
-        case 33183: m_drawing2DFlags ^= 0x10; DropToolTemplates(); break;
-        case 33191: m_drawing2DFlags ^= 0x04; break;
-        case 33192: m_drawing2DFlags ^= 0x08; break;
-        case 33193: m_drawing2DFlags ^= 0x01; break;
-        case 33194: m_drawing2DFlags ^= 0x02; break;
-        default: return false;
-        }
-        if (m_planView2D != plan0 || m_toolView2D != tool0)
-            ResizeToClient();
-        else if (m_drawing2DFlags != flags0)
-            Invalidate();
-        return true;
-    }
+    if (StyleBitOf(id) != 0)
+        return OnDisplayStyle(id);
+    if (id >= CMD_STANDARD_VIEW_FIRST && id <= CMD_STANDARD_VIEW_LAST)
+        return OnStandardView(id);
+    if (id >= CMD_ISO_MODE_FIRST && id <= CMD_ISO_MODE_LAST)
+        return OnIsoMode(id);
+    if (id >= CMD_DIAGRAM_TOOL_FIRST && id <= CMD_DIAGRAM_TOOL_LAST)
+        return OnDiagramTool(id);
+    if (id >= CMD_SHEET_FIRST_PAGE && id <= CMD_SHEET_LAST_PAGE)
+        return OnSheetPage(id);
+    if (id >= CMD_VIEW2D_FIRST && id <= CMD_VIEW2D_LAST)
+        return OnView2D(id);
     switch (id) {
     case CMD_TOGGLE_2D:
-        if (!(m_viewMode.caps & CAP_HAS_2D))
-            return false;
-        m_show2D = !m_show2D;
-        GetGlobalSettings().view2D = m_show2D;
-        if (m_show2D)
-            ResizeToClient();
-        Invalidate();
-        return true;
+        return OnToggle2D();
     case CMD_SHOW_HIDDEN:
-        m_showHidden = !m_showHidden;
-        Invalidate();
-        return true;
+        return OnShowHidden();
     case CMD_DYNAMIC_VIEW:
-        m_navState = 1;
-        Invalidate();
-        return true;
+        return SetNavigationState(1);
     case CMD_ZOOM_IN:
-        m_navState = 2;
-        Invalidate();
-        return true;
+        return SetNavigationState(2);
     case CMD_SELECT_BY_RECT:
-        m_navState = 4;
-        Invalidate();
-        return true;
+        return SetNavigationState(4);
     case CMD_ZOOM_ALL:
         ResizeToClient();
         return true;
@@ -215,6 +125,138 @@ bool CCADViewEx::OnCommand(int id)
     default:
         return false;
     }
+}
+
+bool CCADViewEx::OnViewPage(int id)
+{
+    const ViewModeRecord& record = ViewModeRecordForCommand(id);
+    if (record.mode == m_viewMode.mode) {
+        if (!m_viewMode.alternate)
+            return true;
+        return SetViewMode(*m_viewMode.alternate);
+    }
+    if (record.mode == VIEWMODE_CAD)
+        m_show2D = false;
+    RefreshDropDownsOfMode(record.mode);
+    return SetViewMode(record);
+}
+
+bool CCADViewEx::OnDisplayStyle(int id)
+{
+    const uint32_t bit = StyleBitOf(id);
+    if (bit == 0)
+        return false;
+    // The last remaining style stays on.
+    if (m_displayFlags != bit) {
+        m_displayFlags ^= bit;
+        Invalidate();
+    }
+    if (id == CMD_STYLE_ISOLINES)
+        PostIsoModeChanged();
+    return true;
+}
+
+bool CCADViewEx::OnStandardView(int id)
+{
+    if (m_show2D || !(m_viewMode.caps & CAP_CAMERA_3D) || !m_renderContext)
+        return false;
+    const SStandardView& v = kStandardViews[id - CMD_STANDARD_VIEW_FIRST];
+    m_renderContext->SetRotation(v.axis1, v.axis2, v.angle1, v.angle2);
+    ResizeToClient();
+    return true;
+}
+
+bool CCADViewEx::OnIsoMode(int id)
+{
+    const int mode = IsoModeOfCommand(id);
+    IsoColorSettings& iso = GetIsoColorSettings();
+    if ((m_displayFlags & DISPLAY_ISOLINES) && mode == iso.isoMode)
+        return true;
+    m_displayFlags |= DISPLAY_ISOLINES;
+    iso.isoMode = mode;
+    ApplyCurvatureSign(iso);
+    PostIsoModeChanged();
+    Invalidate();
+    return true;
+}
+
+bool CCADViewEx::OnDiagramTool(int id)
+{
+    static const int tools[] = {1, 2, 3, 5, 4, 6};
+    if (id != CMD_DIAGRAM_TOOL_LAST)
+        m_activeTool = tools[id - CMD_DIAGRAM_TOOL_FIRST];
+    return true;
+}
+
+bool CCADViewEx::OnSheetPage(int id)
+{
+    const uint32_t pages = PrepareSheet();
+    C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
+    uint32_t page = sheet.GetCurrentPage();
+    const uint32_t last = pages > 0 ? pages - 1 : 0;
+    switch (id) {
+    case CMD_SHEET_FIRST_PAGE: page = 0; break;
+    case CMD_SHEET_PREVIOUS_PAGE: page = page > 0 ? page - 1 : 0; break;
+    case CMD_SHEET_NEXT_PAGE: page = std::min(page + 1, last); break;
+    default: page = last; break;
+    }
+    sheet.SetCurrentPage(page);
+    ResizeToClient();
+    Invalidate();
+    return true;
+}
+
+bool CCADViewEx::OnView2D(int id)
+{
+    const uint32_t flags0 = m_drawing2DFlags;
+    const int plan0 = m_planView2D;
+    const int tool0 = m_toolView2D;
+    switch (id) {
+    case 33176: m_planView2D = 1; break;
+    case 33177: m_planView2D = 2; break;
+    case 33178: m_toolView2D = 3; break;
+    case 33179: m_toolView2D = 4; break;
+    case 33180: m_toolView2D = 5; break;
+    case 33181: m_toolView2D = 6; break;
+    case 33182: m_toolView2D = 7; break;
+    case 33183: m_drawing2DFlags ^= 0x10; DropToolTemplates(); break;
+    case 33191: m_drawing2DFlags ^= 0x04; break;
+    case 33192: m_drawing2DFlags ^= 0x08; break;
+    case 33193: m_drawing2DFlags ^= 0x01; break;
+    case 33194: m_drawing2DFlags ^= 0x02; break;
+    default: return false;
+    }
+    if (m_planView2D != plan0 || m_toolView2D != tool0)
+        ResizeToClient();
+    else if (m_drawing2DFlags != flags0)
+        Invalidate();
+    return true;
+}
+
+bool CCADViewEx::OnToggle2D()
+{
+    if (!(m_viewMode.caps & CAP_HAS_2D))
+        return false;
+    m_show2D = !m_show2D;
+    GetGlobalSettings().view2D = m_show2D;
+    if (m_show2D)
+        ResizeToClient();
+    Invalidate();
+    return true;
+}
+
+bool CCADViewEx::OnShowHidden()
+{
+    m_showHidden = !m_showHidden;
+    Invalidate();
+    return true;
+}
+
+bool CCADViewEx::SetNavigationState(int state)
+{
+    m_navState = state;
+    Invalidate();
+    return true;
 }
 
 SCommandState CCADViewEx::OnUpdateCommand(int id) const

@@ -210,22 +210,8 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
 
     const bool isoShown = (m_displayFlags & DISPLAY_ISOLINES) != 0;
     rc.PresentFrame(screen && isoShown);
-    if (!screen) {
-        // An image or a page: the pixels go into the target graphics.
-        const std::vector<uint8_t> pixels = rc.ReadColorPixels();
-        CImage2D copy(rc.Width(), rc.Height());
-        cairo_surface_flush(copy.Surface());
-        unsigned char* data = cairo_image_surface_get_data(copy.Surface());
-        const int stride = cairo_image_surface_get_stride(copy.Surface());
-        for (int y = 0; y < rc.Height(); ++y)
-            for (int x = 0; x < rc.Width(); ++x) {
-                const size_t from = (size_t(y) * rc.Width() + x) * 4;
-                std::memcpy(data + size_t(y) * stride + size_t(x) * 4, &pixels[from], 3);
-                data[size_t(y) * stride + size_t(x) * 4 + 3] = 0xFF;
-            }
-        cairo_surface_mark_dirty(copy.Surface());
-        surface.graphics->DrawImage(copy, SRectF{0, 0, float(surface.width), float(surface.height)});
-    }
+    if (!screen) // an image or a page: the pixels go into the target graphics
+        rc.BlitToGraphics(*surface.graphics, surface.width, surface.height);
     ++m_frameCount;
     return true;
 }

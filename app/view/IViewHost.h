@@ -3,10 +3,12 @@
 // free of the UI toolkit: the program's GL canvas implements this, tests use
 // a headless host over an off-screen context.
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+class CImage2D;
 class IGLContextBinder;
 
 // Modifier keys the view reads at the moment it needs them (the state of
@@ -61,4 +63,11 @@ public:
     // one still pending); 0 or less cancels it. A host without a timer
     // never ticks, so timed work (the intro) just stays at its first frame.
     virtual void ScheduleTick(double seconds) { (void)seconds; }
+    // Writes a rendered page in the format of the path's extension; false
+    // with the reason when it cannot. A host without image writers saves PNG
+    // only.
+    virtual bool SaveImage(const CImage2D& image, const std::filesystem::path& path, std::string* error);
+    // Puts a rendered page on the clipboard; false with the reason when it
+    // cannot (a host without a clipboard never can).
+    virtual bool CopyImageToClipboard(const CImage2D& image, std::string* error);
 };

@@ -4,6 +4,7 @@
 #include "tests/support/PictureChecks.h"
 #include "tests/app/explorer/ExplorerTestSupport.h"
 
+#include "app/explorer/CEntryImageCache.h"
 #include "app/explorer/ExplorerPictures.h"
 #include "platform/gfx2d/PictureCache.h"
 
@@ -97,3 +98,23 @@ TEST_F(ExplorerPicturesOfEntries, EveryEntryFindsItsPictures)
 }
 
 } // namespace
+
+// A picture keeps the index it got first; a number without a picture gets
+// none and is not remembered, so it gets one once the picture exists.
+TEST(EntryImageCache, IndicesFollowFirstRequestsAndSkipMissingPictures)
+{
+    RegisterDrawnPicture(99101, [] { return CImage2D(4, 4); });
+    RegisterDrawnPicture(99102, [] { return CImage2D(4, 4); });
+    CEntryImageCache cache;
+    EXPECT_EQ(cache.GetImageIndex(99102), 0);
+    EXPECT_EQ(cache.GetImageIndex(99101), 1);
+    EXPECT_EQ(cache.GetImageIndex(99102), 0);
+    EXPECT_EQ(cache.GetImageIndex(99103), -1);
+    EXPECT_EQ(cache.GetImage(-1), nullptr);
+    EXPECT_EQ(cache.GetImage(2), nullptr);
+    ASSERT_NE(cache.GetImage(1), nullptr);
+    EXPECT_EQ(cache.GetImage(1)->GetWidth(), 4);
+
+    RegisterDrawnPicture(99103, [] { return CImage2D(4, 4); });
+    EXPECT_EQ(cache.GetImageIndex(99103), 2);
+}

@@ -4,6 +4,7 @@
 #include "tests/support/WxTestApp.h"
 
 #include "app/ui/ImageExport.h"
+#include "app/view/CCADViewEx.h"
 
 #include "platform/gfx2d/CImage2D.h"
 
@@ -97,22 +98,22 @@ TEST_F(ImageExport, APathThatCannotBeWrittenIsReportedAndLeavesNoFile)
 TEST_F(ImageExport, ANameWithoutExtensionTakesTheChosenTypesAndIsReplacedOnlyWhenTheUserSaysSo)
 {
     const std::string name = (folder / "page").string();
-    EXPECT_EQ(CompleteExportPath(name, 1), folder / "page.bmp") << "all supported formats: BMP";
-    EXPECT_EQ(CompleteExportPath(name, 2), folder / "page.bmp");
-    EXPECT_EQ(CompleteExportPath(name, 3), folder / "page.png");
-    EXPECT_EQ(CompleteExportPath(name, 4), folder / "page.jpg");
-    EXPECT_EQ(CompleteExportPath(name, 5), folder / "page.gif");
-    EXPECT_EQ(CompleteExportPath(name + ".gif", 3), folder / "page.gif") << "a typed extension stays";
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name, 1), folder / "page.bmp") << "all supported formats: BMP";
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name, 2), folder / "page.bmp");
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name, 3), folder / "page.png");
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name, 4), folder / "page.jpg");
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name, 5), folder / "page.gif");
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name + ".gif", 3), folder / "page.gif") << "a typed extension stays";
 
     std::ofstream(folder / "page.png") << "x";
     CModalGuard::Instance().Expect(wxID_NO);
-    EXPECT_EQ(CompleteExportPath(name, 3), std::nullopt) << "declined: nothing is written";
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name, 3), std::nullopt) << "declined: nothing is written";
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
     CModalGuard::Instance().Expect(wxID_YES);
-    EXPECT_EQ(CompleteExportPath(name, 3), folder / "page.png");
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name, 3), folder / "page.png");
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
     CModalGuard::Instance().TakeCount();
-    EXPECT_EQ(CompleteExportPath(name + ".png", 3), folder / "page.png") << "the prompt asked about a typed name";
+    EXPECT_EQ(CCADViewEx::CompleteImagePath(name + ".png", 3), folder / "page.png") << "the prompt asked about a typed name";
     EXPECT_EQ(CModalGuard::Instance().TakeCount(), 0);
 }
 

@@ -10,6 +10,8 @@
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ProjectLookup.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kQuantityDropDown = 20626;
@@ -64,7 +66,11 @@ void CEntryMassDisCurve::OnCurveChanged(CMDCurveChangedEvent* event)
         return;
     case CCADDocEx::kCurveAdded: {
         const int index = massDis->GetCurves().IndexOfId(event->m_curveId);
-        if (index >= 0)
+        // The event is posted: a rebuild that ran before it arrived lists the curve already.
+        const bool listed = std::any_of(GetChildren().begin(), GetChildren().end(), [event](const auto& child) {
+            return child->GetIdent().objectId == event->m_curveId;
+        });
+        if (index >= 0 && !listed)
             InsertChildAt(std::min(index, GetChildCount()),
                           std::make_unique<CEntryItemMassDisCurve>(
                               MakeEntryIdent(ENTRY_CURVE, documentId, event->m_curveId)));

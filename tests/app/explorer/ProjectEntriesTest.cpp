@@ -135,6 +135,28 @@ TEST_F(ProjectEntries, CurveEventsAddRenameAndRemoveItems)
     EXPECT_EQ(folder->GetChildCount(), 2);
 }
 
+// The recompute worker adds a curve and posts its event; a rebuild of the
+// folder that runs before the event arrives lists the curve already. The
+// late event must not list it a second time (a new finished part showed
+// "Old:Finished product" twice).
+TEST_F(ProjectEntries, CurveAddedAfterARebuildThatListsItIsListedOnce)
+{
+    int added = 0;
+    {
+        CCPOwnerGuard lock(doc);
+        CMassenverteilung& massDis = *doc->GetMassDistribution();
+        massDis.InsertCurve(1, doctest::MakeCurve(massDis, 13, "Old", 1.2));
+        added = massDis.GetCurves()[1].GetId();
+    }
+    CEventManager::GetInstance().SendEvent<CMDCurveChangedEvent>(CCADDocEx::kCurvesChanged, doc->GetDocumentId(), 0);
+    CEventManager::GetInstance().SendEvent<CMDCurveChangedEvent>(CCADDocEx::kCurveAdded, doc->GetDocumentId(), added);
+    CProjectExplorerEntry* folder = Find(ENTRY_CURVES);
+    ASSERT_EQ(folder->GetChildCount(), 3);
+    EXPECT_EQ(folder->GetChild(1)->GetText(), "Old");
+    EXPECT_NE(folder->GetChild(0)->GetText(), "Old");
+    EXPECT_NE(folder->GetChild(2)->GetText(), "Old");
+}
+
 TEST_F(ProjectEntries, PlanEventsRebuildThePassesAndSelectTheStation)
 {
     {

@@ -168,8 +168,20 @@ bool CCADDocEx::Export3D(const std::string& path, int type)
             ++written;
     }
     if (written == 0)
-        WriteProject("Nothing to export: the calibration plan has no products to write.");
+        WriteProject(NothingToExportText());
     return written > 0;
+}
+
+std::string CCADDocEx::NothingToExportText()
+{
+    // Only products (cold 2, warm 3) and the finished part (cold 5, warm 6)
+    // are written; the profile's other choices (the roll tools) give
+    // nothing, which the user should learn from the message, not guess.
+    const int64_t elements = Get3DExportProfiles().GetCurrent().elements;
+    if (elements != 2 && elements != 3 && elements != 5 && elements != 6)
+        return "Nothing to export: the current 3D export profile's \"Export Elements\" chooses no rolled products; "
+               "choose the products or the finished part in the profile.";
+    return "Nothing to export: the calibration plan has no products to write.";
 }
 
 bool CCADDocEx::Export2DIges(const std::string& path)

@@ -395,6 +395,7 @@ TEST_F(SheetAndExport, NothingToWriteOrANameTheFormatCannotHoldWritesNoFile)
     OutputRecorder::Clear();
     EXPECT_FALSE(doc->Export3D(PathOf("none.stp"), 0));
     EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Nothing to export"));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Export Elements")) << "the message names the profile's choice";
     EXPECT_FALSE(fs::exists(PathOf("none.stp")));
 
     CKestrovaDoc bare; // no plan at all: an empty sheet

@@ -9,6 +9,8 @@
 #include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/log/Output.h"
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SMassDisProfile.h"
 #include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/passdesign/CCPUpdateThread.h"
@@ -186,6 +188,31 @@ protected:
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
     CKestrovaDoc* NewProject() { return dynamic_cast<CKestrovaDoc*>(m_manager.NewDocument()); }
     CKestrovaDoc* Open(const std::string& path) { return dynamic_cast<CKestrovaDoc*>(m_manager.OpenDocument(path)); }
+
+    // A plan made the way a user makes it from a real forged part: import,
+    // derive the mass distribution along the part's own axis, make it the
+    // target, create the finished part and generate the plan (with `passes`
+    // passes, or as many as the plan's setting gives for 0); the products are
+    // built at once. Null when a step fails.
+    CKestrovaDoc* RealPartsPlan(const std::string& file, int passes = 0)
+    {
+        CKestrovaDoc* doc = NewProject();
+        if (!doc || !doc->ImportCAD(file, 0, true))
+            return nullptr;
+        lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+        const lumo::SMassDisProfile saved = profile;
+        profile.scheme = 1;
+        profile.symmetry = 15;
+        profile.autoDirection = true;
+        const std::vector<int> made = doc->DeriveMassDistribution();
+        profile = saved;
+        if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->CreateFinishedProduct() ||
+            !doc->GenerateCalibrationPlan(passes))
+            return nullptr;
+        CCPOwnerGuard lock(doc);
+        doc->GetPlan()->BuildProductsExact();
+        return doc;
+    }
 
     // Lets the worker of a quiet document run one pass and waits until it
     // sleeps again; the clock moves on by more than the quiet time each call.

@@ -88,27 +88,8 @@ SMeasured ReadBack(const std::string& path)
 
 class ProductExportRoundTrip : public ProjectTest {
 protected:
-    // new project, the rod imported, its mass distribution the target, the
-    // finished part, a plan of three passes and its products built.
-    CKestrovaDoc* PlanFromTheRod()
-    {
-        CKestrovaDoc* doc = NewProject();
-        if (!doc || !doc->ImportCAD(kRod, 0, true))
-            return nullptr;
-        lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
-        const lumo::SMassDisProfile saved = profile;
-        profile.scheme = 1;
-        profile.symmetry = 15;
-        profile.autoDirection = true;
-        const std::vector<int> made = doc->DeriveMassDistribution();
-        profile = saved;
-        if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->CreateFinishedProduct() ||
-            !doc->GenerateCalibrationPlan(3))
-            return nullptr;
-        CCPOwnerGuard lock(doc);
-        doc->GetPlan()->BuildProductsExact();
-        return doc;
-    }
+    // The rod's plan of three passes, its products built.
+    CKestrovaDoc* PlanFromTheRod() { return RealPartsPlan(kRod, 3); }
 
     // The bodies the export writes for output index i, with the volume the
     // plan gives each and the box the export places it in.

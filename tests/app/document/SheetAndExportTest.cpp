@@ -93,29 +93,6 @@ int DrawnContours(const CSchablone& drawing)
 
 class SheetAndExport : public ProjectTest {
 protected:
-    // A plan made the way a user makes it from a real forged part: import,
-    // derive the mass distribution, make it the target, create the finished
-    // part and generate the plan; the products are built at once.
-    CKestrovaDoc* RealPartsPlan(const std::string& file)
-    {
-        CKestrovaDoc* doc = NewProject();
-        if (!doc || !doc->ImportCAD(file, 0, true))
-            return nullptr;
-        lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
-        const lumo::SMassDisProfile saved = profile;
-        profile.scheme = 1;
-        profile.symmetry = 15;
-        profile.autoDirection = true;
-        const std::vector<int> made = doc->DeriveMassDistribution();
-        profile = saved;
-        if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->CreateFinishedProduct() ||
-            !doc->GenerateCalibrationPlan())
-            return nullptr;
-        CCPOwnerGuard lock(doc);
-        doc->GetPlan()->BuildProductsExact();
-        return doc;
-    }
-
     // Every drawing of the sheet on exactly one page, inside the frame, off
     // the title block and off every other drawing of its page.
     void ExpectEveryDrawingApart(CKestrovaDoc& doc)

@@ -217,6 +217,9 @@ private:
     int WriteClosedBodies(const CGroupArray& group, std::vector<int>& solids);
     bool WriteTopologyFace(const CBodyTopology::SFace& face, int vertexList, int edgeList);
     bool WriteLoop(const CMSBO& solid, int face, int loop, int vertexList, int edgeList);
+    // A face (510) on the surface entity `base` bounded by the loop entities
+    // (508) `loops`, the outer loop first.
+    bool WriteFaceEntity(int base, const std::vector<int>& loops);
     bool WriteCopiousData(int form, const CVertexArray& points) { return WriteCopiousData(1, form, points); }
     bool WriteDirection(const CVertex& direction);
     std::string FormatReal(double value) const;

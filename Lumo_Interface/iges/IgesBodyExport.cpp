@@ -144,12 +144,5 @@ bool CIGSFile::WriteTopologyFace(const CBodyTopology::SFace& face, int vertexLis
             return false;
         loops.push_back(lastEntity);
     }
-    CValueScope level(hierarchy, 1);
-    BeginEntity(510);
-    if (!WriteToken(fmt::format("510,{},{},1", base, loops.size())))
-        return false;
-    for (int pointer : loops)
-        if (!WriteToken(fmt::format(",{}", pointer)))
-            return false;
-    return WriteToken(";\n") && WriteDirectoryEntry();
+    return WriteFaceEntity(base, loops);
 }

@@ -181,6 +181,11 @@ bool CIGSFile::WriteFace(const CMSBO& solid, int face, int vertexList, int edgeL
             return false;
         loops.push_back(lastEntity);
     }
+    return WriteFaceEntity(base, loops);
+}
+
+bool CIGSFile::WriteFaceEntity(int base, const std::vector<int>& loops)
+{
     CValueScope faceLevel(hierarchy, 1);
     BeginEntity(510);
     if (!WriteToken(fmt::format("510,{},{},1", base, loops.size())))

@@ -253,14 +253,28 @@ TEST_P(ProjectRoad, FromImportToTheExportedFilesWithoutLosingAnEdit)
     // The next CAD dialog starts in the folder chosen now.
     EXPECT_EQ(GetProfileString("Settings", "CAD directory"), source.parent_path().string());
 
-    // Derive: a curve, shown in the diagram.
+    // Derive: a curve, shown in the diagram. The plan's own curves (billet,
+    // finished part) come and go with the worker, so the new curve is the
+    // one whose id was not there before.
+    const auto curveIds = [&] {
+        return WithPlan(*doc, [](CKaliberplan&, CMassenverteilung& md) {
+            std::vector<int> ids;
+            for (int i = 0; i < md.GetCurveCount(); ++i)
+                ids.push_back(md.GetCurve(i).GetId());
+            return ids;
+        });
+    };
+    const std::vector<int> idsBefore = curveIds();
     ASSERT_TRUE(Send(20665));
-    const int derived = WithPlan(*doc, [](CKaliberplan&, CMassenverteilung& md) {
-        return md.GetCurveCount() > 0 ? md.GetCurve(0).GetId() : 0;
-    });
+    int derived = 0;
+    for (int id : curveIds())
+        if (std::find(idsBefore.begin(), idsBefore.end(), id) == idsBefore.end())
+            derived = id;
     ASSERT_NE(derived, 0) << "a mass-distribution curve was derived";
-    const int32_t derivedType =
-        WithPlan(*doc, [](CKaliberplan&, CMassenverteilung& md) { return md.GetCurve(0).GetType(); });
+    const int32_t derivedType = WithPlan(*doc, [derived](CKaliberplan&, CMassenverteilung& md) {
+        return md.GetCurve(md.GetCurves().IndexOfId(derived)).GetType();
+    });
+    EXPECT_TRUE(derivedType == MCT_AXIAL || derivedType == MCT_AXIAL_MESH) << derivedType;
     EXPECT_EQ(ViewModeOf(*doc), 6) << "the new curve is shown in the diagram";
     EXPECT_TRUE(doc->IsModified());
 

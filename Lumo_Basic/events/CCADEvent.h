@@ -74,6 +74,9 @@ KS_PLAIN_EVENT(CCADDocExChangedEvent, 12)
 KS_PLAIN_EVENT(CRawMaterialChangedEvent, 25)
 // The document id names the drawing.
 KS_PLAIN_EVENT(CTemplateChangedEvent, 26)
+// The recompute worker has rebuilt the document's plan: values that follow
+// from the products (billet lengths, stations) are current again.
+KS_PLAIN_EVENT(CPlanRecomputedEvent, 38)
 
 KS_INT_EVENT(CColorSetupChangedEvent, 5, int, m_setupId, 0)
 KS_INT_EVENT(C3DExportProfileChangedEvent, 7, int, m_profileId, 0)

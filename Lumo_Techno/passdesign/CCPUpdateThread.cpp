@@ -202,8 +202,11 @@ CCPUpdateThread::PassResult CCPUpdateThread::RunPass(std::stop_token stop)
         return PassResult::Stopped; // the document is closing: nothing to announce
     if (!failed)
         plan->changeBits = 0;
-    if (viewBits != 0)
+    if (viewBits != 0) {
+        // Pages that show values following from the products read them again.
+        CEventManager::GetInstance().PostEvent(new CPlanRecomputedEvent(0, m_document.GetDocumentId()));
         RunOnUIThread([bits = viewBits | ViewHintPlan] { UpdateAllDocViews(bits); });
+    }
     return failed ? PassResult::Failed : PassResult::Rebuilt;
 }
 

@@ -69,6 +69,14 @@ double WeightPerMetre(const CAusgangsmaterial& material)
 
 CSelectedRawMaterial::CSelectedRawMaterial(const SSelectionIdent& ident) : CSelectedObject(ident)
 {
+    // The billet lengths follow the first product, which the worker rebuilds
+    // after an edit of the page: shown before that, they would stay the old
+    // bar's lengths beside the new bar's areas.
+    const auto documentId = static_cast<int>(ident.documentId);
+    Follow<CPlanRecomputedEvent>([this, documentId](CPlanRecomputedEvent* event) {
+        if (event->GetDocumentId() == documentId)
+            UpdateDerivedRows();
+    });
 }
 
 std::string CSelectedRawMaterial::WeightClassText(int32_t type, double factor)

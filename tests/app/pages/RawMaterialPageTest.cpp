@@ -114,6 +114,33 @@ TEST_F(RawMaterialPage, EachEditReachesThePlanWithItsEvent)
     EXPECT_NE(shown[0], areaBefore) << "the bar is no longer the one of 50 mm";
 }
 
+// The billet lengths come from the products, which the worker rebuilds after
+// the edit: the page shows the new lengths once it has, without a rebuild of
+// the page.
+TEST_F(RawMaterialPage, TheBilletLengthsFollowTheWorkersRebuild)
+{
+    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    const std::string lengthBefore = Text(Page::RowLengthCold);
+    OpenUndoStep();
+    ASSERT_TRUE(Grid().Type(Row(Page::RowSize), "30"));
+    {
+        // What the worker's product step does with the thinner bar.
+        CCPOwnerGuard lock(m_doc);
+        m_doc->GetPlan()->BuildProductsExact();
+    }
+    RunWorkerPass();
+    TakeEvents();
+    const std::string lengthShown = Text(Page::RowLengthCold);
+    const std::string warmShown = Text(Page::RowLengthWarm);
+    EXPECT_NE(lengthShown, lengthBefore) << "a thinner bar of the same volume is longer";
+
+    std::unique_ptr<IPropertyPage> none;
+    m_pane->SetSelectedObject(none);
+    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    EXPECT_EQ(lengthShown, Text(Page::RowLengthCold));
+    EXPECT_EQ(warmShown, Text(Page::RowLengthWarm));
+}
+
 TEST_F(RawMaterialPage, TheTypeDecidesTheSizeRowAndTheWeightClass)
 {
     ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));

@@ -63,6 +63,11 @@ void SetGlobalState()
     glEnable(GL_LINE_SMOOTH);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glDepthFunc(GL_LEQUAL);
+    // The passes set their polygon offset (faces pushed back, wires and
+    // triangle edges at their depth); without this the offset is ignored and
+    // the section lines and outlines lying on a face fight it for the depth,
+    // showing as broken lines and stripes.
+    glEnable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_MULTISAMPLE);
     // The triangle-edge colours rely on the first vertex of a segment.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);

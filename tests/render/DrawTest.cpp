@@ -250,6 +250,61 @@ TEST_F(DrawEntity, APassOverrideDrawsInItsPassAndGivesTheCallersProgramBack)
     EXPECT_EQ(desc.program, &rc->Program(PROGRAM_STANDARD));
 }
 
+// An end face of a body seen at a slant, as the plan page shows it with
+// faces and wires: the section lines lying on the face are drawn whole over
+// it (the faces are pushed back in depth), and the face around them keeps
+// one colour instead of stripes where lines and face fight for the depth.
+TEST_F(DrawEntity, LinesLyingOnAFaceShowWholeAndTheFaceKeepsOneColour)
+{
+    CGroupArray body;
+    auto* face = Plane(-90, -90, 180).release();
+    face->SetColor(0x00FF0000); // blue face
+    body.Add(face);
+    const CVertex ends[][2] = {{{-90, 0, 0}, {90, 0, 0}}, {{0, -90, 0}, {0, 90, 0}}, {{-90, -60, 0}, {90, 60, 0}}};
+    for (const auto& e : ends) {
+        auto* line = new CEdge(e[0], e[1]);
+        line->SetColor(0x000000FF); // red section lines
+        body.Add(line);
+    }
+    rc->SetRotation(1, 2, 35, 25);
+    rc->Camera().zoom = 1.0;
+    rc->Camera().pan = CVertex(0, 0, 0);
+    rc->UploadMatrices();
+    Frame(body, {1, 2});
+
+    int broken = 0, samples = 0;
+    for (const auto& e : ends)
+        for (int i = 5; i <= 95; ++i) {
+            const double t = i / 100.0;
+            int x = 0, y = 0;
+            ProjectToPixel(*rc, e[0] + (e[1] - e[0]) * t, x, y);
+            // The one-pixel line may fall on a neighbour of the projected pixel.
+            bool onLine = false;
+            for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const SRgb c = At(x + dx, y + dy);
+                onLine = onLine || c.r > c.b + 40;
+            }
+            ++samples;
+            broken += onLine ? 0 : 1;
+        }
+    EXPECT_EQ(broken, 0) << "of " << samples << " pixels along the lines";
+
+    // The face between the lines: one colour.
+    const CVertex inside[] = {{45, 20, 0}, {-45, -20, 0}, {20, 55, 0}, {-20, -55, 0}, {60, -40, 0}, {-60, 40, 0}};
+    int x0 = 0, y0 = 0;
+    ProjectToPixel(*rc, inside[0], x0, y0);
+    const SRgb first = At(x0, y0);
+    EXPECT_GT(first.b, first.r + 60) << "the face is shown";
+    for (const CVertex& p : inside) {
+        int x = 0, y = 0;
+        ProjectToPixel(*rc, p, x, y);
+        const SRgb c = At(x, y);
+        EXPECT_NEAR(c.r, first.r, 3) << x << "," << y;
+        EXPECT_NEAR(c.g, first.g, 3) << x << "," << y;
+        EXPECT_NEAR(c.b, first.b, 3) << x << "," << y;
+    }
+}
+
 TEST(DrawEntity2D, TemplatesPaintTheirWiresOnA2DGraphics)
 {
     InstallTemplateRenderer2D();

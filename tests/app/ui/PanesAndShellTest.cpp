@@ -21,11 +21,19 @@
 #include "app/view/CCADViewEx.h"
 #include "app/view/ViewModes.h"
 
+#include "Lumo_Basic/lookup/DocumentLookup.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "geometry/core/CGeo.h"
+#include "render/CGLRenderContext.h"
+
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Dialog/api/IPropertyGrid.h"
 #include "Lumo_Basic/settings/SettingsSections.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
 
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
@@ -111,6 +119,78 @@ TEST(Panes, AClickThatSwitchesTheViewPageShowsTheEntrysPageAndAClosedProjectTake
     CloseProject(*child);
     EXPECT_EQ(ShownPage(), nullptr);
     EXPECT_EQ(Frame().GetPropertiesPane()->GetPropertyGrid()->TopCount(), 0u) << "no rows left to edit";
+}
+
+// Where the corners of the shown bodies' box land in the window, as the
+// view's camera projects them: {left, top, right, bottom} in pixels.
+std::array<double, 4> ProjectedBodies(CCADViewEx& view)
+{
+    std::array<double, 4> r{1e300, 1e300, -1e300, -1e300};
+    CPlanLockGuard lock(*view.GetDocument());
+    const CGeo* bodies = view.GetDisplayedGeometry();
+    const CGLRenderContext* rc = view.RenderContext();
+    if (!bodies || !rc)
+        return r;
+    const BoundingBox box = bodies->GetBoundingBox();
+    for (int i = 0; i < 8; ++i) {
+        CVertex p((i & 1) ? box.xmax : box.xmin, (i & 2) ? box.ymax : box.ymin, (i & 4) ? box.zmax : box.zmin);
+        TransformPoint(p, rc->Camera().rotation);
+        TransformPoint(p, rc->Camera().view);
+        TransformPoint(p, rc->Camera().projection);
+        const double x = (p.x + 1.0) * 0.5 * rc->Width();
+        const double y = (1.0 - p.y) * 0.5 * rc->Height();
+        r = {std::min(r[0], x), std::min(r[1], y), std::max(r[2], x), std::max(r[3], y)};
+    }
+    return r;
+}
+
+TEST(Panes, APlanPageShownFromTheExplorerShowsTheWholeBodies)
+{
+    CChildFrame* child = NewProjectWithView();
+    CCADViewWindow* window = ViewOf(child);
+    ASSERT_NE(window, nullptr);
+    auto* doc = dynamic_cast<CCADDocEx*>(child->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    const auto documentId = static_cast<std::uint32_t>(doc->GetDocumentId());
+    CCADViewEx& view = window->View();
+    // The plan page with its bodies built, zoomed in far, so that the bodies
+    // run out of the window; then the CAD page.
+    view.OnCommand(20354);
+    ASSERT_TRUE(PumpUntil([&] {
+        CPlanLockGuard lock(*doc);
+        return doc->GetPlan() && doc->GetPlan()->changeBits == 0 && doc->GetPlan()->productBodies;
+    }, std::chrono::seconds(60)));
+    Pump();
+    ASSERT_NE(view.RenderContext(), nullptr) << "the page was painted";
+    const auto [w, h] = window->View().Host().ClientSize();
+    for (int i = 0; i < 20; ++i)
+        view.OnMouseWheel(0, 240, {w / 3, h / 3});
+    const std::array<double, 4> zoomed = ProjectedBodies(view);
+    ASSERT_TRUE(zoomed[0] < 0 || zoomed[2] > w || zoomed[1] < 0 || zoomed[3] > h) << "zoomed in past the bodies";
+    view.OnCommand(20350);
+    ASSERT_EQ(view.GetViewMode(), VIEWMODE_CAD);
+
+    struct SClick {
+        std::uint32_t entry;
+        const char* what;
+    };
+    for (const SClick& click : {SClick{ENTRY_FINISHED_PRODUCT, "finished product"}, SClick{ENTRY_RAW_MATERIAL, "raw material"}}) {
+        SCOPED_TRACE(click.what);
+        view.OnCommand(20350);
+        CProjectExplorerEntry* entry = EntryOf(click.entry, documentId);
+        ASSERT_NE(entry, nullptr);
+        Frame().GetExplorer()->GetCore().Click(entry, false);
+        Pump();
+        ASSERT_EQ(view.GetViewMode(), VIEWMODE_PLAN);
+        const auto [cw, ch] = window->View().Host().ClientSize();
+        const std::array<double, 4> shown = ProjectedBodies(view);
+        EXPECT_GE(shown[0], 0.0);
+        EXPECT_GE(shown[1], 0.0);
+        EXPECT_LE(shown[2], cw);
+        EXPECT_LE(shown[3], ch);
+        EXPECT_TRUE(shown[2] - shown[0] > cw / 2 || shown[3] - shown[1] > ch / 2) << "fitted, not shrunk";
+    }
+    CloseProject(*child);
 }
 
 TEST(Panes, DraftOptionsAreListedUnderGlobalSettingsAndShowTheSketcherPage)

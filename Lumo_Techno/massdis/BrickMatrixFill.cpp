@@ -497,6 +497,21 @@ bool VolumesApart(double mainWidth, double thirdWidth, std::size_t bricks, doubl
     return true;
 }
 
+// Whether the second layout wins when one of the two holds no material at
+// all while the other does (0: neither or both hold some, the volumes
+// decide). Both read the same sections, so an empty layout does not follow
+// the part more closely: it is blind, every line of those sections runs
+// along its height axis (a part whose sections stay open where a face gave
+// no lines, a tube without its ends), and taking it would give no material
+// anywhere.
+int EmptyLayoutLoses(double firstThickness, double secondThickness)
+{
+    const bool first = firstThickness > 0.0, second = secondThickness > 0.0;
+    if (first == second)
+        return 0;
+    return second ? 1 : -1;
+}
+
 // Both height axes from one pass over the sections of set1: the bricks get
 // the columns of set2 (height along set1's second axis), a second layout
 // the columns of set4 (height along the third axis, the matrix set up with
@@ -522,7 +537,9 @@ EStore FillChoosingHeight(SectionParams& set1, SectionParams& set2, const Sectio
 
     const double v2 = heightThird.mainWidth * heightThird.thirdWidth * second.thickness;
     bool secondWins = false;
-    if (!VolumesApart(out.mainWidth, out.thirdWidth, out.bricks.size(), second.firstThickness, v2, secondWins))
+    if (const int empty = EmptyLayoutLoses(second.firstThickness, second.thickness))
+        secondWins = empty > 0;
+    else if (!VolumesApart(out.mainWidth, out.thirdWidth, out.bricks.size(), second.firstThickness, v2, secondWins))
         secondWins = v2 < FirstLayoutVolume(out);
     if (secondWins) {
         out.Setup(set3);
@@ -1437,7 +1454,9 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             const double v2 = heightThird.mainWidth * heightThird.thirdWidth * thickness;
             bool secondWins = false;
             // Too close to tell: the first layout's sum in brick order decides.
-            if (!VolumesApart(frame.mainWidth, frame.thirdWidth, std::size_t(n) * n, firstThickness, v2, secondWins))
+            if (const int empty = EmptyLayoutLoses(firstThickness, thickness))
+                secondWins = empty > 0;
+            else if (!VolumesApart(frame.mainWidth, frame.thirdWidth, std::size_t(n) * n, firstThickness, v2, secondWins))
                 secondWins = v2 < KeptFirstLayoutVolume(graphs, plan.set2, n, frame.mainWidth, frame.thirdWidth);
             // The losing layout's graphs go at once.
             for (SPlaneGraphs& g : graphs) {

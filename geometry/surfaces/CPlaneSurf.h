@@ -68,6 +68,9 @@ public:
     CGeo* ToNurbs() const override;
     // Boundary curve loop as a NURBS curve, or null.
     CGeo* TrimLoopCurve(int loop, double tolerance) const override;
+    // Section lines of a plane family, traced on the Bezier form into the
+    // cache (SurfaceSectionLines.cpp).
+    void GenCutLines(const SectionParams& params) override;
 
     // ---- evaluation in closed form -------------------------------------------
     using CSurface::PointAt;

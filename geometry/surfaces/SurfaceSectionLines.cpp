@@ -9,6 +9,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CPlaneSurf.h"
 #include "geometry/surfaces/PatchCurves.h"
 #include "geometry/core/CTridesign.h"
 
@@ -420,6 +421,26 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
             RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(int(i)), tolerance, *copy);
             (*cutLineCache)[i].reset(copy);
         }
+}
+
+// ---- CPlaneSurf ----------------------------------------------------------------------------
+
+void CPlaneSurf::GenCutLines(const SectionParams& params)
+{
+    if (!IsVisible())
+        return;
+    ClearCutLines();
+    // The bilinear patch is the plane itself, trimmed by the same loops: its
+    // section lines need no refining. Without them a plane face (the caps of
+    // a part read from IGES) would leave its sections open where the planes
+    // cross it, and the mass distribution across its axis would find no
+    // material.
+    std::unique_ptr<CGeo> converted(ToBezier(0.0));
+    auto* bezier = dynamic_cast<CBezSurf*>(converted.get());
+    if (!bezier)
+        return;
+    bezier->GenCutLines(params);
+    cutLineCache = std::move(bezier->cutLineCache);
 }
 
 // ---- one plane, 3D curves directly ----------------------------------------------------------

@@ -356,6 +356,34 @@ TEST(BrickMatrix, AutomaticHeightAxisFollowsTheOpening)
     }
 }
 
+// A tube along x without its ends, derived across it (along y): the
+// sections across y are two lines along x, which show nothing across z
+// but bound the material along x, so the height axis must not be x,
+// whose envelopes are empty, however small their volume. Both ways of
+// deriving give the rectangles of the tube's length by the chord.
+TEST(BrickMatrix, HeightAxisWithoutMaterialIsNotChosen)
+{
+    CGroupArray part("tube");
+    part.Add(RevolvedBody({{0, 50}, {100, 50}}));
+    ProfileScope profile;
+    profile.Axes(true).Scheme(1).Symmetry(15);
+    const unsigned n = 64;
+    SBrickMatrix m;
+    GenBrickMatCPU(nullptr, m, part, {n, kAxisPosY});
+    const SAxialAreas axial = GenAxialAreasCPU(nullptr, part, {n, kAxisPosY});
+    EXPECT_EQ(m.mainAxis, kAxisPosY);
+    EXPECT_EQ(m.heightAxis, kAxisPosZ);
+    EXPECT_EQ(axial.heightAxis, kAxisPosZ);
+    ASSERT_EQ(axial.n, n);
+    for (unsigned i = 0; i < n; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(axial.areas[i]), std::bit_cast<std::uint64_t>(m.SectionArea(i)))
+            << "cell " << i;
+    // The middle of the section is the circle's full width.
+    const double centre = (0.0 - m.mainOrigin) / m.mainWidth;
+    EXPECT_NEAR(m.SectionArea(unsigned(centre)), 100.0 * 100.0, 0.01 * 100.0 * 100.0);
+    EXPECT_NEAR(m.Volume(), 100.0 * 50.0 * 50.0 * CubicCircleArea(), 0.01 * 100.0 * 50.0 * 50.0 * CubicCircleArea());
+}
+
 // The two envelope volumes of a round bar differ only by rounding, so
 // which height axis it gets depends on the order in which the bricks'
 // thicknesses are added up. The answers are those of the sum in brick

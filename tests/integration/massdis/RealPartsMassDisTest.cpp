@@ -17,6 +17,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -185,5 +186,66 @@ INSTANTIATE_TEST_SUITE_P(Files, RealPartMassDis, ::testing::ValuesIn(Parts()),
                              std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                              return name;
                          });
+
+} // namespace
+
+namespace {
+
+// Mean over [a, b] of the width 2 sqrt(r^2 - s^2) of a circle of radius r
+// (0 outside it).
+double MeanChord(double r, double a, double b)
+{
+    const auto integral = [r](double s) {
+        s = std::clamp(s, -r, r);
+        return s * std::sqrt(r * r - s * s) + r * r * std::asin(s / r);
+    };
+    return (integral(b) - integral(a)) / (b - a);
+}
+
+// A cylinder of plane caps and surfaces of revolution (r 50, 100 long
+// along x) cut across its axis: every section is a rectangle of its length
+// by the chord, whichever way the matrix or the axial areas are derived.
+// The caps are what close those rectangles: without their sections the
+// derivation found no material at all.
+TEST(RealPartAcrossItsAxis, CylinderOfPlaneCapsGivesRectangles)
+{
+    CADFileMessages log;
+    CGeo* imported = nullptr;
+    ASSERT_TRUE(ImportCADFile(kData + "/iges/OCC8842_cylinder_CATIA.igs", 0, imported, log));
+    std::unique_ptr<CGeo> part(imported);
+    ASSERT_TRUE(part);
+    massdis_test::ProfileScope profile;
+    profile.Scheme(1).Symmetry(15);
+    constexpr double kRadius = 50.0, kLength = 100.0;
+    const double largest = 2 * kRadius * kLength;
+    const unsigned n = 128;
+    for (const AxisCode axis : {kAxisPosY, kAxisPosZ}) {
+        SBrickMatrix m;
+        GenBrickMatCPU(nullptr, m, *part, SBrickMatOptions{n, axis, nullptr});
+        const SAxialAreas areas = GenAxialAreasCPU(nullptr, *part, SBrickMatOptions{n, axis, nullptr});
+        ASSERT_EQ(m.mainAxis, axis);
+        ASSERT_EQ(areas.mainAxis, axis);
+        ASSERT_EQ(areas.n, n);
+        int wrong = 0;
+        for (unsigned i = 0; i < n && wrong < 5; ++i) {
+            const double left = m.mainOrigin + i * m.mainWidth, right = left + m.mainWidth;
+            // The box reaches past the part (the caps' boxes are their
+            // planes' squares): no material there. Near the tips the chord
+            // changes too steeply across a cell for the mean to be met.
+            const bool outside = right <= -kRadius || left >= kRadius;
+            if (!outside && std::abs(left + right) / 2 > kRadius - 2.0)
+                continue;
+            const double expected = outside ? 0.0 : kLength * MeanChord(kRadius, left, right);
+            const double fromMatrix = m.SectionArea(i), axial = areas.areas[i];
+            if (std::abs(fromMatrix - expected) > 0.005 * largest || std::abs(axial - expected) > 0.005 * largest) {
+                ++wrong;
+                ADD_FAILURE() << "axis " << int(axis) << " at " << left + m.mainWidth / 2 << ": matrix " << fromMatrix
+                              << ", axial " << axial << " against " << expected;
+            }
+        }
+        EXPECT_NEAR(m.Volume(), std::numbers::pi * kRadius * kRadius * kLength, 1e-3 * largest * kLength)
+            << "axis " << int(axis);
+    }
+}
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
+#include "geometry/surfaces/SectionParams.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,48 @@ TEST(PlaneSurf, FaceLoopsGiveOneBoundaryPerHole)
     EXPECT_TRUE(edge->IsNurbsCurve());
     EXPECT_EQ(p.TrimLoopCurve(-1, 0.01), nullptr);
     EXPECT_EQ(p.TrimLoopCurve(int(p.boundaryCurves.size()), 0.01), nullptr);
+}
+
+// A plane face is cut like any other face: the material of a plane lies
+// between its loops, so a face with a hole gives one piece beside the hole
+// and two across it.
+TEST(PlaneSurf, SectionLinesCrossTheMaterialBetweenTheLoops)
+{
+    FaceLoops loops;
+    loops.AddOuterLoopCurve(Square(0, 10).get());
+    loops.AddInnerLoopCurve(Square(6, 8).get());
+    CPlaneSurf p(kOrigin, CVektor(1, 0, 0), CVektor(0, 1, 0), loops, "F");
+    struct Case {
+        double x;
+        int pieces;
+        double length;
+    };
+    for (const Case c : {Case{2.5, 1, 10.0}, Case{7.0, 2, 8.0}, Case{12.0, 0, 0.0}}) {
+        SectionParams params;
+        params.planeCount = 1;
+        params.rangeStart = -1.0;
+        params.rangeEnd = 11.0;
+        params.firstPlane = c.x;
+        params.cutDirection = CVektor(1, 0, 0);
+        params.upDirection = CVektor(0, 1, 0);
+        p.GenCutLines(params);
+        std::unique_ptr<CVertexMatrix> lines(p.GetCutLines(0));
+        if (c.pieces == 0) {
+            EXPECT_TRUE(!lines || lines->IsEmpty()) << c.x;
+            continue;
+        }
+        ASSERT_NE(lines, nullptr) << c.x;
+        EXPECT_EQ(lines->GetSize(), c.pieces) << c.x;
+        double length = 0.0;
+        for (const CVertexArray& row : *lines)
+            for (int i = 0; i < row.GetSize(); ++i) {
+                EXPECT_NEAR(row[i].x, c.x, 1e-9);
+                EXPECT_NEAR(row[i].z, 0.0, 1e-9);
+                if (i > 0)
+                    length += Distance(row[i - 1], row[i]);
+            }
+        EXPECT_NEAR(length, c.length, 1e-6) << c.x;
+    }
 }
 
 TEST(PlaneSurf, ReversalsAndSwapKeepThePoints)

@@ -275,6 +275,15 @@ TEST_P(ProjectRoad, FromImportToTheExportedFilesWithoutLosingAnEdit)
         return md.GetCurve(md.GetCurves().IndexOfId(derived)).GetType();
     });
     EXPECT_TRUE(derivedType == MCT_AXIAL || derivedType == MCT_AXIAL_MESH) << derivedType;
+    // Every part here is solid: its curve has material (a cylinder whose
+    // plane caps gave no section lines once derived to zero across its axis).
+    const double largestArea = WithPlan(*doc, [derived](CKaliberplan&, CMassenverteilung& md) {
+        double largest = 0.0;
+        for (const CPoint2D& p : md.GetCurve(md.GetCurves().IndexOfId(derived)).GetRawPoints().Points())
+            largest = std::max(largest, p.y);
+        return largest;
+    });
+    EXPECT_GT(largestArea, 1.0) << "mm^2";
     EXPECT_EQ(ViewModeOf(*doc), 6) << "the new curve is shown in the diagram";
     EXPECT_TRUE(doc->IsModified());
 

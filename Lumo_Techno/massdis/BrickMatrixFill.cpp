@@ -1284,6 +1284,10 @@ struct SPlaneColumns {
     const SKeptGraphs* kept = nullptr;
 };
 
+// Cells per stripe of the second pass's adding (the axial areas): a
+// stripe's first-pass readers and sums stay in a thread's cache.
+constexpr unsigned kCellStripe = 64;
+
 // The planes' column readers over their kept graphs (or means) of one
 // layout (0 or 1); planes without a column read none.
 std::vector<SPlaneColumns> Cursors(const std::vector<SPlaneGraphs>& graphs, int layout, const SectionParams& columns)
@@ -1324,13 +1328,72 @@ double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const Sect
     return mainWidth * thirdWidth * sum;
 }
 
+// Which blocks of the second pass's rows are enveloped, and how far each
+// stripe of cells has added them: a stripe adds its blocks in order, one
+// thread at a time; a block's rows go once every stripe has added them.
+class CRowAdding {
+public:
+    CRowAdding(int blocks, int stripes)
+        : m_done(std::size_t(blocks), 0), m_passed(std::size_t(blocks), 0), m_next(std::size_t(stripes), 0),
+          m_busy(std::size_t(stripes), 0), m_blocks(blocks), m_stripes(stripes)
+    {
+    }
+
+    // Under the lock: a stripe free to add the blocks [from, to) that are
+    // enveloped and next in its order, now its own; false for none.
+    bool Take(int& stripe, int& from, int& to)
+    {
+        for (int i = 0; i < m_stripes; ++i) {
+            const int s = (m_scan + i) % m_stripes;
+            int b = m_next[std::size_t(s)];
+            if (m_busy[std::size_t(s)] || b >= m_blocks || !m_done[std::size_t(b)])
+                continue;
+            stripe = s;
+            from = b;
+            while (b < m_blocks && m_done[std::size_t(b)])
+                ++b;
+            to = b;
+            m_busy[std::size_t(s)] = 1;
+            m_scan = (s + 1) % m_stripes;
+            return true;
+        }
+        return false;
+    }
+
+    // Under the lock: the stripe has added blocks [from, to); calls
+    // `release(b)` for each block every stripe has added now.
+    template <class Release>
+    void Give(int stripe, int from, int to, const Release& release)
+    {
+        m_next[std::size_t(stripe)] = to;
+        m_busy[std::size_t(stripe)] = 0;
+        for (int b = from; b < to; ++b)
+            if (++m_passed[std::size_t(b)] == m_stripes)
+                release(b);
+    }
+
+    void Done(int block) { m_done[std::size_t(block)] = 1; }
+
+private:
+    std::vector<char> m_done;
+    std::vector<int> m_passed;
+    std::vector<int> m_next;
+    std::vector<char> m_busy;
+    int m_blocks, m_stripes;
+    int m_scan = 0;
+};
+
 // The second pass of the axial areas: row t of the bricks is plane t's
 // means along the main axis. The planes are enveloped on all threads in
 // blocks as FillFrom takes them; each cell's thicknesses are added in plane
-// order, as SBrickMatrix::SectionArea adds them, by whichever thread
-// finishes the block that is next in order (it also adds the blocks after
-// it that are done), so no thread waits for another and only the blocks
-// not yet added hold their means.
+// order, as SBrickMatrix::SectionArea adds them, in stripes of cells: a
+// thread that finishes a block adds, stripe by stripe, whatever is
+// enveloped and next in a free stripe's order (a cell's sum and its
+// first-pass reader belong to one stripe, so no sum depends on the
+// threads). So no thread waits for another, the adding of n x n cells is
+// spread over the threads (on one it kept a small part's derivation
+// waiting), and only the blocks not yet added by every stripe hold their
+// means.
 SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams& columns, int symmetry, unsigned n,
                              std::vector<SPlaneColumns>& firstPass, std::vector<double>& sums,
                              SEnvelopes& envelopes)
@@ -1343,18 +1406,25 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
     if (envelopes.size() < std::size_t(threads))
         envelopes.resize(std::size_t(threads));
     symmetry = WithBothSidesInX(symmetry);
+    const int stripes = int((n + kCellStripe - 1) / kCellStripe);
     std::vector<SKeptPlanes> rows(static_cast<std::size_t>(blocks));
-    std::vector<char> done(static_cast<std::size_t>(blocks), 0);
+    CRowAdding adding(blocks, stripes);
     std::mutex lock;
-    int nextToAdd = 0;
-    bool adding = false;
-    const auto addBlock = [&](int b) {
-        const int t0 = starts[std::size_t(b)];
-        const SKeptPlanes& block = rows[std::size_t(b)];
-        for (std::size_t k = 0; k < block.size(); ++k)
-            for (unsigned m = 0; m < n; ++m)
-                sums[m] += BrickThickness(NextMean(firstPass[m], t0 + int(k)), block[k].At(m, n));
+    const auto addStripe = [&](int stripe, int from, int to) {
+        const unsigned m1 = std::min(n, unsigned(stripe + 1) * kCellStripe);
+        for (unsigned m = unsigned(stripe) * kCellStripe; m < m1; ++m) {
+            double sum = sums[m];
+            SPlaneColumns& reader = firstPass[m];
+            for (int b = from; b < to; ++b) {
+                const int t0 = starts[std::size_t(b)];
+                const SKeptPlanes& rowsOf = rows[std::size_t(b)];
+                for (std::size_t k = 0; k < rowsOf.size(); ++k)
+                    sum += BrickThickness(NextMean(reader, t0 + int(k)), rowsOf[k].At(m, n));
+            }
+            sums[m] = sum;
+        }
     };
+    const auto release = [&rows](int b) { SKeptPlanes().swap(rows[std::size_t(b)]); };
     FirstLoopException failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
@@ -1368,19 +1438,14 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
                              spent[thread]);
             std::unique_lock<std::mutex> guard(lock);
             rows[std::size_t(b)] = std::move(block);
-            done[std::size_t(b)] = 1;
-            if (adding)
-                return; // the thread adding now takes it up
-            adding = true;
-            while (nextToAdd < blocks && done[std::size_t(nextToAdd)]) {
-                const int next = nextToAdd;
+            adding.Done(b);
+            int stripe = 0, from = 0, to = 0;
+            while (adding.Take(stripe, from, to)) {
                 guard.unlock();
-                addBlock(next);
-                SKeptPlanes().swap(rows[std::size_t(next)]);
+                addStripe(stripe, from, to);
                 guard.lock();
-                ++nextToAdd;
+                adding.Give(stripe, from, to, release);
             }
-            adding = false;
         });
     failure.Rethrow();
     SFillTimes total;

@@ -665,14 +665,25 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     };
     prepare(haveLower, lower);
     prepare(haveUpper, upper);
+    const int first = MeansOfGraphs(lower.pts, upper.pts, x0, x1, columns, out);
     if (keep) {
+        // Whichever takes less memory is kept; the other is never copied
+        // (the graphs of a long-facet mesh's section are many times its
+        // means, and copying them into fresh memory cost more than the
+        // means themselves).
         keep->any = true;
-        keep->lower.assign(lower.pts.begin(), lower.pts.end());
-        keep->upper.assign(upper.pts.begin(), upper.pts.end());
         keep->x0 = x0;
         keep->x1 = x1;
+        if (lower.pts.size() + upper.pts.size() <= out.size()) {
+            keep->lower.assign(lower.pts.begin(), lower.pts.end());
+            keep->upper.assign(upper.pts.begin(), upper.pts.end());
+        } else {
+            keep->asMeans = true;
+            keep->first = first;
+            keep->means = out;
+        }
     }
-    return MeansOfGraphs(lower.pts, upper.pts, x0, x1, columns, out);
+    return first;
 }
 
 // The column means of prepared graphs over [x0, x1], one column after the
@@ -1206,19 +1217,6 @@ inline double BrickThickness(const std::pair<double, double>* first, const std::
 
 // The column means of planes from..to - 1 into planes[p - slotBase], on
 // all threads in blocks as FillFrom takes them.
-// Keeps a section's column means in place of its graphs where they take
-// less memory.
-void KeepTheSmaller(SKeptGraphs& kept, int first, const std::vector<std::pair<double, double>>& means)
-{
-    if (!kept.any || kept.lower.size() + kept.upper.size() <= means.size())
-        return;
-    kept.asMeans = true;
-    kept.first = first;
-    kept.means = means;
-    std::vector<SGraphPoint>().swap(kept.lower);
-    std::vector<SGraphPoint>().swap(kept.upper);
-}
-
 // With `graphs`, the planes' means are not kept (only their firsts and
 // thicknesses): their graphs are, in graphs[p].
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
@@ -1253,8 +1251,6 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
                 SPlaneMeans& scratch = scratches[thread];
                 MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
                              &(*graphs)[std::size_t(p)].data);
-                KeepTheSmaller((*graphs)[std::size_t(p)].data[0], scratch.first, scratch.means);
-                KeepTheSmaller((*graphs)[std::size_t(p)].data[1], scratch.first2, scratch.means2);
                 slot.first = scratch.first;
                 slot.first2 = scratch.first2;
                 slot.thickness1 = scratch.thickness1;

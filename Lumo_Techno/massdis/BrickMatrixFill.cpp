@@ -682,14 +682,25 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     };
     prepare(haveLower, lower);
     prepare(haveUpper, upper);
+    const int first = MeansOfGraphs(lower.pts, upper.pts, x0, x1, columns, out);
     if (keep) {
+        // Whichever takes less memory is kept; the other is never copied
+        // (the graphs of a long-facet mesh's section are many times its
+        // means, and copying them into fresh memory cost more than the
+        // means themselves).
         keep->any = true;
-        keep->lower.assign(lower.pts.begin(), lower.pts.end());
-        keep->upper.assign(upper.pts.begin(), upper.pts.end());
         keep->x0 = x0;
         keep->x1 = x1;
+        if (lower.pts.size() + upper.pts.size() <= out.size()) {
+            keep->lower.assign(lower.pts.begin(), lower.pts.end());
+            keep->upper.assign(upper.pts.begin(), upper.pts.end());
+        } else {
+            keep->asMeans = true;
+            keep->first = first;
+            keep->means = out;
+        }
     }
-    return MeansOfGraphs(lower.pts, upper.pts, x0, x1, columns, out);
+    return first;
 }
 
 // The column means of prepared graphs over [x0, x1], one column after the
@@ -1223,19 +1234,6 @@ inline double BrickThickness(const std::pair<double, double>* first, const std::
 
 // The column means of planes from..to - 1 into planes[p - slotBase], on
 // all threads in blocks as FillFrom takes them.
-// Keeps a section's column means in place of its graphs where they take
-// less memory.
-void KeepTheSmaller(SKeptGraphs& kept, int first, const std::vector<std::pair<double, double>>& means)
-{
-    if (!kept.any || kept.lower.size() + kept.upper.size() <= means.size())
-        return;
-    kept.asMeans = true;
-    kept.first = first;
-    kept.means = means;
-    std::vector<SGraphPoint>().swap(kept.lower);
-    std::vector<SGraphPoint>().swap(kept.upper);
-}
-
 // With `graphs`, the planes' means are not kept (only their firsts and
 // thicknesses): their graphs are, in graphs[p].
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
@@ -1270,8 +1268,6 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
                 SPlaneMeans& scratch = scratches[thread];
                 MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
                              &(*graphs)[std::size_t(p)].data);
-                KeepTheSmaller((*graphs)[std::size_t(p)].data[0], scratch.first, scratch.means);
-                KeepTheSmaller((*graphs)[std::size_t(p)].data[1], scratch.first2, scratch.means2);
                 slot.first = scratch.first;
                 slot.first2 = scratch.first2;
                 slot.thickness1 = scratch.thickness1;
@@ -1300,6 +1296,10 @@ struct SPlaneColumns {
     std::optional<CColumnMeansCursor> cursor;
     const SKeptGraphs* kept = nullptr;
 };
+
+// Cells per stripe of the second pass's adding (the axial areas): a
+// stripe's first-pass readers and sums stay in a thread's cache.
+constexpr unsigned kCellStripe = 64;
 
 // The planes' column readers over their kept graphs (or means) of one
 // layout (0 or 1); planes without a column read none.
@@ -1341,13 +1341,72 @@ double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const Sect
     return mainWidth * thirdWidth * sum;
 }
 
+// Which blocks of the second pass's rows are enveloped, and how far each
+// stripe of cells has added them: a stripe adds its blocks in order, one
+// thread at a time; a block's rows go once every stripe has added them.
+class CRowAdding {
+public:
+    CRowAdding(int blocks, int stripes)
+        : m_done(std::size_t(blocks), 0), m_passed(std::size_t(blocks), 0), m_next(std::size_t(stripes), 0),
+          m_busy(std::size_t(stripes), 0), m_blocks(blocks), m_stripes(stripes)
+    {
+    }
+
+    // Under the lock: a stripe free to add the blocks [from, to) that are
+    // enveloped and next in its order, now its own; false for none.
+    bool Take(int& stripe, int& from, int& to)
+    {
+        for (int i = 0; i < m_stripes; ++i) {
+            const int s = (m_scan + i) % m_stripes;
+            int b = m_next[std::size_t(s)];
+            if (m_busy[std::size_t(s)] || b >= m_blocks || !m_done[std::size_t(b)])
+                continue;
+            stripe = s;
+            from = b;
+            while (b < m_blocks && m_done[std::size_t(b)])
+                ++b;
+            to = b;
+            m_busy[std::size_t(s)] = 1;
+            m_scan = (s + 1) % m_stripes;
+            return true;
+        }
+        return false;
+    }
+
+    // Under the lock: the stripe has added blocks [from, to); calls
+    // `release(b)` for each block every stripe has added now.
+    template <class Release>
+    void Give(int stripe, int from, int to, const Release& release)
+    {
+        m_next[std::size_t(stripe)] = to;
+        m_busy[std::size_t(stripe)] = 0;
+        for (int b = from; b < to; ++b)
+            if (++m_passed[std::size_t(b)] == m_stripes)
+                release(b);
+    }
+
+    void Done(int block) { m_done[std::size_t(block)] = 1; }
+
+private:
+    std::vector<char> m_done;
+    std::vector<int> m_passed;
+    std::vector<int> m_next;
+    std::vector<char> m_busy;
+    int m_blocks, m_stripes;
+    int m_scan = 0;
+};
+
 // The second pass of the axial areas: row t of the bricks is plane t's
 // means along the main axis. The planes are enveloped on all threads in
 // blocks as FillFrom takes them; each cell's thicknesses are added in plane
-// order, as SBrickMatrix::SectionArea adds them, by whichever thread
-// finishes the block that is next in order (it also adds the blocks after
-// it that are done), so no thread waits for another and only the blocks
-// not yet added hold their means.
+// order, as SBrickMatrix::SectionArea adds them, in stripes of cells: a
+// thread that finishes a block adds, stripe by stripe, whatever is
+// enveloped and next in a free stripe's order (a cell's sum and its
+// first-pass reader belong to one stripe, so no sum depends on the
+// threads). So no thread waits for another, the adding of n x n cells is
+// spread over the threads (on one it kept a small part's derivation
+// waiting), and only the blocks not yet added by every stripe hold their
+// means.
 SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams& columns, int symmetry, unsigned n,
                              std::vector<SPlaneColumns>& firstPass, std::vector<double>& sums,
                              SEnvelopes& envelopes)
@@ -1360,18 +1419,25 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
     if (envelopes.size() < std::size_t(threads))
         envelopes.resize(std::size_t(threads));
     symmetry = WithBothSidesInX(symmetry);
+    const int stripes = int((n + kCellStripe - 1) / kCellStripe);
     std::vector<SKeptPlanes> rows(static_cast<std::size_t>(blocks));
-    std::vector<char> done(static_cast<std::size_t>(blocks), 0);
+    CRowAdding adding(blocks, stripes);
     std::mutex lock;
-    int nextToAdd = 0;
-    bool adding = false;
-    const auto addBlock = [&](int b) {
-        const int t0 = starts[std::size_t(b)];
-        const SKeptPlanes& block = rows[std::size_t(b)];
-        for (std::size_t k = 0; k < block.size(); ++k)
-            for (unsigned m = 0; m < n; ++m)
-                sums[m] += BrickThickness(NextMean(firstPass[m], t0 + int(k)), block[k].At(m, n));
+    const auto addStripe = [&](int stripe, int from, int to) {
+        const unsigned m1 = std::min(n, unsigned(stripe + 1) * kCellStripe);
+        for (unsigned m = unsigned(stripe) * kCellStripe; m < m1; ++m) {
+            double sum = sums[m];
+            SPlaneColumns& reader = firstPass[m];
+            for (int b = from; b < to; ++b) {
+                const int t0 = starts[std::size_t(b)];
+                const SKeptPlanes& rowsOf = rows[std::size_t(b)];
+                for (std::size_t k = 0; k < rowsOf.size(); ++k)
+                    sum += BrickThickness(NextMean(reader, t0 + int(k)), rowsOf[k].At(m, n));
+            }
+            sums[m] = sum;
+        }
     };
+    const auto release = [&rows](int b) { SKeptPlanes().swap(rows[std::size_t(b)]); };
     FirstLoopException failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
@@ -1385,19 +1451,14 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
                              spent[thread]);
             std::unique_lock<std::mutex> guard(lock);
             rows[std::size_t(b)] = std::move(block);
-            done[std::size_t(b)] = 1;
-            if (adding)
-                return; // the thread adding now takes it up
-            adding = true;
-            while (nextToAdd < blocks && done[std::size_t(nextToAdd)]) {
-                const int next = nextToAdd;
+            adding.Done(b);
+            int stripe = 0, from = 0, to = 0;
+            while (adding.Take(stripe, from, to)) {
                 guard.unlock();
-                addBlock(next);
-                SKeptPlanes().swap(rows[std::size_t(next)]);
+                addStripe(stripe, from, to);
                 guard.lock();
-                ++nextToAdd;
+                adding.Give(stripe, from, to, release);
             }
-            adding = false;
         });
     failure.Rethrow();
     SFillTimes total;

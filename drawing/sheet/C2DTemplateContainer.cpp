@@ -154,6 +154,7 @@ C2DWidget* C2DTemplateContainer::AddChild(std::unique_ptr<C2DWidget> widget, int
     if (m_drawingScale != 1.0 && !IsSheetPart(tag))
         if (auto* t = dynamic_cast<C2DTemplate*>(added)) {
             t->GetTemplate().Scale(m_drawingScale, false);
+            FitDimensions(*t);
             t->Update();
         }
     // A widget on no page would be owned but never laid out or drawn.
@@ -252,9 +253,20 @@ void C2DTemplateContainer::ScaleDrawings(double factor)
             continue;
         if (auto* t = dynamic_cast<C2DTemplate*>(child.widget.get())) {
             t->GetTemplate().Scale(factor, false);
+            FitDimensions(*t);
             t->Update();
         }
     }
+}
+
+void C2DTemplateContainer::FitDimensions(C2DTemplate& widget) const
+{
+    // The texts keep their printed height while the drawing shrinks: a
+    // side view drawn smaller is dimensioned anew, with fewer stations
+    // where they would crowd. The widget's template is in paper millimetres.
+    CSchablone& drawing = widget.GetTemplate();
+    if (drawing.kind == TEMPLATE_PRODUCT_SIDE_VIEW)
+        drawing.FitSideViewDimensions(m_layout, 1.0);
 }
 
 bool C2DTemplateContainer::PlaceAllPages(bool continuePages)

@@ -11,6 +11,7 @@
 #include "Lumo_Basic/profiles/SExportProfiles.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
+#include "drawing/dimension/CBemGde.h"
 #include "drawing/sheet/C2DTemplate.h"
 #include "drawing/sheet/ITemplateRenderer2D.h"
 #include "render/CTemplateRenderer2D.h"
@@ -125,6 +126,31 @@ protected:
         }
     }
 
+    // No two dimension texts of a side view lie on one another as the sheet prints them.
+    void ExpectSideViewTextsApart(CKestrovaDoc& doc)
+    {
+        for (const auto& child : doc.GetTemplateSheet().Children()) {
+            if (child.tag != TEMPLATE_PRODUCT_SIDE_VIEW)
+                continue;
+            const CSchablone& view = static_cast<const C2DTemplate&>(*child.widget).GetTemplate();
+            std::vector<std::pair<BoundingBox2D, size_t>> texts;
+            for (size_t i = 0; i < view.annotations.size(); ++i)
+                for (const auto& item : view.annotations[i]->items) {
+                    if (item->style.itemType != BEM_ITEM_TEXT)
+                        continue;
+                    BoundingBox2D box = item->GetRotatedTextBox(1.0);
+                    box.xmin += item->p1.x;
+                    box.xmax += item->p1.x;
+                    box.ymin += item->p1.y;
+                    box.ymax += item->p1.y;
+                    for (const auto& [other, j] : texts)
+                        EXPECT_FALSE(j != i && OverlapsOpen(box, other)) << view.name << ": " << i << " on " << j;
+                    texts.emplace_back(box, i);
+                }
+            EXPECT_GT(texts.size(), 3u) << view.name;
+        }
+    }
+
     CKestrovaDoc* PlannedProject(int passes)
     {
         CKestrovaDoc* doc = NewProject();
@@ -200,6 +226,7 @@ TEST_F(SheetAndExport, ARealPartsPlanTakesAsManyPagesAsItNeedsWithEveryDrawingAp
         doc->SetTemplateLayout(layout);
         ASSERT_GE(doc->LayOutTemplateSheet(), c.leastPages);
         ExpectEveryDrawingApart(*doc);
+        ExpectSideViewTextsApart(*doc);
     }
     int sections = 0;
     for (const auto& child : doc->GetTemplateSheet().Children()) {

@@ -227,8 +227,8 @@ void C2DTemplateContainer::UpdateLayout(CGraphics2D& graphics)
 
 double C2DTemplateContainer::Enlarge()
 {
-    // The tool-segment arrangement places its cross-sections whether they fit
-    // or not, and a layout above 8 places nothing: neither tells a fit.
+    // The tool-segment layouts keep their drawings at the layout's scales
+    // (they never were enlarged), and a layout above 8 places nothing.
     if (m_layout.layout < LAYOUT_FINISHED_PART_WARM || m_layout.layout > LAYOUT_CALIBRATION_PLAN_COLD)
         return 1.0;
     double scale = 1.0;
@@ -311,10 +311,9 @@ void C2DTemplateContainer::RebuildPages()
 
 bool C2DTemplateContainer::ContinuePages(const SPlanCounts& counts)
 {
-    // The tool-segment arrangement places what does not fit anyway, and a
-    // layout above 8 places nothing: their pages are never continued.
+    // A layout above 8 places nothing: its pages are never continued.
     const bool plan = SheetArrangement::IsCalibrationPlan(m_layout);
-    if (!plan && (m_layout.layout < LAYOUT_FINISHED_PART_WARM || m_layout.layout > LAYOUT_ROLLER_PRODUCTS_COLD))
+    if (m_layout.layout > LAYOUT_CALIBRATION_PLAN_COLD)
         return true;
 
     std::vector<PageList> pages;

@@ -209,14 +209,15 @@ TEST_F(SheetAndExport, ARealPartsPlanTakesAsManyPagesAsItNeedsWithEveryDrawingAp
     CKestrovaDoc* doc = RealPartsPlan(std::string(KESTROVA_TESTDATA) + "/step/trj6_k1-al-214.stp");
     ASSERT_NE(doc, nullptr);
     InstallTemplateRenderer2D();
-    // The document's own layout (the whole plan on A1); then on A3, where
-    // the finished part's cross-sections run on over further pages, the
-    // whole plan and one product per page.
+    // On A3 the three tool-segment layouts (a page per pass, its grooves
+    // continued); the document's own layout (the whole plan on A1); then on
+    // A3, where the finished part's cross-sections run on over further
+    // pages, the whole plan and one product per page.
     const struct {
         uint32_t arrangement;
         bool a3;
         uint32_t leastPages;
-    } cases[] = {{8, false, 1}, {8, true, 3}, {5, true, 3}};
+    } cases[] = {{0, true, 2}, {1, true, 2}, {2, true, 2}, {8, false, 1}, {8, true, 3}, {5, true, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.arrangement) + (c.a3 ? " A3" : " A1"));
         TemplateLayout layout = doc->GetTemplateSheet().GetLayout();

@@ -154,6 +154,7 @@ C2DWidget* C2DTemplateContainer::AddChild(std::unique_ptr<C2DWidget> widget, int
     if (m_drawingScale != 1.0 && !IsSheetPart(tag))
         if (auto* t = dynamic_cast<C2DTemplate*>(added)) {
             t->GetTemplate().Scale(m_drawingScale, false);
+            FitDimensions(*t);
             t->Update();
         }
     // A widget on no page would be owned but never laid out or drawn.
@@ -226,8 +227,8 @@ void C2DTemplateContainer::UpdateLayout(CGraphics2D& graphics)
 
 double C2DTemplateContainer::Enlarge()
 {
-    // The tool-segment arrangement places its cross-sections whether they fit
-    // or not, and a layout above 8 places nothing: neither tells a fit.
+    // The tool-segment layouts keep their drawings at the layout's scales
+    // (they never were enlarged), and a layout above 8 places nothing.
     if (m_layout.layout < LAYOUT_FINISHED_PART_WARM || m_layout.layout > LAYOUT_CALIBRATION_PLAN_COLD)
         return 1.0;
     double scale = 1.0;
@@ -252,9 +253,20 @@ void C2DTemplateContainer::ScaleDrawings(double factor)
             continue;
         if (auto* t = dynamic_cast<C2DTemplate*>(child.widget.get())) {
             t->GetTemplate().Scale(factor, false);
+            FitDimensions(*t);
             t->Update();
         }
     }
+}
+
+void C2DTemplateContainer::FitDimensions(C2DTemplate& widget) const
+{
+    // The texts keep their printed height while the drawing shrinks: a
+    // side view drawn smaller is dimensioned anew, with fewer stations
+    // where they would crowd. The widget's template is in paper millimetres.
+    CSchablone& drawing = widget.GetTemplate();
+    if (drawing.kind == TEMPLATE_PRODUCT_SIDE_VIEW)
+        drawing.FitSideViewDimensions(m_layout, 1.0);
 }
 
 bool C2DTemplateContainer::PlaceAllPages(bool continuePages)
@@ -299,10 +311,9 @@ void C2DTemplateContainer::RebuildPages()
 
 bool C2DTemplateContainer::ContinuePages(const SPlanCounts& counts)
 {
-    // The tool-segment arrangement places what does not fit anyway, and a
-    // layout above 8 places nothing: their pages are never continued.
+    // A layout above 8 places nothing: its pages are never continued.
     const bool plan = SheetArrangement::IsCalibrationPlan(m_layout);
-    if (!plan && (m_layout.layout < LAYOUT_FINISHED_PART_WARM || m_layout.layout > LAYOUT_ROLLER_PRODUCTS_COLD))
+    if (m_layout.layout > LAYOUT_CALIBRATION_PLAN_COLD)
         return true;
 
     std::vector<PageList> pages;

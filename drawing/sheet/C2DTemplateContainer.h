@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+class C2DTemplate;
 class CCPOwner;
 struct SPlanCounts;
 
@@ -100,6 +101,8 @@ class C2DTemplateContainer : public C2DContainer {
     static void StoreTemplateOrigins(const PageList& page);
     // Shrinks every drawing by the factor as a new drawing scale and measures it again.
     void ScaleDrawings(double factor);
+    // Dimensions a drawing anew for the scale it is drawn at now.
+    void FitDimensions(C2DTemplate& widget) const;
     // Sheets that fit at the drawings' own size: the largest enlargement of
     // 2, 5 or 10 at which they still fit their pages, the pages placed at it.
     double Enlarge();

@@ -14,7 +14,8 @@ CSchablone::CSchablone() = default;
 
 CSchablone::CSchablone(const CSchablone& other)
     : CObject(), IPassTemplate(), kind(other.kind), cold(other.cold), name(other.name), product(other.product),
-      position(other.position)
+      position(other.position), sideViewStations(other.sideViewStations), sideViewSymmetric(other.sideViewSymmetric),
+      sideViewLine(other.sideViewLine), valuePerUnit(other.valuePerUnit)
 {
     if (other.geometry)
         geometry = std::make_unique<CGroupArray>(*other.geometry);
@@ -116,6 +117,14 @@ void CSchablone::Scale(double factor, bool scaleValues)
         return;
     if (geometry)
         geometry->Scale(CVertex(factor, factor, factor));
+    for (SSideViewStation& s : sideViewStations) {
+        s.x *= factor;
+        s.l *= factor;
+        s.u *= factor;
+    }
+    sideViewLine *= factor;
+    if (!scaleValues)
+        valuePerUnit /= factor;
     for (const auto& annotation : annotations) {
         if (!annotation)
             continue;

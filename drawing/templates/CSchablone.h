@@ -86,6 +86,10 @@ public:
     // The same annotations for a drawing of a sketched outline, taken from
     // the polygon's corners.
     void AddContourDimensions(CRoundedPolygon& contour, const TemplateLayout& layout);
+    // Dimensions a side view anew for drawing at the scale (its texts as
+    // tall as they print): a view drawn smaller shows fewer stations. Does
+    // nothing to a template whose dimensions AddProductDimensions did not make.
+    void FitSideViewDimensions(const TemplateLayout& layout, double scale);
 
     // Replaces the annotations of a front view: the widths of the segment,
     // its tongue and side groove, the chamfers and corner radii, and the
@@ -131,6 +135,20 @@ public:
     CVertex origin;
     std::unique_ptr<CGroupArray> geometry;
     std::vector<std::unique_ptr<CBem>> annotations;
+
+    // A side view's stations as its dimensions saw them, in the template's
+    // units (they scale with it), and the value a dimension shows per unit:
+    // what FitSideViewDimensions starts from.
+    struct SSideViewStation {
+        double x = 0.0;
+        double l = 0.0; // lower half-height
+        double u = 0.0; // upper half-height
+        bool circle = false;
+    };
+    std::vector<SSideViewStation> sideViewStations;
+    bool sideViewSymmetric = true;
+    double sideViewLine = 0.0; // y of the length dimensions' line
+    double valuePerUnit = 1.0;
 
 private:
     void BuildRollPosition(CWalzposition& source, int variant, const TemplateLayout& layout);

@@ -3,6 +3,16 @@
 // drawing, the section heights at the stations (one for two equal
 // neighbours, as a diameter where the section is round) and the radii of
 // the profile's arcs.
+//
+// A product of many short passes (a long forging has two hundred stations
+// and more) would carry a dimension at every station, their texts a block
+// of ink. When the stations stand on average closer than two text heights
+// the view dimensions fewer of them: the first and the last always, then
+// those where the section changes most, each at least a gap from the ones
+// kept, the gap growing until no two texts overlap at the drawing's scale.
+// The caption hangs below the station texts when it would lie on them, and
+// any text that still collides (a few close stations, the radii of close
+// fillets) is left out.
 
 #include "drawing/templates/CSchablone.h"
 
@@ -10,6 +20,7 @@
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "drawing/dimension/CBemGde.h"
 #include "drawing/dimension/CBemHorz.h"
 #include "drawing/dimension/CBemRadius.h"
 #include "drawing/dimension/CBemRising.h"
@@ -26,7 +37,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <numeric>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -50,7 +64,46 @@ struct SStation {
     // sketcher finds a dimension's corner again after every rebuild (all 0
     // for a rolled product's station).
     const QPoint* corner = nullptr;
+    std::size_t source = 0; // index among all stations
 };
+
+// Growth of the least distance between dimensioned stations per try.
+constexpr double kGapGrowth = 1.25;
+
+// The page boxes of the annotation's texts, as tall as they print at the scale.
+std::vector<BoundingBox2D> TextBoxesOf(const CBem& d, double scale)
+{
+    std::vector<BoundingBox2D> boxes;
+    for (const auto& item : d.items) {
+        if (!item || item->style.itemType != BEM_ITEM_TEXT)
+            continue;
+        BoundingBox2D box = item->GetRotatedTextBox(scale);
+        if (box.IsEmpty())
+            continue;
+        box.xmin += item->p1.x;
+        box.xmax += item->p1.x;
+        box.ymin += item->p1.y;
+        box.ymax += item->p1.y;
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+bool Overlap(const BoundingBox2D& a, const BoundingBox2D& b)
+{
+    constexpr double kTouch = 1e-6;
+    return a.xmin < b.xmax - kTouch && b.xmin < a.xmax - kTouch && a.ymin < b.ymax - kTouch &&
+           b.ymin < a.ymax - kTouch;
+}
+
+bool OverlapsAny(const std::vector<BoundingBox2D>& boxes, const std::vector<BoundingBox2D>& kept)
+{
+    for (const BoundingBox2D& b : boxes)
+        for (const BoundingBox2D& k : kept)
+            if (Overlap(b, k))
+                return true;
+    return false;
+}
 
 // Marks a dimension of a sketched outline with its own id (one of the
 // corner's, stable across rebuilds) and its corner's id.
@@ -82,22 +135,177 @@ public:
     double xmin = 0.0;
     std::vector<SStation> stations;
 
+    // The drawing scale the texts are measured at (their printed height stays).
+    double scale = 1.0;
+    // The value a dimension shows per unit of the drawing.
+    double valuePerUnit = 1.0;
+
     // The arcs to annotate, each with the sketched corner it rounds (null
     // for a rolled product's profile).
     void Run(const std::vector<std::pair<const CCircle*, const QPoint*>>& arcs)
     {
+        m_all = std::move(stations);
+        for (std::size_t i = 0; i < m_all.size(); ++i)
+            m_all[i].source = i;
+        const SBemStyle plain = S;
+        const double textHeight = H / scale;
+        // Stations that stand on average closer than two text heights are
+        // too many for one dimension each; a few close ones among wider
+        // passes keep their own (the texts that still collide are left out).
+        const bool crowded = m_all.size() > 2 && std::fabs(m_all.back().x - m_all.front().x) <
+                                                     2.0 * textHeight * static_cast<double>(m_all.size() - 1);
+        for (double gap = crowded ? textHeight : 0.0;; gap *= kGapGrowth) {
+            S = plain;
+            m_t.annotations.clear();
+            stations = Thinned(gap);
+            AddStationDimensions();
+            if (gap == 0.0 || stations.size() <= 2 || !StationTextsOverlap())
+                break;
+        }
+        // The caption goes first, in the plain style: the annotations keep their order.
+        const SBemStyle afterStations = S;
+        S = plain;
         AddCaption();
-        AddPassLengths();
-        AddRunningDistances();
-        std::vector<bool> marked(stations.size(), false);
-        AddEqualNeighbours(marked);
-        AddRemainingHeights(marked);
+        S = afterStations;
+        std::rotate(m_t.annotations.begin(), std::prev(m_t.annotations.end()), m_t.annotations.end());
+        LowerCaptionBelowStationTexts();
+        LeaveOutCollidingTexts();
         for (const auto& [arc, corner] : arcs)
             if (arc)
                 AddArcRadius(*arc, corner);
     }
 
 private:
+    void AddStationDimensions()
+    {
+        AddPassLengths();
+        AddRunningDistances();
+        std::vector<bool> marked(stations.size(), false);
+        AddEqualNeighbours(marked);
+        AddRemainingHeights(marked);
+    }
+
+    // How much the section changes at the station: the larger step in
+    // half-heights to either neighbour.
+    double SectionChange(std::size_t i) const
+    {
+        double change = 0.0;
+        for (std::size_t j : {i - 1, i + 1})
+            if (j < m_all.size())
+                change = std::max(change, std::fabs(m_all[i].l - m_all[j].l) + std::fabs(m_all[i].u - m_all[j].u));
+        return change;
+    }
+
+    // The stations to dimension: all of them for no gap; else the first and
+    // the last, then by falling section change (in their order where it is
+    // equal) every station at least the gap from those already taken.
+    std::vector<SStation> Thinned(double gap) const
+    {
+        if (gap <= 0.0 || m_all.size() <= 2)
+            return m_all;
+        std::vector<std::size_t> order(m_all.size() - 2);
+        std::iota(order.begin(), order.end(), std::size_t{1});
+        std::vector<double> change(m_all.size(), 0.0);
+        for (std::size_t i : order)
+            change[i] = SectionChange(i);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return change[a] > change[b]; });
+        std::set<double> taken{m_all.front().x, m_all.back().x};
+        std::vector<bool> keep(m_all.size(), false);
+        keep.front() = keep.back() = true;
+        for (std::size_t i : order) {
+            const double x = m_all[i].x;
+            const auto above = taken.lower_bound(x);
+            if (above != taken.end() && *above - x < gap)
+                continue;
+            if (above != taken.begin() && x - *std::prev(above) < gap)
+                continue;
+            taken.insert(x);
+            keep[i] = true;
+        }
+        std::vector<SStation> kept;
+        for (std::size_t i = 0; i < m_all.size(); ++i)
+            if (keep[i])
+                kept.push_back(m_all[i]);
+        return kept;
+    }
+
+    bool StationTextsOverlap() const
+    {
+        std::vector<std::pair<BoundingBox2D, std::size_t>> boxes;
+        for (std::size_t i = 0; i < m_t.annotations.size(); ++i)
+            for (const BoundingBox2D& b : TextBoxesOf(*m_t.annotations[i], scale))
+                boxes.emplace_back(b, i);
+        std::sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) { return a.first.xmin < b.first.xmin; });
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size() && boxes[j].first.xmin < boxes[i].first.xmax; ++j)
+                if (boxes[i].second != boxes[j].second && Overlap(boxes[i].first, boxes[j].first))
+                    return true;
+        return false;
+    }
+
+    // The caption starts where the running distances of the first stations
+    // stand: when it would lie on their texts it hangs below all of them.
+    void LowerCaptionBelowStationTexts()
+    {
+        CBem& caption = *m_t.annotations.front();
+        const std::vector<BoundingBox2D> own = TextBoxesOf(caption, scale);
+        std::vector<BoundingBox2D> others;
+        double lowest = y0;
+        for (std::size_t i = 1; i < m_t.annotations.size(); ++i)
+            for (const BoundingBox2D& b : TextBoxesOf(*m_t.annotations[i], scale)) {
+                others.push_back(b);
+                lowest = std::min(lowest, b.ymin);
+            }
+        if (!OverlapsAny(own, others) || caption.style.textHeight <= 0.0)
+            return;
+        const double top = lowest - 0.5 * H / scale;
+        caption.style.textOffset = (top - y0) / caption.style.textHeight;
+        caption.RebuildGeometry();
+    }
+
+    // Drops every annotation whose text lies on the text of one before it.
+    void LeaveOutCollidingTexts()
+    {
+        auto& list = m_t.annotations;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const std::unique_ptr<CBem>& d) { return !d || !Keep(*d); }),
+                   list.end());
+    }
+
+    // Whether the annotation's texts are clear of those kept so far; if so they are kept too.
+    bool Keep(const CBem& d)
+    {
+        const std::vector<BoundingBox2D> boxes = TextBoxesOf(d, scale);
+        if (OverlapsAny(boxes, m_keptTexts))
+            return false;
+        m_keptTexts.insert(m_keptTexts.end(), boxes.begin(), boxes.end());
+        return true;
+    }
+
+    // Whether the stations a and b of the thinned list and all those between them have equal half-heights.
+    bool EqualThrough(const SStation& a, const SStation& b) const
+    {
+        for (std::size_t k = a.source + 1; k <= b.source && k < m_all.size(); ++k) {
+            const SStation& p = m_all[k - 1];
+            const SStation& q = m_all[k];
+            if (std::fabs(p.l - q.l) >= 0.01 || (!outline && std::fabs(p.u - q.u) >= 0.01))
+                return false;
+        }
+        return true;
+    }
+
+    // A dimension that measured its value from the drawing shows it at the value per unit.
+    void ShowValuePerUnit(CBem& d) const
+    {
+        if (valuePerUnit == 1.0)
+            return;
+        d.value *= valuePerUnit;
+        d.RebuildGeometry();
+    }
+
+    std::vector<SStation> m_all;
+    std::vector<BoundingBox2D> m_keptTexts;
+
     void AddVertical(const SStation& owner, double x, double yLow, double yHigh, double yLine, double textOffset,
                      std::uint32_t flags)
     {
@@ -108,7 +316,7 @@ private:
         d->p1 = CVertex(x, yLow, 0.0);
         d->p2 = CVertex(x, yHigh, 0.0);
         d->p3 = CVertex(x, yLine, 0.0);
-        d->value = std::fabs(yHigh - yLow);
+        d->value = valuePerUnit * std::fabs(yHigh - yLow);
         d->RebuildGeometry();
         Add(d);
     }
@@ -136,6 +344,7 @@ private:
                                    CVertex(b.x, -b.l, 0.0), CVertex(0.0, y0, 0.0));
             if (b.corner)
                 TagWithCorner(*d, b.corner, b.corner->attachIds[1]);
+            ShowValuePerUnit(*d);
             Add(d);
         }
     }
@@ -165,7 +374,7 @@ private:
             d->p2 = CVertex(b.x, -b.l, 0.0);
             d->p3 = CVertex(0.0, y0, 0.0);
             d->centre = CVertex(0.0, 0.0, 0.0);
-            d->value = std::fabs(b.x - stations[0].x);
+            d->value = valuePerUnit * std::fabs(b.x - stations[0].x);
             d->RebuildGeometry();
             Add(d);
             // Every annotation from the first running distance on sits on its baseline.
@@ -178,7 +387,7 @@ private:
         for (size_t i = 1; i < stations.size(); ++i) {
             const SStation& a = stations[i - 1];
             const SStation& b = stations[i];
-            if (std::fabs(a.l - b.l) >= 0.01 || (!outline && std::fabs(a.u - b.u) >= 0.01))
+            if (!EqualThrough(a, b))
                 continue;
             std::uint32_t flags = BEM_NO_WITNESS1 | BEM_NO_WITNESS2;
             if (outline || (symmetric && a.circle))
@@ -219,10 +428,12 @@ private:
         const double length = toCentre.Length();
         const CVektor u = length < 1e-20 ? toCentre : CVektor((1.0 / length) * toCentre);
         const CVertex Q = P + std::min(std::fabs(arc.radius), kMaxLeader) * u;
-        auto* d = new CBemRadius(S.WithOffsetAndFlags(0.0, flags), P, Q, C);
+        auto d = std::make_unique<CBemRadius>(S.WithOffsetAndFlags(0.0, flags), P, Q, C);
         if (corner)
             TagWithCorner(*d, corner, corner->attachIds[0]);
-        Add(d);
+        ShowValuePerUnit(*d);
+        if (Keep(*d))
+            Add(d.release());
     }
 
 };
@@ -231,26 +442,48 @@ private:
 
 void CSchablone::AddProductDimensions(CWalzprodukt& source, const TemplateLayout& layout)
 {
-    annotations.clear();
-    CSideViewDimensioning dims(*this, layout);
-    dims.symmetric = source.IsSymmetric();
+    sideViewStations.clear();
+    sideViewSymmetric = source.IsSymmetric();
     for (int i = 0; i < source.GetCount(); ++i) {
         CWalzposition* position = source.GetAt(i);
         if (!position)
             continue;
         position->RefreshProductContour();
-        SStation s;
+        SSideViewStation s;
         s.x = position->params.productPosition;
         if (CQuerschnitt* section = position->GetSection()) {
             s.l = section->GetDimension(CF_PRODUCT | CF_LOWER);
-            s.u = dims.symmetric ? s.l : section->GetDimension(CF_PRODUCT | CF_UPPER);
+            s.u = sideViewSymmetric ? s.l : section->GetDimension(CF_PRODUCT | CF_UPPER);
             s.circle = (section->data.type & CS_SHAPE_MASK) == CS_CIRCLE;
         }
-        dims.stations.push_back(s);
+        sideViewStations.push_back(s);
     }
     const double m = std::fabs(source.GetMaxProductSize());
     const double d = std::max(0.02 * 2.0 * m, 10.0);
-    dims.y0 = -m - d;
+    sideViewLine = -m - d;
+    valuePerUnit = 1.0;
+    const double scale = layout.Value(TLV_SCALE_PRODUCT_SIDE_VIEW);
+    FitSideViewDimensions(layout, std::isfinite(scale) && scale > 0.0 ? scale : 1.0);
+}
+
+void CSchablone::FitSideViewDimensions(const TemplateLayout& layout, double scale)
+{
+    if (sideViewStations.empty())
+        return;
+    annotations.clear();
+    CSideViewDimensioning dims(*this, layout);
+    dims.scale = scale;
+    dims.valuePerUnit = valuePerUnit;
+    dims.symmetric = sideViewSymmetric;
+    for (const SSideViewStation& r : sideViewStations) {
+        SStation s;
+        s.x = r.x;
+        s.l = r.l;
+        s.u = r.u;
+        s.circle = r.circle;
+        dims.stations.push_back(s);
+    }
+    dims.y0 = sideViewLine;
     const BoundingBox2D B = GetBoundingBox(false);
     dims.xmin = B.IsEmpty() ? 0.0 : B.xmin;
 
@@ -266,9 +499,12 @@ void CSchablone::AddProductDimensions(CWalzprodukt& source, const TemplateLayout
 void CSchablone::AddContourDimensions(CRoundedPolygon& contour, const TemplateLayout& layout)
 {
     annotations.clear();
+    sideViewStations.clear(); // an outline is no product's side view
     contour.UpdateCornerRadii();
     CSideViewDimensioning dims(*this, layout);
     dims.outline = true;
+    if (const double scale = layout.Value(TLV_SCALE_PRODUCT_SIDE_VIEW); std::isfinite(scale) && scale > 0.0)
+        dims.scale = scale;
     for (const QPoint& corner : contour.GetCorners()) {
         SStation s;
         s.x = corner.x;

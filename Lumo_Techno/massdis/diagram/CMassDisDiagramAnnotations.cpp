@@ -6,12 +6,14 @@
 #include "Lumo_Basic/profiles/CColorSetup.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/diagram/DiagramColors.h"
+#include "Lumo_Techno/massdis/diagram/DiagramTexts.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/ResourceCache.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,6 +148,20 @@ void CMassDisDiagram::DrawLabels(CGraphics2D& g, CMassenverteilung& md)
     }
 }
 
+namespace {
+
+// Whether a row of segment texts holds a volume: a plain number, or the
+// volume before the share of a longer composite group ("12.3 : 45.6 %").
+// A one-segment group's share ("45.6 %") and "--" are no volumes.
+bool ShowsVolumes(const std::vector<std::string>& texts)
+{
+    return std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return !t.empty() && t != "--" && (t.find('%') == std::string::npos || t.find(':') != std::string::npos);
+    });
+}
+
+} // namespace
+
 void CMassDisDiagram::DrawSegmentVolumes(CGraphics2D& g, CMassenverteilung& md)
 {
     const std::vector<double> v = md.GetDisplayedPositions();
@@ -153,14 +169,19 @@ void CMassDisDiagram::DrawSegmentVolumes(CGraphics2D& g, CMassenverteilung& md)
     if (P < 1 || md.GetCurveCount() < 1)
         return;
     const float h = static_cast<float>(m_lineHeight);
+    // The line height is the text's height cut to whole pixels: rows one
+    // line height apart would overlap by the cut, and every row after the
+    // first would give way to the one above it.
+    const float rowStep = std::max(h, std::ceil(g.MeasureString("0123456789-", *m_font).h));
     float rowY = m_plot.top + 0.2f * h;
     const CPen2D& thin = *GetCachedGdiplusPen(kDiagramBlack, 1, 0);
     SStringFormat centred;
     centred.align = ETextAlign::Center;
+    const CFont2D& unitFont = *GetCachedFontVariant(*m_font, -1.0f, FONT_STYLE_BOLD);
     auto at = [&](int i) { return v[static_cast<size_t>(i)]; };
 
     for (CMasListItem& curve : md.GetCurves()) {
-        if (rowY + h > m_plot.bottom)
+        if (rowY + rowStep > m_plot.bottom)
             return;
         const CMasListItemInfo& info = curve.GetHeader();
         if (!info.showheader || !info.showcurve)
@@ -174,6 +195,11 @@ void CMassDisDiagram::DrawSegmentVolumes(CGraphics2D& g, CMassenverteilung& md)
         const std::vector<int32_t>& states = curve.GetComposites();
         const int groups = curve.CountActiveComposites();
         const CSolidBrush& brush = *GetCachedSolidBrush(ARGBFromColorRef(info.color));
+        // The volumes are in cm³: the row says so at its start, before any
+        // value can take the place, as every value of the diagram says its unit.
+        if (ShowsVolumes(texts))
+            DrawClearText(g, DiagramText(diagram_text::kUnitCm3), unitFont, brush,
+                          SPointF{m_plot.left + 0.5f * static_cast<float>(m_digitWidth), rowY}, SStringFormat{});
         // Group j starts at the j-th state 1 and runs over the 2s after it;
         // false when there is no such group.
         auto group = [&](int jj, int& l, int& e) {
@@ -213,7 +239,7 @@ void CMassDisDiagram::DrawSegmentVolumes(CGraphics2D& g, CMassenverteilung& md)
                                   SPointF{static_cast<float>(x), rowY}, centred, static_cast<float>(m_digitWidth));
             }
         }
-        rowY += h;
+        rowY += rowStep;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Lumo_Basic/profiles/SExportProfiles.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
+#include "drawing/dimension/CBemGde.h"
 #include "drawing/sheet/C2DTemplate.h"
 #include "drawing/sheet/ITemplateRenderer2D.h"
 #include "render/CTemplateRenderer2D.h"
@@ -125,6 +126,31 @@ protected:
         }
     }
 
+    // No two dimension texts of a side view lie on one another as the sheet prints them.
+    void ExpectSideViewTextsApart(CKestrovaDoc& doc)
+    {
+        for (const auto& child : doc.GetTemplateSheet().Children()) {
+            if (child.tag != TEMPLATE_PRODUCT_SIDE_VIEW)
+                continue;
+            const CSchablone& view = static_cast<const C2DTemplate&>(*child.widget).GetTemplate();
+            std::vector<std::pair<BoundingBox2D, size_t>> texts;
+            for (size_t i = 0; i < view.annotations.size(); ++i)
+                for (const auto& item : view.annotations[i]->items) {
+                    if (item->style.itemType != BEM_ITEM_TEXT)
+                        continue;
+                    BoundingBox2D box = item->GetRotatedTextBox(1.0);
+                    box.xmin += item->p1.x;
+                    box.xmax += item->p1.x;
+                    box.ymin += item->p1.y;
+                    box.ymax += item->p1.y;
+                    for (const auto& [other, j] : texts)
+                        EXPECT_FALSE(j != i && OverlapsOpen(box, other)) << view.name << ": " << i << " on " << j;
+                    texts.emplace_back(box, i);
+                }
+            EXPECT_GT(texts.size(), 3u) << view.name;
+        }
+    }
+
     CKestrovaDoc* PlannedProject(int passes)
     {
         CKestrovaDoc* doc = NewProject();
@@ -183,14 +209,15 @@ TEST_F(SheetAndExport, ARealPartsPlanTakesAsManyPagesAsItNeedsWithEveryDrawingAp
     CKestrovaDoc* doc = RealPartsPlan(std::string(KESTROVA_TESTDATA) + "/step/trj6_k1-al-214.stp");
     ASSERT_NE(doc, nullptr);
     InstallTemplateRenderer2D();
-    // The document's own layout (the whole plan on A1); then on A3, where
-    // the finished part's cross-sections run on over further pages, the
-    // whole plan and one product per page.
+    // On A3 the three tool-segment layouts (a page per pass, its grooves
+    // continued); the document's own layout (the whole plan on A1); then on
+    // A3, where the finished part's cross-sections run on over further
+    // pages, the whole plan and one product per page.
     const struct {
         uint32_t arrangement;
         bool a3;
         uint32_t leastPages;
-    } cases[] = {{8, false, 1}, {8, true, 3}, {5, true, 3}};
+    } cases[] = {{0, true, 2}, {1, true, 2}, {2, true, 2}, {8, false, 1}, {8, true, 3}, {5, true, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.arrangement) + (c.a3 ? " A3" : " A1"));
         TemplateLayout layout = doc->GetTemplateSheet().GetLayout();
@@ -200,6 +227,7 @@ TEST_F(SheetAndExport, ARealPartsPlanTakesAsManyPagesAsItNeedsWithEveryDrawingAp
         doc->SetTemplateLayout(layout);
         ASSERT_GE(doc->LayOutTemplateSheet(), c.leastPages);
         ExpectEveryDrawingApart(*doc);
+        ExpectSideViewTextsApart(*doc);
     }
     int sections = 0;
     for (const auto& child : doc->GetTemplateSheet().Children()) {

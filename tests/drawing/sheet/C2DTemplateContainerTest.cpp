@@ -298,7 +298,7 @@ TEST_F(TemplateSheet, SmallDrawingsAreEnlargedByTheLargestStandardFactorThatFits
     EXPECT_TRUE(Reported("Current scale factor is: 5.000000"));
     EXPECT_NEAR(drawings[0]->GetSize().width, 150.0, 1e-9);
 
-    // The tool-segment arrangement places what does not fit anyway: no enlargement.
+    // The tool-segment layouts keep their drawings at the layout's scales: no enlargement.
     sheet.GetLayout().layout = LAYOUT_TOOLSEGMENT_STANDARD;
     g_projectLines.clear();
     sheet.m_laidOut = false;
@@ -581,6 +581,36 @@ TEST_F(TemplateSheet, APageOfProductRowsTooLargeContinuesAndTheNextPagesAreNumbe
     sheet.RemoveAllChildren();
     EXPECT_EQ(sheet.GetPageCount(), 0u);
     EXPECT_TRUE(sheet.GetPage(1).empty());
+}
+
+TEST_F(TemplateSheet, EachToolSegmentLayoutContinuesAPageOfManyToolCrossSections)
+{
+    // A pass of many positions: its tool views, its side view and sixty
+    // grooves, then a short pass, on A4 with the title block.
+    for (uint32_t arrangement : {LAYOUT_TOOLSEGMENT_STANDARD, LAYOUT_TOOLSEGMENT_FRONTVIEW, LAYOUT_TOOLSEGMENT_PRODUCT}) {
+        SCOPED_TRACE(arrangement);
+        sheet.RemoveAllChildren();
+        sheet.GetLayout() = Paper(210.0, 297.0, false, arrangement);
+        std::vector<SDrawing> first{{TEMPLATE_TOOL_CIRCULAR_LOWER, -30, 30, -40, 40},
+                                    {TEMPLATE_FRONTVIEW_LOWER, -20, 20, -40, 40},
+                                    {TEMPLATE_PRODUCT_SIDE_VIEW, 0, 180, -15, 15}};
+        for (int k = 0; k < 60; ++k)
+            first.push_back({TEMPLATE_GROOVE, -30, 30, -40, 40});
+        auto drawings = AddPage(0, first);
+        const auto second = AddPage(1, {{TEMPLATE_TOOL_CIRCULAR_LOWER, -30, 30, -40, 40},
+                                        {TEMPLATE_GROOVE, -20, 20, -25, 25}});
+        drawings.insert(drawings.end(), second.begin(), second.end());
+        Paint();
+
+        ASSERT_GT(sheet.GetPageCount(), 2u);
+        EXPECT_TRUE(Reported("Current scale factor is: 0.500000"));
+        ExpectPagesHoldEveryDrawingApart(sheet, drawings);
+        for (uint32_t p = 0; p < sheet.GetPageCount(); ++p)
+            EXPECT_NE(WidgetOfKind(p, TEMPLATE_FRAME), nullptr) << "page " << p;
+        // The tool views start the pass's first page; its last page is the second pass's.
+        EXPECT_EQ(WidgetOfKind(0, TEMPLATE_TOOL_CIRCULAR_LOWER), drawings[0]);
+        EXPECT_EQ(WidgetOfKind(sheet.GetPageCount() - 1, TEMPLATE_TOOL_CIRCULAR_LOWER), second.front());
+    }
 }
 
 TEST(TemplateSheetSpacing, GapGrowsWithThePapersLongestSide)

@@ -267,8 +267,24 @@ std::vector<SDrawingSpec> ToolPage()
         {kSideView, Box(0, 150, -20, 20)},
     };
     for (int i = 0; i < 5; ++i)
-        page.push_back({kToolSection, Box(-15, 15, -75, 75)}); // 30 x 150
+        page.push_back({kToolSection, Box(-15, 15, -50, 50)}); // 30 x 100
     return page;
+}
+
+// Every drawing of a tool page inside the frame, off the title block and off every other.
+void ExpectToolPageApart(const SPageFixture& page, const TemplateLayout& layout)
+{
+    const double top = layout.PaperExtentY() - layout.GetFrameExtents().ymax;
+    const BoundingBox2D frame = Box(layout.GetFrameExtents().xmin, layout.GetFrameExtents().xmax, top,
+                                    top + layout.GetFrameExtents().ymax - layout.GetFrameExtents().ymin);
+    for (std::size_t i = 0; i < page.drawings.size(); ++i) {
+        const BoundingBox2D a = page.PageBox(i);
+        EXPECT_TRUE(a.xmin >= frame.xmin && a.xmax <= frame.xmax && a.ymin >= frame.ymin && a.ymax <= frame.ymax)
+            << "drawing " << i;
+        EXPECT_FALSE(OverlapsOpen(a, layout.GetTitleBlockExtents())) << "drawing " << i;
+        for (std::size_t j = i + 1; j < page.drawings.size(); ++j)
+            EXPECT_FALSE(OverlapsOpen(a, page.PageBox(j))) << "drawings " << i << " and " << j;
+    }
 }
 
 TEST(ToolSegmentArrangement, EqualScalesAlignViewsOnTheirOrigins)
@@ -290,10 +306,11 @@ TEST(ToolSegmentArrangement, EqualScalesAlignViewsOnTheirOrigins)
         EXPECT_DOUBLE_EQ(page.At(3 + i).x, 85 + 30.0 * i);
         EXPECT_DOUBLE_EQ(page.At(3 + i).y, 10);
     }
-    // The fifth continues below the side view and runs past the frame.
+    // The fifth continues below the side view.
     EXPECT_DOUBLE_EQ(page.At(7).x, 5);
     EXPECT_DOUBLE_EQ(page.At(7).y, 150);
     EXPECT_TRUE(page.AllLaidOutCleared());
+    ExpectToolPageApart(page, ToolLayout(true));
 }
 
 TEST(ToolSegmentArrangement, DifferentScalesPlaceViewsSideBySideFromTheTop)
@@ -304,8 +321,13 @@ TEST(ToolSegmentArrangement, DifferentScalesPlaceViewsSideBySideFromTheTop)
     EXPECT_DOUBLE_EQ(page.At(1).x, 45);
     EXPECT_DOUBLE_EQ(page.At(1).y, 10);
     EXPECT_DOUBLE_EQ(page.At(2).y, 90); // below the taller view
-    EXPECT_DOUBLE_EQ(page.At(7).x, 5);
-    EXPECT_DOUBLE_EQ(page.At(7).y, 130);
+    // The cross-sections are taller than the band of the views: all five go
+    // below the side view, in their order.
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(page.At(3 + i).x, 5 + 30.0 * i);
+        EXPECT_DOUBLE_EQ(page.At(3 + i).y, 130);
+    }
+    ExpectToolPageApart(page, ToolLayout(false));
 }
 
 TEST(ToolSegmentArrangement, ViewsOrSideViewLeavingTheFrameFail)
@@ -324,9 +346,16 @@ TEST(ToolSegmentArrangement, ViewsOrSideViewLeavingTheFrameFail)
         SPageFixture page(c.page);
         EXPECT_FALSE(SheetArrangement::ArrangePage(page.entries, ToolLayout(true), {})) << c.what;
     }
-    // Only the tool cross-sections may run past the bottom.
-    SPageFixture sections({{kToolSection, Box(0, 10, -200, 200)}});
-    EXPECT_TRUE(SheetArrangement::ArrangePage(sections.entries, ToolLayout(true), {}));
+    // Tool cross-sections that do not all fit fail the page too (the sheet
+    // continues it on a further page): one taller than the frame, or the
+    // twelve of them where ten fit.
+    SPageFixture tall({{kToolSection, Box(0, 10, -200, 200)}});
+    EXPECT_FALSE(SheetArrangement::ArrangePage(tall.entries, ToolLayout(true), {}));
+    std::vector<SDrawingSpec> crowded = ToolPage();
+    for (int i = 0; i < 7; ++i)
+        crowded.push_back({kToolSection, Box(-15, 15, -50, 50)});
+    SPageFixture full(crowded);
+    EXPECT_FALSE(SheetArrangement::ArrangePage(full.entries, ToolLayout(true), {}));
 }
 
 TEST(SPlanCounts, ReadsPassCountAndFinishedPositionsUnderTheLock)

@@ -9,6 +9,7 @@
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
 #include "Lumo_Techno/passdesign/SCSData.h"
 #include "Lumo_Techno/passdesign/SPositionParams.h"
+#include "drawing/dimension/CBemGde.h"
 #include "drawing/dimension/CBemHorz.h"
 #include "drawing/dimension/CBemRadius.h"
 #include "drawing/dimension/CBemRising.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -155,7 +157,8 @@ TEST_F(ProductSideView, RoundProductByHand)
     EXPECT_NEAR(texts[0]->position.x, -5.0, 1e-9);
     EXPECT_NEAR(texts[0]->position.y, y0, 1e-9);
     EXPECT_EQ(texts[0]->texts[0], t.name);
-    EXPECT_DOUBLE_EQ(texts[0]->style.textOffset, -3.6);
+    // The long caption would lie on the first running distances: it hangs below them.
+    EXPECT_LT(texts[0]->style.textOffset, -3.6);
 
     const auto lengths = OfKind<CBemHorz>(t);
     ASSERT_EQ(lengths.size(), 5u);
@@ -271,4 +274,98 @@ TEST_F(ProductSideView, ThePlansCacheBuildsTheDimensionedSideView)
     EXPECT_LT(factor, 1.0);
     EXPECT_NEAR(OfKind<CBemHorz>(*cold)[0]->value, 20.0 * factor, 1e-9);
     SetPassTemplateBuilder(nullptr);
+}
+
+namespace {
+
+// The page boxes of the annotations' texts (the caption's too), each with
+// the index of its annotation, the texts as tall as they print at the scale.
+std::vector<std::pair<BoundingBox2D, size_t>> TextBoxes(const CSchablone& t, double scale)
+{
+    std::vector<std::pair<BoundingBox2D, size_t>> boxes;
+    for (size_t i = 0; i < t.annotations.size(); ++i)
+        for (const auto& item : t.annotations[i]->items) {
+            if (item->style.itemType != BEM_ITEM_TEXT)
+                continue;
+            BoundingBox2D box = item->GetRotatedTextBox(scale);
+            if (box.IsEmpty())
+                continue;
+            box.xmin += item->p1.x;
+            box.xmax += item->p1.x;
+            box.ymin += item->p1.y;
+            box.ymax += item->p1.y;
+            boxes.emplace_back(box, i);
+        }
+    return boxes;
+}
+
+// Pairs of annotations whose texts share more than an edge.
+std::vector<std::pair<size_t, size_t>> OverlappingTexts(const CSchablone& t, double scale)
+{
+    const auto boxes = TextBoxes(t, scale);
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const BoundingBox2D& a = boxes[i].first;
+            const BoundingBox2D& b = boxes[j].first;
+            if (boxes[i].second != boxes[j].second && a.xmin < b.xmax - 1e-6 && b.xmin < a.xmax - 1e-6 &&
+                a.ymin < b.ymax - 1e-6 && b.ymin < a.ymax - 1e-6)
+                pairs.emplace_back(boxes[i].second, boxes[j].second);
+        }
+    return pairs;
+}
+
+} // namespace
+
+TEST_F(ProductSideView, AProductOfTwoHundredStationsDimensionsFewerOfThemWithNoTextOnAnother)
+{
+    // A 590 mm forging of 205 passes of 2.9 mm with a wavy section and one
+    // sharp step at station 101.
+    const size_t n = 205;
+    std::vector<double> areas;
+    for (size_t i = 0; i < n; ++i)
+        areas.push_back((i > 100 ? 900.0 : 0.0) + 2000.0 + 300.0 * std::sin(0.15 * double(i)));
+    const double pass = 590.0 / double(n - 1);
+    CWalzprodukt& product = *AddRoundProduct(plan, areas, std::vector<double>(n - 1, pass), 1.0);
+    for (double scale : {1.0, 0.5}) {
+        SCOPED_TRACE(scale);
+        layout.values[TLV_SCALE_PRODUCT_SIDE_VIEW] = scale;
+        CSchablone t(product, layout);
+        t.AddProductDimensions(product, layout);
+        EXPECT_TRUE(OverlappingTexts(t, scale).empty());
+        ASSERT_EQ(OfKind<CBemText>(t).size(), 1u) << "the caption stays";
+
+        // The kept stations run from the first to the last, their pass lengths a chain over the whole length.
+        const auto lengths = OfKind<CBemHorz>(t);
+        EXPECT_GT(lengths.size(), 10u);
+        EXPECT_LT(lengths.size(), n / 2);
+        double sum = 0.0;
+        for (const CBemHorz* d : lengths)
+            sum += d->value;
+        EXPECT_NEAR(sum, 590.0, 1e-6);
+        const auto running = Values(OfKind<CBemRising>(t));
+        ASSERT_FALSE(running.empty());
+        EXPECT_NEAR(running.back(), 590.0, 1e-6);
+        // The step keeps a station of its own (the two beside it stand closer than a text height).
+        bool before = false, after = false;
+        for (const CBemVert* h : OfKind<CBemVert>(t)) {
+            before = before || std::fabs(h->p1.x - 100 * pass) < 1e-6;
+            after = after || std::fabs(h->p1.x - 101 * pass) < 1e-6;
+        }
+        EXPECT_TRUE(before || after);
+    }
+
+    // The sheet draws the view at a third of its size (the texts keep their
+    // printed height) and dimensions it anew: fewer stations, the same values.
+    layout.values[TLV_SCALE_PRODUCT_SIDE_VIEW] = 1.0;
+    CSchablone t(product, layout);
+    t.AddProductDimensions(product, layout);
+    const size_t full = OfKind<CBemHorz>(t).size();
+    t.Scale(1.0 / 3.0, false);
+    ASSERT_FALSE(OverlappingTexts(t, 1.0).empty()) << "shrunk, the texts crowd";
+    t.FitSideViewDimensions(layout, 1.0);
+    EXPECT_TRUE(OverlappingTexts(t, 1.0).empty());
+    EXPECT_LT(OfKind<CBemHorz>(t).size(), full);
+    EXPECT_NEAR(Values(OfKind<CBemRising>(t)).back(), 590.0, 1e-6);
+    EXPECT_NEAR(OfKind<CBemRising>(t).back()->p2.x, 590.0 / 3.0, 1e-6);
 }

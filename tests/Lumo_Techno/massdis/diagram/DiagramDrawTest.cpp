@@ -144,3 +144,41 @@ TEST(DiagramDraw, PrintedPageHoldsTheAxisNumbers)
     for (const char* number : {"25", "50", "175", "200", "100", "800", "mm\u00b2", "warm"})
         EXPECT_NE(text.find(number), std::string::npos) << number << " in\n" << text;
 }
+
+TEST(DiagramDraw, EveryRowOfSegmentVolumesSaysItsUnit)
+{
+    CTestDocument doc(53);
+    CHostScope host({&doc});
+    massdis_test::ColdViewScope warm(false);
+    FillSmallCurveList(doc.md);
+    CMassDisDiagram d(53);
+    gfx2d_test::CScratchDir dir;
+    const auto path = dir.Path() / "diagram.pdf";
+    {
+        CPdfDocument2D pdf(path, 297.0, 210.0, 300.0);
+        SMassDisPaintContext ctx;
+        ctx.graphics = &pdf.Graphics();
+        ctx.pageWidth = pdf.GetWidthPixels();
+        ctx.pageHeight = pdf.GetHeightPixels();
+        ctx.pageWidthMm = 297.0;
+        ctx.pageHeightMm = 210.0;
+        ctx.marginLeft = ctx.marginTop = ctx.marginRight = ctx.marginBottom = 120;
+        ctx.printing = true;
+        d.Draw(ctx);
+        ASSERT_TRUE(pdf.Finish());
+    }
+    const std::string text = gfx2d_test::PdfText(path);
+    if (const char* keep = std::getenv("KESTROVA_KEEP_DIAGRAM_PDF"))
+        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+    // Both rows are drawn, one below the other: the volumes between the stations.
+    for (const CMasListItem& curve : doc.md.GetCurves()) {
+        ASSERT_EQ(curve.GetSegmentTexts().size(), 2u);
+        for (const std::string& value : curve.GetSegmentTexts())
+            EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
+    }
+    // Each curve's legend entry says its unit, and so does each curve's row of volumes.
+    size_t units = 0;
+    for (size_t at = text.find("cm\u00b3"); at != std::string::npos; at = text.find("cm\u00b3", at + 1))
+        ++units;
+    EXPECT_EQ(units, 2u + 2u) << text;
+}

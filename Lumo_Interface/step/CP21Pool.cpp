@@ -1,5 +1,7 @@
 #include "Lumo_Interface/step/CP21Pool.h"
 
+#include "Lumo_Interface/step/P21Prefault.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -10,6 +12,10 @@ namespace {
 // larger request gets a block of its own.
 constexpr std::size_t kFirstBlock = 16u << 10;
 constexpr std::size_t kLargestBlock = 4u << 20;
+// Blocks from this size on are mapped whole when taken: a pool that has come
+// this far fills them (a smaller file's last block may stay mostly unused, and
+// unused room is never touched).
+constexpr std::size_t kPrefaultBlock = 1u << 20;
 
 static_assert(alignof(SP21Value) <= alignof(std::max_align_t) && alignof(SP21Typed) <= alignof(std::max_align_t));
 
@@ -42,6 +48,8 @@ void* CP21Pool::Allocate(std::size_t bytes)
         m_blocks.reserve(m_blocks.size() + 1);
         m_blocks.emplace_back(NewBlock(size));
         m_held += size;
+        if (size >= kPrefaultBlock)
+            PrefaultForWrite(m_blocks.back().get(), size);
         if (size == m_blockSize) {
             m_next = m_blocks.back().get();
             m_end = m_next + size;

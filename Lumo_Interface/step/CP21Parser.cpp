@@ -68,10 +68,11 @@ void CP21Parser::Parse(SP21Sections& sections)
 
 void CP21Parser::ParseSection(std::vector<SP21Record>& records)
 {
-    // The reserved room of the list is mapped a run of records at a time
-    // before they are written (see PrefaultForWrite).
-    constexpr std::size_t kPrefaultRecords = (1u << 20) / sizeof(SP21Record);
+    // The reserved room of the list takes huge pages and is mapped a run of
+    // records at a time before they are written (see PrefaultForWrite).
+    constexpr std::size_t kPrefaultRecords = (2u << 20) / sizeof(SP21Record);
     std::size_t prefaulted = records.size();
+    AdviseHugePages(records.data() + records.size(), (records.capacity() - records.size()) * sizeof(SP21Record));
     for (;;) {
         if (records.size() == prefaulted && records.capacity() - records.size() >= kPrefaultRecords) {
             PrefaultForWrite(records.data() + records.size(), kPrefaultRecords * sizeof(SP21Record));

@@ -17,7 +17,8 @@
 // bound of touching the bytes, shown beside, not the reference.
 // held_per_byte is the memory the parse's result holds (records and pool)
 // per byte of the file: each byte of it is fresh memory the parse writes
-// first, which the kernel has to map and clear.
+// first, which the kernel has to map and clear (records_per_byte the
+// record list's share of it).
 //
 // With STEP_PARSE_BENCH_FILE set, BM_StepParseGivenFile parses that file as
 // the reader does (e.g. an assembly made by tools/make_step_assembly.py).

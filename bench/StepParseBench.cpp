@@ -6,14 +6,24 @@
 // scanner) and from one read-only mapping of the whole file.
 //
 // BM_StepParseAgainstScan parses the file from memory and, in the same
-// iteration on the same thread, counts the lines of the same bytes with a
-// plain loop; it prints both speeds and the parse's share of the scan's
-// (parse_to_scan), each measured in the thread's processor time, so that
-// a busy machine that takes the core away now and then skews neither.
+// iteration on the same thread, reads the same bytes line by line with
+// std::getline (through a stream over the buffer, no copy) and counts the
+// lines: the plain pass a program makes that reads a text file a line at a
+// time, which is the speed a user compares a reader with. It prints both
+// speeds and the parse's share of the line read's (parse_to_scan), each in
+// the thread's processor time, so that a busy machine that takes the core
+// away now and then skews neither. count_MB_per_s is a byte loop that counts
+// the newlines without reading lines (the compiler vectorises it): the
+// bound of touching the bytes, shown beside, not the reference.
+// held_per_byte is the memory the parse's result holds (records and pool)
+// per byte of the file: each byte of it is fresh memory the parse writes
+// first, which the kernel has to map and clear (records_per_byte the
+// record list's share of it).
 //
 // With STEP_PARSE_BENCH_FILE set, BM_StepParseGivenFile parses that file as
 // the reader does (e.g. an assembly made by tools/make_step_assembly.py).
 #include "Lumo_Interface/step/CP21Parser.h"
+#include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/P21Text.h"
 
@@ -22,7 +32,9 @@
 
 #include <ctime>
 #include <fstream>
+#include <istream>
 #include <iterator>
+#include <streambuf>
 
 #include <cmath>
 #include <cstdio>
@@ -268,13 +280,39 @@ const std::string& BenchBytes()
     return bytes;
 }
 
-// Lines of the bytes, one byte at a time: the plainest pass a reader of the
-// file makes. Not inlined, so the comparison sees a loop of its own.
-[[gnu::noinline]] std::size_t CountLines(std::string_view bytes)
+// Newlines of the bytes, one byte at a time, without reading lines. Not
+// inlined, so the comparison sees a loop of its own.
+[[gnu::noinline]] std::size_t CountNewlines(std::string_view bytes)
 {
     std::size_t lines = 0;
     for (const char c : bytes)
         lines += c == '\n' ? 1 : 0;
+    return lines;
+}
+
+// A stream buffer that reads bytes in memory where they lie.
+class CViewBuffer : public std::streambuf {
+public:
+    explicit CViewBuffer(std::string_view bytes)
+    {
+        char* begin = const_cast<char*>(bytes.data()); // only ever read
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+// Lines of the bytes read one at a time with std::getline, each handed to a
+// consumer (its length summed so that the line is looked at).
+[[gnu::noinline]] std::size_t ReadLines(std::string_view bytes)
+{
+    CViewBuffer buffer(bytes);
+    std::istream in(&buffer);
+    std::string line;
+    std::size_t lines = 0, length = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        length += line.size();
+    }
+    benchmark::DoNotOptimize(length);
     return lines;
 }
 
@@ -289,11 +327,12 @@ double ThreadSeconds()
 void BM_StepParseAgainstScan(benchmark::State& state)
 {
     const std::string& bytes = BenchBytes();
-    double parseSeconds = 0.0, scanSeconds = 0.0;
+    double parseSeconds = 0.0, scanSeconds = 0.0, countSeconds = 0.0, held = 0.0, records = 0.0;
     for (auto _ : state) {
         const double scanStart = ThreadSeconds();
-        benchmark::DoNotOptimize(CountLines(bytes));
-        scanSeconds += ThreadSeconds() - scanStart;
+        benchmark::DoNotOptimize(ReadLines(bytes));
+        const double countStart = ThreadSeconds();
+        benchmark::DoNotOptimize(CountNewlines(bytes));
         const double parseStart = ThreadSeconds();
         CP21Scanner scanner;
         scanner.StartMemory(bytes, "bench.stp");
@@ -301,8 +340,14 @@ void BM_StepParseAgainstScan(benchmark::State& state)
         SP21Sections sections;
         parser.Parse(sections);
         benchmark::DoNotOptimize(sections.data.data());
-        parseSeconds += ThreadSeconds() - parseStart;
+        const double parseEnd = ThreadSeconds();
+        scanSeconds += countStart - scanStart;
+        countSeconds += parseStart - countStart;
+        parseSeconds += parseEnd - parseStart;
         state.PauseTiming(); // releasing the records is not parsing
+        records = double(sections.data.size() * sizeof(SP21Record));
+        held = double(sections.data.size() * sizeof(SP21Record) +
+                      (sections.data.empty() ? 0 : sections.data.front().pool->BytesHeld()));
         sections = SP21Sections();
         state.ResumeTiming();
     }
@@ -310,6 +355,9 @@ void BM_StepParseAgainstScan(benchmark::State& state)
     state.counters["parse_MB_per_s"] = megabytes / parseSeconds;
     state.counters["scan_MB_per_s"] = megabytes / scanSeconds;
     state.counters["parse_to_scan"] = scanSeconds / parseSeconds;
+    state.counters["count_MB_per_s"] = megabytes / countSeconds;
+    state.counters["held_per_byte"] = held / double(bytes.size());
+    state.counters["records_per_byte"] = records / double(bytes.size());
 }
 
 // Registered only when a file is named.

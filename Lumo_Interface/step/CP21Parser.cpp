@@ -3,6 +3,7 @@
 #include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "Lumo_Interface/step/P21Prefault.h"
 
 #include <fmt/format.h>
 
@@ -67,7 +68,16 @@ void CP21Parser::Parse(SP21Sections& sections)
 
 void CP21Parser::ParseSection(std::vector<SP21Record>& records)
 {
+    // The reserved room of the list takes huge pages and is mapped a run of
+    // records at a time before they are written (see PrefaultForWrite).
+    constexpr std::size_t kPrefaultRecords = (2u << 20) / sizeof(SP21Record);
+    std::size_t prefaulted = records.size();
+    AdviseHugePages(records.data() + records.size(), (records.capacity() - records.size()) * sizeof(SP21Record));
     for (;;) {
+        if (records.size() == prefaulted && records.capacity() - records.size() >= kPrefaultRecords) {
+            PrefaultForWrite(records.data() + records.size(), kPrefaultRecords * sizeof(SP21Record));
+            prefaulted += kPrefaultRecords;
+        }
         const SP21Token& token = m_scanner.PeekToken();
         if (token.kind == P21TokenKind::EndOfFile)
             Fail(__LINE__, token, "Unexpected end of file.");

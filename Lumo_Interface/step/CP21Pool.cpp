@@ -1,5 +1,7 @@
 #include "Lumo_Interface/step/CP21Pool.h"
 
+#include "Lumo_Interface/step/P21Prefault.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -10,14 +12,29 @@ namespace {
 // larger request gets a block of its own.
 constexpr std::size_t kFirstBlock = 16u << 10;
 constexpr std::size_t kLargestBlock = 4u << 20;
+// Blocks from this size on are aligned to huge pages and mapped whole when
+// taken: a pool that has come this far fills them. Writing fresh memory a
+// small page at a time (a fault for each) was most of a large file's parse;
+// huge pages mapped in one request cost a fraction of that (see
+// PrefaultForWrite). Smaller blocks stay plain: most files are small, and a
+// huge page would hold far more than they use.
+constexpr std::size_t kHugeBlock = 2u << 20;
 
 static_assert(alignof(SP21Value) <= alignof(std::max_align_t) && alignof(SP21Typed) <= alignof(std::max_align_t));
 
-// Plain blocks: huge pages were tried and made a fresh process slower (the
-// kernel clears each one whole when it is first touched).
 std::byte* NewBlock(std::size_t size)
 {
-    void* block = std::malloc(size);
+    void* block = nullptr;
+    if (size >= kHugeBlock) {
+        const std::size_t rounded = (size + kHugeBlock - 1) & ~(kHugeBlock - 1);
+        block = std::aligned_alloc(kHugeBlock, rounded);
+        if (block) {
+            AdviseHugePages(block, size);
+            PrefaultForWrite(block, size);
+        }
+    } else {
+        block = std::malloc(size);
+    }
     if (!block)
         throw std::bad_alloc();
     return static_cast<std::byte*>(block);

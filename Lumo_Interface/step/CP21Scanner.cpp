@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -146,6 +147,17 @@ inline bool ExtendedReal(std::uint64_t mantissa, int exponent, double& value)
     }
 }
 
+// The value of eight decimal digits read as one little-endian word (the
+// bytes already checked to be digits), in three multiplications.
+inline std::uint64_t EightDigits(std::uint64_t eight)
+{
+    eight -= 0x3030303030303030u;
+    eight = eight * 10 + (eight >> 8); // pairs of digits
+    return (((eight & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((eight >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
 // The usual number of a file read in one pass: an integer of at most nine
 // significant digits, or a real "[-]digits.digits[E[+-]digits]" whose
 // significant digits make an integer of at most 2^53 and whose power of ten
@@ -176,14 +188,28 @@ inline const char* FastNumber(const char* p, const char* limit, SP21Token& token
     if (p < limit && *p == '.') {
         int exponent = 0;
         const char* fractionStart = ++p;
+        // Most of a file's digits are fractions of 15 to 17 digits: eight at
+        // a time while the mantissa has room for them (below 10^11 it stays
+        // below 10^19 after them, within the digit limit).
+        if constexpr (std::endian::native == std::endian::little) {
+            while (limit - p >= 8 && mantissa < 100000000000u) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, p, sizeof eight);
+                if ((((eight + 0x4646464646464646u) | (eight - 0x3030303030303030u)) & 0x8080808080808080u) != 0)
+                    break; // not eight digits
+                mantissa = mantissa * 100000000u + EightDigits(eight);
+                exponent -= 8;
+                p += 8;
+            }
+        }
+        // One at a time: a significant digit beyond the 19th would overflow.
         for (; p < limit && static_cast<unsigned>(*p - '0') <= 9; ++p) {
             if (mantissa != 0 || *p != '0') {
+                if (mantissa >= 1000000000000000000u)
+                    return nullptr;
                 mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-                ++digits;
             }
             --exponent;
-            if (digits > 19)
-                return nullptr;
         }
         any |= p != fractionStart;
         if (!any)

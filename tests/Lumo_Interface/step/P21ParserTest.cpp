@@ -1,5 +1,6 @@
 #include "P21TestSupport.h"
 
+#include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CSTEPException.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,36 @@ TEST(P21Parser, InstancesAndPositions)
     EXPECT_EQ(s.data[1].number, 7u);
     EXPECT_TRUE(s.data[1].value.SameContent(
         Complex({Typed("NAMED_UNIT", {SP21Value::MakeDerived()}), Typed("SI_UNIT", {Enum("MILLI"), Enum("METRE")})})));
+}
+
+// A large file's records and values go into memory taken in large blocks
+// and mapped ahead of the writes: they must read as those of a small file,
+// every value and its place.
+TEST(P21Parser, LargeFileReadsAsSmallOnes)
+{
+    constexpr int kPoints = 30000;
+    const auto line = [](int n) {
+        return "#" + std::to_string(n) + "=CARTESIAN_POINT('',(" + std::to_string(n) + ".5,-" + std::to_string(n % 977) +
+               ".25,1.E" + std::to_string(n % 20) + "));";
+    };
+    std::string text = "ISO-10303-21;\nDATA;\n";
+    for (int n = 1; n <= kPoints; ++n)
+        text += line(n) + "\n";
+    text += "ENDSEC;\nEND-ISO-10303-21;\n";
+    const SP21Sections s = ParseText(text);
+    ASSERT_EQ(s.data.size(), static_cast<std::size_t>(kPoints));
+    ASSERT_GT(s.data.back().pool->BytesHeld(), std::size_t{4} << 20) << "the pool reached its large blocks";
+    for (int n = 1; n <= kPoints; ++n) {
+        const SP21Record& record = s.data[static_cast<std::size_t>(n - 1)];
+        ASSERT_EQ(record.number, static_cast<std::uint64_t>(n));
+        const SP21Value expected = Typed("CARTESIAN_POINT", {Str(""), List({Real(n + 0.5), Real(-(n % 977) - 0.25),
+                                                                           Real(std::pow(10.0, n % 20))})});
+        ASSERT_TRUE(record.value.SameContent(expected)) << "#" << n;
+        ASSERT_EQ(record.value.line, static_cast<std::uint32_t>(n + 2)) << "#" << n;
+        const SP21Value& z = record.value.Typed().parameters[1].Elements()[2];
+        ASSERT_EQ(z.line, static_cast<std::uint32_t>(n + 2)) << "#" << n;
+        ASSERT_EQ(z.column, line(n).rfind("1.E") + 1) << "#" << n;
+    }
 }
 
 TEST(P21Parser, FileStructure)

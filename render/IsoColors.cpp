@@ -1,21 +1,9 @@
 #include "render/IsoColors.h"
 
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
-#include "Lumo_Basic/strings/StringTable.h"
-#include "Lumo_Basic/util/NumberText.h"
 #include "render/CIsoTextureMap.h"
 
 #include <cmath>
-
-namespace {
-
-constexpr uint32_t kDegreeId = 31834;
-constexpr uint32_t kUnknownUnitId = 30581;
-const SStringEntry kUnitTexts[] = {
-    {kDegreeId, "\xC2\xB0"}, {31839, "mm"}, {31840, "mm\xC2\xB2"}, {31842, "%"}, {8619, " "}, {kUnknownUnitId, "NN"},
-};
-
-} // namespace
 
 void ResetIsoColorSettings(IsoColorSettings& s)
 {
@@ -52,29 +40,6 @@ bool ApplyCurvatureSign(IsoColorSettings& s)
     const int offset = s.signFilter == 0 ? 1 : s.signFilter == 1 ? 2 : 0;
     s.isoMode = family + offset;
     return s.isoMode != mode;
-}
-
-std::vector<std::string> BuildIsoLegend(const IsoColorSettings& s)
-{
-    const double lo = s.GetMinValue();
-    const double hi = s.GetMaxValue();
-    const std::string suffix = IsoUnitSuffix(s.isoMode);
-    std::vector<std::string> labels;
-    for (int i = 0; i < 6; ++i)
-        labels.push_back(DoubleToString(lo + i * (hi - lo) / 5, 1) + suffix);
-    return labels;
-}
-
-std::string IsoUnitSuffix(int mode)
-{
-    uint32_t unitId = kUnknownUnitId;
-    if (mode != 0) {
-        auto it = GetIsoModeTable().find(mode);
-        if (it != GetIsoModeTable().end())
-            unitId = static_cast<uint32_t>(it->second.unitId);
-    }
-    const std::string unit = unitId == 0 ? std::string() : LoadResourceStringOr(unitId, kUnitTexts);
-    return unit.empty() ? std::string() : (unitId == kDegreeId ? unit : " " + unit);
 }
 
 std::array<float, 2> IsoColorLimits(const IsoColorSettings& s)

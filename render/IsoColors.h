@@ -1,7 +1,7 @@
 #pragma once
 // What the renderer and the iso pages do with the process's iso-colour
 // settings record: its start values, the limits per mode, the sign variant
-// of the radius modes, the legend labels and the limits the shader gets.
+// of the radius modes and the limits the shader gets.
 
 #include <array>
 #include <string>
@@ -21,15 +21,6 @@ void SetIsoLimits(IsoColorSettings& settings, double minValue, double maxValue, 
 // For a current radius mode (4-12), the variant of its family that the sign
 // filter asks for; true when the mode changed.
 bool ApplyCurvatureSign(IsoColorSettings& settings);
-
-// Six labels from the lower to the upper limit of the current mode, each a
-// number with one decimal and the mode's unit ("3 mm", "0.1°").
-std::vector<std::string> BuildIsoLegend(const IsoColorSettings& settings);
-
-// What follows a value of the iso mode: its unit after a blank, "°" right
-// after the number, "NN" for a mode outside the table, nothing for a mode
-// without unit.
-std::string IsoUnitSuffix(int mode);
 
 // The limits for the shader: the upper one at least 1e-6 above the lower one
 // (the shader divides by the difference).

@@ -1,6 +1,7 @@
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 
 #include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Basic/util/NumberText.h"
 
 #include <cmath>
 
@@ -35,6 +36,39 @@ bool IsoColorSettings::GetTopDown(int mode) const
 SIsoModeEntry& IsoColorSettings::GetEntry(int mode)
 {
     return perMode[mode];
+}
+
+namespace {
+
+constexpr uint32_t kDegreeId = 31834;
+constexpr uint32_t kUnknownUnitId = 30581;
+const SStringEntry kUnitTexts[] = {
+    {kDegreeId, "\xC2\xB0"}, {31839, "mm"}, {31840, "mm\xC2\xB2"}, {31842, "%"}, {8619, " "}, {kUnknownUnitId, "NN"},
+};
+
+} // namespace
+
+std::vector<std::string> IsoColorSettings::BuildLegend() const
+{
+    const double lo = GetMinValue();
+    const double hi = GetMaxValue();
+    const std::string suffix = IsoUnitSuffix(isoMode);
+    std::vector<std::string> labels;
+    for (int i = 0; i < 6; ++i)
+        labels.push_back(DoubleToString(lo + i * (hi - lo) / 5, 1) + suffix);
+    return labels;
+}
+
+std::string IsoUnitSuffix(int mode)
+{
+    uint32_t unitId = kUnknownUnitId;
+    if (mode != 0) {
+        auto it = GetIsoModeTable().find(mode);
+        if (it != GetIsoModeTable().end())
+            unitId = static_cast<uint32_t>(it->second.unitId);
+    }
+    const std::string unit = unitId == 0 ? std::string() : LoadResourceStringOr(unitId, kUnitTexts);
+    return unit.empty() ? std::string() : (unitId == kDegreeId ? unit : " " + unit);
 }
 
 IsoColorSettings& GetIsoColorSettings()

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // Limits and ramp direction of one iso mode.
 struct SIsoModeEntry {
@@ -41,6 +42,9 @@ struct IsoColorSettings {
     // samples) with the concave and convex filters, angles in degrees,
     // ratios in percent. Runs in parallel loops: reads isoMode only.
     double ToDisplayValue(const double sample[2]) const;
+    // Six labels from the lower to the upper limit of the current mode, each
+    // a number with one decimal and the mode's unit ("3 mm", "0.1°").
+    std::vector<std::string> BuildLegend() const;
 
 private:
     const SIsoModeEntry* Find(int mode) const;
@@ -71,3 +75,8 @@ std::string LoadIsoModeName(const SIsoMode& mode);
 
 IsoColorSettings& GetIsoColorSettings();
 IsoModeTable& GetIsoModeTable();
+
+// What follows a value of the iso mode: its unit after a blank, "°" right
+// after the number, "NN" for a mode outside the table, nothing for a mode
+// without unit.
+std::string IsoUnitSuffix(int mode);

@@ -195,7 +195,7 @@ void CCADViewEx::DrawIsoLegend(CGraphics2D& g, const SInterface& surface)
         g.DrawString(graduation, font, black, SPointF{float(x0 - 3), float(y0 - 24 - t)});
         g.DrawString(title, font, black, SPointF{float(x0 - 3), float(y0 - 48 - t)});
     }
-    const std::vector<std::string> labels = BuildIsoLegend(settings);
+    const std::vector<std::string> labels = settings.BuildLegend();
     for (std::size_t i = 0; i < labels.size() && labels.size() > 1; ++i) {
         const double f = double(i) / double(labels.size() - 1);
         const SPointF at = horizontal ? SPointF{float(x0 - 6 + f * (x1 - x0)), float(y1 + 6)}

@@ -55,13 +55,13 @@ TEST(IsoColors, LegendLabelsCarryTheModesUnit)
     ResetIsoColorSettings(s);
     s.isoMode = 7;
     SetIsoLimits(s, 3, 100);
-    EXPECT_EQ(BuildIsoLegend(s),
+    EXPECT_EQ(s.BuildLegend(),
               (std::vector<std::string>{"3 mm", "22.4 mm", "41.8 mm", "61.2 mm", "80.6 mm", "100 mm"}));
     s.isoMode = 1;
     SetIsoLimits(s, 0.1, 10);
-    EXPECT_EQ(BuildIsoLegend(s)[0], "0.1\xC2\xB0");
+    EXPECT_EQ(s.BuildLegend()[0], "0.1\xC2\xB0");
     s.isoMode = 99; // not a mode of the table
-    EXPECT_EQ(BuildIsoLegend(s)[5], "0 NN");
+    EXPECT_EQ(s.BuildLegend()[5], "0 NN");
 
     s.isoMode = 7;
     SetIsoLimits(s, 5, 5);

@@ -95,8 +95,8 @@ TEST(AppCore, AFirstStartColoursWithTheIsoDefaultsAndWritesThemBack)
     EXPECT_DOUBLE_EQ(iso.GetMinValue(7), 3.0);
     EXPECT_DOUBLE_EQ(iso.GetMaxValue(7), 100.0);
     EXPECT_DOUBLE_EQ(iso.GetMaxValue(28), 30000.0);
-    EXPECT_EQ(BuildIsoLegend(iso).front(), "3 mm");
-    EXPECT_EQ(BuildIsoLegend(iso).back(), "100 mm");
+    EXPECT_EQ(iso.BuildLegend().front(), "3 mm");
+    EXPECT_EQ(iso.BuildLegend().back(), "100 mm");
 
     // The settings file written at exit holds those limits, not zeros.
     CAppCore::SaveSettingsAtExit();

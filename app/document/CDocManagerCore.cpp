@@ -4,6 +4,10 @@
 #include <filesystem>
 
 #include "Lumo_Basic/host/DocViewUpdate.h"
+#include "Lumo_Techno/massdis/PlanScaleFactor.h"
+#include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "app/document/CCADDocEx.h"
 #include "app/document/CDocTemplate.h"
 #include "app/document/CDocumentBase.h"
 
@@ -17,6 +21,25 @@ void UpdateHookedManagerViews(int hint)
 {
     if (g_hookedManager)
         g_hookedManager->UpdateAllDocViews(hint);
+}
+
+// The thermal values of an open project's plan: without them the curves of
+// the plan, built from the products' warm bodies, would be shown as warm
+// under the diagram's "cold". The plan lock is recursive, so the worker,
+// which holds it while it updates the curves, may ask too.
+bool ReadOpenPlanThermal(int32_t documentId, SPlanThermal& out)
+{
+    auto* doc = dynamic_cast<CCADDocEx*>(FindDocumentById(documentId));
+    if (!doc)
+        return false;
+    CPlanLockGuard lock(*doc);
+    const CKaliberplan* plan = doc->GetPlan();
+    if (!plan || !plan->rawMaterial)
+        return false;
+    out.expansion = plan->rawMaterial->values.expansion;
+    out.cooling = plan->rawMaterial->values.cooling;
+    out.lastProduct = plan->lastProduct;
+    return true;
 }
 
 std::string NormalPath(const std::string& path)
@@ -233,6 +256,7 @@ void CDocManagerCore::InstallHooks()
     SetLookupHost(this);
     g_hookedManager = this;
     SetUpdateAllDocViewsCallback(&UpdateHookedManagerViews);
+    SetPlanThermalReader(&ReadOpenPlanThermal);
     m_hooksInstalled = true;
 }
 
@@ -244,6 +268,7 @@ void CDocManagerCore::RemoveHooks()
         SetLookupHost(nullptr);
     if (g_hookedManager == this) {
         SetUpdateAllDocViewsCallback(nullptr);
+        SetPlanThermalReader(nullptr);
         g_hookedManager = nullptr;
     }
     m_hooksInstalled = false;

@@ -66,7 +66,9 @@ public:
     void RemoveRecentFile(const std::string& path);
 
     // Makes this manager the lower layers' document registry and the target
-    // of UpdateAllDocViews. One manager at a time; the destructor removes it.
+    // of UpdateAllDocViews and the source of its plans' thermal values (the
+    // cold display of their curves). One manager at a time; the destructor
+    // removes it.
     void InstallHooks();
     void RemoveHooks();
     // The shell's active CAD view, answered to the registry's lookups.

@@ -391,9 +391,13 @@ void CCADViewEx::OnProjectSettingsChanged(CProjectSettingsChangedEvent* event)
     const int mode = m_viewMode.mode;
     if (mode == VIEWMODE_DIAGRAM) {
         // The curves taken from the plan follow the cold or warm state: the
-        // diagram computes them anew at its next paint.
+        // diagram computes them anew, and since they all grew or shrank by the
+        // thermal factor, it fits its range to them again (the warm billet
+        // ran above the range the cold curves had fitted).
         if (CMassenverteilung* massDistribution = m_document->GetMassDistribution())
             massDistribution->InvalidateDerivedCurves();
+        if (m_diagram)
+            CreateMassDisDiagram();
         Invalidate();
     } else if ((mode == VIEWMODE_PLAN || mode == VIEWMODE_DIGITIZE) && m_show2D) {
         Invalidate();

@@ -4,6 +4,7 @@
 // fits the curves, and its legend names every curve drawn, the billet too.
 #include "DocTestSupport.h"
 
+#include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
@@ -152,4 +153,43 @@ TEST_F(PlanDiagram, ARealPartsPlanShowsEveryTextClearOfTheOthersOverCurvesThatFi
             EXPECT_TRUE(listed) << "legend lacks " << curve.GetCaption() << " (showheader " << h.showheader << ")";
         }
     }
+}
+
+// The diagram says "cold" by default: the plan's curves (built from the
+// products' warm bodies) must then show the cold part, whose volume is the
+// target's, and the warm display mode the same part grown by the finished
+// product's thermal factor.
+TEST_F(PlanDiagram, ThePlansCurvesShowTheColdPartInTheColdModeAndTheWarmPartInTheWarmMode)
+{
+    struct SColdWarmScope {
+        uint8_t saved = GetGlobalSettings().coldWarm;
+        ~SColdWarmScope() { GetGlobalSettings().coldWarm = saved; }
+    } restore;
+    GetGlobalSettings().coldWarm = 1;
+    CKestrovaDoc* doc = PlannedProject();
+    ASSERT_NE(doc, nullptr);
+
+    CCPOwnerGuard lock(doc);
+    const double t = doc->GetPlan()->ThermalFactor(-1);
+    ASSERT_GT(t, 1.001) << "a plan whose parts grow when warm";
+    CMassenverteilung& md = *doc->GetMassDistribution();
+    const auto volumeOf = [&md](int type) {
+        for (CMasListItem& curve : md.GetCurves())
+            if (curve.GetType() == type) {
+                curve.InvalidateComputed();
+                curve.UpdatePoints(true);
+                return curve.GetHeader().volume;
+            }
+        return 0.0;
+    };
+    const double target = volumeOf(MCT_TARGET);
+    const double coldFinished = volumeOf(MCT_FINISHED);
+    const double coldBillet = volumeOf(MCT_BILLET);
+    ASSERT_GT(target, 0.0);
+    EXPECT_NEAR(coldFinished, target, 0.02 * target) << "the cold finished part holds the target's volume";
+    EXPECT_NEAR(coldBillet, coldFinished, 0.01 * coldFinished);
+
+    GetGlobalSettings().coldWarm = 0;
+    const double warmFinished = volumeOf(MCT_FINISHED);
+    EXPECT_NEAR(warmFinished / coldFinished, t * t * t, 1e-6);
 }

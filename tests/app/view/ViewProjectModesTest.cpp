@@ -295,3 +295,30 @@ TEST_F(ProjectView, TheDiagramPageWithoutACurveToShowHasNoDiagram)
 }
 
 } // namespace
+
+// The toggle scales every plan curve by the thermal factor: the diagram's
+// range must hold them afterwards as it did before, in both directions.
+TEST_F(ProjectView, TheDiagramFitsThePlansCurvesAgainAfterTheColdWarmToggle)
+{
+    struct SColdWarmScope {
+        uint8_t saved = GetGlobalSettings().coldWarm;
+        ~SColdWarmScope() { GetGlobalSettings().coldWarm = saved; }
+    } restore;
+    GetGlobalSettings().coldWarm = 1;
+    ASSERT_TRUE(WaitForPlanCurves());
+    view->OnCommand(20351);
+    ASSERT_TRUE(Frame());
+    for (const char* state : {"warm", "cold"}) {
+        SCOPED_TRACE(state);
+        doc->ToggleColdWarm();
+        CEventManager::GetInstance().DispatchPendingEvents();
+        ASSERT_TRUE(Frame());
+        const CMassDisDiagram* diagram = view->GetDiagram();
+        ASSERT_NE(diagram, nullptr);
+        const SMassDisExtent extent = diagram->GetCurvesExtent();
+        const SMassDisRange range = diagram->GetRange();
+        EXPECT_GE(range.yTo, extent.ymax);
+        EXPECT_GE(range.xTo, extent.xmax);
+        EXPECT_GT(extent.ymax, 0.9 * range.yTo) << "and not much more";
+    }
+}

@@ -563,6 +563,10 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         m_closing = false;
         event.Veto();
         ShowDocuments(GetSelectedDocument());
+        // The page went down before the questions (its pending edit counts
+        // as a change); a cancelled exit shows the selected entry's again.
+        if (CProjectExplorerEntry* selected = m_explorer->GetCore().GetCaret())
+            selected->OnSelect(0);
         return;
     }
     ShowDocuments();

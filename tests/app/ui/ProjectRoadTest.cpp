@@ -517,6 +517,20 @@ TEST(ProjectRoad, CloseAfterAGridEditAsksAndTheAnswerDecidesTheFile)
         const int tab = Frame().GetNotebook()->GetPageIndex(child);
         EXPECT_TRUE(Frame().GetNotebook()->GetPageText(static_cast<size_t>(tab)).EndsWith(" *")) << "the tab shows it";
         EXPECT_TRUE(Frame().GetTitle().Contains("*")) << "the title shows it";
+        if (!save) {
+            // Exit asks as well; Cancel keeps the project and the page it showed.
+            CModalGuard::Instance().TakeCount();
+            CModalGuard::Instance().Expect(wxID_CANCEL);
+            wxCloseEvent exit(wxEVT_CLOSE_WINDOW, Frame().GetId());
+            exit.SetCanVeto(true);
+            Frame().GetEventHandler()->ProcessEvent(exit);
+            EXPECT_TRUE(exit.GetVeto());
+            EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "exit asked";
+            EXPECT_TRUE(App().GetDocManager().IsOpen(project));
+            const IPropertyPage* page = Frame().GetPropertiesPane()->GetCore().GetPage();
+            ASSERT_NE(page, nullptr) << "the raw material's page is shown again";
+            EXPECT_EQ(page->GetIdent().kind, CSelectedRawMaterial::kKind);
+        }
         ClearPropertiesPane();
         CModalGuard::Instance().TakeCount();
         CModalGuard::Instance().Expect(save ? wxID_YES : wxID_NO);

@@ -51,6 +51,34 @@ SMassDisPaintContext ScreenContext(CGraphics2D& g, int w, int h)
     return ctx;
 }
 
+// The diagram printed on an A4 landscape page at 300 dpi: the text of the
+// page, and the line height the diagram drew with.
+std::string PrintDiagram(CMassDisDiagram& d, int* lineHeight = nullptr)
+{
+    gfx2d_test::CScratchDir dir;
+    const auto path = dir.Path() / "diagram.pdf";
+    {
+        CPdfDocument2D pdf(path, 297.0, 210.0, 300.0);
+        SMassDisPaintContext ctx;
+        ctx.graphics = &pdf.Graphics();
+        ctx.pageWidth = pdf.GetWidthPixels();
+        ctx.pageHeight = pdf.GetHeightPixels();
+        ctx.pageWidthMm = 297.0;
+        ctx.pageHeightMm = 210.0;
+        ctx.marginLeft = ctx.marginTop = ctx.marginRight = ctx.marginBottom = 120;
+        ctx.printing = true;
+        d.Draw(ctx);
+        if (lineHeight)
+            *lineHeight = d.GetLineHeight();
+        if (!pdf.Finish())
+            return {};
+    }
+    EXPECT_EQ(gfx2d_test::PdfPageCount(path), 1);
+    if (const char* keep = std::getenv("KESTROVA_KEEP_DIAGRAM_PDF"))
+        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+    return gfx2d_test::PdfText(path);
+}
+
 } // namespace
 
 TEST(DiagramDraw, PixelsOfTheWholeDiagram)
@@ -122,25 +150,10 @@ TEST(DiagramDraw, PrintedPageHoldsTheAxisNumbers)
     massdis_test::ColdViewScope warm(false);
     FillSmallCurveList(doc.md);
     CMassDisDiagram d(52);
-    gfx2d_test::CScratchDir dir;
-    const auto path = dir.Path() / "diagram.pdf";
-    {
-        CPdfDocument2D pdf(path, 297.0, 210.0, 300.0);
-        SMassDisPaintContext ctx;
-        ctx.graphics = &pdf.Graphics();
-        ctx.pageWidth = pdf.GetWidthPixels();
-        ctx.pageHeight = pdf.GetHeightPixels();
-        ctx.pageWidthMm = 297.0;
-        ctx.pageHeightMm = 210.0;
-        ctx.marginLeft = ctx.marginTop = ctx.marginRight = ctx.marginBottom = 120;
-        ctx.printing = true;
-        d.Draw(ctx);
-        // The font grows with the printer's resolution: 300 / 96 of the screen's.
-        EXPECT_GT(d.GetLineHeight(), 40);
-        ASSERT_TRUE(pdf.Finish());
-    }
-    EXPECT_EQ(gfx2d_test::PdfPageCount(path), 1);
-    const std::string text = gfx2d_test::PdfText(path);
+    int lineHeight = 0;
+    const std::string text = PrintDiagram(d, &lineHeight);
+    // The font grows with the printer's resolution: 300 / 96 of the screen's.
+    EXPECT_GT(lineHeight, 40);
     for (const char* number : {"25", "50", "175", "200", "100", "800", "mm\u00b2", "warm"})
         EXPECT_NE(text.find(number), std::string::npos) << number << " in\n" << text;
 }
@@ -152,24 +165,7 @@ TEST(DiagramDraw, EveryRowOfSegmentVolumesSaysItsUnit)
     massdis_test::ColdViewScope warm(false);
     FillSmallCurveList(doc.md);
     CMassDisDiagram d(53);
-    gfx2d_test::CScratchDir dir;
-    const auto path = dir.Path() / "diagram.pdf";
-    {
-        CPdfDocument2D pdf(path, 297.0, 210.0, 300.0);
-        SMassDisPaintContext ctx;
-        ctx.graphics = &pdf.Graphics();
-        ctx.pageWidth = pdf.GetWidthPixels();
-        ctx.pageHeight = pdf.GetHeightPixels();
-        ctx.pageWidthMm = 297.0;
-        ctx.pageHeightMm = 210.0;
-        ctx.marginLeft = ctx.marginTop = ctx.marginRight = ctx.marginBottom = 120;
-        ctx.printing = true;
-        d.Draw(ctx);
-        ASSERT_TRUE(pdf.Finish());
-    }
-    const std::string text = gfx2d_test::PdfText(path);
-    if (const char* keep = std::getenv("KESTROVA_KEEP_DIAGRAM_PDF"))
-        std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+    const std::string text = PrintDiagram(d);
     // Both rows are drawn, one below the other: the volumes between the stations.
     for (const CMasListItem& curve : doc.md.GetCurves()) {
         ASSERT_EQ(curve.GetSegmentTexts().size(), 2u);

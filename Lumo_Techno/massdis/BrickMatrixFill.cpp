@@ -979,6 +979,17 @@ struct SThreadTimes {
     double envelope = 0.0;
 };
 
+// The threads' times of a pass, summed.
+SFillTimes SummedTimes(const std::vector<SThreadTimes>& spent)
+{
+    SFillTimes total;
+    for (const SThreadTimes& t : spent) {
+        total.envelope += t.envelope;
+        total.sectioning += t.sectioning;
+    }
+    return total;
+}
+
 // The thickness of the bricks that the half means from column `first` on
 // give (columns 0 .. n - 1), summed in column order as SBrickMatrix::Volume
 // sums bricks.
@@ -1078,12 +1089,7 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
         for (double t : firstThickness)
             second->firstThickness += t;
     }
-    SFillTimes total;
-    for (const SThreadTimes& t : spent) {
-        total.envelope += t.envelope;
-        total.sectioning += t.sectioning;
-    }
-    return total;
+    return SummedTimes(spent);
 }
 
 } // namespace
@@ -1275,12 +1281,7 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
             }
         });
     failure.Rethrow();
-    SFillTimes total;
-    for (const SThreadTimes& t : spent) {
-        total.envelope += t.envelope;
-        total.sectioning += t.sectioning;
-    }
-    return total;
+    return SummedTimes(spent);
 }
 
 void AddTimes(const SFillTimes& spent, SBrickMatTimes& times)
@@ -1461,12 +1462,7 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
             }
         });
     failure.Rethrow();
-    SFillTimes total;
-    for (const SThreadTimes& t : spent) {
-        total.envelope += t.envelope;
-        total.sectioning += t.sectioning;
-    }
-    return total;
+    return SummedTimes(spent);
 }
 
 } // namespace

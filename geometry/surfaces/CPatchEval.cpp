@@ -1,7 +1,7 @@
 // Evaluation of one patch at local parameters: points, control-line points,
 // derivatives, normals and the projection of a point. Everything here is
-// const and keeps its scratch values local (fixed arrays on the stack, the
-// difference nets on the heap), so parallel loops share patches freely.
+// const and keeps its scratch values local (fixed arrays and difference nets
+// on the stack), so parallel loops share patches freely.
 #include "geometry/surfaces/CPatch.h"
 
 #include "geometry/core/Bernstein.h"
@@ -37,15 +37,89 @@ void Values(double x, int d, double* b)
     if (d >= 0) BernsteinValues(x, d, b);
 }
 
+// A difference net of at most 16 x 16 points kept on the stack: the
+// derivatives are asked thousands of times per section plane, and a heap
+// net per call cost as much as the sums themselves. The differences and
+// sums run in the same order as CMatrix2D's, so the values are the same.
+// Its cells are plain triples (a net of vertices would clear 7 kB per call).
+struct SXyz {
+    double x, y, z;
+};
+struct SSmallNet {
+    SXyz p[kPoints * kPoints];
+    std::uint32_t columns = 0, rows = 0;
+
+    bool IsEmpty() const { return columns == 0 || rows == 0; }
+};
+
+SXyz Difference(const CVertex& a, const CVertex& b)
+{
+    const CVertex d = ControlPointDifference(a, b);
+    return {d.x, d.y, d.z};
+}
+
+SXyz Difference(const SXyz& a, const SXyz& b) { return {b.x - a.x, b.y - a.y, b.z - a.z}; }
+
+// Differences of neighbouring points along direction 0 (columns) or 1
+// (rows) of the points (C x R, row by row).
+template <class Point>
+void DifferencesOf(const Point* points, std::uint32_t C, std::uint32_t R, int direction, SSmallNet& out)
+{
+    if (direction == 0) {
+        out.columns = C == 0 ? 0 : C - 1;
+        out.rows = R;
+        for (std::uint32_t r = 0; r < R; ++r)
+            for (std::uint32_t c = 0; c + 1 < C; ++c)
+                out.p[std::size_t(r) * out.columns + c] =
+                    Difference(points[std::size_t(r) * C + c], points[std::size_t(r) * C + c + 1]);
+    } else {
+        out.columns = C;
+        out.rows = R == 0 ? 0 : R - 1;
+        for (std::uint32_t r = 0; r + 1 < R; ++r)
+            for (std::uint32_t c = 0; c < C; ++c)
+                out.p[std::size_t(r) * C + c] =
+                    Difference(points[std::size_t(r) * C + c], points[std::size_t(r + 1) * C + c]);
+    }
+}
+
+void DifferencesOf(const CMatrix2D<CVertex>& net, int direction, SSmallNet& out)
+{
+    DifferencesOf(net.elements.data(), net.GetColumns(), net.GetRows(), direction, out);
+}
+
+void DifferencesOf(const SSmallNet& net, int direction, SSmallNet& out)
+{
+    DifferencesOf(net.p, net.columns, net.rows, direction, out);
+}
+
+// Sum over rows r of v[r] times the sum over columns c of u[c] cell (c, r).
+CVertex TensorSumOf(const SSmallNet& net, const double* u, const double* v)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (std::uint32_t r = 0; r < net.rows; ++r) {
+        double rx = 0.0, ry = 0.0, rz = 0.0;
+        const SXyz* row = net.p + std::size_t(r) * net.columns;
+        for (std::uint32_t c = 0; c < net.columns; ++c) {
+            rx += u[c] * row[c].x;
+            ry += u[c] * row[c].y;
+            rz += u[c] * row[c].z;
+        }
+        x += v[r] * rx;
+        y += v[r] * ry;
+        z += v[r] * rz;
+    }
+    return CVertex(x, y, z);
+}
+
 // Sum of the net with Bernstein weights of degrees du (along the columns)
 // and dv (along the rows), scaled by f.
-CVektor WeightedSum(const CMatrix2D<CVertex>& net, double s, int du, double t, int dv, double f)
+CVektor WeightedSum(const SSmallNet& net, double s, int du, double t, int dv, double f)
 {
     if (net.IsEmpty()) return kZeroVector;
     double bu[kValues], bv[kValues];
     Values(s, du, bu);
     Values(t, dv, bv);
-    return f * CVektor(net.TensorSum(bu, bv));
+    return f * CVektor(TensorSumOf(net, bu, bv));
 }
 
 // The curve in u at t: a border row near the ends, else the rows blended.
@@ -149,12 +223,12 @@ SDerivs2 CPatch::DerivsU2(double s, double t) const
 {
     int m, n;
     if (!Degrees(net, m, n)) return {};
-    CMatrix2D<CVertex> du, duu;
-    net.DifferenceNet(du, 0, ControlPointDifference);
+    SSmallNet du, duu;
+    DifferencesOf(net, 0, du);
     SDerivs2 d;
     d.d1 = WeightedSum(du, s, m - 1, t, n, m);
     if (m >= 2) {
-        du.DifferenceNet(duu, 0, ControlPointDifference);
+        DifferencesOf(du, 0, duu);
         d.d2 = WeightedSum(duu, s, m - 2, t, n, double(m) * (m - 1));
     }
     return d;
@@ -164,12 +238,12 @@ SDerivs2 CPatch::DerivsV2(double s, double t) const
 {
     int m, n;
     if (!Degrees(net, m, n)) return {};
-    CMatrix2D<CVertex> dv, dvv;
-    net.DifferenceNet(dv, 1, ControlPointDifference);
+    SSmallNet dv, dvv;
+    DifferencesOf(net, 1, dv);
     SDerivs2 d;
     d.d1 = WeightedSum(dv, s, m, t, n - 1, n);
     if (n >= 2) {
-        dv.DifferenceNet(dvv, 1, ControlPointDifference);
+        DifferencesOf(dv, 1, dvv);
         d.d2 = WeightedSum(dvv, s, m, t, n - 2, double(n) * (n - 1));
     }
     return d;
@@ -182,9 +256,9 @@ SSecondDerivs CPatch::SecondDerivs(double s, double t) const
     const SDerivs2 u = DerivsU2(s, t), v = DerivsV2(s, t);
     SSecondDerivs d{u.d1, u.d2, v.d1, v.d2, kZeroVector};
     if (m >= 1 && n >= 1) {
-        CMatrix2D<CVertex> du, duv;
-        net.DifferenceNet(du, 0, ControlPointDifference);
-        du.DifferenceNet(duv, 1, ControlPointDifference);
+        SSmallNet du, duv;
+        DifferencesOf(net, 0, du);
+        DifferencesOf(du, 1, duv);
         d.suv = WeightedSum(duv, s, m - 1, t, n - 1, double(m) * n);
     }
     return d;
@@ -194,9 +268,9 @@ SFirstDerivsNormal CPatch::FirstDerivsAndNormal(double s, double t) const
 {
     int m, n;
     if (!Degrees(net, m, n)) return {};
-    CMatrix2D<CVertex> du, dv;
-    net.DifferenceNet(du, 0, ControlPointDifference);
-    net.DifferenceNet(dv, 1, ControlPointDifference);
+    SSmallNet du, dv;
+    DifferencesOf(net, 0, du);
+    DifferencesOf(net, 1, dv);
     SFirstDerivsNormal d;
     d.su = WeightedSum(du, s, m - 1, t, n, m);
     d.sv = WeightedSum(dv, s, m, t, n - 1, n);

@@ -947,15 +947,23 @@ int CGroupArray::GenCutLinesMT(const SectionParams& params)
     ReportProgress(PROGRESS_RANGE, n);
     const int step = std::max(1, n / 100);
     int counter = 0; // written by thread 0 only
+    std::atomic<int> finished{0};
     FirstLoopException failure;
-#pragma omp parallel for schedule(dynamic, 1)
+    // Each surface is a task: a surface that many planes cross cuts its
+    // planes in blocks that are tasks of the same team.
+#pragma omp parallel
+#pragma omp single
     for (int e = 0; e < n; ++e) {
-        failure.Guard([&] { surfaces[static_cast<std::size_t>(e)]->GenCutLines(params); });
-        // Progress reaches the dialog from the calling thread only.
-        if (omp_get_thread_num() == 0 && e + 1 >= std::min(counter + step, n)) {
-            counter = e + 1;
-            ReportProgressText(PROGRESS_TEXT3, fmt::sprintf("Processing surface: %d / %d", counter, n));
-            ReportProgress(PROGRESS_POS, counter);
+#pragma omp task firstprivate(e) shared(failure, finished, counter, surfaces, params)
+        {
+            failure.Guard([&] { surfaces[static_cast<std::size_t>(e)]->GenCutLines(params); });
+            const int done = ++finished;
+            // Progress reaches the dialog from the calling thread only.
+            if (omp_get_thread_num() == 0 && done >= std::min(counter + step, n)) {
+                counter = done;
+                ReportProgressText(PROGRESS_TEXT3, fmt::sprintf("Processing surface: %d / %d", counter, n));
+                ReportProgress(PROGRESS_POS, counter);
+            }
         }
     }
     failure.Rethrow();

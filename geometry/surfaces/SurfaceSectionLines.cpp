@@ -1,6 +1,7 @@
 #include "geometry/surfaces/SurfaceSectionLines.h"
 
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/FirstLoopException.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
@@ -17,7 +18,10 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include <omp.h>
 
 namespace {
 
@@ -146,6 +150,55 @@ void TracePlane(const CBezSurf& copy, const BoundingRect& active, double h, Sect
             }
         }
         bottomFree = leftFree;
+    }
+}
+
+// ---- tracing plane by plane --------------------------------------------------------------
+
+// The planes, in order, strictly between zmin and zmax.
+std::vector<int> PlanesThrough(const SectionParams& params, double zmin, double zmax)
+{
+    std::vector<int> planes;
+    for (int i = 0; i < params.planeCount; ++i) {
+        const double w = params.PlanePosition(i);
+        if (zmin < w && w < zmax)
+            planes.push_back(i);
+    }
+    return planes;
+}
+
+// Planes a block of parallel tracing should at least hold: fewer are not
+// worth a copy of the surface.
+constexpr int kPlanesPerBlock = 16;
+
+// How many blocks of planes a surface is traced in: one unless the caller
+// runs in a team of threads (sectioning a part's surfaces side by side).
+int PlaneBlocks(int planes)
+{
+    if (!omp_in_parallel())
+        return 1;
+    const int threads = omp_get_num_threads();
+    if (threads < 2)
+        return 1;
+    return std::clamp(planes / kPlanesPerBlock, 1, 2 * threads);
+}
+
+// Moves the copy's patches through the planes first..last-1 of the list,
+// each in turn lying at z = 0 (the copy starts at the model's heights),
+// and calls trace(copy, plane) for those from `from` on. The heights are
+// shifted step by step from plane to plane, so a copy taken through
+// planes it does not trace ends where one traced pass through them would.
+template <class Trace>
+void ShiftThroughPlanes(CBezSurf& copy, const SectionParams& params, const std::vector<int>& planes, int from,
+                        int last, Trace&& trace)
+{
+    double previous = 0.0;
+    for (int k = 0; k < last; ++k) {
+        const double w = params.PlanePosition(planes[std::size_t(k)]);
+        ShiftPatchesZ(copy, previous - w);
+        previous = w;
+        if (k >= from)
+            trace(std::as_const(copy), planes[std::size_t(k)]);
     }
 }
 
@@ -367,21 +420,19 @@ void CBezSurf::GenCutLines(const SectionParams& params)
     const SectionChainClipFunction clipper = GetSectionChainClipper();
 
     const BoundingRect active = copy.GetTrimmedKnotRange();
-    double previous = 0.0;
-    for (int i = 0; i < params.planeCount; ++i) {
+    const std::vector<int> planes = PlanesThrough(params, zmin, zmax);
+    // One plane's lines from the copy lying with that plane at z = 0.
+    const auto sectionOf = [&](const CBezSurf& shifted, int i) {
         const double w = params.PlanePosition(i);
-        if (!(zmin < w && w < zmax))
-            continue;
-        ShiftPatchesZ(copy, previous - w);
         SectionChainList chains;
-        TracePlane(copy, active, h, chains);
+        TracePlane(shifted, active, h, chains);
         SectionPlaneLines* lines = nullptr;
         if (!trimmed)
             lines = ChainListToSectionLines(chains);
         else if (mesh && clipper)
             lines = clipper(*mesh, chains);
-        else if (copy.trimLoops)
-            lines = ClipSectionChainsToLoops(chains, *copy.trimLoops);
+        else if (shifted.trimLoops)
+            lines = ClipSectionChainsToLoops(chains, *shifted.trimLoops);
         else
             lines = ChainListToSectionLines(chains);
         // Clipping cuts chords at the loops: those ends come back onto the
@@ -390,8 +441,26 @@ void CBezSurf::GenCutLines(const SectionParams& params)
             RefineSectionLinesOntoPlane(*this, params.FrameZ(), w, tolerance, *lines);
         (*cutLineCache)[std::size_t(i)].reset(lines);
         chains.Delete();
-        previous = w;
+    };
+    const int blocks = PlaneBlocks(int(planes.size()));
+    if (blocks == 1) {
+        ShiftThroughPlanes(copy, params, planes, 0, int(planes.size()), sectionOf);
+        return;
     }
+    // A surface that many planes cross is cut in blocks of planes on the
+    // team's threads (a single large face was a whole second of waiting
+    // while the other threads had finished). Each block takes its own copy
+    // and first moves it through the planes before its own, so that every
+    // plane sees the copy exactly as one pass through all planes leaves it.
+    const int count = int(planes.size());
+    FirstLoopException failure;
+#pragma omp taskloop grainsize(1) shared(failure, copy, planes, params, sectionOf)
+    for (int b = 0; b < blocks; ++b)
+        failure.Guard([&] {
+            CBezSurf block(copy);
+            ShiftThroughPlanes(block, params, planes, count * b / blocks, count * (b + 1) / blocks, sectionOf);
+        });
+    failure.Rethrow();
 }
 
 // ---- CNurbsSurf ----------------------------------------------------------------------------
@@ -415,12 +484,25 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     // The Bezier form drops the weights: its points are brought back onto
     // this surface and the plane.
     const double tolerance = kPlaneTolerance * SizeOf(GetBoundingBox());
-    for (std::size_t i = 0; i < bezier->cutLineCache->size(); ++i)
-        if (const SectionPlaneLines* lines = (*bezier->cutLineCache)[i].get()) {
+    const int count = int(bezier->cutLineCache->size());
+    const auto refine = [&](int i) {
+        if (const SectionPlaneLines* lines = (*bezier->cutLineCache)[std::size_t(i)].get()) {
             SectionPlaneLines* copy = CopySectionLines(*lines);
-            RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(int(i)), tolerance, *copy);
-            (*cutLineCache)[i].reset(copy);
+            RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(i), tolerance, *copy);
+            (*cutLineCache)[std::size_t(i)].reset(copy);
         }
+    };
+    // Each plane's points are refined on their own, so the planes share
+    // the team's threads as the tracing did.
+    const int blocks = PlaneBlocks(count);
+    FirstLoopException failure;
+#pragma omp taskloop grainsize(1) shared(failure, refine) if (blocks > 1)
+    for (int b = 0; b < blocks; ++b)
+        failure.Guard([&] {
+            for (int i = count * b / blocks; i < count * (b + 1) / blocks; ++i)
+                refine(i);
+        });
+    failure.Rethrow();
 }
 
 // ---- CPlaneSurf ----------------------------------------------------------------------------

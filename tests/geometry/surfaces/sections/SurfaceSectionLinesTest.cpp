@@ -10,6 +10,7 @@
 #include "tests/geometry/surfaces/sections/SectionTestBodies.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -319,6 +320,58 @@ TEST(SurfaceSectionLines, GroupSectionsRunInParallel)
         ASSERT_TRUE(lines);
         EXPECT_EQ(lines->size(), 4u);
     }
+}
+
+// Every plane's lines of the group's surfaces, value by value.
+std::vector<std::vector<double>> AllSectionValues(const CGroupArray& group, int planes)
+{
+    std::vector<std::vector<double>> out;
+    for (const CGeo* m : group.GetMembers()) {
+        const auto* surface = static_cast<const CSurface*>(m);
+        for (int i = 0; i < planes; ++i) {
+            std::vector<double>& values = out.emplace_back();
+            if (const SectionPlaneLines* entry = (*surface->cutLineCache)[std::size_t(i)].get())
+                for (const auto& line : entry->polylines)
+                    for (const SectionPoint& p : *line)
+                        values.insert(values.end(), std::begin(p.values), std::end(p.values));
+        }
+    }
+    return out;
+}
+
+TEST(SurfaceSectionLines, PlanesCutInBlocksOnManyThreadsGiveTheLinesOfOneThread)
+{
+    // A large face crossed by many planes is cut in blocks of planes on
+    // several threads; each block must see the surface as one pass through
+    // all planes leaves it, to the last bit.
+    const auto part = [] {
+        auto group = std::make_unique<CGroupArray>("part");
+        group->Add(Spheroid(30.0).release());
+        group->Add(new CNurbsSurf(*Ring(20.0, 6.0)));
+        auto half = Cylinder(10.0, -30.0, 30.0);
+        CVertexArray outer{CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(2, 1, 0), CVertex(0, 1, 0), CVertex(0, 0, 0)};
+        half->SetOuterTrimLoop(&outer);
+        group->Add(half.release());
+        return group;
+    };
+    const SectionParams params = Planes(-30, 30, 300);
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const auto one = part();
+    EXPECT_EQ(one->GenCutLinesMT(params), 0);
+    omp_set_num_threads(4);
+    const auto four = part();
+    EXPECT_EQ(four->GenCutLinesMT(params), 0);
+    omp_set_num_threads(before);
+
+    const auto a = AllSectionValues(*one, params.planeCount), b = AllSectionValues(*four, params.planeCount);
+    ASSERT_EQ(a.size(), b.size());
+    std::size_t cut = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k], b[k]) << "surface " << k / 300 << " plane " << k % 300;
+        cut += a[k].empty() ? 0 : 1;
+    }
+    EXPECT_GT(cut, 600u);
 }
 
 TEST(SurfaceSectionLines, TrimLoopsClipTheSections)

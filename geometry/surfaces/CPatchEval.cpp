@@ -92,25 +92,6 @@ void DifferencesOf(const SSmallNet& net, int direction, SSmallNet& out)
     DifferencesOf(net.p, net.columns, net.rows, direction, out);
 }
 
-// Sum over rows r of v[r] times the sum over columns c of u[c] cell (c, r).
-CVertex TensorSumOf(const SSmallNet& net, const double* u, const double* v)
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-    for (std::uint32_t r = 0; r < net.rows; ++r) {
-        double rx = 0.0, ry = 0.0, rz = 0.0;
-        const SXyz* row = net.p + std::size_t(r) * net.columns;
-        for (std::uint32_t c = 0; c < net.columns; ++c) {
-            rx += u[c] * row[c].x;
-            ry += u[c] * row[c].y;
-            rz += u[c] * row[c].z;
-        }
-        x += v[r] * rx;
-        y += v[r] * ry;
-        z += v[r] * rz;
-    }
-    return CVertex(x, y, z);
-}
-
 // Sum of the net with Bernstein weights of degrees du (along the columns)
 // and dv (along the rows), scaled by f.
 CVektor WeightedSum(const SSmallNet& net, double s, int du, double t, int dv, double f)
@@ -119,7 +100,7 @@ CVektor WeightedSum(const SSmallNet& net, double s, int du, double t, int dv, do
     double bu[kValues], bv[kValues];
     Values(s, du, bu);
     Values(t, dv, bv);
-    return f * CVektor(TensorSumOf(net, bu, bv));
+    return f * CVektor(TensorSumOfCells(net.p, net.columns, net.rows, bu, bv));
 }
 
 // The curve in u at t: a border row near the ends, else the rows blended.

@@ -114,21 +114,7 @@ void CMatrix2D<CVertex>::SetLine(std::uint32_t index, int direction, const std::
 template <>
 CVertex CMatrix2D<CVertex>::TensorSum(const double* u, const double* v) const
 {
-    const std::uint32_t C = columns, R = GetRows();
-    double x = 0.0, y = 0.0, z = 0.0;
-    for (std::uint32_t r = 0; r < R; ++r) {
-        double rx = 0.0, ry = 0.0, rz = 0.0;
-        const CVertex* row = elements.data() + std::size_t(r) * C;
-        for (std::uint32_t c = 0; c < C; ++c) {
-            rx += u[c] * row[c].x;
-            ry += u[c] * row[c].y;
-            rz += u[c] * row[c].z;
-        }
-        x += v[r] * rx;
-        y += v[r] * ry;
-        z += v[r] * rz;
-    }
-    return CVertex(x, y, z);
+    return TensorSumOfCells(elements.data(), columns, GetRows(), u, v);
 }
 
 template <>

@@ -4,7 +4,32 @@
 
 #include "geometry/core/CMatrix2D.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
+
+// Sum over rows r of v[r] times the sum over columns c of u[c] times the
+// cell (c, r) of C x R cells stored row by row; a cell is anything with x,
+// y and z. Patch evaluation sums its nets through this one loop, so a net
+// on the stack gives the same values as a matrix.
+template <class Cell>
+CVertex TensorSumOfCells(const Cell* cells, std::uint32_t C, std::uint32_t R, const double* u, const double* v)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (std::uint32_t r = 0; r < R; ++r) {
+        double rx = 0.0, ry = 0.0, rz = 0.0;
+        const Cell* row = cells + std::size_t(r) * C;
+        for (std::uint32_t c = 0; c < C; ++c) {
+            rx += u[c] * row[c].x;
+            ry += u[c] * row[c].y;
+            rz += u[c] * row[c].z;
+        }
+        x += v[r] * rx;
+        y += v[r] * ry;
+        z += v[r] * rz;
+    }
+    return CVertex(x, y, z);
+}
 
 // The (n + 1) x (n + 1) matrix whose row i holds B(j, n)(t[i]), j = 0 .. n,
 // for the n + 1 parameters t. Rows 0 and n are the unit rows e_0 and e_n

@@ -15,6 +15,7 @@
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/TrirepPlaneSections.h"
+#include "geometry/surfaces/CSectionStandIns.h"
 #include "geometry/surfaces/SectionParams.h"
 
 #include <omp.h>
@@ -1134,6 +1135,9 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     plan.set2 = MakeBrickSet(box, axes.third, axes.height, plan.count);
     plan.set3 = MakeBrickSet(box, axes.main, axes.third, plan.count);
     plan.set4 = MakeBrickSet(box, axes.height, axes.third, plan.count);
+    // Both families of planes cut the same surfaces of the clone: the
+    // second reuses the Bezier forms and meshes the first made.
+    plan.set1.standIns = plan.set2.standIns = std::make_shared<CSectionStandIns>();
 
     plan.inPlace = MeshSectionedInPlace(geometry);
     if (!plan.inPlace)

@@ -18,6 +18,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+
+class CSectionStandIns;
 
 struct SectionParams {
     double rangeStart = 0.0;
@@ -30,6 +33,9 @@ struct SectionParams {
     // Moves every plane by -0.0001234567, off faces that lie exactly on a
     // plane.
     bool shiftPlanes = false;
+    // Where the surfaces keep the Bezier forms they are cut through for the
+    // next family of planes; null: each cut converts afresh.
+    std::shared_ptr<CSectionStandIns> standIns;
 
     static constexpr double kPlaneShift = 0.0001234567;
 

@@ -11,6 +11,7 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
+#include "geometry/surfaces/CSectionStandIns.h"
 #include "geometry/surfaces/PatchCurves.h"
 #include "geometry/core/CTridesign.h"
 
@@ -413,8 +414,13 @@ void CBezSurf::GenCutLines(const SectionParams& params)
     const bool trimmed = state != TRIM_NONE && state != TRIM_FULL_RECT;
     const CTrirep* mesh = nullptr;
     if (trimmed) {
-        DeleteTrirep();
-        GenTrirep(CTridesign(0.1, 1000.0, 1.5882496193148399, 1, 0x3100));
+        // A kept Bezier form carries its mesh from the last family of planes.
+        if (!(params.standIns && params.standIns->IsMeshed(this) && GetTrirep())) {
+            DeleteTrirep();
+            GenTrirep(CTridesign(0.1, 1000.0, 1.5882496193148399, 1, 0x3100));
+            if (params.standIns)
+                params.standIns->MarkMeshed(this);
+        }
         mesh = GetTrirep();
     }
     const SectionChainClipFunction clipper = GetSectionChainClipper();
@@ -463,6 +469,28 @@ void CBezSurf::GenCutLines(const SectionParams& params)
     failure.Rethrow();
 }
 
+// ---- Bezier stand-ins ------------------------------------------------------------------------
+
+namespace {
+
+// The Bezier form the surface is cut through: the one kept from the last
+// family of planes, else a new one from convert(), which the record keeps
+// when there is one and `owned` holds otherwise.
+template <class Convert>
+CBezSurf* BezierStandIn(const CSurface& surface, const SectionParams& params, std::unique_ptr<CGeo>& owned,
+                        Convert&& convert)
+{
+    if (params.standIns)
+        if (CBezSurf* kept = params.standIns->Find(&surface))
+            return kept;
+    owned.reset(convert());
+    if (params.standIns)
+        return params.standIns->Keep(&surface, std::move(owned));
+    return dynamic_cast<CBezSurf*>(owned.get());
+}
+
+} // namespace
+
 // ---- CNurbsSurf ----------------------------------------------------------------------------
 
 void CNurbsSurf::GenCutLines(const SectionParams& params)
@@ -473,8 +501,8 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     // The Bezier stand-in's tolerance scales with small surfaces: 0.01 is
     // the whole of a body of that size.
     const double standIn = std::min(0.01, 1e-4 * SizeOf(GetBoundingBox()));
-    std::unique_ptr<CGeo> converted(ToBezier(standIn));
-    auto* bezier = dynamic_cast<CBezSurf*>(converted.get());
+    std::unique_ptr<CGeo> converted;
+    CBezSurf* bezier = BezierStandIn(*this, params, converted, [&] { return ToBezier(standIn); });
     if (!bezier)
         return;
     bezier->GenCutLines(params);
@@ -502,6 +530,8 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
             for (int i = count * b / blocks; i < count * (b + 1) / blocks; ++i)
                 refine(i);
         });
+    // A kept Bezier form holds its lines no longer than this surface needs them.
+    bezier->ClearCutLines();
     failure.Rethrow();
 }
 
@@ -517,8 +547,8 @@ void CPlaneSurf::GenCutLines(const SectionParams& params)
     // a part read from IGES) would leave its sections open where the planes
     // cross it, and the mass distribution across its axis would find no
     // material.
-    std::unique_ptr<CGeo> converted(ToBezier(0.0));
-    auto* bezier = dynamic_cast<CBezSurf*>(converted.get());
+    std::unique_ptr<CGeo> converted;
+    CBezSurf* bezier = BezierStandIn(*this, params, converted, [&] { return ToBezier(0.0); });
     if (!bezier)
         return;
     bezier->GenCutLines(params);

@@ -5,6 +5,8 @@
 #include "geometry/core/CTransform.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/CPlaneSurf.h"
+#include "geometry/surfaces/CSectionStandIns.h"
 #include "geometry/surfaces/SurfaceSectionLines.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "tests/geometry/surfaces/sections/SectionTestBodies.h"
@@ -372,6 +374,39 @@ TEST(SurfaceSectionLines, PlanesCutInBlocksOnManyThreadsGiveTheLinesOfOneThread)
         cut += a[k].empty() ? 0 : 1;
     }
     EXPECT_GT(cut, 600u);
+}
+
+TEST(SurfaceSectionLines, KeptBezierFormsGiveTheSecondFamilyTheSameLines)
+{
+    // A derivation cuts its clone with two families of planes; the second
+    // reuses the Bezier forms (and the clipping meshes) the first made.
+    const auto part = [] {
+        auto group = std::make_unique<CGroupArray>("part");
+        auto ring = std::make_unique<CNurbsSurf>(*Ring(20.0, 6.0));
+        CVertexArray outer{CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(2, 4, 0), CVertex(0, 4, 0), CVertex(0, 0, 0)};
+        ring->SetOuterTrimLoop(&outer);
+        group->Add(ring.release());
+        group->Add(new CPlaneSurf(CVertex(-30, -30, 0), CVektor(60, 0, 0), CVektor(0, 60, 0), "cap"));
+        return group;
+    };
+    const SectionParams across = Planes(-30, 30, 40), along = Planes(-30, 30, 40, CVektor(0, 1, 0));
+    const auto fresh = part(), kept = part();
+    SectionParams keptAcross = across, keptAlong = along;
+    keptAcross.standIns = keptAlong.standIns = std::make_shared<CSectionStandIns>();
+
+    EXPECT_EQ(fresh->GenCutLinesMT(across), 0);
+    EXPECT_EQ(kept->GenCutLinesMT(keptAcross), 0);
+    EXPECT_EQ(AllSectionValues(*fresh, 40), AllSectionValues(*kept, 40));
+    for (const CGeo* m : kept->GetMembers())
+        EXPECT_TRUE(keptAlong.standIns->Find(static_cast<const CSurface*>(m)));
+
+    fresh->ClearCutLines();
+    kept->ClearCutLines();
+    EXPECT_EQ(fresh->GenCutLinesMT(along), 0);
+    EXPECT_EQ(kept->GenCutLinesMT(keptAlong), 0);
+    const auto a = AllSectionValues(*fresh, 40), b = AllSectionValues(*kept, 40);
+    EXPECT_EQ(a, b);
+    EXPECT_GT(std::count_if(a.begin(), a.end(), [](const auto& v) { return !v.empty(); }), 40);
 }
 
 TEST(SurfaceSectionLines, TrimLoopsClipTheSections)

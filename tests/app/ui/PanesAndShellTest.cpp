@@ -38,6 +38,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/statusbr.h>
 
 using namespace wxtest;
@@ -191,6 +192,57 @@ TEST(Panes, APlanPageShownFromTheExplorerShowsTheWholeBodies)
         EXPECT_TRUE(shown[2] - shown[0] > cw / 2 || shown[3] - shown[1] > ch / 2) << "fitted, not shrunk";
     }
     CloseProject(*child);
+}
+
+// The label column of the shown page: where its splitter stands, where the
+// widest label needs it, and the grid's width, in pixels.
+struct SLabelColumn {
+    int splitter;
+    int needed;
+    int width;
+};
+
+SLabelColumn LabelColumn()
+{
+    wxPropertyGrid* grid = Frame().GetPropertiesPane()->GetGrid();
+    const int splitter = grid->GetSplitterPosition();
+    grid->SetSplitterLeft(true); // the toolkit's own measure of the labels
+    const SLabelColumn column{splitter, grid->GetSplitterPosition(), grid->GetClientSize().x};
+    grid->SetSplitterPosition(splitter);
+    return column;
+}
+
+TEST(Panes, ThePropertiesPaneShowsEachPagesLabelsWholeAndLeavesTheValuesRoom)
+{
+    auto* doc = dynamic_cast<CCADDocEx*>(Frame().GetSelectedDocument());
+    ASSERT_NE(doc, nullptr);
+    const auto documentId = static_cast<std::uint32_t>(doc->GetDocumentId());
+    for (const std::uint32_t kind : {ENTRY_RAW_MATERIAL, ENTRY_FINISHED_PRODUCT, ENTRY_ISOLINES, ENTRY_LAYOUT}) {
+        SCOPED_TRACE(kind);
+        CProjectExplorerEntry* entry = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (entry = EntryOf(kind, kind == ENTRY_ISOLINES ? 0 : documentId)) != nullptr; }));
+        Frame().GetExplorer()->GetCore().Click(entry, false);
+        Pump();
+        ASSERT_NE(ShownPage(), nullptr);
+        const SLabelColumn column = LabelColumn();
+        EXPECT_GE(column.splitter, column.needed) << "a label is cut";
+        EXPECT_GE(column.width - column.splitter, column.width * 2 / 5) << "the values are squeezed";
+    }
+
+    // A pane too narrow for the labels keeps the values' room; the labels
+    // take the rest.
+    CPropertiesWnd* pane = Frame().GetPropertiesPane();
+    pane->SetSize(pane->FromDIP(wxSize(220, pane->GetSize().y)));
+    Pump();
+    const SLabelColumn narrow = LabelColumn();
+    ASSERT_LT(narrow.width, narrow.needed * 5 / 3) << "the labels do not fit";
+    EXPECT_GE(narrow.width - narrow.splitter, narrow.width * 2 / 5);
+    EXPECT_GE(narrow.splitter, narrow.width / 2);
+    Frame().GetAuiManager().Update();
+    Pump();
+
+    std::unique_ptr<IPropertyPage> none;
+    Frame().SetSelectedObject(none);
 }
 
 TEST(Panes, DraftOptionsAreListedUnderGlobalSettingsAndShowTheSketcherPage)

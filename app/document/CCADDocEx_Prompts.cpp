@@ -63,6 +63,26 @@ std::string ProjectFolder(const CCADDocEx& doc)
                                      : std::filesystem::path(doc.GetPathName()).parent_path().string();
 }
 
+// Where the export dialogs start: the project's folder; for a project
+// never saved, the folder the last export of this session went to (else
+// the prompt's own choice, the user's documents).
+std::string& LastExportFolder()
+{
+    static std::string folder; // UI thread only
+    return folder;
+}
+
+std::string ExportFolder(const CCADDocEx& doc)
+{
+    const std::string folder = ProjectFolder(doc);
+    return folder.empty() ? LastExportFolder() : folder;
+}
+
+void KeepExportFolder(const std::string& path)
+{
+    LastExportFolder() = std::filesystem::path(path).parent_path().string();
+}
+
 } // namespace
 
 bool CCADDocEx::OnImportCAD()
@@ -154,12 +174,13 @@ bool CCADDocEx::OnExport3D()
     request.open = false;
     request.filter = kCadFilter;
     request.title = "Export roller products and roll geometries.";
-    request.folder = ProjectFolder(*this);
+    request.folder = ExportFolder(*this);
     SFilePromptResult result;
     if (!Ask(request, result)) {
         ReportCADFileError(kAborted, "NN");
         return false;
     }
+    KeepExportFolder(result.paths.front());
     return Export3D(result.paths.front(), ChosenType(result.paths.front(), result.filterIndex));
 }
 
@@ -169,11 +190,12 @@ bool CCADDocEx::OnExport2DIges()
     request.open = false;
     request.filter = kIgesFilter;
     request.title = "Export 2D drawing";
-    request.folder = ProjectFolder(*this);
+    request.folder = ExportFolder(*this);
     SFilePromptResult result;
     if (!Ask(request, result)) {
         ReportCADFileError(kAborted, "NN");
         return false;
     }
+    KeepExportFolder(result.paths.front());
     return Export2DIges(result.paths.front());
 }

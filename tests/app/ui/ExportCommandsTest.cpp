@@ -1,6 +1,8 @@
-// The export commands as the user meets them in the main frame: the output
-// pane names every file written (their names differ from the one chosen
-// when the sheet or the plan fills several).
+// The export commands of a project never saved, as the user meets them in
+// the main frame: the output pane names every file written (their names
+// differ from the one chosen when the sheet or the plan fills several), and
+// the file dialogs start where the last export went, else in the user's
+// documents, never in the folder the program was started in.
 
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/WxTestApp.h"
@@ -22,6 +24,7 @@
 #include <wx/menu.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -62,7 +65,7 @@ bool OutputNames(const fs::path& file)
 
 } // namespace
 
-TEST(ExportCommands, TheExportsNameTheFilesTheyWrote)
+TEST(ExportCommands, ANeverSavedProjectsExportsNameTheirFilesAndTheDialogsStartWhereTheyWent)
 {
     App().OnFileNew();
     auto* doc = dynamic_cast<CCADDocEx*>(Frame().GetSelectedDocument());
@@ -99,6 +102,8 @@ TEST(ExportCommands, TheExportsNameTheFilesTheyWrote)
 
         prompt.Answer((out / "sheet.igs").string());
         Send(33415);
+        ASSERT_EQ(prompt.asked.size(), 2u);
+        EXPECT_EQ(prompt.asked.back().folder, out.string()) << "the second export starts where the first went";
         int sheets = 0;
         for (const fs::path& file : FilesIn(out))
             if (file.extension() == ".igs") {
@@ -107,6 +112,23 @@ TEST(ExportCommands, TheExportsNameTheFilesTheyWrote)
             }
         EXPECT_GT(sheets, 0) << "2D export written";
     }
+
+    // The folder of the last export is gone: the real dialog starts in the
+    // user's documents, as the desktop's folder settings name them.
+    fs::remove_all(out);
+    const fs::path documents = fs::path(RunFolder()) / "My Documents";
+    fs::create_directories(documents);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr) << "the harness keeps the settings private";
+    const fs::path userDirs = fs::path(config) / "user-dirs.dirs";
+    fs::create_directories(userDirs.parent_path());
+    std::ofstream(userDirs) << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+    CModalGuard::Instance().TakeCount();
+    CModalGuard::Instance().Expect(wxID_CANCEL);
+    Send(33413);
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "the export asked for its file";
+    EXPECT_EQ(CModalGuard::Instance().LastFolder(), documents.string());
+    fs::remove(userDirs);
 
     CChildFrame* child = Frame().GetActiveChild();
     ASSERT_NE(child, nullptr);

@@ -20,6 +20,7 @@
 #include "app/ui/Clipboard.h"
 #include "app/view/CCADViewEx.h"
 #include "app/view/ViewModes.h"
+#include "drawing/templates/CSchablone.h"
 
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
@@ -145,6 +146,18 @@ std::array<double, 4> ProjectedBodies(CCADViewEx& view)
     return r;
 }
 
+// Whether the worker built the plan's bodies (in time), with what it
+// handed on to the window done.
+bool PlanBodiesBuilt(CCADDocEx& doc)
+{
+    const bool built = PumpUntil([&] {
+        CPlanLockGuard lock(doc);
+        return doc.GetPlan() && doc.GetPlan()->changeBits == 0 && doc.GetPlan()->productBodies;
+    }, std::chrono::seconds(60));
+    Pump();
+    return built;
+}
+
 TEST(Panes, APlanPageShownFromTheExplorerShowsTheWholeBodies)
 {
     CChildFrame* child = NewProjectWithView();
@@ -157,11 +170,7 @@ TEST(Panes, APlanPageShownFromTheExplorerShowsTheWholeBodies)
     // The plan page with its bodies built, zoomed in far, so that the bodies
     // run out of the window; then the CAD page.
     view.OnCommand(20354);
-    ASSERT_TRUE(PumpUntil([&] {
-        CPlanLockGuard lock(*doc);
-        return doc->GetPlan() && doc->GetPlan()->changeBits == 0 && doc->GetPlan()->productBodies;
-    }, std::chrono::seconds(60)));
-    Pump();
+    ASSERT_TRUE(PlanBodiesBuilt(*doc));
     ASSERT_NE(view.RenderContext(), nullptr) << "the page was painted";
     const auto [w, h] = window->View().Host().ClientSize();
     for (int i = 0; i < 20; ++i)
@@ -191,6 +200,53 @@ TEST(Panes, APlanPageShownFromTheExplorerShowsTheWholeBodies)
         EXPECT_LE(shown[3], ch);
         EXPECT_TRUE(shown[2] - shown[0] > cw / 2 || shown[3] - shown[1] > ch / 2) << "fitted, not shrunk";
     }
+    CloseProject(*child);
+}
+
+TEST(Panes, ZoomAllOnThePlanPageLeavesAMarginRoundTheBodies)
+{
+    CChildFrame* child = NewProjectWithView();
+    CCADViewWindow* window = ViewOf(child);
+    ASSERT_NE(window, nullptr);
+    auto* doc = dynamic_cast<CCADDocEx*>(child->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    CCADViewEx& view = window->View();
+    SendCommand(20354); // the plan page's button
+    ASSERT_EQ(view.GetViewMode(), VIEWMODE_PLAN);
+    ASSERT_TRUE(PlanBodiesBuilt(*doc));
+    ASSERT_NE(view.RenderContext(), nullptr) << "the page was painted";
+    const auto [w, h] = view.Host().ClientSize();
+    for (int i = 0; i < 10; ++i)
+        view.OnMouseWheel(0, 240, {w / 3, h / 3});
+
+    SendCommand(20503); // Zoom All
+    const std::array<double, 4> shown = ProjectedBodies(view);
+    const double margin = 0.04 * std::min(w, h);
+    EXPECT_GE(shown[0], margin);
+    EXPECT_GE(shown[1], margin);
+    EXPECT_LE(shown[2], w - margin);
+    EXPECT_LE(shown[3], h - margin);
+    EXPECT_TRUE(shown[2] - shown[0] > 0.8 * w || shown[3] - shown[1] > 0.8 * h) << "fitted, not shrunk";
+
+    // The page's 2D drawing, with its dimension texts, the same.
+    SendCommand(20450);
+    ASSERT_TRUE(view.GetShow2D());
+    SendCommand(20503);
+    BoundingBox2D box;
+    {
+        CPlanLockGuard lock(*doc);
+        const CSchablone* drawing = doc->GetCurrentProductTemplate(CCADViewEx::TemplateKindForView(
+            view.GetViewMode(), view.GetDrawing2DFlags(), view.GetPlanView2D(), view.GetToolView2D()));
+        ASSERT_NE(drawing, nullptr);
+        box = drawing->GetBoundingBox(true);
+    }
+    const double s = view.GetScale2D();
+    const CVertex o = view.GetOffset2D();
+    EXPECT_GE(o.x + box.xmin * s, margin);
+    EXPECT_LE(o.x + box.xmax * s, w - margin);
+    EXPECT_GE(o.y - box.ymax * s, margin); // the drawing's y runs upwards
+    EXPECT_LE(o.y - box.ymin * s, h - margin);
+    SendCommand(20450);
     CloseProject(*child);
 }
 

@@ -78,9 +78,20 @@ std::string ExportFolder(const CCADDocEx& doc)
     return folder.empty() ? LastExportFolder() : folder;
 }
 
-void KeepExportFolder(const std::string& path)
+// The file an export writes, asked of the user; a cancel is reported.
+bool AskExportFile(const CCADDocEx& doc, const char* filter, const char* title, SFilePromptResult& result)
 {
-    LastExportFolder() = std::filesystem::path(path).parent_path().string();
+    SFilePromptRequest request;
+    request.open = false;
+    request.filter = filter;
+    request.title = title;
+    request.folder = ExportFolder(doc);
+    if (!Ask(request, result)) {
+        ReportCADFileError(kAborted, "NN");
+        return false;
+    }
+    LastExportFolder() = std::filesystem::path(result.paths.front()).parent_path().string();
+    return true;
 }
 
 } // namespace
@@ -170,32 +181,14 @@ bool CCADDocEx::OnDeriveFromFiles()
 
 bool CCADDocEx::OnExport3D()
 {
-    SFilePromptRequest request;
-    request.open = false;
-    request.filter = kCadFilter;
-    request.title = "Export roller products and roll geometries.";
-    request.folder = ExportFolder(*this);
     SFilePromptResult result;
-    if (!Ask(request, result)) {
-        ReportCADFileError(kAborted, "NN");
+    if (!AskExportFile(*this, kCadFilter, "Export roller products and roll geometries.", result))
         return false;
-    }
-    KeepExportFolder(result.paths.front());
     return Export3D(result.paths.front(), ChosenType(result.paths.front(), result.filterIndex));
 }
 
 bool CCADDocEx::OnExport2DIges()
 {
-    SFilePromptRequest request;
-    request.open = false;
-    request.filter = kIgesFilter;
-    request.title = "Export 2D drawing";
-    request.folder = ExportFolder(*this);
     SFilePromptResult result;
-    if (!Ask(request, result)) {
-        ReportCADFileError(kAborted, "NN");
-        return false;
-    }
-    KeepExportFolder(result.paths.front());
-    return Export2DIges(result.paths.front());
+    return AskExportFile(*this, kIgesFilter, "Export 2D drawing", result) && Export2DIges(result.paths.front());
 }

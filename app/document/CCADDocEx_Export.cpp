@@ -57,6 +57,13 @@ bool NameFitsFormat(const std::string& path, int type)
     return true;
 }
 
+// The export names the files it wrote: their names differ from the one
+// chosen when the export writes several.
+void ReportWritten(const std::string& file)
+{
+    WriteProject("File written: " + file);
+}
+
 bool AnyMember(const CGroupArray* group)
 {
     return group && group->GetSize() > 0;
@@ -164,8 +171,10 @@ bool CCADDocEx::Export3D(const std::string& path, int type)
         CADFileMessages log;
         ExportCADFile(group.get(), file, type, log);
         ShowCADFileMessages(log);
-        if (log.FirstFatalIndex() < 0)
+        if (log.FirstFatalIndex() < 0 && std::filesystem::exists(file)) {
+            ReportWritten(file);
             ++written;
+        }
     }
     if (written == 0)
         WriteProject(NothingToExportText());
@@ -201,8 +210,11 @@ bool CCADDocEx::Export2DIges(const std::string& path)
     }
     m_sheet.SetCurrentPage(static_cast<uint32_t>(pages.size() - 1));
     CScopedCADFileMessages scoped(GetCADFileMessages());
-    const bool ok = ExportDrawingToIges(path, m_sheet.GetLayout(), pages);
+    std::vector<std::string> written;
+    const bool ok = ExportDrawingToIges(path, m_sheet.GetLayout(), pages, &written);
     ShowCADFileMessages(GetCADFileMessages());
+    for (const std::string& file : written)
+        ReportWritten(file);
     return ok;
 }
 

@@ -63,6 +63,37 @@ std::string ProjectFolder(const CCADDocEx& doc)
                                      : std::filesystem::path(doc.GetPathName()).parent_path().string();
 }
 
+// Where the export dialogs start: the project's folder; for a project
+// never saved, the folder the last export of this session went to (else
+// the prompt's own choice, the user's documents).
+std::string& LastExportFolder()
+{
+    static std::string folder; // UI thread only
+    return folder;
+}
+
+std::string ExportFolder(const CCADDocEx& doc)
+{
+    const std::string folder = ProjectFolder(doc);
+    return folder.empty() ? LastExportFolder() : folder;
+}
+
+// The file an export writes, asked of the user; a cancel is reported.
+bool AskExportFile(const CCADDocEx& doc, const char* filter, const char* title, SFilePromptResult& result)
+{
+    SFilePromptRequest request;
+    request.open = false;
+    request.filter = filter;
+    request.title = title;
+    request.folder = ExportFolder(doc);
+    if (!Ask(request, result)) {
+        ReportCADFileError(kAborted, "NN");
+        return false;
+    }
+    LastExportFolder() = std::filesystem::path(result.paths.front()).parent_path().string();
+    return true;
+}
+
 } // namespace
 
 bool CCADDocEx::OnImportCAD()
@@ -150,30 +181,14 @@ bool CCADDocEx::OnDeriveFromFiles()
 
 bool CCADDocEx::OnExport3D()
 {
-    SFilePromptRequest request;
-    request.open = false;
-    request.filter = kCadFilter;
-    request.title = "Export roller products and roll geometries.";
-    request.folder = ProjectFolder(*this);
     SFilePromptResult result;
-    if (!Ask(request, result)) {
-        ReportCADFileError(kAborted, "NN");
+    if (!AskExportFile(*this, kCadFilter, "Export roller products and roll geometries.", result))
         return false;
-    }
     return Export3D(result.paths.front(), ChosenType(result.paths.front(), result.filterIndex));
 }
 
 bool CCADDocEx::OnExport2DIges()
 {
-    SFilePromptRequest request;
-    request.open = false;
-    request.filter = kIgesFilter;
-    request.title = "Export 2D drawing";
-    request.folder = ProjectFolder(*this);
     SFilePromptResult result;
-    if (!Ask(request, result)) {
-        ReportCADFileError(kAborted, "NN");
-        return false;
-    }
-    return Export2DIges(result.paths.front());
+    return AskExportFile(*this, kIgesFilter, "Export 2D drawing", result) && Export2DIges(result.paths.front());
 }

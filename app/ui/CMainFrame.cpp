@@ -221,7 +221,7 @@ void CMainFrame::CreatePanes()
         m_aui.Update();
     });
     m_aui.AddPane(m_properties, wxAuiPaneInfo().Name("properties").Caption(text(31042, "Properties")).Right().Layer(1)
-                                    .BestSize(FromDIP(wxSize(280, 200))).MinSize(FromDIP(wxSize(150, 100)))
+                                    .BestSize(FromDIP(wxSize(340, 200))).MinSize(FromDIP(wxSize(150, 100)))
                                     .CloseButton(false));
     WriteLog(LOG_VERBOSE, "Properties window created successfully.");
 

@@ -42,16 +42,21 @@ private:
 
 } // namespace
 
-CPropertiesWnd::CPropertiesWnd(wxWindow* parent) : wxPanel(parent, 2220, wxDefaultPosition, wxSize(280, 400))
+CPropertiesWnd::CPropertiesWnd(wxWindow* parent) : wxPanel(parent, 2220, wxDefaultPosition, wxSize(340, 400))
 {
     // Made at a real size: the description box takes its share of the height.
     // The description area is our own text below the grid: the toolkit's
     // managed one sizes itself negatively while the docking manager lays out.
     m_grid = new CPropertiesPropGrid(this, kGridId, wxDefaultPosition, GetClientSize(),
-                              wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
+                              wxPG_DEFAULT_STYLE | wxPG_BOLD_MODIFIED | wxPG_TOOLTIPS);
     m_grid->SetColumnCount(2);
     m_description = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     Bind(wxEVT_SIZE, [this](wxSizeEvent&) { AdjustLayout(); });
+    // A splitter the user placed stays where it is until the next page.
+    m_grid->Bind(wxEVT_PG_COL_END_DRAG, [this](wxPropertyGridEvent& e) {
+        m_splitterPlaced = true;
+        e.Skip();
+    });
 
     m_grid->Bind(wxEVT_PG_CHANGED, &CPropertiesWnd::OnGridChanged, this);
     // Pages built from row factories fill the grid through the adapter; its
@@ -104,6 +109,7 @@ void CPropertiesWnd::Thaw()
 {
     if (m_grid->IsFrozen())
         m_grid->Thaw();
+    FitLabelColumn();
     m_grid->Refresh();
 }
 
@@ -135,6 +141,7 @@ void CPropertiesWnd::SetToolbar(int toolbarId)
         m_toolbar = nullptr;
     }
     m_toolbarId = toolbarId;
+    m_splitterPlaced = false; // a new page: its labels decide
     if (const SToolbarResource* resource = toolbarId ? FindToolbarResource(toolbarId) : nullptr) {
         m_toolbar = CreatePlainToolBar(this, *resource);
         m_toolbar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
@@ -176,6 +183,23 @@ void CPropertiesWnd::AdjustLayout()
     m_grid->SetSize(0, barHeight, std::max(client.x, 1), gridHeight);
     m_description->SetSize(FromDIP(4), barHeight + gridHeight + FromDIP(2), std::max(client.x - FromDIP(8), 1),
                            std::max(textHeight - FromDIP(4), 1));
+    FitLabelColumn();
+}
+
+void CPropertiesWnd::FitLabelColumn()
+{
+    // The labels are read whole where the pane allows it: the label column
+    // takes the widest label, but never less than half the grid and never
+    // so much that the values get less than two fifths of it (a number
+    // with its unit and the spin buttons). Longer labels show whole in
+    // their tooltip and in the description below.
+    const int width = m_grid->GetClientSize().x;
+    if (m_splitterPlaced || width <= 1 || m_grid->GetRoot()->GetChildCount() == 0)
+        return;
+    m_grid->SetSplitterLeft(true);
+    const int labels = m_grid->GetSplitterPosition() + FromDIP(4);
+    const int most = width - std::max(width * 2 / 5, FromDIP(100));
+    m_grid->SetSplitterPosition(std::max(std::min(labels, most), width / 2));
 }
 
 void CPropertiesWnd::OnGridChanged(wxPropertyGridEvent& event)

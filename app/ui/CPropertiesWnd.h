@@ -45,6 +45,7 @@ private:
     void OnGridChanged(wxPropertyGridEvent& event);
     void OnGridSelected(wxPropertyGridEvent& event);
     void AdjustLayout();
+    void FitLabelColumn();
     void ToggleAlphabetic();
 
     std::unique_ptr<CPropertiesPaneCore> m_core;
@@ -55,6 +56,7 @@ private:
     int m_toolbarId = 0;
     std::uint32_t m_selectedRow = 0;
     bool m_alphabetic = false;
+    bool m_splitterPlaced = false; // the user dragged the splitter on this page
     wxString m_caption;
     std::function<void(const wxString&)> m_captionHandler;
 };

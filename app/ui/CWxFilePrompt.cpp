@@ -5,6 +5,21 @@
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+namespace {
+
+// Where a prompt starts that names no folder of its own: the user's
+// documents (the desktop's folder for them), else the home folder; never
+// the folder the program happened to start in.
+wxString DocumentsFolder()
+{
+    const wxString documents = wxStandardPaths::Get().GetDocumentsDir();
+    return wxDirExists(documents) ? documents : wxFileName::GetHomeDir();
+}
+
+} // namespace
 
 bool CWxFilePrompt::PromptFileName(const SFilePromptRequest& request, SFilePromptResult& result)
 {
@@ -17,6 +32,8 @@ bool CWxFilePrompt::PromptFileName(const SFilePromptRequest& request, SFilePromp
         dialog.SetFileName(request.fileName);
     if (!request.folder.empty() && wxDirExists(wxString::FromUTF8(request.folder)))
         dialog.GetDialog().SetDirectory(wxString::FromUTF8(request.folder));
+    else if (request.fileName.find('/') == std::string::npos)
+        dialog.GetDialog().SetDirectory(DocumentsFolder());
     if (request.filterIndex > 0)
         dialog.GetDialog().SetFilterIndex(request.filterIndex - 1);
     if (dialog.ShowModal() != wxID_OK)

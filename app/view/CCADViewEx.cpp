@@ -152,9 +152,14 @@ void CCADViewEx::FitToSize(int width, int height)
 {
     const int mode = m_viewMode.mode;
     const bool twoD = !(m_viewMode.caps & CAP_CAMERA_3D) || ((m_viewMode.caps & CAP_HAS_2D) && m_show2D);
+    // A fitted drawing or body keeps a margin all round: one that touches
+    // the window's edge reads as cut off. The sheet's paper and the sketch
+    // keep their own borders.
+    const int margin = std::max(3, static_cast<int>(0.05 * std::min(width, height)));
     if (twoD && (mode == 3 || mode == 4 || mode == 5 || mode == 8 || mode == 9)) {
         const int none[4] = {0, 0, 0, 0};
-        Fit2D(0, 0, width, height, none);
+        const int inset = mode == 8 || mode == 9 ? 0 : margin;
+        Fit2D(inset, inset, width - inset, height - inset, none);
         Invalidate();
         return;
     }
@@ -187,7 +192,7 @@ void CCADViewEx::FitToSize(int width, int height)
     const double dy = turned.ymax - turned.ymin;
     double zoom = 1.0;
     if (dx != 0.0 || dy != 0.0)
-        zoom = std::min((width - 6) / std::max(dx, 1e-6), (height - 6) / std::max(dy, 1e-6));
+        zoom = std::min((width - 2 * margin) / std::max(dx, 1e-6), (height - 2 * margin) / std::max(dy, 1e-6));
     CGLCameraState& camera = m_renderContext->Camera();
     camera.zoom = static_cast<float>(std::max(zoom, 0.01));
     // The pan applies after the rotation: the turned box's centre goes to

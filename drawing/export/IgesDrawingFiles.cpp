@@ -58,7 +58,7 @@ std::string IgesPageFileName(const std::string& path, int page, int pageCount)
 }
 
 bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages,
-                         const lumo::S2DExportValues& profile)
+                         const lumo::S2DExportValues& profile, std::vector<std::string>* written)
 {
     // The log tells about this export only, as after any other CAD export.
     CurrentCADFileMessages().Clear();
@@ -68,14 +68,20 @@ bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, 
     }
     const int count = static_cast<int>(pages.size());
     bool all = true;
-    for (int i = 0; i < count; ++i)
-        all = WritePageFile(IgesPageFileName(path, i, count), layout, pages[static_cast<std::size_t>(i)], profile) && all;
+    for (int i = 0; i < count; ++i) {
+        const std::string file = IgesPageFileName(path, i, count);
+        const bool ok = WritePageFile(file, layout, pages[static_cast<std::size_t>(i)], profile);
+        if (ok && written)
+            written->push_back(file);
+        all = ok && all;
+    }
     return all;
 }
 
-bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages)
+bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages,
+                         std::vector<std::string>* written)
 {
-    return ExportDrawingToIges(path, layout, pages, Get2DExportProfiles().GetCurrent());
+    return ExportDrawingToIges(path, layout, pages, Get2DExportProfiles().GetCurrent(), written);
 }
 
 std::vector<DrawingPage> DrawingPagesOf(C2DTemplateContainer& sheet)

@@ -23,11 +23,13 @@ std::string IgesPageFileName(const std::string& path, int page, int pageCount);
 // page without templates or with a template that writes no geometry leaves
 // its file unwritten (code 14), as does a sheet without pages; the other pages are still written. True when
 // every page file was written. The dimensions keep the numbers they were
-// written under (their export index).
+// written under (their export index). The names of the files written go to
+// `written` when given, in page order.
 bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages,
-                         const lumo::S2DExportValues& profile);
+                         const lumo::S2DExportValues& profile, std::vector<std::string>* written = nullptr);
 // The same with the current 2D export profile.
-bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages);
+bool ExportDrawingToIges(const std::string& path, const TemplateLayout& layout, const std::vector<DrawingPage>& pages,
+                         std::vector<std::string>* written = nullptr);
 
 // The templates of every page of the sheet's last layout (sheet parts and
 // drawings, in page order), placed where the layout put them.

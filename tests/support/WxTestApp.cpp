@@ -14,6 +14,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 #include <cstdlib>
@@ -77,6 +78,8 @@ int CModalGuard::Enter(wxDialog* dialog)
     m_lastTitle = dialog->GetTitle().utf8_string();
     auto* box = dynamic_cast<wxMessageDialog*>(dialog);
     m_lastMessage = box ? box->GetMessage().utf8_string() : std::string();
+    auto* files = dynamic_cast<wxFileDialog*>(dialog);
+    m_lastFolder = files ? files->GetDirectory().utf8_string() : std::string();
     m_lastButtons.clear();
     if (box && (box->GetMessageDialogStyle() & wxYES_NO)) {
         m_lastButtons = {box->GetYesLabel().utf8_string(), box->GetNoLabel().utf8_string()};

@@ -30,6 +30,8 @@ public:
     int TakeCount();
     const std::string& LastTitle() const { return m_lastTitle; }
     const std::string& LastMessage() const { return m_lastMessage; }
+    // The folder a file dialog started in (empty for other dialogs).
+    const std::string& LastFolder() const { return m_lastFolder; }
     // The buttons a message dialog of ours showed, in their order; of a
     // question box, its yes, no (and cancel) buttons.
     const std::vector<std::string>& LastButtons() const { return m_lastButtons; }
@@ -46,6 +48,7 @@ private:
     int m_count = 0;
     std::string m_lastTitle;
     std::string m_lastMessage;
+    std::string m_lastFolder;
     std::vector<std::string> m_lastButtons;
 };
 

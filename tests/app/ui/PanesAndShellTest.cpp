@@ -20,6 +20,7 @@
 #include "app/ui/Clipboard.h"
 #include "app/view/CCADViewEx.h"
 #include "app/view/ViewModes.h"
+#include "drawing/templates/CSchablone.h"
 
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
@@ -38,6 +39,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/statusbr.h>
 
 using namespace wxtest;
@@ -144,6 +146,18 @@ std::array<double, 4> ProjectedBodies(CCADViewEx& view)
     return r;
 }
 
+// Whether the worker built the plan's bodies (in time), with what it
+// handed on to the window done.
+bool PlanBodiesBuilt(CCADDocEx& doc)
+{
+    const bool built = PumpUntil([&] {
+        CPlanLockGuard lock(doc);
+        return doc.GetPlan() && doc.GetPlan()->changeBits == 0 && doc.GetPlan()->productBodies;
+    }, std::chrono::seconds(60));
+    Pump();
+    return built;
+}
+
 TEST(Panes, APlanPageShownFromTheExplorerShowsTheWholeBodies)
 {
     CChildFrame* child = NewProjectWithView();
@@ -156,11 +170,7 @@ TEST(Panes, APlanPageShownFromTheExplorerShowsTheWholeBodies)
     // The plan page with its bodies built, zoomed in far, so that the bodies
     // run out of the window; then the CAD page.
     view.OnCommand(20354);
-    ASSERT_TRUE(PumpUntil([&] {
-        CPlanLockGuard lock(*doc);
-        return doc->GetPlan() && doc->GetPlan()->changeBits == 0 && doc->GetPlan()->productBodies;
-    }, std::chrono::seconds(60)));
-    Pump();
+    ASSERT_TRUE(PlanBodiesBuilt(*doc));
     ASSERT_NE(view.RenderContext(), nullptr) << "the page was painted";
     const auto [w, h] = window->View().Host().ClientSize();
     for (int i = 0; i < 20; ++i)
@@ -191,6 +201,104 @@ TEST(Panes, APlanPageShownFromTheExplorerShowsTheWholeBodies)
         EXPECT_TRUE(shown[2] - shown[0] > cw / 2 || shown[3] - shown[1] > ch / 2) << "fitted, not shrunk";
     }
     CloseProject(*child);
+}
+
+TEST(Panes, ZoomAllOnThePlanPageLeavesAMarginRoundTheBodies)
+{
+    CChildFrame* child = NewProjectWithView();
+    CCADViewWindow* window = ViewOf(child);
+    ASSERT_NE(window, nullptr);
+    auto* doc = dynamic_cast<CCADDocEx*>(child->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    CCADViewEx& view = window->View();
+    SendCommand(20354); // the plan page's button
+    ASSERT_EQ(view.GetViewMode(), VIEWMODE_PLAN);
+    ASSERT_TRUE(PlanBodiesBuilt(*doc));
+    ASSERT_NE(view.RenderContext(), nullptr) << "the page was painted";
+    const auto [w, h] = view.Host().ClientSize();
+    for (int i = 0; i < 10; ++i)
+        view.OnMouseWheel(0, 240, {w / 3, h / 3});
+
+    SendCommand(20503); // Zoom All
+    const std::array<double, 4> shown = ProjectedBodies(view);
+    const double margin = 0.04 * std::min(w, h);
+    EXPECT_GE(shown[0], margin);
+    EXPECT_GE(shown[1], margin);
+    EXPECT_LE(shown[2], w - margin);
+    EXPECT_LE(shown[3], h - margin);
+    EXPECT_TRUE(shown[2] - shown[0] > 0.8 * w || shown[3] - shown[1] > 0.8 * h) << "fitted, not shrunk";
+
+    // The page's 2D drawing, with its dimension texts, the same.
+    SendCommand(20450);
+    ASSERT_TRUE(view.GetShow2D());
+    SendCommand(20503);
+    BoundingBox2D box;
+    {
+        CPlanLockGuard lock(*doc);
+        const CSchablone* drawing = doc->GetCurrentProductTemplate(CCADViewEx::TemplateKindForView(
+            view.GetViewMode(), view.GetDrawing2DFlags(), view.GetPlanView2D(), view.GetToolView2D()));
+        ASSERT_NE(drawing, nullptr);
+        box = drawing->GetBoundingBox(true);
+    }
+    const double s = view.GetScale2D();
+    const CVertex o = view.GetOffset2D();
+    EXPECT_GE(o.x + box.xmin * s, margin);
+    EXPECT_LE(o.x + box.xmax * s, w - margin);
+    EXPECT_GE(o.y - box.ymax * s, margin); // the drawing's y runs upwards
+    EXPECT_LE(o.y - box.ymin * s, h - margin);
+    SendCommand(20450);
+    CloseProject(*child);
+}
+
+// The label column of the shown page: where its splitter stands, where the
+// widest label needs it, and the grid's width, in pixels.
+struct SLabelColumn {
+    int splitter;
+    int needed;
+    int width;
+};
+
+SLabelColumn LabelColumn()
+{
+    wxPropertyGrid* grid = Frame().GetPropertiesPane()->GetGrid();
+    const int splitter = grid->GetSplitterPosition();
+    grid->SetSplitterLeft(true); // the toolkit's own measure of the labels
+    const SLabelColumn column{splitter, grid->GetSplitterPosition(), grid->GetClientSize().x};
+    grid->SetSplitterPosition(splitter);
+    return column;
+}
+
+TEST(Panes, ThePropertiesPaneShowsEachPagesLabelsWholeAndLeavesTheValuesRoom)
+{
+    auto* doc = dynamic_cast<CCADDocEx*>(Frame().GetSelectedDocument());
+    ASSERT_NE(doc, nullptr);
+    const auto documentId = static_cast<std::uint32_t>(doc->GetDocumentId());
+    for (const std::uint32_t kind : {ENTRY_RAW_MATERIAL, ENTRY_FINISHED_PRODUCT, ENTRY_ISOLINES, ENTRY_LAYOUT}) {
+        SCOPED_TRACE(kind);
+        CProjectExplorerEntry* entry = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (entry = EntryOf(kind, kind == ENTRY_ISOLINES ? 0 : documentId)) != nullptr; }));
+        Frame().GetExplorer()->GetCore().Click(entry, false);
+        Pump();
+        ASSERT_NE(ShownPage(), nullptr);
+        const SLabelColumn column = LabelColumn();
+        EXPECT_GE(column.splitter, column.needed) << "a label is cut";
+        EXPECT_GE(column.width - column.splitter, column.width * 2 / 5) << "the values are squeezed";
+    }
+
+    // A pane too narrow for the labels keeps the values' room; the labels
+    // take the rest.
+    CPropertiesWnd* pane = Frame().GetPropertiesPane();
+    pane->SetSize(pane->FromDIP(wxSize(220, pane->GetSize().y)));
+    Pump();
+    const SLabelColumn narrow = LabelColumn();
+    ASSERT_LT(narrow.width, narrow.needed * 5 / 3) << "the labels do not fit";
+    EXPECT_GE(narrow.width - narrow.splitter, narrow.width * 2 / 5);
+    EXPECT_GE(narrow.splitter, narrow.width / 2);
+    Frame().GetAuiManager().Update();
+    Pump();
+
+    std::unique_ptr<IPropertyPage> none;
+    Frame().SetSelectedObject(none);
 }
 
 TEST(Panes, DraftOptionsAreListedUnderGlobalSettingsAndShowTheSketcherPage)

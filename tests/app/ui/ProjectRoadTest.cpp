@@ -5,6 +5,7 @@
 // every item reaches a handler. Then nothing typed is lost: closing a
 // changed project asks, and the answer decides what the file holds.
 
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/WxTestApp.h"
 
 #include "app/document/CKestrovaDoc.h"
@@ -81,37 +82,6 @@ bool Send(int toolkitId)
     Pump();
     return handled;
 }
-
-// Answers the file prompts in order with the given paths (an empty path
-// cancels) and keeps what was asked.
-class CScriptedPrompt : public IFilePrompt {
-public:
-    CScriptedPrompt() : m_previous(GetFilePrompt()) { SetFilePrompt(this); }
-    ~CScriptedPrompt() override { SetFilePrompt(m_previous); }
-    void Answer(std::string path) { m_answers.push_back(std::move(path)); }
-    bool PromptFileName(const SFilePromptRequest& request, SFilePromptResult& result) override
-    {
-        asked.push_back(request);
-        if (m_answers.empty() || m_answers.front().empty()) {
-            if (!m_answers.empty())
-                m_answers.pop_front();
-            return false;
-        }
-        result.paths = {m_answers.front()};
-        m_answers.pop_front();
-        result.filterIndex = 1;
-        result.ascii = true;
-        result.checkBox = true;
-        return true;
-    }
-    bool PromptFolder(const std::string&, std::string&) override { return false; }
-    bool AllAnswered() const { return m_answers.empty(); }
-    std::vector<SFilePromptRequest> asked;
-
-private:
-    IFilePrompt* m_previous;
-    std::deque<std::string> m_answers;
-};
 
 std::string ReadBytes(const std::string& path)
 {
@@ -326,7 +296,7 @@ TEST_P(ProjectRoad, FromImportToTheExportedFilesWithoutLosingAnEdit)
         ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
 
         // Exports: the 3D bodies and the sheet, each in the project's folder
-        // once it has one (none yet: the system's choice).
+        // once it has one (none yet: the last export's folder, else the user's documents).
         prompt.Answer((out / "bodies.stp").string());
         ASSERT_TRUE(Send(CommandId(33413)));
         EXPECT_FALSE(FilesStartingWith(out, "bodies").empty()) << "3D export written";

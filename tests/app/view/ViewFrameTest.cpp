@@ -25,9 +25,10 @@ TEST_F(ViewFixture, TheCadModeFrameShowsTheFittedGeometryAndItsPickIds)
     EXPECT_EQ(PickAt(160, kMidY), 0u) << "the gap between the planes";
     EXPECT_EQ(PickAt(kLeftX, 10), 0u);
     EXPECT_FALSE(IsBackground(At(kLeftX, kMidY), At(160, kMidY))) << "the plane is drawn";
-    // The fit leaves three pixels each side of the wider extent.
-    EXPECT_EQ(PickAt(5, kMidY), left->GetUID());
-    EXPECT_EQ(PickAt(1, kMidY), 0u);
+    // The fit leaves a margin of a twentieth of the window's smaller side
+    // (12 pixels here) each side of the wider extent.
+    EXPECT_EQ(PickAt(14, kMidY), left->GetUID());
+    EXPECT_EQ(PickAt(10, kMidY), 0u);
 }
 
 TEST_F(ViewFixture, WireframeOnlyDisplayStillPicksSurfaces)

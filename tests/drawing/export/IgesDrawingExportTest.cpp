@@ -591,7 +591,9 @@ TEST(IgesDrawingExport, FailuresWriteNoFile)
     const std::vector<std::vector<DrawingPage>> sheets = {{}, {{}}, {{nullptr}}, {{&empty}}};
     for (const std::vector<DrawingPage>& sheet : sheets) {
         log.Clear();
-        EXPECT_FALSE(ExportDrawingToIges(path, layout, sheet, {}));
+        std::vector<std::string> written;
+        EXPECT_FALSE(ExportDrawingToIges(path, layout, sheet, {}, &written));
+        EXPECT_TRUE(written.empty()) << "no file is named as written";
         ASSERT_EQ(log.Entries().size(), 1u);
         EXPECT_EQ(log.Entries()[0].code, CADMsg_GeometryEmpty);
         EXPECT_EQ(Slurp(path), "old");
@@ -611,7 +613,9 @@ TEST(IgesDrawingExport, OneFilePerPage)
     std::unique_ptr<CSchablone> b = SmallTemplate("B");
     CADFileMessages log;
     CScopedCADFileMessages scope(log);
-    ASSERT_TRUE(ExportDrawingToIges(folder.File("sheet.igs"), TemplateLayout(), {{a.get()}, {b.get()}}, {}));
+    std::vector<std::string> written;
+    ASSERT_TRUE(ExportDrawingToIges(folder.File("sheet.igs"), TemplateLayout(), {{a.get()}, {b.get()}}, {}, &written));
+    EXPECT_EQ(written, (std::vector<std::string>{folder.File("sheet_1.igs"), folder.File("sheet_2.igs")}));
     EXPECT_FALSE(fs::exists(folder.File("sheet.igs")));
     EXPECT_NE(Slurp(folder.File("sheet_1.igs")).find("1HA,"), std::string::npos);
     EXPECT_NE(Slurp(folder.File("sheet_2.igs")).find("1HB,"), std::string::npos);

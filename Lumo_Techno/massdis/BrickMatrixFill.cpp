@@ -1136,8 +1136,11 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     plan.set3 = MakeBrickSet(box, axes.main, axes.third, plan.count);
     plan.set4 = MakeBrickSet(box, axes.height, axes.third, plan.count);
     // Both families of planes cut the same surfaces of the clone: the
-    // second reuses the Bezier forms and meshes the first made.
-    plan.set1.standIns = plan.set2.standIns = std::make_shared<CSectionStandIns>();
+    // second (whichever set the height axis makes it) reuses the Bezier
+    // forms and meshes the first made.
+    const auto standIns = std::make_shared<CSectionStandIns>();
+    for (SectionParams* set : {&plan.set1, &plan.set2, &plan.set3, &plan.set4})
+        set->standIns = standIns;
 
     plan.inPlace = MeshSectionedInPlace(geometry);
     if (!plan.inPlace)

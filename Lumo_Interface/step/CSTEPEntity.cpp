@@ -26,3 +26,8 @@ bool CSTEPEntity::EvaluatesConcurrently() const
 {
     return false;
 }
+
+bool CSTEPEntity::EvaluatesAtLength() const
+{
+    return false;
+}

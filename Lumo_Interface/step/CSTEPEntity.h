@@ -65,6 +65,10 @@ public:
     // geometry they share with other instances, without changing them, and
     // writes nothing but new objects and log lines. Default: false.
     virtual bool EvaluatesConcurrently() const;
+    // Whether one EvaluateSimple of a concurrent hook takes long enough that
+    // a few of them are worth other threads (a face bounded and trimmed);
+    // short ones run concurrently only in large numbers. Default: false.
+    virtual bool EvaluatesAtLength() const;
 
     std::string name;                    // entity name as written in files ("ADVANCED_FACE")
     std::vector<std::string> supertypes; // direct supertypes in declaration order

@@ -101,6 +101,15 @@ constexpr std::uint64_t kPlacedCopiesPerInstance = 64;
 // all its instances until its values are stored.
 constexpr std::size_t kBatchLimit = 4096;
 
+// A batch of fewer short instances that may run concurrently than this
+// (and no long one) is evaluated on the calling thread: a file holds dozens
+// of such small runs (edges, loops of a level between other instances), and
+// every team woken for one left its idle threads spinning until the next,
+// taking the cores from the thread that does the work wherever the machine
+// is busy (a part's evaluation took three to eight times as long on 8
+// threads as on one).
+constexpr long long kShortConcurrentBatchLeast = 64;
+
 // Supertypes' parameters go in front of the chosen part's own, in the
 // entity's attribute order: each direct supertype's inherited ones, then
 // its own, so the root supertype's come first. For evaluated values and for
@@ -581,7 +590,15 @@ void CSTEPEvaluator::EvaluateBatch(const std::vector<std::size_t>& slots)
     };
     // The item that failed (if any) does not run its handler.
     const long long count = static_cast<long long>(prepared);
-#pragma omp parallel for schedule(dynamic, 1)
+    long long concurrent = 0;
+    bool anyLong = false;
+    for (long long k = 0; k < count; ++k) {
+        const CSTEPEntity& handler = *items[static_cast<std::size_t>(k)].handler;
+        concurrent += handler.EvaluatesConcurrently() ? 1 : 0;
+        anyLong = anyLong || (handler.EvaluatesConcurrently() && handler.EvaluatesAtLength());
+    }
+    const bool inParallel = anyLong ? concurrent >= 2 : concurrent >= kShortConcurrentBatchLeast;
+#pragma omp parallel for schedule(dynamic, 1) if (inParallel)
     for (long long k = 0; k < count; ++k) {
         SBatchItem& item = items[static_cast<std::size_t>(k)];
         if (!item.handler->EvaluatesConcurrently())

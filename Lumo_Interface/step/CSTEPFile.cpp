@@ -28,12 +28,29 @@ struct SProgressEnd {
 // Hands the heap's free memory back to the system when the read ends: the
 // parse and the evaluation free hundreds of megabytes of small blocks for a
 // large file, which the heap would otherwise keep while the import goes on
-// to mesh the geometry.
+// to mesh the geometry. Only a read that left that much free: trimming
+// walks every free block and hands each stretch back with a system call of
+// its own, 1-28 ms after reads of a few megabytes, a tenth of the whole
+// import of a small part, for memory the meshing takes again at once.
+#ifdef __GLIBC__
+constexpr std::size_t kHeapReturnLeast = std::size_t(64) << 20;
+
+std::size_t HeapFreeBytes()
+{
+    return mallinfo2().fordblks;
+}
+#endif
+
 struct SHeapReturn {
+#ifdef __GLIBC__
+    std::size_t freeBefore = HeapFreeBytes();
+#endif
     ~SHeapReturn()
     {
 #ifdef __GLIBC__
-        malloc_trim(0);
+        const std::size_t freeAfter = HeapFreeBytes();
+        if (freeAfter > freeBefore && freeAfter - freeBefore >= kHeapReturnLeast)
+            malloc_trim(0);
 #endif
     }
 };

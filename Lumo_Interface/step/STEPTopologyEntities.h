@@ -48,8 +48,10 @@ class CSTEPEntity_FACE_SURFACE : public CSTEPEntityBase<1, CSTEPEntity_FACE_SURF
 public:
     STEP_ENTITY_NAMES(FACE_SURFACE)
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
-    // Bounding and trimming one face needs nothing of another face.
+    // Bounding and trimming one face needs nothing of another face, and
+    // takes most of the time of reading a file.
     bool EvaluatesConcurrently() const override { return true; }
+    bool EvaluatesAtLength() const override { return true; }
     static constexpr const char* FurtherSupertypes = "GEOMETRIC_REPRESENTATION_ITEM";
 };
 

@@ -144,6 +144,7 @@ public:
 
     // --- evaluation (CNurbsSurfEval.cpp) ---------------------------------------
     CVertex PointAt(double u, double v) const override;
+    void PointsAtGrid(const std::vector<double>& us, const std::vector<double>& vs, CVertexArray& out) const override;
     CVektor DerivU(double u, double v) const override;
     CVektor DerivV(double u, double v) const override;
     CVektor DerivU(double u, double v, int su, int sv) const override;

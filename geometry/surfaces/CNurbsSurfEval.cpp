@@ -84,14 +84,12 @@ CVertex CNurbsSurf::PointAt(double u, double v) const
     return rational ? PointAtRational(u, v) : PointAtPolynomial(u, v);
 }
 
-CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
+namespace {
+
+// The point of a polynomial surface from the spans and basis values of its
+// parameters: the tensor-product sum, rows of the net first.
+CVertex PolynomialSum(const NetView& net, int orderU, int orderV, int su, int sv, const double* Nu, const double* Nv)
 {
-    if (!CanEvaluate()) return kOrigin;
-    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
-    double Nu[kM], Nv[kM];
-    knotsU.EvalBasis(u, su, Nu);
-    knotsV.EvalBasis(v, sv, Nv);
-    const NetView net = MakeView(controlPoints, weights, false);
     CVertex S;
     for (int j = 0; j < orderV; ++j) {
         CVertex R;
@@ -101,14 +99,9 @@ CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
     return S;
 }
 
-CVertex CNurbsSurf::PointAtRational(double u, double v) const
+// The same for a rational surface, summed in homogeneous form.
+CVertex RationalSum(const NetView& net, int orderU, int orderV, int su, int sv, const double* Nu, const double* Nv)
 {
-    if (!CanEvaluate()) return kOrigin;
-    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
-    double Nu[kM], Nv[kM];
-    knotsU.EvalBasis(u, su, Nu);
-    knotsV.EvalBasis(v, sv, Nv);
-    const NetView net = MakeView(controlPoints, weights, true);
     CVertex A;
     double W = 0.0;
     for (int j = 0; j < orderV; ++j) {
@@ -123,6 +116,61 @@ CVertex CNurbsSurf::PointAtRational(double u, double v) const
         W += Nv[j] * Wj;
     }
     return Divided(A, W);
+}
+
+// The span and the non-zero basis values of one parameter.
+struct SBasisAt {
+    int span = 0;
+    double N[kM] = {};
+};
+
+std::vector<SBasisAt> BasisAt(const CKnots& knots, const std::vector<double>& ts)
+{
+    std::vector<SBasisAt> out(ts.size());
+    for (std::size_t k = 0; k < ts.size(); ++k) {
+        out[k].span = knots.FindSpan(ts[k]);
+        knots.EvalBasis(ts[k], out[k].span, out[k].N);
+    }
+    return out;
+}
+
+}  // namespace
+
+CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
+{
+    if (!CanEvaluate()) return kOrigin;
+    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    double Nu[kM], Nv[kM];
+    knotsU.EvalBasis(u, su, Nu);
+    knotsV.EvalBasis(v, sv, Nv);
+    return PolynomialSum(MakeView(controlPoints, weights, false), orderU, orderV, su, sv, Nu, Nv);
+}
+
+CVertex CNurbsSurf::PointAtRational(double u, double v) const
+{
+    if (!CanEvaluate()) return kOrigin;
+    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    double Nu[kM], Nv[kM];
+    knotsU.EvalBasis(u, su, Nu);
+    knotsV.EvalBasis(v, sv, Nv);
+    return RationalSum(MakeView(controlPoints, weights, true), orderU, orderV, su, sv, Nu, Nv);
+}
+
+void CNurbsSurf::PointsAtGrid(const std::vector<double>& us, const std::vector<double>& vs, CVertexArray& out) const
+{
+    std::vector<CVertex>& points = out.Points();
+    points.clear();
+    if (!CanEvaluate()) {
+        points.assign(us.size() * vs.size(), kOrigin);
+        return;
+    }
+    const std::vector<SBasisAt> bu = BasisAt(knotsU, us), bv = BasisAt(knotsV, vs);
+    const NetView net = MakeView(controlPoints, weights, rational);
+    points.reserve(us.size() * vs.size());
+    for (const SBasisAt& a : bu)
+        for (const SBasisAt& b : bv)
+            points.push_back(rational ? RationalSum(net, orderU, orderV, a.span, b.span, a.N, b.N)
+                                      : PolynomialSum(net, orderU, orderV, a.span, b.span, a.N, b.N));
 }
 
 CNurbsSurf::WeightedPoint CNurbsSurf::RowPointAt(int row, double u) const

@@ -376,6 +376,16 @@ bool CSurface::PlaneSideTest(const CPlane&) const { return false; }
 CVertex CSurface::PointAt(double, double, int, int) const { return kOrigin; }
 CVertex CSurface::PointAt(double, double) const { return kOrigin; }
 
+void CSurface::PointsAtGrid(const std::vector<double>& us, const std::vector<double>& vs, CVertexArray& out) const
+{
+    std::vector<CVertex>& points = out.Points();
+    points.clear();
+    points.reserve(us.size() * vs.size());
+    for (const double u : us)
+        for (const double v : vs)
+            points.push_back(PointAt(u, v));
+}
+
 CVertex CSurface::GetMidPoint() const
 {
     const CVertex uv = GetReferenceParam();

@@ -137,6 +137,11 @@ public:
     // Evaluation inside the given spans, and with the spans found from (u, v).
     virtual CVertex PointAt(double u, double v, int spanU, int spanV) const;
     virtual CVertex PointAt(double u, double v) const;
+    // PointAt(us[i], vs[j]) for every pair, u-major: the point of us[i] and
+    // vs[j] lands at i * vs.size() + j of out (which is replaced). A surface
+    // that finds spans and basis values per point finds them once per
+    // parameter here; the points are the same, bit for bit.
+    virtual void PointsAtGrid(const std::vector<double>& us, const std::vector<double>& vs, CVertexArray& out) const;
     // At the reference parameter (GetReferenceParam).
     virtual CVertex GetMidPoint() const;
     virtual CVektor GetMidNormal() const;

@@ -451,7 +451,7 @@ bool InnerLoopsLieOutside(const CSurface& s, const CGroupArray& inner, const CVe
 // one as far to the other side not. +1 the kept region is the face, -1 it
 // is the other side, 0 when no place of the loop tells.
 int KeptSideOfOuterLoop(const CSurface& s, const CGroupArray& loop, const CVertexMatrix& border, bool swapped,
-                        int sense)
+                        int sense, CUvProjectionGrid& grid)
 {
     const BoundingBox box = loop.GetBoundingBox();
     const double size = box.IsEmpty() ? 0.0 : Distance(box.Min(), box.Max());
@@ -476,7 +476,7 @@ int KeptSideOfOuterLoop(const CSurface& s, const CGroupArray& loop, const CVerte
     }
     if (samples.IsEmpty())
         return 0;
-    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples, &grid));
     CVertexArray probes;
     for (int i = 0; i < samples.GetSize(); ++i) {
         const CVertex& p = (*uv)[i];
@@ -490,7 +490,7 @@ int KeptSideOfOuterLoop(const CSurface& s, const CGroupArray& loop, const CVerte
         probes.Add(samples[i] + left);
         probes.Add(samples[i] - left);
     }
-    const std::unique_ptr<CVertexArray> probesUv(s.ProjectPolylineToUv(probes));
+    const std::unique_ptr<CVertexArray> probesUv(s.ProjectPolylineToUv(probes, &grid));
     int face = 0, other = 0;
     for (int i = 0; i + 1 < probesUv->GetSize(); i += 2) {
         const CVertex& inside = (*probesUv)[i];
@@ -544,10 +544,10 @@ constexpr double kSeamEdgeEndTolerance = 1e-3;
 // The parameter of a closed direction (0 u, 1 v) at which a curve of a
 // face loop runs along the surface as an iso line away from the surface's
 // own seam; NaN when it does not.
-double IsoLineParameter(const CSurface& s, const CGeo& curve, int direction)
+double IsoLineParameter(const CSurface& s, const CGeo& curve, int direction, CUvProjectionGrid& grid)
 {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-    const std::unique_ptr<CVertexMatrix> rows(s.ProjectCurveToUv(&curve));
+    const std::unique_ptr<CVertexMatrix> rows(s.ProjectCurveToUv(&curve, &grid));
     if (!rows || rows->GetSize() != 1 || (*rows)[0].GetSize() < 2)
         return kNone;
     const BoundingRect r = s.GetParamRange();
@@ -616,7 +616,7 @@ int DropSeamEdges(CGroupArray& loop)
 // space and only the larger piece would stay; the surface's seam moves onto
 // the edge instead, so that the face closes there as the file has it.
 // False when no seam edge along an iso line was found.
-bool MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
+bool MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop, CUvProjectionGrid& grid)
 {
     if (!s.closedU && !s.closedV)
         return false;
@@ -640,8 +640,8 @@ bool MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
                     continue;
                 if (--projections < 0)
                     return false;
-                const double at = IsoLineParameter(s, *curves[i], direction);
-                const double back = std::isnan(at) ? at : IsoLineParameter(s, *curves[j], direction);
+                const double at = IsoLineParameter(s, *curves[i], direction, grid);
+                const double back = std::isnan(at) ? at : IsoLineParameter(s, *curves[j], direction, grid);
                 const BoundingRect r = s.GetParamRange();
                 const double period = direction == 0 ? r.xmax - r.xmin : r.ymax - r.ymin;
                 if (std::isnan(back) || !(std::fabs(at - back) <= 1e-4 * period))
@@ -650,6 +650,7 @@ bool MoveSeamOntoSeamEdge(CSurface& s, const CGroupArray& loop)
                     s.MoveSeamU(at);
                 else
                     s.MoveSeamV(at);
+                grid.Reset();
                 return true;
             }
         }
@@ -668,7 +669,7 @@ constexpr double kLoopOffSurfaceLeast = 1e-3;
 // into the parameter space then wander and cross, and cutting them into the
 // classification mesh took minutes on a fuzzed file for a face that bounds
 // nothing. Judged on a few points of every curve.
-bool LoopsLieOffSurface(const CSurface& s, const FaceLoops& loops, double& worst)
+bool LoopsLieOffSurface(const CSurface& s, const FaceLoops& loops, double& worst, CUvProjectionGrid& grid)
 {
     constexpr int kPointsPerCurve = 8, kMostPoints = 512;
     CVertexArray samples;
@@ -695,7 +696,7 @@ bool LoopsLieOffSurface(const CSurface& s, const FaceLoops& loops, double& worst
     if (samples.IsEmpty() || box.IsEmpty())
         return false;
     const double tolerance = std::max(kLoopOffSurfaceLeast, kLoopOffSurfaceShare * Distance(box.Min(), box.Max()));
-    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples));
+    const std::unique_ptr<CVertexArray> uv(s.ProjectPolylineToUv(samples, &grid));
     int off = 0;
     for (int i = 0; i < samples.GetSize() && i < uv->GetSize(); ++i) {
         const double d = Distance(s.PointAtUv((*uv)[i]), samples[i]);
@@ -748,7 +749,12 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     const SSurfaceMeshHooks& hooks = SurfaceMeshHooks();
     trimLoops.reset();
     ResetCaches();
-    if (double worst = 0.0; LoopsLieOffSurface(*this, loops, worst)) {
+    // Every projection of the face's loops starts from the same samples of
+    // the surface, taken once (sampling the surface and indexing the samples
+    // took most of the time of trimming a face); they are taken again only
+    // after a seam has moved.
+    CUvProjectionGrid grid(*this);
+    if (double worst = 0.0; LoopsLieOffSurface(*this, loops, worst, grid)) {
         WriteLog(LOG_WARNING, fmt::format("Surface \"{}\": its loops do not lie on it (up to {:.6g} away); it is "
                                           "left untrimmed.",
                                           GetName(), worst));
@@ -760,13 +766,11 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
     if (hasOuter) {
         outerLoop = std::make_unique<CGroupArray>(*loops.outerLoop, 0);
         CloseSmallLoopGaps(*outerLoop);
-        if (!MoveSeamOntoSeamEdge(*this, *outerLoop) && (closedU || closedV))
+        if (!MoveSeamOntoSeamEdge(*this, *outerLoop, grid) && (closedU || closedV))
             DropSeamEdges(*outerLoop);
     }
     CTrirep* mesh = BuildClassificationMesh(*this, !hasOuter);
     if (!mesh) return;
-    // Every loop curve is projected from the same samples of the surface.
-    CUvProjectionGrid grid(*this);
     // Whether the kept side was swapped after the outer loop's border rows
     // were taken.
     bool inverted = false;
@@ -814,7 +818,7 @@ void CSurface::TrimByModelLoops(const FaceLoops& loops)
         // both poles bounds a lune either way round, and the turning of the
         // rows cannot tell which one the face is.
         if (loops.loopSense != 0 &&
-            KeptSideOfOuterLoop(*this, *outerLoop, *border, inverted, loops.loopSense > 0 ? 1 : -1) < 0)
+            KeptSideOfOuterLoop(*this, *outerLoop, *border, inverted, loops.loopSense > 0 ? 1 : -1, grid) < 0)
             inverted = !inverted;
         if (inverted) hooks.invertActiveTriangles(*mesh);
         if (loops.innerLoops && InnerLoopsLieOutside(*this, *loops.innerLoops, *border, inverted, grid))

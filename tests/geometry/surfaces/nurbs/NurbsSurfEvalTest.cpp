@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 using namespace nurbssurftest;
 
@@ -247,4 +250,30 @@ TEST(NurbsSurfEval, ControlLinePointsCarryTheirWeightSums)
     const CNurbsSurf::WeightedPoint r = s.RowPointAt(1, 0.7);
     EXPECT_GT(r.weight, 1.0);
     EXPECT_EQ(CubicQuadratic(false).RowPointAt(1, 0.7).weight, 1.0);
+}
+
+// The sample grid of a face's trimming is evaluated with the basis values
+// of each parameter found once; every point must be PointAt's, bit for bit,
+// in u-major order, on knots, inside spans, outside the domain and for
+// data that cannot be evaluated.
+TEST(NurbsSurfEval, GridPointsAreThePointsOneByOne)
+{
+    CNurbsSurf shortWeights = CubicQuadratic(true);
+    shortWeights.weights.Resize(2, 2);
+    const std::vector<double> us = {-0.5, 0.0, 0.3, 0.7, 1.0, 1.1, 1.9, 2.0, 2.5};
+    const std::vector<double> vs = {0.5, 1.0, 1.5, 2.2, 3.0, 3.9, 4.0, 4.5};
+    for (const CNurbsSurf& s : {CubicQuadratic(false), CubicQuadratic(true), shortWeights}) {
+        CVertexArray grid;
+        grid.Add(CVertex(1, 2, 3));  // replaced, not appended to
+        s.PointsAtGrid(us, vs, grid);
+        ASSERT_EQ(grid.size(), us.size() * vs.size());
+        for (std::size_t i = 0; i < us.size(); ++i)
+            for (std::size_t j = 0; j < vs.size(); ++j) {
+                const CVertex expected = s.PointAt(us[i], vs[j]);
+                const CVertex& got = grid.Points()[i * vs.size() + j];
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a]), std::bit_cast<std::uint64_t>(expected[a]))
+                        << "u " << us[i] << " v " << vs[j] << " axis " << a << " rational " << s.rational;
+            }
+    }
 }

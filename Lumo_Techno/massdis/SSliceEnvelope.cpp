@@ -1057,7 +1057,10 @@ bool OrderOfSectionBefore(const std::vector<CVertex>& pts, const std::vector<std
         const std::int32_t i = index[k];
         const double next = Coordinate<Axis>(p[std::size_t(i)]);
         // The points are finite (Fill leaves out the others): no NaN here.
-        if (!(key < next || (key == next && at < i)))
+        // Without a branch on which of the two holds: mirrored points of a
+        // round part have equal coordinates, every other key.
+        const bool ascending = (key < next) | ((key == next) & (at < i));
+        if (!ascending)
             return false;
         o[k] = KeyIndexPair{next, i};
         key = next;
@@ -1073,17 +1076,23 @@ bool OrderOfSectionBefore(const std::vector<CVertex>& pts, const std::vector<std
 // must snap them).
 bool NothingToSnap(const std::vector<KeyIndexPair>& sorted, double tol, double& smallestStep)
 {
-    double step = std::numeric_limits<double>::infinity();
-    bool close = false;
-    for (std::size_t k = 1; k < sorted.size(); ++k) {
-        const double d = sorted[k].key - sorted[k - 1].key;
-        if (d > tol)
-            step = std::min(step, d);
-        else
-            close |= d != 0.0;
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    constexpr std::size_t kStretch = 64;
+    double step = kNone;
+    const std::size_t n = sorted.size();
+    // Without a branch per key (equal keys, as of mirrored points, come
+    // every other key), a stretch of keys at a time.
+    for (std::size_t from = 1; from < n; from += kStretch) {
+        const std::size_t to = std::min(n, from + kStretch);
+        bool close = false;
+        for (std::size_t k = from; k < to; ++k) {
+            const double d = sorted[k].key - sorted[k - 1].key;
+            step = std::min(step, d > tol ? d : kNone);
+            close |= (d <= tol) & (d != 0.0);
+        }
+        if (close)
+            return false;
     }
-    if (close)
-        return false;
     smallestStep = step;
     return true;
 }

@@ -183,6 +183,8 @@ BENCHMARK(BM_AxialAreasOfAMesh)
     ->Args({300, 2048, 1})
     ->Args({25000, 2048, 1})
     ->Args({100000, 2048, 8})
+    ->Args({100000, 2048, 1})
+    ->Args({1000000, 2048, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -668,32 +668,38 @@ public:
 
     // A piece whose end is set when it is closed (a merge ends a piece
     // where its walk leaves it, which may be the other zero).
-    [[gnu::always_inline]] void Open(const Piece& p)
+    [[gnu::always_inline]] void Open(const Piece& p) { Open(p.x0, p.y0, p.x1, p.y1); }
+
+    // The same for the piece from (x0, y0) to (x1, y1). Of the piece before
+    // only its end is read, so only that is kept: a copy of the whole piece
+    // for every piece cost more than the test itself.
+    [[gnu::always_inline]] void Open(double x0, double y0, double x1, double y1)
     {
         // At most three points now and one when the piece is closed.
         if (m_count + 4 > m_room) [[unlikely]]
             Grow();
         if (!m_any) {
-            Record(m_env, m_count, p.x0, 0.0);
-            Record(m_env, m_count, p.x0, p.y0);
+            Record(m_env, m_count, x0, 0.0);
+            Record(m_env, m_count, x0, y0);
             m_any = true;
-        } else if (m_before.x1 != p.x0 || m_before.y1 != p.y0) {
+        } else if (m_beforeX1 != x0 || m_beforeY1 != y0) {
             // Where the piece starts at the end of the one before (the
             // common case), that point is recorded already (or left out as
             // before).
-            if (m_before.x1 < p.x0) {
-                Record(m_env, m_count, m_before.x1, 0.0);
-                Record(m_env, m_count, p.x0, 0.0);
+            if (m_beforeX1 < x0) {
+                Record(m_env, m_count, m_beforeX1, 0.0);
+                Record(m_env, m_count, x0, 0.0);
             }
-            Record(m_env, m_count, p.x0, p.y0);
+            Record(m_env, m_count, x0, y0);
         }
-        m_before = p;
+        m_beforeX1 = x1;
+        m_beforeY1 = y1;
     }
 
     [[gnu::always_inline]] void Close(double x1)
     {
-        m_before.x1 = x1;
-        Record(m_env, m_count, x1, m_before.y1);
+        m_beforeX1 = x1;
+        Record(m_env, m_count, x1, m_beforeY1);
     }
 
     void FinishInto(CVertexArray& out)
@@ -704,7 +710,7 @@ public:
         }
         if (m_count + 1 > m_room)
             Grow();
-        Record(m_env, m_count, m_before.x1, 0.0);
+        Record(m_env, m_count, m_beforeX1, 0.0);
         out.Points().assign(m_env, m_env + m_count);
     }
 
@@ -720,7 +726,7 @@ private:
     CVertex* m_env;
     std::size_t m_room;
     std::size_t m_count = 0;
-    Piece m_before{};
+    double m_beforeX1 = 0.0, m_beforeY1 = 0.0; // end of the piece before
     bool m_any = false;
 };
 
@@ -738,7 +744,7 @@ struct SPolylinePlacing {
     PolylineWriter* sides[2];
     [[gnu::always_inline]] void Open(int side, const Piece& p, double x)
     {
-        sides[side]->Open(Piece{x, p.y0, p.x1, p.y1, p.src});
+        sides[side]->Open(x, p.y0, p.x1, p.y1);
     }
     [[gnu::always_inline]] void Close(int side, double x) { sides[side]->Close(x); }
 };
@@ -784,6 +790,9 @@ struct SDirectPiece {
 
 struct SSliceEnvelope::SScratch {
     std::vector<KeyIndexPair> order[2]; // vertices by x, by y (index ascending on ties)
+    // The built points' order by x and by y before snapping, of the section
+    // built last (Snap tries it first on the next one).
+    std::vector<std::int32_t> orderBefore[2];
     std::vector<KeyIndexPair> sortBuffer;
     std::vector<int> map;
     std::vector<char> representative;
@@ -1020,6 +1029,74 @@ bool OnlyEqualPointsClose(const std::vector<KeyIndexPair>& sorted, const std::ve
     return !(smallestStep <= tol) || ClosePairsApartAcross(sorted, pts, axis, tol);
 }
 
+// The order of the points along an axis as CVertexArray::SortedKeys gives
+// it (by value, then by index) from the order the points of the section
+// before had, where that still holds: the sections of neighbouring planes
+// through long facets have as many points, from the same edges, and mostly
+// in the same order, so a pass that reads the points in that order and
+// checks it replaces the sort. With distinct indices the order is total,
+// so an order that checks is the sorted one. False where it does not hold
+// (`order` is then left part way written).
+template <int Axis>
+bool OrderOfSectionBefore(const std::vector<CVertex>& pts, const std::vector<std::int32_t>& before,
+                          std::vector<KeyIndexPair>& order)
+{
+    const std::size_t n = pts.size();
+    if (before.size() != n || n == 0)
+        return false;
+    order.resize(n);
+    KeyIndexPair* const o = order.data();
+    // `before` holds the indices of a sorted order of n points: each lies
+    // below n.
+    const std::int32_t* const index = before.data();
+    const CVertex* const p = pts.data();
+    double key = Coordinate<Axis>(p[std::size_t(index[0])]);
+    std::int32_t at = index[0];
+    o[0] = KeyIndexPair{key, at};
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::int32_t i = index[k];
+        const double next = Coordinate<Axis>(p[std::size_t(i)]);
+        // The points are finite (Fill leaves out the others): no NaN here.
+        // Without a branch on which of the two holds: mirrored points of a
+        // round part have equal coordinates, every other key.
+        const bool ascending = (key < next) | ((key == next) & (at < i));
+        if (!ascending)
+            return false;
+        o[k] = KeyIndexPair{next, i};
+        key = next;
+        at = i;
+    }
+    return true;
+}
+
+// CVertexArray::SnapCoordinateInOrder's answer where it would change
+// nothing: every two neighbouring keys of the order are equal or lie more
+// than tol apart. The smallest step is then the smallest difference of
+// neighbours above 0, as it finds it. False where some lie closer (it
+// must snap them).
+bool NothingToSnap(const std::vector<KeyIndexPair>& sorted, double tol, double& smallestStep)
+{
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    constexpr std::size_t kStretch = 64;
+    double step = kNone;
+    const std::size_t n = sorted.size();
+    // Without a branch per key (equal keys, as of mirrored points, come
+    // every other key), a stretch of keys at a time.
+    for (std::size_t from = 1; from < n; from += kStretch) {
+        const std::size_t to = std::min(n, from + kStretch);
+        bool close = false;
+        for (std::size_t k = from; k < to; ++k) {
+            const double d = sorted[k].key - sorted[k - 1].key;
+            step = std::min(step, d > tol ? d : kNone);
+            close |= (d <= tol) & (d != 0.0);
+        }
+        if (close)
+            return false;
+    }
+    smallestStep = step;
+    return true;
+}
+
 } // namespace
 
 void SSliceEnvelope::Snap()
@@ -1031,8 +1108,18 @@ void SSliceEnvelope::Snap()
     SScratch& scratch = *m_scratch;
     double smallestStep[2];
     for (int axis = 0; axis < 2; ++axis) {
-        m_vertices.SortedKeys(axis, scratch.order[axis], scratch.sortBuffer);
-        m_vertices.SnapCoordinateInOrder(axis, scratch.order[axis], kMergeDistance, &smallestStep[axis]);
+        std::vector<KeyIndexPair>& order = scratch.order[axis];
+        std::vector<std::int32_t>& before = scratch.orderBefore[axis];
+        const bool reused = axis == 0 ? OrderOfSectionBefore<0>(m_vertices.Points(), before, order)
+                                      : OrderOfSectionBefore<1>(m_vertices.Points(), before, order);
+        if (!reused) {
+            m_vertices.SortedKeys(axis, order, scratch.sortBuffer);
+            before.resize(order.size());
+            for (std::size_t k = 0; k < order.size(); ++k)
+                before[k] = order[k].index;
+        }
+        if (!NothingToSnap(order, kMergeDistance, smallestStep[axis]))
+            m_vertices.SnapCoordinateInOrder(axis, order, kMergeDistance, &smallestStep[axis]);
     }
     m_ordered = true;
     m_onlyEqualPointsMerge =

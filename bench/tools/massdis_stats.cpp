@@ -1,4 +1,4 @@
-// massdis_stats [--axis x|y|z] [--planes N] [--png IMAGE] FILE
+// massdis_stats [--axis x|y|z] [--planes N] [--png IMAGE] [--bits] FILE
 //
 // Imports FILE through the CAD import front end, derives its mass
 // distribution along the axis (the longest extent when none is given; the
@@ -7,6 +7,10 @@
 // "position;area" lines, header included, to standard output. The wall
 // times of the stages go to standard error. With --png the diagram of the
 // derived curve, as a project shows it, is written to IMAGE (1600 x 1000).
+// With --bits the areas are printed to the bit (hexadecimal floating
+// point), followed by a digest of the whole brick matrix that
+// GenBrickMatCPU builds for the same axis, so that a change meant to leave
+// the results alone can be checked on both paths.
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
@@ -30,6 +34,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -47,7 +52,7 @@ constexpr int32_t kDocumentId = 1;
 
 int Usage(const char* message)
 {
-    fmt::print(stderr, "massdis_stats: {}\nusage: massdis_stats [--axis x|y|z] [--planes N] [--png IMAGE] FILE\n",
+    fmt::print(stderr, "massdis_stats: {}\nusage: massdis_stats [--axis x|y|z] [--planes N] [--png IMAGE] [--bits] FILE\n",
                message);
     return 2;
 }
@@ -125,6 +130,29 @@ const char* AxisName(AxisCode code)
     }
 }
 
+// FNV-1a over the bytes of the bricks' fields, brick by brick, with the
+// matrix's frame first.
+std::uint64_t BrickMatrixDigest(const SBrickMatrix& m)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&h](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    const int axes[3] = {int(m.mainAxis), int(m.heightAxis), int(m.thirdAxis)};
+    add(axes, sizeof axes);
+    add(&m.n, sizeof m.n);
+    for (const SBrick& b : m.bricks) {
+        add(&b.label, sizeof b.label);
+        add(&b.value, sizeof b.value);
+        add(&b.lo, sizeof b.lo);
+        add(&b.hi, sizeof b.hi);
+        add(&b.mark, sizeof b.mark);
+    }
+    return h;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +161,7 @@ int main(int argc, char** argv)
     unsigned planes = SBrickMatrix::kDefaultCount;
     std::string path;
     std::string imagePath;
+    bool bits = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--axis" && i + 1 < argc) {
@@ -154,6 +183,8 @@ int main(int argc, char** argv)
             imagePath = argv[++i];
             if (imagePath.empty())
                 return Usage("the image needs a file name");
+        } else if (arg == "--bits") {
+            bits = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage("unknown option");
         } else if (path.empty()) {
@@ -206,7 +237,19 @@ int main(int argc, char** argv)
 
     std::string out = "position;area\n";
     for (unsigned i = 0; i < areas.n; ++i)
-        out += fmt::format("{:.6f};{:.6f}\n", areas.mainOrigin + (i + 0.5) * areas.mainWidth, areas.areas[i]);
+        out += bits ? fmt::format("{:a};{:a}\n", areas.mainOrigin + (i + 0.5) * areas.mainWidth, areas.areas[i])
+                    : fmt::format("{:.6f};{:.6f}\n", areas.mainOrigin + (i + 0.5) * areas.mainWidth, areas.areas[i]);
+    if (bits) {
+        SBrickMatrix matrix;
+        try {
+            GenBrickMatCPU(nullptr, matrix, *geometry, SBrickMatOptions{planes, axis, nullptr});
+        } catch (const std::exception& e) {
+            fmt::print(stderr, "massdis_stats: no brick matrix: {}\n", e.what());
+            return 1;
+        }
+        out += fmt::format("bricks;{:016x}\n", BrickMatrixDigest(matrix));
+        matrix.Release();
+    }
     const bool drawn = imagePath.empty() || WriteDiagram(areas, *geometry, imagePath);
     FILE* tableFile = fdopen(table, "w");
     if (!tableFile || std::fwrite(out.data(), 1, out.size(), tableFile) != out.size() || std::fclose(tableFile) != 0)

@@ -17,9 +17,11 @@ add_test(NAME app_ui.Gui
 add_test(NAME app_ui.GuiToolbars
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=ProjectWindow.*)
 # xvfb-run -a picks its display number racily: one virtual server at a time.
+# The timeouts catch a hang: alone each entry takes well under a minute,
+# but beside the heavy test programs on a busy machine four times as long.
 set_tests_properties(app_ui.Gui app_ui.GuiToolbars PROPERTIES
   LABELS "gui;app/ui"
-  TIMEOUT 120
+  TIMEOUT 300
   RESOURCE_LOCK xvfb
   # A GTK critical ends the run: it marks a misuse of the toolkit.
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")

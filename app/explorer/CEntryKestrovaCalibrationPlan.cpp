@@ -3,9 +3,11 @@
 #include "app/explorer/CEntryFinishedPart.h"
 #include "app/explorer/CEntryPassPart.h"
 #include "app/explorer/CEntryRawMaterial.h"
+#include "app/explorer/CExplorerPaneCore.h"
 #include "app/explorer/CProjectExplorerEntrySelectedObject.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ExplorerTexts.h"
+#include "app/explorer/IExplorerPageHost.h"
 #include "app/explorer/PlanAccess.h"
 
 #include <fmt/printf.h>
@@ -40,6 +42,12 @@ void CEntryKestrovaCalibrationPlan::OnPassPartChanged(CPassPartChangedEvent* eve
     const int kind = event->GetObjectKind();
     if (kind != 57 && kind != 58 && kind != 59)
         return;
+    // The plan's pages know their product by its index, and the product list
+    // just changed under them: the page shown could now caption and edit
+    // another product than the one the user chose. It goes, and the selection
+    // posted below builds the page of what is selected now.
+    if (event->m_positionIndex >= 0)
+        TakeDownPlanPage();
     BuildChildren();
     if (event->m_positionIndex >= 0) {
         SSelectionIdent station = MakeEntryIdent(ENTRY_STATION, GetIdent().documentId);
@@ -47,4 +55,14 @@ void CEntryKestrovaCalibrationPlan::OnPassPartChanged(CPassPartChangedEvent* eve
         station.index2 = event->m_positionIndex;
         CEventManager::GetInstance().PostEvent(new CSelectionEvent(station));
     }
+}
+
+void CEntryKestrovaCalibrationPlan::TakeDownPlanPage() const
+{
+    IExplorerPageHost* host = GetPane() ? GetPane()->GetPageHost() : nullptr;
+    const SSelectionIdent* shown = host ? host->GetShownIdent() : nullptr;
+    if (!shown || shown->documentId != GetIdent().documentId)
+        return;
+    if (shown->kind == ENTRY_FINISHED_PRODUCT || shown->kind == ENTRY_PASS || shown->kind == ENTRY_STATION)
+        host->ClearPage();
 }

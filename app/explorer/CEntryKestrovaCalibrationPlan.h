@@ -14,4 +14,5 @@ public:
 
 private:
     void OnPassPartChanged(CPassPartChangedEvent* event);
+    void TakeDownPlanPage() const;
 };

@@ -138,3 +138,71 @@ TEST(PropertyEdit, ATypedStationLengthChangesThePlanAndTheWorkerRedrawsTheDiagra
     std::unique_ptr<IPropertyPage> none;
     frame.SetSelectedObject(none);
 }
+
+namespace {
+
+bool SendToFrame(CMainFrame& frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    const bool handled = frame.GetEventHandler()->ProcessEvent(event);
+    Pump();
+    return handled;
+}
+
+} // namespace
+
+// The plan's pages know their product by its place in the list: a pass put in
+// front of the finished part, or deleted, must not leave the properties pane
+// naming and editing the product that now holds that place.
+TEST(PropertyEdit, APassAddedOrDeletedLeavesNoPageOfAnotherProduct)
+{
+    CMainFrame& frame = *App().GetFrame();
+    auto* doc = dynamic_cast<CCADDocEx*>(frame.GetSelectedDocument());
+    ASSERT_NE(doc, nullptr);
+    const auto productCount = [&] {
+        CCPOwnerGuard lock(doc);
+        return doc->GetPlan() ? doc->GetPlan()->GetProductCount() : 0;
+    };
+    const int products = productCount();
+    const int finished = products - 1;
+    ASSERT_GE(finished, 1);
+    SSelectionIdent ident = MakeEntryIdent(ENTRY_STATION, static_cast<std::uint32_t>(doc->GetDocumentId()));
+    ident.index1 = finished;
+    ident.index2 = 0;
+    CExplorerPaneCore& explorer = frame.GetExplorer()->GetCore();
+    explorer.SelectIdent(ident);
+    Pump();
+    ASSERT_TRUE(explorer.SelectIdent(ident));
+    Pump();
+    CPropertiesWnd* pane = frame.GetPropertiesPane();
+    ASSERT_NE(pane->GetCore().GetPage(), nullptr);
+    const std::string finishedCaption = pane->GetCaption().utf8_string();
+
+    // "New pass": the copy goes in front of the finished part and is selected.
+    ASSERT_TRUE(SendToFrame(frame, 2462));
+    ASSERT_EQ(productCount(), products + 1);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetCore().GetPage() != nullptr; }));
+    EXPECT_EQ(pane->GetCaption().utf8_string(), "Pass " + std::to_string(finished)) << "the page of the new pass";
+    EXPECT_NE(pane->GetCaption().utf8_string(), finishedCaption);
+
+    // "Delete pass", confirmed: the page of the deleted pass goes with it.
+    CModalGuard::Instance().TakeCount();
+    CModalGuard::Instance().Expect(wxID_OK);
+    ASSERT_TRUE(SendToFrame(frame, 2463));
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "the delete asked";
+    ASSERT_EQ(productCount(), products);
+    Pump();
+    const IPropertyPage* page = pane->GetCore().GetPage();
+    if (page) {
+        EXPECT_EQ(page->GetIdent().index1, finished - 1) << "the product selected after the delete";
+        EXPECT_NE(pane->GetCaption().utf8_string(), "Pass " + std::to_string(finished)) << "no page of the deleted pass";
+    }
+
+    std::unique_ptr<IPropertyPage> none;
+    frame.SetSelectedObject(none);
+    ASSERT_TRUE(PumpUntil([&] {
+        CCPOwnerGuard lock(doc);
+        return doc->GetPlan()->changeBits == 0;
+    }, std::chrono::seconds(20)));
+}

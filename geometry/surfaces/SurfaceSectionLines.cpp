@@ -184,6 +184,19 @@ int PlaneBlocks(int planes)
     return std::clamp(planes / kPlanesPerBlock, 1, 2 * threads);
 }
 
+// Runs block(first, last) over `blocks` even slices of 0..count-1, as tasks
+// of the caller's team when there are several; the first exception any
+// slice throws is raised on the calling thread afterwards.
+template <class Block>
+void InPlaneBlocks(int count, int blocks, Block&& block)
+{
+    FirstLoopException failure;
+#pragma omp taskloop grainsize(1) shared(failure, block) if (blocks > 1)
+    for (int b = 0; b < blocks; ++b)
+        failure.Guard([&] { block(count * b / blocks, count * (b + 1) / blocks); });
+    failure.Rethrow();
+}
+
 // Moves the copy's patches through the planes first..last-1 of the list,
 // each in turn lying at z = 0 (the copy starts at the model's heights),
 // and calls trace(copy, plane) for those from `from` on. The heights are
@@ -448,25 +461,21 @@ void CBezSurf::GenCutLines(const SectionParams& params)
         (*cutLineCache)[std::size_t(i)].reset(lines);
         chains.Delete();
     };
-    const int blocks = PlaneBlocks(int(planes.size()));
-    if (blocks == 1) {
-        ShiftThroughPlanes(copy, params, planes, 0, int(planes.size()), sectionOf);
-        return;
-    }
     // A surface that many planes cross is cut in blocks of planes on the
     // team's threads (a single large face was a whole second of waiting
     // while the other threads had finished). Each block takes its own copy
     // and first moves it through the planes before its own, so that every
     // plane sees the copy exactly as one pass through all planes leaves it.
     const int count = int(planes.size());
-    FirstLoopException failure;
-#pragma omp taskloop grainsize(1) shared(failure, copy, planes, params, sectionOf)
-    for (int b = 0; b < blocks; ++b)
-        failure.Guard([&] {
-            CBezSurf block(copy);
-            ShiftThroughPlanes(block, params, planes, count * b / blocks, count * (b + 1) / blocks, sectionOf);
-        });
-    failure.Rethrow();
+    const int blocks = PlaneBlocks(count);
+    InPlaneBlocks(count, blocks, [&](int first, int last) {
+        if (blocks == 1) {
+            ShiftThroughPlanes(copy, params, planes, first, last, sectionOf);
+            return;
+        }
+        CBezSurf block(copy);
+        ShiftThroughPlanes(block, params, planes, first, last, sectionOf);
+    });
 }
 
 // ---- Bezier stand-ins ------------------------------------------------------------------------
@@ -522,17 +531,13 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     };
     // Each plane's points are refined on their own, so the planes share
     // the team's threads as the tracing did.
-    const int blocks = PlaneBlocks(count);
-    FirstLoopException failure;
-#pragma omp taskloop grainsize(1) shared(failure, refine) if (blocks > 1)
-    for (int b = 0; b < blocks; ++b)
-        failure.Guard([&] {
-            for (int i = count * b / blocks; i < count * (b + 1) / blocks; ++i)
-                refine(i);
-        });
-    // A kept Bezier form holds its lines no longer than this surface needs them.
+    InPlaneBlocks(count, PlaneBlocks(count), [&](int first, int last) {
+        for (int i = first; i < last; ++i)
+            refine(i);
+    });
+    // A kept Bezier form holds its lines no longer than this surface needs
+    // them (after a failure the record goes with the derivation).
     bezier->ClearCutLines();
-    failure.Rethrow();
 }
 
 // ---- CPlaneSurf ----------------------------------------------------------------------------

@@ -144,6 +144,11 @@ public:
     void OnVScroll(ScrollCode code, int position = 0);
     int GetInfoScroll() const { return m_infoScroll; }
     int GetInfoHeight() const { return m_infoHeight; }
+    // Sideways the same, for a report wider than the window (the codes' up
+    // is left, down right).
+    void OnHScroll(ScrollCode code, int position = 0);
+    int GetInfoScrollX() const { return m_infoScrollX; }
+    int GetInfoWidth() const { return m_infoWidth; }
     void ZoomToScreenRect(SViewPoint a, SViewPoint b);
     // The cursor for the current mode and tool.
     int CursorId() const;
@@ -458,6 +463,8 @@ private:
     double m_scale2D = 1.0;
     int m_infoScroll = 0; // pixels of the information page above the window
     int m_infoHeight = 0; // the page's height at its last paint
+    int m_infoScrollX = 0; // pixels of the information page left of the window
+    int m_infoWidth = 0;   // the page's width at its last paint
 
     CSketchBackground m_sketchBackground;
     std::string m_refusedBackground; // a picture file that could not be read, not tried again

@@ -307,6 +307,10 @@ public:
     // The groove section proxy flags of the marked pass from the current
     // view setup.
     static int ToolProxyFlags();
+    // What the 3D tool page says in place of tools it cannot show: a groove
+    // needs three stations of the finished product. Empty when the tools
+    // can be built, on every other page and in the 2D drawings.
+    std::string ToolPageNotice() const;
 
     // ---- state (read by tests, the frame and the pages) ------------------------------
     uint8_t GetNavState() const { return m_navState; }
@@ -389,6 +393,8 @@ private:
     void DrawTemplate2D(const SInterface& surface);
     // The current view setup's name at the top right of the 3D tool page.
     void DrawViewSetupName(CGraphics2D& g, const SInterface& surface);
+    // The tool page's notice, centred in the window.
+    void DrawToolPageNotice(CGraphics2D& g, const SInterface& surface);
     // Every product drops its cached tool drawings (flat and round segments
     // are drawn differently).
     void DropToolTemplates();

@@ -386,6 +386,7 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     if (m_overlayTransparent && Is3DState()) {
         DrawScaleBar(g, surface);
         DrawViewSetupName(g, surface);
+        DrawToolPageNotice(g, surface);
         DrawIsoLegend(g, surface);
         if (m_viewMode.mode == VIEWMODE_CAD)
             DrawSpineLineOverlay(g, surface);

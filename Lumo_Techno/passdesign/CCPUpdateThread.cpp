@@ -15,16 +15,19 @@
 #include "Lumo_Techno/passdesign/RecomputeTexts.h"
 #include "geometry/core/CGroupArray.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
 namespace {
 
 constexpr int kCurveObjectKind = 37;
+constexpr int kCurveRemovedKind = 38;
 
 std::atomic<int> g_completedBuilds{0};
 
@@ -247,16 +250,37 @@ void CCPUpdateThread::RefreshMassDistribution(CKaliberplan& plan, uint32_t chang
                     viewBits |= ViewHintMassDistribution;
             },
             failed, stop);
+    std::vector<int> removed;
+    RunStep("curves of deleted passes", [&] { removed = plan.RemoveMassDisCurvesOfMissingPasses(m); }, failed, stop);
+    if (!removed.empty()) {
+        viewBits |= ViewHintMassDistribution;
+        RunStep(
+            "curve removed events",
+            [&] {
+                for (const int id : removed)
+                    CEventManager::GetInstance().PostEvent(
+                        new CMDCurveChangedEvent(kCurveRemovedKind, m_document.GetDocumentId(), id));
+            },
+            failed, stop);
+    }
+    std::vector<int> listed;
+    for (const CMasListItem& curve : m->GetCurves())
+        listed.push_back(curve.GetId());
     int curveId = 0;
     RunStep("pass-plan curves", [&] { curveId = plan.SyncMassDisCurves(m, m_services.areaCurve); }, failed, stop);
     if (curveId == 0)
         return;
     viewBits |= ViewHintMassDistribution;
+    // Every curve made is announced, in list order: a pass may bring several
+    // (a copied pass and the passes behind it), and the explorer lists a curve
+    // only when told of it.
     RunStep(
         "curve event",
         [&] {
-            CEventManager::GetInstance().PostEvent(
-                new CMDCurveChangedEvent(kCurveObjectKind, m_document.GetDocumentId(), curveId));
+            for (const CMasListItem& curve : m->GetCurves())
+                if (std::find(listed.begin(), listed.end(), curve.GetId()) == listed.end())
+                    CEventManager::GetInstance().PostEvent(
+                        new CMDCurveChangedEvent(kCurveObjectKind, m_document.GetDocumentId(), curve.GetId()));
         },
         failed, stop);
 }

@@ -151,8 +151,13 @@ void CKaliberplan::DuplicateProduct(int i, int j)
     ++lastProduct;
     changeBits |= kProductListBits;
     for (int k = j; k <= lastProduct; ++k)
-        if (CWalzprodukt* product = GetProduct(k))
+        if (CWalzprodukt* product = GetProduct(k)) {
             product->flags |= 2;
+            // The copy and the passes behind it take the curves of their new
+            // places (the copy has none yet); the finished product keeps its own.
+            if (k < lastProduct)
+                product->flags |= ProductCurveStale;
+        }
 }
 
 bool CKaliberplan::DeletePass(int c)
@@ -163,6 +168,11 @@ bool CKaliberplan::DeletePass(int c)
     m_products->erase(m_products->begin() + c);
     removed.reset();
     --lastProduct;
+    // The passes behind it move one place forward and take over the curves
+    // of their new places; the finished product keeps its own.
+    for (int k = c; k < lastProduct; ++k)
+        if (CWalzprodukt* product = GetProduct(k))
+            product->flags |= ProductCurveStale;
     changeBits |= kProductListBits;
     return true;
 }

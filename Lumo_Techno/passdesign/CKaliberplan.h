@@ -120,6 +120,10 @@ public:
     // curve it had to create, else 0.
     int SyncMassDisCurves(CMassenverteilung* massDistribution);
     int SyncMassDisCurves(CMassenverteilung* massDistribution, const ProductAreaCurveFn& areaCurve);
+    // Removes the pass-plan curves of passes the plan no longer has (a
+    // deleted pass leaves the curve type of the last pass without a
+    // product); the ids of the curves removed. Other curves are untouched.
+    std::vector<int> RemoveMassDisCurvesOfMissingPasses(CMassenverteilung* massDistribution) const;
 
     // ---- plan generation ---------------------------------------------------------------
     bool BuildDefaultPlan();

@@ -151,3 +151,22 @@ int CKaliberplan::SyncMassDisCurves(CMassenverteilung* m, const ProductAreaCurve
     }
     return result;
 }
+
+std::vector<int> CKaliberplan::RemoveMassDisCurvesOfMissingPasses(CMassenverteilung* m) const
+{
+    std::vector<int> removed;
+    // Without a finished product the plan is being built or read: its
+    // length says nothing about which curves are stale yet.
+    if (!m || !HasProducts() || !GetFinishedProduct() || lastProduct < 1)
+        return removed;
+    for (int i = m->GetCurveCount() - 1; i >= 0; --i) {
+        const CMasListItem& curve = m->GetCurve(i);
+        // Only the curve types the plan makes for its passes; products from
+        // the last index on are the finished product or nothing at all.
+        if (PlanProductIndexOfCurveType(curve.GetType()) < lastProduct)
+            continue;
+        removed.push_back(curve.GetId());
+        m->RemoveCurve(i);
+    }
+    return removed;
+}

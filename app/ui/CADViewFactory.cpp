@@ -75,6 +75,10 @@ void InstallCADViewFactory()
                                      });
         page.SetViewScrollHandler(
             [window](int position) { window->View().OnVScroll(CCADViewEx::SCROLL_THUMB, position); });
+        window->SetHorizontalScrollHandler(
+            [&page](int range, int thumb, int position) { page.SetViewHScroll(range, thumb, position); });
+        page.SetViewHScrollHandler(
+            [window](int position) { window->View().OnHScroll(CCADViewEx::SCROLL_THUMB, position); });
         // The page as a picture: the clipboard or a file.
         page.GetViewCommands().Add(CMD_COPY_IMAGE, CMD_COPY_IMAGE, [window](int) { window->View().OnCopyImage(); });
         page.GetViewCommands().Add(CMD_EXPORT_IMAGE, CMD_EXPORT_IMAGE,

@@ -329,7 +329,7 @@ void CCADViewWindow::ShowPageBars(int toolbarId, bool vertical, bool)
 {
     if (m_pageBarHandler)
         m_pageBarHandler(toolbarId);
-    // No page scrolls sideways: only the vertical bar is offered.
+    // The horizontal bar follows the page's width (SetHorizontalScroll).
     if (m_showScrollBar)
         m_showScrollBar(vertical);
 }
@@ -338,6 +338,12 @@ void CCADViewWindow::SetVerticalScroll(int range, int thumb, int position)
 {
     if (m_setScroll)
         m_setScroll(range, thumb, position);
+}
+
+void CCADViewWindow::SetHorizontalScroll(int range, int thumb, int position)
+{
+    if (m_setHScroll)
+        m_setHScroll(range, thumb, position);
 }
 
 bool CCADViewWindow::SaveImage(const CImage2D& image, const std::filesystem::path& path, std::string* error)

@@ -30,6 +30,8 @@ public:
         m_showScrollBar = std::move(show);
         m_setScroll = std::move(set);
     }
+    // The page's horizontal scroll bar: its state (range, thumb, position).
+    void SetHorizontalScrollHandler(std::function<void(int, int, int)> set) { m_setHScroll = std::move(set); }
     // Plays the intro in the view, stepped by the window's timer; false when
     // there is nothing to play.
     bool PlayIntro();
@@ -54,6 +56,7 @@ public:
     void CaptureMouse(bool capture) override;
     void ShowPageBars(int toolbarId, bool vertical, bool horizontal) override;
     void SetVerticalScroll(int range, int thumb, int position) override;
+    void SetHorizontalScroll(int range, int thumb, int position) override;
     void ScheduleTick(double seconds) override;
     bool SaveImage(const CImage2D& image, const std::filesystem::path& path, std::string* error) override;
     bool CopyImageToClipboard(const CImage2D& image, std::string* error) override;
@@ -79,6 +82,7 @@ private:
     std::function<void(int)> m_pageBarHandler;
     std::function<void(bool)> m_showScrollBar;
     std::function<void(int, int, int)> m_setScroll;
+    std::function<void(int, int, int)> m_setHScroll;
     bool m_rightShift = false;
     bool m_rightControl = false;
 };

@@ -75,6 +75,17 @@ CChildFrame::CChildFrame(wxWindow* parent, CDocumentBase& doc) : wxPanel(parent)
         });
     row->Add(m_viewScroll, 0, wxEXPAND);
     sizer->Add(row, 1, wxEXPAND);
+    // Below it the horizontal bar, for a page wider than the window.
+    m_viewHScroll = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+    m_viewHScroll->Hide();
+    for (const wxEventType type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                                   wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                                   wxEVT_SCROLL_THUMBRELEASE})
+        m_viewHScroll->Bind(wxEventTypeTag<wxScrollEvent>(type), [this](wxScrollEvent& e) {
+            if (m_onViewHScroll)
+                m_onViewHScroll(e.GetPosition());
+        });
+    sizer->Add(m_viewHScroll, 0, wxEXPAND);
     if (auto* project = dynamic_cast<CCADDocEx*>(&doc)) {
         // The frame fills the drop-downs of a new window, the mode button too.
         if (project->GetMassDistribution())
@@ -177,6 +188,25 @@ void CChildFrame::SetViewScroll(int range, int thumb, int position)
     if (m_viewScroll->GetRange() != range || m_viewScroll->GetThumbSize() != thumb ||
         m_viewScroll->GetThumbPosition() != position)
         m_viewScroll->SetScrollbar(position, thumb, range, thumb);
+}
+
+void CChildFrame::SetViewHScroll(int range, int thumb, int position)
+{
+    if (!m_viewHScroll)
+        return;
+    const bool show = range > thumb;
+    if (show && (m_viewHScroll->GetRange() != range || m_viewHScroll->GetThumbSize() != thumb ||
+                 m_viewHScroll->GetThumbPosition() != position))
+        m_viewHScroll->SetScrollbar(position, thumb, range, thumb);
+    // The view sets the bar while it paints: the bar comes or goes, and the
+    // view is resized, once the paint is over.
+    if (m_viewHScroll->IsShown() != show)
+        CallAfter([this, show] {
+            if (m_viewHScroll->IsShown() == show)
+                return;
+            m_viewHScroll->Show(show);
+            Layout();
+        });
 }
 
 void CChildFrame::ShowPageBar(int resourceId)

@@ -78,6 +78,12 @@ public:
     // Moves of the bar by the user: the new top.
     void SetViewScrollHandler(std::function<void(int position)> handler) { m_onViewScroll = std::move(handler); }
     wxScrollBar* GetViewScrollBar() const { return m_viewScroll; }
+    // The horizontal bar below the view: shown while the page is wider than
+    // the part shown (range > thumb), hidden otherwise.
+    void SetViewHScroll(int range, int thumb, int position);
+    // Moves of the horizontal bar by the user: the new left edge.
+    void SetViewHScrollHandler(std::function<void(int position)> handler) { m_onViewHScroll = std::move(handler); }
+    wxScrollBar* GetViewHScrollBar() const { return m_viewHScroll; }
 
     // ---- routing ----
     CCommandTable& GetViewCommands() { return m_viewCommands; }
@@ -125,6 +131,8 @@ private:
     std::function<void(int)> m_onSlider;
     wxScrollBar* m_viewScroll = nullptr;
     std::function<void(int)> m_onViewScroll;
+    wxScrollBar* m_viewHScroll = nullptr;
+    std::function<void(int)> m_onViewHScroll;
     int m_shownQuantityMode = 0; // on the mode button, as last refreshed
     int m_updateCount = 0;
     int m_lastHint = 0;

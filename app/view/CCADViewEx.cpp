@@ -120,6 +120,10 @@ void CCADViewEx::UpdatePageBars()
 {
     m_host.ShowPageBars(PageToolbarOfMode(m_viewMode.mode), (m_viewMode.caps & CAP_VSCROLL) != 0,
                         (m_viewMode.caps & CAP_HSCROLL) != 0);
+    // Only the information page scrolls sideways, and it sets its bar at
+    // every paint; any other page takes the bar away.
+    if (m_viewMode.mode != VIEWMODE_INFO)
+        m_host.SetHorizontalScroll(0, 1, 0);
 }
 
 CGeo* CCADViewEx::GetDisplayedGeometry() const

@@ -144,6 +144,11 @@ public:
     void OnVScroll(ScrollCode code, int position = 0);
     int GetInfoScroll() const { return m_infoScroll; }
     int GetInfoHeight() const { return m_infoHeight; }
+    // Sideways the same, for a report wider than the window (the codes' up
+    // is left, down right).
+    void OnHScroll(ScrollCode code, int position = 0);
+    int GetInfoScrollX() const { return m_infoScrollX; }
+    int GetInfoWidth() const { return m_infoWidth; }
     void ZoomToScreenRect(SViewPoint a, SViewPoint b);
     // The cursor for the current mode and tool.
     int CursorId() const;
@@ -302,6 +307,10 @@ public:
     // The groove section proxy flags of the marked pass from the current
     // view setup.
     static int ToolProxyFlags();
+    // What the 3D tool page says in place of tools it cannot show: a groove
+    // needs three stations of the finished product. Empty when the tools
+    // can be built, on every other page and in the 2D drawings.
+    std::string ToolPageNotice() const;
 
     // ---- state (read by tests, the frame and the pages) ------------------------------
     uint8_t GetNavState() const { return m_navState; }
@@ -384,6 +393,8 @@ private:
     void DrawTemplate2D(const SInterface& surface);
     // The current view setup's name at the top right of the 3D tool page.
     void DrawViewSetupName(CGraphics2D& g, const SInterface& surface);
+    // The tool page's notice, centred in the window.
+    void DrawToolPageNotice(CGraphics2D& g, const SInterface& surface);
     // Every product drops its cached tool drawings (flat and round segments
     // are drawn differently).
     void DropToolTemplates();
@@ -458,6 +469,8 @@ private:
     double m_scale2D = 1.0;
     int m_infoScroll = 0; // pixels of the information page above the window
     int m_infoHeight = 0; // the page's height at its last paint
+    int m_infoScrollX = 0; // pixels of the information page left of the window
+    int m_infoWidth = 0;   // the page's width at its last paint
 
     CSketchBackground m_sketchBackground;
     std::string m_refusedBackground; // a picture file that could not be read, not tried again

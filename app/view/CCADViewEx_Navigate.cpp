@@ -384,6 +384,8 @@ bool CCADViewEx::Navigate(int kind, int dx, int dy, double)
         return false;
     const int mode = m_viewMode.mode;
     if (mode == VIEWMODE_INFO) {
+        if (dx != 0)
+            OnHScroll(dx < 0 ? SCROLL_LINE_UP : SCROLL_LINE_DOWN);
         switch (dy) {
         case 0: break;
         case 1: OnVScroll(SCROLL_LINE_UP); break;
@@ -434,6 +436,26 @@ void CCADViewEx::OnVScroll(ScrollCode code, int position)
     }
     m_infoScroll = std::clamp(y, 0, maximum);
     m_host.SetVerticalScroll(m_infoHeight, page, m_infoScroll);
+    Invalidate();
+}
+
+void CCADViewEx::OnHScroll(ScrollCode code, int position)
+{
+    const int page = std::max(m_host.ClientSize().first, 1);
+    const int line = page / 10;
+    const int maximum = std::max(m_infoWidth - page, 0);
+    int x = m_infoScrollX;
+    switch (code) {
+    case SCROLL_LINE_UP: x -= line; break;
+    case SCROLL_LINE_DOWN: x += line; break;
+    case SCROLL_PAGE_UP: x -= page; break;
+    case SCROLL_PAGE_DOWN: x += page; break;
+    case SCROLL_THUMB: x = position; break;
+    case SCROLL_TOP: x = 0; break;
+    case SCROLL_BOTTOM: x = maximum; break;
+    }
+    m_infoScrollX = std::clamp(x, 0, maximum);
+    m_host.SetHorizontalScroll(m_infoWidth, page, m_infoScrollX);
     Invalidate();
 }
 

@@ -203,6 +203,7 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
     if (screen && m_viewMode.mode == VIEWMODE_INFO) {
         // The scroll bar follows the report's height at every screen paint.
         m_host.SetVerticalScroll(m_infoHeight, std::max(m_host.ClientSize().second, 1), m_infoScroll);
+        m_host.SetHorizontalScroll(m_infoWidth, std::max(m_host.ClientSize().first, 1), m_infoScrollX);
     }
     cairo_surface_flush(m_overlay.Surface());
     rc.DrawOverlay(cairo_image_surface_get_data(m_overlay.Surface()), m_overlay.GetWidth(), m_overlay.GetHeight(),
@@ -385,6 +386,7 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     if (m_overlayTransparent && Is3DState()) {
         DrawScaleBar(g, surface);
         DrawViewSetupName(g, surface);
+        DrawToolPageNotice(g, surface);
         DrawIsoLegend(g, surface);
         if (m_viewMode.mode == VIEWMODE_CAD)
             DrawSpineLineOverlay(g, surface);
@@ -410,12 +412,19 @@ void CCADViewEx::DrawInfoPage(const SInterface&)
     // (the container leaves them out) and its own, and 10 pixels more, so
     // that the last row can be scrolled fully into the window.
     double bottom = page.GetSize().height;
-    for (const C2DContainer::SChild& child : page.Children())
-        bottom = std::max(bottom, child.widget->m_position.y + child.widget->m_marginTop +
-                                      child.widget->GetSize().height + child.widget->m_marginBottom);
+    double right = page.GetSize().width;
+    for (const C2DContainer::SChild& child : page.Children()) {
+        const C2DWidget& w = *child.widget;
+        bottom = std::max(bottom, w.m_position.y + w.m_marginTop + w.GetSize().height + w.m_marginBottom);
+        right = std::max(right, w.m_position.x + w.m_marginLeft + w.GetSize().width + w.m_marginRight);
+    }
     m_infoHeight = static_cast<int>(bottom + page.m_marginTop + page.m_marginBottom) + 10;
     m_infoScroll = std::clamp(m_infoScroll, 0, std::max(m_infoHeight - m_overlay.GetHeight(), 0));
-    g.TranslateTransform(0.0f, float(-m_infoScroll));
+    // Sideways likewise: the position tables of a long plan are wider than
+    // a narrow window.
+    m_infoWidth = static_cast<int>(right + page.m_marginLeft + page.m_marginRight) + 10;
+    m_infoScrollX = std::clamp(m_infoScrollX, 0, std::max(m_infoWidth - m_overlay.GetWidth(), 0));
+    g.TranslateTransform(float(-m_infoScrollX), float(-m_infoScroll));
     page.Draw(g, DrawContext2D{});
 }
 

@@ -36,6 +36,8 @@ constexpr int kGrooveUpper = 0x2 | 0x8;
 constexpr int kSecondSide = 0x100;
 // At most this many view setups are offered in the menu.
 constexpr int kViewSetupMenuSize = 15;
+// A groove body runs through three stations: with fewer the page has no tools.
+constexpr int kMinToolStations = 3;
 
 // The halves of the tool a view setup shows: its tool symmetry names the
 // quarters (1, 2 upper, 4, 8 lower).
@@ -180,6 +182,33 @@ void CCADViewEx::DrawViewSetupName(CGraphics2D& g, const SInterface& surface)
     const float width = g.MeasureString(name, font).w;
     const float x = std::max(0.0f, std::min(float(0.86 * surface.width), float(surface.width) - width - 4.0f));
     g.DrawString(name, font, CSolidBrush{color}, SPointF{x, 5.0f});
+}
+
+std::string CCADViewEx::ToolPageNotice() const
+{
+    if (m_viewMode.mode != VIEWMODE_TOOLS || m_show2D || !m_document)
+        return {};
+    CPlanLockGuard lock(*m_document);
+    const CKaliberplan* plan = m_document->GetPlan();
+    const CWalzprodukt* finished = plan && plan->HasProducts() ? plan->GetFinishedProduct() : nullptr;
+    if (finished && finished->GetCount() >= kMinToolStations)
+        return {};
+    return "The tool needs at least three stations of the finished product.";
+}
+
+void CCADViewEx::DrawToolPageNotice(CGraphics2D& g, const SInterface& surface)
+{
+    const std::string notice = ToolPageNotice();
+    if (notice.empty())
+        return;
+    CFont2D font;
+    font.family = "Arial";
+    font.size = 12.0f;
+    const ARGB color = ContrastColor(OverlayColor(surface, CT_BACKGROUND));
+    SStringFormat centred;
+    centred.align = ETextAlign::Center;
+    centred.lineAlign = ETextAlign::Center;
+    g.DrawString(notice, font, CSolidBrush{color}, SPointF{surface.width / 2.0f, surface.height / 2.0f}, centred);
 }
 
 void CCADViewEx::DropToolTemplates()

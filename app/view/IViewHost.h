@@ -59,6 +59,13 @@ public:
     {
         (void)range, (void)thumb, (void)position;
     }
+    // The horizontal scroll bar's state: the page's width, the part shown
+    // and the leftmost shown (pixels); the bar shows only while the page is
+    // wider than the part shown. Its moves come back as OnHScroll.
+    virtual void SetHorizontalScroll(int range, int thumb, int position)
+    {
+        (void)range, (void)thumb, (void)position;
+    }
     // Asks for one call of the view's OnTimerTick after `seconds` (replacing
     // one still pending); 0 or less cancels it. A host without a timer
     // never ticks, so timed work (the intro) just stays at its first frame.

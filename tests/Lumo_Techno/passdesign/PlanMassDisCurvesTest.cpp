@@ -183,6 +183,45 @@ TEST_F(PlanMassDisCurvesTest, AProductWithoutAreaCurveGetsNoCurveButIsNoLongerSt
     EXPECT_TRUE(plan.GetBillet()->flags & ProductCurveStale);
 }
 
+TEST_F(PlanMassDisCurvesTest, ADeletedPassTakesOnlyTheCurveOfThePlaceThePlanNoLongerHas)
+{
+    BuildPlanFromCurve(plan, TargetCurve(8), 9, 0.05, false);
+    plan.LinkOwners();
+    plan.listener = &owner;
+    plan.SyncMassDisCurves(&md, WarmCurveOf);
+    // The project's own curves (a copy, a target) sit among the plan's.
+    CMasListItemInfo copy;
+    copy.type = MCT_COPY;
+    md.InsertCurve(2, CMasListItem(&md, copy));
+    CMasListItemInfo target;
+    target.type = MCT_TARGET;
+    md.AppendCurve(CMasListItem(&md, target));
+    EXPECT_TRUE(plan.RemoveMassDisCurvesOfMissingPasses(&md).empty()) << "every place has its product";
+
+    for (const int pass : {6, 1}) {
+        SCOPED_TRACE(pass);
+        std::vector<int> idsBefore;
+        int gone = 0;
+        const int32_t goneType = PlanProductCurveType(plan.lastProduct - 1, plan.lastProduct);
+        for (const CMasListItem& curve : md.GetCurves()) {
+            idsBefore.push_back(curve.GetId());
+            if (curve.GetType() == goneType)
+                gone = curve.GetId();
+        }
+        ASSERT_TRUE(plan.DeletePass(pass));
+        EXPECT_TRUE(plan.GetProduct(pass)->flags & ProductCurveStale) << "the pass moved into the place";
+        EXPECT_FALSE(plan.GetFinishedProduct()->flags & ProductCurveStale);
+        EXPECT_EQ(plan.RemoveMassDisCurvesOfMissingPasses(&md), std::vector<int>{gone});
+        std::erase(idsBefore, gone);
+        std::vector<int> idsAfter;
+        for (const CMasListItem& curve : md.GetCurves())
+            idsAfter.push_back(curve.GetId());
+        EXPECT_EQ(idsAfter, idsBefore) << "every other curve stays, in its place";
+        plan.SyncMassDisCurves(&md, WarmCurveOf);
+    }
+    EXPECT_EQ(CurveTypes(), (std::vector<int32_t>{6, 7, MCT_COPY, 8, 9, 10, 11, 5, MCT_TARGET}));
+}
+
 TEST_F(PlanMassDisCurvesTest, StationsFollowTheFinishedProductWhenTheyChanged)
 {
     ASSERT_TRUE(plan.BuildDefaultPlan());

@@ -1,0 +1,216 @@
+// The plan's pages in a project window as the user opens them with the page
+// buttons: the information page scrolls sideways in a narrow window; the 3D
+// tool page says why it is empty while the finished product has too few
+// stations for a groove.
+
+#include "tests/support/WxTestApp.h"
+
+#include "app/document/CKestrovaDoc.h"
+#include "app/shell/AppCommands.h"
+#include "app/ui/CADViewFactory.h"
+#include "app/ui/CCADViewWindow.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CExplorerPanel.h"
+#include "app/ui/CPropertiesWnd.h"
+#include "app/explorer/CExplorerPaneCore.h"
+#include "app/explorer/ExplorerIdent.h"
+#include "app/ui/CKestrovaApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/view/CCADViewEx.h"
+#include "app/view/ViewModes.h"
+#include "Lumo_Techno/passdesign/CCPOwner.h"
+#include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "render/CGLRenderContext.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/scrolbar.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+using namespace wxtest;
+
+namespace {
+
+constexpr int kInfoPage = 20359;
+constexpr int kPlanPage = 20354;
+constexpr int kToolPage = 20356;
+constexpr int kShow2D = 20450;
+constexpr int kAppendStation = 20050; // on the toolbar of a station's page
+
+CMainFrame& Frame()
+{
+    return *App().GetFrame();
+}
+
+bool Send(int toolkitId)
+{
+    wxCommandEvent event(wxEVT_MENU, toolkitId);
+    event.SetEventObject(&Frame());
+    const bool handled = Frame().GetEventHandler()->ProcessEvent(event);
+    Pump();
+    return handled;
+}
+
+// A new project in a window with the CAD view (the other tests keep the
+// placeholder); closed, unsaved, at the end.
+class CProjectWindow {
+public:
+    CProjectWindow()
+    {
+        InstallCADViewFactory();
+        if (!Send(ID_FILE_NEW))
+            return;
+        child = Frame().GetActiveChild();
+        window = child ? dynamic_cast<CCADViewWindow*>(child->GetViewWindow()) : nullptr;
+    }
+    ~CProjectWindow()
+    {
+        CModalGuard::Instance().Expect(wxID_NO); // "Save changes?" when the project was changed
+        Send(ID_FILE_CLOSE);
+        CModalGuard::Instance().ForgetAnswers();
+        CChildFrame::SetViewFactory({});
+    }
+    CProjectWindow(const CProjectWindow&) = delete;
+    CProjectWindow& operator=(const CProjectWindow&) = delete;
+
+    // Shows the page and waits for a paint of it.
+    bool ShowPage(int command)
+    {
+        const int frames = window->View().GetFrameCount();
+        return Send(command) && PumpUntil([&] { return window->View().GetFrameCount() > frames; });
+    }
+
+    CChildFrame* child = nullptr;
+    CCADViewWindow* window = nullptr;
+};
+
+int FinishedStations(CCADDocEx& doc)
+{
+    CCPOwnerGuard lock(&doc);
+    const CWalzprodukt* finished = doc.GetPlan() ? doc.GetPlan()->GetFinishedProduct() : nullptr;
+    return finished ? finished->GetCount() : 0;
+}
+
+// Pixels of the window's middle band that stand out from the band's left
+// end (the background there): text drawn across the middle.
+int MiddleBandMarks(CCADViewEx& view)
+{
+    CGLRenderContext* rc = view.RenderContext();
+    if (!rc || !rc->Binder().MakeCurrent())
+        return -1;
+    const std::vector<uint8_t> bgra = view.ReadFramePixels();
+    const int w = rc->Width();
+    const int h = rc->Height();
+    int marks = 0;
+    for (int y = h / 2 - 12; y < h / 2 + 12; ++y) {
+        const uint8_t* left = &bgra[(size_t(y) * w + 2) * 4];
+        for (int x = w / 8; x < w - w / 8; ++x) {
+            const uint8_t* p = &bgra[(size_t(y) * w + x) * 4];
+            marks += std::abs(p[0] - left[0]) + std::abs(p[1] - left[1]) + std::abs(p[2] - left[2]) > 120;
+        }
+    }
+    return marks;
+}
+
+} // namespace
+
+TEST(PlanPagesWindow, TheInformationPageScrollsSidewaysWhenItsTablesAreWiderThanTheWindow)
+{
+    const wxSize frameSize = Frame().GetSize();
+    CProjectWindow project;
+    ASSERT_NE(project.window, nullptr);
+    CCADViewEx& view = project.window->View();
+    wxScrollBar* across = project.child->GetViewHScrollBar();
+    wxScrollBar* down = project.child->GetViewScrollBar();
+    ASSERT_NE(across, nullptr);
+
+    // Narrow: the position tables run past the right edge, the bar comes.
+    Frame().SetSize(Frame().FromDIP(wxSize(560, 700)));
+    ASSERT_TRUE(project.ShowPage(kInfoPage));
+    EXPECT_EQ(view.GetViewMode(), VIEWMODE_INFO);
+    ASSERT_TRUE(PumpUntil([&] { return across->IsShown(); })) << "page " << view.GetInfoWidth() << " px, window "
+                                                               << project.window->GetClientSize().x << " px";
+    EXPECT_TRUE(down->IsShown()) << "the vertical bar stays";
+    EXPECT_GT(view.GetInfoWidth(), across->GetThumbSize());
+    EXPECT_EQ(across->GetRange(), view.GetInfoWidth());
+
+    // The user drags the thumb: the page follows, kept within its width.
+    for (const int wanted : {40, 100000}) {
+        SCOPED_TRACE(wanted);
+        const int frames = view.GetFrameCount();
+        wxScrollEvent drag(wxEVT_SCROLL_THUMBTRACK, across->GetId(), wanted, wxHORIZONTAL);
+        drag.SetEventObject(across);
+        across->GetEventHandler()->ProcessEvent(drag);
+        ASSERT_TRUE(PumpUntil([&] { return view.GetFrameCount() > frames; })) << "repainted";
+        const int right = view.GetInfoWidth() - across->GetThumbSize();
+        EXPECT_EQ(view.GetInfoScrollX(), std::min(wanted, right));
+        EXPECT_EQ(across->GetThumbPosition(), view.GetInfoScrollX());
+    }
+    const int vertical = view.GetInfoScroll();
+
+    // Another page takes the bar away; the wide window shows the whole page.
+    ASSERT_TRUE(project.ShowPage(kPlanPage));
+    EXPECT_TRUE(PumpUntil([&] { return !across->IsShown(); }));
+    Frame().SetSize(Frame().FromDIP(wxSize(1800, 900)));
+    ASSERT_TRUE(project.ShowPage(kInfoPage));
+    Pump();
+    if (view.GetInfoWidth() <= project.window->GetClientSize().x) {
+        EXPECT_TRUE(PumpUntil([&] { return !across->IsShown(); })) << "the page fits";
+    }
+    EXPECT_EQ(view.GetInfoScroll(), vertical) << "sideways scrolling leaves the vertical position";
+    Frame().SetSize(frameSize);
+}
+
+TEST(PlanPagesWindow, TheToolPageSaysWhyItIsEmptyWhileTheFinishedProductHasTooFewStations)
+{
+    CProjectWindow project;
+    ASSERT_NE(project.window, nullptr);
+    CCADViewEx& view = project.window->View();
+    auto* doc = dynamic_cast<CCADDocEx*>(Frame().GetSelectedDocument());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(FinishedStations(*doc), 2) << "a new project's finished product";
+
+    ASSERT_TRUE(project.ShowPage(kToolPage));
+    if (view.GetShow2D()) {
+        ASSERT_TRUE(project.ShowPage(kShow2D));
+    }
+    ASSERT_FALSE(view.GetShow2D());
+    EXPECT_EQ(view.ToolPageNotice(), "The tool needs at least three stations of the finished product.");
+    EXPECT_GT(MiddleBandMarks(view), 100) << "the notice is drawn across the middle of the window";
+
+    // The 2D tool drawing shows without it.
+    ASSERT_TRUE(project.ShowPage(kShow2D));
+    ASSERT_TRUE(view.GetShow2D());
+    EXPECT_EQ(view.ToolPageNotice(), "");
+    ASSERT_TRUE(project.ShowPage(kShow2D));
+
+    // A third station, appended with the button of a station's page: the
+    // notice goes.
+    SSelectionIdent ident = MakeEntryIdent(ENTRY_STATION, static_cast<std::uint32_t>(doc->GetDocumentId()));
+    {
+        CCPOwnerGuard lock(doc);
+        ident.index1 = doc->GetPlan()->lastProduct;
+    }
+    ident.index2 = 0;
+    CExplorerPaneCore& explorer = Frame().GetExplorer()->GetCore();
+    explorer.SelectIdent(ident);
+    Pump();
+    ASSERT_TRUE(explorer.SelectIdent(ident));
+    Pump();
+    CPropertiesWnd* pane = Frame().GetPropertiesPane();
+    ASSERT_NE(pane->GetPageToolBar(), nullptr);
+    wxCommandEvent button(wxEVT_TOOL, kAppendStation);
+    button.SetEventObject(pane->GetPageToolBar());
+    pane->GetPageToolBar()->GetEventHandler()->ProcessEvent(button);
+    Pump();
+    ASSERT_EQ(FinishedStations(*doc), 3);
+    std::unique_ptr<IPropertyPage> none;
+    Frame().SetSelectedObject(none);
+    EXPECT_EQ(view.ToolPageNotice(), "");
+}

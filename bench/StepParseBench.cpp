@@ -36,6 +36,7 @@
 #include <iterator>
 #include <streambuf>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -324,10 +325,24 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The pools the records' values lie in, each once.
+double PoolBytes(const std::vector<SP21Record>& records)
+{
+    std::vector<const CP21Pool*> pools;
+    double bytes = 0.0;
+    for (const SP21Record& record : records)
+        if (record.pool && std::find(pools.begin(), pools.end(), record.pool.get()) == pools.end()) {
+            pools.push_back(record.pool.get());
+            bytes += double(record.pool->BytesHeld());
+        }
+    return bytes;
+}
+
 void BM_StepParseAgainstScan(benchmark::State& state)
 {
     const std::string& bytes = BenchBytes();
-    double parseSeconds = 0.0, scanSeconds = 0.0, countSeconds = 0.0, held = 0.0, records = 0.0;
+    double parseSeconds = 0.0, decodeSeconds = 0.0, scanSeconds = 0.0, countSeconds = 0.0, held = 0.0,
+           records = 0.0, spans = 0.0;
     for (auto _ : state) {
         const double scanStart = ThreadSeconds();
         benchmark::DoNotOptimize(ReadLines(bytes));
@@ -338,16 +353,20 @@ void BM_StepParseAgainstScan(benchmark::State& state)
         scanner.StartMemory(bytes, "bench.stp");
         CP21Parser parser(scanner, BenchFile().string());
         SP21Sections sections;
-        parser.Parse(sections);
-        benchmark::DoNotOptimize(sections.data.data());
+        parser.Split(sections);
+        benchmark::DoNotOptimize(sections.header.data());
         const double parseEnd = ThreadSeconds();
+        spans = double(parser.PendingRecords() * sizeof(SP21RecordSpan));
+        parser.Decode(sections, 1);
+        benchmark::DoNotOptimize(sections.data.data());
+        const double decodeEnd = ThreadSeconds();
         scanSeconds += countStart - scanStart;
         countSeconds += parseStart - countStart;
         parseSeconds += parseEnd - parseStart;
+        decodeSeconds += decodeEnd - parseEnd;
         state.PauseTiming(); // releasing the records is not parsing
         records = double(sections.data.size() * sizeof(SP21Record));
-        held = double(sections.data.size() * sizeof(SP21Record) +
-                      (sections.data.empty() ? 0 : sections.data.front().pool->BytesHeld()));
+        held = records + PoolBytes(sections.data);
         sections = SP21Sections();
         state.ResumeTiming();
     }
@@ -358,14 +377,53 @@ void BM_StepParseAgainstScan(benchmark::State& state)
     state.counters["count_MB_per_s"] = megabytes / countSeconds;
     state.counters["held_per_byte"] = held / double(bytes.size());
     state.counters["records_per_byte"] = records / double(bytes.size());
+    state.counters["split_held_per_byte"] = spans / double(bytes.size());
+    state.counters["decode_MB_per_s"] = megabytes / decodeSeconds;
+    state.counters["whole_MB_per_s"] = megabytes / (parseSeconds + decodeSeconds);
+    state.counters["whole_to_scan"] = scanSeconds / (parseSeconds + decodeSeconds);
+}
+
+// The reader's way on several threads: the split on this thread, then the
+// bodies read on as many threads as OpenMP offers (OMP_NUM_THREADS), in
+// elapsed time; the bytes already in memory.
+void SplitAndDecode(std::string_view bytes, benchmark::State& state)
+{
+    for (auto _ : state) {
+        CP21Scanner scanner;
+        scanner.StartMemory(bytes, "bench.stp");
+        CP21Parser parser(scanner, "bench.stp");
+        SP21Sections sections;
+        parser.Split(sections);
+        parser.Decode(sections, 0);
+        benchmark::DoNotOptimize(sections.data.data());
+        state.PauseTiming(); // releasing the records is not parsing
+        sections = SP21Sections();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_StepParseSplitDecode(benchmark::State& state)
+{
+    SplitAndDecode(BenchBytes(), state);
 }
 
 // Registered only when a file is named.
 const bool kGivenFile = [] {
-    if (const char* path = std::getenv("STEP_PARSE_BENCH_FILE"))
+    if (const char* path = std::getenv("STEP_PARSE_BENCH_FILE")) {
         benchmark::RegisterBenchmark("BM_StepParseGivenFile", BM_StepParseGivenFile, std::string(path))
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+        static const std::string bytes = [path] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }();
+        benchmark::RegisterBenchmark("BM_StepParseGivenFileSplitDecode",
+                                     [](benchmark::State& state) { SplitAndDecode(bytes, state); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
+    }
     return true;
 }();
 
@@ -374,3 +432,4 @@ const bool kGivenFile = [] {
 BENCHMARK(BM_StepParseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StepParseMapped)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StepParseAgainstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StepParseSplitDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

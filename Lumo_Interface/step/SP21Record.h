@@ -28,6 +28,17 @@ struct SP21Record {
     std::shared_ptr<CP21Pool> pool;
 };
 
+// An instance record that the parser's first pass has split off without
+// reading its body yet: where the body lies in the file's bytes and where the
+// scanner stands just before it (as it counts lines and columns).
+struct SP21RecordSpan {
+    std::uint64_t number = 0;
+    std::uint64_t begin = 0; // first byte after "="
+    std::uint64_t end = 0;   // just past the closing ";"
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+};
+
 // The records of one file in file (or writing) order. Never sorted or merged:
 // two records may carry the same instance number.
 struct SP21Sections {

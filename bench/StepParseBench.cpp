@@ -2,26 +2,38 @@
 // with the mix of a real boundary-representation file: B-spline and plane
 // faces with their control points, placements, edge curves (lines and
 // B-spline curves), vertices, oriented edges, loops, bounds and shells.
-// The file is parsed as the reader does it (read in blocks through the
-// scanner) and from one read-only mapping of the whole file.
+// The file is parsed in one pass as the reader on one thread does it (read
+// in blocks through the scanner) and from one read-only mapping of the
+// whole file.
 //
-// BM_StepParseAgainstScan parses the file from memory and, in the same
-// iteration on the same thread, reads the same bytes line by line with
-// std::getline (through a stream over the buffer, no copy) and counts the
-// lines: the plain pass a program makes that reads a text file a line at a
-// time, which is the speed a user compares a reader with. It prints both
-// speeds and the parse's share of the line read's (parse_to_scan), each in
-// the thread's processor time, so that a busy machine that takes the core
-// away now and then skews neither. count_MB_per_s is a byte loop that counts
-// the newlines without reading lines (the compiler vectorises it): the
-// bound of touching the bytes, shown beside, not the reference.
-// held_per_byte is the memory the parse's result holds (records and pool)
-// per byte of the file: each byte of it is fresh memory the parse writes
-// first, which the kernel has to map and clear (records_per_byte the
-// record list's share of it).
+// BM_StepParseAgainstScan reads the file from memory in the reader's two
+// passes and, in the same iteration on the same thread, reads the same bytes
+// line by line with std::getline (through a stream over the buffer, no copy)
+// and counts the lines: the plain pass a program makes that reads a text
+// file a line at a time, which is the speed a user compares a reader with.
+// parse_MB_per_s is the first pass alone (CP21Parser::Split: the header
+// read, the data section split into its instances, number and bytes of the
+// body, without reading the bodies), the serial part of the reader on
+// several threads; parse_to_scan its share of the line read's speed.
+// decode_MB_per_s is the second pass (CP21Parser::Decode: every body read
+// into values) on this one thread, whole_MB_per_s and whole_to_scan both
+// passes together: the whole decode. Each is in the thread's processor
+// time, so that a busy machine that takes the core away now and then skews
+// none. count_MB_per_s is a byte loop that counts the newlines without
+// reading lines (the compiler vectorises it): the bound of touching the
+// bytes, shown beside, not the reference. held_per_byte is the memory the
+// whole result holds (records and pools) per byte of the file: each byte of
+// it is fresh memory the decode writes first, which the kernel has to map
+// and clear (records_per_byte the record list's share of it);
+// split_held_per_byte the first pass's list of instances.
+//
+// BM_StepParseSplitDecode is the reader's way on several threads in elapsed
+// time: the split, then the bodies read on as many threads as OpenMP offers.
 //
 // With STEP_PARSE_BENCH_FILE set, BM_StepParseGivenFile parses that file as
-// the reader does (e.g. an assembly made by tools/make_step_assembly.py).
+// the reader on one thread does (e.g. an assembly made by
+// tools/make_step_assembly.py), BM_StepParseGivenFileSplitDecode as the
+// reader on several threads does (the file already in memory).
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CP21Scanner.h"

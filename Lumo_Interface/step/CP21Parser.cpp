@@ -193,10 +193,12 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
     }
     sections.data.resize(base + count);
     SP21Record* const records = sections.data.data() + base;
-    // Runs of records taken by the threads in turn; each thread reads with a
-    // scanner and a pool of its own. One thread reads all in one run.
-    constexpr std::size_t kRunRecords = 8192;
-    const std::size_t run = threads == 1 ? count : kRunRecords;
+    // Runs of records taken by the threads in turn, about four for each
+    // thread, so that a thread the machine holds back leaves its share to
+    // the others; each thread reads with a scanner and a pool of its own.
+    // One thread reads all in one run.
+    const std::size_t run =
+        threads == 1 ? count : std::clamp<std::size_t>(count / (static_cast<std::size_t>(threads) * 4), 1024, 8192);
     const long runs = static_cast<long>((count + run - 1) / run);
     std::atomic<bool> failed{false};
 #pragma omp parallel num_threads(threads) if (runs > 1)

@@ -70,9 +70,15 @@ int BodyThreads()
     return omp_get_active_level() < omp_get_max_active_levels() ? omp_get_max_threads() : 1;
 }
 
+// Files from this size on are read in two passes on several threads; a
+// smaller one holds too few instances to share out, and the single pass
+// reads it faster than the split and one run of bodies.
+constexpr long long kTwoPassesLeast = 1ll << 20;
+
 // The whole file read into memory, for reading the instances' bodies on
-// several threads; null where its size is unknown or it changes under the
-// read (the scanner then reads it in blocks, from the start).
+// several threads; null where it is smaller than kTwoPassesLeast, its size is
+// unknown or it changes under the read (the scanner then reads it in blocks,
+// from the start).
 std::unique_ptr<char, SBytesFree> ReadWhole(std::FILE* file, std::size_t& size)
 {
     size = 0;
@@ -80,7 +86,7 @@ std::unique_ptr<char, SBytesFree> ReadWhole(std::FILE* file, std::size_t& size)
         return nullptr;
     const long long end = ftello(file);
     std::rewind(file);
-    if (end <= 0)
+    if (end < kTwoPassesLeast)
         return nullptr;
     const auto length = static_cast<std::size_t>(end);
     // Huge pages for a large file, mapped ahead of the read.

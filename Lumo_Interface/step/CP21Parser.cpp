@@ -248,11 +248,13 @@ void CP21Parser::ParseEntity(SP21Record& record)
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind == P21TokenKind::Keyword) {
         record.kind = SP21Record::HeaderEntity;
-        record.keyword = m_scanner.TakeText();
-        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen) {
-            const SP21Values parameters = ParseList(true, 1);
-            record.parameters.assign(parameters.begin(), parameters.end());
-        }
+        record.value.line = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.line, UINT32_MAX));
+        record.value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.column, UINT32_MAX));
+        const std::string& keyword = m_pool->Intern(m_scanner.TakeText());
+        SP21Values parameters;
+        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
+            parameters = ParseList(true, 1);
+        record.value.SetPooledTyped(m_pool->NewTyped(keyword, parameters));
     } else if (token.kind == P21TokenKind::InstanceName) {
         record.kind = SP21Record::Instance;
         record.number = token.number;

@@ -153,12 +153,12 @@ void CSTEPFile::Read(CGeo** out)
         for (const SP21Record& record : sections.header) {
             if (record.kind != SP21Record::HeaderEntity)
                 continue;
-            if (record.keyword == "FILE_DESCRIPTION")
-                evaluator.CheckFileDescription(record.parameters);
-            else if (record.keyword == "FILE_NAME")
-                evaluator.CheckFileName(record.parameters);
-            else if (record.keyword == "FILE_SCHEMA")
-                evaluator.CheckFileSchema(record.parameters);
+            if (record.Keyword() == "FILE_DESCRIPTION")
+                evaluator.CheckFileDescription(record.Parameters());
+            else if (record.Keyword() == "FILE_NAME")
+                evaluator.CheckFileName(record.Parameters());
+            else if (record.Keyword() == "FILE_SCHEMA")
+                evaluator.CheckFileSchema(record.Parameters());
         }
         evaluator.BuildTable(sections.data);
     } // the parsed records are no longer needed

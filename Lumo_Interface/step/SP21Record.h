@@ -17,15 +17,18 @@ struct SP21Record {
     };
 
     int kind = Instance;
-    // Instance: its number and its body (Typed, or Complex for a complex instance).
+    // Instance: its number and its body (Typed, or Complex for a complex
+    // instance). Header entity: a Typed value of its keyword and parameters.
+    // A record is 64 bytes: a large file has millions.
     std::uint64_t number = 0;
     SP21Value value;
-    // Header entity: its keyword and parameters.
-    std::string keyword;
-    std::vector<SP21Value> parameters;
     // The pool the parsed value's elements lie in (null for built records):
     // a record keeps it alive wherever it is moved.
     std::shared_ptr<CP21Pool> pool;
+
+    // A header entity's keyword and parameters.
+    const std::string& Keyword() const { return value.Typed().name; }
+    SP21Values Parameters() const { return value.Typed().parameters; }
 };
 
 // An instance record that the parser's first pass has split off without

@@ -53,12 +53,8 @@ bool SameRecords(const std::vector<SP21Record>& a, const std::vector<SP21Record>
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].kind != b[i].kind || a[i].number != b[i].number || a[i].keyword != b[i].keyword ||
-            !SamePlaced(a[i].value, b[i].value) || a[i].parameters.size() != b[i].parameters.size())
+        if (a[i].kind != b[i].kind || a[i].number != b[i].number || !SamePlaced(a[i].value, b[i].value))
             return false;
-        for (std::size_t k = 0; k < a[i].parameters.size(); ++k)
-            if (!SamePlaced(a[i].parameters[k], b[i].parameters[k]))
-                return false;
     }
     return true;
 }
@@ -88,7 +84,7 @@ void WriteSection(CP21Writer& w, const char* name, const std::vector<SP21Record>
     w.Emit(";\r\n");
     for (const SP21Record& r : records) {
         if (r.kind == SP21Record::HeaderEntity) {
-            w.WriteTyped(r.keyword, r.parameters);
+            w.WriteValue(r.value);
         } else {
             w.WriteInstanceName(r.number);
             w.Emit("=");
@@ -132,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CSTEPEvaluator evaluator;
         try {
             for (const SP21Record& r : copy.header)
-                if (r.kind == SP21Record::HeaderEntity && r.keyword == "FILE_NAME")
-                    evaluator.CheckFileName(r.parameters);
+                if (r.kind == SP21Record::HeaderEntity && r.Keyword() == "FILE_NAME")
+                    evaluator.CheckFileName(r.Parameters());
             evaluator.BuildTable(copy.data);
             evaluator.Generate();
         } catch (const CSTEPException&) {

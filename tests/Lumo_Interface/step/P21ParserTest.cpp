@@ -132,8 +132,8 @@ TEST(P21Parser, InstancesAndPositions)
                                      "  #7=(NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.));\nENDSEC;\nEND-ISO-10303-21;\n");
     ASSERT_EQ(s.header.size(), 1u);
     EXPECT_EQ(s.header[0].kind, SP21Record::HeaderEntity);
-    EXPECT_EQ(s.header[0].keyword, "FILE_SCHEMA");
-    EXPECT_TRUE(s.header[0].parameters.at(0).SameContent(List({Str("X")})));
+    EXPECT_EQ(s.header[0].Keyword(), "FILE_SCHEMA");
+    EXPECT_TRUE(s.header[0].Parameters().at(0).SameContent(List({Str("X")})));
 
     ASSERT_EQ(s.data.size(), 2u);
     EXPECT_EQ(s.data[0].kind, SP21Record::Instance);

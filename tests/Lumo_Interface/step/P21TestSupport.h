@@ -40,12 +40,8 @@ inline bool SameRecords(const std::vector<SP21Record>& a, const std::vector<SP21
     for (std::size_t i = 0; i < a.size(); ++i) {
         const SP21Record& x = a[i];
         const SP21Record& y = b[i];
-        if (x.kind != y.kind || x.number != y.number || x.keyword != y.keyword || !SamePlaced(x.value, y.value) ||
-            x.parameters.size() != y.parameters.size())
+        if (x.kind != y.kind || x.number != y.number || !SamePlaced(x.value, y.value))
             return false;
-        for (std::size_t k = 0; k < x.parameters.size(); ++k)
-            if (!SamePlaced(x.parameters[k], y.parameters[k]))
-                return false;
     }
     return true;
 }

@@ -152,8 +152,6 @@ bool CP21Parser::SplitSection()
         if (m_spans.size() == mapped) {
             if (m_spans.capacity() - m_spans.size() >= kPrefaultSpans)
                 PrefaultForWrite(m_spans.data() + m_spans.size(), kPrefaultSpans * sizeof(SP21RecordSpan));
-            if (mapped != 0)
-                m_scanner.ReportPosition();
             mapped += kPrefaultSpans;
         }
         if (!m_scanner.SplitRecord(span))

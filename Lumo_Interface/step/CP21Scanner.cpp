@@ -507,13 +507,6 @@ bool CP21Scanner::SplitRecord(SP21RecordSpan& span)
     return true;
 }
 
-void CP21Scanner::ReportPosition() const
-{
-    ReportProgress(PROGRESS_POS, static_cast<int>(std::min(m_position, m_length) >> m_progressShift));
-    if (HasProgressTextCallback())
-        ReportProgressText(PROGRESS_TEXT3, fmt::format("{}/{} bytes", m_position, m_length));
-}
-
 int CP21Scanner::Refill()
 {
     if (m_atEnd)

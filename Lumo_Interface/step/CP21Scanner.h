@@ -54,8 +54,6 @@ public:
     bool SplitRecord(SP21RecordSpan& span);
     // The read position within the block.
     std::uint64_t GetPosition() const { return m_position; }
-    // Reports the read position as progress (the first pass reads one block).
-    void ReportPosition() const;
 
     // The byte at the read position, refilling the buffer when it is used up;
     // 0 at the end of the file.

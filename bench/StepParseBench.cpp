@@ -2,26 +2,38 @@
 // with the mix of a real boundary-representation file: B-spline and plane
 // faces with their control points, placements, edge curves (lines and
 // B-spline curves), vertices, oriented edges, loops, bounds and shells.
-// The file is parsed as the reader does it (read in blocks through the
-// scanner) and from one read-only mapping of the whole file.
+// The file is parsed in one pass as the reader on one thread does it (read
+// in blocks through the scanner) and from one read-only mapping of the
+// whole file.
 //
-// BM_StepParseAgainstScan parses the file from memory and, in the same
-// iteration on the same thread, reads the same bytes line by line with
-// std::getline (through a stream over the buffer, no copy) and counts the
-// lines: the plain pass a program makes that reads a text file a line at a
-// time, which is the speed a user compares a reader with. It prints both
-// speeds and the parse's share of the line read's (parse_to_scan), each in
-// the thread's processor time, so that a busy machine that takes the core
-// away now and then skews neither. count_MB_per_s is a byte loop that counts
-// the newlines without reading lines (the compiler vectorises it): the
-// bound of touching the bytes, shown beside, not the reference.
-// held_per_byte is the memory the parse's result holds (records and pool)
-// per byte of the file: each byte of it is fresh memory the parse writes
-// first, which the kernel has to map and clear (records_per_byte the
-// record list's share of it).
+// BM_StepParseAgainstScan reads the file from memory in the reader's two
+// passes and, in the same iteration on the same thread, reads the same bytes
+// line by line with std::getline (through a stream over the buffer, no copy)
+// and counts the lines: the plain pass a program makes that reads a text
+// file a line at a time, which is the speed a user compares a reader with.
+// parse_MB_per_s is the first pass alone (CP21Parser::Split: the header
+// read, the data section split into its instances, number and bytes of the
+// body, without reading the bodies), the serial part of the reader on
+// several threads; parse_to_scan its share of the line read's speed.
+// decode_MB_per_s is the second pass (CP21Parser::Decode: every body read
+// into values) on this one thread, whole_MB_per_s and whole_to_scan both
+// passes together: the whole decode. Each is in the thread's processor
+// time, so that a busy machine that takes the core away now and then skews
+// none. count_MB_per_s is a byte loop that counts the newlines without
+// reading lines (the compiler vectorises it): the bound of touching the
+// bytes, shown beside, not the reference. held_per_byte is the memory the
+// whole result holds (records and pools) per byte of the file: each byte of
+// it is fresh memory the decode writes first, which the kernel has to map
+// and clear (records_per_byte the record list's share of it);
+// split_held_per_byte the first pass's list of instances.
+//
+// BM_StepParseSplitDecode is the reader's way on several threads in elapsed
+// time: the split, then the bodies read on as many threads as OpenMP offers.
 //
 // With STEP_PARSE_BENCH_FILE set, BM_StepParseGivenFile parses that file as
-// the reader does (e.g. an assembly made by tools/make_step_assembly.py).
+// the reader on one thread does (e.g. an assembly made by
+// tools/make_step_assembly.py), BM_StepParseGivenFileSplitDecode as the
+// reader on several threads does (the file already in memory).
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
@@ -36,6 +48,7 @@
 #include <iterator>
 #include <streambuf>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -324,10 +337,24 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The pools the records' values lie in, each once.
+double PoolBytes(const std::vector<SP21Record>& records)
+{
+    std::vector<const CP21Pool*> pools;
+    double bytes = 0.0;
+    for (const SP21Record& record : records)
+        if (record.pool && std::find(pools.begin(), pools.end(), record.pool.get()) == pools.end()) {
+            pools.push_back(record.pool.get());
+            bytes += double(record.pool->BytesHeld());
+        }
+    return bytes;
+}
+
 void BM_StepParseAgainstScan(benchmark::State& state)
 {
     const std::string& bytes = BenchBytes();
-    double parseSeconds = 0.0, scanSeconds = 0.0, countSeconds = 0.0, held = 0.0, records = 0.0;
+    double parseSeconds = 0.0, decodeSeconds = 0.0, scanSeconds = 0.0, countSeconds = 0.0, held = 0.0,
+           records = 0.0, spans = 0.0;
     for (auto _ : state) {
         const double scanStart = ThreadSeconds();
         benchmark::DoNotOptimize(ReadLines(bytes));
@@ -338,16 +365,20 @@ void BM_StepParseAgainstScan(benchmark::State& state)
         scanner.StartMemory(bytes, "bench.stp");
         CP21Parser parser(scanner, BenchFile().string());
         SP21Sections sections;
-        parser.Parse(sections);
-        benchmark::DoNotOptimize(sections.data.data());
+        parser.Split(sections);
+        benchmark::DoNotOptimize(sections.header.data());
         const double parseEnd = ThreadSeconds();
+        spans = double(parser.PendingRecords() * sizeof(SP21RecordSpan));
+        parser.Decode(sections, 1);
+        benchmark::DoNotOptimize(sections.data.data());
+        const double decodeEnd = ThreadSeconds();
         scanSeconds += countStart - scanStart;
         countSeconds += parseStart - countStart;
         parseSeconds += parseEnd - parseStart;
+        decodeSeconds += decodeEnd - parseEnd;
         state.PauseTiming(); // releasing the records is not parsing
         records = double(sections.data.size() * sizeof(SP21Record));
-        held = double(sections.data.size() * sizeof(SP21Record) +
-                      (sections.data.empty() ? 0 : sections.data.front().pool->BytesHeld()));
+        held = records + PoolBytes(sections.data);
         sections = SP21Sections();
         state.ResumeTiming();
     }
@@ -358,14 +389,53 @@ void BM_StepParseAgainstScan(benchmark::State& state)
     state.counters["count_MB_per_s"] = megabytes / countSeconds;
     state.counters["held_per_byte"] = held / double(bytes.size());
     state.counters["records_per_byte"] = records / double(bytes.size());
+    state.counters["split_held_per_byte"] = spans / double(bytes.size());
+    state.counters["decode_MB_per_s"] = megabytes / decodeSeconds;
+    state.counters["whole_MB_per_s"] = megabytes / (parseSeconds + decodeSeconds);
+    state.counters["whole_to_scan"] = scanSeconds / (parseSeconds + decodeSeconds);
+}
+
+// The reader's way on several threads: the split on this thread, then the
+// bodies read on as many threads as OpenMP offers (OMP_NUM_THREADS), in
+// elapsed time; the bytes already in memory.
+void SplitAndDecode(std::string_view bytes, benchmark::State& state)
+{
+    for (auto _ : state) {
+        CP21Scanner scanner;
+        scanner.StartMemory(bytes, "bench.stp");
+        CP21Parser parser(scanner, "bench.stp");
+        SP21Sections sections;
+        parser.Split(sections);
+        parser.Decode(sections, 0);
+        benchmark::DoNotOptimize(sections.data.data());
+        state.PauseTiming(); // releasing the records is not parsing
+        sections = SP21Sections();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_StepParseSplitDecode(benchmark::State& state)
+{
+    SplitAndDecode(BenchBytes(), state);
 }
 
 // Registered only when a file is named.
 const bool kGivenFile = [] {
-    if (const char* path = std::getenv("STEP_PARSE_BENCH_FILE"))
+    if (const char* path = std::getenv("STEP_PARSE_BENCH_FILE")) {
         benchmark::RegisterBenchmark("BM_StepParseGivenFile", BM_StepParseGivenFile, std::string(path))
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+        static const std::string bytes = [path] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }();
+        benchmark::RegisterBenchmark("BM_StepParseGivenFileSplitDecode",
+                                     [](benchmark::State& state) { SplitAndDecode(bytes, state); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
+    }
     return true;
 }();
 
@@ -374,3 +444,4 @@ const bool kGivenFile = [] {
 BENCHMARK(BM_StepParseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StepParseMapped)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StepParseAgainstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StepParseSplitDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -7,7 +7,10 @@
 
 #include <fmt/format.h>
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <utility>
@@ -32,7 +35,39 @@ void CP21Parser::Expect(P21TokenKind kind)
 
 void CP21Parser::Parse(SP21Sections& sections)
 {
+    m_spans = {};
+    ParseFile(sections, false);
+}
+
+void CP21Parser::Split(SP21Sections& sections)
+{
+    m_spans.clear();
+    m_bytes = nullptr;
+    bool read = false;
+    try {
+        read = ParseFile(sections, true);
+    } catch (const CSTEPException&) {
+        if (m_spans.empty())
+            throw;
+        // An error after instances that were split off: one of their
+        // bodies may hold an earlier one, which the file's reader must see.
+    }
+    if (!read)
+        ReadAgain(sections);
+}
+
+void CP21Parser::ReadAgain(SP21Sections& sections)
+{
+    sections = SP21Sections();
+    m_spans = {};
+    m_scanner.Rewind();
+    ParseFile(sections, false);
+}
+
+bool CP21Parser::ParseFile(SP21Sections& sections, bool split)
+{
     m_pool = std::make_shared<CP21Pool>();
+    m_splitting = split;
     const SP21Token& first = m_scanner.PeekToken();
     if (first.kind != P21TokenKind::Keyword || first.text != "ISO-10303-21")
         Fail(__LINE__, first, "Expected keyword ISO-10303-21.");
@@ -41,33 +76,46 @@ void CP21Parser::Parse(SP21Sections& sections)
     for (;;) {
         const SP21Token& token = m_scanner.PeekToken();
         if (token.kind == P21TokenKind::EndOfFile)
-            return; // a file may end without END-ISO-10303-21
+            return true; // a file may end without END-ISO-10303-21
         if (token.kind != P21TokenKind::Keyword)
             Fail(__LINE__, token, fmt::format("Expected token of type {}.", P21TokenKindName(P21TokenKind::Keyword)));
         const SP21Token keyword = m_scanner.NextToken();
         Expect(P21TokenKind::Semicolon);
         if (keyword.text == "HEADER") {
-            ParseSection(sections.header);
+            ParseSection(sections.header, false);
         } else if (keyword.text == "DATA") {
-            // Room for the records a file of this size holds (real files
-            // average 60 to 100 bytes a record), so the list is not moved
-            // while it grows: a move touches a second block as large, which
-            // costs time and raises the peak. Room that is never filled is
-            // never touched and takes no memory. The estimate comes from the
-            // file's size, never from a number in it.
-            if (sections.data.empty())
-                sections.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 48, 1u << 24)));
-            ParseSection(sections.data);
+            if (!ParseSection(sections.data, true))
+                return false;
         }
         else if (keyword.text == "END-ISO-10303-21")
-            return;
+            return true;
         else
             Fail(__LINE__, keyword, "Unexpected keyword.");
     }
 }
 
-void CP21Parser::ParseSection(std::vector<SP21Record>& records)
+bool CP21Parser::ParseSection(std::vector<SP21Record>& records, bool data)
 {
+    if (data && m_splitting) {
+        if (const std::string_view whole = m_scanner.WholeInput(); !whole.empty()) {
+            m_bytes = whole.data();
+            if (SplitSection())
+                return true;
+            if (!m_spans.empty())
+                return false;
+        }
+        // Nothing split off: the rest of the file is read by its tokens.
+        m_splitting = false;
+    }
+    if (data && records.empty()) {
+        // Room for the records a file of this size holds (real files
+        // average 60 to 100 bytes a record), so the list is not moved
+        // while it grows: a move touches a second block as large, which
+        // costs time and raises the peak. Room that is never filled is
+        // never touched and takes no memory. The estimate comes from the
+        // file's size, never from a number in it.
+        records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 48, 1u << 24)));
+    }
     // The reserved room of the list takes huge pages and is mapped a run of
     // records at a time before they are written (see PrefaultForWrite).
     constexpr std::size_t kPrefaultRecords = (2u << 20) / sizeof(SP21Record);
@@ -84,10 +132,112 @@ void CP21Parser::ParseSection(std::vector<SP21Record>& records)
         if (token.kind == P21TokenKind::Keyword && token.text == "ENDSEC") {
             m_scanner.SkipToken();
             Expect(P21TokenKind::Semicolon);
-            return;
+            return true;
         }
         ParseEntity(records.emplace_back());
     }
+}
+
+bool CP21Parser::SplitSection()
+{
+    if (m_spans.empty()) {
+        // As for the records: room by the file's size, mapped ahead in runs.
+        m_spans.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 48, 1u << 24)));
+        AdviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(SP21RecordSpan));
+    }
+    constexpr std::size_t kPrefaultSpans = (2u << 20) / sizeof(SP21RecordSpan);
+    std::size_t mapped = m_spans.size();
+    SP21RecordSpan span;
+    for (;;) {
+        if (m_spans.size() == mapped) {
+            if (m_spans.capacity() - m_spans.size() >= kPrefaultSpans)
+                PrefaultForWrite(m_spans.data() + m_spans.size(), kPrefaultSpans * sizeof(SP21RecordSpan));
+            mapped += kPrefaultSpans;
+        }
+        if (!m_scanner.SplitRecord(span))
+            break;
+        m_spans.push_back(span);
+    }
+    const SP21Token& token = m_scanner.PeekToken();
+    if (token.kind != P21TokenKind::Keyword || token.text != "ENDSEC")
+        return false;
+    m_scanner.SkipToken();
+    Expect(P21TokenKind::Semicolon);
+    return true;
+}
+
+void CP21Parser::Decode(SP21Sections& sections, int threads)
+{
+    if (m_spans.empty())
+        return;
+    const std::size_t base = sections.data.size();
+    const std::size_t count = m_spans.size();
+    if (threads <= 0)
+        threads = omp_get_max_threads();
+    // The records' room takes huge pages, mapped by the threads side by side
+    // before the records are set up in it (see PrefaultForWrite).
+    sections.data.reserve(base + count);
+    {
+        std::byte* const room = reinterpret_cast<std::byte*>(sections.data.data() + base);
+        const std::size_t bytes = count * sizeof(SP21Record);
+        AdviseHugePages(room, bytes);
+        constexpr std::size_t kStretch = std::size_t{8} << 20;
+        const long stretches = static_cast<long>((bytes + kStretch - 1) / kStretch);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (stretches > 1)
+        for (long k = 0; k < stretches; ++k) {
+            const std::size_t from = static_cast<std::size_t>(k) * kStretch;
+            PrefaultForWrite(room + from, std::min(kStretch, bytes - from));
+        }
+    }
+    sections.data.resize(base + count);
+    SP21Record* const records = sections.data.data() + base;
+    // Runs of records taken by the threads in turn, about four for each
+    // thread, so that a thread the machine holds back leaves its share to
+    // the others; each thread reads with a scanner and a pool of its own.
+    // One thread reads all in one run.
+    const std::size_t run =
+        threads == 1 ? count : std::clamp<std::size_t>(count / (static_cast<std::size_t>(threads) * 4), 1024, 8192);
+    const long runs = static_cast<long>((count + run - 1) / run);
+    std::atomic<bool> failed{false};
+#pragma omp parallel num_threads(threads) if (runs > 1)
+    {
+        std::unique_ptr<CP21Scanner> scanner;
+        std::unique_ptr<CP21Parser> part;
+        try {
+            scanner = std::make_unique<CP21Scanner>();
+            part = std::make_unique<CP21Parser>(*scanner, m_path);
+            part->m_pool = std::make_shared<CP21Pool>();
+        } catch (...) {
+            failed = true;
+        }
+#pragma omp for schedule(dynamic, 1)
+        for (long r = 0; r < runs; ++r) {
+            const std::size_t first = static_cast<std::size_t>(r) * run;
+            const std::size_t last = std::min(count, first + run);
+            for (std::size_t i = first; i < last && !failed.load(std::memory_order_relaxed); ++i) {
+                try {
+                    if (!part || !part->DecodeSpan(m_bytes, m_spans[i], records[i]))
+                        failed = true;
+                } catch (...) {
+                    failed = true;
+                }
+            }
+        }
+    }
+    if (failed)
+        ReadAgain(sections);
+    m_spans = {};
+}
+
+bool CP21Parser::DecodeSpan(const char* bytes, const SP21RecordSpan& span, SP21Record& record)
+{
+    m_scanner.StartSpan(bytes, span);
+    record.pool = m_pool;
+    record.kind = SP21Record::Instance;
+    record.number = span.number;
+    ParseValueInto(record.value, true, 0);
+    Expect(P21TokenKind::Semicolon);
+    return m_scanner.GetPosition() == span.end;
 }
 
 void CP21Parser::ParseEntity(SP21Record& record)
@@ -96,11 +246,13 @@ void CP21Parser::ParseEntity(SP21Record& record)
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind == P21TokenKind::Keyword) {
         record.kind = SP21Record::HeaderEntity;
-        record.keyword = m_scanner.TakeText();
-        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen) {
-            const SP21Values parameters = ParseList(true, 1);
-            record.parameters.assign(parameters.begin(), parameters.end());
-        }
+        record.value.line = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.line, UINT32_MAX));
+        record.value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.column, UINT32_MAX));
+        const std::string& keyword = m_pool->Intern(m_scanner.TakeText());
+        SP21Values parameters;
+        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
+            parameters = ParseList(true, 1);
+        record.value.SetPooledTyped(m_pool->NewTyped(keyword, parameters));
     } else if (token.kind == P21TokenKind::InstanceName) {
         record.kind = SP21Record::Instance;
         record.number = token.number;

@@ -24,12 +24,45 @@ public:
     // path names the file in errors (UTF-8).
     CP21Parser(CP21Scanner& scanner, std::string path);
 
-    // Parses the whole file; throws CSTEPException at the first error. The
-    // records share one pool that holds their values.
+    // Parses the whole file in one pass; throws CSTEPException at the first
+    // error. The records share one pool that holds their values.
     void Parse(SP21Sections& sections);
 
+    // The same in two passes, for reading the bodies on several threads.
+    // Split reads the header and, for a file in memory (StartMemory), only
+    // splits the data sections into their instances (number and the bytes
+    // of the body), leaving the bodies for Decode; a file read in blocks,
+    // and a file with anything the split does not take, is read whole here.
+    // Split and Decode together give the records Parse gives, or throw the
+    // error Parse throws. The split alone runs at a multiple of Parse's
+    // speed; both together on one thread take a tenth longer than Parse.
+    void Split(SP21Sections& sections);
+    // Reads the bodies Split left and appends their records to the data
+    // section in file order, on up to `threads` threads (0: as many as
+    // OpenMP offers). Where any body fails, the file is read again from the
+    // start the way of the tokens alone, which throws the first error of
+    // the file, with the place that names it, as Parse does. The records
+    // of a run of bodies share a pool of the thread that read them.
+    void Decode(SP21Sections& sections, int threads);
+
+    // Instances split off and not yet decoded.
+    std::size_t PendingRecords() const { return m_spans.size(); }
+
 private:
-    void ParseSection(std::vector<SP21Record>& records);
+    // Reads the file from the start; with split, the data sections'
+    // instances are split off while nothing else has been. False when the
+    // split met something it does not take after it took instances: the
+    // file must then be read again without splitting.
+    bool ParseFile(SP21Sections& sections, bool split);
+    bool ParseSection(std::vector<SP21Record>& records, bool data);
+    // Instances split off until something else comes; false when that is not
+    // the end of the section.
+    bool SplitSection();
+    // Reads the whole file again without splitting (throws its first error).
+    void ReadAgain(SP21Sections& sections);
+    // Reads one split body into the record; false when the body does not end
+    // at the span's end.
+    bool DecodeSpan(const char* bytes, const SP21RecordSpan& span, SP21Record& record);
     void ParseEntity(SP21Record& record);
     // Reads one value into a value that is still as default-constructed.
     void ParseValueInto(SP21Value& value, bool topLevel, int depth);
@@ -44,4 +77,8 @@ private:
     // Elements of the list being read at each depth, reused so that a list
     // is placed in the pool once at its final size.
     std::vector<std::vector<SP21Value>> m_scratch;
+    // Instances split off by the first pass, and the bytes they lie in.
+    std::vector<SP21RecordSpan> m_spans;
+    const char* m_bytes = nullptr;
+    bool m_splitting = false;
 };

@@ -9,15 +9,17 @@
 namespace {
 
 // Blocks start small (most files are small) and double up to this size; a
-// larger request gets a block of its own.
+// larger request gets a block of its own. Large blocks keep the number of
+// mappings small: taking a mapping stalls every other thread of the process
+// that faults memory in, and a large file's values are read on several.
 constexpr std::size_t kFirstBlock = 16u << 10;
-constexpr std::size_t kLargestBlock = 4u << 20;
-// Blocks from this size on are aligned to huge pages and mapped whole when
-// taken: a pool that has come this far fills them. Writing fresh memory a
-// small page at a time (a fault for each) was most of a large file's parse;
-// huge pages mapped in one request cost a fraction of that (see
-// PrefaultForWrite). Smaller blocks stay plain: most files are small, and a
-// huge page would hold far more than they use.
+constexpr std::size_t kLargestBlock = 32u << 20;
+// Blocks from this size on are aligned to huge pages and mapped a run of
+// this size at a time as they fill: writing fresh memory a small page at a
+// time (a fault for each) was most of a large file's parse; huge pages
+// mapped in one request cost a fraction of that (see PrefaultForWrite).
+// Smaller blocks stay plain: most files are small, and a huge page would
+// hold far more than they use.
 constexpr std::size_t kHugeBlock = 2u << 20;
 
 static_assert(alignof(SP21Value) <= alignof(std::max_align_t) && alignof(SP21Typed) <= alignof(std::max_align_t));
@@ -28,16 +30,28 @@ std::byte* NewBlock(std::size_t size)
     if (size >= kHugeBlock) {
         const std::size_t rounded = (size + kHugeBlock - 1) & ~(kHugeBlock - 1);
         block = std::aligned_alloc(kHugeBlock, rounded);
-        if (block) {
+        if (block)
             AdviseHugePages(block, size);
-            PrefaultForWrite(block, size);
-        }
     } else {
         block = std::malloc(size);
     }
     if (!block)
         throw std::bad_alloc();
     return static_cast<std::byte*>(block);
+}
+
+// Where the mapped part of a block ends once the request of `bytes` at
+// `next` fits: whole runs of kHugeBlock, mapped now (small blocks whole).
+std::byte* MapThrough(std::byte* begin, std::size_t size, std::byte* mapped, std::byte* next, std::size_t bytes)
+{
+    std::byte* const end = begin + size;
+    if (size < kHugeBlock)
+        return end;
+    const std::size_t need = static_cast<std::size_t>(next + bytes - begin);
+    std::byte* const target = begin + std::min(size, (need + kHugeBlock - 1) & ~(kHugeBlock - 1));
+    if (target > mapped)
+        PrefaultForWrite(mapped, static_cast<std::size_t>(target - mapped));
+    return std::max(target, mapped);
 }
 
 } // namespace
@@ -55,17 +69,29 @@ void* CP21Pool::Allocate(std::size_t bytes)
 {
     bytes = (bytes + 7) & ~std::size_t{7};
     if (static_cast<std::size_t>(m_end - m_next) < bytes) {
-        const std::size_t size = std::max(bytes, m_blockSize);
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_blocks.emplace_back(NewBlock(size));
-        m_held += size;
-        if (size == m_blockSize) {
-            m_next = m_blocks.back().get();
-            m_end = m_next + size;
-            m_blockSize = std::min(m_blockSize * 2, kLargestBlock);
+        if (m_next && static_cast<std::size_t>(m_blockEnd - m_next) >= bytes) {
+            // Room in the block beyond its mapped part: map the next run.
+            std::byte* const begin = m_blockEnd - m_blockSizeNow;
+            std::byte* const mapped = MapThrough(begin, m_blockSizeNow, m_end, m_next, bytes);
+            m_held += static_cast<std::size_t>(mapped - m_end);
+            m_end = mapped;
         } else {
-            // A block of its own: the current block keeps its free room.
-            return m_blocks.back().get();
+            const std::size_t size = std::max(bytes, m_blockSize);
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.emplace_back(NewBlock(size));
+            std::byte* const begin = m_blocks.back().get();
+            std::byte* const mapped = MapThrough(begin, size, begin, begin, bytes);
+            if (size != m_blockSize) {
+                // A block of its own: the current block keeps its free room.
+                m_held += static_cast<std::size_t>(mapped - begin); // the whole block
+                return begin;
+            }
+            m_held += static_cast<std::size_t>(mapped - begin);
+            m_next = begin;
+            m_end = mapped;
+            m_blockEnd = begin + size;
+            m_blockSizeNow = size;
+            m_blockSize = std::min(m_blockSize * 2, kLargestBlock);
         }
     }
     void* at = m_next;

@@ -49,7 +49,7 @@ public:
         return *recent;
     }
 
-    // Bytes of the blocks taken so far.
+    // Bytes of the blocks taken so far, as far as they are mapped.
     std::size_t BytesHeld() const { return m_held; }
 
 private:
@@ -63,7 +63,9 @@ private:
 
     std::vector<std::unique_ptr<std::byte, SBlockFree>> m_blocks;
     std::byte* m_next = nullptr;
-    std::byte* m_end = nullptr;
+    std::byte* m_end = nullptr;      // of the mapped part of the current block
+    std::byte* m_blockEnd = nullptr; // of the current block
+    std::size_t m_blockSizeNow = 0;
     std::size_t m_blockSize;
     std::size_t m_held = 0;
     std::unordered_set<std::string> m_texts;

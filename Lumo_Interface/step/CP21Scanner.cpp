@@ -3,6 +3,7 @@
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Interface/step/CSTEPException.h"
 #include "Lumo_Interface/step/P21Text.h"
+#include "Lumo_Interface/step/SP21Record.h"
 
 #include <fmt/format.h>
 
@@ -14,6 +15,10 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -249,6 +254,87 @@ inline const char* FastNumber(const char* p, const char* limit, SP21Token& token
     return p;
 }
 
+// Bytes the first pass stops at inside a record body: its end, strings,
+// comments, lines (counted) and the zero byte (which ends the file).
+constexpr std::array<bool, 256> MakeSplitStops()
+{
+    std::array<bool, 256> t{};
+    t[';'] = t['\''] = t['/'] = t['\n'] = t[0] = true;
+    return t;
+}
+
+constexpr std::array<bool, 256> kSplitStops = MakeSplitStops();
+
+// The first stop at or after q, or n.
+inline std::uint64_t NextSplitStop(const char* d, std::uint64_t n, std::uint64_t q)
+{
+#ifdef __SSE2__
+    // Sixteen bytes at a time: most of a body is numbers and names.
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (n - q >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + q));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(b, semicolon), _mm_cmpeq_epi8(b, apostrophe)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, slash), _mm_cmpeq_epi8(b, newline)), _mm_cmpeq_epi8(b, zero)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return q + static_cast<std::uint64_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        q += 16;
+    }
+#endif
+    while (q < n && !kSplitStops[static_cast<unsigned char>(d[q])])
+        ++q;
+    return q;
+}
+
+// Moves past the comment that starts at q ("/*" ... "*/"), counting its
+// lines; false where the tokens would refuse it.
+inline bool SkipSplitComment(const char* d, std::uint64_t n, std::uint64_t& q, std::uint64_t& line,
+                             std::uint64_t& lineStart)
+{
+    if (n - q < 2 || d[q + 1] != '*')
+        return false;
+    for (q += 2; q < n; ++q) {
+        if (d[q] == 0)
+            return false;
+        if (d[q] == '\n') {
+            ++line;
+            lineStart = q + 1;
+        } else if (d[q] == '*' && q + 1 < n && d[q + 1] == '/') {
+            q += 2;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves past blanks and comments from q; false at the end of the block or
+// where the tokens would refuse a comment.
+inline bool SkipSplitBlanks(const char* d, std::uint64_t n, std::uint64_t& q, std::uint64_t& line,
+                            std::uint64_t& lineStart)
+{
+    for (;;) {
+        if (q >= n)
+            return false;
+        const char c = d[q];
+        if (c == '\n') {
+            ++q;
+            ++line;
+            lineStart = q;
+        } else if (HasClass(c, kBlank)) {
+            ++q;
+        } else if (c == '/') {
+            if (!SkipSplitComment(d, n, q, line, lineStart))
+                return false;
+        } else {
+            return true;
+        }
+    }
+}
+
 } // namespace
 
 const char* P21TokenKindName(P21TokenKind kind)
@@ -301,6 +387,7 @@ void CP21Scanner::Start(std::FILE* file, std::string fileName)
 {
     m_file = file;
     m_memory = {};
+    m_whole = {};
     if (!m_buffer)
         m_buffer = std::make_unique<char[]>(BufferSize);
     m_data = m_buffer.get();
@@ -318,8 +405,106 @@ void CP21Scanner::StartMemory(std::string_view bytes, std::string fileName)
 {
     m_file = nullptr;
     m_memory = bytes;
+    m_whole = bytes;
     m_data = bytes.data();
     Reset(std::move(fileName), bytes.size());
+}
+
+void CP21Scanner::Rewind()
+{
+    m_memory = m_whole;
+    m_data = m_whole.data();
+    m_position = 0;
+    m_valid = 0;
+    m_total = 0;
+    m_atEnd = false;
+    m_hasToken = false;
+    m_line = 1;
+    m_column = 0;
+}
+
+void CP21Scanner::StartSpan(const char* bytes, const SP21RecordSpan& span)
+{
+    m_file = nullptr;
+    m_memory = {};
+    m_whole = {};
+    m_data = bytes;
+    m_position = span.begin;
+    m_valid = span.end;
+    m_atEnd = false;
+    m_hasToken = false;
+    m_line = span.line;
+    m_column = span.column;
+}
+
+bool CP21Scanner::SplitRecord(SP21RecordSpan& span)
+{
+    if (m_hasToken || m_file)
+        return false;
+    const char* const d = m_data;
+    const std::uint64_t n = m_valid;
+    std::uint64_t q = m_position;
+    std::uint64_t line = m_line;
+    std::uint64_t lineStart = m_position - m_column;
+    if (!SkipSplitBlanks(d, n, q, line, lineStart) || d[q] != '#')
+        return false;
+    // The instance name as the tokens read it in one pass: up to nine
+    // digits, followed by a byte that cannot continue it.
+    const std::uint64_t digits = ++q;
+    std::uint64_t number = 0;
+    for (; q < n && q - digits < 9 && static_cast<unsigned>(d[q] - '0') <= 9; ++q)
+        number = number * 10 + static_cast<unsigned>(d[q] - '0');
+    if (q == digits || q >= n || HasClass(d[q], kIntegerChar))
+        return false;
+    if (!SkipSplitBlanks(d, n, q, line, lineStart) || d[q] != '=')
+        return false;
+    ++q;
+    span.number = number;
+    span.begin = q;
+    span.line = line;
+    span.column = q - lineStart;
+    for (;;) {
+        q = NextSplitStop(d, n, q);
+        if (q >= n)
+            return false;
+        const char c = d[q];
+        if (c == ';') {
+            ++q;
+            break;
+        }
+        if (c == '\n') {
+            ++q;
+            ++line;
+            lineStart = q;
+        } else if (c == '/') {
+            if (!SkipSplitComment(d, n, q, line, lineStart))
+                return false;
+        } else if (c == '\'') {
+            // A string: up to an apostrophe that is not doubled.
+            for (++q;; ++q) {
+                if (q >= n || d[q] == 0)
+                    return false;
+                if (d[q] == '\n') {
+                    ++line;
+                    lineStart = q + 1;
+                } else if (d[q] == '\'') {
+                    if (q + 1 < n && d[q + 1] == '\'') {
+                        ++q;
+                        continue;
+                    }
+                    ++q;
+                    break;
+                }
+            }
+        } else {
+            return false; // the zero byte
+        }
+    }
+    span.end = q;
+    m_position = q;
+    m_line = line;
+    m_column = q - lineStart;
+    return true;
 }
 
 int CP21Scanner::Refill()

@@ -9,6 +9,8 @@
 
 #include "Lumo_Interface/step/SP21Token.h"
 
+struct SP21RecordSpan;
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -30,6 +32,28 @@ public:
     void Start(std::FILE* file, std::string fileName);
     // The same over bytes in memory, which must outlive the scan.
     void StartMemory(std::string_view bytes, std::string fileName);
+
+    // The bytes given to StartMemory once the scan has reached them (they
+    // are one block); empty otherwise (a file read in blocks).
+    std::string_view WholeInput() const
+    {
+        return !m_file && m_valid == m_whole.size() && m_data == m_whole.data() ? m_whole : std::string_view();
+    }
+    // Starts again at the first of the bytes given to StartMemory.
+    void Rewind();
+    // Reads the body of a split record: the bytes of span inside bytes (the
+    // whole input), from the position the span names; the end of the span
+    // reads as the end of the file. Reports no progress (bodies are read on
+    // worker threads).
+    void StartSpan(const char* bytes, const SP21RecordSpan& span);
+    // The first pass over a file in memory: when the next item is an instance
+    // "#n = ...;" of at most nine digits, finds the semicolon that ends it
+    // (outside strings and comments) without reading the body, fills span
+    // and moves past it. False (nothing consumed) for anything else: the
+    // end of the section, other forms, bytes the tokens would refuse.
+    bool SplitRecord(SP21RecordSpan& span);
+    // The read position within the block.
+    std::uint64_t GetPosition() const { return m_position; }
 
     // The byte at the read position, refilling the buffer when it is used up;
     // 0 at the end of the file.
@@ -121,6 +145,7 @@ private:
     std::unique_ptr<char[]> m_buffer; // BufferSize bytes for file reads
     const char* m_data = nullptr;     // the buffer or the memory block
     std::string_view m_memory;        // memory block not yet handed out
+    std::string_view m_whole;         // the bytes given to StartMemory
     std::uint64_t m_position = 0;
     std::uint64_t m_valid = 0;
     std::uint64_t m_total = 0;

@@ -160,7 +160,7 @@ const CSTEPEntity* CSTEPEvaluator::Handler(const std::string& name) const
 // ---------------------------------------------------------------------------
 // Header
 
-void CSTEPEvaluator::CheckFileDescription(const std::vector<SP21Value>& p)
+void CSTEPEvaluator::CheckFileDescription(std::span<const SP21Value> p)
 {
     static constexpr const char* kError = "Invalid FILE_DESCRIPTION header.";
     if (p.size() < 2)
@@ -172,7 +172,7 @@ void CSTEPEvaluator::CheckFileDescription(const std::vector<SP21Value>& p)
     m_header.implementationLevel = *level;
 }
 
-void CSTEPEvaluator::CheckFileName(const std::vector<SP21Value>& p)
+void CSTEPEvaluator::CheckFileName(std::span<const SP21Value> p)
 {
     static constexpr const char* kError = "Invalid FILE_NAME header.";
     if (p.size() < 7)
@@ -195,7 +195,7 @@ void CSTEPEvaluator::CheckFileName(const std::vector<SP21Value>& p)
     m_header.authorization = *texts[4];
 }
 
-void CSTEPEvaluator::CheckFileSchema(const std::vector<SP21Value>& p)
+void CSTEPEvaluator::CheckFileSchema(std::span<const SP21Value> p)
 {
     static constexpr const char* kError = "Invalid FILE_SCHEMA header.";
     if (p.empty() || !HeaderTextList(p[0], m_header.schemaIdentifiers))

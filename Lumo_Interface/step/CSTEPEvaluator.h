@@ -22,6 +22,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class CSTEPEntity;
@@ -33,9 +34,12 @@ public:
     explicit CSTEPEvaluator(const CSTEPEntityRegistry* registry = nullptr);
 
     // Header checks: fill the header from the header entity of that name.
-    void CheckFileDescription(const std::vector<SP21Value>& parameters);
-    void CheckFileName(const std::vector<SP21Value>& parameters);
-    void CheckFileSchema(const std::vector<SP21Value>& parameters);
+    void CheckFileDescription(std::span<const SP21Value> parameters);
+    void CheckFileName(std::span<const SP21Value> parameters);
+    void CheckFileSchema(std::span<const SP21Value> parameters);
+    void CheckFileDescription(const std::vector<SP21Value>& parameters) { CheckFileDescription(std::span(parameters)); }
+    void CheckFileName(const std::vector<SP21Value>& parameters) { CheckFileName(std::span(parameters)); }
+    void CheckFileSchema(const std::vector<SP21Value>& parameters) { CheckFileSchema(std::span(parameters)); }
 
     // Builds the instance table from the data records (their bodies and
     // pools are taken over) and runs the link pass.

@@ -5,9 +5,13 @@
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CSTEPEvaluator.h"
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "Lumo_Interface/step/P21Prefault.h"
 #include "geometry/core/CGroupArray.h"
 
+#include <omp.h>
+
 #include <cstdio>
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -55,6 +59,54 @@ struct SHeapReturn {
     }
 };
 
+struct SBytesFree {
+    void operator()(char* bytes) const { std::free(bytes); }
+};
+
+// Threads the bodies of the instances may be read on: more than one only
+// where a parallel region started here would get them.
+int BodyThreads()
+{
+    return omp_get_active_level() < omp_get_max_active_levels() ? omp_get_max_threads() : 1;
+}
+
+// Files from this size on are read in two passes on several threads; a
+// smaller one holds too few instances to share out, and the single pass
+// reads it faster than the split and one run of bodies.
+constexpr long long kTwoPassesLeast = 1ll << 20;
+
+// The whole file read into memory, for reading the instances' bodies on
+// several threads; null where it is smaller than kTwoPassesLeast, its size is
+// unknown or it changes under the read (the scanner then reads it in blocks,
+// from the start).
+std::unique_ptr<char, SBytesFree> ReadWhole(std::FILE* file, std::size_t& size)
+{
+    size = 0;
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return nullptr;
+    const long long end = ftello(file);
+    std::rewind(file);
+    if (end < kTwoPassesLeast)
+        return nullptr;
+    const auto length = static_cast<std::size_t>(end);
+    // Huge pages for a large file, mapped ahead of the read.
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    std::unique_ptr<char, SBytesFree> bytes(static_cast<char*>(
+        length >= kHuge ? std::aligned_alloc(kHuge, (length + kHuge - 1) & ~(kHuge - 1)) : std::malloc(length)));
+    if (!bytes)
+        return nullptr;
+    if (length >= kHuge) {
+        AdviseHugePages(bytes.get(), length);
+        PrefaultForWrite(bytes.get(), length);
+    }
+    const bool whole = std::fread(bytes.get(), 1, length, file) == length && std::fgetc(file) == EOF;
+    std::rewind(file);
+    if (!whole)
+        return nullptr;
+    size = length;
+    return bytes;
+}
+
 std::string Trimmed(const std::string& text)
 {
     const char* blanks = " \t\r\n\f\v";
@@ -79,24 +131,38 @@ void CSTEPFile::Read(CGeo** out)
                              CSTEPException::NoPosition, "Could not open file for reading.");
     const SProgressEnd progressEnd;
     const SHeapReturn heapReturn; // after the evaluator below is gone
-    m_scanner.Start(file.get(), GetFileNameFromPath(m_path));
+    // On several threads the file is read whole, split into its instances
+    // and their bodies read side by side; on one the single pass is faster.
+    const int threads = BodyThreads();
+    std::size_t size = 0;
+    std::unique_ptr<char, SBytesFree> bytes = threads > 1 ? ReadWhole(file.get(), size) : nullptr;
+    if (bytes)
+        m_scanner.StartMemory(std::string_view(bytes.get(), size), GetFileNameFromPath(m_path));
+    else
+        m_scanner.Start(file.get(), GetFileNameFromPath(m_path));
     CSTEPEvaluator evaluator(m_registry);
     {
         SP21Sections sections;
         CP21Parser parser(m_scanner, m_path);
-        parser.Parse(sections);
+        if (bytes) {
+            parser.Split(sections);
+            parser.Decode(sections, threads);
+        } else {
+            parser.Parse(sections);
+        }
         for (const SP21Record& record : sections.header) {
             if (record.kind != SP21Record::HeaderEntity)
                 continue;
-            if (record.keyword == "FILE_DESCRIPTION")
-                evaluator.CheckFileDescription(record.parameters);
-            else if (record.keyword == "FILE_NAME")
-                evaluator.CheckFileName(record.parameters);
-            else if (record.keyword == "FILE_SCHEMA")
-                evaluator.CheckFileSchema(record.parameters);
+            if (record.Keyword() == "FILE_DESCRIPTION")
+                evaluator.CheckFileDescription(record.Parameters());
+            else if (record.Keyword() == "FILE_NAME")
+                evaluator.CheckFileName(record.Parameters());
+            else if (record.Keyword() == "FILE_SCHEMA")
+                evaluator.CheckFileSchema(record.Parameters());
         }
         evaluator.BuildTable(sections.data);
     } // the parsed records are no longer needed
+    bytes.reset();
 
     SSTEPProduct model;
     try {

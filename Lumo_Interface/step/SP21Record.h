@@ -17,15 +17,29 @@ struct SP21Record {
     };
 
     int kind = Instance;
-    // Instance: its number and its body (Typed, or Complex for a complex instance).
+    // Instance: its number and its body (Typed, or Complex for a complex
+    // instance). Header entity: a Typed value of its keyword and parameters.
+    // A record is 64 bytes: a large file has millions.
     std::uint64_t number = 0;
     SP21Value value;
-    // Header entity: its keyword and parameters.
-    std::string keyword;
-    std::vector<SP21Value> parameters;
     // The pool the parsed value's elements lie in (null for built records):
     // a record keeps it alive wherever it is moved.
     std::shared_ptr<CP21Pool> pool;
+
+    // A header entity's keyword and parameters.
+    const std::string& Keyword() const { return value.Typed().name; }
+    SP21Values Parameters() const { return value.Typed().parameters; }
+};
+
+// An instance record that the parser's first pass has split off without
+// reading its body yet: where the body lies in the file's bytes and where the
+// scanner stands just before it (as it counts lines and columns).
+struct SP21RecordSpan {
+    std::uint64_t number = 0;
+    std::uint64_t begin = 0; // first byte after "="
+    std::uint64_t end = 0;   // just past the closing ";"
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
 };
 
 // The records of one file in file (or writing) order. Never sorted or merged:

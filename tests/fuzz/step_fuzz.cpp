@@ -1,7 +1,9 @@
 // Fuzz entry point of the STEP file scanner and parser, the text output and
 // the evaluator: whatever parses must be written and parse again, a second
 // round of writing must give the same text as the first, and the evaluator
-// must end every parsed file with a model or a STEP error.
+// must end every parsed file with a model or a STEP error. Read in two passes
+// (the instances split off, their bodies read on two threads) every input
+// must give the records of the one pass, or its error at the same place.
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/CP21Writer.h"
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -28,13 +31,60 @@ bool Parse(std::string_view text, SP21Sections& sections)
     }
 }
 
+// Same kind, payload and place at every depth.
+bool SamePlaced(const SP21Value& a, const SP21Value& b)
+{
+    if (a.kind != b.kind || a.line != b.line || a.column != b.column || !a.SameContent(b))
+        return false;
+    if (a.kind == P21ValueKind::List || a.kind == P21ValueKind::Complex) {
+        for (std::size_t i = 0; i < a.Elements().size(); ++i)
+            if (!SamePlaced(a.Elements()[i], b.Elements()[i]))
+                return false;
+    } else if (a.kind == P21ValueKind::Typed) {
+        for (std::size_t i = 0; i < a.Typed().parameters.size(); ++i)
+            if (!SamePlaced(a.Typed().parameters[i], b.Typed().parameters[i]))
+                return false;
+    }
+    return true;
+}
+
+bool SameRecords(const std::vector<SP21Record>& a, const std::vector<SP21Record>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].number != b[i].number || !SamePlaced(a[i].value, b[i].value))
+            return false;
+    }
+    return true;
+}
+
+// The two passes against the one: the same records or the same error.
+void CheckTwoPasses(std::string_view text, const SP21Sections* onePass, const std::string& onePassError)
+{
+    CP21Scanner scanner;
+    scanner.StartMemory(text, "fuzz.stp");
+    CP21Parser parser(scanner, "fuzz.stp");
+    SP21Sections sections;
+    try {
+        parser.Split(sections);
+        parser.Decode(sections, 2);
+    } catch (const CSTEPException& e) {
+        if (onePass || e.GetMessage() != onePassError)
+            std::abort();
+        return;
+    }
+    if (!onePass || !SameRecords(sections.header, onePass->header) || !SameRecords(sections.data, onePass->data))
+        std::abort();
+}
+
 void WriteSection(CP21Writer& w, const char* name, const std::vector<SP21Record>& records)
 {
     w.Emit(name);
     w.Emit(";\r\n");
     for (const SP21Record& r : records) {
         if (r.kind == SP21Record::HeaderEntity) {
-            w.WriteTyped(r.keyword, r.parameters);
+            w.WriteValue(r.value);
         } else {
             w.WriteInstanceName(r.number);
             w.Emit("=");
@@ -59,16 +109,27 @@ std::string Write(const SP21Sections& s)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
     SP21Sections first;
-    if (!Parse(std::string_view(reinterpret_cast<const char*>(data), size), first))
-        return 0;
+    {
+        CP21Scanner scanner;
+        scanner.StartMemory(input, "fuzz.stp");
+        CP21Parser parser(scanner, "fuzz.stp");
+        try {
+            parser.Parse(first);
+        } catch (const CSTEPException& e) {
+            CheckTwoPasses(input, nullptr, e.GetMessage());
+            return 0;
+        }
+    }
+    CheckTwoPasses(input, &first, {});
     {
         SP21Sections copy = first;
         CSTEPEvaluator evaluator;
         try {
             for (const SP21Record& r : copy.header)
-                if (r.kind == SP21Record::HeaderEntity && r.keyword == "FILE_NAME")
-                    evaluator.CheckFileName(r.parameters);
+                if (r.kind == SP21Record::HeaderEntity && r.Keyword() == "FILE_NAME")
+                    evaluator.CheckFileName(r.Parameters());
             evaluator.BuildTable(copy.data);
             evaluator.Generate();
         } catch (const CSTEPException&) {

@@ -29,7 +29,7 @@ void WriteRecord(CP21Writer& out, const SP21Record& record)
         out.Emit("=");
         out.WriteValue(record.value);
     } else if (record.kind == SP21Record::HeaderEntity) {
-        out.WriteTyped(record.keyword, record.parameters);
+        out.WriteValue(record.value);
     } else {
         return;
     }
@@ -62,8 +62,7 @@ void CSTEPWriter::AddHeaderEntity(std::string keyword, std::vector<SP21Value> pa
 {
     SP21Record record;
     record.kind = SP21Record::HeaderEntity;
-    record.keyword = std::move(keyword);
-    record.parameters = std::move(parameters);
+    record.value = SP21Value(std::move(keyword), std::move(parameters));
     section->push_back(std::move(record));
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <omp.h>
 #include <unistd.h>
 
 using namespace steptest;
@@ -128,6 +129,43 @@ TEST_F(STEPFileTest, ErrorsNameTheFileAndThePlace)
         EXPECT_EQ(e.GetDetail(), "Invalid FILE_SCHEMA header.");
         EXPECT_EQ(e.GetFileName(), "");
     }
+}
+
+// A large file is read in two passes on several threads (split, then the
+// bodies side by side), a small one or any file on one thread in one pass:
+// the same model, and an error in a late body named at the same place.
+TEST_F(STEPFileTest, LargeFileReadsAsOnOneThread)
+{
+    constexpr int kPoints = 60000; // well over a megabyte
+    std::string points = "#1=PRODUCT_DEFINITION('big','',#2);\n#2=GROUP((";
+    for (int n = 3; n < kPoints + 3; ++n)
+        points += fmt::format("{}#{}", n == 3 ? "" : ",", n);
+    points += "));\n";
+    for (int n = 3; n < kPoints + 3; ++n)
+        points += fmt::format("#{}=PT({}.5,-2.25,{}0.);\n", n, n, n % 7 == 0 ? "/* a;'b */" : "");
+    const std::string good = Write("big.stp", points);
+    const std::string bad = Write("bad.stp", points + "#70000=PT(1.,2.,\n  (1,,2));");
+    ASSERT_GT(fs::file_size(good), std::uintmax_t{1} << 20);
+    const int threads = omp_get_max_threads();
+    for (const int n : {1, 4}) {
+        SCOPED_TRACE(n);
+        omp_set_num_threads(n);
+        std::unique_ptr<CGeo> result(Read(good));
+        ASSERT_NE(result, nullptr);
+        auto* group = dynamic_cast<CGroupArray*>(result.get());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetSize(), kPoints);
+        EXPECT_EQ(result->GetName(), "big");
+        try {
+            Read(bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const CSTEPException& e) {
+            EXPECT_EQ(e.GetDetail(), "Expected pointer, string, number or named constant");
+            EXPECT_EQ(e.GetInputLine(), static_cast<std::uint64_t>(kPoints + 9));
+            EXPECT_EQ(e.GetInputColumn(), 6u);
+        }
+    }
+    omp_set_num_threads(threads);
 }
 
 TEST_F(STEPFileTest, ProgressDisplayClosesOnEveryWayOut)

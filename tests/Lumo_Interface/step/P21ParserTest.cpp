@@ -132,8 +132,8 @@ TEST(P21Parser, InstancesAndPositions)
                                      "  #7=(NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.));\nENDSEC;\nEND-ISO-10303-21;\n");
     ASSERT_EQ(s.header.size(), 1u);
     EXPECT_EQ(s.header[0].kind, SP21Record::HeaderEntity);
-    EXPECT_EQ(s.header[0].keyword, "FILE_SCHEMA");
-    EXPECT_TRUE(s.header[0].parameters.at(0).SameContent(List({Str("X")})));
+    EXPECT_EQ(s.header[0].Keyword(), "FILE_SCHEMA");
+    EXPECT_TRUE(s.header[0].Parameters().at(0).SameContent(List({Str("X")})));
 
     ASSERT_EQ(s.data.size(), 2u);
     EXPECT_EQ(s.data[0].kind, SP21Record::Instance);
@@ -179,6 +179,80 @@ TEST(P21Parser, LargeFileReadsAsSmallOnes)
         ASSERT_EQ(z.line, static_cast<std::uint32_t>(n + 2)) << "#" << n;
         ASSERT_EQ(z.column, line(n).rfind("1.E") + 1) << "#" << n;
     }
+}
+
+// Read in two passes (the instances split off, then their bodies read on
+// several threads in runs), a large file gives what one pass gives, and an
+// error anywhere the one pass's error at its place (ParseText compares the
+// two). A record that the split takes otherwise than the tokens do (a
+// semicolon, an apostrophe or a slash in an enumeration) or does not take at
+// all sends the file back to the tokens, which must read it as before.
+TEST(P21Parser, TwoPassesReadAsOne)
+{
+    constexpr int kRecords = 20000;
+    constexpr int kOdd = 15001;
+    const auto file = [](const std::string& odd, const std::string& tail) {
+        std::string text = "ISO-10303-21;\nHEADER;\nFILE_NAME('a;b','c''d');\nENDSEC;\nDATA;\n";
+        for (int n = 1; n <= kRecords; ++n) {
+            const std::string name = "#" + std::to_string(n);
+            if (n == kOdd && !odd.empty())
+                text += odd + "\n";
+            else if (n % 4 == 0)
+                text += name + "=CARTESIAN_POINT('p;'';',(" + std::to_string(n) + ".5,\n  -2.25,1.E3));\n";
+            else if (n % 4 == 1)
+                text += name + " = /* ; ' */ X(#" + std::to_string(n - 1) + ",\n.T.,$,*) /* end */;";
+            else if (n % 4 == 2)
+                text += name + "=(A(1)B('x\ny', 'it''s'));\r\n";
+            else
+                text += "  " + name + "\t=Y(1.5E-3,-7,'',());\n";
+        }
+        return text + "ENDSEC;\n" + tail;
+    };
+    const struct {
+        const char* odd;
+        const char* tail;
+        const char* error; // null: read
+    } cases[] = {
+        {"", "END-ISO-10303-21;\n", nullptr},
+        {"", "DATA;#1=Z;ENDSEC;", nullptr},
+        {"#15001=E(.A;B.);", "", nullptr},
+        {"#15001=E(.A'B.);", "", nullptr},
+        {"#15001=E(.A/B.);", "", nullptr},
+        {"KW(1);", "", nullptr},
+        {"#15001=E(1,,2);", "", "Expected pointer, string, number or named constant"},
+        {"#15001=E(1 2);", "FOO;", "Expected token of type Comma."},
+        {"#15001=E(1);", "FOO;", "Unexpected keyword."},
+        {"#15001=E('open", "", "Expected token of type Comma."},
+        {"#15001=E(1) /* open", "", "Expected token of type Semicolon."}, // closed in the next record
+        {"#15001=E(1);#15002=E(1) x;", "", "Expected token of type Semicolon."},
+        {"#15001=E(1);!", "", "Unexpected char."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.odd) + " | " + c.tail);
+        try {
+            const SP21Sections s = ParseText(file(c.odd, c.tail), "big.stp", 4);
+            EXPECT_EQ(c.error, nullptr) << "accepted";
+            EXPECT_GE(s.data.size(), static_cast<std::size_t>(kRecords));
+        } catch (const CSTEPException& e) {
+            ASSERT_NE(c.error, nullptr) << e.GetMessage();
+            EXPECT_EQ(e.GetDetail(), c.error);
+        }
+    }
+
+    // The plain file is split whole before a body is read.
+    const std::string text = file("", "");
+    CP21Scanner scanner;
+    scanner.StartMemory(text, "big.stp");
+    CP21Parser parser(scanner, "big.stp");
+    SP21Sections s;
+    parser.Split(s);
+    EXPECT_EQ(s.header.size(), 1u);
+    EXPECT_TRUE(s.data.empty());
+    EXPECT_EQ(parser.PendingRecords(), static_cast<std::size_t>(kRecords));
+    parser.Decode(s, 3);
+    EXPECT_EQ(parser.PendingRecords(), 0u);
+    ASSERT_EQ(s.data.size(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(s.data.back().number, static_cast<std::uint64_t>(kRecords));
 }
 
 TEST(P21Parser, FileStructure)

@@ -92,7 +92,7 @@ TEST(P21TestData, EveryFileParsesWithItsInstanceCount)
             EXPECT_EQ(r.kind, SP21Record::Instance);
         std::vector<std::string> keywords;
         for (const SP21Record& r : sections.header)
-            keywords.push_back(r.keyword);
+            keywords.push_back(r.Keyword());
         EXPECT_NE(std::find(keywords.begin(), keywords.end(), "FILE_SCHEMA"), keywords.end());
     }
 }

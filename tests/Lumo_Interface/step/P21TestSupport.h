@@ -3,22 +3,81 @@
 
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
+#include "Lumo_Interface/step/CSTEPException.h"
 #include "Lumo_Interface/step/SP21Record.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace p21test {
 
-inline SP21Sections ParseText(std::string_view text, const std::string& path = "mem.stp")
+// Same kind, payload and place at every depth.
+inline bool SamePlaced(const SP21Value& a, const SP21Value& b)
 {
+    if (a.kind != b.kind || a.line != b.line || a.column != b.column || !a.SameContent(b))
+        return false;
+    if (a.kind == P21ValueKind::List || a.kind == P21ValueKind::Complex) {
+        for (std::size_t i = 0; i < a.Elements().size(); ++i)
+            if (!SamePlaced(a.Elements()[i], b.Elements()[i]))
+                return false;
+    } else if (a.kind == P21ValueKind::Typed) {
+        for (std::size_t i = 0; i < a.Typed().parameters.size(); ++i)
+            if (!SamePlaced(a.Typed().parameters[i], b.Typed().parameters[i]))
+                return false;
+    }
+    return true;
+}
+
+inline bool SameRecords(const std::vector<SP21Record>& a, const std::vector<SP21Record>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const SP21Record& x = a[i];
+        const SP21Record& y = b[i];
+        if (x.kind != y.kind || x.number != y.number || !SamePlaced(x.value, y.value))
+            return false;
+    }
+    return true;
+}
+
+// Reads the text in one pass (Parse) and, to check that the two agree, in
+// two (Split, then Decode on `threads` threads): the same records, or the
+// same error at the same place. The one pass's records or error.
+inline SP21Sections ParseText(std::string_view text, const std::string& path = "mem.stp", int threads = 2)
+{
+    SP21Sections split;
+    std::optional<CSTEPException> splitError;
+    try {
+        CP21Scanner scanner;
+        scanner.StartMemory(text, "mem.stp");
+        CP21Parser parser(scanner, path);
+        parser.Split(split);
+        parser.Decode(split, threads);
+    } catch (const CSTEPException& e) {
+        splitError = e;
+    }
     CP21Scanner scanner;
     scanner.StartMemory(text, "mem.stp");
     CP21Parser parser(scanner, path);
     SP21Sections sections;
-    parser.Parse(sections);
+    try {
+        parser.Parse(sections);
+    } catch (const CSTEPException& e) {
+        EXPECT_TRUE(splitError.has_value()) << "read in two passes";
+        if (splitError) {
+            EXPECT_EQ(splitError->GetMessage(), e.GetMessage()) << "read in two passes";
+        }
+        throw;
+    }
+    EXPECT_FALSE(splitError.has_value()) << "read in two passes: " << splitError->GetMessage();
+    EXPECT_TRUE(SameRecords(split.header, sections.header)) << "read in two passes";
+    EXPECT_TRUE(SameRecords(split.data, sections.data)) << "read in two passes";
     return sections;
 }
 

@@ -168,11 +168,11 @@ TEST_F(STEPWriterTest, OneUntrimmedSurfaceGivesTheFixedFrame)
     EXPECT_NE(file.Text().find("#6=UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.005),#3,"), std::string::npos);
     const auto& header = file.Sections().header;
     ASSERT_EQ(header.size(), 3u);
-    EXPECT_EQ(header[0].keyword, "FILE_DESCRIPTION");
-    EXPECT_TRUE(header[0].parameters[1].SameContent(Str("2;1")));
-    EXPECT_EQ(header[1].keyword, "FILE_NAME");
-    EXPECT_TRUE(header[1].parameters[4].SameContent(Str("TALMO STEP processor 4.5.1")));
-    EXPECT_TRUE(header[2].parameters[0].SameContent(List({Str("AUTOMOTIVE_DESIGN { 1 0 10303 214 2 1 1 }")})));
+    EXPECT_EQ(header[0].Keyword(), "FILE_DESCRIPTION");
+    EXPECT_TRUE(header[0].Parameters()[1].SameContent(Str("2;1")));
+    EXPECT_EQ(header[1].Keyword(), "FILE_NAME");
+    EXPECT_TRUE(header[1].Parameters()[4].SameContent(Str("TALMO STEP processor 4.5.1")));
+    EXPECT_TRUE(header[2].Parameters()[0].SameContent(List({Str("AUTOMOTIVE_DESIGN { 1 0 10303 214 2 1 1 }")})));
 
     // Lines end with CR LF and never pass column 80.
     std::size_t start = 0;
@@ -353,7 +353,7 @@ TEST_F(STEPWriterTest, NamesAndPathsWithQuotesAndUmlautsSurvive)
     group.Add(surface);
     const CWrittenFile file(Export(group, "it's m\xC3\xBC.stp"));
     EXPECT_TRUE(file.Params(29)[0].SameContent(Str(name)));
-    EXPECT_TRUE(file.Sections().header[1].parameters[0].SameContent(Str((m_dir / "it's m\xC3\xBC.stp").string())));
+    EXPECT_TRUE(file.Sections().header[1].Parameters()[0].SameContent(Str((m_dir / "it's m\xC3\xBC.stp").string())));
     // The file itself holds only the basic alphabet.
     for (unsigned char c : file.Text())
         EXPECT_TRUE(c < 128) << int(c);

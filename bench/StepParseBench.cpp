@@ -11,21 +11,22 @@
 // line by line with std::getline (through a stream over the buffer, no copy)
 // and counts the lines: the plain pass a program makes that reads a text
 // file a line at a time, which is the speed a user compares a reader with.
-// parse_MB_per_s is the first pass alone (CP21Parser::Split: the header
-// read, the data section split into its instances, number and bytes of the
-// body, without reading the bodies), the serial part of the reader on
-// several threads; parse_to_scan its share of the line read's speed.
-// decode_MB_per_s is the second pass (CP21Parser::Decode: every body read
-// into values) on this one thread, whole_MB_per_s and whole_to_scan both
-// passes together: the whole decode. Each is in the thread's processor
-// time, so that a busy machine that takes the core away now and then skews
-// none. count_MB_per_s is a byte loop that counts the newlines without
-// reading lines (the compiler vectorises it): the bound of touching the
-// bytes, shown beside, not the reference. held_per_byte is the memory the
-// whole result holds (records and pools) per byte of the file: each byte of
-// it is fresh memory the decode writes first, which the kernel has to map
-// and clear (records_per_byte the record list's share of it);
-// split_held_per_byte the first pass's list of instances.
+// parse_MB_per_s is the whole parse on this one thread, both passes: every
+// record the reader needs, its values read; parse_to_scan its share of the
+// line read's speed. split_MB_per_s is the first pass alone
+// (CP21Parser::Split: the header read, the data section split into its
+// instances, number and bytes of the body, without reading the bodies), the
+// serial part of the reader on several threads, split_to_scan its share;
+// decode_MB_per_s the second pass (CP21Parser::Decode: every body read into
+// values) on this one thread. Each is in the thread's processor time, so
+// that a busy machine that takes the core away now and then skews none.
+// count_MB_per_s is a byte loop that counts the newlines without reading
+// lines (the compiler vectorises it): the bound of touching the bytes, shown
+// beside, not the reference. held_per_byte is the memory the whole result
+// holds (records and pools) per byte of the file: each byte of it is fresh
+// memory the decode writes first, which the kernel has to map and clear
+// (records_per_byte the record list's share of it); split_held_per_byte the
+// first pass's list of instances.
 //
 // BM_StepParseSplitDecode is the reader's way on several threads in elapsed
 // time: the split, then the bodies read on as many threads as OpenMP offers.
@@ -353,7 +354,7 @@ double PoolBytes(const std::vector<SP21Record>& records)
 void BM_StepParseAgainstScan(benchmark::State& state)
 {
     const std::string& bytes = BenchBytes();
-    double parseSeconds = 0.0, decodeSeconds = 0.0, scanSeconds = 0.0, countSeconds = 0.0, held = 0.0,
+    double splitSeconds = 0.0, decodeSeconds = 0.0, scanSeconds = 0.0, countSeconds = 0.0, held = 0.0,
            records = 0.0, spans = 0.0;
     for (auto _ : state) {
         const double scanStart = ThreadSeconds();
@@ -367,15 +368,15 @@ void BM_StepParseAgainstScan(benchmark::State& state)
         SP21Sections sections;
         parser.Split(sections);
         benchmark::DoNotOptimize(sections.header.data());
-        const double parseEnd = ThreadSeconds();
+        const double splitEnd = ThreadSeconds();
         spans = double(parser.PendingRecords() * sizeof(SP21RecordSpan));
         parser.Decode(sections, 1);
         benchmark::DoNotOptimize(sections.data.data());
         const double decodeEnd = ThreadSeconds();
         scanSeconds += countStart - scanStart;
         countSeconds += parseStart - countStart;
-        parseSeconds += parseEnd - parseStart;
-        decodeSeconds += decodeEnd - parseEnd;
+        splitSeconds += splitEnd - parseStart;
+        decodeSeconds += decodeEnd - splitEnd;
         state.PauseTiming(); // releasing the records is not parsing
         records = double(sections.data.size() * sizeof(SP21Record));
         held = records + PoolBytes(sections.data);
@@ -383,6 +384,7 @@ void BM_StepParseAgainstScan(benchmark::State& state)
         state.ResumeTiming();
     }
     const double megabytes = double(bytes.size()) * double(state.iterations()) / 1e6;
+    const double parseSeconds = splitSeconds + decodeSeconds;
     state.counters["parse_MB_per_s"] = megabytes / parseSeconds;
     state.counters["scan_MB_per_s"] = megabytes / scanSeconds;
     state.counters["parse_to_scan"] = scanSeconds / parseSeconds;
@@ -390,9 +392,9 @@ void BM_StepParseAgainstScan(benchmark::State& state)
     state.counters["held_per_byte"] = held / double(bytes.size());
     state.counters["records_per_byte"] = records / double(bytes.size());
     state.counters["split_held_per_byte"] = spans / double(bytes.size());
+    state.counters["split_MB_per_s"] = megabytes / splitSeconds;
+    state.counters["split_to_scan"] = scanSeconds / splitSeconds;
     state.counters["decode_MB_per_s"] = megabytes / decodeSeconds;
-    state.counters["whole_MB_per_s"] = megabytes / (parseSeconds + decodeSeconds);
-    state.counters["whole_to_scan"] = scanSeconds / (parseSeconds + decodeSeconds);
 }
 
 // The reader's way on several threads: the split on this thread, then the

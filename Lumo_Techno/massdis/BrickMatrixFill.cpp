@@ -442,7 +442,41 @@ struct SKeptGraphs {
     // keeps its column means instead, from column `first` on.
     bool asMeans = false;
     int first = -1;
-    std::vector<std::pair<double, double>> means;
+    const std::pair<double, double>* means = nullptr;
+    std::size_t meansCount = 0;
+    // Where the means go: room for `roomSize` pairs in a block kept for
+    // all planes (CKeptMeansRoom), else their own storage.
+    std::pair<double, double>* room = nullptr;
+    std::size_t roomSize = 0;
+    std::vector<std::pair<double, double>> ownMeans;
+};
+
+// Room for the kept column means of every plane and both height axes in one
+// large block (up to n columns each), written where a plane keeps its
+// means: a vector per plane took its memory in small pages, and on some
+// virtual machines the first touch of each costs tens of microseconds, as
+// much as enveloping a long-facet section.
+class CKeptMeansRoom {
+public:
+    explicit CKeptMeansRoom(unsigned n)
+        : m_n(n), m_bytes(std::size_t(2) * n * n * sizeof(std::pair<double, double>)),
+          m_block(static_cast<std::pair<double, double>*>(AllocateLargeBlock(m_bytes)))
+    {
+    }
+    ~CKeptMeansRoom() { FreeLargeBlock(m_block, m_bytes); }
+    CKeptMeansRoom(const CKeptMeansRoom&) = delete;
+    CKeptMeansRoom& operator=(const CKeptMeansRoom&) = delete;
+
+    void Give(SKeptGraphs& keep, std::size_t plane, int layout) const
+    {
+        keep.room = m_block + (2 * plane + std::size_t(layout)) * m_n;
+        keep.roomSize = m_n;
+    }
+
+private:
+    std::size_t m_n;
+    std::size_t m_bytes;
+    std::pair<double, double>* m_block;
 };
 
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
@@ -698,7 +732,14 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
         } else {
             keep->asMeans = true;
             keep->first = first;
-            keep->means = out;
+            if (keep->room && out.size() <= keep->roomSize) {
+                std::copy(out.begin(), out.end(), keep->room);
+                keep->means = keep->room;
+            } else {
+                keep->ownMeans = out;
+                keep->means = keep->ownMeans.data();
+            }
+            keep->meansCount = out.size();
         }
     }
     return first;
@@ -1331,7 +1372,7 @@ const std::pair<double, double>* NextMean(SPlaneColumns& plane, int column)
     if (plane.cursor)
         return plane.cursor->Next(column);
     const SKeptGraphs* g = plane.kept;
-    if (!g || g->first < 0 || column < g->first || std::size_t(column - g->first) >= g->means.size())
+    if (!g || g->first < 0 || column < g->first || std::size_t(column - g->first) >= g->meansCount)
         return nullptr;
     return &g->means[std::size_t(column - g->first)];
 }
@@ -1498,7 +1539,11 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         // column (the means of both layouts would take as much memory as
         // the matrix). They are read again column by column below.
         SKeptPlanes kept(n);
+        const CKeptMeansRoom room(n);
         std::vector<SPlaneGraphs> graphs(n);
+        for (std::size_t p = 0; p < n; ++p)
+            for (int layout = 0; layout < 2; ++layout)
+                room.Give(graphs[p].data[layout], p, layout);
         SEnvelopes envelopes;
         if (plan.chooseHeight) {
             SBrickMatrix heightThird;

@@ -30,6 +30,9 @@ bool PointLess(const CVertex& a, const CVertex& b)
 struct Piece {
     double x0, y0, x1, y1;
     int src;
+    // A point of the section left out on the piece (SSliceEnvelope::Fill),
+    // by its place among those left out; -1 for none.
+    int mid = -1;
 };
 
 double ValueAt(const Piece& p, double x)
@@ -668,13 +671,14 @@ public:
 
     // A piece whose end is set when it is closed (a merge ends a piece
     // where its walk leaves it, which may be the other zero).
-    [[gnu::always_inline]] void Open(const Piece& p) { Open(p.x0, p.y0, p.x1, p.y1); }
+    [[gnu::always_inline]] void Open(const Piece& p) { Open(p.x0, p.y0, p.x1, p.y1, p.mid); }
 
     // The same for the piece from (x0, y0) to (x1, y1). Of the piece before
     // only its end is read, so only that is kept: a copy of the whole piece
     // for every piece cost more than the test itself.
-    [[gnu::always_inline]] void Open(double x0, double y0, double x1, double y1)
+    [[gnu::always_inline]] void Open(double x0, double y0, double x1, double y1, int mid = -1)
     {
+        m_openMid = mid;
         // At most three points now and one when the piece is closed.
         if (m_count + 4 > m_room) [[unlikely]]
             Grow();
@@ -696,11 +700,21 @@ public:
         m_beforeY1 = y1;
     }
 
+    // The point left out on the piece comes back here, before its end, as
+    // the piece's two parts would have written it.
     [[gnu::always_inline]] void Close(double x1)
     {
         m_beforeX1 = x1;
+        if (m_openMid >= 0) [[unlikely]] {
+            const CVertex& mid = m_mids[m_openMid];
+            Record(m_env, m_count, mid.x, mid.y);
+            m_openMid = -1;
+        }
         Record(m_env, m_count, x1, m_beforeY1);
     }
+
+    // Where the pieces' points left out lie.
+    void TakeMidsFrom(const CVertex* mids) { m_mids = mids; }
 
     void FinishInto(CVertexArray& out)
     {
@@ -728,6 +742,8 @@ private:
     std::size_t m_count = 0;
     double m_beforeX1 = 0.0, m_beforeY1 = 0.0; // end of the piece before
     bool m_any = false;
+    const CVertex* m_mids = nullptr;
+    int m_openMid = -1;
 };
 
 void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CVertex>& buffer)
@@ -744,7 +760,7 @@ struct SPolylinePlacing {
     PolylineWriter* sides[2];
     [[gnu::always_inline]] void Open(int side, const Piece& p, double x)
     {
-        sides[side]->Open(x, p.y0, p.x1, p.y1);
+        sides[side]->Open(x, p.y0, p.x1, p.y1, p.mid);
     }
     [[gnu::always_inline]] void Close(int side, double x) { sides[side]->Close(x); }
 };
@@ -817,8 +833,41 @@ SSliceEnvelope::SSliceEnvelope(SSliceEnvelope&&) noexcept = default;
 SSliceEnvelope& SSliceEnvelope::operator=(SSliceEnvelope&&) noexcept = default;
 SSliceEnvelope::~SSliceEnvelope() = default;
 
+namespace {
+
+// True when m lies on the segment from a to n, strictly between them, as
+// closely as the rounding of section points allows (a few hundred units of
+// the last place of the larger coordinates): the point a plane's section
+// gets on the diagonal of a flat quad between the points on its edges.
+[[gnu::always_inline]] inline bool StrictlyOnSegment(const CVertex& a, const CVertex& m, const CVertex& n)
+{
+    // Only a point well apart from both, along each axis where it does not
+    // share their coordinate: one closer would be snapped or merged with
+    // them, and leaving it out would change which are.
+    constexpr double kApart = 2.0 * kRecordDistance;
+    const auto apart = [](const CVertex& p, const CVertex& q) {
+        const double dx = std::fabs(p.x - q.x), dy = std::fabs(p.y - q.y);
+        return (dx > kApart || dx == 0.0) && (dy > kApart || dy == 0.0) && (dx > kApart || dy > kApart);
+    };
+    if (!apart(a, m) || !apart(m, n))
+        return false;
+    const double ux = m.x - a.x, uy = m.y - a.y;
+    const double vx = n.x - a.x, vy = n.y - a.y;
+    const double cross = vx * uy - vy * ux;
+    const double scale = std::max(std::max(std::fabs(a.x), std::fabs(a.y)), std::max(std::fabs(n.x), std::fabs(n.y)));
+    const double tol = scale * 0x1p-40;
+    const double vv = vx * vx + vy * vy;
+    if (!(cross * cross <= tol * tol * vv))
+        return false;
+    const double along = ux * vx + uy * vy;
+    return along > 0.0 && along < vv;
+}
+
+} // namespace
+
 template <class Pick>
-void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick)
+void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick,
+                          bool dropOnSegment)
 {
     if (!m_scratch)
         m_scratch = std::make_unique<SScratch>();
@@ -835,6 +884,7 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     m_sortedByStart = false;
     m_ordered = false;
     m_onlyEqualPointsMerge = false;
+    m_droppedOnSegment = false;
 
     std::size_t total = 0;
     for (const CVertexArray& row : polylines)
@@ -842,6 +892,9 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     std::vector<CVertex>& pts = m_vertices.Points();
     pts.resize(total);
     m_linked.assign(total, 0);
+    m_midPoints.clear();
+    if (dropOnSegment)
+        m_mid.assign(total, -1);
     m_linkFlags.clear();
     if (!rowFlags.empty())
         m_linkFlags.assign(total, kDefaultRowFlag);
@@ -855,6 +908,18 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
             const auto [x, y] = pick(q);
             const bool finite = std::isfinite(x) && std::isfinite(y);
             if (finite) {
+                // A point between two of its row that lies on the segment
+                // between them gives way to the next one.
+                // Its segment keeps it (one a segment) for the envelope's
+                // polyline.
+                if (dropOnSegment && previous && !skip && count >= 2 && m_linked[count - 2] &&
+                    m_mid[count - 2] < 0 && StrictlyOnSegment(pts[count - 2], pts[count - 1], CVertex(x, y, 0.0))) {
+                    m_mid[count - 2] = int(m_midPoints.size());
+                    m_midPoints.push_back(pts[count - 1]);
+                    pts[count - 1] = CVertex(x, y, 0.0);
+                    m_droppedOnSegment = true;
+                    continue;
+                }
                 pts[count] = CVertex(x, y, 0.0);
                 if (previous && !skip) {
                     m_linked[count - 1] = 1;
@@ -930,17 +995,40 @@ void SSliceEnvelope::Build(const CVertexMatrix& polylines, const std::vector<std
     for (const auto& [count, flag] : rowFlags)
         for (int k = 0; k < count && flags.size() < polylines.size(); ++k)
             flags.push_back(flag);
-    Fill(polylines, flags, [](const CVertex& p) { return std::pair{p.x, p.y}; });
+    Fill(polylines, flags, [](const CVertex& p) { return std::pair{p.x, p.y}; }, false);
 }
 
 void SSliceEnvelope::BuildProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis)
+{
+    m_source = &polylines;
+    m_sourceAxes[0] = xAxis;
+    m_sourceAxes[1] = yAxis;
+    FillProjected(polylines, xAxis, yAxis, polylines.size() == 1);
+}
+
+// Rebuilt from the rows of the last BuildProjected with every point, in the
+// state of the Runs so far (axes swapped or not, the first Run's axes).
+void SSliceEnvelope::RebuildWithEveryPoint()
+{
+    const bool ran = m_ran, swapped = m_swapped, normaliseSwapped = m_normaliseSwapped;
+    FillProjected(*m_source, m_sourceAxes[0], m_sourceAxes[1], false);
+    if (swapped) {
+        SwapCoordinates();
+        m_swapped = true;
+    }
+    m_ran = ran;
+    m_normaliseSwapped = normaliseSwapped;
+}
+
+void SSliceEnvelope::FillProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis, bool dropOnSegment)
 {
     const int ix = AxisOfCode(xAxis);
     const int iy = AxisOfCode(yAxis);
     // The pairs of two different axes read their coordinates directly (a
     // coordinate by index costs a choice per point).
     const auto fixed = [&]<int X, int Y>() {
-        Fill(polylines, {}, [](const CVertex& p) { return std::pair{Coordinate<X>(p), Coordinate<Y>(p)}; });
+        Fill(polylines, {}, [](const CVertex& p) { return std::pair{Coordinate<X>(p), Coordinate<Y>(p)}; },
+             dropOnSegment);
     };
     switch (ix * 3 + iy) {
     case 0 * 3 + 1: fixed.template operator()<0, 1>(); return;
@@ -951,9 +1039,12 @@ void SSliceEnvelope::BuildProjected(const CVertexMatrix& polylines, AxisCode xAx
     case 2 * 3 + 1: fixed.template operator()<2, 1>(); return;
     default: break;
     }
-    Fill(polylines, {}, [ix, iy](const CVertex& p) {
-        return std::pair{ix >= 0 ? p[ix] : 0.0, iy >= 0 ? p[iy] : 0.0};
-    });
+    Fill(
+        polylines, {},
+        [ix, iy](const CVertex& p) {
+            return std::pair{ix >= 0 ? p[ix] : 0.0, iy >= 0 ? p[iy] : 0.0};
+        },
+        dropOnSegment);
 }
 
 namespace {
@@ -1274,6 +1365,8 @@ void SSliceEnvelope::OrientSegments()
 void SSliceEnvelope::SwapCoordinates()
 {
     for (CVertex& p : m_vertices.Points())
+        std::swap(p.x, p.y);
+    for (CVertex& p : m_midPoints)
         std::swap(p.x, p.y);
     if (m_scratch) {
         std::swap(m_scratch->order[0], m_scratch->order[1]);
@@ -1626,6 +1719,12 @@ public:
     // Both ways end together.
     bool End() { return m_started && !m_merge.Goes(kUp) && !m_merge.Goes(kDown); }
 
+    void TakeMidsFrom(const CVertex* mids)
+    {
+        m_lower.TakeMidsFrom(mids);
+        m_upper.TakeMidsFrom(mids);
+    }
+
     void FinishInto(CVertexArray& lower, CVertexArray& upper)
     {
         m_lower.FinishInto(lower);
@@ -1703,6 +1802,9 @@ bool SSliceEnvelope::WalkLoop(Sink& sink)
         return startsHere ? SDirectPiece{int(v), int(w), int(v), int(w)} : SDirectPiece{int(w), int(v), int(v), int(w)};
     };
     const CVertex* const p = pts.data();
+    // The point left out on the segment from place i to the next one.
+    const int* const mids = m_droppedOnSegment ? m_mid.data() : nullptr;
+    const auto MidOf = [mids](std::size_t i) { return mids ? mids[i] : -1; };
     sink.Begin(m);
     // Each way round: the end of its last piece (or the start), and the
     // start of its next piece past a vertical stretch (the turn where it
@@ -1736,7 +1838,7 @@ bool SSliceEnvelope::WalkLoop(Sink& sink)
         const CVertex& a = p[upFrom];
         const CVertex& b = p[to];
         xUp = b.x;
-        const Piece piece{a.x, a.y, b.x, b.y, 0};
+        const Piece piece{a.x, a.y, b.x, b.y, 0, MidOf(upFrom)};
         upAt = to;
         upFrom = pastStretch.template operator()<true>(to);
         return piece;
@@ -1746,7 +1848,7 @@ bool SSliceEnvelope::WalkLoop(Sink& sink)
         const CVertex& a = p[downFrom];
         const CVertex& b = p[to];
         xDown = b.x;
-        const Piece piece{a.x, a.y, b.x, b.y, 0};
+        const Piece piece{a.x, a.y, b.x, b.y, 0, MidOf(to)};
         downAt = to;
         downFrom = pastStretch.template operator()<false>(to);
         return piece;
@@ -1808,6 +1910,7 @@ bool SSliceEnvelope::EnvelopesOfLoop(double separationMargin)
     SScratch& scratch = *m_scratch;
     const Separation separation{separationMargin};
     SLoopMergeSink sink(separation, scratch.polyline, scratch.upperPolyline);
+    sink.TakeMidsFrom(m_midPoints.data());
     if (!WalkLoop(sink))
         return false;
     sink.FinishInto(lowerEnvelope, upperEnvelope);
@@ -1831,6 +1934,16 @@ void SSliceEnvelope::Run()
         // round: merged as the loop is walked, without any list of pieces.
         if (EnvelopesOfLoop(SeparationOf(scratch.extent).margin))
             return;
+    }
+    // Points left out on segments are left out only where the envelopes
+    // are the loop's two ways round (each point of them one of theirs, as
+    // with the points); any other way cuts pieces where other points lie.
+    if (m_droppedOnSegment) {
+        RebuildWithEveryPoint();
+        Run();
+        return;
+    }
+    if (!m_normalised && CanCollectDirectly()) {
         if (!CollectPiecesOfLoop())
             CollectPiecesDirectly();
     } else {

@@ -61,7 +61,15 @@ struct SSliceEnvelope {
     // covered get kDefaultRowFlag.
     void Build(const CVertexMatrix& polylines, const std::vector<std::pair<int, int>>& rowFlags = {});
     // The same for the rows projected as CVertexMatrix::ProjectToAxes(xAxis,
-    // yAxis) would, without copying them.
+    // yAxis) would, without copying them. In a section of one row, a point
+    // that lies on the segment between its neighbours (to the rounding of
+    // its coordinates) is left out of the points while the envelopes are
+    // the loop's two ways round, and comes back only as their polylines
+    // are written: a plane through a mesh of flat quads split in two cuts
+    // each diagonal there, half of a long-facet section's points, which
+    // need not be ordered, snapped and walked. Where a Run takes another
+    // way, the points are built again, all of them, from the rows (which
+    // must outlive the Runs).
     void BuildProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis);
     // Computes both envelopes.
     void Run();
@@ -81,7 +89,9 @@ private:
     struct SScratch;
 
     template <class Pick>
-    void Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick);
+    void Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick, bool dropOnSegment);
+    void FillProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis, bool dropOnSegment);
+    void RebuildWithEveryPoint();
     void Snap();
     void EnsureSegments();
     void EnsureNormalised();
@@ -135,5 +145,14 @@ private:
     // merge distance, only equal points merge.
     bool m_ordered = false;
     bool m_onlyEqualPointsMerge = false;
+    // Points on segments were left out (BuildProjected); the rows and axes
+    // they came from.
+    bool m_droppedOnSegment = false;
+    // The points left out, and per built point the one left out on its
+    // segment to the next point (-1: none).
+    std::vector<CVertex> m_midPoints;
+    std::vector<int> m_mid;
+    const CVertexMatrix* m_source = nullptr;
+    AxisCode m_sourceAxes[2] = {kAxisNone, kAxisNone};
     std::unique_ptr<SScratch> m_scratch;
 };

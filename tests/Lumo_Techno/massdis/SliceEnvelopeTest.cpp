@@ -438,6 +438,62 @@ TEST(SliceEnvelope, RandomLoopsGiveTheResultOfTheGeneralWay)
     }
 }
 
+// A loop's points with a point put on every edge at a fraction `t` of
+// its way (as a plane cuts the diagonals of a mesh of flat quads).
+CVertexArray WithPointsOnEdges(const CVertexArray& loop, double t)
+{
+    CVertexArray out;
+    for (int i = 0; i + 1 < loop.GetSize(); ++i) {
+        out.Add(loop[i]);
+        out.Add(loop[i] + (loop[i + 1] - loop[i]) * t);
+    }
+    out.Add(loop[loop.GetSize() - 1]);
+    return out;
+}
+
+// Points on the edges of a one-row section, left out while its loop is
+// walked, give the envelopes all its points give (to the rounding of
+// snapping mirrored points a unit of the last place apart), across
+// either axis: a round section and a stepped one (whose envelopes are its
+// two ways round, walked without them) and a C-shaped one (whose
+// envelopes are merged another way, built again from all its points).
+TEST(SliceEnvelope, PointsOnEdgesOfOneRowGiveTheEnvelopesOfAllPoints)
+{
+    CVertexArray round;
+    for (int k = 0; k <= 40; ++k)
+        round.Add(CVertex(50.0 * std::cos(2 * M_PI * (k % 40) / 40), 50.0 * std::sin(2 * M_PI * (k % 40) / 40), 0));
+    const CVertexArray stepped =
+        Polyline({{0, -2}, {3, -2}, {3, -1}, {9, -1}, {9, 1}, {3, 1}, {3, 2}, {0, 2}, {0, -2}});
+    const CVertexArray cShaped =
+        Polyline({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 4}, {10, 4}, {10, 6}, {0, 6}, {0, 0}});
+    for (const CVertexArray* loop : std::vector<const CVertexArray*>{&round, &stepped, &cShaped}) {
+        for (double t : {0.5, 0.3}) {
+            SCOPED_TRACE(std::to_string(loop->GetSize()) + " points, t " + std::to_string(t));
+            const CVertexMatrix onEdges{WithPointsOnEdges(*loop, t)};
+            SSliceEnvelope projected, general;
+            projected.BuildProjected(onEdges, kAxisPosX, kAxisPosY);
+            general.Build(onEdges);
+            for (int swap = 0; swap < 2; ++swap) {
+                projected.Run();
+                general.Run();
+                for (const auto& [p, q] : {std::pair{&projected.lowerEnvelope, &general.lowerEnvelope},
+                                           std::pair{&projected.upperEnvelope, &general.upperEnvelope}}) {
+                    ASSERT_EQ(p->GetSize(), q->GetSize());
+                    EXPECT_GT(p->GetSize(), 2);
+                    for (int i = 0; i < p->GetSize(); ++i) {
+                        EXPECT_NEAR((*p)[i].x, (*q)[i].x, 1e-12) << i;
+                        EXPECT_NEAR((*p)[i].y, (*q)[i].y, 1e-12) << i;
+                    }
+                }
+                projected.SwapAxes();
+                general.SwapAxes();
+            }
+            // The loops were walked without the points on their edges.
+            EXPECT_EQ(projected.Vertices().GetSize() < general.Vertices().GetSize(), loop != &cShaped);
+        }
+    }
+}
+
 TEST(SliceEnvelope, ProjectedBuildTakesTheAxesAsProjecting)
 {
     CVertexMatrix lines{Polyline({{0, 0}, {4, 1}, {2, 3}, {0, 0}})};

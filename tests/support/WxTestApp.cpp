@@ -122,6 +122,16 @@ void Pump()
     }
 }
 
+bool SendToMainFrame(int toolkitId)
+{
+    CMainFrame& frame = *App().GetFrame();
+    wxCommandEvent event(wxEVT_MENU, toolkitId);
+    event.SetEventObject(&frame);
+    const bool handled = frame.GetEventHandler()->ProcessEvent(event);
+    Pump();
+    return handled;
+}
+
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     const auto until = std::chrono::steady_clock::now() + timeout;

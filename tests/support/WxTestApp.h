@@ -65,5 +65,8 @@ bool PumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 // Handles what is pending now.
 void Pump();
+// Sends a command to the main frame as its menu items and toolbar buttons
+// send it, then handles what it posted; whether a handler took it.
+bool SendToMainFrame(int toolkitId);
 
 } // namespace wxtest

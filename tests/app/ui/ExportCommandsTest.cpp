@@ -42,10 +42,7 @@ CMainFrame& Frame()
 
 void Send(int command)
 {
-    wxCommandEvent event(wxEVT_MENU, CommandId(command));
-    event.SetEventObject(&Frame());
-    Frame().GetEventHandler()->ProcessEvent(event);
-    Pump();
+    SendToMainFrame(CommandId(command));
 }
 
 std::vector<fs::path> FilesIn(const fs::path& folder)

@@ -50,11 +50,7 @@ CKestrovaDoc* ActiveProject()
 
 bool Send(int toolkitId)
 {
-    wxCommandEvent event(wxEVT_MENU, toolkitId);
-    event.SetEventObject(&Frame());
-    const bool handled = Frame().GetEventHandler()->ProcessEvent(event);
-    Pump();
-    return handled;
+    return SendToMainFrame(toolkitId);
 }
 
 bool WorkerIsDone(CKestrovaDoc& doc)

@@ -50,11 +50,7 @@ CMainFrame& Frame()
 
 bool Send(int toolkitId)
 {
-    wxCommandEvent event(wxEVT_MENU, toolkitId);
-    event.SetEventObject(&Frame());
-    const bool handled = Frame().GetEventHandler()->ProcessEvent(event);
-    Pump();
-    return handled;
+    return SendToMainFrame(toolkitId);
 }
 
 // A new project in a window with the CAD view (the other tests keep the

@@ -76,11 +76,7 @@ CKestrovaDoc* ActiveProject()
 // A command as a menu item or a toolbar button sends it; whether a handler took it.
 bool Send(int toolkitId)
 {
-    wxCommandEvent event(wxEVT_MENU, toolkitId);
-    event.SetEventObject(&Frame());
-    const bool handled = Frame().GetEventHandler()->ProcessEvent(event);
-    Pump();
-    return handled;
+    return SendToMainFrame(toolkitId);
 }
 
 std::string ReadBytes(const std::string& path)

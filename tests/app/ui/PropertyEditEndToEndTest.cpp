@@ -141,15 +141,6 @@ TEST(PropertyEdit, ATypedStationLengthChangesThePlanAndTheWorkerRedrawsTheDiagra
 
 namespace {
 
-bool SendToFrame(CMainFrame& frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    const bool handled = frame.GetEventHandler()->ProcessEvent(event);
-    Pump();
-    return handled;
-}
-
 } // namespace
 
 // The plan's pages know their product by its place in the list: a pass put in
@@ -180,7 +171,7 @@ TEST(PropertyEdit, APassAddedOrDeletedLeavesNoPageOfAnotherProduct)
     const std::string finishedCaption = pane->GetCaption().utf8_string();
 
     // "New pass": the copy goes in front of the finished part and is selected.
-    ASSERT_TRUE(SendToFrame(frame, 2462));
+    ASSERT_TRUE(SendToMainFrame(2462));
     ASSERT_EQ(productCount(), products + 1);
     ASSERT_TRUE(PumpUntil([&] { return pane->GetCore().GetPage() != nullptr; }));
     EXPECT_EQ(pane->GetCaption().utf8_string(), "Pass " + std::to_string(finished)) << "the page of the new pass";
@@ -189,7 +180,7 @@ TEST(PropertyEdit, APassAddedOrDeletedLeavesNoPageOfAnotherProduct)
     // "Delete pass", confirmed: the page of the deleted pass goes with it.
     CModalGuard::Instance().TakeCount();
     CModalGuard::Instance().Expect(wxID_OK);
-    ASSERT_TRUE(SendToFrame(frame, 2463));
+    ASSERT_TRUE(SendToMainFrame(2463));
     EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "the delete asked";
     ASSERT_EQ(productCount(), products);
     Pump();

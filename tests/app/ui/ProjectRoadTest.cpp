@@ -55,6 +55,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 
 using namespace wxtest;
@@ -425,15 +426,25 @@ TEST(ProjectMenu, EveryItemReachesAHandler)
 
     // Enabling follows the project: no geometry, no derive; a new curve,
     // then Undo names it and Redo what Undo took back.
-    auto state = [&](int id) { return GetDocumentCommandState(*doc, id); };
-    ASSERT_TRUE(state(20665));
-    EXPECT_FALSE(state(20665)->enabled);
+    // A state is not known while the worker holds the plan (the menu never
+    // waits for it): asked again until the worker lets go.
+    auto state = [&](int id) {
+        std::optional<SDocumentCommandState> known;
+        PumpUntil([&] { return (known = GetDocumentCommandState(*doc, id)).has_value(); });
+        return known;
+    };
+    const auto derive = state(20665);
+    ASSERT_TRUE(derive);
+    EXPECT_FALSE(derive->enabled);
     ASSERT_TRUE(Send(20624));
-    ASSERT_TRUE(state(CommandId(57643)));
-    EXPECT_TRUE(state(CommandId(57643))->enabled);
-    EXPECT_EQ(state(CommandId(57643))->text, "Undo: New empty curve");
+    const auto undo = state(CommandId(57643));
+    ASSERT_TRUE(undo);
+    EXPECT_TRUE(undo->enabled);
+    EXPECT_EQ(undo->text, "Undo: New empty curve");
     ASSERT_TRUE(Send(CommandId(57643)));
-    EXPECT_EQ(state(CommandId(57644))->text, "Redo: New empty curve");
+    const auto redo = state(CommandId(57644));
+    ASSERT_TRUE(redo);
+    EXPECT_EQ(redo->text, "Redo: New empty curve");
     wxUpdateUIEvent update(CommandId(57644));
     update.SetEventObject(bar->GetMenu(0));
     Frame().GetEventHandler()->ProcessEvent(update);

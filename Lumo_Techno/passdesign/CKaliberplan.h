@@ -124,6 +124,13 @@ public:
     // deleted pass leaves the curve type of the last pass without a
     // product); the ids of the curves removed. Other curves are untouched.
     std::vector<int> RemoveMassDisCurvesOfMissingPasses(CMassenverteilung* massDistribution) const;
+    // A curve list put back as it was (an undone or redone curve change)
+    // holds the pass curves of the plan of its time: the passes whose curve
+    // it holds are marked to refresh theirs, and the next update takes away
+    // the curves of passes the plan no longer has. A pass without a curve
+    // gets none (its curve may have been deleted on purpose); the finished
+    // product's curve is left as it is.
+    void FollowRestoredMassDisCurves(const CMassenverteilung* massDistribution);
 
     // ---- plan generation ---------------------------------------------------------------
     bool BuildDefaultPlan();

@@ -170,3 +170,16 @@ std::vector<int> CKaliberplan::RemoveMassDisCurvesOfMissingPasses(CMassenverteil
     }
     return removed;
 }
+
+void CKaliberplan::FollowRestoredMassDisCurves(const CMassenverteilung* m)
+{
+    if (!m || !HasProducts() || !GetFinishedProduct() || lastProduct < 1)
+        return;
+    for (int i = 0; i < lastProduct; ++i)
+        if (CWalzprodukt* product = GetProduct(i))
+            if (m->GetCurves().IndexOfType(PlanProductCurveType(i, lastProduct)) >= 0)
+                product->flags |= ProductCurveStale;
+    // Wakes the update even where no pass has a curve in the list: it also
+    // removes those of the places beyond the plan.
+    changeBits |= ChangedAny;
+}

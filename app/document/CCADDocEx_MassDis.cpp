@@ -100,6 +100,10 @@ bool CCADDocEx::RestoreCurveStep(std::unique_ptr<CUndoStep> step, bool keepForRe
     else
         m_undo.PushUndo(std::move(replaced));
     m_massDistribution->GetCurves() = curves->GetCurves();
+    // The plan may have changed since the step was taken: its curves follow
+    // the plan as it is now.
+    if (m_plan)
+        m_plan->FollowRestoredMassDisCurves(m_massDistribution.get());
     CheckQuantityMode();
     SetModifiedFlag();
     SendCurveChange(kCurvesChanged, 0);

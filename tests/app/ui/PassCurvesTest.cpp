@@ -209,3 +209,56 @@ TEST(PassCurves, ADeletedPassLeavesNoCurveInTheListTheExplorerOrTheReopenedProje
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(prompt.AllAnswered());
 }
+
+// Undo puts back the curve list of an earlier plan: its pass curves follow
+// the plan as it is now, and a pass deleted since leaves no curve behind.
+TEST(PassCurves, AnUndoneCurveChangeBringsBackNoCurveOfAPassDeletedSince)
+{
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(SelectStation(*doc, LastProduct(*doc)));
+        ASSERT_TRUE(Send(2462));
+    }
+    ClearPropertiesPane();
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+    const int last = LastProduct(*doc);
+    ASSERT_GE(last, 3);
+    const CurveList before = Curves(*doc);
+
+    // A new empty curve: the undo step holds the curves of every pass.
+    ASSERT_TRUE(Send(20624));
+    ASSERT_EQ(Curves(*doc).size(), before.size() + 1);
+
+    // Pass 1 deleted, then the new curve undone.
+    ASSERT_TRUE(SelectStation(*doc, 1));
+    CModalGuard::Instance().TakeCount();
+    CModalGuard::Instance().Expect(wxID_OK);
+    ASSERT_TRUE(Send(2463));
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "the delete asked";
+    ClearPropertiesPane();
+    ASSERT_EQ(LastProduct(*doc), last - 1);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc) && Curves(*doc).size() == before.size(); },
+                          std::chrono::seconds(60)));
+    ASSERT_TRUE(Send(CommandId(57643)));
+
+    // The list as before the new curve, less the curve of the place the plan
+    // no longer has; the explorer lists the same.
+    int gone = 0;
+    for (const auto& [id, type] : before)
+        if (type == PlanProductCurveType(last - 1, last))
+            gone = id;
+    ASSERT_NE(gone, 0);
+    CurveList expected = before;
+    std::erase_if(expected, [gone](const auto& curve) { return curve.first == gone; });
+    EXPECT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc) && Curves(*doc) == expected; }, std::chrono::seconds(60)))
+        << "the curve of the deleted pass stayed";
+    EXPECT_TRUE(PumpUntil([&] { return ExplorerCurveIds(*doc) == Ids(expected); }))
+        << "the explorer lists what the curve list holds";
+
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}

@@ -134,24 +134,29 @@ void ClearPropertiesPane()
     Frame().SetSelectedObject(none);
 }
 
-} // namespace
-
-TEST(PassCurves, ADeletedPassLeavesNoCurveInTheListTheExplorerOrTheReopenedProject)
+// A new project with two passes more in front of the finished product, so
+// that a pass in the middle of the plan can go; its worker done.
+void NewProjectWithTwoMorePasses(CKestrovaDoc*& doc)
 {
-    CScriptedPrompt prompt;
     ASSERT_TRUE(Send(ID_FILE_NEW));
-    CKestrovaDoc* doc = ActiveProject();
+    doc = ActiveProject();
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
-
-    // Two passes more in front of the finished product, so that a pass in the
-    // middle of the plan can go.
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(SelectStation(*doc, LastProduct(*doc)));
         ASSERT_TRUE(Send(2462));
     }
     ClearPropertiesPane();
     ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+}
+
+} // namespace
+
+TEST(PassCurves, ADeletedPassLeavesNoCurveInTheListTheExplorerOrTheReopenedProject)
+{
+    CScriptedPrompt prompt;
+    CKestrovaDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewProjectWithTwoMorePasses(doc));
     const int last = LastProduct(*doc);
     ASSERT_GE(last, 3);
     const CurveList before = Curves(*doc);
@@ -214,16 +219,8 @@ TEST(PassCurves, ADeletedPassLeavesNoCurveInTheListTheExplorerOrTheReopenedProje
 // the plan as it is now, and a pass deleted since leaves no curve behind.
 TEST(PassCurves, AnUndoneCurveChangeBringsBackNoCurveOfAPassDeletedSince)
 {
-    ASSERT_TRUE(Send(ID_FILE_NEW));
-    CKestrovaDoc* doc = ActiveProject();
-    ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(SelectStation(*doc, LastProduct(*doc)));
-        ASSERT_TRUE(Send(2462));
-    }
-    ClearPropertiesPane();
-    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+    CKestrovaDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewProjectWithTwoMorePasses(doc));
     const int last = LastProduct(*doc);
     ASSERT_GE(last, 3);
     const CurveList before = Curves(*doc);

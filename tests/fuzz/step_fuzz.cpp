@@ -9,6 +9,7 @@
 #include "Lumo_Interface/step/CP21Writer.h"
 #include "Lumo_Interface/step/CSTEPEvaluator.h"
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "tests/Lumo_Interface/step/P21SameRecords.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,34 +32,6 @@ bool Parse(std::string_view text, SP21Sections& sections)
     }
 }
 
-// Same kind, payload and place at every depth.
-bool SamePlaced(const SP21Value& a, const SP21Value& b)
-{
-    if (a.kind != b.kind || a.line != b.line || a.column != b.column || !a.SameContent(b))
-        return false;
-    if (a.kind == P21ValueKind::List || a.kind == P21ValueKind::Complex) {
-        for (std::size_t i = 0; i < a.Elements().size(); ++i)
-            if (!SamePlaced(a.Elements()[i], b.Elements()[i]))
-                return false;
-    } else if (a.kind == P21ValueKind::Typed) {
-        for (std::size_t i = 0; i < a.Typed().parameters.size(); ++i)
-            if (!SamePlaced(a.Typed().parameters[i], b.Typed().parameters[i]))
-                return false;
-    }
-    return true;
-}
-
-bool SameRecords(const std::vector<SP21Record>& a, const std::vector<SP21Record>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].kind != b[i].kind || a[i].number != b[i].number || !SamePlaced(a[i].value, b[i].value))
-            return false;
-    }
-    return true;
-}
-
 // The two passes against the one: the same records or the same error.
 void CheckTwoPasses(std::string_view text, const SP21Sections* onePass, const std::string& onePassError)
 {
@@ -74,7 +47,8 @@ void CheckTwoPasses(std::string_view text, const SP21Sections* onePass, const st
             std::abort();
         return;
     }
-    if (!onePass || !SameRecords(sections.header, onePass->header) || !SameRecords(sections.data, onePass->data))
+    if (!onePass || !p21test::SameRecords(sections.header, onePass->header) ||
+        !p21test::SameRecords(sections.data, onePass->data))
         std::abort();
 }
 

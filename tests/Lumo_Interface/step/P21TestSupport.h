@@ -5,6 +5,7 @@
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/CSTEPException.h"
 #include "Lumo_Interface/step/SP21Record.h"
+#include "tests/Lumo_Interface/step/P21SameRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -15,36 +16,6 @@
 #include <vector>
 
 namespace p21test {
-
-// Same kind, payload and place at every depth.
-inline bool SamePlaced(const SP21Value& a, const SP21Value& b)
-{
-    if (a.kind != b.kind || a.line != b.line || a.column != b.column || !a.SameContent(b))
-        return false;
-    if (a.kind == P21ValueKind::List || a.kind == P21ValueKind::Complex) {
-        for (std::size_t i = 0; i < a.Elements().size(); ++i)
-            if (!SamePlaced(a.Elements()[i], b.Elements()[i]))
-                return false;
-    } else if (a.kind == P21ValueKind::Typed) {
-        for (std::size_t i = 0; i < a.Typed().parameters.size(); ++i)
-            if (!SamePlaced(a.Typed().parameters[i], b.Typed().parameters[i]))
-                return false;
-    }
-    return true;
-}
-
-inline bool SameRecords(const std::vector<SP21Record>& a, const std::vector<SP21Record>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const SP21Record& x = a[i];
-        const SP21Record& y = b[i];
-        if (x.kind != y.kind || x.number != y.number || !SamePlaced(x.value, y.value))
-            return false;
-    }
-    return true;
-}
 
 // Reads the text in one pass (Parse) and, to check that the two agree, in
 // two (Split, then Decode on `threads` threads): the same records, or the

@@ -134,6 +134,17 @@ void ClearPropertiesPane()
     Frame().SetSelectedObject(none);
 }
 
+// "Delete pass" on pass 1, the question answered OK.
+void DeletePassOne(CKestrovaDoc& doc)
+{
+    ASSERT_TRUE(SelectStation(doc, 1));
+    CModalGuard::Instance().TakeCount();
+    CModalGuard::Instance().Expect(wxID_OK);
+    ASSERT_TRUE(Send(2463));
+    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "the delete asked";
+    ClearPropertiesPane();
+}
+
 // A new project with two passes more in front of the finished product, so
 // that a pass in the middle of the plan can go; its worker done.
 void NewProjectWithTwoMorePasses(CKestrovaDoc*& doc)
@@ -170,12 +181,7 @@ TEST(PassCurves, ADeletedPassLeavesNoCurveInTheListTheExplorerOrTheReopenedProje
 
     // Delete pass 1, confirmed: the passes behind it move forward.
     std::optional<CHintRecorder> views(std::in_place, *doc);
-    ASSERT_TRUE(SelectStation(*doc, 1));
-    CModalGuard::Instance().TakeCount();
-    CModalGuard::Instance().Expect(wxID_OK);
-    ASSERT_TRUE(Send(2463));
-    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "the delete asked";
-    ClearPropertiesPane();
+    ASSERT_NO_FATAL_FAILURE(DeletePassOne(*doc));
     ASSERT_EQ(LastProduct(*doc), last - 1);
     ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc) && Curves(*doc).size() == before.size() - 1; },
                           std::chrono::seconds(60)))
@@ -230,12 +236,7 @@ TEST(PassCurves, AnUndoneCurveChangeBringsBackNoCurveOfAPassDeletedSince)
     ASSERT_EQ(Curves(*doc).size(), before.size() + 1);
 
     // Pass 1 deleted, then the new curve undone.
-    ASSERT_TRUE(SelectStation(*doc, 1));
-    CModalGuard::Instance().TakeCount();
-    CModalGuard::Instance().Expect(wxID_OK);
-    ASSERT_TRUE(Send(2463));
-    EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "the delete asked";
-    ClearPropertiesPane();
+    ASSERT_NO_FATAL_FAILURE(DeletePassOne(*doc));
     ASSERT_EQ(LastProduct(*doc), last - 1);
     ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc) && Curves(*doc).size() == before.size(); },
                           std::chrono::seconds(60)));

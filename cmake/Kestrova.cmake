@@ -78,8 +78,16 @@ function(kestrova_add_test_program folder)
   # Position-dependent test programs start faster: the loader has no
   # relocations to apply to a few hundred megabytes.
   target_link_options(${exe} PRIVATE -no-pie)
-  # Every test file includes the test framework: parse it once per program.
-  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Every test file includes the test framework: parse it once for all test
+  # programs (they compile with the same flags). A header per program cost
+  # over a hundred megabytes of disk and a compile each.
+  get_property(pch_owner GLOBAL PROPERTY KESTROVA_TEST_PCH_OWNER)
+  if(pch_owner)
+    target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set_property(GLOBAL PROPERTY KESTROVA_TEST_PCH_OWNER ${exe})
+  endif()
   target_compile_definitions(${exe} PRIVATE
     KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")
@@ -141,6 +149,7 @@ function(kestrova_add_fuzz_replay)
   add_executable(replay_fuzz ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzReplayMain.cpp ${objects})
   target_include_directories(replay_fuzz PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(replay_fuzz PRIVATE ${layers})
+  target_link_options(replay_fuzz PRIVATE -no-pie)
 endfunction()
 
 # kestrova_add_bench(<name> <source>... LAYERS <layer>...)

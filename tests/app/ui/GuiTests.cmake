@@ -4,6 +4,9 @@ file(GLOB gui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_app_ui ${gui_test_sources} ${CMAKE_SOURCE_DIR}/tests/support/WxTestApp.cpp)
 kestrova_whole_archive(gui_test_layers app_ui)
 target_link_libraries(test_app_ui PRIVATE ${gui_test_layers} GTest::gtest GTest::gmock)
+# Position-dependent, as the other test programs: a position-independent one
+# carried 150 MB of relocations the loader applied at every start.
+target_link_options(test_app_ui PRIVATE -no-pie)
 # Real parts and stored pictures, as the other test programs reach them.
 target_compile_definitions(test_app_ui PRIVATE
   KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"

@@ -129,6 +129,32 @@ void BM_StitchGridWithHoles(benchmark::State& state)
     });
 }
 
+// The neighbours of a fan: a disc of `count` triangles round one centre
+// point, as an STL file carries the end face of a turned part. The centre
+// lies in every triangle; the time per triangle must stay flat all the same.
+void BM_NeighboursOfAFan(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    auto fan = std::make_unique<CTrirep>(CTridesign(), count, count + 1, 1);
+    fan->vertices.push_back(CVertex(0, 0, 0));
+    for (int k = 0; k < count; ++k)
+        fan->vertices.push_back(CVertex(std::cos(2 * M_PI * k / count), std::sin(2 * M_PI * k / count), 0));
+    fan->normals.push_back(CVertex(0, 0, 1));
+    for (int k = 0; k < count; ++k) {
+        CTripel t;
+        t.owner = fan.get();
+        t.index = k;
+        t.kept = 1;
+        t.vertexIndex = {0, 1 + k, 1 + (k + 1) % count};
+        t.normalIndex = {0, 0, 0};
+        fan->triangles.push_back(t);
+    }
+    TimeOnFreshCopies(state, *fan, NoPreparation, [](CTrirep& mesh) {
+        mesh.BuildNeighbours();
+        benchmark::DoNotOptimize(mesh.triangles.data());
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_WeldAndClean)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -139,3 +165,4 @@ BENCHMARK(BM_Step<MergeNormals>)->RangeMultiplier(10)->Range(10000, 1000000)->Un
 BENCHMARK(BM_Step<Neighbours>)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_WeldCoarse)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_StitchGridWithHoles)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_NeighboursOfAFan)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();

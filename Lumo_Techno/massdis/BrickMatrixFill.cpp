@@ -34,6 +34,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -185,7 +186,7 @@ inline bool OnTheWay(const SGraphPoint& A, const SGraphPoint& M, const SGraphPoi
 // envelope: a point kept by the first is judged by the second as soon as
 // the next one is kept. Distances and cross products in x and y alone:
 // envelopes lie in z = 0, z would only add exact zeros.
-void CleanGraph(const std::vector<CVertex>& from, SGraph& g, double tol)
+void CleanGraph(std::span<const CVertex> from, SGraph& g, double tol)
 {
     const std::size_t n = from.size();
     if (g.pts.size() < n)
@@ -654,6 +655,7 @@ int ComputeSliceContour(const CVertexMatrix* polylines, const SectionParams& col
         return -1;
     SSliceEnvelope envelope;
     envelope.BuildProjected(*polylines, DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
+    envelope.copyEnvelopes = false;
     envelope.Run();
     return ColumnMeans(envelope, columns, out, symmetry);
 }
@@ -682,17 +684,17 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     upper.pts.clear();
     lower.pts.clear();
     BoundingBox box;
-    const auto take = [&box](const CVertexArray& from, SGraph& graph) {
-        CleanGraph(from.Points(), graph, kCleanTolerance);
+    const auto take = [&box](std::span<const CVertex> from, SGraph& graph) {
+        CleanGraph(from, graph, kCleanTolerance);
         if (graph.pts.empty())
             box.Grow(CVertex(0, 0, 0));
         else
             box.Grow(BoundingBox(graph.xmin, graph.xmax, graph.ymin, graph.ymax, 0, 0));
     };
     if (haveUpper)
-        take(envelope.upperEnvelope, upper);
+        take(envelope.UpperPoints(), upper);
     if (haveLower)
-        take(envelope.lowerEnvelope, lower);
+        take(envelope.LowerPoints(), lower);
     double x0 = box.xmin, x1 = box.xmax, y0 = box.ymin, y1 = box.ymax;
     if (box.IsEmpty() || !(x0 < x1) || !(y0 < y1))
         return -1;
@@ -999,6 +1001,8 @@ int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, co
     if (lines.IsEmpty())
         return -1;
     envelope.BuildProjected(lines, DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
+    // The column means read the envelopes where Run writes them.
+    envelope.copyEnvelopes = false;
     envelope.Run();
     const int first = ColumnMeans(envelope, columns, buffer, symmetry, keep);
     if (!second)

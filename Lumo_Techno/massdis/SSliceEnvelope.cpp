@@ -716,16 +716,15 @@ public:
     // Where the pieces' points left out lie.
     void TakeMidsFrom(const CVertex* mids) { m_mids = mids; }
 
-    void FinishInto(CVertexArray& out)
+    // The finished polyline, in the buffer until it is written again.
+    std::span<const CVertex> Finish()
     {
-        if (!m_any) {
-            out.Points().clear();
-            return;
-        }
+        if (!m_any)
+            return {};
         if (m_count + 1 > m_room)
             Grow();
         Record(m_env, m_count, m_beforeX1, 0.0);
-        out.Points().assign(m_env, m_env + m_count);
+        return {m_env, m_count};
     }
 
 private:
@@ -746,12 +745,12 @@ private:
     int m_openMid = -1;
 };
 
-void ToPolyline(std::span<const Piece> pieces, CVertexArray& out, std::vector<CVertex>& buffer)
+std::span<const CVertex> ToPolyline(std::span<const Piece> pieces, std::vector<CVertex>& buffer)
 {
     PolylineWriter writer(buffer);
     for (const Piece& p : pieces)
         writer.Add(p);
-    writer.FinishInto(out);
+    return writer.Finish();
 }
 
 // Writes the pieces of a separate-runs merge into the polylines of the two
@@ -766,20 +765,20 @@ struct SPolylinePlacing {
 };
 
 // MergeSeparateRuns with each piece written into its envelope's polyline as
-// it is placed and ended instead of into a list of pieces. False where
-// MergeSeparateRuns is false; the polylines are then unfinished and must be
-// made the general way.
+// it is placed and ended instead of into a list of pieces (the polylines
+// into the buffers). False where MergeSeparateRuns is false; the polylines
+// are then unfinished and must be made the general way.
 bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
-                                  CVertexArray& lowerOut, CVertexArray& upperOut, std::vector<CVertex>& lowerBuffer,
-                                  std::vector<CVertex>& upperBuffer)
+                                  std::vector<CVertex>& lowerBuffer, std::vector<CVertex>& upperBuffer,
+                                  std::span<const CVertex> (&out)[2])
 {
     PolylineWriter lower(lowerBuffer);
     PolylineWriter upper(upperBuffer);
     SPolylinePlacing writing{{&lower, &upper}};
     if (!WalkSeparateRuns(a, b, separation, writing))
         return false;
-    lower.FinishInto(lowerOut);
-    upper.FinishInto(upperOut);
+    out[0] = lower.Finish();
+    out[1] = upper.Finish();
     return true;
 }
 
@@ -875,6 +874,7 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     m_segments.clear();
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
+    m_lower = m_upper = {};
     m_segmentsBuilt = false;
     m_ran = false;
     m_swapped = false;
@@ -1380,6 +1380,7 @@ void SSliceEnvelope::SwapAxes()
     m_swapped = !m_swapped;
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
+    m_lower = m_upper = {};
     if (m_normalised)
         OrientSegments();
     // The starts may now be the other ends.
@@ -1725,10 +1726,10 @@ public:
         m_upper.TakeMidsFrom(mids);
     }
 
-    void FinishInto(CVertexArray& lower, CVertexArray& upper)
+    void Finish(std::span<const CVertex> (&out)[2])
     {
-        m_lower.FinishInto(lower);
-        m_upper.FinishInto(upper);
+        out[0] = m_lower.Finish();
+        out[1] = m_upper.Finish();
     }
 
 private:
@@ -1913,7 +1914,9 @@ bool SSliceEnvelope::EnvelopesOfLoop(double separationMargin)
     sink.TakeMidsFrom(m_midPoints.data());
     if (!WalkLoop(sink))
         return false;
-    sink.FinishInto(lowerEnvelope, upperEnvelope);
+    std::span<const CVertex> polylines[2];
+    sink.Finish(polylines);
+    Publish(polylines);
     return true;
 }
 
@@ -1921,6 +1924,7 @@ void SSliceEnvelope::Run()
 {
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
+    m_lower = m_upper = {};
     if (!m_scratch)
         return;
     if (!m_ran) {
@@ -1957,13 +1961,33 @@ void SSliceEnvelope::Run()
         shortcuts ? SeparationOf(scratch.extent) : Separation{std::numeric_limits<double>::infinity()};
     // Two runs whose pieces lie apart (most sections) go straight into the
     // polylines.
+    std::span<const CVertex> polylines[2];
     if (shortcuts && scratch.runs.Count() == 2 &&
-        MergeSeparateRunsToPolylines(scratch.runs[0], scratch.runs[1], separation, lowerEnvelope, upperEnvelope,
-                                     scratch.polyline, scratch.upperPolyline))
+        MergeSeparateRunsToPolylines(scratch.runs[0], scratch.runs[1], separation, scratch.polyline,
+                                     scratch.upperPolyline, polylines)) {
+        Publish(polylines);
         return;
+    }
     const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, shortcuts, scratch.separateLower,
                                             scratch.separateUpper, scratch.lowerA,
                                             scratch.lowerB, scratch.upperA, scratch.upperB);
-    ToPolyline(lower, lowerEnvelope, scratch.polyline);
-    ToPolyline(upper, upperEnvelope, scratch.polyline);
+    polylines[0] = ToPolyline(lower, scratch.polyline);
+    polylines[1] = ToPolyline(upper, scratch.upperPolyline);
+    Publish(polylines);
+}
+
+// The polylines, finished in the scratch's buffers, become the envelopes:
+// copied into lowerEnvelope and upperEnvelope, or read there until the
+// next Run.
+void SSliceEnvelope::Publish(const std::span<const CVertex> (&polylines)[2])
+{
+    if (copyEnvelopes) {
+        lowerEnvelope.Points().assign(polylines[0].begin(), polylines[0].end());
+        upperEnvelope.Points().assign(polylines[1].begin(), polylines[1].end());
+        m_lower = lowerEnvelope.Points();
+        m_upper = upperEnvelope.Points();
+    } else {
+        m_lower = polylines[0];
+        m_upper = polylines[1];
+    }
 }

@@ -21,6 +21,7 @@
 #include "geometry/core/CVertexArray.h"
 
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,12 @@ struct SSliceEnvelope {
     // apart in y compared without their values). Tests turn it off to
     // compare with the general way.
     bool shortcuts = true;
+    // Whether Run copies the envelopes into lowerEnvelope and upperEnvelope.
+    // A caller that reads them through LowerPoints and UpperPoints alone
+    // may turn it off: they are then read where Run wrote them, valid until
+    // the next Run (a long-facet section's envelopes run to megabytes, and
+    // copying them was a pass of its own over them, twice a section).
+    bool copyEnvelopes = true;
 
     SSliceEnvelope();
     SSliceEnvelope(SSliceEnvelope&&) noexcept;
@@ -73,6 +80,9 @@ struct SSliceEnvelope {
     void BuildProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis);
     // Computes both envelopes.
     void Run();
+    // The envelopes of the last Run (none once the axes are swapped).
+    std::span<const CVertex> LowerPoints() const { return m_lower; }
+    std::span<const CVertex> UpperPoints() const { return m_upper; }
     // Exchanges x and y of every vertex, so that the next Run gives the
     // envelopes of the section across the other axis; points merged and
     // segments counted once stay so (merging does not depend on the axes).
@@ -117,6 +127,7 @@ private:
     bool EnvelopesOfLoop(double separationMargin);
     template <class Sink>
     bool WalkLoop(Sink& sink);
+    void Publish(const std::span<const CVertex> (&polylines)[2]);
 
     CVertexArray m_vertices;
     std::vector<SEnvelopeSegment> m_segments;
@@ -155,4 +166,5 @@ private:
     const CVertexMatrix* m_source = nullptr;
     AxisCode m_sourceAxes[2] = {kAxisNone, kAxisNone};
     std::unique_ptr<SScratch> m_scratch;
+    std::span<const CVertex> m_lower, m_upper;
 };

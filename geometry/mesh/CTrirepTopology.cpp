@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,16 @@ void CTrirep::BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCo
     if (triangles.empty())
         return;
     const std::unique_ptr<CSparseMatrix> incidence(BuildIncidence(triple));
+    // The triangles at each point. An edge's other triangle is sought among
+    // those of its end that has fewer: the centre of a fan (the end face of
+    // a turned part) lies in every triangle of it, and reading all of them
+    // for each of them took time growing with their square. Both lists
+    // ascend, and the triangle sought holds both ends, so either list gives
+    // the same first one.
+    std::vector<std::uint32_t> around(incidence->RowCount(), 0);
+    for (std::uint32_t row = 0; row < incidence->RowCount(); ++row)
+        for (std::int32_t k = incidence->RowHead(row); k != CSparseMatrix::kNone; k = incidence->NodeAt(k).nextInRow)
+            ++around[row];
     const int count = static_cast<int>(triangles.size());
     for (int t = 0; t < count; ++t) {
         for (int i = 0; i < 3; ++i) {
@@ -87,7 +98,8 @@ void CTrirep::BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCo
             const int b = (tri.*triple)[Slot((i + 1) % 3)];
             if (a < 0 || b < 0 || (skipCollapsedEdges && a == b))
                 continue;
-            for (std::int32_t k = incidence->RowHead(static_cast<std::uint32_t>(a)); k != CSparseMatrix::kNone;
+            const auto fewer = static_cast<std::uint32_t>(around[Slot(b)] < around[Slot(a)] ? b : a);
+            for (std::int32_t k = incidence->RowHead(fewer); k != CSparseMatrix::kNone;
                  k = incidence->NodeAt(k).nextInRow) {
                 const int c = static_cast<int>(incidence->NodeAt(k).column);
                 if (c <= t)

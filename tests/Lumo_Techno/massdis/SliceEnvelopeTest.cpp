@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,51 @@ TEST(SliceEnvelope, PointsOnEdgesOfOneRowGiveTheEnvelopesOfAllPoints)
             }
             // The loops were walked without the points on their edges.
             EXPECT_EQ(projected.Vertices().GetSize() < general.Vertices().GetSize(), loop != &cShaped);
+        }
+    }
+}
+
+// Envelopes read where Run wrote them (without the copies into
+// lowerEnvelope and upperEnvelope) are the copies to the bit, on each way
+// Run takes: one loop walked (a round one, points on its edges left out),
+// two separate pieces, a C-shaped section, pieces that overlap and cross
+// (merged the general way), and nothing at all; across both axes, each
+// Run's own.
+TEST(SliceEnvelope, EnvelopesReadInPlaceAreTheCopies)
+{
+    CVertexArray round;
+    for (int k = 0; k <= 40; ++k)
+        round.Add(
+            CVertex(50.0 * std::cos(2 * M_PI * (k % 40) / 40), 50.0 * std::sin(2 * M_PI * (k % 40) / 40), 0));
+    const std::vector<CVertexMatrix> sections = {
+        CVertexMatrix{WithPointsOnEdges(round, 0.5)},
+        CVertexMatrix{Rectangle(0, 0, 4, 1), Rectangle(6, 2, 9, 5)},
+        CVertexMatrix{Polyline({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 4}, {10, 4}, {10, 6}, {0, 6}, {0, 0}})},
+        CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), Polyline({{1, -1}, {5, 4}})},
+        CVertexMatrix{},
+    };
+    const auto same = [](std::span<const CVertex> p, const CVertexArray& q) {
+        return p.size() == q.Points().size() &&
+               (p.empty() || std::memcmp(p.data(), q.Points().data(), p.size() * sizeof(CVertex)) == 0);
+    };
+    for (std::size_t c = 0; c < sections.size(); ++c) {
+        SSliceEnvelope inPlace, copied;
+        inPlace.copyEnvelopes = false;
+        inPlace.BuildProjected(sections[c], kAxisPosX, kAxisPosY);
+        copied.BuildProjected(sections[c], kAxisPosX, kAxisPosY);
+        for (int swap = 0; swap < 2; ++swap) {
+            inPlace.Run();
+            copied.Run();
+            EXPECT_TRUE(same(inPlace.LowerPoints(), copied.lowerEnvelope))
+                << "section " << c << " swap " << swap;
+            EXPECT_TRUE(same(inPlace.UpperPoints(), copied.upperEnvelope))
+                << "section " << c << " swap " << swap;
+            EXPECT_TRUE(same(copied.LowerPoints(), copied.lowerEnvelope) &&
+                        same(copied.UpperPoints(), copied.upperEnvelope));
+            EXPECT_EQ(copied.lowerEnvelope.IsEmpty(), c + 1 == sections.size());
+            EXPECT_TRUE(inPlace.lowerEnvelope.IsEmpty() && inPlace.upperEnvelope.IsEmpty());
+            inPlace.SwapAxes();
+            copied.SwapAxes();
         }
     }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -85,6 +87,30 @@ TEST(MeshTopologyTest, CollapsedAndNonManifoldEdges)
     EXPECT_EQ(mesh->triangles[3].neighbour[2], -1);
     mesh->BuildUVNeighbours();  // must not write outside a slot
     EXPECT_TRUE(mesh->IsConsistent());
+}
+
+// The centre of a fan lies in every triangle of it, its rim points in two
+// or three: each edge finds its neighbour all the same, and an edge of
+// three triangles links the lowest to the next one in order, as it does
+// where its ends lie in equally few.
+TEST(MeshTopologyTest, FanCentreAndAnEdgeOfThreeTriangles)
+{
+    auto mesh = std::make_unique<CTrirep>();
+    mesh->vertices.push_back(CVertex(0, 0, 0));
+    for (int k = 0; k < 8; ++k)
+        mesh->vertices.push_back(CVertex(std::cos(k * M_PI / 4), std::sin(k * M_PI / 4), 0));
+    mesh->vertices.push_back(CVertex(0.5, 0, 1));
+    for (int k = 0; k < 8; ++k)
+        AddTriangle(*mesh, 0, 1 + k, 1 + (k + 1) % 8);
+    AddTriangle(*mesh, 1, 0, 9); // a third triangle on the edge 0-1
+    mesh->BuildNeighbours();
+    ExpectMutualLinks(*mesh);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(mesh->triangles[Slot(k)].neighbour[1], k == 7 ? 0 : k + 1) << k;
+        EXPECT_EQ(mesh->triangles[Slot(k)].neighbour[2], k == 0 ? 7 : k - 1) << k;
+    }
+    EXPECT_EQ(mesh->triangles[8].neighbour, (std::array<int, 3>{-1, -1, -1}));
+    EXPECT_EQ(mesh->CountOpenEdges(), 11);
 }
 
 TEST(MeshTopologyTest, SparseMatrixStoresOnlyWrittenEntriesInOrder)

@@ -5,6 +5,7 @@
 // The input is hostile: nesting deeper than MaxDepth is refused (no
 // unbounded recursion), and nothing is sized by a number read from the file.
 
+#include "Lumo_Interface/step/CP21BodyReader.h"
 #include "Lumo_Interface/step/SP21Record.h"
 
 #include <memory>
@@ -48,6 +49,11 @@ public:
     // Instances split off and not yet decoded.
     std::size_t PendingRecords() const { return m_spans.size(); }
 
+    // Reads every body through the tokens, as the parser did before it read
+    // the usual ones straight from the bytes: the reading those are checked
+    // against (tests, fuzzing). The records are the same either way.
+    void ReadBodiesThroughTokens(bool tokensOnly) { m_tokensOnly = tokensOnly; }
+
 private:
     // Reads the file from the start; with split, the data sections'
     // instances are split off while nothing else has been. False when the
@@ -63,6 +69,10 @@ private:
     // Reads one split body into the record; false when the body does not end
     // at the span's end.
     bool DecodeSpan(const char* bytes, const SP21RecordSpan& span, SP21Record& record);
+    // The next instance of a data section read straight from the block when
+    // it lies there whole and has the usual forms; false (nothing consumed)
+    // otherwise.
+    bool ReadSplitRecord(std::vector<SP21Record>& records);
     void ParseEntity(SP21Record& record);
     // Reads one value into a value that is still as default-constructed.
     void ParseValueInto(SP21Value& value, bool topLevel, int depth);
@@ -81,4 +91,7 @@ private:
     std::vector<SP21RecordSpan> m_spans;
     const char* m_bytes = nullptr;
     bool m_splitting = false;
+    // Reads the usual bodies straight from the bytes.
+    CP21BodyReader m_bodyReader;
+    bool m_tokensOnly = false;
 };

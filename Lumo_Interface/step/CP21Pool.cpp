@@ -112,3 +112,10 @@ SP21Typed& CP21Pool::NewTyped(const std::string& name, SP21Values parameters)
 {
     return *::new (Allocate(sizeof(SP21Typed))) SP21Typed(name, parameters);
 }
+
+const std::string& CP21Pool::InternNew(std::string_view text)
+{
+    if (const auto found = m_texts.find(text); found != m_texts.end())
+        return *found;
+    return *m_texts.emplace(text).first;
+}

@@ -13,9 +13,11 @@
 #include "Lumo_Interface/step/SP21Value.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -30,7 +32,7 @@ public:
     std::span<SP21Value> TakeValues(std::span<SP21Value> values);
     SP21Typed& NewTyped(const std::string& name, SP21Values parameters);
     // The pooled copy of a text, the same object for equal texts.
-    const std::string& Intern(const std::string& text)
+    const std::string& Intern(std::string_view text)
     {
         // A file repeats a few texts over and over (entity names, '', .T.):
         // a small table of the texts met last answers most without hashing
@@ -43,7 +45,7 @@ public:
                          kRecentTexts;
         const std::string* recent = m_recent[slot];
         if (!recent || *recent != text) {
-            recent = &*m_texts.insert(text).first;
+            recent = &InternNew(text);
             m_recent[slot] = recent;
         }
         return *recent;
@@ -60,6 +62,13 @@ private:
     };
 
     void* Allocate(std::size_t bytes);
+    const std::string& InternNew(std::string_view text);
+
+    // Looks texts up by a view, without making a string first.
+    struct STextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
 
     std::vector<std::unique_ptr<std::byte, SBlockFree>> m_blocks;
     std::byte* m_next = nullptr;
@@ -68,6 +77,6 @@ private:
     std::size_t m_blockSizeNow = 0;
     std::size_t m_blockSize;
     std::size_t m_held = 0;
-    std::unordered_set<std::string> m_texts;
+    std::unordered_set<std::string, STextHash, std::equal_to<>> m_texts;
     const std::string* m_recent[kRecentTexts] = {};
 };

@@ -5,10 +5,45 @@
 #include "Lumo_Interface/step/P21Numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <span>
 #include <string_view>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first byte from p on that cannot continue an upper-case keyword
+// (A-Z 0-9 - _); a byte before end stops it (the closing ";").
+inline const char* UpperKeywordEnd(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    // Sixteen at a time: entity names run to twenty bytes and more.
+    while (end - p >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('A' - 1)),
+                                            _mm_cmplt_epi8(b, _mm_set1_epi8('Z' + 1)));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
+        const __m128i sign =
+            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
+        const unsigned in =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(upper, digit), sign)));
+        if (in != 0xFFFFu)
+            return p + std::countr_one(in);
+        p += 16;
+    }
+#endif
+    while (HasP21Class(*p, kUpperKeywordChar))
+        ++p;
+    return p;
+}
+
+} // namespace
 
 bool CP21BodyReader::Read(CP21Pool& pool, const SBody& body, SP21Value& value)
 {
@@ -18,16 +53,20 @@ bool CP21BodyReader::Read(CP21Pool& pool, const SBody& body, SP21Value& value)
     m_end = body.bytes + body.end;
     m_line = body.line;
     m_lineStart = static_cast<std::int64_t>(body.begin) - static_cast<std::int64_t>(body.column);
-    m_stack.clear();
-    m_stack.emplace_back();
-    if (!SkipBlanks() || !ReadValue(0, true, 0) || !SkipBlanks() || *m_at != ';' || m_at + 1 != m_end)
+    // The closing ";" ends every run of digits or name characters, so that
+    // those are read without looking for the end of the bytes.
+    if (body.end <= body.begin || body.bytes[body.end - 1] != ';')
         return false;
-    value = std::move(m_stack.front());
-    return true;
+    m_stack.clear();
+    m_top = &value;
+    return SkipBlanks() && ReadValue(kTop, true, 0) && SkipBlanks() && *m_at == ';' && m_at + 1 == m_end;
 }
 
 inline bool CP21BodyReader::SkipBlanks()
 {
+    // Most values follow the byte before them directly.
+    if (static_cast<unsigned char>(*m_at) > ' ')
+        return *m_at != '/';
     for (; m_at < m_end; ++m_at) {
         const char c = *m_at;
         if (c == '\n') {
@@ -54,7 +93,7 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
     if (depth > CP21Parser::MaxDepth)
         return false;
     // Valid until a nested list grows the stack.
-    SP21Value& value = m_stack[slot];
+    SP21Value& value = At(slot);
     SetPosition(value);
     const char c = *m_at;
     switch (c) {
@@ -62,9 +101,18 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
         // Up to nine digits, followed by a byte that cannot continue them.
         const char* const digits = ++m_at;
         std::uint64_t number = 0;
-        for (; m_at < m_end && m_at - digits < 9 && static_cast<unsigned>(*m_at - '0') <= 9; ++m_at)
-            number = number * 10 + static_cast<unsigned>(*m_at - '0');
-        if (m_at == digits || m_at >= m_end || HasP21Class(*m_at, kIntegerChar))
+        int count = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            if (m_end - m_at >= 8)
+                count = LeadingDigits(m_at, number);
+        if (count > 0 && count < 8) {
+            m_at += count;
+        } else {
+            number = 0;
+            for (; m_at - digits < 9 && static_cast<unsigned>(*m_at - '0') <= 9; ++m_at)
+                number = number * 10 + static_cast<unsigned>(*m_at - '0');
+        }
+        if (m_at == digits || HasP21Class(*m_at, kIntegerChar))
             return false;
         value.SetPooledReference(number);
         return true;
@@ -115,7 +163,7 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
         std::span<SP21Value> elements;
         if (!ReadList(elements, !topLevel, depth + 1))
             return false;
-        m_stack[slot].SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List, elements);
+        At(slot).SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List, elements);
         return true;
     }
     default:
@@ -135,9 +183,9 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
     }
     if ((c >= 'A' && c <= 'Z') || c == '_') {
         const char* const name = m_at;
-        for (++m_at; m_at < m_end && HasP21Class(*m_at, kKeywordChar); ++m_at)
-            if (*m_at >= 'a' && *m_at <= 'z')
-                return false; // the tokens upper-case it
+        m_at = UpperKeywordEnd(m_at + 1, m_end);
+        if (*m_at >= 'a' && *m_at <= 'z')
+            return false; // the tokens upper-case it
         const std::string& keyword =
             m_pool->Intern(std::string_view(name, static_cast<std::size_t>(m_at - name)));
         if (!SkipBlanks())
@@ -145,7 +193,7 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
         std::span<SP21Value> parameters;
         if (*m_at == '(' && !ReadList(parameters, true, depth + 1))
             return false;
-        m_stack[slot].SetPooledTyped(m_pool->NewTyped(keyword, parameters));
+        At(slot).SetPooledTyped(m_pool->NewTyped(keyword, parameters));
         return true;
     }
     return false;

@@ -39,8 +39,13 @@ public:
     bool Read(CP21Pool& pool, const SBody& body, SP21Value& value);
 
 private:
-    // Reads the value at the read position into the stack's slot.
+    // The slot of the body's own value, which is read in place.
+    static constexpr std::size_t kTop = ~std::size_t{0};
+
+    // Reads the value at the read position into the slot: kTop or one of
+    // the stack.
     bool ReadValue(std::size_t slot, bool topLevel, int depth);
+    SP21Value& At(std::size_t slot) { return slot == kTop ? *m_top : m_stack[slot]; }
     // The elements of the list at the read position, placed in the pool.
     bool ReadList(std::span<SP21Value>& elements, bool commas, int depth);
     // Moves past blanks, counting lines; false at a comment or the end.
@@ -55,7 +60,7 @@ private:
     // starts before the body's bytes).
     std::int64_t m_lineStart = 0;
     CP21Pool* m_pool = nullptr;
-    // The value being read, then the elements of the open lists, innermost
-    // last.
+    SP21Value* m_top = nullptr;
+    // The elements of the open lists, innermost last.
     std::vector<SP21Value> m_stack;
 };

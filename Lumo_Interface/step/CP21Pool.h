@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,8 +30,19 @@ public:
     ~CP21Pool();
 
     // Moves the values into the pool; they must hold no link data.
-    std::span<SP21Value> TakeValues(std::span<SP21Value> values);
-    SP21Typed& NewTyped(const std::string& name, SP21Values parameters);
+    // Inline while the block has room: the parser takes millions.
+    std::span<SP21Value> TakeValues(std::span<SP21Value> values)
+    {
+        if (values.empty())
+            return {};
+        auto* at = static_cast<SP21Value*>(Take(values.size() * sizeof(SP21Value)));
+        std::uninitialized_move(values.begin(), values.end(), at);
+        return {at, values.size()};
+    }
+    SP21Typed& NewTyped(const std::string& name, SP21Values parameters)
+    {
+        return *::new (Take(sizeof(SP21Typed))) SP21Typed(name, parameters);
+    }
     // The pooled copy of a text, the same object for equal texts.
     const std::string& Intern(std::string_view text)
     {
@@ -61,6 +73,16 @@ private:
         void operator()(std::byte* block) const;
     };
 
+    // Bytes from the mapped room of the current block, else from Allocate.
+    void* Take(std::size_t bytes)
+    {
+        bytes = (bytes + 7) & ~std::size_t{7};
+        if (static_cast<std::size_t>(m_end - m_next) < bytes)
+            return Allocate(bytes);
+        void* at = m_next;
+        m_next += bytes;
+        return at;
+    }
     void* Allocate(std::size_t bytes);
     const std::string& InternNew(std::string_view text);
 

@@ -13,19 +13,20 @@ enum P21CharClass : unsigned char {
     kNumberChar = 2,  // 0-9 . E e + -
     kBlank = 4,       // blank, tab, CR, LF
     kIntegerChar = 8, // 0-9 + -  (after "#")
+    kUpperKeywordChar = 16, // A-Z 0-9 - _: a keyword the tokens need not upper-case
 };
 
 constexpr std::array<unsigned char, 256> MakeP21Classes()
 {
     std::array<unsigned char, 256> t{};
     for (int c = 'A'; c <= 'Z'; ++c)
-        t[c] |= kKeywordChar;
+        t[c] |= kKeywordChar | kUpperKeywordChar;
     for (int c = 'a'; c <= 'z'; ++c)
         t[c] |= kKeywordChar;
     for (int c = '0'; c <= '9'; ++c)
-        t[c] |= kKeywordChar | kNumberChar | kIntegerChar;
-    t['-'] |= kKeywordChar | kNumberChar | kIntegerChar;
-    t['_'] |= kKeywordChar;
+        t[c] |= kKeywordChar | kNumberChar | kIntegerChar | kUpperKeywordChar;
+    t['-'] |= kKeywordChar | kNumberChar | kIntegerChar | kUpperKeywordChar;
+    t['_'] |= kKeywordChar | kUpperKeywordChar;
     t['+'] |= kNumberChar | kIntegerChar;
     t['.'] |= kNumberChar;
     t['E'] |= kNumberChar;
@@ -84,6 +85,29 @@ inline std::uint64_t EightDigits(std::uint64_t eight)
            32;
 }
 
+// The count (0 to 8) of decimal digits at p, whose eight bytes must be
+// readable, and their value: the instance numbers of references, read
+// without a loop over the digits. Little-endian targets only.
+inline int LeadingDigits(const char* p, std::uint64_t& value)
+{
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, p, sizeof eight);
+    // High bit of each byte that is no digit; a borrow or carry only runs
+    // towards later bytes, so the first of them is exact.
+    const std::uint64_t other =
+        ((eight + 0x4646464646464646u) | (eight - 0x3030303030303030u)) & 0x8080808080808080u;
+    const int count = other ? std::countr_zero(other) / 8 : 8;
+    if (count == 0)
+        return 0;
+    // The digits moved to the top, zeros (leading zeros) below them.
+    std::uint64_t digits = (eight - 0x3030303030303030u) << (8 * (8 - count));
+    digits = digits * 10 + (digits >> 8); // pairs of digits
+    value = (((digits & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+             (((digits >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+            32;
+    return count;
+}
+
 // A number read by ReadP21Number: a real (value) or an integer.
 struct SP21Number {
     bool real = false;
@@ -133,6 +157,18 @@ inline const char* ReadP21Number(const char* p, const char* limit, SP21Number& n
                 mantissa = mantissa * 100000000u + EightDigits(eight);
                 exponent -= 8;
                 p += 8;
+            }
+            // Then four (below 10^15 the mantissa stays below 10^19).
+            if (limit - p >= 4 && mantissa < 1000000000000000u) {
+                std::uint32_t four = 0;
+                std::memcpy(&four, p, sizeof four);
+                if ((((four + 0x46464646u) | (four - 0x30303030u)) & 0x80808080u) == 0) {
+                    four -= 0x30303030u;
+                    four = four * 10 + (four >> 8); // pairs of digits
+                    mantissa = mantissa * 10000u + (four & 0xFFu) * 100 + ((four >> 16) & 0xFFu);
+                    exponent -= 4;
+                    p += 4;
+                }
             }
         }
         // One at a time: a significant digit beyond the 19th would overflow.

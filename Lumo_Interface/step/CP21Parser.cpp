@@ -149,7 +149,7 @@ bool CP21Parser::ReadSplitRecord(std::vector<SP21Record>& records)
     record.pool = m_pool;
     record.kind = SP21Record::Instance;
     record.number = span.number;
-    if (m_bodyReader.Read(*m_pool, {m_scanner.BlockBytes(), span.begin, span.end, span.line, span.column},
+    if (m_bodyReader.Read(*m_pool, {m_scanner.BlockBytes(), span.begin, span.End(), span.line, span.column},
                           record.value))
         return true;
     // Anything but the usual forms: the tokens read it (and tell its error).
@@ -256,14 +256,14 @@ bool CP21Parser::DecodeSpan(const char* bytes, const SP21RecordSpan& span, SP21R
     record.kind = SP21Record::Instance;
     record.number = span.number;
     if (!m_tokensOnly &&
-        m_bodyReader.Read(*m_pool, {bytes, span.begin, span.end, span.line, span.column}, record.value))
+        m_bodyReader.Read(*m_pool, {bytes, span.begin, span.End(), span.line, span.column}, record.value))
         return true;
     // Anything but the usual forms: the tokens read it (and tell its error).
     record.value = SP21Value();
     m_scanner.StartSpan(bytes, span);
     ParseValueInto(record.value, true, 0);
     Expect(P21TokenKind::Semicolon);
-    return m_scanner.GetPosition() == span.end;
+    return m_scanner.GetPosition() == span.End();
 }
 
 void CP21Parser::ParseEntity(SP21Record& record)

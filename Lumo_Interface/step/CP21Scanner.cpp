@@ -264,7 +264,7 @@ void CP21Scanner::StartSpan(const char* bytes, const SP21RecordSpan& span)
     m_whole = {};
     m_data = bytes;
     m_position = span.begin;
-    m_valid = span.end;
+    m_valid = span.End();
     m_atEnd = false;
     m_hasToken = false;
     m_line = span.line;
@@ -307,10 +307,12 @@ bool CP21Scanner::SplitRecordInBlock(SP21RecordSpan& span)
     if (!SkipSplitBlanks(d, n, q, line, lineStart) || d[q] != '=')
         return false;
     ++q;
-    span.number = number;
+    if (line > UINT32_MAX || q - lineStart > UINT32_MAX)
+        return false;
+    span.number = static_cast<std::uint32_t>(number);
     span.begin = q;
-    span.line = line;
-    span.column = q - lineStart;
+    span.line = static_cast<std::uint32_t>(line);
+    span.column = static_cast<std::uint32_t>(q - lineStart);
     for (;;) {
         q = NextSplitStop(d, n, q);
         if (q >= n)
@@ -348,7 +350,9 @@ bool CP21Scanner::SplitRecordInBlock(SP21RecordSpan& span)
             return false; // the zero byte
         }
     }
-    span.end = q;
+    if (q - span.begin > UINT32_MAX)
+        return false;
+    span.length = static_cast<std::uint32_t>(q - span.begin);
     m_splitFrom = {m_position, m_line, m_column};
     m_position = q;
     m_line = line;

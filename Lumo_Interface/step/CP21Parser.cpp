@@ -126,6 +126,9 @@ bool CP21Parser::ParseSection(std::vector<SP21Record>& records, bool data)
             PrefaultForWrite(records.data() + records.size(), kPrefaultRecords * sizeof(SP21Record));
             prefaulted += kPrefaultRecords;
         }
+        // Before any token is scanned ahead: the split takes only bytes.
+        if (data && ReadSplitRecord(records))
+            continue;
         const SP21Token& token = m_scanner.PeekToken();
         if (token.kind == P21TokenKind::EndOfFile)
             Fail(__LINE__, token, "Unexpected end of file.");
@@ -134,8 +137,6 @@ bool CP21Parser::ParseSection(std::vector<SP21Record>& records, bool data)
             Expect(P21TokenKind::Semicolon);
             return true;
         }
-        if (data && ReadSplitRecord(records))
-            continue;
         ParseEntity(records.emplace_back());
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Parses the tokens of a STEP file into the records of its header and
-// data sections.
+// data sections. The bodies of the data section's instances in the usual
+// forms are read straight from the bytes (CP21BodyReader), the others, and
+// every error, through the tokens.
 //
 // The input is hostile: nesting deeper than MaxDepth is refused (no
 // unbounded recursion), and nothing is sized by a number read from the file.
@@ -36,7 +38,8 @@ public:
     // and a file with anything the split does not take, is read whole here.
     // Split and Decode together give the records Parse gives, or throw the
     // error Parse throws. The split alone runs at a multiple of Parse's
-    // speed; both together on one thread take a tenth longer than Parse.
+    // speed; both together on one thread take a little longer than Parse
+    // (which splits each instance off in its block as well).
     void Split(SP21Sections& sections);
     // Reads the bodies Split left and appends their records to the data
     // section in file order, on up to `threads` threads (0: as many as

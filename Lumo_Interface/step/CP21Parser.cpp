@@ -126,6 +126,9 @@ bool CP21Parser::ParseSection(std::vector<SP21Record>& records, bool data)
             PrefaultForWrite(records.data() + records.size(), kPrefaultRecords * sizeof(SP21Record));
             prefaulted += kPrefaultRecords;
         }
+        // Before any token is scanned ahead: the split takes only bytes.
+        if (data && ReadSplitRecord(records))
+            continue;
         const SP21Token& token = m_scanner.PeekToken();
         if (token.kind == P21TokenKind::EndOfFile)
             Fail(__LINE__, token, "Unexpected end of file.");
@@ -136,6 +139,24 @@ bool CP21Parser::ParseSection(std::vector<SP21Record>& records, bool data)
         }
         ParseEntity(records.emplace_back());
     }
+}
+
+bool CP21Parser::ReadSplitRecord(std::vector<SP21Record>& records)
+{
+    SP21RecordSpan span;
+    if (m_tokensOnly || !m_scanner.SplitRecordInBlock(span))
+        return false;
+    SP21Record& record = records.emplace_back();
+    record.pool = m_pool;
+    record.kind = SP21Record::Instance;
+    record.number = span.number;
+    if (m_bodyReader.Read(*m_pool, {m_scanner.BlockBytes(), span.begin, span.End(), span.line, span.column},
+                          record.value))
+        return true;
+    // Anything but the usual forms: the tokens read it (and tell its error).
+    records.pop_back();
+    m_scanner.UndoSplit();
+    return false;
 }
 
 bool CP21Parser::SplitSection()
@@ -207,6 +228,7 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
             scanner = std::make_unique<CP21Scanner>();
             part = std::make_unique<CP21Parser>(*scanner, m_path);
             part->m_pool = std::make_shared<CP21Pool>();
+            part->m_tokensOnly = m_tokensOnly;
         } catch (...) {
             failed = true;
         }
@@ -231,13 +253,18 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
 
 bool CP21Parser::DecodeSpan(const char* bytes, const SP21RecordSpan& span, SP21Record& record)
 {
-    m_scanner.StartSpan(bytes, span);
     record.pool = m_pool;
     record.kind = SP21Record::Instance;
     record.number = span.number;
+    if (!m_tokensOnly &&
+        m_bodyReader.Read(*m_pool, {bytes, span.begin, span.End(), span.line, span.column}, record.value))
+        return true;
+    // Anything but the usual forms: the tokens read it (and tell its error).
+    record.value = SP21Value();
+    m_scanner.StartSpan(bytes, span);
     ParseValueInto(record.value, true, 0);
     Expect(P21TokenKind::Semicolon);
-    return m_scanner.GetPosition() == span.end;
+    return m_scanner.GetPosition() == span.End();
 }
 
 void CP21Parser::ParseEntity(SP21Record& record)

@@ -1,10 +1,13 @@
 #pragma once
 // Parses the tokens of a STEP file into the records of its header and
-// data sections.
+// data sections. The bodies of the data section's instances in the usual
+// forms are read straight from the bytes (CP21BodyReader), the others, and
+// every error, through the tokens.
 //
 // The input is hostile: nesting deeper than MaxDepth is refused (no
 // unbounded recursion), and nothing is sized by a number read from the file.
 
+#include "Lumo_Interface/step/CP21BodyReader.h"
 #include "Lumo_Interface/step/SP21Record.h"
 
 #include <memory>
@@ -35,7 +38,8 @@ public:
     // and a file with anything the split does not take, is read whole here.
     // Split and Decode together give the records Parse gives, or throw the
     // error Parse throws. The split alone runs at a multiple of Parse's
-    // speed; both together on one thread take a tenth longer than Parse.
+    // speed; both together on one thread take a little longer than Parse
+    // (which splits each instance off in its block as well).
     void Split(SP21Sections& sections);
     // Reads the bodies Split left and appends their records to the data
     // section in file order, on up to `threads` threads (0: as many as
@@ -47,6 +51,11 @@ public:
 
     // Instances split off and not yet decoded.
     std::size_t PendingRecords() const { return m_spans.size(); }
+
+    // Reads every body through the tokens, as the parser did before it read
+    // the usual ones straight from the bytes: the reading those are checked
+    // against (tests, fuzzing). The records are the same either way.
+    void ReadBodiesThroughTokens(bool tokensOnly) { m_tokensOnly = tokensOnly; }
 
 private:
     // Reads the file from the start; with split, the data sections'
@@ -63,6 +72,10 @@ private:
     // Reads one split body into the record; false when the body does not end
     // at the span's end.
     bool DecodeSpan(const char* bytes, const SP21RecordSpan& span, SP21Record& record);
+    // The next instance of a data section read straight from the block when
+    // it lies there whole and has the usual forms; false (nothing consumed)
+    // otherwise.
+    bool ReadSplitRecord(std::vector<SP21Record>& records);
     void ParseEntity(SP21Record& record);
     // Reads one value into a value that is still as default-constructed.
     void ParseValueInto(SP21Value& value, bool topLevel, int depth);
@@ -81,4 +94,7 @@ private:
     std::vector<SP21RecordSpan> m_spans;
     const char* m_bytes = nullptr;
     bool m_splitting = false;
+    // Reads the usual bodies straight from the bytes.
+    CP21BodyReader m_bodyReader;
+    bool m_tokensOnly = false;
 };

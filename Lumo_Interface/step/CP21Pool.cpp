@@ -99,16 +99,9 @@ void* CP21Pool::Allocate(std::size_t bytes)
     return at;
 }
 
-std::span<SP21Value> CP21Pool::TakeValues(std::span<SP21Value> values)
+const std::string& CP21Pool::InternNew(std::string_view text)
 {
-    if (values.empty())
-        return {};
-    auto* at = static_cast<SP21Value*>(Allocate(values.size() * sizeof(SP21Value)));
-    std::uninitialized_move(values.begin(), values.end(), at);
-    return {at, values.size()};
-}
-
-SP21Typed& CP21Pool::NewTyped(const std::string& name, SP21Values parameters)
-{
-    return *::new (Allocate(sizeof(SP21Typed))) SP21Typed(name, parameters);
+    if (const auto found = m_texts.find(text); found != m_texts.end())
+        return *found;
+    return *m_texts.emplace(text).first;
 }

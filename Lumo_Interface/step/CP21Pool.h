@@ -13,9 +13,12 @@
 #include "Lumo_Interface/step/SP21Value.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -27,10 +30,21 @@ public:
     ~CP21Pool();
 
     // Moves the values into the pool; they must hold no link data.
-    std::span<SP21Value> TakeValues(std::span<SP21Value> values);
-    SP21Typed& NewTyped(const std::string& name, SP21Values parameters);
+    // Inline while the block has room: the parser takes millions.
+    std::span<SP21Value> TakeValues(std::span<SP21Value> values)
+    {
+        if (values.empty())
+            return {};
+        auto* at = static_cast<SP21Value*>(Take(values.size() * sizeof(SP21Value)));
+        std::uninitialized_move(values.begin(), values.end(), at);
+        return {at, values.size()};
+    }
+    SP21Typed& NewTyped(const std::string& name, SP21Values parameters)
+    {
+        return *::new (Take(sizeof(SP21Typed))) SP21Typed(name, parameters);
+    }
     // The pooled copy of a text, the same object for equal texts.
-    const std::string& Intern(const std::string& text)
+    const std::string& Intern(std::string_view text)
     {
         // A file repeats a few texts over and over (entity names, '', .T.):
         // a small table of the texts met last answers most without hashing
@@ -43,7 +57,7 @@ public:
                          kRecentTexts;
         const std::string* recent = m_recent[slot];
         if (!recent || *recent != text) {
-            recent = &*m_texts.insert(text).first;
+            recent = &InternNew(text);
             m_recent[slot] = recent;
         }
         return *recent;
@@ -59,7 +73,24 @@ private:
         void operator()(std::byte* block) const;
     };
 
+    // Bytes from the mapped room of the current block, else from Allocate.
+    void* Take(std::size_t bytes)
+    {
+        bytes = (bytes + 7) & ~std::size_t{7};
+        if (static_cast<std::size_t>(m_end - m_next) < bytes)
+            return Allocate(bytes);
+        void* at = m_next;
+        m_next += bytes;
+        return at;
+    }
     void* Allocate(std::size_t bytes);
+    const std::string& InternNew(std::string_view text);
+
+    // Looks texts up by a view, without making a string first.
+    struct STextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
 
     std::vector<std::unique_ptr<std::byte, SBlockFree>> m_blocks;
     std::byte* m_next = nullptr;
@@ -68,6 +99,6 @@ private:
     std::size_t m_blockSizeNow = 0;
     std::size_t m_blockSize;
     std::size_t m_held = 0;
-    std::unordered_set<std::string> m_texts;
+    std::unordered_set<std::string, STextHash, std::equal_to<>> m_texts;
     const std::string* m_recent[kRecentTexts] = {};
 };

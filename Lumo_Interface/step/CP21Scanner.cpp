@@ -2,6 +2,7 @@
 
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "Lumo_Interface/step/P21Numbers.h"
 #include "Lumo_Interface/step/P21Text.h"
 #include "Lumo_Interface/step/SP21Record.h"
 
@@ -21,42 +22,6 @@
 #endif
 
 namespace {
-
-enum : unsigned char {
-    kKeywordChar = 1, // A-Z a-z 0-9 - _
-    kNumberChar = 2,  // 0-9 . E e + -
-    kBlank = 4,       // blank, tab, CR, LF
-    kIntegerChar = 8, // 0-9 + -  (after "#")
-};
-
-constexpr std::array<unsigned char, 256> MakeClasses()
-{
-    std::array<unsigned char, 256> t{};
-    for (int c = 'A'; c <= 'Z'; ++c)
-        t[c] |= kKeywordChar;
-    for (int c = 'a'; c <= 'z'; ++c)
-        t[c] |= kKeywordChar;
-    for (int c = '0'; c <= '9'; ++c)
-        t[c] |= kKeywordChar | kNumberChar | kIntegerChar;
-    t['-'] |= kKeywordChar | kNumberChar | kIntegerChar;
-    t['_'] |= kKeywordChar;
-    t['+'] |= kNumberChar | kIntegerChar;
-    t['.'] |= kNumberChar;
-    t['E'] |= kNumberChar;
-    t['e'] |= kNumberChar;
-    t[' '] |= kBlank;
-    t['\t'] |= kBlank;
-    t['\r'] |= kBlank;
-    t['\n'] |= kBlank;
-    return t;
-}
-
-constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
-
-inline bool HasClass(int c, unsigned char cls)
-{
-    return (kClasses[static_cast<unsigned char>(c)] & cls) != 0;
-}
 
 // Decimal exponent of the leading digit of a number text ("0.01" -> -2,
 // "250E3" -> 5); tells a conversion that came out of range by underflow from
@@ -121,137 +86,6 @@ inline int ShortDigits(const char* begin, const char* end)
         value = value * 10 + static_cast<int>(d);
     }
     return value;
-}
-
-// A real of 16 to 19 significant digits (most written by a shortest round
-// trip have 17), mantissa x 10^exponent, through the 64-bit significand of
-// the x87 extended type: the digits and the power of ten (up to 10^27) are
-// exact there, so the one division or multiplication is off by at most half
-// a unit of the 64-bit significand. Rounding that to a double gives the
-// correctly rounded value unless it lies exactly halfway between two
-// doubles, where the true value may lie on either side: false then (and on
-// other targets), for the general conversion.
-inline bool ExtendedReal(std::uint64_t mantissa, int exponent, double& value)
-{
-    if constexpr (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10) {
-        return false;
-    } else {
-        static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-                                                  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-                                                  1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-        if (exponent < -27 || exponent > 27)
-            return false;
-        const long double m = static_cast<long double>(mantissa);
-        const long double r = exponent < 0 ? m / kPowers[-exponent] : m * kPowers[exponent];
-        std::uint64_t significand = 0;
-        std::memcpy(&significand, &r, sizeof significand); // the low 8 bytes of the x87 format
-        if ((significand & 0x7FF) == 0x400)
-            return false; // halfway between two doubles
-        value = static_cast<double>(r);
-        return true;
-    }
-}
-
-// The value of eight decimal digits read as one little-endian word (the
-// bytes already checked to be digits), in three multiplications.
-inline std::uint64_t EightDigits(std::uint64_t eight)
-{
-    eight -= 0x3030303030303030u;
-    eight = eight * 10 + (eight >> 8); // pairs of digits
-    return (((eight & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-            (((eight >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-           32;
-}
-
-// The usual number of a file read in one pass: an integer of at most nine
-// significant digits, or a real "[-]digits.digits[E[+-]digits]" whose
-// significant digits make an integer of at most 2^53 and whose power of ten
-// is at most 22. Such a real is read exactly: both are exact doubles, so the
-// one division or multiplication rounds correctly, as the general
-// conversion does. The number starts at p and must end before limit; the
-// end of the number, or null for anything else (the caller then takes the
-// general way, which also tells the errors).
-inline const char* FastNumber(const char* p, const char* limit, SP21Token& token)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    std::uint64_t mantissa = 0;
-    int digits = 0; // significant digits (leading zeros are not)
-    const char* digitsStart = p;
-    for (; p < limit && static_cast<unsigned>(*p - '0') <= 9; ++p) {
-        if (mantissa != 0 || *p != '0') {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            ++digits;
-        }
-        if (digits > 19)
-            return nullptr; // the integer would overflow
-    }
-    bool any = p != digitsStart;
-    if (p < limit && *p == '.') {
-        int exponent = 0;
-        const char* fractionStart = ++p;
-        // Most of a file's digits are fractions of 15 to 17 digits: eight at
-        // a time while the mantissa has room for them (below 10^11 it stays
-        // below 10^19 after them, within the digit limit).
-        if constexpr (std::endian::native == std::endian::little) {
-            while (limit - p >= 8 && mantissa < 100000000000u) {
-                std::uint64_t eight = 0;
-                std::memcpy(&eight, p, sizeof eight);
-                if ((((eight + 0x4646464646464646u) | (eight - 0x3030303030303030u)) & 0x8080808080808080u) != 0)
-                    break; // not eight digits
-                mantissa = mantissa * 100000000u + EightDigits(eight);
-                exponent -= 8;
-                p += 8;
-            }
-        }
-        // One at a time: a significant digit beyond the 19th would overflow.
-        for (; p < limit && static_cast<unsigned>(*p - '0') <= 9; ++p) {
-            if (mantissa != 0 || *p != '0') {
-                if (mantissa >= 1000000000000000000u)
-                    return nullptr;
-                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            }
-            --exponent;
-        }
-        any |= p != fractionStart;
-        if (!any)
-            return nullptr;
-        if (p < limit && (*p == 'E' || *p == 'e')) {
-            ++p;
-            bool negativeExponent = false;
-            if (p < limit && (*p == '+' || *p == '-'))
-                negativeExponent = *p++ == '-';
-            const char* exponentStart = p;
-            int e = 0;
-            for (; p < limit && static_cast<unsigned>(*p - '0') <= 9 && p - exponentStart < 4; ++p)
-                e = e * 10 + (*p - '0');
-            if (p == exponentStart)
-                return nullptr;
-            exponent += negativeExponent ? -e : e;
-        }
-        if (p >= limit || HasClass(*p, kNumberChar))
-            return nullptr;
-        double value = static_cast<double>(mantissa);
-        if (mantissa > (std::uint64_t{1} << 53)) {
-            if (!ExtendedReal(mantissa, exponent, value))
-                return nullptr;
-        } else if (mantissa != 0) {
-            if (exponent < -22 || exponent > 22)
-                return nullptr;
-            value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
-        }
-        token.kind = P21TokenKind::Real;
-        token.real = negative ? -value : value;
-        return p;
-    }
-    if (!any || digits > 9 || p >= limit || HasClass(*p, kNumberChar))
-        return nullptr;
-    token.kind = P21TokenKind::Integer;
-    token.integer = negative ? -static_cast<int>(mantissa) : static_cast<int>(mantissa);
-    return p;
 }
 
 // Bytes the first pass stops at inside a record body: its end, strings,
@@ -324,7 +158,7 @@ inline bool SkipSplitBlanks(const char* d, std::uint64_t n, std::uint64_t& q, st
             ++q;
             ++line;
             lineStart = q;
-        } else if (HasClass(c, kBlank)) {
+        } else if (HasP21Class(c, kBlank)) {
             ++q;
         } else if (c == '/') {
             if (!SkipSplitComment(d, n, q, line, lineStart))
@@ -430,7 +264,7 @@ void CP21Scanner::StartSpan(const char* bytes, const SP21RecordSpan& span)
     m_whole = {};
     m_data = bytes;
     m_position = span.begin;
-    m_valid = span.end;
+    m_valid = span.End();
     m_atEnd = false;
     m_hasToken = false;
     m_line = span.line;
@@ -439,7 +273,21 @@ void CP21Scanner::StartSpan(const char* bytes, const SP21RecordSpan& span)
 
 bool CP21Scanner::SplitRecord(SP21RecordSpan& span)
 {
-    if (m_hasToken || m_file)
+    // A block read from a file is overwritten by the next: its spans could
+    // not be read later.
+    return !m_file && SplitRecordInBlock(span);
+}
+
+void CP21Scanner::UndoSplit()
+{
+    m_position = m_splitFrom.position;
+    m_line = m_splitFrom.line;
+    m_column = m_splitFrom.column;
+}
+
+bool CP21Scanner::SplitRecordInBlock(SP21RecordSpan& span)
+{
+    if (m_hasToken)
         return false;
     const char* const d = m_data;
     const std::uint64_t n = m_valid;
@@ -454,15 +302,17 @@ bool CP21Scanner::SplitRecord(SP21RecordSpan& span)
     std::uint64_t number = 0;
     for (; q < n && q - digits < 9 && static_cast<unsigned>(d[q] - '0') <= 9; ++q)
         number = number * 10 + static_cast<unsigned>(d[q] - '0');
-    if (q == digits || q >= n || HasClass(d[q], kIntegerChar))
+    if (q == digits || q >= n || HasP21Class(d[q], kIntegerChar))
         return false;
     if (!SkipSplitBlanks(d, n, q, line, lineStart) || d[q] != '=')
         return false;
     ++q;
-    span.number = number;
+    if (line > UINT32_MAX || q - lineStart > UINT32_MAX)
+        return false;
+    span.number = static_cast<std::uint32_t>(number);
     span.begin = q;
-    span.line = line;
-    span.column = q - lineStart;
+    span.line = static_cast<std::uint32_t>(line);
+    span.column = static_cast<std::uint32_t>(q - lineStart);
     for (;;) {
         q = NextSplitStop(d, n, q);
         if (q >= n)
@@ -500,7 +350,10 @@ bool CP21Scanner::SplitRecord(SP21RecordSpan& span)
             return false; // the zero byte
         }
     }
-    span.end = q;
+    if (q - span.begin > UINT32_MAX)
+        return false;
+    span.length = static_cast<std::uint32_t>(q - span.begin);
+    m_splitFrom = {m_position, m_line, m_column};
     m_position = q;
     m_line = line;
     m_column = q - lineStart;
@@ -556,7 +409,7 @@ int CP21Scanner::SkipBlanks()
 {
     for (;;) {
         const int c = PeekChar();
-        if (!HasClass(c, kBlank))
+        if (!HasP21Class(c, kBlank))
             return c;
         ConsumeChar();
     }
@@ -640,7 +493,7 @@ void CP21Scanner::SkipComment()
 std::uint64_t CP21Scanner::RunEndInBlock(unsigned char cls) const
 {
     std::uint64_t end = m_position;
-    while (end < m_valid && HasClass(m_data[end], cls))
+    while (end < m_valid && HasP21Class(m_data[end], cls))
         ++end;
     return end < m_valid ? end : 0;
 }
@@ -656,7 +509,7 @@ void CP21Scanner::ScanInstanceName(SP21Token& token)
         int value = 0;
         for (; p < limit && p - start < 9 && static_cast<unsigned>(*p - '0') <= 9; ++p)
             value = value * 10 + (*p - '0');
-        if (p != start && p < limit && !HasClass(*p, kIntegerChar)) {
+        if (p != start && p < limit && !HasP21Class(*p, kIntegerChar)) {
             m_column += static_cast<std::uint64_t>(p - start);
             m_position += static_cast<std::uint64_t>(p - start);
             token.kind = P21TokenKind::InstanceName;
@@ -672,7 +525,7 @@ void CP21Scanner::ScanInstanceName(SP21Token& token)
         m_position = end;
     } else {
         m_run.clear();
-        for (int c = PeekChar(); HasClass(c, kIntegerChar); c = PeekChar()) {
+        for (int c = PeekChar(); HasP21Class(c, kIntegerChar); c = PeekChar()) {
             m_run.push_back(static_cast<char>(c));
             ConsumeChar();
         }
@@ -747,7 +600,15 @@ void CP21Scanner::ScanNumber(SP21Token& token, int first)
 {
     // The usual case: the number (with its first byte, already consumed)
     // lies in the block and is read in place in one pass.
-    if (const char* stop = FastNumber(m_data + m_position - 1, m_data + m_valid, token)) {
+    SP21Number number;
+    if (const char* stop = ReadP21Number(m_data + m_position - 1, m_data + m_valid, number)) {
+        if (number.real) {
+            token.kind = P21TokenKind::Real;
+            token.real = number.value;
+        } else {
+            token.kind = P21TokenKind::Integer;
+            token.integer = number.integer;
+        }
         const auto length = static_cast<std::uint64_t>(stop - (m_data + m_position));
         m_column += length;
         m_position += length;
@@ -756,7 +617,7 @@ void CP21Scanner::ScanNumber(SP21Token& token, int first)
     bool dot = false;
     bool exponent = false;
     std::uint64_t end = m_position;
-    for (; end < m_valid && HasClass(m_data[end], kNumberChar); ++end) {
+    for (; end < m_valid && HasP21Class(m_data[end], kNumberChar); ++end) {
         dot |= m_data[end] == '.';
         exponent |= m_data[end] == 'E' || m_data[end] == 'e';
     }
@@ -770,7 +631,7 @@ void CP21Scanner::ScanNumber(SP21Token& token, int first)
     m_run.assign(1, static_cast<char>(first));
     dot = false;
     exponent = false;
-    for (int c = PeekChar(); HasClass(c, kNumberChar); c = PeekChar()) {
+    for (int c = PeekChar(); HasP21Class(c, kNumberChar); c = PeekChar()) {
         dot |= c == '.';
         exponent |= c == 'E' || c == 'e';
         m_run.push_back(static_cast<char>(c));
@@ -834,7 +695,7 @@ void CP21Scanner::ScanKeyword(SP21Token& token, int first)
     std::string& text = token.text;
     std::uint64_t end = m_position;
     bool lower = first >= 'a' && first <= 'z';
-    for (; end < m_valid && HasClass(m_data[end], kKeywordChar); ++end)
+    for (; end < m_valid && HasP21Class(m_data[end], kKeywordChar); ++end)
         lower |= m_data[end] >= 'a' && m_data[end] <= 'z';
     if (end < m_valid) {
         // The usual case: the keyword lies in the block, copied at once
@@ -852,7 +713,7 @@ void CP21Scanner::ScanKeyword(SP21Token& token, int first)
     }
     text.clear();
     text.push_back(static_cast<char>(first >= 'a' && first <= 'z' ? first - 32 : first));
-    for (int c = PeekChar(); HasClass(c, kKeywordChar); c = PeekChar()) {
+    for (int c = PeekChar(); HasP21Class(c, kKeywordChar); c = PeekChar()) {
         text.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
         ConsumeChar();
     }

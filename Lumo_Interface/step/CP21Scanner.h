@@ -52,6 +52,12 @@ public:
     // and moves past it. False (nothing consumed) for anything else: the
     // end of the section, other forms, bytes the tokens would refuse.
     bool SplitRecord(SP21RecordSpan& span);
+    // The same over the block at hand, also of a file read in blocks, for a
+    // body read at once: the span lies in BlockBytes() until the scanner
+    // reads on. UndoSplit goes back to where the last split started.
+    bool SplitRecordInBlock(SP21RecordSpan& span);
+    const char* BlockBytes() const { return m_data; }
+    void UndoSplit();
     // The read position within the block.
     std::uint64_t GetPosition() const { return m_position; }
 
@@ -160,4 +166,10 @@ private:
     std::uint64_t m_column = 0;
     std::string m_fileName;
     std::string m_run; // characters of the number being scanned
+    // Where the last split record started.
+    struct SPlace {
+        std::uint64_t position = 0;
+        std::uint64_t line = 1;
+        std::uint64_t column = 0;
+    } m_splitFrom;
 };

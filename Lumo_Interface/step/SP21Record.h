@@ -33,13 +33,17 @@ struct SP21Record {
 
 // An instance record that the parser's first pass has split off without
 // reading its body yet: where the body lies in the file's bytes and where the
-// scanner stands just before it (as it counts lines and columns).
+// scanner stands just before it (as it counts lines and columns). A large
+// file has millions, written once and read once: 24 bytes each (the split
+// leaves a record whose length, line or column would not fit to the tokens).
 struct SP21RecordSpan {
-    std::uint64_t number = 0;
-    std::uint64_t begin = 0; // first byte after "="
-    std::uint64_t end = 0;   // just past the closing ";"
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
+    std::uint64_t begin = 0;  // first byte after "="
+    std::uint32_t length = 0; // to just past the closing ";"
+    std::uint32_t number = 0; // at most nine digits
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+
+    std::uint64_t End() const { return begin + length; }
 };
 
 // The records of one file in file (or writing) order. Never sorted or merged:

@@ -281,38 +281,6 @@ void SP21Value::SetReference(std::uint64_t reference)
     m_reference = reference;
 }
 
-void SP21Value::SetPooledReal(double real)
-{
-    kind = P21ValueKind::Real;
-    m_real = real;
-}
-
-void SP21Value::SetPooledInteger(int integer)
-{
-    kind = P21ValueKind::Integer;
-    m_reference = 0;
-    m_integer = integer;
-}
-
-void SP21Value::SetPooledText(P21ValueKind textKind, const std::string& text)
-{
-    kind = textKind;
-    m_text = &text;
-}
-
-void SP21Value::SetPooledElements(P21ValueKind listKind, std::span<SP21Value> elements)
-{
-    kind = listKind;
-    m_elements = elements.data();
-    elementCount = static_cast<std::uint32_t>(elements.size());
-}
-
-void SP21Value::SetPooledTyped(SP21Typed& typed)
-{
-    kind = P21ValueKind::Typed;
-    m_typed = &typed;
-}
-
 const std::vector<std::uint64_t>& SP21Value::Dependents() const
 {
     static const std::vector<std::uint64_t> kNone;

@@ -132,11 +132,40 @@ struct SP21Value {
 
     // The parser's setters: the payload lies in storage the caller keeps
     // alive as long as the value and its copies are read (the parse's pool).
-    void SetPooledReal(double real);
-    void SetPooledInteger(int integer);
-    void SetPooledText(P21ValueKind textKind, const std::string& text);
-    void SetPooledElements(P21ValueKind listKind, std::span<SP21Value> elements);
-    void SetPooledTyped(SP21Typed& typed);
+    // Inline: the parser sets millions of values.
+    void SetPooledReal(double real)
+    {
+        kind = P21ValueKind::Real;
+        m_real = real;
+    }
+    void SetPooledInteger(int integer)
+    {
+        kind = P21ValueKind::Integer;
+        m_reference = 0;
+        m_integer = integer;
+    }
+    void SetPooledText(P21ValueKind textKind, const std::string& text)
+    {
+        kind = textKind;
+        m_text = &text;
+    }
+    void SetPooledElements(P21ValueKind listKind, std::span<SP21Value> elements)
+    {
+        kind = listKind;
+        m_elements = elements.data();
+        elementCount = static_cast<std::uint32_t>(elements.size());
+    }
+    void SetPooledTyped(SP21Typed& typed)
+    {
+        kind = P21ValueKind::Typed;
+        m_typed = &typed;
+    }
+    // A reference of a value that owns nothing (as the parser makes them).
+    void SetPooledReference(std::uint64_t reference)
+    {
+        kind = P21ValueKind::Reference;
+        m_reference = reference;
+    }
 
     // Instances evaluated after this one although the root does not reach them.
     const std::vector<std::uint64_t>& Dependents() const;

@@ -3,7 +3,9 @@
 // round of writing must give the same text as the first, and the evaluator
 // must end every parsed file with a model or a STEP error. Read in two passes
 // (the instances split off, their bodies read on two threads) every input
-// must give the records of the one pass, or its error at the same place.
+// must give the records of the one pass, or its error at the same place, and
+// so must the one pass with every body read through the tokens (the usual
+// bodies are otherwise read straight from the bytes).
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/CP21Writer.h"
@@ -32,24 +34,32 @@ bool Parse(std::string_view text, SP21Sections& sections)
     }
 }
 
-// The two passes against the one: the same records or the same error.
+// The two passes against the one, and the one pass with every body read
+// through the tokens: the same records or the same error.
 void CheckTwoPasses(std::string_view text, const SP21Sections* onePass, const std::string& onePassError)
 {
-    CP21Scanner scanner;
-    scanner.StartMemory(text, "fuzz.stp");
-    CP21Parser parser(scanner, "fuzz.stp");
-    SP21Sections sections;
-    try {
-        parser.Split(sections);
-        parser.Decode(sections, 2);
-    } catch (const CSTEPException& e) {
-        if (onePass || e.GetMessage() != onePassError)
+    for (const bool tokensOnly : {false, true}) {
+        CP21Scanner scanner;
+        scanner.StartMemory(text, "fuzz.stp");
+        CP21Parser parser(scanner, "fuzz.stp");
+        parser.ReadBodiesThroughTokens(tokensOnly);
+        SP21Sections sections;
+        try {
+            if (tokensOnly) {
+                parser.Parse(sections);
+            } else {
+                parser.Split(sections);
+                parser.Decode(sections, 2);
+            }
+        } catch (const CSTEPException& e) {
+            if (onePass || e.GetMessage() != onePassError)
+                std::abort();
+            continue;
+        }
+        if (!onePass || !p21test::SameRecords(sections.header, onePass->header) ||
+            !p21test::SameRecords(sections.data, onePass->data))
             std::abort();
-        return;
     }
-    if (!onePass || !p21test::SameRecords(sections.header, onePass->header) ||
-        !p21test::SameRecords(sections.data, onePass->data))
-        std::abort();
 }
 
 void WriteSection(CP21Writer& w, const char* name, const std::vector<SP21Record>& records)

@@ -255,6 +255,81 @@ TEST(P21Parser, TwoPassesReadAsOne)
     EXPECT_EQ(s.data.back().number, static_cast<std::uint64_t>(kRecords));
 }
 
+// The usual bodies are read straight from the bytes, the others through the
+// tokens: every form, its place on the line (after blanks, tabs, line
+// breaks) and every error must come out as the tokens give them (ParseText
+// reads each file both ways and compares).
+TEST(P21Parser, BodiesReadStraightFromTheBytesAsThroughTheTokens)
+{
+    const char* const bodies[] = {
+        // Values of every kind, blanks and line breaks between them.
+        "CARTESIAN_POINT('',(1.,-2.5,+3.25E+2))",
+        "X ( #1 ,\t#22,\r\n  #333 ,$,* , .T. ,.UNSPECIFIED., 'a b' ,'' )",
+        "\n  X(\n1,\n-2147483648,2147483647,007,-0,+5)",
+        "X((1,(2,(3,()))),(),((#4)))",
+        "(A()B(1)\n C((2),'x') D)",
+        "X",
+        "X(A, B(), C(1))",
+        "#5",
+        "X(1,)",
+        // Numbers at the edges of the one-pass conversion.
+        "X(0.1,0.30000000000000004,1.7976931348623157E308,4.9E-324,2.2250738585072014E-308)",
+        "X(123456789012345678.5,1234567890123456789012.,0.000000000000000000000001)",
+        "X(1.,-0.,.5E1,1.E-400,1E3,-1E3,12345678901)",
+        "X(-123.456789012345678e-12,9007199254740993.,9007199254740992.5)",
+        // References at and past nine digits.
+        "X(#0,#123456789,#1234567890,#+5)",
+        // Texts the tokens change: escapes, doubled apostrophes, wrapped
+        // strings, lower case, comments.
+        "X('it''s')",
+        "X('\\X\\E4')",
+        "X('a\nb')",
+        "X('c\r\nd','e\\\\f')",
+        "x(.t.,abc(1))",
+        "X(.A\nB.)",
+        "X(1/* c */,2) /* end */",
+        "/* first */X(1)",
+        // Errors.
+        "X(1,,2)",
+        "X(1 2)",
+        "X(#)",
+        "X(#-5)",
+        "X(1.2.3)",
+        "X(1)2",
+        "X(!)",
+        "(A(1),B(2))",
+        "X((1)",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        // Three records, the body on a line of its own, after others on it
+        // and after a line that ends in the middle of a record.
+        const std::string text = std::string("ISO-10303-21;\nDATA;\n#1=") + body + ";\n#2=Y(1);  #3=" + body +
+                                 ";\n#4=Z(\n2);#5=" + body + ";\nENDSEC;\nEND-ISO-10303-21;\n";
+        try {
+            const SP21Sections s = ParseText(text);
+            EXPECT_EQ(s.data.size(), 5u);
+        } catch (const CSTEPException&) {
+            // The same error both ways: ParseText compared them.
+        }
+    }
+    // Nesting at the bound, typed values and lists.
+    for (int depth = CP21Parser::MaxDepth - 2; depth <= CP21Parser::MaxDepth + 1; ++depth) {
+        SCOPED_TRACE(depth);
+        std::string typed;
+        for (int i = 0; i < depth; ++i)
+            typed += "A(";
+        for (const std::string& body : {"X(" + std::string(depth, '(') + "1" + std::string(depth, ')') + ")",
+                                        typed + "1" + std::string(depth, ')')}) {
+            try {
+                ParseText("ISO-10303-21;DATA;#1=" + body + ";ENDSEC;");
+            } catch (const CSTEPException& e) {
+                EXPECT_EQ(e.GetDetail(), "Nesting too deep.");
+            }
+        }
+    }
+}
+
 TEST(P21Parser, FileStructure)
 {
     // Only a header; no closing statement; lower case; sections repeated and

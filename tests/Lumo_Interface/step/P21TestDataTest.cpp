@@ -2,6 +2,7 @@
 // instances as a plain count of "#n =" at line starts gives.
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
+#include "tests/Lumo_Interface/step/P21SameRecords.h"
 
 #include "Lumo_Basic/log/Progress.h"
 
@@ -94,6 +95,29 @@ TEST(P21TestData, EveryFileParsesWithItsInstanceCount)
         for (const SP21Record& r : sections.header)
             keywords.push_back(r.Keyword());
         EXPECT_NE(std::find(keywords.begin(), keywords.end(), "FILE_SCHEMA"), keywords.end());
+    }
+}
+
+// Read from the file in blocks, the bodies that lie whole in a block are
+// read straight from its bytes, those across two through the tokens: the
+// records, every value and its place, are those the tokens alone give.
+TEST(P21TestData, BodiesReadFromTheBlocksAsThroughTheTokens)
+{
+    for (const fs::path& path : StepFiles()) {
+        SCOPED_TRACE(path.filename().string());
+        SP21Sections read[2];
+        for (const bool tokensOnly : {false, true}) {
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            CP21Scanner scanner;
+            scanner.Start(f, path.filename().string());
+            CP21Parser parser(scanner, path.string());
+            parser.ReadBodiesThroughTokens(tokensOnly);
+            EXPECT_NO_THROW(parser.Parse(read[tokensOnly ? 1 : 0]));
+            std::fclose(f);
+        }
+        EXPECT_TRUE(p21test::SameRecords(read[0].header, read[1].header));
+        EXPECT_TRUE(p21test::SameRecords(read[0].data, read[1].data));
     }
 }
 

@@ -17,9 +17,10 @@
 
 namespace p21test {
 
-// Reads the text in one pass (Parse) and, to check that the two agree, in
-// two (Split, then Decode on `threads` threads): the same records, or the
-// same error at the same place. The one pass's records or error.
+// Reads the text in one pass (Parse) and, to check that they agree, in two
+// (Split, then Decode on `threads` threads) and in one pass with every body
+// read through the tokens: the same records, or the same error at the same
+// place. The one pass's records or error.
 inline SP21Sections ParseText(std::string_view text, const std::string& path = "mem.stp", int threads = 2)
 {
     SP21Sections split;
@@ -33,6 +34,17 @@ inline SP21Sections ParseText(std::string_view text, const std::string& path = "
     } catch (const CSTEPException& e) {
         splitError = e;
     }
+    SP21Sections tokens;
+    std::optional<CSTEPException> tokensError;
+    try {
+        CP21Scanner scanner;
+        scanner.StartMemory(text, "mem.stp");
+        CP21Parser parser(scanner, path);
+        parser.ReadBodiesThroughTokens(true);
+        parser.Parse(tokens);
+    } catch (const CSTEPException& e) {
+        tokensError = e;
+    }
     CP21Scanner scanner;
     scanner.StartMemory(text, "mem.stp");
     CP21Parser parser(scanner, path);
@@ -44,11 +56,18 @@ inline SP21Sections ParseText(std::string_view text, const std::string& path = "
         if (splitError) {
             EXPECT_EQ(splitError->GetMessage(), e.GetMessage()) << "read in two passes";
         }
+        EXPECT_TRUE(tokensError.has_value()) << "read through the tokens";
+        if (tokensError) {
+            EXPECT_EQ(tokensError->GetMessage(), e.GetMessage()) << "read through the tokens";
+        }
         throw;
     }
     EXPECT_FALSE(splitError.has_value()) << "read in two passes: " << splitError->GetMessage();
     EXPECT_TRUE(SameRecords(split.header, sections.header)) << "read in two passes";
     EXPECT_TRUE(SameRecords(split.data, sections.data)) << "read in two passes";
+    EXPECT_FALSE(tokensError.has_value()) << "read through the tokens: " << tokensError->GetMessage();
+    EXPECT_TRUE(SameRecords(tokens.header, sections.header)) << "read through the tokens";
+    EXPECT_TRUE(SameRecords(tokens.data, sections.data)) << "read through the tokens";
     return sections;
 }
 

@@ -1,0 +1,236 @@
+#include "Lumo_Interface/step/CP21BodyReader.h"
+
+#include "Lumo_Interface/step/CP21Parser.h"
+#include "Lumo_Interface/step/CP21Pool.h"
+#include "Lumo_Interface/step/P21Numbers.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first byte from p on that cannot continue an upper-case keyword
+// (A-Z 0-9 - _); a byte before end stops it (the closing ";").
+inline const char* UpperKeywordEnd(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    // Sixteen at a time: entity names run to twenty bytes and more.
+    while (end - p >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('A' - 1)),
+                                            _mm_cmplt_epi8(b, _mm_set1_epi8('Z' + 1)));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
+        const __m128i sign =
+            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
+        const unsigned in =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(upper, digit), sign)));
+        if (in != 0xFFFFu)
+            return p + std::countr_one(in);
+        p += 16;
+    }
+#endif
+    while (HasP21Class(*p, kUpperKeywordChar))
+        ++p;
+    return p;
+}
+
+} // namespace
+
+bool CP21BodyReader::Read(CP21Pool& pool, const SBody& body, SP21Value& value)
+{
+    m_pool = &pool;
+    m_bytes = body.bytes;
+    m_at = body.bytes + body.begin;
+    m_end = body.bytes + body.end;
+    m_line = body.line;
+    m_lineStart = static_cast<std::int64_t>(body.begin) - static_cast<std::int64_t>(body.column);
+    // The closing ";" ends every run of digits or name characters, so that
+    // those are read without looking for the end of the bytes.
+    if (body.end <= body.begin || body.bytes[body.end - 1] != ';')
+        return false;
+    m_stack.clear();
+    m_top = &value;
+    return SkipBlanks() && ReadValue(kTop, true, 0) && SkipBlanks() && *m_at == ';' && m_at + 1 == m_end;
+}
+
+inline bool CP21BodyReader::SkipBlanks()
+{
+    // Most values follow the byte before them directly.
+    if (static_cast<unsigned char>(*m_at) > ' ')
+        return *m_at != '/';
+    for (; m_at < m_end; ++m_at) {
+        const char c = *m_at;
+        if (c == '\n') {
+            ++m_line;
+            m_lineStart = (m_at - m_bytes) + 1;
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            return c != '/';
+        }
+    }
+    return false;
+}
+
+inline void CP21BodyReader::SetPosition(SP21Value& value) const
+{
+    // As the scanner counts them: the column of a token's first character
+    // is the count of the line's characters up to and including it.
+    const auto column = static_cast<std::uint64_t>((m_at - m_bytes) - m_lineStart + 1);
+    value.line = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_line, UINT32_MAX));
+    value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(column, UINT32_MAX));
+}
+
+bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
+{
+    if (depth > CP21Parser::MaxDepth)
+        return false;
+    // Valid until a nested list grows the stack.
+    SP21Value& value = At(slot);
+    SetPosition(value);
+    const char c = *m_at;
+    switch (c) {
+    case '#': {
+        // Up to nine digits, followed by a byte that cannot continue them.
+        const char* const digits = ++m_at;
+        std::uint64_t number = 0;
+        int count = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            if (m_end - m_at >= 8)
+                count = LeadingDigits(m_at, number);
+        if (count > 0 && count < 8) {
+            m_at += count;
+        } else {
+            number = 0;
+            for (; m_at - digits < 9 && static_cast<unsigned>(*m_at - '0') <= 9; ++m_at)
+                number = number * 10 + static_cast<unsigned>(*m_at - '0');
+        }
+        if (m_at == digits || HasP21Class(*m_at, kIntegerChar))
+            return false;
+        value.SetPooledReference(number);
+        return true;
+    }
+    case '\'': {
+        // Without escapes, line breaks or doubled apostrophes the text is
+        // the bytes as they stand.
+        const char* const text = ++m_at;
+        for (;; ++m_at) {
+            if (m_at >= m_end)
+                return false;
+            const char b = *m_at;
+            if (b == '\'')
+                break;
+            if (b == '\\' || b == '\n' || b == '\r' || b == 0)
+                return false;
+        }
+        if (m_at + 1 < m_end && m_at[1] == '\'')
+            return false;
+        value.SetPooledText(P21ValueKind::String,
+                            m_pool->Intern(std::string_view(text, static_cast<std::size_t>(m_at - text))));
+        ++m_at;
+        return true;
+    }
+    case '.': {
+        const char* const text = ++m_at;
+        for (;; ++m_at) {
+            if (m_at >= m_end || *m_at == '\n' || *m_at == 0)
+                return false;
+            if (*m_at == '.')
+                break;
+        }
+        value.SetPooledText(P21ValueKind::Enumeration,
+                            m_pool->Intern(std::string_view(text, static_cast<std::size_t>(m_at - text))));
+        ++m_at;
+        return true;
+    }
+    case '$':
+        ++m_at;
+        return true; // a default value is unset
+    case '*':
+        value.kind = P21ValueKind::Derived;
+        ++m_at;
+        return true;
+    case '(': {
+        // At the top of an instance parentheses hold the parts of a complex
+        // instance, side by side without commas.
+        std::span<SP21Value> elements;
+        if (!ReadList(elements, !topLevel, depth + 1))
+            return false;
+        At(slot).SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List, elements);
+        return true;
+    }
+    default:
+        break;
+    }
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-') {
+        SP21Number number;
+        const char* const stop = ReadP21Number(m_at, m_end, number);
+        if (!stop)
+            return false;
+        if (number.real)
+            value.SetPooledReal(number.value);
+        else
+            value.SetPooledInteger(number.integer);
+        m_at = stop;
+        return true;
+    }
+    if ((c >= 'A' && c <= 'Z') || c == '_') {
+        const char* const name = m_at;
+        m_at = UpperKeywordEnd(m_at + 1, m_end);
+        if (*m_at >= 'a' && *m_at <= 'z')
+            return false; // the tokens upper-case it
+        const std::string& keyword =
+            m_pool->Intern(std::string_view(name, static_cast<std::size_t>(m_at - name)));
+        if (!SkipBlanks())
+            return false;
+        std::span<SP21Value> parameters;
+        if (*m_at == '(' && !ReadList(parameters, true, depth + 1))
+            return false;
+        At(slot).SetPooledTyped(m_pool->NewTyped(keyword, parameters));
+        return true;
+    }
+    return false;
+}
+
+bool CP21BodyReader::ReadList(std::span<SP21Value>& elements, bool commas, int depth)
+{
+    if (depth > CP21Parser::MaxDepth)
+        return false;
+    ++m_at; // the "("
+    const std::size_t base = m_stack.size();
+    for (;;) {
+        if (!SkipBlanks())
+            return false;
+        if (*m_at == ')') {
+            ++m_at;
+            break;
+        }
+        if (m_stack.size() - base == SP21Value::MaxElements)
+            return false;
+        const std::size_t slot = m_stack.size();
+        m_stack.emplace_back();
+        if (!ReadValue(slot, false, depth))
+            return false;
+        if (!SkipBlanks())
+            return false;
+        if (*m_at == ')') {
+            ++m_at;
+            break;
+        }
+        if (commas) {
+            if (*m_at != ',')
+                return false;
+            ++m_at;
+        }
+    }
+    elements = m_pool->TakeValues(std::span<SP21Value>(m_stack.data() + base, m_stack.size() - base));
+    m_stack.erase(m_stack.begin() + static_cast<std::ptrdiff_t>(base), m_stack.end());
+    return true;
+}

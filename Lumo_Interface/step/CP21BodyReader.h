@@ -1,0 +1,66 @@
+#pragma once
+// Reads the body of an instance straight from the bytes of the file, without
+// a token object per token: the usual forms only (references, numbers the
+// one-pass conversion takes, strings without escapes, enumerations, upper-
+// case keywords, lists, blanks and line breaks between them). Anything else,
+// including every error, makes it give up, and the caller reads the body
+// again through the tokens, which give the values or the error with its
+// place as they always did. The values it gives are those the tokens give,
+// positions included.
+//
+// Nesting is bounded as the parser bounds it, so that no body recurses
+// deeper than the parser would before refusing it.
+
+#include "Lumo_Interface/step/SP21Value.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class CP21Pool;
+
+class CP21BodyReader {
+public:
+    // The bytes of the body, [begin, end) within bytes, end just past the
+    // closing ";". line and column are the scanner's before begin (column:
+    // the characters of the line consumed so far).
+    struct SBody {
+        const char* bytes = nullptr;
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+        std::uint64_t line = 0;
+        std::uint64_t column = 0;
+    };
+
+    // Reads the body into value (as default-constructed), the lists and
+    // typed values in the pool. False when the body is anything but the
+    // usual forms or does not end with its ";" at end; value must then be
+    // reset (the pool keeps what was placed in it).
+    bool Read(CP21Pool& pool, const SBody& body, SP21Value& value);
+
+private:
+    // The slot of the body's own value, which is read in place.
+    static constexpr std::size_t kTop = ~std::size_t{0};
+
+    // Reads the value at the read position into the slot: kTop or one of
+    // the stack.
+    bool ReadValue(std::size_t slot, bool topLevel, int depth);
+    SP21Value& At(std::size_t slot) { return slot == kTop ? *m_top : m_stack[slot]; }
+    // The elements of the list at the read position, placed in the pool.
+    bool ReadList(std::span<SP21Value>& elements, bool commas, int depth);
+    // Moves past blanks, counting lines; false at a comment or the end.
+    bool SkipBlanks();
+    void SetPosition(SP21Value& value) const;
+
+    const char* m_bytes = nullptr;
+    const char* m_at = nullptr;
+    const char* m_end = nullptr;
+    std::uint64_t m_line = 0;
+    // Offset of the first byte of the current line (negative when the line
+    // starts before the body's bytes).
+    std::int64_t m_lineStart = 0;
+    CP21Pool* m_pool = nullptr;
+    SP21Value* m_top = nullptr;
+    // The elements of the open lists, innermost last.
+    std::vector<SP21Value> m_stack;
+};

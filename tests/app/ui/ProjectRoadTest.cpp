@@ -31,6 +31,7 @@
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SExportProfiles.h"
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
+#include "Lumo_Dialog/api/RowValue.h"
 #include "Lumo_Dialog/grid/CWxGridAdapter.h"
 #include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
@@ -532,6 +533,43 @@ TEST(ProjectRoad, CloseAfterAGridEditAsksAndTheAnswerDecidesTheFile)
     }
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// "Create new calibration" puts a new bar under the raw material's open page:
+// the page shows it, and the size typed before, typed again, reaches the plan
+// (a row still showing it took the same text as no change).
+TEST(ProjectRoad, ANewCalibrationShowsItsBarOnTheOpenRawMaterialPage)
+{
+    CScriptedPrompt prompt;
+    CCadViews views;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    const double defaultSize = RawMaterialSize(*doc);
+    ASSERT_TRUE(SelectInExplorer(*doc, ENTRY_RAW_MATERIAL, 0));
+    TypeIntoRow(CSelectedRawMaterial::RowSize, "16");
+    ASSERT_TRUE(PumpUntil([&] { return RawMaterialSize(*doc) == 16.0 && WorkerIsDone(*doc); }));
+
+    CModalGuard::Instance().Expect(wxID_OK);
+    ASSERT_TRUE(Send(CommandId(32031)));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    ASSERT_EQ(RawMaterialSize(*doc), defaultSize) << "the new plan's bar";
+    auto* adapter = dynamic_cast<CWxGridAdapter*>(Frame().GetPropertiesPane()->GetPropertyGrid());
+    ASSERT_NE(adapter, nullptr);
+    const auto shown = [&](std::uint64_t id) {
+        IGridRow* row = adapter->FindByData(id);
+        return row ? RowValueAsDouble(row->Value()) : -1.0;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shown(CSelectedRawMaterial::RowSize) == defaultSize; }))
+        << "the page shows " << shown(CSelectedRawMaterial::RowSize);
+
+    TypeIntoRow(CSelectedRawMaterial::RowSize, "16");
+    EXPECT_TRUE(PumpUntil([&] { return RawMaterialSize(*doc) == 16.0; })) << "the size typed again was lost";
+
+    ClearPropertiesPane();
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
 }
 

@@ -573,6 +573,59 @@ TEST(ProjectRoad, ANewCalibrationShowsItsBarOnTheOpenRawMaterialPage)
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
 }
 
+// The drawing sheet, once drawn, follows a later edit of the plan: a station
+// made longer on its page reaches the sheet's 2D export (the geometry and
+// dimensions, not the file's date and name in its start and global sections).
+TEST(ProjectRoad, TheSheetFollowsAStationEditMadeAfterItWasDrawn)
+{
+    CScriptedPrompt prompt;
+    CCadViews views;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
+    const fs::path out = fs::path(RunFolder()) / "sheet-follows";
+    fs::create_directories(out);
+    const auto exportedDrawing = [&](const char* name) {
+        prompt.Answer((out / name).string());
+        EXPECT_TRUE(Send(CommandId(33415)));
+        std::ifstream in(out / name);
+        std::string drawing;
+        for (std::string line; std::getline(in, line);)
+            if (line.size() >= 73 && (line[72] == 'D' || line[72] == 'P'))
+                drawing += line + "\n";
+        return drawing;
+    };
+    const std::string before = exportedDrawing("before.igs");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(exportedDrawing("again.igs") == before) << "nothing changed: the same drawing";
+
+    const auto finishedLength = [&] {
+        return WithPlan(*doc, [](CKaliberplan& plan, CMassenverteilung&) {
+            const CWalzprodukt* finished = plan.GetFinishedProduct();
+            return finished ? finished->GetTotalLength() : 0.0;
+        });
+    };
+    const double lengthBefore = finishedLength();
+    const int last = WithPlan(*doc, [](CKaliberplan& plan, CMassenverteilung&) { return plan.lastProduct; });
+    ASSERT_TRUE(SelectInExplorer(*doc, ENTRY_STATION, last, 1));
+    TypeIntoRow(CSelectedFinishedPartItem::RowLength, "150");
+    ASSERT_TRUE(PumpUntil([&] { return finishedLength() < lengthBefore - 10.0 && WorkerIsDone(*doc); }))
+        << "the edit reached the plan and the worker rebuilt the products: " << finishedLength();
+    ClearPropertiesPane();
+    // The product's side view dimensions its length: 200 mm before, 150 after.
+    ASSERT_NE(before.find("3H200;"), std::string::npos);
+    const std::string after = exportedDrawing("after.igs");
+    EXPECT_TRUE(after != before) << "the sheet kept the drawing made before the edit";
+    EXPECT_NE(after.find("3H150;"), std::string::npos) << "the side view dimensions the new length";
+    EXPECT_EQ(after.find("3H200;"), std::string::npos) << "and not the old one";
+
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
 // A CAD file is not a project: opening one names the import command.
 TEST(ProjectRoad, ACadFileOpenedAsAProjectNamesTheImportCommand)
 {

@@ -40,6 +40,7 @@
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CVertexArray.h"
 
@@ -51,6 +52,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -612,6 +614,10 @@ TEST(ProjectRoad, TheSheetFollowsAStationEditMadeAfterItWasDrawn)
     TypeIntoRow(CSelectedFinishedPartItem::RowLength, "150");
     ASSERT_TRUE(PumpUntil([&] { return finishedLength() < lengthBefore - 10.0 && WorkerIsDone(*doc); }))
         << "the edit reached the plan and the worker rebuilt the products: " << finishedLength();
+    // The worker's news of the rebuilt products reaches the window after the
+    // pass: the old drawing goes then.
+    EXPECT_TRUE(PumpUntil([&] { return doc->GetTemplateSheet().Children().empty(); }))
+        << "the sheet kept the drawing made before the edit";
     ClearPropertiesPane();
     // The product's side view dimensions its length: 200 mm before, 150 after.
     ASSERT_NE(before.find("3H200;"), std::string::npos);
@@ -624,6 +630,40 @@ TEST(ProjectRoad, TheSheetFollowsAStationEditMadeAfterItWasDrawn)
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// The sheet page in sight while the worker rebuilds the products after an
+// edit: it is drawn again from them, not left as empty paper.
+TEST(ProjectRoad, TheSheetInSightIsDrawnAgainWhenTheWorkerRebuiltThePlan)
+{
+    CScriptedPrompt prompt;
+    CCadViews views;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
+    ASSERT_TRUE(Send(20358)); // the sheet page
+    const C2DTemplateContainer& sheet = doc->GetTemplateSheet();
+    ASSERT_TRUE(PumpUntil([&] { return sheet.GetPageCount() > 0; }));
+
+    // A thinner bar, applied as the raw material's page applies it.
+    {
+        CCPOwnerGuard lock(doc);
+        SRawMaterialData values = doc->GetPlan()->rawMaterial->values;
+        values.size = 40.0;
+        ASSERT_TRUE(doc->GetPlan()->rawMaterial->ApplyChanges(values));
+    }
+    doc->StampLastChange();
+    ASSERT_FALSE(WorkerIsDone(*doc));
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
+    // The rebuilt plan's events and view updates settle; the page in sight
+    // then holds its drawings again.
+    PumpUntil([] { return false; }, std::chrono::seconds(2));
+    EXPECT_GT(sheet.GetPageCount(), 0u) << "the sheet page shows empty paper";
+    EXPECT_FALSE(sheet.Children().empty());
+
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    CModalGuard::Instance().ForgetAnswers();
 }
 
 // A CAD file is not a project: opening one names the import command.

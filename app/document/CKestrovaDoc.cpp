@@ -12,6 +12,7 @@ CKestrovaDoc::CKestrovaDoc()
 {
     AddManagedHandler<CFinishedPartChangedEvent>(&CKestrovaDoc::OnFinishedPartChanged);
     AddManagedHandler<CCADDocExChangedEvent>(&CKestrovaDoc::OnDocumentChanged);
+    AddManagedHandler<CPlanRecomputedEvent>(&CKestrovaDoc::OnPlanRecomputed);
     GetTemplateSheet().SetPlanOwner(this);
     // Projects show the calibration plan (cold) on their sheet unless told otherwise.
     GetTemplateSheet().GetLayout().layout = LAYOUT_CALIBRATION_PLAN_COLD;
@@ -51,6 +52,17 @@ bool CKestrovaDoc::OnNewDocument()
 
 void CKestrovaDoc::OnFinishedPartChanged(CFinishedPartChangedEvent* event)
 {
+    if (event->GetDocumentId() == GetDocumentId())
+        GetTemplateSheet().RemoveAllChildren();
+}
+
+void CKestrovaDoc::OnPlanRecomputed(CPlanRecomputedEvent* event)
+{
+    // The sheet's drawings are copies made when it was filled: after the
+    // worker rebuilt the products (a pass or station edited, the raw
+    // material changed) they show the plan before the edit. Emptied, the
+    // sheet is filled again from the rebuilt products when it is next shown,
+    // printed or exported.
     if (event->GetDocumentId() == GetDocumentId())
         GetTemplateSheet().RemoveAllChildren();
 }

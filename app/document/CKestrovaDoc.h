@@ -14,6 +14,7 @@
 class CCADDocExChangedEvent;
 class CDocTemplate;
 class CFinishedPartChangedEvent;
+class CPlanRecomputedEvent;
 
 class CKestrovaDoc : public CCADDocEx, public CEventReceiver<CKestrovaDoc> {
 public:
@@ -75,5 +76,6 @@ public:
 
 private:
     void OnFinishedPartChanged(CFinishedPartChangedEvent* event);
+    void OnPlanRecomputed(CPlanRecomputedEvent* event);
     void OnDocumentChanged(CCADDocExChangedEvent* event);
 };

@@ -24,6 +24,7 @@
 
 namespace {
 
+constexpr int kCurvesChanged = 35;
 constexpr int kCurveDeleted = 38;
 constexpr int kCurveData = 39;
 constexpr int kCurveName = 40;
@@ -83,7 +84,16 @@ CSelectedMassDisCurve::CSelectedMassDisCurve(const SSelectionIdent& ident) : CSe
     const int32_t documentId = static_cast<int32_t>(ident.documentId);
     const int32_t curveId = ident.objectId;
     Follow<CMDCurveChangedEvent>([this, documentId, curveId](CMDCurveChangedEvent* event) {
-        if (event->GetDocumentId() != documentId || event->m_curveId != curveId)
+        if (event->GetDocumentId() != documentId)
+            return;
+        // A change of the whole list ("Delete all curves") names no curve:
+        // the page goes when its curve went with it, as for a deleted one,
+        // rather than show a curve that no edit can reach any more.
+        if (event->GetObjectKind() == kCurvesChanged && !CurveExists()) {
+            RemoveSelfLater();
+            return;
+        }
+        if (event->m_curveId != curveId)
             return;
         if (event->GetObjectKind() == kCurveDeleted)
             RemoveSelfLater();
@@ -94,6 +104,13 @@ CSelectedMassDisCurve::CSelectedMassDisCurve(const SSelectionIdent& ident) : CSe
         if (event->GetDocumentId() == documentId && event->GetObjectKind() == kColdWarm)
             RefreshPropertyGrid();
     });
+}
+
+bool CSelectedMassDisCurve::CurveExists() const
+{
+    // The worker rewrites the plan's curves under the plan lock.
+    CLockedPlan lock(static_cast<int32_t>(GetIdent().documentId));
+    return FindCurve() != nullptr;
 }
 
 CMasListItem* CSelectedMassDisCurve::FindCurve() const

@@ -78,6 +78,8 @@ class CSelectedMassDisCurve : public CSelectedObject {
 
   private:
     CMasListItem* FindCurve() const;
+    // Whether the curve is still in its document's list (takes the plan lock).
+    bool CurveExists() const;
     void FillFilters(IPropertyGrid& grid, CMasListItem& curve);
     void FillPoints(IPropertyGrid& grid, CMasListItem& curve);
     // Rebuilds the composite rows; the plan is the locked one (may be null).

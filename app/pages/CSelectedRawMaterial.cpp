@@ -74,8 +74,10 @@ CSelectedRawMaterial::CSelectedRawMaterial(const SSelectionIdent& ident) : CSele
     // bar's lengths beside the new bar's areas.
     const auto documentId = static_cast<int>(ident.documentId);
     Follow<CPlanRecomputedEvent>([this, documentId](CPlanRecomputedEvent* event) {
-        if (event->GetDocumentId() == documentId)
-            UpdateDerivedRows();
+        if (event->GetDocumentId() != documentId)
+            return;
+        ShowReplacedValues();
+        UpdateDerivedRows();
     });
 }
 
@@ -96,6 +98,7 @@ void CSelectedRawMaterial::Fill(IPropertyGrid& grid)
         return;
     const CAusgangsmaterial& material = *plan.Plan()->rawMaterial;
     const SRawMaterialData& v = material.values;
+    m_shown = v;
     const SDerived derived = Derive(*plan.Plan());
 
     const auto number = [&](uint32_t caption, uint32_t description, double value, uint32_t unit, uint64_t id,
@@ -231,6 +234,7 @@ int CSelectedRawMaterial::ApplyRow(IGridRow& row)
         return 0;
     if (!material.ApplyChanges(copy))
         return 0;
+    m_shown = material.values;
     plan.Document()->GetUndoHistory().RecordStep(FormatPageText(31048, row.Caption()), documentId);
     if (kind != 0)
         CEventManager::GetInstance().PostEvent(new CRawMaterialChangedEvent(kind, documentId));
@@ -253,6 +257,33 @@ CSelectedRawMaterial::SDerived CSelectedRawMaterial::Derive(const CKaliberplan& 
     d.lengthWarm = (1.0 + v.expansion) * d.lengthCold;
     d.weightPerMetre = WeightPerMetre(material);
     return d;
+}
+
+void CSelectedRawMaterial::ShowReplacedValues()
+{
+    CLockedPlan plan(static_cast<int32_t>(GetIdent().documentId));
+    if (!plan || !plan.Plan()->rawMaterial)
+        return;
+    const SRawMaterialData v = plan.Plan()->rawMaterial->values;
+    if (v.Matches(m_shown))
+        return;
+    m_shown = v;
+    if (IGridRow* row = Row(RowType))
+        row->SetValue(int32_t(TypeOption(v.type)));
+    if (IGridRow* row = Row(RowSize)) {
+        const bool circle = v.type == CS_CIRCLE;
+        row->SetCaption(PageText(circle ? 31331 : 31332), PageText(circle ? 30163 : 30164));
+        row->SetValue(v.size);
+    }
+    const std::pair<std::uint64_t, double> rows[] = {{RowScale, v.oxide},
+                                                     {RowExpansion, v.expansion * 100.0},
+                                                     {RowContraction, v.cooling * 100.0},
+                                                     {RowDensity, v.density},
+                                                     {RowFactor, v.effective}};
+    for (const auto& [id, value] : rows)
+        if (IGridRow* row = Row(id))
+            row->SetValue(value);
+    ShowTypeRows(v.type, v.effective);
 }
 
 void CSelectedRawMaterial::UpdateDerivedRows()

@@ -7,10 +7,11 @@
 
 #include "app/pages/CSelectedObject.h"
 
+#include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
+
 #include <cstdint>
 
 class CKaliberplan;
-struct SRawMaterialData;
 
 class CSelectedRawMaterial : public CSelectedObject {
   public:
@@ -52,4 +53,12 @@ class CSelectedRawMaterial : public CSelectedObject {
     };
     static SDerived Derive(const CKaliberplan& plan);
     void UpdateDerivedRows();
+    // Shows the plan's raw material again when it is no longer the one the
+    // page showed or last applied (a new plan, a finished product that
+    // resized the bar): a stale row would contradict the derived rows, and
+    // typing its shown value again would change nothing.
+    void ShowReplacedValues();
+
+    // The raw material's values as the page last showed or applied them.
+    SRawMaterialData m_shown;
 };

@@ -448,6 +448,10 @@ void CCADViewEx::DrawSheetPage(const SInterface&)
 
 void CCADViewEx::DrawSheetContent(CGraphics2D& g)
 {
+    // The document empties the sheet when the plan changed under it: the
+    // page in sight is drawn again from the plan at this paint, not left
+    // as empty paper.
+    PrepareSheet();
     C2DTemplateContainer& sheet = m_document->GetTemplateSheet();
     const TemplateLayout& layout = sheet.GetLayout();
     g.Save();

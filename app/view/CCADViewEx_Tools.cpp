@@ -191,9 +191,13 @@ std::string CCADViewEx::ToolPageNotice() const
     CPlanLockGuard lock(*m_document);
     const CKaliberplan* plan = m_document->GetPlan();
     const CWalzprodukt* finished = plan && plan->HasProducts() ? plan->GetFinishedProduct() : nullptr;
-    if (finished && finished->GetCount() >= kMinToolStations)
-        return {};
-    return "The tool needs at least three stations of the finished product.";
+    if (!finished || finished->GetCount() < kMinToolStations)
+        return "The tool needs at least three stations of the finished product.";
+    // The grooves are cut with the plan's own tool dimensions, which only a
+    // project file brings: without them the page stays empty, and says why.
+    if (!plan->toolDimensions)
+        return "The tool needs tool dimensions of the plan's own; this plan has none.";
+    return {};
 }
 
 void CCADViewEx::DrawToolPageNotice(CGraphics2D& g, const SInterface& surface)

@@ -15,6 +15,7 @@
 #include "app/ui/CExplorerPanel.h"
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CPropertiesWnd.h"
 
 #include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
@@ -256,6 +257,64 @@ TEST(PassCurves, AnUndoneCurveChangeBringsBackNoCurveOfAPassDeletedSince)
     EXPECT_TRUE(PumpUntil([&] { return ExplorerCurveIds(*doc) == Ids(expected); }))
         << "the explorer lists what the curve list holds";
 
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// "Delete all curves" while a curve's page shows: the page goes with its
+// curve (it would show a curve no edit reaches); a page whose curve stays,
+// the finished product's, stays.
+TEST(PassCurves, DeleteAllCurvesTakesTheShownPageOfADeletedCurveAway)
+{
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
+    const CurveList before = Curves(*doc);
+    ASSERT_TRUE(Send(20624)); // a new empty curve
+    const CurveList after = Curves(*doc);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    int added = 0;
+    int kept = 0;
+    for (const auto& [id, type] : after) {
+        if (std::find(before.begin(), before.end(), std::make_pair(id, type)) == before.end())
+            added = id;
+        if (type == 5) // the finished product's curve: "Delete all curves" keeps it
+            kept = id;
+    }
+    ASSERT_NE(added, 0);
+    ASSERT_NE(kept, 0);
+
+    CExplorerPaneCore& explorer = Frame().GetExplorer()->GetCore();
+    const auto show = [&](int curveId) {
+        const SSelectionIdent ident =
+            MakeEntryIdent(ENTRY_CURVE, static_cast<std::uint32_t>(doc->GetDocumentId()), curveId);
+        explorer.SelectIdent(ident); // opens the folders above the entry
+        Pump();
+        const bool found = explorer.SelectIdent(ident);
+        Pump();
+        const IPropertyPage* page = Frame().GetPropertiesPane()->GetCore().GetPage();
+        return found && page && page->GetIdent().objectId == curveId;
+    };
+    const auto deleteAll = [&] {
+        CModalGuard::Instance().Expect(wxID_OK);
+        EXPECT_TRUE(Send(20625));
+        EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    };
+    const auto pageShown = [&] { return Frame().GetPropertiesPane()->GetCore().GetPage() != nullptr; };
+
+    ASSERT_TRUE(show(added));
+    deleteAll();
+    EXPECT_TRUE(PumpUntil([&] { return !pageShown(); })) << "the deleted curve's page stayed";
+
+    ASSERT_TRUE(show(kept));
+    ASSERT_TRUE(Send(20624)); // something to delete again
+    deleteAll();
+    Pump();
+    EXPECT_TRUE(pageShown()) << "the kept curve's page stays";
+
+    ClearPropertiesPane();
     CModalGuard::Instance().Expect(wxID_NO);
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());

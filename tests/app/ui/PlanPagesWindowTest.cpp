@@ -1,7 +1,7 @@
 // The plan's pages in a project window as the user opens them with the page
 // buttons: the information page scrolls sideways in a narrow window; the 3D
 // tool page says why it is empty while the finished product has too few
-// stations for a groove.
+// stations for a groove, or the plan has no tool dimensions of its own.
 
 #include "tests/support/WxTestApp.h"
 
@@ -20,6 +20,7 @@
 #include "app/view/ViewModes.h"
 #include "Lumo_Techno/passdesign/CCPOwner.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzenabmessung.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "render/CGLRenderContext.h"
 
@@ -208,5 +209,17 @@ TEST(PlanPagesWindow, TheToolPageSaysWhyItIsEmptyWhileTheFinishedProductHasTooFe
     ASSERT_EQ(FinishedStations(*doc), 3);
     std::unique_ptr<IPropertyPage> none;
     Frame().SetSelectedObject(none);
+    // The next wall: the grooves are cut with tool dimensions of the plan's
+    // own, which a new project's plan has not; the page says so. A plan
+    // that has them (from a project file) shows its tools.
+    ASSERT_TRUE(project.ShowPage(kToolPage)) << "the station's page took the window to the plan";
+    ASSERT_EQ(view.GetViewMode(), VIEWMODE_TOOLS);
+    EXPECT_EQ(view.ToolPageNotice(), "The tool needs tool dimensions of the plan's own; this plan has none.");
+    EXPECT_GT(MiddleBandMarks(view), 100) << "that notice is drawn too";
+    {
+        CCPOwnerGuard lock(doc);
+        doc->GetPlan()->toolDimensions = std::make_unique<CWalzenabmessung>();
+        doc->GetPlan()->LinkOwners();
+    }
     EXPECT_EQ(view.ToolPageNotice(), "");
 }

@@ -31,6 +31,7 @@
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SExportProfiles.h"
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
+#include "Lumo_Dialog/api/RowValue.h"
 #include "Lumo_Dialog/grid/CWxGridAdapter.h"
 #include "Lumo_Techno/massdis/CMasListItem.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
@@ -39,6 +40,7 @@
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "drawing/sheet/C2DTemplateContainer.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CVertexArray.h"
 
@@ -50,6 +52,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -533,6 +536,134 @@ TEST(ProjectRoad, CloseAfterAGridEditAsksAndTheAnswerDecidesTheFile)
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// "Create new calibration" puts a new bar under the raw material's open page:
+// the page shows it, and the size typed before, typed again, reaches the plan
+// (a row still showing it took the same text as no change).
+TEST(ProjectRoad, ANewCalibrationShowsItsBarOnTheOpenRawMaterialPage)
+{
+    CScriptedPrompt prompt;
+    CCadViews views;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    const double defaultSize = RawMaterialSize(*doc);
+    ASSERT_TRUE(SelectInExplorer(*doc, ENTRY_RAW_MATERIAL, 0));
+    TypeIntoRow(CSelectedRawMaterial::RowSize, "16");
+    ASSERT_TRUE(PumpUntil([&] { return RawMaterialSize(*doc) == 16.0 && WorkerIsDone(*doc); }));
+
+    CModalGuard::Instance().Expect(wxID_OK);
+    ASSERT_TRUE(Send(CommandId(32031)));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    ASSERT_EQ(RawMaterialSize(*doc), defaultSize) << "the new plan's bar";
+    auto* adapter = dynamic_cast<CWxGridAdapter*>(Frame().GetPropertiesPane()->GetPropertyGrid());
+    ASSERT_NE(adapter, nullptr);
+    const auto shown = [&](std::uint64_t id) {
+        IGridRow* row = adapter->FindByData(id);
+        return row ? RowValueAsDouble(row->Value()) : -1.0;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shown(CSelectedRawMaterial::RowSize) == defaultSize; }))
+        << "the page shows " << shown(CSelectedRawMaterial::RowSize);
+
+    TypeIntoRow(CSelectedRawMaterial::RowSize, "16");
+    EXPECT_TRUE(PumpUntil([&] { return RawMaterialSize(*doc) == 16.0; })) << "the size typed again was lost";
+
+    ClearPropertiesPane();
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// The drawing sheet, once drawn, follows a later edit of the plan: a station
+// made longer on its page reaches the sheet's 2D export (the geometry and
+// dimensions, not the file's date and name in its start and global sections).
+TEST(ProjectRoad, TheSheetFollowsAStationEditMadeAfterItWasDrawn)
+{
+    CScriptedPrompt prompt;
+    CCadViews views;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
+    const fs::path out = fs::path(RunFolder()) / "sheet-follows";
+    fs::create_directories(out);
+    const auto exportedDrawing = [&](const char* name) {
+        prompt.Answer((out / name).string());
+        EXPECT_TRUE(Send(CommandId(33415)));
+        std::ifstream in(out / name);
+        std::string drawing;
+        for (std::string line; std::getline(in, line);)
+            if (line.size() >= 73 && (line[72] == 'D' || line[72] == 'P'))
+                drawing += line + "\n";
+        return drawing;
+    };
+    const std::string before = exportedDrawing("before.igs");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(exportedDrawing("again.igs") == before) << "nothing changed: the same drawing";
+
+    const auto finishedLength = [&] {
+        return WithPlan(*doc, [](CKaliberplan& plan, CMassenverteilung&) {
+            const CWalzprodukt* finished = plan.GetFinishedProduct();
+            return finished ? finished->GetTotalLength() : 0.0;
+        });
+    };
+    const double lengthBefore = finishedLength();
+    const int last = WithPlan(*doc, [](CKaliberplan& plan, CMassenverteilung&) { return plan.lastProduct; });
+    ASSERT_TRUE(SelectInExplorer(*doc, ENTRY_STATION, last, 1));
+    TypeIntoRow(CSelectedFinishedPartItem::RowLength, "150");
+    ASSERT_TRUE(PumpUntil([&] { return finishedLength() < lengthBefore - 10.0 && WorkerIsDone(*doc); }))
+        << "the edit reached the plan and the worker rebuilt the products: " << finishedLength();
+    // The worker's news of the rebuilt products reaches the window after the
+    // pass: the old drawing goes then.
+    EXPECT_TRUE(PumpUntil([&] { return doc->GetTemplateSheet().Children().empty(); }))
+        << "the sheet kept the drawing made before the edit";
+    ClearPropertiesPane();
+    // The product's side view dimensions its length: 200 mm before, 150 after.
+    ASSERT_NE(before.find("3H200;"), std::string::npos);
+    const std::string after = exportedDrawing("after.igs");
+    EXPECT_TRUE(after != before) << "the sheet kept the drawing made before the edit";
+    EXPECT_NE(after.find("3H150;"), std::string::npos) << "the side view dimensions the new length";
+    EXPECT_EQ(after.find("3H200;"), std::string::npos) << "and not the old one";
+
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// The sheet page in sight while the worker rebuilds the products after an
+// edit: it is drawn again from them, not left as empty paper.
+TEST(ProjectRoad, TheSheetInSightIsDrawnAgainWhenTheWorkerRebuiltThePlan)
+{
+    CScriptedPrompt prompt;
+    CCadViews views;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
+    ASSERT_TRUE(Send(20358)); // the sheet page
+    const C2DTemplateContainer& sheet = doc->GetTemplateSheet();
+    ASSERT_TRUE(PumpUntil([&] { return sheet.GetPageCount() > 0; }));
+
+    // A thinner bar, applied as the raw material's page applies it.
+    {
+        CCPOwnerGuard lock(doc);
+        SRawMaterialData values = doc->GetPlan()->rawMaterial->values;
+        values.size = 40.0;
+        ASSERT_TRUE(doc->GetPlan()->rawMaterial->ApplyChanges(values));
+    }
+    doc->StampLastChange();
+    ASSERT_FALSE(WorkerIsDone(*doc));
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
+    // The rebuilt plan's events and view updates settle; the page in sight
+    // then holds its drawings again.
+    PumpUntil([] { return false; }, std::chrono::seconds(2));
+    EXPECT_GT(sheet.GetPageCount(), 0u) << "the sheet page shows empty paper";
+    EXPECT_FALSE(sheet.Children().empty());
+
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    CModalGuard::Instance().ForgetAnswers();
 }
 
 // A CAD file is not a project: opening one names the import command.

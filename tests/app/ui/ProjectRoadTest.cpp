@@ -116,6 +116,15 @@ bool WorkerIsDone(CKestrovaDoc& doc)
     return WithPlan(doc, [](CKaliberplan& plan, CMassenverteilung&) { return plan.changeBits == 0; });
 }
 
+// A new project, once the worker has built its default plan (null if either fails).
+CKestrovaDoc* NewSettledProject()
+{
+    if (!Send(ID_FILE_NEW))
+        return nullptr;
+    CKestrovaDoc* doc = ActiveProject();
+    return doc && PumpUntil([&] { return WorkerIsDone(*doc); }) ? doc : nullptr;
+}
+
 // Types a value into a row of the properties pane as the user does, ending with Enter.
 void TypeIntoRow(std::uint64_t rowId, const char* text)
 {
@@ -582,10 +591,8 @@ TEST(ProjectRoad, TheSheetFollowsAStationEditMadeAfterItWasDrawn)
 {
     CScriptedPrompt prompt;
     CCadViews views;
-    ASSERT_TRUE(Send(ID_FILE_NEW));
-    CKestrovaDoc* doc = ActiveProject();
+    CKestrovaDoc* doc = NewSettledProject();
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
     const fs::path out = fs::path(RunFolder()) / "sheet-follows";
     fs::create_directories(out);
     const auto exportedDrawing = [&](const char* name) {
@@ -638,10 +645,8 @@ TEST(ProjectRoad, TheSheetInSightIsDrawnAgainWhenTheWorkerRebuiltThePlan)
 {
     CScriptedPrompt prompt;
     CCadViews views;
-    ASSERT_TRUE(Send(ID_FILE_NEW));
-    CKestrovaDoc* doc = ActiveProject();
+    CKestrovaDoc* doc = NewSettledProject();
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
     ASSERT_TRUE(Send(20358)); // the sheet page
     const C2DTemplateContainer& sheet = doc->GetTemplateSheet();
     ASSERT_TRUE(PumpUntil([&] { return sheet.GetPageCount() > 0; }));

@@ -133,6 +133,7 @@ public:
         kCurveAdded = 37,
         kCurveRemoved = 38,
         kCurveDataChanged = 39,
+        kCurveRenamed = 40,
         kCurveShown = 41,
     };
     // One curve per member of the group (a copy of the geometry group when

@@ -24,11 +24,6 @@
 
 namespace {
 
-constexpr int kCurvesChanged = 35;
-constexpr int kCurveDeleted = 38;
-constexpr int kCurveData = 39;
-constexpr int kCurveName = 40;
-constexpr int kCurveShown = 41;
 constexpr int kColdWarm = 12;
 
 // The composite row's buttons: start a composite, join the composite before,
@@ -89,15 +84,15 @@ CSelectedMassDisCurve::CSelectedMassDisCurve(const SSelectionIdent& ident) : CSe
         // A change of the whole list ("Delete all curves") names no curve:
         // the page goes when its curve went with it, as for a deleted one,
         // rather than show a curve that no edit can reach any more.
-        if (event->GetObjectKind() == kCurvesChanged && !CurveExists()) {
+        if (event->GetObjectKind() == CCADDocEx::kCurvesChanged && !CurveExists()) {
             RemoveSelfLater();
             return;
         }
         if (event->m_curveId != curveId)
             return;
-        if (event->GetObjectKind() == kCurveDeleted)
+        if (event->GetObjectKind() == CCADDocEx::kCurveRemoved)
             RemoveSelfLater();
-        else if (event->GetObjectKind() == kCurveData)
+        else if (event->GetObjectKind() == CCADDocEx::kCurveDataChanged)
             RefreshPropertyGrid();
     });
     Follow<CProjectSettingsChangedEvent>([this, documentId](CProjectSettingsChangedEvent* event) {
@@ -394,7 +389,7 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
     case RowName:
         header.name = Trimmed(RowValueAsText(row.Value()));
         changed = !curve->SetHeader(header); // true means nothing differed
-        kind = kCurveName;
+        kind = CCADDocEx::kCurveRenamed;
         if (!changed)
             row.SetValue(curve->GetName());
         break;
@@ -407,7 +402,7 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
             showHeader->Enable(header.showcurve != 0);
         }
         changed = !curve->SetHeader(header); // true means nothing differed
-        kind = kCurveShown;
+        kind = CCADDocEx::kCurveShown;
         break;
     case RowShowHeader:
         header.showheader = RowValueAsInt(row.Value()) != 0;
@@ -417,7 +412,7 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
         if (const RowValue colour = row.Value(); std::holds_alternative<SGridColour>(colour))
             header.color = std::get<SGridColour>(colour).rgb;
         changed = !curve->SetHeader(header); // true means nothing differed
-        kind = kCurveData;
+        kind = CCADDocEx::kCurveDataChanged;
         break;
     case RowInitialPoint:
         header.initialX = value;
@@ -491,7 +486,8 @@ void CSelectedMassDisCurve::OnPointButton(int index, int button)
     // The button's own row is rebuilt after the click is over.
     const int32_t documentId = static_cast<int32_t>(GetIdent().documentId);
     const int32_t curveId = GetIdent().objectId;
-    CEventManager::GetInstance().PostEvent(new CMDCurveChangedEvent(kCurveData, documentId, curveId));
+    CEventManager::GetInstance().PostEvent(
+        new CMDCurveChangedEvent(CCADDocEx::kCurveDataChanged, documentId, curveId));
 }
 
 int CSelectedMassDisCurve::OnCommand(int id)
@@ -551,7 +547,7 @@ int CSelectedMassDisCurve::OnCommand(int id)
         FormatPageText(30920, curve->GetName(), LoadCommandTipText(static_cast<uint32_t>(id)));
     RecordUndo(text);
     // Our own handler refreshes the rows.
-    SendCurveChanged(kCurveData);
+    SendCurveChanged(CCADDocEx::kCurveDataChanged);
     return 4;
 }
 

@@ -36,23 +36,12 @@ bool Parse(std::string_view text, SP21Sections& sections)
 
 // The two passes against the one, and the one pass with every body read
 // through the tokens: the same records or the same error.
-void CheckTwoPasses(std::string_view text, const SP21Sections* onePass, const std::string& onePassError)
+void CheckOtherWays(std::string_view text, const SP21Sections* onePass, const std::string& onePassError)
 {
-    for (const bool tokensOnly : {false, true}) {
-        CP21Scanner scanner;
-        scanner.StartMemory(text, "fuzz.stp");
-        CP21Parser parser(scanner, "fuzz.stp");
-        parser.ReadBodiesThroughTokens(tokensOnly);
+    for (const auto way : {p21test::P21OtherWay::TwoPasses, p21test::P21OtherWay::ThroughTokens}) {
         SP21Sections sections;
-        try {
-            if (tokensOnly) {
-                parser.Parse(sections);
-            } else {
-                parser.Split(sections);
-                parser.Decode(sections, 2);
-            }
-        } catch (const CSTEPException& e) {
-            if (onePass || e.GetMessage() != onePassError)
+        if (const auto error = p21test::ReadOtherWay(way, text, "fuzz.stp", "fuzz.stp", 2, sections)) {
+            if (onePass || *error != onePassError)
                 std::abort();
             continue;
         }
@@ -102,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             parser.Parse(first);
         } catch (const CSTEPException& e) {
-            CheckTwoPasses(input, nullptr, e.GetMessage());
+            CheckOtherWays(input, nullptr, e.GetMessage());
             return 0;
         }
     }
-    CheckTwoPasses(input, &first, {});
+    CheckOtherWays(input, &first, {});
     {
         SP21Sections copy = first;
         CSTEPEvaluator evaluator;

@@ -1,11 +1,18 @@
 #pragma once
-// Comparison of parsed records down to every value's place in the file, for
-// the tests and the fuzz entry that read a text in one pass and in two.
-// Free of the test framework, so that the fuzz entry can use it too.
+// The other ways through a text and the comparison of parsed records down
+// to every value's place in the file, for the tests and the fuzz entry that
+// read a text in one pass and check the other ways against it. Free of the
+// test framework, so that the fuzz entry can use it too.
 
+#include "Lumo_Interface/step/CP21Parser.h"
+#include "Lumo_Interface/step/CP21Scanner.h"
+#include "Lumo_Interface/step/CSTEPException.h"
 #include "Lumo_Interface/step/SP21Record.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace p21test {
@@ -38,6 +45,34 @@ inline bool SameRecords(const std::vector<SP21Record>& a, const std::vector<SP21
             return false;
     }
     return true;
+}
+
+// The ways the reader can take besides the one pass: the two passes (the
+// instances split off, their bodies read on several threads), and the one
+// pass with every body read through the tokens.
+enum class P21OtherWay { TwoPasses, ThroughTokens };
+
+// Reads `text` the given way into `sections` (the scanner naming the text
+// `scannerName`, the parser `path`): the error's message, or nothing.
+inline std::optional<std::string> ReadOtherWay(P21OtherWay way, std::string_view text,
+                                               const std::string& scannerName, const std::string& path,
+                                               int threads, SP21Sections& sections)
+{
+    CP21Scanner scanner;
+    scanner.StartMemory(text, scannerName);
+    CP21Parser parser(scanner, path);
+    try {
+        if (way == P21OtherWay::ThroughTokens) {
+            parser.ReadBodiesThroughTokens(true);
+            parser.Parse(sections);
+        } else {
+            parser.Split(sections);
+            parser.Decode(sections, threads);
+        }
+    } catch (const CSTEPException& e) {
+        return e.GetMessage();
+    }
+    return std::nullopt;
 }
 
 } // namespace p21test

@@ -23,28 +23,16 @@ namespace p21test {
 // place. The one pass's records or error.
 inline SP21Sections ParseText(std::string_view text, const std::string& path = "mem.stp", int threads = 2)
 {
-    SP21Sections split;
-    std::optional<CSTEPException> splitError;
-    try {
-        CP21Scanner scanner;
-        scanner.StartMemory(text, "mem.stp");
-        CP21Parser parser(scanner, path);
-        parser.Split(split);
-        parser.Decode(split, threads);
-    } catch (const CSTEPException& e) {
-        splitError = e;
-    }
-    SP21Sections tokens;
-    std::optional<CSTEPException> tokensError;
-    try {
-        CP21Scanner scanner;
-        scanner.StartMemory(text, "mem.stp");
-        CP21Parser parser(scanner, path);
-        parser.ReadBodiesThroughTokens(true);
-        parser.Parse(tokens);
-    } catch (const CSTEPException& e) {
-        tokensError = e;
-    }
+    struct SOtherRead {
+        P21OtherWay way;
+        const char* label;
+        SP21Sections sections;
+        std::optional<std::string> error;
+    };
+    SOtherRead others[] = {{P21OtherWay::TwoPasses, "read in two passes", {}, {}},
+                           {P21OtherWay::ThroughTokens, "read through the tokens", {}, {}}};
+    for (SOtherRead& other : others)
+        other.error = ReadOtherWay(other.way, text, "mem.stp", path, threads, other.sections);
     CP21Scanner scanner;
     scanner.StartMemory(text, "mem.stp");
     CP21Parser parser(scanner, path);
@@ -52,22 +40,19 @@ inline SP21Sections ParseText(std::string_view text, const std::string& path = "
     try {
         parser.Parse(sections);
     } catch (const CSTEPException& e) {
-        EXPECT_TRUE(splitError.has_value()) << "read in two passes";
-        if (splitError) {
-            EXPECT_EQ(splitError->GetMessage(), e.GetMessage()) << "read in two passes";
-        }
-        EXPECT_TRUE(tokensError.has_value()) << "read through the tokens";
-        if (tokensError) {
-            EXPECT_EQ(tokensError->GetMessage(), e.GetMessage()) << "read through the tokens";
+        for (const SOtherRead& other : others) {
+            EXPECT_TRUE(other.error.has_value()) << other.label;
+            if (other.error) {
+                EXPECT_EQ(*other.error, e.GetMessage()) << other.label;
+            }
         }
         throw;
     }
-    EXPECT_FALSE(splitError.has_value()) << "read in two passes: " << splitError->GetMessage();
-    EXPECT_TRUE(SameRecords(split.header, sections.header)) << "read in two passes";
-    EXPECT_TRUE(SameRecords(split.data, sections.data)) << "read in two passes";
-    EXPECT_FALSE(tokensError.has_value()) << "read through the tokens: " << tokensError->GetMessage();
-    EXPECT_TRUE(SameRecords(tokens.header, sections.header)) << "read through the tokens";
-    EXPECT_TRUE(SameRecords(tokens.data, sections.data)) << "read through the tokens";
+    for (const SOtherRead& other : others) {
+        EXPECT_FALSE(other.error.has_value()) << other.label << ": " << other.error.value_or("");
+        EXPECT_TRUE(SameRecords(other.sections.header, sections.header)) << other.label;
+        EXPECT_TRUE(SameRecords(other.sections.data, sections.data)) << other.label;
+    }
     return sections;
 }
 

@@ -88,6 +88,15 @@ function(kestrova_add_test_program folder)
     target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     set_property(GLOBAL PROPERTY KESTROVA_TEST_PCH_OWNER ${exe})
   endif()
+  # Test files are small beside what each compile loads first (the framework's
+  # precompiled header, the layers' headers): compiled eight to a unit they
+  # take about half the time, which counts most on a small host.
+  # Names a test file keeps to itself (anonymous namespaces) must therefore be
+  # unique within its program; shared helpers live in tests/support. GCC takes
+  # every file but the unit's own for a header and warns about fixtures of an
+  # anonymous namespace there, which is no fault in a source file.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_compile_definitions(${exe} PRIVATE
     KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")

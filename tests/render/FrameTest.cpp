@@ -16,11 +16,11 @@ namespace {
 constexpr uint32_t kBackground = 0x00322814; // r 20, g 40, b 50
 constexpr uint64_t kWideUid = (uint64_t{1} << 32) + 2;
 
-struct SRgb {
+struct SFrameRgb {
     int r, g, b;
 };
 
-SRgb PixelAt(const std::vector<uint8_t>& bgra, int width, int x, int y)
+SFrameRgb PixelAt(const std::vector<uint8_t>& bgra, int width, int x, int y)
 {
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {bgra[i + 2], bgra[i + 1], bgra[i]};
@@ -72,7 +72,7 @@ TEST_F(Frame, BoxesShowTheirColoursAndPickExactlyAtEveryRotation)
             ProjectToPixel(*rc, (box.min + box.max) * 0.5, x, y);
             EXPECT_EQ(rc->ReadPickAt(x, y), box.uid) << "box " << i << " at " << x << "," << y;
             // Lit, but its own colour dominates.
-            const SRgb c = PixelAt(pixels, 320, x, y);
+            const SFrameRgb c = PixelAt(pixels, 320, x, y);
             const std::array<int, 3> channels = {c.r, c.g, c.b};
             const int own = channels[i];
             for (int k = 0; k < 3; ++k) {
@@ -84,7 +84,7 @@ TEST_F(Frame, BoxesShowTheirColoursAndPickExactlyAtEveryRotation)
         // The corners show the background, exactly, and pick nothing.
         for (auto [x, y] : {std::pair{0, 0}, std::pair{319, 0}, std::pair{0, 239}, std::pair{319, 239}}) {
             EXPECT_EQ(rc->ReadPickAt(x, y), 0u);
-            const SRgb c = PixelAt(pixels, 320, x, y);
+            const SFrameRgb c = PixelAt(pixels, 320, x, y);
             EXPECT_EQ(c.r, 20);
             EXPECT_EQ(c.g, 40);
             EXPECT_EQ(c.b, 50);
@@ -138,7 +138,7 @@ TEST_F(Frame, UnshadedDrawsTheExactMaterialColourAndNoPickId)
     mesh.Draw(*rc, PROGRAM_UNSHADED, 99, 0x00336699);
     rc->PresentFrame(false);
     const std::vector<uint8_t> pixels = rc->ReadColorPixels();
-    const SRgb c = PixelAt(pixels, 320, 160, 120);
+    const SFrameRgb c = PixelAt(pixels, 320, 160, 120);
     EXPECT_EQ(c.r, 0x99);
     EXPECT_EQ(c.g, 0x66);
     EXPECT_EQ(c.b, 0x33);
@@ -151,8 +151,8 @@ TEST_F(Frame, BackgroundRunsFromTheBottomColourToTheTopColour)
     rc->DrawBackground(0x000000FF, 0x00FF0000); // red top, blue bottom
     rc->PresentFrame(false);
     const std::vector<uint8_t> pixels = rc->ReadColorPixels();
-    const SRgb top = PixelAt(pixels, 320, 160, 0);
-    const SRgb bottom = PixelAt(pixels, 320, 160, 239);
+    const SFrameRgb top = PixelAt(pixels, 320, 160, 0);
+    const SFrameRgb bottom = PixelAt(pixels, 320, 160, 239);
     EXPECT_GE(top.r, 250);
     EXPECT_LE(top.b, 5);
     EXPECT_LE(bottom.r, 5);
@@ -195,7 +195,7 @@ TEST_F(Frame, AFullHdFrameRendersAndReadsBack)
     ASSERT_EQ(pixels.size(), size_t{1920} * 1080 * 4);
     EXPECT_EQ(rc->ReadPickAt(960, 540), 7u);
     EXPECT_EQ(rc->ReadPickAt(960 - 340, 540), kWideUid);
-    const SRgb corner = PixelAt(pixels, 1920, 1919, 1079);
+    const SFrameRgb corner = PixelAt(pixels, 1920, 1919, 1079);
     EXPECT_EQ(corner.r, 20);
     SharedBinder().SetSize(320, 240);
 }
@@ -214,9 +214,9 @@ TEST_F(Frame, OverlayCoversOrLetsThroughByItsAlpha)
         rc->DrawOverlay(overlay.data(), 320, 240, 320 * 4, transparent);
         rc->PresentFrame(false);
         const std::vector<uint8_t> pixels = rc->ReadColorPixels();
-        const SRgb top = PixelAt(pixels, 320, 5, 5);
+        const SFrameRgb top = PixelAt(pixels, 320, 5, 5);
         EXPECT_EQ(top.r + top.g + top.b, 3 * 255) << transparent;
-        const SRgb bottom = PixelAt(pixels, 320, 5, 235);
+        const SFrameRgb bottom = PixelAt(pixels, 320, 5, 235);
         const int expectedRed = transparent ? 20 : 0;
         EXPECT_EQ(bottom.r, expectedRed);
     }

@@ -9,6 +9,7 @@
 #include "render/CIntroPlayback.h"
 #include "render/CIntroScene.h"
 #include "render/CMorphAttachment.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 namespace {
 
 using EState = CIntroPlayback::EState;
-constexpr double kPi = std::numbers::pi;
 
 void ExpectNear(const CTransform& a, const CTransform& b, const char* what)
 {

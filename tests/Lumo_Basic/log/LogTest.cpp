@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CMemorySink : public CLogSink {
+class CLogLinesSink : public CLogSink {
 public:
     void Write(int level, const std::string& text) override
     {
@@ -62,7 +62,7 @@ TEST(Log, CaptureHoldsBackThisThreadsLinesUntilReplayed)
     // Lines of a capture reach no sink until replayed, then in their order
     // with their levels; an inner capture takes the lines while it lasts;
     // another thread's lines go straight to the sinks.
-    CMemorySink sink;
+    CLogLinesSink sink;
     ScopedSink scoped(LOG_DEBUG, &sink);
     std::vector<CLogCapture::SLine> outer, inner;
     {
@@ -98,7 +98,7 @@ TEST(Log, LevelLetters)
 
 TEST(Log, LinesReachTheSinksWhoseMinimumLevelTheyReach)
 {
-    CMemorySink all, warnings;
+    CLogLinesSink all, warnings;
     ScopedSink a(LOG_DEBUG, &all), w(LOG_INFO, &warnings);
     WriteLog(LOG_VERBOSE, "Reading color setups.");
     WriteLog(LOG_INFO, "info");

@@ -12,7 +12,7 @@ using namespace archive_test;
 
 namespace {
 
-std::string U32(std::uint32_t v)
+std::string U32Bytes(std::uint32_t v)
 {
     std::string s;
     for (int i = 0; i < 4; ++i)
@@ -22,7 +22,7 @@ std::string U32(std::uint32_t v)
 
 std::string BinaryHeader()
 {
-    return U32(0x0020A1E4) + U32(0x00010000);
+    return U32Bytes(0x0020A1E4) + U32Bytes(0x00010000);
 }
 
 std::string TextFile(const std::string& body)
@@ -64,9 +64,9 @@ TEST(ArchiveMemory, LargeNodeArraysOfEmptyNodesLoad)
         EXPECT_EQ(node.GetNodeArray("a")->size(), n);
     }
     {
-        std::string bin = BinaryHeader() + U32(1) + U32(1) + "a" + U32(AVT_NODE_ARRAY) + U32(std::uint32_t(n));
-        bin += Repeated(U32(0) + U32(0), n);
-        bin += U32(0);
+        std::string bin = BinaryHeader() + U32Bytes(1) + U32Bytes(1) + "a" + U32Bytes(AVT_NODE_ARRAY) + U32Bytes(std::uint32_t(n));
+        bin += Repeated(U32Bytes(0) + U32Bytes(0), n);
+        bin += U32Bytes(0);
         CArchiveNode node;
         LoadBytes(bin, node);
         ASSERT_NE(node.GetNodeArray("a"), nullptr);
@@ -83,9 +83,9 @@ TEST(ArchiveMemory, FilesThatWouldGrowOutOfProportionAreRefused)
     SetArchiveDebugOutput([](std::string_view t) { lines.emplace_back(t); });
     EXPECT_EQ(LoadErrorKind(TextFile("s = array<string>(" + Repeated("a,", 200000) + ";)")), 1);
     const std::size_t n = 400000;
-    std::string bin = BinaryHeader() + U32(1) + U32(1) + "s" + U32(AVT_ARRAY) + U32(std::uint32_t(n)) + U32(AVT_STRING);
-    bin += Repeated(U32(0), n);
-    bin += U32(0);
+    std::string bin = BinaryHeader() + U32Bytes(1) + U32Bytes(1) + "s" + U32Bytes(AVT_ARRAY) + U32Bytes(std::uint32_t(n)) + U32Bytes(AVT_STRING);
+    bin += Repeated(U32Bytes(0), n);
+    bin += U32Bytes(0);
     EXPECT_EQ(LoadErrorKind(bin), 1);
     SetArchiveDebugOutput(nullptr);
     const std::vector<std::string> expected(2, "Archive needs more memory than ten times its size!\n");

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string TestData(const std::string& relative)
+std::string IgesTestData(const std::string& relative)
 {
     return std::string(KESTROVA_TESTDATA) + "/" + relative;
 }
@@ -45,7 +45,7 @@ struct SReferenceSections {
 SReferenceSections LoadReference(const std::string& name)
 {
     SReferenceSections ref;
-    std::ifstream in(TestData("ref/" + name + ".csv"));
+    std::ifstream in(IgesTestData("ref/" + name + ".csv"));
     std::string line;
     while (std::getline(in, line)) {
         const auto semicolon = line.find(';');
@@ -60,14 +60,14 @@ SReferenceSections LoadReference(const std::string& name)
     return ref;
 }
 
-struct SCase {
+struct SIgesCase {
     const char* name;
     int faces;
     double volume;
     int axis;   // 0 x, 1 y, 2 z
 };
 
-void ExpectReferenceSections(CGroupArray& part, const SCase& c)
+void ExpectReferenceSections(CGroupArray& part, const SIgesCase& c)
 {
     const SReferenceSections ref = LoadReference(c.name);
     ASSERT_EQ(ref.positions.size(), 256u);
@@ -112,13 +112,13 @@ void ExpectReferenceSections(CGroupArray& part, const SCase& c)
 
 } // namespace
 
-class IgesRealFile : public ::testing::TestWithParam<SCase> {};
+class IgesRealFile : public ::testing::TestWithParam<SIgesCase> {};
 
 TEST_P(IgesRealFile, ImportsItsFacesAndSections)
 {
-    const SCase c = GetParam();
+    const SIgesCase c = GetParam();
     CADFileMessages log;
-    const std::unique_ptr<CGroupArray> part = Import(TestData(std::string("iges/") + c.name), log);
+    const std::unique_ptr<CGroupArray> part = Import(IgesTestData(std::string("iges/") + c.name), log);
     ASSERT_TRUE(part);
     EXPECT_LT(log.FirstFatalIndex(), 0);
     EXPECT_EQ(part->CountLeaves(), c.faces);
@@ -130,9 +130,9 @@ TEST_P(IgesRealFile, ImportsItsFacesAndSections)
 // a closed mesh, which is turned outward before its volume is taken.
 TEST_P(IgesRealFile, EnclosesTheManifestsVolume)
 {
-    const SCase c = GetParam();
+    const SIgesCase c = GetParam();
     CADFileMessages log;
-    const std::unique_ptr<CGroupArray> part = Import(TestData(std::string("iges/") + c.name), log);
+    const std::unique_ptr<CGroupArray> part = Import(IgesTestData(std::string("iges/") + c.name), log);
     ASSERT_TRUE(part);
     const BoundingBox box = part->GetBoundingBox();
     const double diagonal = Distance(box.Min(), box.Max());
@@ -143,9 +143,9 @@ TEST_P(IgesRealFile, EnclosesTheManifestsVolume)
 
 TEST_P(IgesRealFile, SurvivesExportAndImport)
 {
-    const SCase c = GetParam();
+    const SIgesCase c = GetParam();
     CADFileMessages log;
-    const std::unique_ptr<CGroupArray> part = Import(TestData(std::string("iges/") + c.name), log);
+    const std::unique_ptr<CGroupArray> part = Import(IgesTestData(std::string("iges/") + c.name), log);
     ASSERT_TRUE(part);
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("kestrova-roundtrip-" + std::to_string(::getpid()) + ".igs")).string();
@@ -170,9 +170,9 @@ TEST_P(IgesRealFile, SurvivesExportAndImport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, IgesRealFile,
-                         ::testing::Values(SCase{"occ22470.igs", 18, 124542.004920, 0},
-                                           SCase{"OCC8842_cylinder_CATIA.igs", 4, 785398.163427, 0},
-                                           SCase{"OCC8842_cylinder_Ideas.igs", 3, 294524.310417, 1}),
+                         ::testing::Values(SIgesCase{"occ22470.igs", 18, 124542.004920, 0},
+                                           SIgesCase{"OCC8842_cylinder_CATIA.igs", 4, 785398.163427, 0},
+                                           SIgesCase{"OCC8842_cylinder_Ideas.igs", 3, 294524.310417, 1}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));

@@ -76,7 +76,7 @@ private:
 // The box [0, 10] x [0, 20] x [0, 30]: the sides x = 0 and x = 10 are
 // planes, the top a larger patch trimmed to the box, the rest bilinear
 // patches; the eight corners are vertex members too.
-std::unique_ptr<CMSBO> Box()
+std::unique_ptr<CMSBO> SolidBox()
 {
     CSolidBuilder b;
     auto patch = [](CVertex p00, CVertex p10, CVertex p01) {
@@ -101,7 +101,7 @@ struct SWritten {
     int physical = 0, logical = 0, use = 0, hierarchy = 0;
 };
 
-SWritten Write(const CGeo& geometry)
+SWritten WriteSolid(const CGeo& geometry)
 {
     CADFileMessages log;
     CScopedCADFileMessages scope(log);
@@ -144,7 +144,7 @@ SReadBack ReadBack(const std::string& text)
     return r;
 }
 
-double MeshedArea(CSurface& surface)
+double MeshedFaceArea(CSurface& surface)
 {
     return importtest::MeshedSurfaceArea(surface, CTridesign(0.01, 1000.0, std::numbers::pi / 12.0, 1, UseSektol | UseTanangle));
 }
@@ -153,8 +153,8 @@ double MeshedArea(CSurface& surface)
 
 TEST(IgesSolidExport, ABoxComesBackAsItsSixTrimmedFaces)
 {
-    const std::unique_ptr<CMSBO> box = Box();
-    const SWritten w = Write(*box);
+    const std::unique_ptr<CMSBO> box = SolidBox();
+    const SWritten w = WriteSolid(*box);
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.physical, 0);
     EXPECT_EQ(w.hierarchy, 0);
@@ -213,7 +213,7 @@ TEST(IgesSolidExport, ABoxComesBackAsItsSixTrimmedFaces)
     ASSERT_EQ(faces->GetSize(), 6);
     std::vector<double> areas;
     for (int i = 0; i < faces->GetSize(); ++i)
-        areas.push_back(MeshedArea(*static_cast<CSurface*>(faces->GetAt(i))));
+        areas.push_back(MeshedFaceArea(*static_cast<CSurface*>(faces->GetAt(i))));
     faces->DetachMembers();
     std::sort(areas.begin(), areas.end());
     const std::vector<double> expected = {200, 200, 300, 300, 600, 600};
@@ -226,21 +226,21 @@ TEST(IgesSolidExport, ABoxComesBackAsItsSixTrimmedFaces)
 
 TEST(IgesSolidExport, BrokenOrHiddenSolidsWriteNothingAndRestoreTheCounters)
 {
-    std::unique_ptr<CMSBO> hidden = Box();
+    std::unique_ptr<CMSBO> hidden = SolidBox();
     hidden->SetVisible(0);
-    EXPECT_FALSE(Write(*hidden).ok);
+    EXPECT_FALSE(WriteSolid(*hidden).ok);
 
-    std::unique_ptr<CMSBO> open = Box();
+    std::unique_ptr<CMSBO> open = SolidBox();
     open->openShell = 1;
-    const SWritten w = Write(*open);
+    const SWritten w = WriteSolid(*open);
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(ReadBack(w.text).shellForm, 2);
 
     // An edge use naming a curve the solid does not have fails the solid; one
     // naming a vertex (a pole) refers to the vertex list and keeps its curve.
-    std::unique_ptr<CMSBO> broken = Box();
+    std::unique_ptr<CMSBO> broken = SolidBox();
     broken->edgeUses[3].member = 40;
-    const SWritten b = Write(*broken);
+    const SWritten b = WriteSolid(*broken);
     EXPECT_FALSE(b.ok);
     EXPECT_EQ(b.physical, 0);
     EXPECT_EQ(b.logical, 0);
@@ -248,20 +248,20 @@ TEST(IgesSolidExport, BrokenOrHiddenSolidsWriteNothingAndRestoreTheCounters)
     EXPECT_EQ(b.hierarchy, 0);
     EXPECT_EQ(b.text.find("186,"), std::string::npos);
 
-    std::unique_ptr<CMSBO> pole = Box();
+    std::unique_ptr<CMSBO> pole = SolidBox();
     pole->edgeUses[3].member = -2;
-    const SWritten p = Write(*pole);
+    const SWritten p = WriteSolid(*pole);
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(ReadBack(p.text).faces, 6);
 }
 
 TEST(IgesSolidExport, StlWritesTheMeshesOfTheSolidsFaces)
 {
-    const std::unique_ptr<CMSBO> box = Box();
+    const std::unique_ptr<CMSBO> box = SolidBox();
     std::size_t triangles = 0;
     for (int i = 0; i < box->faces.GetSize(); ++i) {
         auto* face = static_cast<CSurface*>(box->faces.GetAt(i));
-        MeshedArea(*face);
+        MeshedFaceArea(*face);
         // The trim drops triangles; only the kept ones are written.
         triangles += static_cast<std::size_t>(face->CountActiveTriangles());
     }

@@ -2,6 +2,7 @@
 
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@
 using namespace steptest;
 
 namespace {
-
-void ExpectNear(const CVertex& v, const CVertex& w, double tolerance = 1e-12)
-{
-    EXPECT_NEAR(v.x, w.x, tolerance);
-    EXPECT_NEAR(v.y, w.y, tolerance);
-    EXPECT_NEAR(v.z, w.z, tolerance);
-}
 
 // A point #1 at (5,0,0) and the directions #2 = z, #3 = y, #4 = x, #5 = -x,
 // #6 = -z, #7 nearly x.
@@ -46,9 +40,9 @@ TEST(STEPCurveHandlers, PlacementDefaults)
         SCOPED_TRACE(c.placement);
         CHandlerProbe probe(std::string(kFrame) + "#10=" + c.placement + ";");
         const SSTEPPlacement& p = GetPlacement(probe[10]);
-        ExpectNear(p.location, CVertex(5, 0, 0));
-        ExpectNear(p.axis, c.axis);
-        ExpectNear(p.refDirection, c.reference);
+        ExpectNear(p.location, CVertex(5, 0, 0), 1e-12);
+        ExpectNear(p.axis, c.axis, 1e-12);
+        ExpectNear(p.refDirection, c.reference, 1e-12);
     }
 }
 
@@ -57,8 +51,8 @@ TEST(STEPCurveHandlers, LineKeepsOnlyTheDirectionOfItsVector)
     CHandlerProbe probe(std::string(kFrame) + "#10=VECTOR('',#2,25.);#11=LINE('',#1,#10);#12=LINE('',#1);");
     ASSERT_EQ(probe[11].Kind(), STEPValueKind::Line);
     const SSTEPLine& line = std::get<SSTEPLine>(probe[11].payload);
-    ExpectNear(line.point, CVertex(5, 0, 0));
-    ExpectNear(line.direction, CVertex(0, 0, 1));
+    ExpectNear(line.point, CVertex(5, 0, 0), 1e-12);
+    ExpectNear(line.direction, CVertex(0, 0, 1), 1e-12);
     EXPECT_FALSE(probe[12].IsPresent());
 }
 
@@ -70,9 +64,9 @@ TEST(STEPCurveHandlers, CircleIsAnExactPlacedNurbsCurve)
     EXPECT_TRUE(circle->rational);
     const double a = circle->GetStartParam();
     const double b = circle->GetEndParam();
-    ExpectNear(circle->GetStartPoint(), CVertex(5, 10, 0));
-    ExpectNear(circle->GetEndPoint(), CVertex(5, 10, 0));
-    ExpectNear(circle->PointAt(a + 0.25 * (b - a)), CVertex(-5, 0, 0)); // counter-clockwise about z
+    ExpectNear(circle->GetStartPoint(), CVertex(5, 10, 0), 1e-12);
+    ExpectNear(circle->GetEndPoint(), CVertex(5, 10, 0), 1e-12);
+    ExpectNear(circle->PointAt(a + 0.25 * (b - a)), CVertex(-5, 0, 0), 1e-12); // counter-clockwise about z
     for (int i = 0; i < 50; ++i) {
         const CVertex p = circle->PointAt(a + (b - a) * i / 50.0);
         EXPECT_NEAR(Distance(p, CVertex(5, 0, 0)), 10.0, 1e-12);
@@ -103,7 +97,7 @@ TEST(STEPCurveHandlers, EllipseIsTheScaledPlacedUnitCircle)
     EXPECT_NEAR(hi[1], 4.0, 1e-6);
     EXPECT_NEAR(lo[2], -2.0, 1e-6);
     EXPECT_NEAR(hi[2], 2.0, 1e-6);
-    ExpectNear(ellipse->GetStartPoint(), CVertex(5, 4, 0));
+    ExpectNear(ellipse->GetStartPoint(), CVertex(5, 4, 0), 1e-12);
 }
 
 TEST(STEPCurveHandlers, RadiiThatMakeNoCurve)

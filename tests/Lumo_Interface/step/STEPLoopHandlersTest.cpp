@@ -3,6 +3,7 @@
 #include "geometry/core/CEdge.h"
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 using namespace steptest;
 
 namespace {
-
-void ExpectNear(const CVertex& v, const CVertex& w, double tolerance = 1e-9)
-{
-    EXPECT_NEAR(v.x, w.x, tolerance);
-    EXPECT_NEAR(v.y, w.y, tolerance);
-    EXPECT_NEAR(v.z, w.z, tolerance);
-}
 
 // #10: circle of radius 10 about the origin in the xy plane, counter-
 // clockwise from (10,0,0). Vertices #11 at 90 degrees, #12 at 180 degrees,
@@ -57,22 +51,22 @@ TEST(STEPLoopHandlers, EdgeCurvesKeepTheArcBetweenTheirVertices)
 
     const CCnurb* quarter = probe.Geo<CCnurb>(31);
     ASSERT_NE(quarter, nullptr);
-    ExpectNear(quarter->GetStartPoint(), CVertex(0, 10, 0));
-    ExpectNear(quarter->GetEndPoint(), CVertex(-10, 0, 0));
+    ExpectNear(quarter->GetStartPoint(), CVertex(0, 10, 0), 1e-9);
+    ExpectNear(quarter->GetEndPoint(), CVertex(-10, 0, 0), 1e-9);
     EXPECT_NEAR(Angle(MidPoint(*quarter)), 135.0, 1e-6);
 
     // Against the curve: the complementary arc, turned to run from start to end.
     const CCnurb* back = probe.Geo<CCnurb>(32);
     ASSERT_NE(back, nullptr);
-    ExpectNear(back->GetStartPoint(), CVertex(0, 10, 0));
-    ExpectNear(back->GetEndPoint(), CVertex(-10, 0, 0));
+    ExpectNear(back->GetStartPoint(), CVertex(0, 10, 0), 1e-9);
+    ExpectNear(back->GetEndPoint(), CVertex(-10, 0, 0), 1e-9);
     EXPECT_NEAR(back->GetLength(), 15.0 * 3.14159265358979323846, 1e-9);
     EXPECT_NEAR(Angle(MidPoint(*back)), -45.0, 1e-6);
 
     const CCnurb* seam = probe.Geo<CCnurb>(33);
     ASSERT_NE(seam, nullptr);
-    ExpectNear(seam->GetStartPoint(), CVertex(-10, 0, 0));
-    ExpectNear(seam->GetEndPoint(), CVertex(0, 10, 0));
+    ExpectNear(seam->GetStartPoint(), CVertex(-10, 0, 0), 1e-9);
+    ExpectNear(seam->GetEndPoint(), CVertex(0, 10, 0), 1e-9);
     EXPECT_NEAR(seam->GetLength(), 15.0 * 3.14159265358979323846, 1e-9);
     for (int i = 0; i <= 32; ++i) {
         const double a = seam->GetStartParam() + (seam->GetEndParam() - seam->GetStartParam()) * i / 32.0;
@@ -82,8 +76,8 @@ TEST(STEPLoopHandlers, EdgeCurvesKeepTheArcBetweenTheirVertices)
     for (std::uint64_t n : {34, 35}) {
         const CEdge* straight = probe.Geo<CEdge>(n);
         ASSERT_NE(straight, nullptr) << "#" << n;
-        ExpectNear(straight->start, CVertex(0, 10, 0));
-        ExpectNear(straight->end, CVertex(-10, 0, 0));
+        ExpectNear(straight->start, CVertex(0, 10, 0), 1e-9);
+        ExpectNear(straight->end, CVertex(-10, 0, 0), 1e-9);
     }
     // The circle's own value is never trimmed.
     EXPECT_NEAR(probe.Geo<CCnurb>(10)->GetLength(), 20.0 * 3.14159265358979323846, 1e-9);
@@ -98,10 +92,10 @@ TEST(STEPLoopHandlers, OrientedEdgesAndEdges)
                                                "#43=EDGE('',#11,#12);#44=EDGE('',#11,$);");
     const CGeo* reversed = probe.Geo<CGeo>(40);
     ASSERT_NE(reversed, nullptr);
-    ExpectNear(reversed->GetStartPoint(), CVertex(-10, 0, 0));
-    ExpectNear(reversed->GetEndPoint(), CVertex(0, 10, 0));
-    ExpectNear(probe.Geo<CGeo>(41)->GetStartPoint(), CVertex(0, 10, 0));
-    ExpectNear(probe.Geo<CGeo>(30)->GetStartPoint(), CVertex(0, 10, 0)); // unchanged below
+    ExpectNear(reversed->GetStartPoint(), CVertex(-10, 0, 0), 1e-9);
+    ExpectNear(reversed->GetEndPoint(), CVertex(0, 10, 0), 1e-9);
+    ExpectNear(probe.Geo<CGeo>(41)->GetStartPoint(), CVertex(0, 10, 0), 1e-9);
+    ExpectNear(probe.Geo<CGeo>(30)->GetStartPoint(), CVertex(0, 10, 0), 1e-9); // unchanged below
     EXPECT_FALSE(probe[42].IsPresent());
     ASSERT_NE(probe.Geo<CEdge>(43), nullptr);
     EXPECT_EQ(probe.Geo<CEdge>(43)->end, CVertex(-10, 0, 0));
@@ -165,8 +159,8 @@ TEST(STEPLoopHandlers, LoopsCloseOverCurvesOffTheirVerticesAndOverMissingEdges)
                         "#94=EDGE_LOOP('',(#71,#72,$,#74));#95=EDGE_LOOP('',($,#72,#73,#74));");
     const CGeo* bottom = probe.Geo<CGeo>(91);
     ASSERT_NE(bottom, nullptr);
-    ExpectNear(bottom->GetStartPoint(), CVertex(0, 0, 0));
-    ExpectNear(bottom->GetEndPoint(), CVertex(10, 0, 0));
+    ExpectNear(bottom->GetStartPoint(), CVertex(0, 0, 0), 1e-9);
+    ExpectNear(bottom->GetEndPoint(), CVertex(10, 0, 0), 1e-9);
     for (std::uint64_t n : {93, 94, 95}) {
         SCOPED_TRACE(n);
         const CGroupArray* loop = probe.Geo<CGroupArray>(n);
@@ -216,10 +210,10 @@ TEST(STEPLoopHandlers, FaceBoundsFollowTheirOrientation)
     const CGroupArray* reversed = probe.Geo<CGroupArray>(40);
     ASSERT_NE(reversed, nullptr);
     ASSERT_EQ(reversed->GetSize(), 2);
-    ExpectNear(reversed->GetAt(0)->GetStartPoint(), CVertex(5001, 0, 0));
-    ExpectNear(reversed->GetAt(1)->GetEndPoint(), CVertex(0, 0, 0));
+    ExpectNear(reversed->GetAt(0)->GetStartPoint(), CVertex(5001, 0, 0), 1e-9);
+    ExpectNear(reversed->GetAt(1)->GetEndPoint(), CVertex(0, 0, 0), 1e-9);
     const CGroupArray* loop = probe.Geo<CGroupArray>(30);
-    ExpectNear(loop->GetAt(0)->GetStartPoint(), CVertex(0, 0, 0)); // the loop itself is unchanged
+    ExpectNear(loop->GetAt(0)->GetStartPoint(), CVertex(0, 0, 0), 1e-9); // the loop itself is unchanged
 
     const CGroupArray* inner = probe.Geo<CGroupArray>(41);
     const CGroupArray* outer = probe.Geo<CGroupArray>(42);
@@ -285,8 +279,8 @@ TEST(STEPLoopHandlers, GeometryThatCannotBeCopiedIsNoCurve)
     for (std::uint64_t edge : {41, 46}) {
         const CEdge* straight = probe.Geo<CEdge>(edge); // as without a curve
         ASSERT_NE(straight, nullptr) << "#" << edge;
-        ExpectNear(straight->GetStartPoint(), CVertex(0, 10, 0));
-        ExpectNear(straight->GetEndPoint(), CVertex(-10, 0, 0));
+        ExpectNear(straight->GetStartPoint(), CVertex(0, 10, 0), 1e-9);
+        ExpectNear(straight->GetEndPoint(), CVertex(-10, 0, 0), 1e-9);
     }
     EXPECT_FALSE(probe[42].IsPresent());
     const CGroupArray* loop = probe.Geo<CGroupArray>(43);

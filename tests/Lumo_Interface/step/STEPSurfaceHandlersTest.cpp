@@ -22,7 +22,7 @@ constexpr const char* kFrames = "#1=CARTESIAN_POINT('',(1.,2.,3.));#2=DIRECTION(
                                 "#10=AXIS2_PLACEMENT_3D('',#1,#2,#3);#11=AXIS2_PLACEMENT_3D('',#1,#2,#4);"
                                 "#12=AXIS2_PLACEMENT_3D('',#5,#4,#2);";
 
-constexpr const char* kMetre = "#90=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT($,.METRE.));"
+constexpr const char* kMetreContext = "#90=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT($,.METRE.));"
                                "#99=(GLOBAL_UNIT_ASSIGNED_CONTEXT((#90))REPRESENTATION_CONTEXT('',''));";
 
 // Evaluates the surface on a grid of its parameter range.
@@ -63,7 +63,7 @@ TEST(STEPSurfaceHandlers, PlaneCylinderAndCone)
     EXPECT_EQ(cone->radius, 0.0); // the apex lies on the placement
     EXPECT_EQ(cone->semiAngle, 0.5);
 
-    CHandlerProbe metres(std::string(kFrames) + "#22=CYLINDRICAL_SURFACE('',#10,5.);", kMetre, 99);
+    CHandlerProbe metres(std::string(kFrames) + "#22=CYLINDRICAL_SURFACE('',#10,5.);", kMetreContext, 99);
     ASSERT_NE(metres.Geo<CConical>(22), nullptr);
     EXPECT_EQ(metres.Geo<CConical>(22)->radius, 5000.0);
 }

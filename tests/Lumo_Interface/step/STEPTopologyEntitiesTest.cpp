@@ -57,7 +57,7 @@ std::string BoxData(double a, double b, double c, int replaced = -1, const std::
     return data;
 }
 
-std::unique_ptr<CGroupArray> Import(const std::string& data)
+std::unique_ptr<CGroupArray> ImportTopology(const std::string& data)
 {
     const CHandlers handlers;
     const SSTEPProduct model = Link(ProductAround("ADVANCED_BREP_SHAPE_REPRESENTATION", "(#101)") + data, handlers)
@@ -111,7 +111,7 @@ BoundingBox MeshBox(CGeo& face)
 
 TEST(STEPTopologyEntities, BoxFacesBecomeAClosedNamedSolid)
 {
-    std::unique_ptr<CGroupArray> model = Import(BoxData(10, 20, 30));
+    std::unique_ptr<CGroupArray> model = ImportTopology(BoxData(10, 20, 30));
     ASSERT_EQ(model->GetSize(), 1);
     CGeo* solid = model->GetAt(0);
     EXPECT_EQ(solid->GetName(), "Body");
@@ -142,7 +142,7 @@ TEST(STEPTopologyEntities, FaceThatCannotBeBuiltCostsOnlyThatFace)
     };
     for (const char* face : broken) {
         std::unique_ptr<CGroupArray> model =
-            Import(BoxData(10, 20, 30, 0, face) + "#140=T_LOOP(.F.,((1.,1.,0.),(1.,1.,0.),(1.,1.,0.)));"
+            ImportTopology(BoxData(10, 20, 30, 0, face) + "#140=T_LOOP(.F.,((1.,1.,0.),(1.,1.,0.),(1.,1.,0.)));"
                                                   "#141=T_PLACEMENT();"
                                                   "#142=T_LOOP(.T.,((1.,1.,0.),(1.,1.,0.),(1.,1.,0.)));"
                                                   "#143=T_LOOP(.T.,());"
@@ -171,7 +171,7 @@ TEST(STEPTopologyEntities, OuterLoopIsTheFlaggedBoundElseTheLargest)
         {"(#51,#55)", 20.0, 24.0},  // the flagged one, though smaller
     };
     for (const SCase& c : cases) {
-        std::unique_ptr<CGroupArray> model = Import(std::string("#101=CLOSED_SHELL('',(#60));#60=ADVANCED_FACE('',") +
+        std::unique_ptr<CGroupArray> model = ImportTopology(std::string("#101=CLOSED_SHELL('',(#60));#60=ADVANCED_FACE('',") +
                                                     c.bounds + ",#59,.T.);" + loops);
         ASSERT_EQ(Surfaces(*model), 1) << c.bounds;
         std::unique_ptr<CGroupArray> faces(model->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
@@ -182,7 +182,7 @@ TEST(STEPTopologyEntities, OuterLoopIsTheFlaggedBoundElseTheLargest)
     }
     // Two flagged bounds both go to the outer loop, none is chosen by size;
     // the trimming keeps one region of it.
-    std::unique_ptr<CGroupArray> model = Import("#101=CLOSED_SHELL('',(#60));#60=ADVANCED_FACE('',(#51,#55,#56),#59,.T.);" + loops);
+    std::unique_ptr<CGroupArray> model = ImportTopology("#101=CLOSED_SHELL('',(#60));#60=ADVANCED_FACE('',(#51,#55,#56),#59,.T.);" + loops);
     ASSERT_EQ(Surfaces(*model), 1);
     std::unique_ptr<CGroupArray> faces(model->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
     const BoundingBox box = MeshBox(*faces->GetAt(0));
@@ -211,7 +211,7 @@ TEST(STEPTopologyEntities, FaceOnASplineSurfaceWithShortParametersKeepsItsArea)
         "GEOMETRIC_REPRESENTATION_ITEM()RATIONAL_B_SPLINE_SURFACE(((1.,1.),(0.70710678118654752,"
         "0.70710678118654752),(1.,1.)))REPRESENTATION_ITEM('')SURFACE());";
     std::unique_ptr<CGroupArray> model =
-        Import("#101=CLOSED_SHELL('',(#60));#60=ADVANCED_FACE('',(#50),#40,.T.);" + loop + surface);
+        ImportTopology("#101=CLOSED_SHELL('',(#60));#60=ADVANCED_FACE('',(#50),#40,.T.);" + loop + surface);
     ASSERT_EQ(Surfaces(*model), 1);
     std::unique_ptr<CGroupArray> faces(model->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
     auto* face = dynamic_cast<CSurface*>(faces->GetAt(0));
@@ -225,9 +225,9 @@ TEST(STEPTopologyEntities, SameSenseFalseTurnsTheFaceOver)
 {
     const std::string face = "#50=T_LOOP(.T.,((0.,0.,0.),(10.,0.,0.),(10.,10.,0.),(0.,10.,0.)));"
                              "#59=T_PLANE((0.,0.,0.),(0.,0.,1.));";
-    std::unique_ptr<CGroupArray> same = Import("#101=OPEN_SHELL('',(#60));#60=FACE_SURFACE('',(#50),#59,.T.);" + face);
+    std::unique_ptr<CGroupArray> same = ImportTopology("#101=OPEN_SHELL('',(#60));#60=FACE_SURFACE('',(#50),#59,.T.);" + face);
     std::unique_ptr<CGroupArray> turned =
-        Import("#101=OPEN_SHELL('',(#60));#60=FACE_SURFACE('',(#50),#59,.F.);" + face);
+        ImportTopology("#101=OPEN_SHELL('',(#60));#60=FACE_SURFACE('',(#50),#59,.F.);" + face);
     ASSERT_EQ(Surfaces(*same), 1);
     ASSERT_EQ(Surfaces(*turned), 1);
     std::unique_ptr<CGroupArray> a(same->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
@@ -242,7 +242,7 @@ TEST(STEPTopologyEntities, SurfaceWithADomainOfItsOwnStandsWithoutBounds)
 {
     // A bilinear surface without any usable bound is kept untrimmed; a plane
     // without one cannot be bounded and is left out.
-    std::unique_ptr<CGroupArray> model = Import(
+    std::unique_ptr<CGroupArray> model = ImportTopology(
         "#101=SHELL_BASED_SURFACE_MODEL('',(#102));#102=OPEN_SHELL('',(#60,#61));"
         "#60=ADVANCED_FACE('Patch',(),#58,.T.);#61=ADVANCED_FACE('',(),#59,.T.);"
         "#58=T_BILINEAR((0.,0.,0.),(3.,0.,0.),(0.,2.,0.),(3.,2.,0.));#59=T_PLANE((0.,0.,0.),(0.,0.,1.));");
@@ -268,7 +268,7 @@ TEST(STEPTopologyEntities, WrongKindsInShellsAndFacesEndTheRead)
     };
     for (const char* c : cases) {
         try {
-            Import(c + face);
+            ImportTopology(c + face);
             ADD_FAILURE() << c << ": no error";
         } catch (const CSTEPException& e) {
             EXPECT_EQ(e.GetDetail(), "Unexpected value.") << c;
@@ -291,10 +291,10 @@ TEST(STEPTopologyEntities, GeometryListedOverAndOverEndsTheRead)
         }
         return data + fmt::format("#101=SHELL_BASED_SURFACE_MODEL('',(#{}));", 20 + levels);
     };
-    std::unique_ptr<CGroupArray> fine = Import(nested(2));
+    std::unique_ptr<CGroupArray> fine = ImportTopology(nested(2));
     EXPECT_EQ(fine->CountLeaves(), 100);
     try {
-        Import(nested(6));
+        ImportTopology(nested(6));
         ADD_FAILURE() << "a million copies were made";
     } catch (const CSTEPException& e) {
         EXPECT_EQ(e.GetDetail(), "Too many copies of shared geometry.");

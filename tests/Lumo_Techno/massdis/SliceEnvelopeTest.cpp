@@ -16,7 +16,7 @@
 
 namespace {
 
-CVertexArray Polyline(std::initializer_list<std::pair<double, double>> pts)
+CVertexArray EnvelopePolyline(std::initializer_list<std::pair<double, double>> pts)
 {
     CVertexArray line;
     for (const auto& [x, y] : pts)
@@ -26,7 +26,7 @@ CVertexArray Polyline(std::initializer_list<std::pair<double, double>> pts)
 
 CVertexArray Rectangle(double x0, double y0, double x1, double y1)
 {
-    return Polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+    return EnvelopePolyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
 }
 
 // y of an x-ascending polyline at x strictly inside a linear stretch.
@@ -69,17 +69,17 @@ TEST(SliceEnvelope, EnvelopesOfTypicalSections)
          0,
          10},
         {"crossing triangles: crossing points become corners",
-         {Polyline({{0, 0}, {10, 0}, {5, 10}, {0, 0}}), Polyline({{0, 8}, {10, 8}, {5, -2}, {0, 8}})},
+         {EnvelopePolyline({{0, 0}, {10, 0}, {5, 10}, {0, 0}}), EnvelopePolyline({{0, 8}, {10, 8}, {5, -2}, {0, 8}})},
          {{1, 0, 8}, {2.5, 0, 8}, {4.5, -1, 9}, {6, 0, 8}, {9, 0, 8}},
          0,
          10},
         {"a segment shared by two faces counts once",
-         {Polyline({{0, 0}, {10, 0}, {10, 5}}), Polyline({{10, 5}, {0, 5}, {0, 0}}), Polyline({{0, 5}, {10, 5}})},
+         {EnvelopePolyline({{0, 0}, {10, 0}, {10, 5}}), EnvelopePolyline({{10, 5}, {0, 5}, {0, 0}}), EnvelopePolyline({{0, 5}, {10, 5}})},
          {{5, 0, 5}},
          0,
          10},
         {"pieces meeting within 1e-6 are connected",
-         {Polyline({{0, 0}, {5, 0}, {5, 2}}), Polyline({{5.0000004, 2.0000003}, {10, 2}, {10, 0}, {5.0000002, 0}})},
+         {EnvelopePolyline({{0, 0}, {5, 0}, {5, 2}}), EnvelopePolyline({{5.0000004, 2.0000003}, {10, 2}, {10, 0}, {5.0000002, 0}})},
          {{2, 0, 0}, {7, 0, 2}},
          0,
          10},
@@ -129,8 +129,8 @@ TEST(SliceEnvelope, SkippedRowsAndDegenerateInput)
 
     // Nothing, single points, vertical lines and non-finite points give empty envelopes.
     for (const CVertexMatrix& input :
-         {CVertexMatrix{}, CVertexMatrix{Polyline({{1, 1}})}, CVertexMatrix{Polyline({{1, 1}, {1, 5}})},
-          CVertexMatrix{Polyline({{0, 0}, {std::numeric_limits<double>::quiet_NaN(), 1}, {2, 0}})}}) {
+         {CVertexMatrix{}, CVertexMatrix{EnvelopePolyline({{1, 1}})}, CVertexMatrix{EnvelopePolyline({{1, 1}, {1, 5}})},
+          CVertexMatrix{EnvelopePolyline({{0, 0}, {std::numeric_limits<double>::quiet_NaN(), 1}, {2, 0}})}}) {
         env.Build(input);
         env.Run();
         EXPECT_TRUE(env.lowerEnvelope.IsEmpty());
@@ -247,55 +247,55 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
         {"separate squares", {Rectangle(0, 1, 2, 3), Rectangle(5, 1, 7, 3)}, {}},
         {"crossing contours", {Rectangle(0, 0, 6, 2), Rectangle(4, -1, 10, 1)}, {}},
         {"crossing triangles",
-         {Polyline({{0, 0}, {10, 0}, {5, 10}, {0, 0}}), Polyline({{0, 8}, {10, 8}, {5, -2}, {0, 8}})},
+         {EnvelopePolyline({{0, 0}, {10, 0}, {5, 10}, {0, 0}}), EnvelopePolyline({{0, 8}, {10, 8}, {5, -2}, {0, 8}})},
          {}},
         {"touching at a corner and along an edge",
-         {Rectangle(0, 0, 2, 2), Rectangle(2, 2, 4, 4), Rectangle(2, 0, 3, 1), Polyline({{1, 2}, {1.5, 3}, {1.7, 2}})},
+         {Rectangle(0, 0, 2, 2), Rectangle(2, 2, 4, 4), Rectangle(2, 0, 3, 1), EnvelopePolyline({{1, 2}, {1.5, 3}, {1.7, 2}})},
          {}},
-        {"vertical pieces only", {Polyline({{1, 1}, {1, 5}}), Polyline({{1, 6}, {1, 2}, {3, 2}, {3, 9}})}, {}},
+        {"vertical pieces only", {EnvelopePolyline({{1, 1}, {1, 5}}), EnvelopePolyline({{1, 6}, {1, 2}, {3, 2}, {3, 9}})}, {}},
         {"duplicate and reversed segments",
-         {Polyline({{0, 0}, {10, 0}, {10, 5}}), Polyline({{10, 5}, {0, 5}, {0, 0}}), Polyline({{0, 5}, {10, 5}}),
-          Polyline({{10, 0}, {0, 0}})},
+         {EnvelopePolyline({{0, 0}, {10, 0}, {10, 5}}), EnvelopePolyline({{10, 5}, {0, 5}, {0, 0}}), EnvelopePolyline({{0, 5}, {10, 5}}),
+          EnvelopePolyline({{10, 0}, {0, 0}})},
          {}},
-        {"open pieces", {Polyline({{0, 0}, {3, 2}, {6, -1}}), Polyline({{2, 4}, {7, 4}}), Polyline({{8, 1}})}, {}},
+        {"open pieces", {EnvelopePolyline({{0, 0}, {3, 2}, {6, -1}}), EnvelopePolyline({{2, 4}, {7, 4}}), EnvelopePolyline({{8, 1}})}, {}},
         {"nested contours", {Rectangle(0, 0, 10, 10), Rectangle(3, 3, 6, 6), Rectangle(4, 4, 5, 5)}, {}},
         {"points within 1e-6 snap and merge",
-         {Polyline({{0, 0}, {5, 0}, {5, 2}}), Polyline({{5.0000004, 2.0000003}, {10, 2}, {10, 0}, {5.0000002, 0}})},
+         {EnvelopePolyline({{0, 0}, {5, 0}, {5, 2}}), EnvelopePolyline({{5.0000004, 2.0000003}, {10, 2}, {10, 0}, {5.0000002, 0}})},
          {}},
         {"points that snapping leaves apart merge",
          // x 4.0000009 takes the cluster of 4, 4.0000013 stays 4e-7 beside it.
-         {Polyline({{0, 0}, {4, 0}, {4.0000009, 3}, {0, 0}}), Polyline({{4.0000009, 7}, {6, 7}}),
-          Polyline({{4.0000013, 3.0000002}, {8, 1}}), Polyline({{3.9999995, 2.9999994}, {4, 5}})},
+         {EnvelopePolyline({{0, 0}, {4, 0}, {4.0000009, 3}, {0, 0}}), EnvelopePolyline({{4.0000009, 7}, {6, 7}}),
+          EnvelopePolyline({{4.0000013, 3.0000002}, {8, 1}}), EnvelopePolyline({{3.9999995, 2.9999994}, {4, 5}})},
          {}},
-        {"points just over 1e-6 apart", {Polyline({{0, 0}, {1, 1}, {2, 0}}), Polyline({{1.0000011, 1}, {3, 3}})}, {}},
-        {"negative zero", {Polyline({{-0.0, 0}, {2, -0.0}, {0.0, 3}, {0, 0.0}})}, {}},
+        {"points just over 1e-6 apart", {EnvelopePolyline({{0, 0}, {1, 1}, {2, 0}}), EnvelopePolyline({{1.0000011, 1}, {3, 3}})}, {}},
+        {"negative zero", {EnvelopePolyline({{-0.0, 0}, {2, -0.0}, {0.0, 3}, {0, 0.0}})}, {}},
         {"mesh circles", {MeshCircle(500, 10, 0), MeshCircle(200, 4, 3), MeshCircle(64, 2, 30)}, {}},
         {"keys that snapping leaves close, their points far apart across",
          // 1 takes the value 1.0000009 of its cluster, 1.0000011 stays 2e-7 beside it (in y likewise).
-         {Polyline({{0, 0}, {1, 4}, {1.0000009, 2}, {3, 0}}), Polyline({{0, -1}, {1.0000009, -2}, {1.0000011, -4}, {3, -1}}),
-          Polyline({{5, 1}, {7, 1.0000009}, {9, 1.0000009}, {11, 1.0000011}})},
+         {EnvelopePolyline({{0, 0}, {1, 4}, {1.0000009, 2}, {3, 0}}), EnvelopePolyline({{0, -1}, {1.0000009, -2}, {1.0000011, -4}, {3, -1}}),
+          EnvelopePolyline({{5, 1}, {7, 1.0000009}, {9, 1.0000009}, {11, 1.0000011}})},
          {}},
         {"halves broken at different x, touching inside",
-         {Polyline({{0, 0}, {1, 2}, {2.5, 1}, {3, 0}, {4, 2}, {6, 0}, {4.5, -1.5}, {3, 0}, {1.5, -1}, {0, 0}})},
+         {EnvelopePolyline({{0, 0}, {1, 2}, {2.5, 1}, {3, 0}, {4, 2}, {6, 0}, {4.5, -1.5}, {3, 0}, {1.5, -1}, {0, 0}})},
          {}},
-        {"rectangle traced the other way", {Polyline({{0, 0}, {0, 4}, {10, 4}, {10, 0}, {0, 0}})}, {}},
-        {"two lines of different spans", {Polyline({{0, 0}, {5, 0}}), Polyline({{0, 2}, {4, 2}})}, {}},
-        {"a line with a gap under another", {Polyline({{0, 0}, {2, 0}}), Polyline({{3, 0}, {5, 0}}), Polyline({{0, 2}, {5, 2}})}, {}},
+        {"rectangle traced the other way", {EnvelopePolyline({{0, 0}, {0, 4}, {10, 4}, {10, 0}, {0, 0}})}, {}},
+        {"two lines of different spans", {EnvelopePolyline({{0, 0}, {5, 0}}), EnvelopePolyline({{0, 2}, {4, 2}})}, {}},
+        {"a line with a gap under another", {EnvelopePolyline({{0, 0}, {2, 0}}), EnvelopePolyline({{3, 0}, {5, 0}}), EnvelopePolyline({{0, 2}, {5, 2}})}, {}},
         {"lines meeting at both ends and crossing between",
-         {Polyline({{0, 0}, {2, 1}, {4, -1}, {6, 0}}), Polyline({{0, 0}, {2, -1}, {4, 1}, {6, 0}})},
+         {EnvelopePolyline({{0, 0}, {2, 1}, {4, -1}, {6, 0}}), EnvelopePolyline({{0, 0}, {2, -1}, {4, 1}, {6, 0}})},
          {}},
         {"one round section", {MeshCircle(500, 10, 0)}, {}},
         {"stepped loop, vertical stretches on both ways round at shared x",
-         {Polyline({{0, 0}, {0, 2}, {3, 2}, {3, 3}, {5, 3}, {5, 1}, {7, 1}, {7, 0}, {5, 0}, {5, -1}, {3, -1}, {3, 0}, {0, 0}})},
+         {EnvelopePolyline({{0, 0}, {0, 2}, {3, 2}, {3, 3}, {5, 3}, {5, 1}, {7, 1}, {7, 0}, {5, 0}, {5, -1}, {3, -1}, {3, 0}, {0, 0}})},
          {}},
         {"loop with a vertical stretch turning back",
-         {Polyline({{0, 0}, {2, -1}, {2, 3}, {2, 1}, {4, 0}, {2, 5}, {0, 0}})},
+         {EnvelopePolyline({{0, 0}, {2, -1}, {2, 3}, {2, 1}, {4, 0}, {2, 5}, {0, 0}})},
          {}},
         {"loop whose vertical stretches at one x overlap",
-         {Polyline({{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 6}, {2, 6}, {2, 1}, {0, 1}, {0, 0}})},
+         {EnvelopePolyline({{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 6}, {2, 6}, {2, 1}, {0, 1}, {0, 0}})},
          {}},
-        {"loop folding back in x", {Polyline({{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 2}, {4, 2}, {4, 3}, {0, 3}, {0, 0}})}, {}},
-        {"loop of mirrored points", {Polyline({{0, 0}, {1, -1}, {2, -1.5}, {3, -1}, {4, 0}, {3, 1}, {2, 1.5}, {1, 1}, {0, 0}})}, {}},
+        {"loop folding back in x", {EnvelopePolyline({{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 2}, {4, 2}, {4, 3}, {0, 3}, {0, 0}})}, {}},
+        {"loop of mirrored points", {EnvelopePolyline({{0, 0}, {1, -1}, {2, -1.5}, {3, -1}, {4, 0}, {3, 1}, {2, 1.5}, {1, 1}, {0, 0}})}, {}},
         {"zig-zag lines crossing many times", zigzag, {}},
         {"comb of equal x", {comb}, {}},
         {"polylines on a coarse grid", grid, {}},
@@ -303,10 +303,10 @@ TEST(SliceEnvelope, ShortcutsGiveTheResultOfTheGeneralWay)
         {"skipped and flagged rows",
          {Rectangle(0, 0, 100, 100), Rectangle(1, 1, 2, 2), Rectangle(1, 1, 2, 2), Rectangle(0, 0, 3, 1)},
          {{1, SSliceEnvelope::kSkipRow}, {2, 64}}},
-        {"tiny coordinates", {Polyline({{1e-300, 0}, {1, 1e-300}, {2, 0}, {1e-300, 0}})}, {}},
-        {"huge coordinates", {Polyline({{-1e200, 0}, {1e200, 1}, {0, 1e160}, {-1e200, 0}})}, {}},
+        {"tiny coordinates", {EnvelopePolyline({{1e-300, 0}, {1, 1e-300}, {2, 0}, {1e-300, 0}})}, {}},
+        {"huge coordinates", {EnvelopePolyline({{-1e200, 0}, {1e200, 1}, {0, 1e160}, {-1e200, 0}})}, {}},
         {"degenerate input",
-         {Polyline({{1, 1}}), Polyline({{2, 2}, {2, 2}}), Polyline({{0, 0}, {nan, 1}, {2, 0}, {3, nan}})},
+         {EnvelopePolyline({{1, 1}}), EnvelopePolyline({{2, 2}, {2, 2}}), EnvelopePolyline({{0, 0}, {nan, 1}, {2, 0}, {3, nan}})},
          {}},
         {"nothing", {}, {}},
     };
@@ -464,9 +464,9 @@ TEST(SliceEnvelope, PointsOnEdgesOfOneRowGiveTheEnvelopesOfAllPoints)
     for (int k = 0; k <= 40; ++k)
         round.Add(CVertex(50.0 * std::cos(2 * M_PI * (k % 40) / 40), 50.0 * std::sin(2 * M_PI * (k % 40) / 40), 0));
     const CVertexArray stepped =
-        Polyline({{0, -2}, {3, -2}, {3, -1}, {9, -1}, {9, 1}, {3, 1}, {3, 2}, {0, 2}, {0, -2}});
+        EnvelopePolyline({{0, -2}, {3, -2}, {3, -1}, {9, -1}, {9, 1}, {3, 1}, {3, 2}, {0, 2}, {0, -2}});
     const CVertexArray cShaped =
-        Polyline({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 4}, {10, 4}, {10, 6}, {0, 6}, {0, 0}});
+        EnvelopePolyline({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 4}, {10, 4}, {10, 6}, {0, 6}, {0, 0}});
     for (const CVertexArray* loop : std::vector<const CVertexArray*>{&round, &stepped, &cShaped}) {
         for (double t : {0.5, 0.3}) {
             SCOPED_TRACE(std::to_string(loop->GetSize()) + " points, t " + std::to_string(t));
@@ -510,8 +510,8 @@ TEST(SliceEnvelope, EnvelopesReadInPlaceAreTheCopies)
     const std::vector<CVertexMatrix> sections = {
         CVertexMatrix{WithPointsOnEdges(round, 0.5)},
         CVertexMatrix{Rectangle(0, 0, 4, 1), Rectangle(6, 2, 9, 5)},
-        CVertexMatrix{Polyline({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 4}, {10, 4}, {10, 6}, {0, 6}, {0, 0}})},
-        CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), Polyline({{1, -1}, {5, 4}})},
+        CVertexMatrix{EnvelopePolyline({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 4}, {10, 4}, {10, 6}, {0, 6}, {0, 0}})},
+        CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), EnvelopePolyline({{1, -1}, {5, 4}})},
         CVertexMatrix{},
     };
     const auto same = [](std::span<const CVertex> p, const CVertexArray& q) {
@@ -542,7 +542,7 @@ TEST(SliceEnvelope, EnvelopesReadInPlaceAreTheCopies)
 
 TEST(SliceEnvelope, ProjectedBuildTakesTheAxesAsProjecting)
 {
-    CVertexMatrix lines{Polyline({{0, 0}, {4, 1}, {2, 3}, {0, 0}})};
+    CVertexMatrix lines{EnvelopePolyline({{0, 0}, {4, 1}, {2, 3}, {0, 0}})};
     for (CVertexArray& row : lines.Rows())
         for (CVertex& p : row.Points())
             p = CVertex(7.0, p.y, p.x); // in the plane x = 7: height y, along z

@@ -7,6 +7,7 @@
 #include "Lumo_Techno/passdesign/COval.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/curves/CComposite.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Pieces: 2 lower left with land, 6 lower left without.
 constexpr int kWithLand = 2, kWithoutLand = 6;

@@ -32,11 +32,11 @@ using namespace plantest;
 
 namespace {
 
-constexpr int32_t kDocumentId = 4711;
+constexpr int32_t kWorkerDocumentId = 4711;
 
 class WorkerDocument : public IPlanDocument {
 public:
-    int32_t GetDocumentId() const override { return kDocumentId; }
+    int32_t GetDocumentId() const override { return kWorkerDocumentId; }
     int32_t GetLastChangeStamp() const override { return stamp.load(); }
     CCPOwner& GetPlanOwner() override { return owner; }
     CMassenverteilung* GetMassDistribution() override { return massDistribution.get(); }
@@ -126,7 +126,7 @@ private:
 };
 
 std::vector<int> g_viewHints;
-std::vector<std::string> g_output;
+std::vector<std::string> g_workerOutput;
 std::mutex g_outputMutex;
 
 void RecordViewHint(int hint)
@@ -137,7 +137,7 @@ void RecordViewHint(int hint)
 void CaptureOutput(OutputChannel, const std::string& line)
 {
     std::lock_guard lock(g_outputMutex);
-    g_output.push_back(line);
+    g_workerOutput.push_back(line);
 }
 
 class RecomputeWorkerTest : public ::testing::Test {
@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         g_viewHints.clear();
-        g_output.clear();
+        g_workerOutput.clear();
         SetUpdateAllDocViewsCallback(RecordViewHint);
         SetOutputCallback(CaptureOutput);
         MarkUIThread();
@@ -153,7 +153,7 @@ protected:
         ASSERT_TRUE(plan->BuildDefaultPlan());
         plan->listener = &doc.owner;
         doc.owner.plan = plan.get();
-        doc.massDistribution = std::make_unique<CMassenverteilung>(kDocumentId);
+        doc.massDistribution = std::make_unique<CMassenverteilung>(kWorkerDocumentId);
     }
     void TearDown() override
     {
@@ -177,7 +177,7 @@ protected:
     {
         std::lock_guard lock(g_outputMutex);
         int n = 0;
-        for (const std::string& line : g_output)
+        for (const std::string& line : g_workerOutput)
             n += line.rfind(prefix, 0) == 0;
         return n;
     }

@@ -6,6 +6,7 @@
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
 #include "Lumo_Techno/passdesign/SCSData.h"
 #include "QuarterOutline.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kSqrt2 = std::numbers::sqrt2;
 constexpr double kEffective = 0.9816825;
 

@@ -2,6 +2,7 @@
 
 #include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 SToolDimensions Unusual()
 {

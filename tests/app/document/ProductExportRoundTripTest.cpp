@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRod = std::string(KESTROVA_TESTDATA) + "/step/xr1-tu-rod.stp";
+const std::string kRodFile = std::string(KESTROVA_TESTDATA) + "/step/xr1-tu-rod.stp";
 
 class ExportProfileScope {
 public:
@@ -89,7 +89,7 @@ SMeasured ReadBack(const std::string& path)
 class ProductExportRoundTrip : public ProjectTest {
 protected:
     // The rod's plan of three passes, its products built.
-    CKestrovaDoc* PlanFromTheRod() { return RealPartsPlan(kRod, 3); }
+    CKestrovaDoc* PlanFromTheRod() { return RealPartsPlan(kRodFile, 3); }
 
     // The bodies the export writes for output index i, with the volume the
     // plan gives each and the box the export places it in.

@@ -32,10 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Restores the current 3D export profile.
-class ExportProfileScope {
+class Export3DProfileScope {
 public:
-    ExportProfileScope() : m_saved(Get3DExportProfiles().GetCurrent()) {}
-    ~ExportProfileScope() { Get3DExportProfiles().GetCurrent() = m_saved; }
+    Export3DProfileScope() : m_saved(Get3DExportProfiles().GetCurrent()) {}
+    ~Export3DProfileScope() { Get3DExportProfiles().GetCurrent() = m_saved; }
     lumo::S3DExportProfile& operator*() { return Get3DExportProfiles().GetCurrent(); }
     lumo::S3DExportProfile* operator->() { return &Get3DExportProfiles().GetCurrent(); }
 
@@ -305,7 +305,7 @@ TEST_F(SheetAndExport, TheCurrentProductsTemplateFollowsTheSelection)
 
 TEST_F(SheetAndExport, ExportFileNamesCarryThePassWhenEachPassHasItsFile)
 {
-    ExportProfileScope profile;
+    Export3DProfileScope profile;
     CKestrovaDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr);
     struct Case {
@@ -326,7 +326,7 @@ TEST_F(SheetAndExport, ExportFileNamesCarryThePassWhenEachPassHasItsFile)
 
 TEST_F(SheetAndExport, ProductsGoOutOneFilePerPassAndReadBack)
 {
-    ExportProfileScope profile;
+    Export3DProfileScope profile;
     CKestrovaDoc* doc = PlannedProject(2);
     ASSERT_NE(doc, nullptr);
     profile->elements = 3;
@@ -354,7 +354,7 @@ TEST_F(SheetAndExport, ProductsGoOutOneFilePerPassAndReadBack)
 
 TEST_F(SheetAndExport, ExportedProductsKeepTheirVolume)
 {
-    ExportProfileScope profile;
+    Export3DProfileScope profile;
     CKestrovaDoc* doc = PlannedProject(2);
     ASSERT_NE(doc, nullptr);
     profile->elements = 3; // warm: the products as the plan sizes them
@@ -384,7 +384,7 @@ TEST_F(SheetAndExport, ExportedProductsKeepTheirVolume)
 
 TEST_F(SheetAndExport, NothingToWriteOrANameTheFormatCannotHoldWritesNoFile)
 {
-    ExportProfileScope profile;
+    Export3DProfileScope profile;
     profile->elements = 3;
     profile->newFile = false;
     CKestrovaDoc* doc = PlannedProject(1);

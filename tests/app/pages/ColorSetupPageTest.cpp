@@ -21,7 +21,7 @@ using lumo::InitDefaultColorSetups;
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedColorSetup;
+using ColorSetup = CSelectedColorSetup;
 
 // The two default setups, "Screen" and "Printer"; the page shows "Printer".
 // Settings writes go to a folder of the test's own.
@@ -47,7 +47,7 @@ class ColorSetupPage : public PageTest {
             [this](CGlobalSettingChangedEvent* e) { m_events.push_back({"Global", e->GetObjectKind(), 0, 0, 0}); }));
         m_screen = GetColorSetups()[0].id;
         m_printer = GetColorSetups()[1].id;
-        ASSERT_TRUE(Show(CSelectedObject::MakeIdent(Page::kKind, 0, m_printer, -1, -1)));
+        ASSERT_TRUE(Show(CSelectedObject::MakeIdent(ColorSetup::kKind, 0, m_printer, -1, -1)));
         TakeEvents();
     }
     void TearDown() override
@@ -72,7 +72,7 @@ class ColorSetupPage : public PageTest {
         } picker;
         picker.answer = std::move(chosen);
         Grid().SetFontPicker(&picker);
-        Grid().Click(Row(Page::RowFont));
+        Grid().Click(Row(ColorSetup::RowFont));
         Grid().SetFontPicker(nullptr);
     }
 
@@ -139,13 +139,13 @@ TEST_F(ColorSetupPage, EditsAreStoredAndAnnounced)
         std::vector<SSeenEvent> events;
         int hint;
     } cases[] = {
-        {"rename to a taken name", [&] { Grid().Type(Row(Page::RowName), "Screen"); },
-         [&] { return Setup(m_printer).name == "Screen (1)" && RowValueText(Row(Page::RowName).Value()) == "Screen (1)"; },
+        {"rename to a taken name", [&] { Grid().Type(Row(ColorSetup::RowName), "Screen"); },
+         [&] { return Setup(m_printer).name == "Screen (1)" && RowValueText(Row(ColorSetup::RowName).Value()) == "Screen (1)"; },
          {{"Setup", 16, 0, m_printer, 0}}, 4},
-        {"use for printing again", [&] { Grid().Click(Row(Page::RowUseForPrinting)); },
-         [&] { return Setup(m_printer).IsUsedFor(CColorSetup::USED_FOR_PRINTER) && RowValueAsInt(Row(Page::RowUseForPrinting).Value()) == 1; },
+        {"use for printing again", [&] { Grid().Click(Row(ColorSetup::RowUseForPrinting)); },
+         [&] { return Setup(m_printer).IsUsedFor(CColorSetup::USED_FOR_PRINTER) && RowValueAsInt(Row(ColorSetup::RowUseForPrinting).Value()) == 1; },
          {}, 0},
-        {"use for display", [&] { Grid().Click(Row(Page::RowUseForDisplay)); },
+        {"use for display", [&] { Grid().Click(Row(ColorSetup::RowUseForDisplay)); },
          [&] { return Setup(m_printer).IsUsedFor(CColorSetup::USED_FOR_SCREEN) && !Setup(m_screen).IsUsedFor(CColorSetup::USED_FOR_SCREEN); },
          {{"Setup", 19, 0, m_printer, 0}}, 4},
         {"same colour", [&] { Choose(Row(140), SGridColour{background}); },
@@ -157,17 +157,17 @@ TEST_F(ColorSetupPage, EditsAreStoredAndAnnounced)
          [&] {
              const lumo::SLogFont& f = Setup(m_printer).GetFont();
              return f.faceName == "Liberation Serif" && f.height == -24 && f.weight == 700 && f.italic &&
-                    !f.underline && RowValueText(Row(Page::RowFont).Value()) == "Liberation Serif, 18 pt, bold, italic";
+                    !f.underline && RowValueText(Row(ColorSetup::RowFont).Value()) == "Liberation Serif, 18 pt, bold, italic";
          },
          {{"Setup", 15, 0, m_printer, 0}}, 4},
         {"font dialog cancelled", [&] { PickFont(std::nullopt); },
          [&] { return Setup(m_printer).GetFont().faceName == "Liberation Serif"; }, {}, -1},
-        {"light", [&] { Choose(Row(Page::RowLight), int32_t(45)); },
+        {"light", [&] { Choose(Row(ColorSetup::RowLight), int32_t(45)); },
          [&] { return GetGlobalSettings().lightIntensity == 0.45 && std::filesystem::exists(GetSettingsPath("settings")); },
          {{"Setup", 18, 0, m_printer, 0}}, 4},
-        {"surface quality", [&] { Grid().Type(Row(Page::RowSurfaceQuality), "7"); },
+        {"surface quality", [&] { Grid().Type(Row(ColorSetup::RowSurfaceQuality), "7"); },
          [&] { return GetGlobalSettings().tridesign.submin == 7; }, {{"Global", 5, 0, 0, 0}}, 4},
-        {"secant tolerance", [&] { Grid().Type(Row(Page::RowSecantTolerance), "0.25"); },
+        {"secant tolerance", [&] { Grid().Type(Row(ColorSetup::RowSecantTolerance), "0.25"); },
          [&] { return GetGlobalSettings().tridesign.sektol == 0.25; }, {{"Global", 5, 0, 0, 0}}, 4},
     };
     for (const auto& c : cases) {
@@ -183,27 +183,27 @@ TEST_F(ColorSetupPage, EditsAreStoredAndAnnounced)
 TEST_F(ColorSetupPage, ToolbarCopiesAndDeletes)
 {
     auto& list = GetColorSetups();
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdCopy), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(ColorSetup::CmdCopy), 0);
     const CColorSetup& copy = list[list.GetCount() - 1];
     const std::int32_t copyId = copy.id;
     // The printing mark stays with the setup it was on.
     EXPECT_FALSE(copy.IsUsedFor(CColorSetup::USED_FOR_PRINTER));
     EXPECT_TRUE(Setup(m_printer).IsUsedFor(CColorSetup::USED_FOR_PRINTER));
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Setup", 13, 0, copyId, 0},
-                                                     {"Selection", int(Page::kKind), 0, -1, -1}}));
+                                                     {"Selection", int(ColorSetup::kKind), 0, -1, -1}}));
 
     // Deleting the last setup selects the first one.
-    ASSERT_TRUE(Show(CSelectedObject::MakeIdent(Page::kKind, 0, copyId, -1, -1)));
+    ASSERT_TRUE(Show(CSelectedObject::MakeIdent(ColorSetup::kKind, 0, copyId, -1, -1)));
     TakeEvents();
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(ColorSetup::CmdDelete), 0);
     EXPECT_EQ(list.IndexOfId(copyId), -1);
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Setup", 14, 0, copyId, 0},
-                                                     {"Selection", int(Page::kKind), 0, -1, -1}}));
+                                                     {"Selection", int(ColorSetup::kKind), 0, -1, -1}}));
 
     // The current (screen) setup is never deleted.
-    ASSERT_TRUE(Show(CSelectedObject::MakeIdent(Page::kKind, 0, m_screen, -1, -1)));
+    ASSERT_TRUE(Show(CSelectedObject::MakeIdent(ColorSetup::kKind, 0, m_screen, -1, -1)));
     TakeEvents();
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(ColorSetup::CmdDelete), 0);
     EXPECT_EQ(list.GetCount(), 2u);
     EXPECT_TRUE(TakeEvents().empty());
 }
@@ -211,7 +211,7 @@ TEST_F(ColorSetupPage, ToolbarCopiesAndDeletes)
 TEST_F(ColorSetupPage, RemovedSetupLeavesThePageWithoutEffect)
 {
     GetColorSetups().RemoveById(m_printer);
-    Grid().Type(Row(Page::RowName), "X");
+    Grid().Type(Row(ColorSetup::RowName), "X");
     EXPECT_TRUE(TakeEvents().empty());
     EXPECT_EQ(m_hints, std::vector<int>{0});
 }

@@ -7,7 +7,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelected2DExportProfile;
+using ExportProfile2D = CSelected2DExportProfile;
 using lumo::S2DExportProfile;
 using lumo::S2DExportValues;
 
@@ -41,7 +41,7 @@ class ExportProfile2DPage : public PageTest {
     SSelectionIdent ProfileIdent()
     {
         SSelectionIdent ident;
-        ident.kind = Page::kKind;
+        ident.kind = ExportProfile2D::kKind;
         static int serial = 9000;
         ident.serial = ++serial;
         ident.objectId = m_id;
@@ -113,19 +113,19 @@ TEST_F(ExportProfile2DPage, SwitchesAndEntityChoices)
 {
     ASSERT_TRUE(Show(ProfileIdent()));
     TakeEvents();
-    Grid().Click(Row(Page::RowUseDrawing));
+    Grid().Click(Row(ExportProfile2D::RowUseDrawing));
     EXPECT_TRUE(Stored().useDrawing);
-    Grid().Click(Row(Page::RowArcPoints));
+    Grid().Click(Row(ExportProfile2D::RowArcPoints));
     EXPECT_TRUE(Stored().arcPoint);
-    Grid().Click(Row(Page::RowDimInView));
+    Grid().Click(Row(ExportProfile2D::RowDimInView));
     EXPECT_FALSE(Stored().bemInPart);
-    Grid().Click(Row(Page::RowHatchLines));
+    Grid().Click(Row(ExportProfile2D::RowHatchLines));
     EXPECT_EQ(Stored().entity230, 0);
     EXPECT_EQ(TakeEvents().size(), 4u);
 
     // The contour switches redraw the templates of every open document, changed or not.
     m_hints.clear();
-    Grid().Click(Row(Page::RowShowProduct));
+    Grid().Click(Row(ExportProfile2D::RowShowProduct));
     EXPECT_FALSE(Stored().showProductContour);
     EXPECT_EQ(m_hints, std::vector<int>{4});
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Template", 0, m_doc->GetDocumentId(), 0, 0},

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelected3DExportProfile;
+using ExportProfile3D = CSelected3DExportProfile;
 using lumo::S3DExportProfile;
 
 class ExportProfile3DPage : public PageTest {
@@ -38,7 +38,7 @@ class ExportProfile3DPage : public PageTest {
     SSelectionIdent ProfileIdent()
     {
         SSelectionIdent ident;
-        ident.kind = Page::kKind;
+        ident.kind = ExportProfile3D::kKind;
         static int serial = 9500;
         ident.serial = ++serial;
         ident.objectId = m_id;
@@ -81,7 +81,7 @@ group "File" =  #0
 TEST_F(ExportProfile3DPage, SymmetryOptionsShowTheirQuadrants)
 {
     ASSERT_TRUE(Show(ProfileIdent()));
-    const std::vector<SRowChoice> symmetries = Row(Page::RowSymmetry).Choices();
+    const std::vector<SRowChoice> symmetries = Row(ExportProfile3D::RowSymmetry).Choices();
     ASSERT_EQ(symmetries.size(), 9u);
     for (const SRowChoice& c : symmetries) {
         ASSERT_GE(c.imageIndex, 0) << c.text;
@@ -95,7 +95,7 @@ TEST_F(ExportProfile3DPage, EachEditIsStoredAndAnnounced)
     Stored().elements = 7; // not offered: shown and stored as roller products cold
     ASSERT_TRUE(Show(ProfileIdent()));
     EXPECT_EQ(Stored().elements, 2);
-    EXPECT_EQ(RowValueText(Row(Page::RowElements).Value()), "Roller products (cold)");
+    EXPECT_EQ(RowValueText(Row(ExportProfile3D::RowElements).Value()), "Roller products (cold)");
     EXPECT_TRUE(TakeEvents().empty());
 
     using Field = std::function<double(const S3DExportProfile&)>;
@@ -107,18 +107,18 @@ TEST_F(ExportProfile3DPage, EachEditIsStoredAndAnnounced)
         Field stored;
         double expected;
     } cases[] = {
-        {Page::RowElements, Chosen, "Finished part (warm)",
+        {ExportProfile3D::RowElements, Chosen, "Finished part (warm)",
          [](const S3DExportProfile& p) { return p.elements; }, 6},
-        {Page::RowSymmetry, Chosen, "Right half", [](const S3DExportProfile& p) { return p.symmetry; }, 6},
-        {Page::RowStlFormat, Chosen, "Ascii", [](const S3DExportProfile& p) { return p.stlAscii; }, 1},
-        {Page::RowSolid, Clicked, "", [](const S3DExportProfile& p) { return p.exportSolid; }, 1},
-        {Page::RowImpression, Clicked, "", [](const S3DExportProfile& p) { return p.exportSolid; }, 0},
-        {Page::RowNewFile, Clicked, "", [](const S3DExportProfile& p) { return p.newFile; }, 1},
-        {Page::RowMinimumModel, Clicked, "", [](const S3DExportProfile& p) { return p.useDataReduce; }, 1},
-        {Page::RowNurbs, Clicked, "", [](const S3DExportProfile& p) { return p.exportNurbs; }, 0},
-        {Page::RowBoundaries, Clicked, "", [](const S3DExportProfile& p) { return p.export3DBoundary; }, 0},
-        {Page::RowSecant, Typed, "0.05", [](const S3DExportProfile& p) { return p.stlSektol; }, 0.05},
-        {Page::RowTriangle, Typed, "500", [](const S3DExportProfile& p) { return p.stlTrisize; }, 500},
+        {ExportProfile3D::RowSymmetry, Chosen, "Right half", [](const S3DExportProfile& p) { return p.symmetry; }, 6},
+        {ExportProfile3D::RowStlFormat, Chosen, "Ascii", [](const S3DExportProfile& p) { return p.stlAscii; }, 1},
+        {ExportProfile3D::RowSolid, Clicked, "", [](const S3DExportProfile& p) { return p.exportSolid; }, 1},
+        {ExportProfile3D::RowImpression, Clicked, "", [](const S3DExportProfile& p) { return p.exportSolid; }, 0},
+        {ExportProfile3D::RowNewFile, Clicked, "", [](const S3DExportProfile& p) { return p.newFile; }, 1},
+        {ExportProfile3D::RowMinimumModel, Clicked, "", [](const S3DExportProfile& p) { return p.useDataReduce; }, 1},
+        {ExportProfile3D::RowNurbs, Clicked, "", [](const S3DExportProfile& p) { return p.exportNurbs; }, 0},
+        {ExportProfile3D::RowBoundaries, Clicked, "", [](const S3DExportProfile& p) { return p.export3DBoundary; }, 0},
+        {ExportProfile3D::RowSecant, Typed, "0.05", [](const S3DExportProfile& p) { return p.stlSektol; }, 0.05},
+        {ExportProfile3D::RowTriangle, Typed, "500", [](const S3DExportProfile& p) { return p.stlTrisize; }, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -136,20 +136,20 @@ TEST_F(ExportProfile3DPage, EachEditIsStoredAndAnnounced)
         EXPECT_DOUBLE_EQ(c.stored(Stored()), c.expected);
         EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Profile", 15, 0, m_id, 0}}));
     }
-    EXPECT_FALSE(Grid().Type(Row(Page::RowSecant), "0.005"));
+    EXPECT_FALSE(Grid().Type(Row(ExportProfile3D::RowSecant), "0.005"));
 }
 
 TEST_F(ExportProfile3DPage, TheDistanceCountsOnlyForAUserDefinedDisplacement)
 {
     ASSERT_TRUE(Show(ProfileIdent()));
-    EXPECT_FALSE(Row(Page::RowDistance).IsEditable());
-    Choose(Row(Page::RowDisplacement), std::string("User defined distance"));
+    EXPECT_FALSE(Row(ExportProfile3D::RowDistance).IsEditable());
+    Choose(Row(ExportProfile3D::RowDisplacement), std::string("User defined distance"));
     EXPECT_EQ(Stored().segmentDisplacement, 2);
-    ASSERT_TRUE(Grid().Type(Row(Page::RowDistance), "40"));
+    ASSERT_TRUE(Grid().Type(Row(ExportProfile3D::RowDistance), "40"));
     EXPECT_EQ(Stored().displacement, 40.0);
-    Choose(Row(Page::RowDisplacement), std::string("No displacement"));
+    Choose(Row(ExportProfile3D::RowDisplacement), std::string("No displacement"));
     EXPECT_EQ(Stored().segmentDisplacement, 1);
-    EXPECT_FALSE(Row(Page::RowDistance).IsEditable());
+    EXPECT_FALSE(Row(ExportProfile3D::RowDistance).IsEditable());
 }
 
 } // namespace

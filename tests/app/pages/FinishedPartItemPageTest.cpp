@@ -14,7 +14,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedFinishedPartItem;
+using FinishedPartItem = CSelectedFinishedPartItem;
 
 // The default project's finished product: two circular stations, the
 // second 203 mm long.
@@ -103,9 +103,9 @@ group "Move cross-section" =  #0
     const struct {
         std::uint64_t id;
         bool enabled;
-    } states[] = {{Page::RowDiameter, true},    {Page::RowEdgeLength, false}, {Page::RowCornerRadius, false},
-                  {Page::RowRoundEdges, false}, {Page::RowLength, true},      {Page::RowTopValues, false},
-                  {Page::RowWidth, false},      {Page::RowHeight, false},     {Page::RowArea, true}};
+    } states[] = {{FinishedPartItem::RowDiameter, true},    {FinishedPartItem::RowEdgeLength, false}, {FinishedPartItem::RowCornerRadius, false},
+                  {FinishedPartItem::RowRoundEdges, false}, {FinishedPartItem::RowLength, true},      {FinishedPartItem::RowTopValues, false},
+                  {FinishedPartItem::RowWidth, false},      {FinishedPartItem::RowHeight, false},     {FinishedPartItem::RowArea, true}};
     for (const auto& s : states)
         EXPECT_EQ(Row(s.id).IsEnabled(), s.enabled) << s.id;
 }
@@ -119,10 +119,10 @@ TEST_F(FinishedPartItemPage, EachEditReachesTheStation)
         Reader stored;
         double expected;
     } cases[] = {
-        {Page::RowLength, "250", [](CWalzposition& p) { return p.GetParameters().positionLength; }, 250.0},
-        {Page::RowFilletRadius, "4", [](CWalzposition& p) { return p.GetParameters().filletUser; }, 4.0},
-        {Page::RowArea, "2500", [](CWalzposition& p) { return p.GetSection()->data.productArea; }, 2500.0},
-        {Page::RowDiameter, "40", [](CWalzposition& p) { return p.GetSection()->data.productArea; },
+        {FinishedPartItem::RowLength, "250", [](CWalzposition& p) { return p.GetParameters().positionLength; }, 250.0},
+        {FinishedPartItem::RowFilletRadius, "4", [](CWalzposition& p) { return p.GetParameters().filletUser; }, 4.0},
+        {FinishedPartItem::RowArea, "2500", [](CWalzposition& p) { return p.GetSection()->data.productArea; }, 2500.0},
+        {FinishedPartItem::RowDiameter, "40", [](CWalzposition& p) { return p.GetSection()->data.productArea; },
          std::numbers::pi * 400.0},
     };
     ASSERT_TRUE(Show(Station(1)));
@@ -143,29 +143,29 @@ TEST_F(FinishedPartItemPage, EachEditReachesTheStation)
     }
 
     // The check box and the list rows.
-    Grid().Click(Row(Page::RowFilletLimit));
+    Grid().Click(Row(FinishedPartItem::RowFilletLimit));
     EXPECT_EQ(Read<int>(1, [](CWalzposition& p) { return int(p.GetParameters().fixedFillet); }), 1);
 
-    Choose(Row(Page::RowType), std::string("Square"));
+    Choose(Row(FinishedPartItem::RowType), std::string("Square"));
     EXPECT_EQ(Read<std::uint32_t>(1, [](CWalzposition& p) { return p.GetSection()->data.type; }), 0x2u);
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"FinishedPart", 51, m_doc->GetDocumentId(), 1, 0}}));
     // The square's rows are there now.
-    EXPECT_TRUE(Row(Page::RowEdgeLength).IsEnabled());
-    EXPECT_FALSE(Row(Page::RowDiameter).IsEnabled());
+    EXPECT_TRUE(Row(FinishedPartItem::RowEdgeLength).IsEnabled());
+    EXPECT_FALSE(Row(FinishedPartItem::RowDiameter).IsEnabled());
 }
 
 TEST_F(FinishedPartItemPage, ARefusedShapeKeepsTheTypeAndRecordsNothing)
 {
     ASSERT_TRUE(Show(Station(1)));
-    Choose(Row(Page::RowType), std::string("Square"));
+    Choose(Row(FinishedPartItem::RowType), std::string("Square"));
     TakeEvents();
     OpenUndoStep();
     // A square takes no leading groove: the type word stays, nothing is
     // recorded, and the row is not put back.
-    Grid().Click(Row(Page::RowLeadingGroove));
+    Grid().Click(Row(FinishedPartItem::RowLeadingGroove));
     EXPECT_EQ(Read<std::uint32_t>(1, [](CWalzposition& p) { return p.GetSection()->data.type; }), 0x2u);
     EXPECT_EQ(NewestUndoName(), "");
-    EXPECT_EQ(RowValueAsInt(Row(Page::RowLeadingGroove).Value()), 1);
+    EXPECT_EQ(RowValueAsInt(Row(FinishedPartItem::RowLeadingGroove).Value()), 1);
 }
 
 TEST_F(FinishedPartItemPage, ColdModeShowsAndTakesColdSizes)
@@ -181,10 +181,10 @@ TEST_F(FinishedPartItemPage, ColdModeShowsAndTakesColdSizes)
     }
     GetGlobalSettings().coldWarm = 1;
     ASSERT_TRUE(Show(Station(1)));
-    EXPECT_NEAR(RowValueAsDouble(Row(Page::RowLength).Value()), 100.0, 1e-9);
-    EXPECT_EQ(RowValueText(Row(Page::RowColdWarm).Value()), "Cold condition");
+    EXPECT_NEAR(RowValueAsDouble(Row(FinishedPartItem::RowLength).Value()), 100.0, 1e-9);
+    EXPECT_EQ(RowValueText(Row(FinishedPartItem::RowColdWarm).Value()), "Cold condition");
 
-    ASSERT_TRUE(Grid().Type(Row(Page::RowLength), "120"));
+    ASSERT_TRUE(Grid().Type(Row(FinishedPartItem::RowLength), "120"));
     EXPECT_NEAR(Read<double>(1, [](CWalzposition& p) { return p.GetParameters().positionLength; }), 121.56,
                 1e-9);
 
@@ -192,7 +192,7 @@ TEST_F(FinishedPartItemPage, ColdModeShowsAndTakesColdSizes)
     GetGlobalSettings().coldWarm = 0;
     CEventManager::GetInstance().PostEvent(new CProjectSettingsChangedEvent(12, m_doc->GetDocumentId()));
     TakeEvents();
-    EXPECT_NEAR(RowValueAsDouble(Row(Page::RowLength).Value()), 121.56, 1e-9);
+    EXPECT_NEAR(RowValueAsDouble(Row(FinishedPartItem::RowLength).Value()), 121.56, 1e-9);
 }
 
 TEST_F(FinishedPartItemPage, APageWhoseStationIsGoneDoesNothing)
@@ -202,7 +202,7 @@ TEST_F(FinishedPartItemPage, APageWhoseStationIsGoneDoesNothing)
     EXPECT_EQ(Grid().TopCount(), 0u);
 
     ASSERT_TRUE(Show(Station(1)));
-    IGridRow& length = Row(Page::RowLength);
+    IGridRow& length = Row(FinishedPartItem::RowLength);
     {
         CCPOwnerGuard lock(m_doc);
         m_doc->GetPlan()->GetFinishedProduct()->RemovePosition(1);
@@ -263,7 +263,7 @@ TEST_F(FinishedPartItemPage, AnEditIsRecomputedByTheWorkerAfterTheQuietSecond)
     RunWorkerPass(); // the new plan's own pass
     const int before = m_services.Builds();
     ASSERT_TRUE(Show(Station(1)));
-    ASSERT_TRUE(Grid().Type(Row(Page::RowLength), "260"));
+    ASSERT_TRUE(Grid().Type(Row(FinishedPartItem::RowLength), "260"));
     EXPECT_EQ(m_services.Builds(), before);
     RunWorkerPass();
     EXPECT_GT(m_services.Builds(), before);

@@ -18,7 +18,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedIsoColorSettings;
+using IsoPage = CSelectedIsoColorSettings;
 
 // The page writes the "settings" section into a settings folder of the
 // test's own; the stored iso range comes from the test.
@@ -45,17 +45,17 @@ class IsoColorSettingsPage : public PageTest {
         ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
         ResetSettingsSections();
         RegisterStandardSettingsSections();
-        Page::SetValueRangeSource([this] { return m_range; });
+        IsoPage::SetValueRangeSource([this] { return m_range; });
         m_handlers.push_back(CEventManager::GetInstance().AddScopedHandler<CGlobalSettingChangedEvent>(
             [this](CGlobalSettingChangedEvent* e) { m_codes.push_back(e->GetObjectKind()); }));
         SSelectionIdent ident;
-        ident.kind = Page::kKind;
+        ident.kind = IsoPage::kKind;
         ident.serial = 9800;
         ASSERT_TRUE(Show(ident));
     }
     void TearDown() override
     {
-        Page::SetValueRangeSource({});
+        IsoPage::SetValueRangeSource({});
         GetIsoColorSettings() = m_saved;
         if (m_oldConfig)
             ::setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
@@ -123,10 +123,10 @@ TEST_F(IsoColorSettingsPage, ShowsTheSettingsRows)
   radio "" = false #358 [Black color]
   combo "Position of legend" = Right #362 {Left:1,Right:2,Bottom:3,Top:4}
 )dump");
-    EXPECT_FALSE(Row(Page::RowDataMinimum).IsEnabled());
-    EXPECT_TRUE(Row(Page::RowColorSteps).Number().integerOnly);
+    EXPECT_FALSE(Row(IsoPage::RowDataMinimum).IsEnabled());
+    EXPECT_TRUE(Row(IsoPage::RowColorSteps).Number().integerOnly);
     // Every quantity shows its own picture of the drawn strip.
-    const std::vector<SRowChoice> modes = Row(Page::RowMode).Choices();
+    const std::vector<SRowChoice> modes = Row(IsoPage::RowMode).Choices();
     for (size_t i = 0; i < modes.size(); ++i)
         EXPECT_EQ(modes[i].imageIndex, static_cast<int>(i)) << modes[i].text;
     EXPECT_EQ(static_cast<int>(modes.size()), RowPictureCount(kPicIsoModes));
@@ -134,17 +134,17 @@ TEST_F(IsoColorSettingsPage, ShowsTheSettingsRows)
 
 TEST_F(IsoColorSettingsPage, SignVariantShowsItsFamilyAndTheSignFilterSwitchesIt)
 {
-    EXPECT_EQ(ShownData(Page::RowMode), 7u);
-    EXPECT_EQ(Row(Page::RowMode).ValueText(), "Radius (long, concave/convex)");
-    Grid().Click(Row(Page::RowConvexOnly));
+    EXPECT_EQ(ShownData(IsoPage::RowMode), 7u);
+    EXPECT_EQ(Row(IsoPage::RowMode).ValueText(), "Radius (long, concave/convex)");
+    Grid().Click(Row(IsoPage::RowConvexOnly));
     EXPECT_EQ(GetIsoColorSettings().isoMode, 9);
     EXPECT_EQ(TakeCodes(), std::vector<int>{1});
     EXPECT_TRUE(SettingsWritten());
-    EXPECT_EQ(ShownData(Page::RowMode), 7u);
+    EXPECT_EQ(ShownData(IsoPage::RowMode), 7u);
 
     // A kink mode has no sign: the filter is kept, nothing announced or written.
     GetIsoColorSettings().isoMode = 2;
-    Grid().Click(Row(Page::RowBothSigns));
+    Grid().Click(Row(IsoPage::RowBothSigns));
     EXPECT_EQ(GetIsoColorSettings().signFilter, 2);
     EXPECT_EQ(GetIsoColorSettings().isoMode, 2);
     EXPECT_TRUE(TakeCodes().empty());
@@ -160,31 +160,31 @@ TEST_F(IsoColorSettingsPage, EditsReachTheSettingsAndAreAnnounced)
         std::function<bool(const IsoColorSettings&)> holds;
         std::vector<int> codes;
     } cases[] = {
-        {"discrete", [&] { Grid().Click(Row(Page::RowDiscrete)); }, [](auto& s) { return s.gradient == 1; }, {2}},
-        {"green/red", [&] { Grid().Click(Row(Page::RowGreenRed)); }, [](auto& s) { return s.colorMap == 1; }, {2}},
-        {"black above", [&] { Grid().Click(Row(Page::RowBlackAbove)); }, [](auto& s) { return s.colorLimit == 2; },
+        {"discrete", [&] { Grid().Click(Row(IsoPage::RowDiscrete)); }, [](auto& s) { return s.gradient == 1; }, {2}},
+        {"green/red", [&] { Grid().Click(Row(IsoPage::RowGreenRed)); }, [](auto& s) { return s.colorMap == 1; }, {2}},
+        {"black above", [&] { Grid().Click(Row(IsoPage::RowBlackAbove)); }, [](auto& s) { return s.colorLimit == 2; },
          {2}},
-        {"steps", [&] { Grid().Type(Row(Page::RowColorSteps), "12"); }, [](auto& s) { return s.colorLevels == 12; },
+        {"steps", [&] { Grid().Type(Row(IsoPage::RowColorSteps), "12"); }, [](auto& s) { return s.colorLevels == 12; },
          {2}},
-        {"same steps", [&] { Grid().Type(Row(Page::RowColorSteps), "12"); },
+        {"same steps", [&] { Grid().Type(Row(IsoPage::RowColorSteps), "12"); },
          [](auto& s) { return s.colorLevels == 12; }, {}},
         // Radius modes have an inverted ramp, so the box starts ticked;
         // clearing it stores the reversed ramp.
-        {"invert", [&] { Grid().Click(Row(Page::RowInvertMap)); },
+        {"invert", [&] { Grid().Click(Row(IsoPage::RowInvertMap)); },
          [](auto& s) { return s.GetTopDown(8); }, {2}},
-        {"lower limit", [&] { Grid().Type(Row(Page::RowLowerLimit), "5"); },
+        {"lower limit", [&] { Grid().Type(Row(IsoPage::RowLowerLimit), "5"); },
          [](auto& s) { return s.GetMinValue(8) == 5.0; }, {3}},
-        {"upper limit", [&] { Grid().Type(Row(Page::RowUpperLimit), "80"); },
+        {"upper limit", [&] { Grid().Type(Row(IsoPage::RowUpperLimit), "80"); },
          [](auto& s) { return s.GetMaxValue(8) == 80.0; }, {3}},
-        {"legend right again", [&] { ChooseOption(Page::RowLegendPosition, 2); },
+        {"legend right again", [&] { ChooseOption(IsoPage::RowLegendPosition, 2); },
          [](auto& s) { return s.placement == 1; }, {}},
-        {"legend left", [&] { ChooseOption(Page::RowLegendPosition, 1); }, [](auto& s) { return s.placement == 0; },
+        {"legend left", [&] { ChooseOption(IsoPage::RowLegendPosition, 1); }, [](auto& s) { return s.placement == 0; },
          {4}},
-        {"legend top", [&] { ChooseOption(Page::RowLegendPosition, 4); }, [](auto& s) { return s.placement == 3; },
+        {"legend top", [&] { ChooseOption(IsoPage::RowLegendPosition, 4); }, [](auto& s) { return s.placement == 3; },
          {4}},
         // Mode 8 is shown as its family 7; choosing 7 keeps the concave variant.
-        {"same mode", [&] { ChooseOption(Page::RowMode, 7); }, [](auto& s) { return s.isoMode == 8; }, {}},
-        {"reduction", [&] { ChooseOption(Page::RowMode, 14); }, [](auto& s) { return s.isoMode == 14; }, {1}},
+        {"same mode", [&] { ChooseOption(IsoPage::RowMode, 7); }, [](auto& s) { return s.isoMode == 8; }, {}},
+        {"reduction", [&] { ChooseOption(IsoPage::RowMode, 14); }, [](auto& s) { return s.isoMode == 14; }, {1}},
     };
     for (const auto& c : cases) {
         m_hints.clear();
@@ -199,19 +199,19 @@ TEST_F(IsoColorSettingsPage, EditsReachTheSettingsAndAreAnnounced)
 
 TEST_F(IsoColorSettingsPage, IntervalSearchRoundsTheStoredRangeOutward)
 {
-    Grid().Click(Row(Page::RowIntervalSearch));
+    Grid().Click(Row(IsoPage::RowIntervalSearch));
     EXPECT_TRUE(TakeCodes().empty()); // no stored values yet
     EXPECT_FALSE(SettingsWritten());
 
     m_range = std::pair(-3.2, 47.6);
-    Grid().Click(Row(Page::RowIntervalSearch));
+    Grid().Click(Row(IsoPage::RowIntervalSearch));
     EXPECT_EQ(GetIsoColorSettings().GetMinValue(8), -4.0);
     EXPECT_EQ(GetIsoColorSettings().GetMaxValue(8), 48.0);
     EXPECT_EQ(TakeCodes(), std::vector<int>{3});
     EXPECT_TRUE(SettingsWritten());
     // The refresh that followed shows the new limits and the stored range.
-    EXPECT_EQ(RowValueAsDouble(Row(Page::RowLowerLimit).Value()), -4.0);
-    EXPECT_DOUBLE_EQ(RowValueAsDouble(Row(Page::RowDataMaximum).Value()), 47.6);
+    EXPECT_EQ(RowValueAsDouble(Row(IsoPage::RowLowerLimit).Value()), -4.0);
+    EXPECT_DOUBLE_EQ(RowValueAsDouble(Row(IsoPage::RowDataMaximum).Value()), 47.6);
 }
 
 TEST_F(IsoColorSettingsPage, WithoutModeLimitsShowZeroAndEditsChangeNoLimit)
@@ -219,9 +219,9 @@ TEST_F(IsoColorSettingsPage, WithoutModeLimitsShowZeroAndEditsChangeNoLimit)
     GetIsoColorSettings().isoMode = 0;
     CEventManager::GetInstance().PostEvent(new CGlobalSettingChangedEvent(1));
     TakeCodes();
-    EXPECT_EQ(Row(Page::RowLowerLimit).ValueText(), "0 NN");
+    EXPECT_EQ(Row(IsoPage::RowLowerLimit).ValueText(), "0 NN");
     const auto before = GetIsoColorSettings().perMode;
-    Grid().Type(Row(Page::RowUpperLimit), "7");
+    Grid().Type(Row(IsoPage::RowUpperLimit), "7");
     EXPECT_EQ(GetIsoColorSettings().perMode, before);
     EXPECT_EQ(TakeCodes(), std::vector<int>{3});
 }
@@ -232,11 +232,11 @@ TEST_F(IsoColorSettingsPage, FollowsModeChangesMadeElsewhereButNotLegendMoves)
     GetIsoColorSettings().placement = 0;
     CEventManager::GetInstance().PostEvent(new CGlobalSettingChangedEvent(4));
     TakeCodes();
-    EXPECT_EQ(ShownData(Page::RowMode), 7u);
+    EXPECT_EQ(ShownData(IsoPage::RowMode), 7u);
     CEventManager::GetInstance().PostEvent(new CGlobalSettingChangedEvent(1));
     TakeCodes();
-    EXPECT_EQ(ShownData(Page::RowMode), 14u);
-    EXPECT_EQ(ShownData(Page::RowLegendPosition), 1u);
+    EXPECT_EQ(ShownData(IsoPage::RowMode), 14u);
+    EXPECT_EQ(ShownData(IsoPage::RowLegendPosition), 1u);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedMassDisCurve;
+using MassDisCurve = CSelectedMassDisCurve;
 
 // A project with one imported curve of five points.
 class MassDisCurvePage : public PageTest {
@@ -45,7 +45,7 @@ class MassDisCurvePage : public PageTest {
     }
     SSelectionIdent CurveIdent(int id)
     {
-        SSelectionIdent ident = Ident(Page::kKind, *m_doc);
+        SSelectionIdent ident = Ident(MassDisCurve::kKind, *m_doc);
         ident.objectId = id;
         return ident;
     }
@@ -74,7 +74,7 @@ TEST_F(MassDisCurvePage, ShowsTheCurvesRows)
     ASSERT_TRUE(Show(CurveIdent(m_curve)));
     EXPECT_EQ(m_window.caption, "Imported");
     EXPECT_EQ(m_window.toolbar, 471);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdFilter2), 4);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisCurve::CmdFilter2), 4);
     EXPECT_EQ(WithoutDate(Grid().Dump()), R"dump(group "Information" =  #0
   number "Volume" = 102.1 cm³ #7
 group "Display properties" =  #0
@@ -109,8 +109,8 @@ group "Edit point data" =  #0
     number "Area" = 262.2 mm² #262328
 )dump");
     // Both limits sit at the ends of the curve: no limit, boxes cleared.
-    EXPECT_EQ(Row(Page::RowMinimum).Number().checkState, 2);
-    EXPECT_EQ(Row(Page::RowMaximum).Number().checkState, 2);
+    EXPECT_EQ(Row(MassDisCurve::RowMinimum).Number().checkState, 2);
+    EXPECT_EQ(Row(MassDisCurve::RowMaximum).Number().checkState, 2);
 }
 
 TEST_F(MassDisCurvePage, EachEditReachesTheCurve)
@@ -123,16 +123,16 @@ TEST_F(MassDisCurvePage, EachEditReachesTheCurve)
         double expected;
         int eventKind; // 0: none
     } cases[] = {
-        {Page::RowInitialPoint, "5", [](CMasListItem& c) { return c.GetHeader().initialX; }, 5.0, 0},
-        {Page::RowFactor, "3", [](CMasListItem& c) { return c.GetFilters()[0].faktor; }, 3.0, 0},
-        {Page::RowOffset, "10", [](CMasListItem& c) { return c.GetFilters()[0].offset; }, 10.0, 0},
-        {Page::ItemRow(1, Page::RowPointX), "45", [](CMasListItem& c) { return c.GetRawPoints()[1].x; }, 45.0,
+        {MassDisCurve::RowInitialPoint, "5", [](CMasListItem& c) { return c.GetHeader().initialX; }, 5.0, 0},
+        {MassDisCurve::RowFactor, "3", [](CMasListItem& c) { return c.GetFilters()[0].faktor; }, 3.0, 0},
+        {MassDisCurve::RowOffset, "10", [](CMasListItem& c) { return c.GetFilters()[0].offset; }, 10.0, 0},
+        {MassDisCurve::ItemRow(1, MassDisCurve::RowPointX), "45", [](CMasListItem& c) { return c.GetRawPoints()[1].x; }, 45.0,
          0},
-        {Page::ItemRow(1, Page::RowPointArea), "350", [](CMasListItem& c) { return c.GetRawPoints()[1].y; },
+        {MassDisCurve::ItemRow(1, MassDisCurve::RowPointArea), "350", [](CMasListItem& c) { return c.GetRawPoints()[1].y; },
          350.0, 0},
     };
     ASSERT_TRUE(Show(CurveIdent(m_curve)));
-    m_pane->OnPageCommand(Page::CmdFilter1);
+    m_pane->OnPageCommand(MassDisCurve::CmdFilter1);
     TakeEvents();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -148,35 +148,35 @@ TEST_F(MassDisCurvePage, EachEditReachesTheCurve)
     }
 
     // The name is stored trimmed and announced.
-    ASSERT_TRUE(Grid().Type(Row(Page::RowName), "  Renamed "));
+    ASSERT_TRUE(Grid().Type(Row(MassDisCurve::RowName), "  Renamed "));
     EXPECT_EQ(Read<std::string>([](CMasListItem& c) { return c.GetName(); }), "Renamed");
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Curve", 40, m_doc->GetDocumentId(), m_curve, 0}}));
 
     // Hiding the curve hides its header too and locks the header's box.
-    Grid().Click(Row(Page::RowShowCurve));
+    Grid().Click(Row(MassDisCurve::RowShowCurve));
     EXPECT_EQ(
         Read<int>([](CMasListItem& c) { return c.GetHeader().showcurve + 2 * c.GetHeader().showheader; }), 0);
-    EXPECT_FALSE(Row(Page::RowShowHeader).IsEnabled());
+    EXPECT_FALSE(Row(MassDisCurve::RowShowHeader).IsEnabled());
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Curve", 41, m_doc->GetDocumentId(), m_curve, 0}}));
 }
 
 TEST_F(MassDisCurvePage, PointButtonsCopyAndDelete)
 {
     ASSERT_TRUE(Show(CurveIdent(m_curve)));
-    IGridRow* pointRow = Grid().FindByData(Page::RowPointX)->Parent();
+    IGridRow* pointRow = Grid().FindByData(MassDisCurve::RowPointX)->Parent();
     Grid().Click(*pointRow, 0); // copy point 1
     EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetRawPoints().GetSize(); }), 6);
     EXPECT_EQ(Read<double>([](CMasListItem& c) { return c.GetRawPoints()[1].y; }), 300.0);
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Curve", 39, m_doc->GetDocumentId(), m_curve, 0}}));
     // The rows follow the curve once the click is over.
-    EXPECT_NE(Grid().FindByData(Page::ItemRow(5, Page::RowPointX)), nullptr);
+    EXPECT_NE(Grid().FindByData(MassDisCurve::ItemRow(5, MassDisCurve::RowPointX)), nullptr);
 
     for (int i = 0; i < 4; ++i)
-        Grid().Click(*Grid().FindByData(Page::RowPointX)->Parent(), 1);
+        Grid().Click(*Grid().FindByData(MassDisCurve::RowPointX)->Parent(), 1);
     TakeEvents();
     EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetRawPoints().GetSize(); }), 2);
     // The last two points stay.
-    Grid().Click(*Grid().FindByData(Page::RowPointX)->Parent(), 1);
+    Grid().Click(*Grid().FindByData(MassDisCurve::RowPointX)->Parent(), 1);
     EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetRawPoints().GetSize(); }), 2);
     EXPECT_TRUE(TakeEvents().empty());
 }
@@ -198,11 +198,11 @@ TEST_F(MassDisCurvePage, APlanCurvesPointsAreReadOnly)
 {
     const int planCurve = AddCurve(MCT_FINISHED, "Finished");
     ASSERT_TRUE(Show(CurveIdent(planCurve)));
-    EXPECT_FALSE(Row(Page::RowPointX).IsEditable());
-    EXPECT_FALSE(Grid().Type(Row(Page::RowPointArea), "500"));
+    EXPECT_FALSE(Row(MassDisCurve::RowPointX).IsEditable());
+    EXPECT_FALSE(Grid().Type(Row(MassDisCurve::RowPointArea), "500"));
     struct Ui : ICmdUI {
         int enabled = -1;
-        int GetId() const override { return Page::CmdDeleteCurve; }
+        int GetId() const override { return MassDisCurve::CmdDeleteCurve; }
         void Enable(bool on) override { enabled = on; }
         void Check(bool) override {}
     } ui;
@@ -216,9 +216,9 @@ TEST_F(MassDisCurvePage, TheTargetCurveIsEditedLikeAnImportedOne)
 {
     const int target = AddCurve(MCT_TARGET, "Target");
     ASSERT_TRUE(Show(CurveIdent(target)));
-    EXPECT_TRUE(Row(Page::RowPointX).IsEditable());
+    EXPECT_TRUE(Row(MassDisCurve::RowPointX).IsEditable());
     EXPECT_NE(Grid().Dump().find("\"Composite\""), std::string::npos);
-    for (int command : {Page::CmdDeleteCurve, Page::CmdMirrorCurve}) {
+    for (int command : {MassDisCurve::CmdDeleteCurve, MassDisCurve::CmdMirrorCurve}) {
         struct Ui : ICmdUI {
             int id = 0;
             int enabled = -1;
@@ -230,7 +230,7 @@ TEST_F(MassDisCurvePage, TheTargetCurveIsEditedLikeAnImportedOne)
         m_pane->OnUpdatePageCommand(ui);
         EXPECT_EQ(ui.enabled, 1) << command;
     }
-    ASSERT_TRUE(Grid().Type(Row(Page::RowPointArea), "500"));
+    ASSERT_TRUE(Grid().Type(Row(MassDisCurve::RowPointArea), "500"));
     CCPOwnerGuard lock(m_doc);
     CMassenverteilung& md = *m_doc->GetMassDistribution();
     EXPECT_DOUBLE_EQ(md.GetCurve(md.GetCurves().IndexOfId(target)).GetRawPoints()[0].y, 500.0);
@@ -239,7 +239,7 @@ TEST_F(MassDisCurvePage, TheTargetCurveIsEditedLikeAnImportedOne)
 TEST_F(MassDisCurvePage, APageWhoseCurveIsGoneDoesNothing)
 {
     ASSERT_TRUE(Show(CurveIdent(m_curve)));
-    IGridRow& x = Row(Page::RowInitialPoint);
+    IGridRow& x = Row(MassDisCurve::RowInitialPoint);
     {
         CCPOwnerGuard lock(m_doc);
         CMassenverteilung& md = *m_doc->GetMassDistribution();
@@ -248,7 +248,7 @@ TEST_F(MassDisCurvePage, APageWhoseCurveIsGoneDoesNothing)
     m_hints.clear();
     EXPECT_TRUE(Grid().Type(x, "7"));
     EXPECT_EQ(m_hints, std::vector<int>{0});
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdFilter2), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisCurve::CmdFilter2), 0);
     EXPECT_TRUE(TakeEvents().empty());
 }
 
@@ -315,7 +315,7 @@ TEST_F(CompositeRows, RowsFollowTheStatesAndButtonsJoinAndSplitSections)
     ASSERT_EQ(States(), (std::vector<int32_t>{0, 1, 2, 0}));
     ASSERT_TRUE(Show(CurveIdent(m_curve)));
     EXPECT_EQ(CompositeDump(), "1 - 3   [Composite]\n3 - 4\n");
-    EXPECT_EQ(CompositeRow(0).DataId(), Page::RowComposite);
+    EXPECT_EQ(CompositeRow(0).DataId(), MassDisCurve::RowComposite);
     EXPECT_EQ(CompositeRow(0).Kind(), RowKind::MultiButton);
 
     // Remove on the first row clears states 1 and 2.
@@ -356,15 +356,15 @@ TEST_F(CompositeRows, CommandsCreateAndDeleteAllComposites)
     ASSERT_TRUE(Show(CurveIdent(m_curve)));
     struct Ui : ICmdUI {
         int enabled = -1;
-        int GetId() const override { return Page::CmdDeleteComposites; }
+        int GetId() const override { return MassDisCurve::CmdDeleteComposites; }
         void Enable(bool on) override { enabled = on; }
         void Check(bool) override {}
     } ui;
     m_pane->OnUpdatePageCommand(ui);
     EXPECT_EQ(ui.enabled, 0);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDeleteComposites), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisCurve::CmdDeleteComposites), 0);
 
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdCreateComposites), 4);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisCurve::CmdCreateComposites), 4);
     EXPECT_EQ(States(), (std::vector<int32_t>{0, 1, 1, 1}));
     EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetHeader().composite; }), 1);
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Curve", 39, m_doc->GetDocumentId(), m_curve, 0}}));
@@ -372,7 +372,7 @@ TEST_F(CompositeRows, CommandsCreateAndDeleteAllComposites)
     m_pane->OnUpdatePageCommand(ui);
     EXPECT_EQ(ui.enabled, 1);
 
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDeleteComposites), 4);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisCurve::CmdDeleteComposites), 4);
     EXPECT_TRUE(States().empty());
     EXPECT_EQ(Read<int>([](CMasListItem& c) { return c.GetHeader().composite; }), 0);
     EXPECT_EQ(CompositeDump(), "1 - 2\n2 - 3\n3 - 4\n");

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedMassDisProfile;
+using MassDisProfile = CSelectedMassDisProfile;
 using lumo::SMassDisProfile;
 
 // Two profiles of the process-wide list for the test: "Shown", on the page,
@@ -57,7 +57,7 @@ class MassDisProfilePage : public PageTest {
     SSelectionIdent ProfileIdent(std::int32_t id)
     {
         SSelectionIdent ident;
-        ident.kind = Page::kKind;
+        ident.kind = MassDisProfile::kKind;
         static int serial = 5000;
         ident.serial = ++serial;
         ident.objectId = id;
@@ -121,9 +121,9 @@ group "Finished Part default parameters" =  #0
 TEST_F(MassDisProfilePage, ListPicturesShowWhatTheOptionChooses)
 {
     ASSERT_TRUE(Show(ProfileIdent(m_shown)));
-    for (const SRowChoice& c : Row(Page::RowMethod).Choices())
+    for (const SRowChoice& c : Row(MassDisProfile::RowMethod).Choices())
         EXPECT_EQ(c.imageIndex, static_cast<int>(c.data)) << c.text;
-    const std::vector<SRowChoice> symmetries = Row(Page::RowSymmetry).Choices();
+    const std::vector<SRowChoice> symmetries = Row(MassDisProfile::RowSymmetry).Choices();
     ASSERT_EQ(symmetries.size(), 7u);
     for (const SRowChoice& c : symmetries) {
         ASSERT_GE(c.imageIndex, 0) << c.text;
@@ -143,39 +143,39 @@ TEST_F(MassDisProfilePage, EachEditIsStoredAndAnnounced)
         Field stored;
         double expected;
     } cases[] = {
-        {Page::RowCornerRadius, Typed, "250", [](const SMassDisProfile& p) { return p.cornerRadius; }, 250},
-        {Page::RowFirstFillet, Typed, "4", [](const SMassDisProfile& p) { return p.firstRadius; }, 4},
-        {Page::RowOtherFillet, Typed, "40", [](const SMassDisProfile& p) { return p.otherRadius; }, 40},
-        {Page::RowScanMin, Typed, "20", [](const SMassDisProfile& p) { return p.scanMin; }, 20},
-        {Page::RowScanMax, Typed, "800", [](const SMassDisProfile& p) { return p.scanMax; }, 800},
+        {MassDisProfile::RowCornerRadius, Typed, "250", [](const SMassDisProfile& p) { return p.cornerRadius; }, 250},
+        {MassDisProfile::RowFirstFillet, Typed, "4", [](const SMassDisProfile& p) { return p.firstRadius; }, 4},
+        {MassDisProfile::RowOtherFillet, Typed, "40", [](const SMassDisProfile& p) { return p.otherRadius; }, 40},
+        {MassDisProfile::RowScanMin, Typed, "20", [](const SMassDisProfile& p) { return p.scanMin; }, 20},
+        {MassDisProfile::RowScanMax, Typed, "800", [](const SMassDisProfile& p) { return p.scanMax; }, 800},
         // A count past what the profile holds is kept at the largest one, never wrapped.
-        {Page::RowScanFiles, Typed, "99999999999", [](const SMassDisProfile& p) { return p.scanFiles; },
+        {MassDisProfile::RowScanFiles, Typed, "99999999999", [](const SMassDisProfile& p) { return p.scanFiles; },
          std::numeric_limits<int>::max()},
-        {Page::RowScanFiles, Typed, "-99999999999", [](const SMassDisProfile& p) { return p.scanFiles; },
+        {MassDisProfile::RowScanFiles, Typed, "-99999999999", [](const SMassDisProfile& p) { return p.scanFiles; },
          std::numeric_limits<int>::min()},
-        {Page::RowScanFiles, Typed, "12.5", [](const SMassDisProfile& p) { return p.scanFiles; }, 13},
-        {Page::RowScanFiles, Typed, "-12.5", [](const SMassDisProfile& p) { return p.scanFiles; }, -13},
-        {Page::RowMethod, Chosen, "Shortest flow line", [](const SMassDisProfile& p) { return p.scheme; }, 3},
-        {Page::RowMethod, Chosen, "No spineline", [](const SMassDisProfile& p) { return p.scheme; }, 1},
-        {Page::RowSymmetry, Chosen, "Lower left quarter", [](const SMassDisProfile& p) { return p.symmetry; },
+        {MassDisProfile::RowScanFiles, Typed, "12.5", [](const SMassDisProfile& p) { return p.scanFiles; }, 13},
+        {MassDisProfile::RowScanFiles, Typed, "-12.5", [](const SMassDisProfile& p) { return p.scanFiles; }, -13},
+        {MassDisProfile::RowMethod, Chosen, "Shortest flow line", [](const SMassDisProfile& p) { return p.scheme; }, 3},
+        {MassDisProfile::RowMethod, Chosen, "No spineline", [](const SMassDisProfile& p) { return p.scheme; }, 1},
+        {MassDisProfile::RowSymmetry, Chosen, "Lower left quarter", [](const SMassDisProfile& p) { return p.symmetry; },
          8},
-        {Page::RowMainDirection, Chosen, "Y-Axis", [](const SMassDisProfile& p) { return p.mainDirection; },
+        {MassDisProfile::RowMainDirection, Chosen, "Y-Axis", [](const SMassDisProfile& p) { return p.mainDirection; },
          2},
-        {Page::RowForgeDirection, Chosen, "X-Axis", [](const SMassDisProfile& p) { return p.forgeDirection; },
+        {MassDisProfile::RowForgeDirection, Chosen, "X-Axis", [](const SMassDisProfile& p) { return p.forgeDirection; },
          1},
-        {Page::RowShape, Chosen, "Rhomb", [](const SMassDisProfile& p) { return p.csType; }, 6},
-        {Page::RowAutoDirection, Clicked, "", [](const SMassDisProfile& p) { return p.autoDirection; }, 0},
-        {Page::RowFilter2, Clicked, "", [](const SMassDisProfile& p) { return p.filter2; }, 1},
-        {Page::RowFilter4, Clicked, "", [](const SMassDisProfile& p) { return p.filter4; }, 1},
-        {Page::RowShiftZero, Clicked, "", [](const SMassDisProfile& p) { return p.shiftZero; }, 1},
-        {Page::RowAutoColour, Clicked, "", [](const SMassDisProfile& p) { return p.autoColor; }, 1},
-        {Page::RowScanSubfolders, Clicked, "", [](const SMassDisProfile& p) { return p.scanSubfolders; }, 0},
-        {Page::RowScanShiftZero, Clicked, "", [](const SMassDisProfile& p) { return p.scanShiftZero; }, 0},
-        {Page::RowScanLabel, Clicked, "", [](const SMassDisProfile& p) { return p.scanLabel; }, 0},
-        {Page::RowScanFullPath, Clicked, "", [](const SMassDisProfile& p) { return p.scanFullPath; }, 1},
-        {Page::RowConvertWarm, Clicked, "", [](const SMassDisProfile& p) { return p.scanConvert; }, 2},
-        {Page::RowConvertCold, Clicked, "", [](const SMassDisProfile& p) { return p.scanConvert; }, 1},
-        {Page::RowConvertNone, Clicked, "", [](const SMassDisProfile& p) { return p.scanConvert; }, 0},
+        {MassDisProfile::RowShape, Chosen, "Rhomb", [](const SMassDisProfile& p) { return p.csType; }, 6},
+        {MassDisProfile::RowAutoDirection, Clicked, "", [](const SMassDisProfile& p) { return p.autoDirection; }, 0},
+        {MassDisProfile::RowFilter2, Clicked, "", [](const SMassDisProfile& p) { return p.filter2; }, 1},
+        {MassDisProfile::RowFilter4, Clicked, "", [](const SMassDisProfile& p) { return p.filter4; }, 1},
+        {MassDisProfile::RowShiftZero, Clicked, "", [](const SMassDisProfile& p) { return p.shiftZero; }, 1},
+        {MassDisProfile::RowAutoColour, Clicked, "", [](const SMassDisProfile& p) { return p.autoColor; }, 1},
+        {MassDisProfile::RowScanSubfolders, Clicked, "", [](const SMassDisProfile& p) { return p.scanSubfolders; }, 0},
+        {MassDisProfile::RowScanShiftZero, Clicked, "", [](const SMassDisProfile& p) { return p.scanShiftZero; }, 0},
+        {MassDisProfile::RowScanLabel, Clicked, "", [](const SMassDisProfile& p) { return p.scanLabel; }, 0},
+        {MassDisProfile::RowScanFullPath, Clicked, "", [](const SMassDisProfile& p) { return p.scanFullPath; }, 1},
+        {MassDisProfile::RowConvertWarm, Clicked, "", [](const SMassDisProfile& p) { return p.scanConvert; }, 2},
+        {MassDisProfile::RowConvertCold, Clicked, "", [](const SMassDisProfile& p) { return p.scanConvert; }, 1},
+        {MassDisProfile::RowConvertNone, Clicked, "", [](const SMassDisProfile& p) { return p.scanConvert; }, 0},
     };
     ASSERT_TRUE(Show(ProfileIdent(m_shown)));
     TakeEvents();
@@ -202,9 +202,9 @@ TEST_F(MassDisProfilePage, EachEditIsStoredAndAnnounced)
     // Rebuilt, the page shows what was stored.
     ASSERT_TRUE(Show(ProfileIdent(m_other)));
     ASSERT_TRUE(Show(ProfileIdent(m_shown)));
-    EXPECT_EQ(RowValueAsInt(Row(Page::RowConvertNone).Value()), 1);
-    EXPECT_EQ(RowValueText(Row(Page::RowShape).Value()), "Rhomb");
-    EXPECT_EQ(RowValueAsDouble(Row(Page::RowScanFiles).Value()), -13);
+    EXPECT_EQ(RowValueAsInt(Row(MassDisProfile::RowConvertNone).Value()), 1);
+    EXPECT_EQ(RowValueText(Row(MassDisProfile::RowShape).Value()), "Rhomb");
+    EXPECT_EQ(RowValueAsDouble(Row(MassDisProfile::RowScanFiles).Value()), -13);
 }
 
 TEST_F(MassDisProfilePage, EqualDirectionsAreRefusedAndLeaveTheProfileAsItWas)
@@ -212,14 +212,14 @@ TEST_F(MassDisProfilePage, EqualDirectionsAreRefusedAndLeaveTheProfileAsItWas)
     ASSERT_TRUE(Show(ProfileIdent(m_shown)));
     TakeEvents();
     const SMassDisProfile before = Stored(m_shown);
-    Choose(Row(Page::RowMainDirection), std::string("Z-Axis")); // the forging direction
+    Choose(Row(MassDisProfile::RowMainDirection), std::string("Z-Axis")); // the forging direction
     EXPECT_EQ(m_beeps, 1);
     EXPECT_EQ(Stored(m_shown), before);
-    EXPECT_EQ(RowValueText(Row(Page::RowMainDirection).Value()), "X-Axis");
-    Choose(Row(Page::RowForgeDirection), std::string("X-Axis")); // the main direction
+    EXPECT_EQ(RowValueText(Row(MassDisProfile::RowMainDirection).Value()), "X-Axis");
+    Choose(Row(MassDisProfile::RowForgeDirection), std::string("X-Axis")); // the main direction
     EXPECT_EQ(m_beeps, 2);
     EXPECT_EQ(Stored(m_shown).forgeDirection, 3);
-    EXPECT_EQ(RowValueText(Row(Page::RowForgeDirection).Value()), "Z-Axis");
+    EXPECT_EQ(RowValueText(Row(MassDisProfile::RowForgeDirection).Value()), "Z-Axis");
     EXPECT_TRUE(TakeEvents().empty());
 }
 
@@ -227,18 +227,18 @@ TEST_F(MassDisProfilePage, NameAndCurrentFlag)
 {
     ASSERT_TRUE(Show(ProfileIdent(m_shown)));
     TakeEvents();
-    ASSERT_TRUE(Grid().Type(Row(Page::RowName), "Other"));
+    ASSERT_TRUE(Grid().Type(Row(MassDisProfile::RowName), "Other"));
     EXPECT_EQ(Stored(m_shown).name, "Other (1)");
-    EXPECT_EQ(RowValueText(Row(Page::RowName).Value()), "Other (1)");
+    EXPECT_EQ(RowValueText(Row(MassDisProfile::RowName).Value()), "Other (1)");
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Profile", 16, 0, m_shown, 0}}));
 
-    Grid().Click(Row(Page::RowCurrent));
+    Grid().Click(Row(MassDisProfile::RowCurrent));
     EXPECT_TRUE(Stored(m_shown).current);
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Profile", 17, 0, m_shown, 0}}));
     // Clearing the box does not make it non-current.
-    Grid().Click(Row(Page::RowCurrent));
+    Grid().Click(Row(MassDisProfile::RowCurrent));
     EXPECT_TRUE(Stored(m_shown).current);
-    EXPECT_EQ(RowValueAsInt(Row(Page::RowCurrent).Value()), 1);
+    EXPECT_EQ(RowValueAsInt(Row(MassDisProfile::RowCurrent).Value()), 1);
     EXPECT_TRUE(TakeEvents().empty());
 }
 
@@ -255,15 +255,15 @@ TEST_F(MassDisProfilePage, ToolbarAddsCopiesAndDeletesProfiles)
     ASSERT_TRUE(Show(ProfileIdent(m_shown)));
     TakeEvents();
 
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdCopy), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisProfile::CmdCopy), 0);
     const SMassDisProfile& copy = list[list.GetCount() - 1];
     m_added.insert(copy.id);
     EXPECT_EQ(copy.cornerRadius, Stored(m_shown).cornerRadius);
     EXPECT_NE(copy.name, "Shown");
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Profile", 13, 0, copy.id, 0},
-                                                     {"Selection", int(Page::kKind), 0, -1, -1}}));
+                                                     {"Selection", int(MassDisProfile::kKind), 0, -1, -1}}));
 
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdNew), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisProfile::CmdNew), 0);
     const SMassDisProfile& fresh = list[list.GetCount() - 1];
     m_added.insert(fresh.id);
     EXPECT_EQ(fresh.name.rfind("Unnamed mass distribution profile", 0), 0u);
@@ -273,17 +273,17 @@ TEST_F(MassDisProfilePage, ToolbarAddsCopiesAndDeletesProfiles)
     Ui ui;
     m_pane->OnUpdatePageCommand(ui);
     EXPECT_EQ(ui.enabled, 1);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisProfile::CmdDelete), 0);
     EXPECT_FALSE(list.ContainsId(m_shown));
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"Profile", 14, 0, m_shown, 0},
-                                                     {"Selection", int(Page::kKind), 0, -1, -1}}));
+                                                     {"Selection", int(MassDisProfile::kKind), 0, -1, -1}}));
 
     // A page whose profile left the list: no rows, nothing happens.
     ASSERT_TRUE(Show(ProfileIdent(m_other)));
     ASSERT_TRUE(Show(ProfileIdent(m_shown)));
     EXPECT_EQ(Grid().TopCount(), 0u);
     EXPECT_EQ(m_window.caption, "Mass distribution settings");
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdNew), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisProfile::CmdNew), 0);
     EXPECT_TRUE(TakeEvents().empty());
 
     // The current profile cannot be deleted.
@@ -291,7 +291,7 @@ TEST_F(MassDisProfilePage, ToolbarAddsCopiesAndDeletesProfiles)
     ASSERT_TRUE(Show(ProfileIdent(m_other)));
     m_pane->OnUpdatePageCommand(ui);
     EXPECT_EQ(ui.enabled, 0);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(MassDisProfile::CmdDelete), 0);
     EXPECT_TRUE(list.ContainsId(m_other));
     EXPECT_TRUE(TakeEvents().empty());
 }

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedRawMaterial;
+using RawPage = CSelectedRawMaterial;
 
 class RawMaterialPage : public PageTest {
   protected:
@@ -42,7 +42,7 @@ class RawMaterialPage : public PageTest {
 // The default project's raw material: a round bar of 50 mm, 1.5 % expansion.
 TEST_F(RawMaterialPage, ShowsTheRawMaterialsRows)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(RawPage::kKind, *m_doc)));
     EXPECT_EQ(m_window.toolbar, 0);
     EXPECT_EQ(Grid().Dump(), R"dump(group "Dimensions" =  #0
   icons "Type" = 0 #28 {Circle:0,Square:1,Square flat:2}
@@ -62,9 +62,9 @@ group "Effective cross-section" =  #0
 )dump");
     // A round bar has no weight class; the derived values are only shown.
     for (std::uint64_t id :
-         {Page::RowWeightClass, Page::RowFactor, Page::RowAreaCold, Page::RowWeightPerMetre})
+         {RawPage::RowWeightClass, RawPage::RowFactor, RawPage::RowAreaCold, RawPage::RowWeightPerMetre})
         EXPECT_FALSE(Row(id).IsEnabled()) << id;
-    EXPECT_FALSE(Grid().Type(Row(Page::RowSize), "260")); // above the bar's largest size
+    EXPECT_FALSE(Grid().Type(Row(RawPage::RowSize), "260")); // above the bar's largest size
 }
 
 TEST_F(RawMaterialPage, EachEditReachesThePlanWithItsEvent)
@@ -77,14 +77,14 @@ TEST_F(RawMaterialPage, EachEditReachesThePlanWithItsEvent)
         double expected;
         int kind;
     } cases[] = {
-        {Page::RowSize, "60", [](const SRawMaterialData& v) { return v.size; }, 60.0, 47},
-        {Page::RowScale, "0.25", [](const SRawMaterialData& v) { return v.oxide; }, 0.25, 47},
-        {Page::RowExpansion, "1.3", [](const SRawMaterialData& v) { return v.expansion; }, 0.013, 47},
-        {Page::RowContraction, "0.5", [](const SRawMaterialData& v) { return v.cooling; }, 0.005, 47},
-        {Page::RowDensity, "7800", [](const SRawMaterialData& v) { return v.density; }, 7800.0, 48},
+        {RawPage::RowSize, "60", [](const SRawMaterialData& v) { return v.size; }, 60.0, 47},
+        {RawPage::RowScale, "0.25", [](const SRawMaterialData& v) { return v.oxide; }, 0.25, 47},
+        {RawPage::RowExpansion, "1.3", [](const SRawMaterialData& v) { return v.expansion; }, 0.013, 47},
+        {RawPage::RowContraction, "0.5", [](const SRawMaterialData& v) { return v.cooling; }, 0.005, 47},
+        {RawPage::RowDensity, "7800", [](const SRawMaterialData& v) { return v.density; }, 7800.0, 48},
     };
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
-    const std::string areaBefore = Text(Page::RowAreaCold);
+    ASSERT_TRUE(Show(Ident(RawPage::kKind, *m_doc)));
+    const std::string areaBefore = Text(RawPage::RowAreaCold);
     const int doc = m_doc->GetDocumentId();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -97,18 +97,18 @@ TEST_F(RawMaterialPage, EachEditReachesThePlanWithItsEvent)
         EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"RawMaterial", c.kind, doc, 0, 0}}));
     }
     // The weight per metre follows the new size and density.
-    EXPECT_NEAR(RowValueAsDouble(Row(Page::RowWeightPerMetre).Value()),
+    EXPECT_NEAR(RowValueAsDouble(Row(RawPage::RowWeightPerMetre).Value()),
                 std::numbers::pi / 4.0 * 60.0 * 60.0 * 7800.0 * 1e-6, 1e-9);
     // So do the areas and the billet lengths, without rebuilding the page:
     // every derived row shows what a page built now would show.
-    const std::uint64_t derived[] = {Page::RowAreaCold, Page::RowAreaWarm, Page::RowLengthCold,
-                                     Page::RowLengthWarm, Page::RowWeightPerMetre};
+    const std::uint64_t derived[] = {RawPage::RowAreaCold, RawPage::RowAreaWarm, RawPage::RowLengthCold,
+                                     RawPage::RowLengthWarm, RawPage::RowWeightPerMetre};
     std::vector<std::string> shown;
     for (std::uint64_t id : derived)
         shown.push_back(Text(id));
     std::unique_ptr<IPropertyPage> none;
     m_pane->SetSelectedObject(none);
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(RawPage::kKind, *m_doc)));
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(shown[i], Text(derived[i])) << derived[i];
     EXPECT_NE(shown[0], areaBefore) << "the bar is no longer the one of 50 mm";
@@ -119,10 +119,10 @@ TEST_F(RawMaterialPage, EachEditReachesThePlanWithItsEvent)
 // the page.
 TEST_F(RawMaterialPage, TheBilletLengthsFollowTheWorkersRebuild)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
-    const std::string lengthBefore = Text(Page::RowLengthCold);
+    ASSERT_TRUE(Show(Ident(RawPage::kKind, *m_doc)));
+    const std::string lengthBefore = Text(RawPage::RowLengthCold);
     OpenUndoStep();
-    ASSERT_TRUE(Grid().Type(Row(Page::RowSize), "30"));
+    ASSERT_TRUE(Grid().Type(Row(RawPage::RowSize), "30"));
     {
         // What the worker's product step does with the thinner bar.
         CCPOwnerGuard lock(m_doc);
@@ -130,54 +130,54 @@ TEST_F(RawMaterialPage, TheBilletLengthsFollowTheWorkersRebuild)
     }
     RunWorkerPass();
     TakeEvents();
-    const std::string lengthShown = Text(Page::RowLengthCold);
-    const std::string warmShown = Text(Page::RowLengthWarm);
+    const std::string lengthShown = Text(RawPage::RowLengthCold);
+    const std::string warmShown = Text(RawPage::RowLengthWarm);
     EXPECT_NE(lengthShown, lengthBefore) << "a thinner bar of the same volume is longer";
 
     std::unique_ptr<IPropertyPage> none;
     m_pane->SetSelectedObject(none);
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
-    EXPECT_EQ(lengthShown, Text(Page::RowLengthCold));
-    EXPECT_EQ(warmShown, Text(Page::RowLengthWarm));
+    ASSERT_TRUE(Show(Ident(RawPage::kKind, *m_doc)));
+    EXPECT_EQ(lengthShown, Text(RawPage::RowLengthCold));
+    EXPECT_EQ(warmShown, Text(RawPage::RowLengthWarm));
 }
 
 TEST_F(RawMaterialPage, TheTypeDecidesTheSizeRowAndTheWeightClass)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(RawPage::kKind, *m_doc)));
     const int doc = m_doc->GetDocumentId();
 
     // A round bar's area takes no class factor: choosing one announces nothing.
-    Choose(Row(Page::RowWeightClass), std::string("Minimum weight: DIN 1013"));
+    Choose(Row(RawPage::RowWeightClass), std::string("Minimum weight: DIN 1013"));
     EXPECT_TRUE(TakeEvents().empty());
 
-    Choose(Row(Page::RowType), int32_t(1));
+    Choose(Row(RawPage::RowType), int32_t(1));
     EXPECT_EQ(Stored().type, 2);
-    EXPECT_EQ(Row(Page::RowSize).Caption(), "Edge length of the square [mm]");
-    EXPECT_TRUE(Row(Page::RowWeightClass).IsEnabled());
-    EXPECT_TRUE(Row(Page::RowFactor).IsEnabled());
-    EXPECT_EQ(Text(Page::RowWeightClass), "Average weight: DIN 1013");
+    EXPECT_EQ(Row(RawPage::RowSize).Caption(), "Edge length of the square [mm]");
+    EXPECT_TRUE(Row(RawPage::RowWeightClass).IsEnabled());
+    EXPECT_TRUE(Row(RawPage::RowFactor).IsEnabled());
+    EXPECT_EQ(Text(RawPage::RowWeightClass), "Average weight: DIN 1013");
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"RawMaterial", 46, doc, 0, 0}}));
 
-    Choose(Row(Page::RowWeightClass), std::string("Minimum weight: DIN 1013"));
+    Choose(Row(RawPage::RowWeightClass), std::string("Minimum weight: DIN 1013"));
     EXPECT_NEAR(Stored().effective, 0.968264, 1e-12);
-    EXPECT_NEAR(RowValueAsDouble(Row(Page::RowFactor).Value()), 0.968264, 1e-12);
+    EXPECT_NEAR(RowValueAsDouble(Row(RawPage::RowFactor).Value()), 0.968264, 1e-12);
     EXPECT_EQ(TakeEvents(), (std::vector<SSeenEvent>{{"RawMaterial", 47, doc, 0, 0}}));
 
-    ASSERT_TRUE(Grid().Type(Row(Page::RowFactor), "0.97"));
+    ASSERT_TRUE(Grid().Type(Row(RawPage::RowFactor), "0.97"));
     EXPECT_NEAR(Stored().effective, 0.97, 1e-12);
-    EXPECT_EQ(Text(Page::RowWeightClass), "User defined");
+    EXPECT_EQ(Text(RawPage::RowWeightClass), "User defined");
 
-    Choose(Row(Page::RowType), int32_t(0));
-    EXPECT_EQ(Row(Page::RowSize).Caption(), "Diameter");
-    EXPECT_EQ(Text(Page::RowWeightClass), "1.0 x pi x d² / 4");
-    EXPECT_FALSE(Row(Page::RowWeightClass).IsEnabled());
-    EXPECT_FALSE(Row(Page::RowFactor).IsEnabled());
+    Choose(Row(RawPage::RowType), int32_t(0));
+    EXPECT_EQ(Row(RawPage::RowSize).Caption(), "Diameter");
+    EXPECT_EQ(Text(RawPage::RowWeightClass), "1.0 x pi x d² / 4");
+    EXPECT_FALSE(Row(RawPage::RowWeightClass).IsEnabled());
+    EXPECT_FALSE(Row(RawPage::RowFactor).IsEnabled());
 }
 
 TEST_F(RawMaterialPage, APageWithoutItsDocumentShowsAndChangesNothing)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
-    IGridRow& size = Row(Page::RowSize);
+    ASSERT_TRUE(Show(Ident(RawPage::kKind, *m_doc)));
+    IGridRow& size = Row(RawPage::RowSize);
     m_manager.CloseDocument(*m_doc);
     m_hints.clear();
     EXPECT_TRUE(Grid().Type(size, "70"));
@@ -185,7 +185,7 @@ TEST_F(RawMaterialPage, APageWithoutItsDocumentShowsAndChangesNothing)
     EXPECT_TRUE(TakeEvents().empty());
 
     SSelectionIdent gone;
-    gone.kind = Page::kKind;
+    gone.kind = RawPage::kKind;
     gone.serial = 1;
     gone.documentId = 999999;
     ASSERT_TRUE(Show(gone));

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedGeos;
+using SelectedGeos = CSelectedGeos;
 
 constexpr std::uint32_t kNoOwnColour = 0x01000000;
 
@@ -41,7 +41,7 @@ class SelectedGeosPage : public PageTest {
         m_geos[0]->SetSelected(true);
         m_geos[1]->SetSelected(both);
         SSelectionIdent ident;
-        ident.kind = Page::kKind;
+        ident.kind = SelectedGeos::kKind;
         static int serial = 9700;
         ident.serial = ++serial;
         std::unique_ptr<IPropertyPage> page = CreatePropertyPage(ident, m_group->GetUID());
@@ -74,14 +74,14 @@ TEST_F(SelectedGeosPage, MixedValuesShowTheMixedState)
         m_geos[0]->SetColor(c.first);
         m_geos[1]->SetColor(c.second);
         ASSERT_TRUE(ShowPage());
-        EXPECT_EQ(RowValueAsInt(Row(Page::RowCustomColour).Value()), c.customState) << c.first << " " << c.second;
-        EXPECT_EQ(Row(Page::RowColour).Value(), RowValue(SGridColour{c.shown})) << c.first << " " << c.second;
+        EXPECT_EQ(RowValueAsInt(Row(SelectedGeos::RowCustomColour).Value()), c.customState) << c.first << " " << c.second;
+        EXPECT_EQ(Row(SelectedGeos::RowColour).Value(), RowValue(SGridColour{c.shown})) << c.first << " " << c.second;
     }
     m_geos[1]->SetVisible(0);
     ASSERT_TRUE(ShowPage());
-    EXPECT_EQ(RowValueAsInt(Row(Page::RowVisible).Value()), 2);
+    EXPECT_EQ(RowValueAsInt(Row(SelectedGeos::RowVisible).Value()), 2);
     // Several geometries are never renamed together.
-    EXPECT_EQ(Grid().FindByData(Page::RowName), nullptr);
+    EXPECT_EQ(Grid().FindByData(SelectedGeos::RowName), nullptr);
 }
 
 TEST_F(SelectedGeosPage, EditsApplyToEverySelectedGeometry)
@@ -90,23 +90,23 @@ TEST_F(SelectedGeosPage, EditsApplyToEverySelectedGeometry)
     ASSERT_TRUE(ShowPage());
     const std::uint64_t group = m_group->GetUID();
 
-    Choose(Row(Page::RowColour), SGridColour{0x123456});
+    Choose(Row(SelectedGeos::RowColour), SGridColour{0x123456});
     EXPECT_EQ(m_geos[0]->GetColor(), 0x123456u);
     EXPECT_EQ(m_geos[1]->GetColor(), 0x123456u);
     EXPECT_EQ(TakeSeen(), (std::vector<std::pair<int, std::uint64_t>>{{23, group}}));
 
     // The box was shown cleared (no own colours): ticking it stores the row's colour.
     m_geos[1]->SetColor(kNoOwnColour);
-    Grid().Click(Row(Page::RowCustomColour));
+    Grid().Click(Row(SelectedGeos::RowCustomColour));
     EXPECT_EQ(m_geos[1]->GetColor(), 0x123456u);
-    EXPECT_TRUE(Row(Page::RowColour).IsEnabled());
-    Grid().Click(Row(Page::RowCustomColour));
+    EXPECT_TRUE(Row(SelectedGeos::RowColour).IsEnabled());
+    Grid().Click(Row(SelectedGeos::RowCustomColour));
     EXPECT_EQ(m_geos[0]->GetColor(), kNoOwnColour);
     EXPECT_EQ(m_geos[1]->GetColor(), kNoOwnColour);
-    EXPECT_FALSE(Row(Page::RowColour).IsEnabled());
+    EXPECT_FALSE(Row(SelectedGeos::RowColour).IsEnabled());
     EXPECT_EQ(TakeSeen(), (std::vector<std::pair<int, std::uint64_t>>{{23, group}, {23, group}}));
 
-    Choose(Row(Page::RowVisible), int32_t(1));
+    Choose(Row(SelectedGeos::RowVisible), int32_t(1));
     EXPECT_TRUE(m_geos[0]->IsVisible());
     EXPECT_TRUE(m_geos[1]->IsVisible());
     EXPECT_EQ(TakeSeen(), (std::vector<std::pair<int, std::uint64_t>>{{22, group}}));
@@ -117,7 +117,7 @@ TEST_F(SelectedGeosPage, EditsApplyToEverySelectedGeometry)
 TEST_F(SelectedGeosPage, OneGeometryIsRenamedAndLeavingClearsTheSelection)
 {
     ASSERT_TRUE(ShowPage(false));
-    ASSERT_TRUE(Grid().Type(Row(Page::RowName), "Flange"));
+    ASSERT_TRUE(Grid().Type(Row(SelectedGeos::RowName), "Flange"));
     // Announced for the renamed geometry itself, not its group.
     EXPECT_EQ(TakeSeen(), (std::vector<std::pair<int, std::uint64_t>>{{24, m_geos[0]->GetUID()}}));
 
@@ -129,7 +129,7 @@ TEST_F(SelectedGeosPage, OneGeometryIsRenamedAndLeavingClearsTheSelection)
 TEST_F(SelectedGeosPage, GoneGroupShowsNothingAndIgnoresEdits)
 {
     ASSERT_TRUE(ShowPage());
-    IGridRow& colour = Row(Page::RowColour);
+    IGridRow& colour = Row(SelectedGeos::RowColour);
     m_geos[0] = m_geos[1] = nullptr;
     m_group.reset();
     m_hints.clear();

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedSketcherSettings;
+using SketcherPage = CSelectedSketcherSettings;
 
 class SketcherSettingsPage : public PageTest {
   protected:
@@ -21,7 +21,7 @@ class SketcherSettingsPage : public PageTest {
                 m_codes.push_back(e->GetObjectKind());
         }));
         SSelectionIdent ident;
-        ident.kind = Page::kKind;
+        ident.kind = SketcherPage::kKind;
         ident.serial = 9900;
         ASSERT_TRUE(Show(ident));
     }
@@ -81,23 +81,23 @@ TEST_F(SketcherSettingsPage, EachOptionIsStoredWithHint4)
         EXPECT_FALSE(GetSketcherSettings().*c.field) << c.id;
         EXPECT_EQ(TakeCodes(), std::vector<int>{15}) << c.id;
     }
-    Grid().Click(Row(Page::RowUnitMm));
+    Grid().Click(Row(SketcherPage::RowUnitMm));
     EXPECT_EQ(GetSketcherSettings().dimensionUnit, 1.0);
-    Grid().Click(Row(Page::RowUnitPixel));
+    Grid().Click(Row(SketcherPage::RowUnitPixel));
     EXPECT_EQ(GetSketcherSettings().dimensionUnit, 0.0);
 }
 
 TEST_F(SketcherSettingsPage, BackgroundFileNamesCompareExactly)
 {
     GetSketcherSettings().backgroundImageFile = "/tmp/Back.png";
-    ASSERT_TRUE(Grid().Type(Row(Page::RowBackgroundFile), "/tmp/back.png"));
+    ASSERT_TRUE(Grid().Type(Row(SketcherPage::RowBackgroundFile), "/tmp/back.png"));
     // Another file on a case-sensitive file system.
     EXPECT_EQ(GetSketcherSettings().backgroundImageFile, "/tmp/back.png");
     EXPECT_EQ(TakeCodes(), std::vector<int>{16});
 
     // The value it already has: nothing posted, the views redraw all the same.
-    Row(Page::RowRadius).SetValue(GetSketcherSettings().radius);
-    EXPECT_EQ(m_pane->OnPropertyChanged({Page::RowRadius, "", &Row(Page::RowRadius)}), 4);
+    Row(SketcherPage::RowRadius).SetValue(GetSketcherSettings().radius);
+    EXPECT_EQ(m_pane->OnPropertyChanged({SketcherPage::RowRadius, "", &Row(SketcherPage::RowRadius)}), 4);
     EXPECT_TRUE(TakeCodes().empty());
 }
 
@@ -164,17 +164,17 @@ TEST_F(SketcherSettingsPage, TheBackgroundFileIsChosenThroughTheFilePrompt)
     GetSketcherSettings().backgroundImageFile.clear();
     {
         CPathPrompt cancelled("");
-        Grid().Click(Row(Page::RowBackgroundFile));
+        Grid().Click(Row(SketcherPage::RowBackgroundFile));
         EXPECT_TRUE(m_hints.empty());
         EXPECT_NE(cancelled.request.filter.find("*.png"), std::string::npos);
     }
     {
         // A name without an extension is taken as a PNG picture.
         CPathPrompt chosen("/tmp/sketch background");
-        Grid().Click(Row(Page::RowBackgroundFile));
+        Grid().Click(Row(SketcherPage::RowBackgroundFile));
     }
     EXPECT_EQ(GetSketcherSettings().backgroundImageFile, "/tmp/sketch background.png");
-    EXPECT_EQ(RowValueAsText(Row(Page::RowBackgroundFile).Value()), "/tmp/sketch background.png");
+    EXPECT_EQ(RowValueAsText(Row(SketcherPage::RowBackgroundFile).Value()), "/tmp/sketch background.png");
     EXPECT_EQ(m_hints, std::vector<int>{4});
     EXPECT_EQ(TakeCodes(), std::vector<int>{16});
 }

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedSpineLine;
+using SpineLine = CSelectedSpineLine;
 
 // A project whose spine line has three points with their radii.
 class SpineLinePage : public PageTest {
@@ -49,7 +49,7 @@ class SpineLinePage : public PageTest {
 
 TEST_F(SpineLinePage, ShowsAndEditsThePoints)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(SpineLine::kKind, *m_doc)));
     EXPECT_EQ(m_window.toolbar, 475);
     EXPECT_EQ(Grid().Dump(), R"dump(group "Point 1" =  #166
   point "Point" = 0;0;0 #167
@@ -62,11 +62,11 @@ group "Point 3" =  #131238
   number "Radius" = 7 mm #131240
 )dump");
 
-    ASSERT_TRUE(Grid().Type(Row(Page::ItemRow(2, Page::RowRadius)), "9"));
+    ASSERT_TRUE(Grid().Type(Row(SpineLine::ItemRow(2, SpineLine::RowRadius)), "9"));
     EXPECT_EQ(MassDis().GetCornerRadii(), (std::vector<double>{5.0, 6.0, 9.0}));
     EXPECT_EQ(m_hints, std::vector<int>{4});
 
-    IGridRow& point = Row(Page::ItemRow(1, Page::RowPoint));
+    IGridRow& point = Row(SpineLine::ItemRow(1, SpineLine::RowPoint));
     point.SetValue(SGridPoint{120, 10, 0});
     m_pane->OnPropertyChanged({static_cast<std::uint32_t>(point.DataId()), "", &point});
     EXPECT_EQ((*MassDis().GetSpinePoints())[1].x, 120.0);
@@ -75,28 +75,28 @@ group "Point 3" =  #131238
 
 TEST_F(SpineLinePage, ToolbarChangesThePointList)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(SpineLine::kKind, *m_doc)));
     // Without a selected row there is nothing to delete or insert before.
-    EXPECT_EQ(Enabled(Page::CmdDelete), 0);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 0);
+    EXPECT_EQ(Enabled(SpineLine::CmdDelete), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdDelete), 0);
     EXPECT_EQ(PointCount(), 3);
 
-    m_pane->OnGridSelectionChanged(static_cast<std::uint32_t>(Page::ItemRow(1, Page::RowRadius)), 0);
-    EXPECT_EQ(Enabled(Page::CmdDelete), 1);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 4);
+    m_pane->OnGridSelectionChanged(static_cast<std::uint32_t>(SpineLine::ItemRow(1, SpineLine::RowRadius)), 0);
+    EXPECT_EQ(Enabled(SpineLine::CmdDelete), 1);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdDelete), 4);
     EXPECT_EQ(MassDis().GetCornerRadii(), (std::vector<double>{5.0, 7.0}));
     EXPECT_EQ(Grid().TopCount(), 2u);
 
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdAppend), 4);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdAppend), 4);
     EXPECT_EQ(PointCount(), 3);
     EXPECT_EQ(MassDis().GetCornerRadii().back(), 7.0);
 
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDeleteAll), 4);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdDeleteAll), 4);
     EXPECT_EQ(PointCount(), 0);
-    EXPECT_EQ(Enabled(Page::CmdDeleteAll), 0);
+    EXPECT_EQ(Enabled(SpineLine::CmdDeleteAll), 0);
 
     // Appending to an empty spine starts at the origin with the profile's radius.
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdAppend), 4);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdAppend), 4);
     EXPECT_EQ(PointCount(), 1);
     EXPECT_EQ(MassDis().GetCornerRadii().front(), GetMassDisProfiles().GetCurrent().cornerRadius);
 }
@@ -105,18 +105,18 @@ TEST_F(SpineLinePage, ToolbarChangesThePointList)
 // Insert act on point 1 from it.
 TEST_F(SpineLinePage, TheFirstPointsOwnRowIsASelection)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(SpineLine::kKind, *m_doc)));
     m_pane->OnGridSelectionChanged(static_cast<std::uint32_t>(Grid().Top(0)->DataId()), 0);
-    EXPECT_EQ(Enabled(Page::CmdInsert), 1);
-    EXPECT_EQ(Enabled(Page::CmdDelete), 1);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDelete), 4);
+    EXPECT_EQ(Enabled(SpineLine::CmdInsert), 1);
+    EXPECT_EQ(Enabled(SpineLine::CmdDelete), 1);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdDelete), 4);
     EXPECT_EQ(MassDis().GetCornerRadii(), (std::vector<double>{6.0, 7.0}));
 }
 
 TEST_F(SpineLinePage, ARowOfAPointThatHasGoneChangesNothing)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
-    IGridRow& last = Row(Page::ItemRow(2, Page::RowRadius));
+    ASSERT_TRUE(Show(Ident(SpineLine::kKind, *m_doc)));
+    IGridRow& last = Row(SpineLine::ItemRow(2, SpineLine::RowRadius));
     CVertexArray two;
     two.Add(CVertex(0, 0, 0));
     two.Add(CVertex(10, 0, 0));
@@ -146,20 +146,20 @@ TEST_F(SpineLinePage, DigitizeStartsDigitisingInTheActiveCadView)
     CModeView view(1);
     CLookupView* active = nullptr;
     m_manager.SetActiveViewSource([&] { return active; });
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(SpineLine::kKind, *m_doc)));
 
     // No active CAD view: nothing to start, the button is off.
-    EXPECT_EQ(Enabled(Page::CmdDigitize), 0);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDigitize), 0);
+    EXPECT_EQ(Enabled(SpineLine::CmdDigitize), 0);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdDigitize), 0);
     EXPECT_TRUE(started.empty());
 
     active = &view;
-    EXPECT_EQ(Enabled(Page::CmdDigitize), 1);
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdDigitize), 0);
+    EXPECT_EQ(Enabled(SpineLine::CmdDigitize), 1);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdDigitize), 0);
     EXPECT_EQ(started, std::vector<CLookupView*>{&view});
     // Only the CAD page offers it.
     view.m_mode = 9;
-    EXPECT_EQ(Enabled(Page::CmdDigitize), 0);
+    EXPECT_EQ(Enabled(SpineLine::CmdDigitize), 0);
     EXPECT_EQ(PointCount(), 3) << "digitising changes the spine only when the user ends it";
 
     SetSpineLineDigitizeStarter({});
@@ -198,13 +198,13 @@ TEST_F(SpineLinePage, ImportTakesTheFilesFirstCurveAsTheSpineLine)
 {
     const std::string fixtures = KESTROVA_FIXTURES;
     CScriptedPrompt prompt({"", fixtures + "/document/bar.stl", fixtures + "/app/spine_line.igs"});
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(SpineLine::kKind, *m_doc)));
     const std::string before = Grid().Dump();
 
     // Cancelled, then a file without any curve: the spine stays as it was.
     for (int i = 0; i < 2; ++i) {
         m_hints.clear();
-        EXPECT_EQ(m_pane->OnPageCommand(Page::CmdImport), 0) << i;
+        EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdImport), 0) << i;
         EXPECT_EQ(PointCount(), 3) << i;
         EXPECT_EQ(Grid().Dump(), before) << i;
     }
@@ -213,7 +213,7 @@ TEST_F(SpineLinePage, ImportTakesTheFilesFirstCurveAsTheSpineLine)
     EXPECT_TRUE(prompt.requests[0].checkBoxText.empty()) << "no replace box";
     EXPECT_NE(prompt.requests[0].filter.find("*.stp"), std::string::npos);
 
-    EXPECT_EQ(m_pane->OnPageCommand(Page::CmdImport), 4);
+    EXPECT_EQ(m_pane->OnPageCommand(SpineLine::CmdImport), 4);
     // The spline's polyline runs from (0, 0, 0) to (50, 30, 0) through its corner.
     const int count = PointCount();
     ASSERT_GE(count, 3);
@@ -222,8 +222,8 @@ TEST_F(SpineLinePage, ImportTakesTheFilesFirstCurveAsTheSpineLine)
     EXPECT_NEAR(spine[count - 1].x, 50.0, 1e-6);
     EXPECT_NEAR(spine[count - 1].y, 30.0, 1e-6);
     // The rows show the new spine, every radius the profile's default.
-    EXPECT_NE(Grid().FindByData(Page::ItemRow(count - 1, Page::RowPoint)), nullptr);
-    EXPECT_EQ(Grid().FindByData(Page::ItemRow(count, Page::RowPoint)), nullptr);
+    EXPECT_NE(Grid().FindByData(SpineLine::ItemRow(count - 1, SpineLine::RowPoint)), nullptr);
+    EXPECT_EQ(Grid().FindByData(SpineLine::ItemRow(count, SpineLine::RowPoint)), nullptr);
 }
 
 } // namespace

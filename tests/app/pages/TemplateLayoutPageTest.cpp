@@ -7,7 +7,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedTemplateLayout;
+using LayoutPage = CSelectedTemplateLayout;
 
 class TemplateLayoutPage : public PageTest {
   protected:
@@ -30,7 +30,7 @@ class TemplateLayoutPage : public PageTest {
 // The default project's layout: DIN A1 in landscape, the calibration plan cold.
 TEST_F(TemplateLayoutPage, ShowsTheLayoutsRows)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(LayoutPage::kKind, *m_doc)));
     EXPECT_EQ(m_window.toolbar, 0);
     EXPECT_EQ(Grid().Dump(), R"dump(group "Paper" =  #0
   combo "Paper size" = DIN A1 594 x 841 mm #219 {User defined:0,DIN A4 210 x 297 mm:1,DIN A3 297 x 420 mm:2,DIN A2 420 x 594 mm:3,DIN A1 594 x 841 mm:4,DIN A0 841 x 1189 mm:5,ISO 2A 1189 x 1681 mm:6,ISO B4 250 x 353 mm:7,ISO B3 353 x 500 mm:8,DIN C4 229 x 324 mm:9,DIN C3 324 x 458 mm:10,JIS B4 257 x 364 mm:11,JIS B3 364 x 515 mm:12,Inch 7.25 x 10.5 - Executive:13,Inch 8.5 x 11 - Letter:14,Inch 8.5 x 12 - Fanfold German Std:15,Inch 8.5 x 13 - Folio:16,Inch 8.5 x 14 - Legal:17,Inch 8.5 x 15 - Fanfold US Std:18,Inch 9 x 12 - Arch A:19,Inch 10 x 14:20,Inch 11 x 17 - B  Ledger:21,Inch 12 x 15 - Fanfold:22,Inch 12 x 18 - Arch B:23,Inch 13 x 19 - Super A3/B:24,Inch 17 x 22 - C size sheet:25,Inch 22 x 34 - D size sheet:26,Inch 34 x 44 - E size sheet:27,Inch 28 x 40 - F size sheet:28,Inch 28 x 44 - H size sheet:29,Inch 34 x 55 - J size sheet:30,Inch 40 x 55 - K size sheet:31}
@@ -75,54 +75,54 @@ group "Frame" =  #0
 
 TEST_F(TemplateLayoutPage, PaperRowsKeepSizeNameAndOrientationTogether)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(LayoutPage::kKind, *m_doc)));
     const int doc = m_doc->GetDocumentId();
 
     // A typed size of a table paper takes the paper's name; width above height is landscape.
-    ASSERT_TRUE(Grid().Type(Row(Page::RowWidth), "297"));
-    ASSERT_TRUE(Grid().Type(Row(Page::RowHeight), "210"));
+    ASSERT_TRUE(Grid().Type(Row(LayoutPage::RowWidth), "297"));
+    ASSERT_TRUE(Grid().Type(Row(LayoutPage::RowHeight), "210"));
     EXPECT_EQ(Layout().paper.format, 30982);
     EXPECT_EQ(Layout().paper.width, 210.0);
     EXPECT_EQ(Layout().paper.height, 297.0);
     EXPECT_TRUE(Layout().landscape);
-    EXPECT_EQ(Text(Page::RowPaper), "DIN A4 210 x 297 mm");
-    EXPECT_EQ(Text(Page::RowWidth), "297");
-    EXPECT_EQ(Text(Page::RowHeight), "210");
+    EXPECT_EQ(Text(LayoutPage::RowPaper), "DIN A4 210 x 297 mm");
+    EXPECT_EQ(Text(LayoutPage::RowWidth), "297");
+    EXPECT_EQ(Text(LayoutPage::RowHeight), "210");
     EXPECT_EQ(m_hints, (std::vector<int>{4, 4}));
     EXPECT_EQ(TakeEvents(),
               (std::vector<SSeenEvent>{{"Template", 0, doc, 0, 0}, {"Template", 0, doc, 0, 0}}));
 
-    ASSERT_TRUE(Grid().Type(Row(Page::RowWidth), "300"));
-    ASSERT_TRUE(Grid().Type(Row(Page::RowHeight), "200"));
+    ASSERT_TRUE(Grid().Type(Row(LayoutPage::RowWidth), "300"));
+    ASSERT_TRUE(Grid().Type(Row(LayoutPage::RowHeight), "200"));
     EXPECT_EQ(Layout().paper.format, 31009);
     EXPECT_EQ(Layout().paper.width, 200.0);
     EXPECT_EQ(Layout().paper.height, 300.0);
-    EXPECT_EQ(Text(Page::RowPaper), "User defined");
+    EXPECT_EQ(Text(LayoutPage::RowPaper), "User defined");
 
-    Choose(Row(Page::RowPaper), std::string("DIN A3 297 x 420 mm"));
+    Choose(Row(LayoutPage::RowPaper), std::string("DIN A3 297 x 420 mm"));
     EXPECT_TRUE(Layout().landscape);
-    EXPECT_EQ(Text(Page::RowWidth), "420");
-    EXPECT_EQ(Text(Page::RowHeight), "297");
+    EXPECT_EQ(Text(LayoutPage::RowWidth), "420");
+    EXPECT_EQ(Text(LayoutPage::RowHeight), "297");
 
-    Choose(Row(Page::RowOrientation), std::string("Portrait"));
+    Choose(Row(LayoutPage::RowOrientation), std::string("Portrait"));
     EXPECT_FALSE(Layout().landscape);
-    EXPECT_EQ(Text(Page::RowWidth), "297");
+    EXPECT_EQ(Text(LayoutPage::RowWidth), "297");
 
     // Nothing changed: no undo step, hint 0.
     m_doc->GetUndoHistory().PushUndo(std::make_unique<CUndoStep>("", doc));
     m_hints.clear();
-    Choose(Row(Page::RowOrientation), std::string("Portrait"));
+    Choose(Row(LayoutPage::RowOrientation), std::string("Portrait"));
     EXPECT_EQ(m_hints, std::vector<int>{0});
     EXPECT_EQ(m_doc->GetUndoHistory().NewestNamedStep(), nullptr);
     // A change names the step.
-    Choose(Row(Page::RowOrientation), std::string("Landscape"));
+    Choose(Row(LayoutPage::RowOrientation), std::string("Landscape"));
     ASSERT_NE(m_doc->GetUndoHistory().NewestNamedStep(), nullptr);
     EXPECT_EQ(m_doc->GetUndoHistory().NewestNamedStep()->GetName(), "Template layout: Orientation changed");
 }
 
 TEST_F(TemplateLayoutPage, EachSwitchAndValueRowReachesItsSlot)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(LayoutPage::kKind, *m_doc)));
     const struct {
         std::uint64_t id;
         TemplateLayoutSwitch slot;
@@ -160,17 +160,17 @@ TEST_F(TemplateLayoutPage, EachSwitchAndValueRowReachesItsSlot)
         ASSERT_TRUE(Grid().Type(Row(v.id), v.typed)) << v.id;
         EXPECT_DOUBLE_EQ(Layout().Value(v.slot), v.expected) << v.id;
     }
-    EXPECT_FALSE(Grid().Type(Row(Page::RowTextHeight), "12")); // above 10 mm
-    Choose(Row(Page::RowLayout), std::string("Finished part warm"));
+    EXPECT_FALSE(Grid().Type(Row(LayoutPage::RowTextHeight), "12")); // above 10 mm
+    Choose(Row(LayoutPage::RowLayout), std::string("Finished part warm"));
     EXPECT_EQ(Layout().layout, 3u);
-    Choose(Row(Page::RowBorderType), std::string("Single border line"));
+    Choose(Row(LayoutPage::RowBorderType), std::string("Single border line"));
     EXPECT_FALSE(Layout().Switch(TLS_DOUBLE_FRAME));
 }
 
 TEST_F(TemplateLayoutPage, APageWithoutItsDocumentDoesNothing)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
-    IGridRow& width = Row(Page::RowWidth);
+    ASSERT_TRUE(Show(Ident(LayoutPage::kKind, *m_doc)));
+    IGridRow& width = Row(LayoutPage::RowWidth);
     m_manager.CloseDocument(*m_doc);
     m_hints.clear();
     EXPECT_TRUE(Grid().Type(width, "500"));

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace pagetest;
-using Page = CSelectedTitleblock;
+using TitlePage = CSelectedTitleblock;
 
 class TitleblockPage : public PageTest {
   protected:
@@ -27,7 +27,7 @@ class TitleblockPage : public PageTest {
 // The dump without the date, which is the project's day of creation.
 TEST_F(TitleblockPage, ShowsTheTitleblocksRows)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(TitlePage::kKind, *m_doc)));
     std::string dump = Grid().Dump();
     const size_t date = dump.find("\"Date of creation\" = ");
     ASSERT_NE(date, std::string::npos);
@@ -64,7 +64,7 @@ group "Extra fields" =  #0
 
 TEST_F(TitleblockPage, EachEditReachesTheLayout)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
+    ASSERT_TRUE(Show(Ident(TitlePage::kKind, *m_doc)));
     // Every text row lands in its own slot.
     const struct {
         std::uint64_t id;
@@ -72,7 +72,7 @@ TEST_F(TitleblockPage, EachEditReachesTheLayout)
     } texts[] = {{272, 1},  {273, 2},  {274, 5},  {276, 0},  {277, 3},  {278, 4},
                  {279, 7},  {280, 8},  {281, 9},  {282, 10}, {283, 11}, {284, 12},
                  {285, 13}, {286, 14}, {287, 15}, {288, 16}, {289, 17}};
-    Grid().Click(Row(Page::RowExtraFields)); // the extra fields take text only while active
+    Grid().Click(Row(TitlePage::RowExtraFields)); // the extra fields take text only while active
     EXPECT_TRUE(Layout().Switch(TLS_TITLEBLOCK_USAGE));
     EXPECT_TRUE(Row(282).IsEnabled());
     for (const auto& t : texts) {
@@ -83,25 +83,25 @@ TEST_F(TitleblockPage, EachEditReachesTheLayout)
         EXPECT_EQ(m_hints, std::vector<int>{4}) << t.id;
     }
     m_doc->GetUndoHistory().PushUndo(std::make_unique<CUndoStep>("", m_doc->GetDocumentId()));
-    Grid().Click(Row(Page::RowRevision));
+    Grid().Click(Row(TitlePage::RowRevision));
     EXPECT_TRUE(Layout().Switch(TLS_TITLEBLOCK_REVISION));
     EXPECT_EQ(m_doc->GetUndoHistory().NewestNamedStep()->GetName(),
               "Titleblock: Field revision active changed");
-    Grid().Click(Row(Page::RowBigCells));
+    Grid().Click(Row(TitlePage::RowBigCells));
     EXPECT_TRUE(Layout().Switch(TLS_TITLEBLOCK_BIG_GRID));
-    Choose(Row(Page::RowLanguage), std::string("Chinese"));
+    Choose(Row(TitlePage::RowLanguage), std::string("Chinese"));
     EXPECT_EQ(Layout().language, 7u);
 
-    Grid().Click(Row(Page::RowExtraFields));
+    Grid().Click(Row(TitlePage::RowExtraFields));
     EXPECT_FALSE(Row(282).IsEnabled());
 }
 
 TEST_F(TitleblockPage, TodayFillsTheDateOfCreation)
 {
-    ASSERT_TRUE(Show(Ident(Page::kKind, *m_doc)));
-    ASSERT_TRUE(Grid().Type(Row(Page::RowDate), "01/02/03"));
+    ASSERT_TRUE(Show(Ident(TitlePage::kKind, *m_doc)));
+    ASSERT_TRUE(Grid().Type(Row(TitlePage::RowDate), "01/02/03"));
     m_hints.clear();
-    Grid().Click(Row(Page::RowDate));
+    Grid().Click(Row(TitlePage::RowDate));
     // Stored like a typed date: through the pane, which redraws the views once.
     EXPECT_EQ(m_hints, std::vector<int>{4});
     char today[129];
@@ -110,7 +110,7 @@ TEST_F(TitleblockPage, TodayFillsTheDateOfCreation)
     localtime_r(&now, &local);
     std::strftime(today, sizeof today, "%x", &local);
     EXPECT_EQ(Layout().texts.texts[6], today);
-    EXPECT_EQ(RowValueText(Row(Page::RowDate).Value()), today);
+    EXPECT_EQ(RowValueText(Row(TitlePage::RowDate).Value()), today);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-SBemStyle Style(std::uint32_t flags)
+SBemStyle RisingStyle(std::uint32_t flags)
 {
     SBemStyle s;
     s.flags = flags;
@@ -20,11 +20,11 @@ SBemStyle Style(std::uint32_t flags)
 
 TEST(CBemRising, ValueIsTheClockwiseSweepInDegreesOrAsArcLength)
 {
-    EXPECT_DOUBLE_EQ(CBemRising(Style(BEM_ANGLE_DEGREES), CVertex(0, 1, 0), CVertex(1, 0, 0), CVertex(0, 2, 0)).value,
+    EXPECT_DOUBLE_EQ(CBemRising(RisingStyle(BEM_ANGLE_DEGREES), CVertex(0, 1, 0), CVertex(1, 0, 0), CVertex(0, 2, 0)).value,
                      90.0);
-    EXPECT_DOUBLE_EQ(CBemRising(Style(BEM_ANGLE_DEGREES), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(0, 2, 0)).value,
+    EXPECT_DOUBLE_EQ(CBemRising(RisingStyle(BEM_ANGLE_DEGREES), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(0, 2, 0)).value,
                      270.0);
-    const CBemRising arc(Style(BEM_ARC), CVertex(0, 2, 0), CVertex(2, 0, 0), CVertex(0, 3, 0));
+    const CBemRising arc(RisingStyle(BEM_ARC), CVertex(0, 2, 0), CVertex(2, 0, 0), CVertex(0, 3, 0));
     EXPECT_DOUBLE_EQ(arc.value, std::numbers::pi);
     EXPECT_EQ(arc.kind, BEM_KIND_RISING);
     EXPECT_EQ(arc.centre, CVertex(0, 0, 0));
@@ -54,7 +54,7 @@ TEST(CBemRising, LinearModeStandsTheTextUprightBesideTheSecondWitnessLine)
 
 TEST(CBemRising, AngleModeDrawsAClockwiseArcAndRadialText)
 {
-    const CBemRising dim(Style(BEM_ANGLE_DEGREES | BEM_SUFFIX_DEGREE), CVertex(0, 10, 0), CVertex(10, 0, 0),
+    const CBemRising dim(RisingStyle(BEM_ANGLE_DEGREES | BEM_SUFFIX_DEGREE), CVertex(0, 10, 0), CVertex(10, 0, 0),
                          CVertex(0, 12, 0));
     EXPECT_EQ(dim.GetDisplayText(), "90\xC2\xB0");
     ASSERT_EQ(dim.items.size(), 4u);
@@ -70,7 +70,7 @@ TEST(CBemRising, AngleModeDrawsAClockwiseArcAndRadialText)
 
 TEST(CBemRising, AngleWithArcLengthKeepsOneBracketedLengthOverRebuilds)
 {
-    CBemRising dim(Style(BEM_ANGLE_DEGREES | BEM_ARC | BEM_SUFFIX_DEGREE), CVertex(0, 10, 0), CVertex(10, 0, 0),
+    CBemRising dim(RisingStyle(BEM_ANGLE_DEGREES | BEM_ARC | BEM_SUFFIX_DEGREE), CVertex(0, 10, 0), CVertex(10, 0, 0),
                    CVertex(0, 12, 0));
     EXPECT_EQ(dim.GetDisplayText(), "90\xC2\xB0 (15.7)");
     dim.RebuildGeometry();
@@ -81,7 +81,7 @@ TEST(CBemRising, AngleWithArcLengthKeepsOneBracketedLengthOverRebuilds)
 
 TEST(CBemRising, TransformAndScaleMoveAllFourPoints)
 {
-    CBemRising dim(Style(BEM_ARC), CVertex(0, 2, 0), CVertex(2, 0, 0), CVertex(0, 3, 0));
+    CBemRising dim(RisingStyle(BEM_ARC), CVertex(0, 2, 0), CVertex(2, 0, 0), CVertex(0, 3, 0));
     dim.Scale(2.0, true);
     EXPECT_EQ(dim.p3, CVertex(0, 6, 0));
     EXPECT_DOUBLE_EQ(dim.value, 2 * std::numbers::pi);

@@ -67,7 +67,7 @@ struct SPageFixture {
     std::vector<TemplatePageEntry> entries;
 };
 
-bool OverlapsOpen(const BoundingBox2D& a, const BoundingBox2D& b)
+bool BoxesOverlapOpen(const BoundingBox2D& a, const BoundingBox2D& b)
 {
     return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
 }
@@ -240,10 +240,10 @@ TEST_P(SheetArrangementPages, PlacesDrawingsOrFails)
     const BoundingBox2D titleBlock = layout.GetTitleBlockExtents();
     for (std::size_t i = 0; i < page.drawings.size(); ++i) {
         if (!titleBlock.IsEmpty()) {
-            EXPECT_FALSE(OverlapsOpen(page.PageBox(i), titleBlock)) << "drawing " << i;
+            EXPECT_FALSE(BoxesOverlapOpen(page.PageBox(i), titleBlock)) << "drawing " << i;
         }
         for (std::size_t j = i + 1; j < page.drawings.size(); ++j)
-            EXPECT_FALSE(OverlapsOpen(page.PageBox(i), page.PageBox(j))) << "drawings " << i << " and " << j;
+            EXPECT_FALSE(BoxesOverlapOpen(page.PageBox(i), page.PageBox(j))) << "drawings " << i << " and " << j;
     }
 }
 
@@ -281,9 +281,9 @@ void ExpectToolPageApart(const SPageFixture& page, const TemplateLayout& layout)
         const BoundingBox2D a = page.PageBox(i);
         EXPECT_TRUE(a.xmin >= frame.xmin && a.xmax <= frame.xmax && a.ymin >= frame.ymin && a.ymax <= frame.ymax)
             << "drawing " << i;
-        EXPECT_FALSE(OverlapsOpen(a, layout.GetTitleBlockExtents())) << "drawing " << i;
+        EXPECT_FALSE(BoxesOverlapOpen(a, layout.GetTitleBlockExtents())) << "drawing " << i;
         for (std::size_t j = i + 1; j < page.drawings.size(); ++j)
-            EXPECT_FALSE(OverlapsOpen(a, page.PageBox(j))) << "drawings " << i << " and " << j;
+            EXPECT_FALSE(BoxesOverlapOpen(a, page.PageBox(j))) << "drawings " << i << " and " << j;
     }
 }
 

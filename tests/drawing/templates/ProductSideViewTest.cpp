@@ -34,7 +34,7 @@
 
 namespace {
 
-double HalfHeight(double area)
+double SideHalfHeight(double area)
 {
     return std::sqrt(area / std::numbers::pi);
 }
@@ -119,8 +119,8 @@ TEST_F(ProductSideView, RoundProductByHand)
         const CVertex lowerEnd = mark->GetStartPoint(), w = mark->PointAt(1.0), upperEnd = mark->GetEndPoint();
         EXPECT_NEAR(w.y, 0.0, 1e-9);
         EXPECT_NEAR(lowerEnd.y, -upperEnd.y, 1e-9);
-        EXPECT_GE(upperEnd.y, HalfHeight(800) - 1e-6);
-        EXPECT_LE(upperEnd.y, HalfHeight(2000) + 1e-6);
+        EXPECT_GE(upperEnd.y, SideHalfHeight(800) - 1e-6);
+        EXPECT_LE(upperEnd.y, SideHalfHeight(2000) + 1e-6);
         const double station = 20.0 * std::round(w.x / 20.0);
         EXPECT_GT(station, 0.0);
         EXPECT_LT(station, 100.0);
@@ -141,8 +141,8 @@ TEST_F(ProductSideView, RoundProductByHand)
     ASSERT_TRUE(upper && lower);
     EXPECT_EQ(upper->GetIdent(), ROLE_UPPER_PROFILE);
     EXPECT_EQ(upper->GetColor(), 0x01000018u);
-    EXPECT_NEAR(upper->GetStartPoint().y, HalfHeight(2000), 1e-6);
-    EXPECT_NEAR(lower->GetEndPoint().y, -HalfHeight(1500), 1e-6) << "the mirror of the upper profile";
+    EXPECT_NEAR(upper->GetStartPoint().y, SideHalfHeight(2000), 1e-6);
+    EXPECT_NEAR(lower->GetEndPoint().y, -SideHalfHeight(1500), 1e-6) << "the mirror of the upper profile";
     const CGeo& centre = *members[first + 8];
     EXPECT_NEAR(centre.GetStartPoint().x, -5.0, 1e-9);
     EXPECT_NEAR(centre.GetEndPoint().x, 105.0, 1e-9);
@@ -150,7 +150,7 @@ TEST_F(ProductSideView, RoundProductByHand)
 
     t.AddProductDimensions(product, layout);
     // y0 = -m - max(0.04 m, 10) with m the largest half-height.
-    const double m = HalfHeight(2000);
+    const double m = SideHalfHeight(2000);
     const double y0 = -m - 10.0;
     const auto texts = OfKind<CBemText>(t);
     ASSERT_EQ(texts.size(), 1u);
@@ -164,7 +164,7 @@ TEST_F(ProductSideView, RoundProductByHand)
     ASSERT_EQ(lengths.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_NEAR(lengths[i]->value, 20.0, 1e-9);
-        EXPECT_NEAR(lengths[i]->p1.y, -HalfHeight(areas[i]), 1e-6);
+        EXPECT_NEAR(lengths[i]->p1.y, -SideHalfHeight(areas[i]), 1e-6);
         EXPECT_NEAR(lengths[i]->p3.y, y0, 1e-9);
         EXPECT_EQ(lengths[i]->style.flags, static_cast<std::uint32_t>(BEM_TEXT_INSIDE));
     }
@@ -177,10 +177,10 @@ TEST_F(ProductSideView, RoundProductByHand)
         double x, value;
         bool diameter;
     };
-    const Expected expected[] = {{10, 2 * HalfHeight(2000), true},
-                                 {70, 2 * HalfHeight(800), true},
-                                 {40, 2 * HalfHeight(1200), false},
-                                 {100, 2 * HalfHeight(1500), false}};
+    const Expected expected[] = {{10, 2 * SideHalfHeight(2000), true},
+                                 {70, 2 * SideHalfHeight(800), true},
+                                 {40, 2 * SideHalfHeight(1200), false},
+                                 {100, 2 * SideHalfHeight(1500), false}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(heights[i]->p1.x, expected[i].x, 1e-9);

@@ -40,7 +40,7 @@ constexpr double kDegreeInRadians()
     return std::numbers::pi / 180.0;
 }
 
-int LineType(const CGeo* g)
+int ToolLineType(const CGeo* g)
 {
     const CDrawAttachment* draw = const_cast<CGeo*>(g)->GetAttachment<CDrawAttachment>();
     return draw ? draw->m_nLineType : -1;
@@ -117,7 +117,7 @@ TEST_F(ToolViews, DevelopedViewMembersInOrder)
 
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(m[static_cast<size_t>(i)]->GetColor(), kCentre) << i;
-        EXPECT_EQ(LineType(m[static_cast<size_t>(i)]), 10) << i;
+        EXPECT_EQ(ToolLineType(m[static_cast<size_t>(i)]), 10) << i;
         EXPECT_TRUE(m[static_cast<size_t>(i)]->IsEdge()) << i;
     }
     const BoundingBox box = product.GetBody(262)->GetBoundingBox();
@@ -130,7 +130,7 @@ TEST_F(ToolViews, DevelopedViewMembersInOrder)
     EXPECT_EQ(m[2]->GetStartPoint().y, rO);
 
     EXPECT_EQ(m[3]->GetColor(), kMark) << "the corner radius of 3 is marked";
-    EXPECT_EQ(LineType(m[3]), 1);
+    EXPECT_EQ(ToolLineType(m[3]), 1);
 
     // Station lines, each followed by its transition marks.
     size_t k = 4;
@@ -139,7 +139,7 @@ TEST_F(ToolViews, DevelopedViewMembersInOrder)
         const CGeo* line = m[k++];
         ASSERT_TRUE(line->IsEdge());
         EXPECT_EQ(line->GetColor(), kContour);
-        EXPECT_EQ(LineType(line), 2);
+        EXPECT_EQ(ToolLineType(line), 2);
         const double x = product.GetAt(i)->params.groovePosition;
         EXPECT_NEAR(line->GetStartPoint().x, x, 1e-6);
         EXPECT_NEAR(line->GetEndPoint().x, x, 1e-6);
@@ -150,7 +150,7 @@ TEST_F(ToolViews, DevelopedViewMembersInOrder)
         const double before = product.GetAt(i - 1)->params.groovePosition;
         const double after = i + 1 < n ? product.GetAt(i + 1)->params.groovePosition : x;
         while (k < m.size() - 2 && m[k]->GetColor() == kMark) {
-            EXPECT_EQ(LineType(m[k]), 1);
+            EXPECT_EQ(ToolLineType(m[k]), 1);
             EXPECT_GT(m[k]->GetStartPoint().x, before);
             EXPECT_LE(m[k]->GetStartPoint().x, after + 1e-6);
             EXPECT_EQ(m[k]->GetStartPoint().z, 0.0);
@@ -163,7 +163,7 @@ TEST_F(ToolViews, DevelopedViewMembersInOrder)
     const CGeo* b = m[k];
     const CGeo* a = m[k + 1];
     EXPECT_EQ(b->GetColor(), kContour);
-    EXPECT_EQ(LineType(b), 2);
+    EXPECT_EQ(ToolLineType(b), 2);
     const CDrawAttachment* draw = const_cast<CGeo*>(b)->GetAttachment<CDrawAttachment>();
     ASSERT_NE(draw, nullptr);
     EXPECT_EQ(draw->m_nDisplayKind, 1);
@@ -172,7 +172,7 @@ TEST_F(ToolViews, DevelopedViewMembersInOrder)
     EXPECT_NEAR(b->GetEndPoint().x, 0.0, 1e-9);
     EXPECT_NEAR(b->GetEndPoint().y, rI, 1e-9);
     EXPECT_EQ(a->GetColor(), kContour);
-    EXPECT_EQ(LineType(a), 2);
+    EXPECT_EQ(ToolLineType(a), 2);
     const CDrawAttachment* drawA = const_cast<CGeo*>(a)->GetAttachment<CDrawAttachment>();
     EXPECT_EQ(drawA->m_nDisplayKind, 0) << "only the body is hatched";
     // A closes across to the end of B's edge: both end at the segment end.
@@ -207,7 +207,7 @@ TEST_F(ToolViews, CircularViewClosesAlongTheBore)
     const auto* arc = dynamic_cast<const CCircle*>(m[3]);
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->GetColor(), kCentre);
-    EXPECT_EQ(LineType(arc), 10);
+    EXPECT_EQ(ToolLineType(arc), 10);
     EXPECT_NEAR(std::abs(arc->radius), rO, 1e-9);
     EXPECT_NEAR(arc->end.x, 0.0, 1e-9);
     EXPECT_NEAR(arc->end.y, rO, 1e-9);

@@ -3,6 +3,8 @@
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
+#include "tests/support/VertexExpect.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +14,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-void ExpectPoint(const CVertex& p, const CVertex& q, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x, q.x, tol) << "y " << p.y << " z " << p.z;
-    EXPECT_NEAR(p.y, q.y, tol) << "x " << p.x << " z " << p.z;
-    EXPECT_NEAR(p.z, q.z, tol) << "x " << p.x << " y " << p.y;
-}
 
 CCircle QuarterArc(double r)
 {
@@ -46,15 +40,15 @@ TEST(CCircle, QuarterArcBothSensesOfRotation)
 {
     const CCircle ccw = QuarterArc(10);
     EXPECT_NEAR(ccw.GetSweepAngle(), kPi / 2, 1e-15);
-    ExpectPoint(ccw.PointAt(0.5), {7.0710678118654755, 7.0710678118654755, 0});
-    ExpectPoint(ccw.GetStartTangent(), {0, 10, 0}, 0.0);
+    ExpectNear(ccw.PointAt(0.5), {7.0710678118654755, 7.0710678118654755, 0}, 1e-9);
+    ExpectNear(ccw.GetStartTangent(), {0, 10, 0}, 0.0);
     EXPECT_NEAR(ccw.GetLength(), 5 * kPi, 1e-12);
 
     const CCircle cw = QuarterArc(-10);
     EXPECT_NEAR(cw.GetSweepAngle(), -1.5 * kPi, 1e-15);
-    ExpectPoint(cw.PointAt(0.5), {-7.0710678118654755, -7.0710678118654755, 0});
-    ExpectPoint(cw.GetStartTangent(), {0, -10, 0}, 0.0);
-    ExpectPoint(cw.DerivativeAt(0.5), {-7.0710678118654755, 7.0710678118654755, 0});
+    ExpectNear(cw.PointAt(0.5), {-7.0710678118654755, -7.0710678118654755, 0}, 1e-9);
+    ExpectNear(cw.GetStartTangent(), {0, -10, 0}, 0.0);
+    ExpectNear(cw.DerivativeAt(0.5), {-7.0710678118654755, 7.0710678118654755, 0}, 1e-9);
     EXPECT_NEAR(cw.GetLength(), 15 * kPi, 1e-12);
     // End points are copied exactly.
     EXPECT_EQ(cw.PointAt(0.0), cw.start);
@@ -141,7 +135,7 @@ TEST(CCircle, ReverseKeepsTheArc)
     EXPECT_EQ(arc.radius, -10.0);
     EXPECT_EQ(arc.start, CVertex(0, 10, 0));
     EXPECT_EQ(arc.end, CVertex(10, 0, 0));
-    ExpectPoint(arc.PointAt(0.5), {7.0710678118654755, 7.0710678118654755, 0});
+    ExpectNear(arc.PointAt(0.5), {7.0710678118654755, 7.0710678118654755, 0}, 1e-9);
     arc.Reverse();
     EXPECT_EQ(arc.radius, 10.0);
     EXPECT_EQ(arc.start, CVertex(10, 0, 0));
@@ -184,20 +178,20 @@ TEST(CCircle, ConstructionsAndEdits)
 
     CCircle c = QuarterArc(10);
     c.SetRadius(-4);
-    ExpectPoint(c.start, {4, 0, 0});
-    ExpectPoint(c.end, {0, 4, 0});
+    ExpectNear(c.start, {4, 0, 0}, 1e-9);
+    ExpectNear(c.end, {0, 4, 0}, 1e-9);
     c.SetStartPoint({0, -30, 0});
-    ExpectPoint(c.start, {0, -4, 0});
+    ExpectNear(c.start, {0, -4, 0}, 1e-9);
     c.SetEndDirection({0, 0, 0});  // no direction: the +x point
-    ExpectPoint(c.end, {4, 0, 0});
+    ExpectNear(c.end, {4, 0, 0}, 1e-9);
 
     CCircle t = QuarterArc(10);
     t.TrimEnd(0.5);
-    ExpectPoint(t.end, {7.0710678118654755, 7.0710678118654755, 0});
+    ExpectNear(t.end, {7.0710678118654755, 7.0710678118654755, 0}, 1e-9);
     t.MoveStartTo({0, 50, 0});  // beyond the end: the start moves onto the end
-    ExpectPoint(t.start, t.end);
+    ExpectNear(t.start, t.end, 1e-9);
 
-    ExpectPoint(QuarterArc(10).GetTangentApex(), {10, 10, 0});
+    ExpectNear(QuarterArc(10).GetTangentApex(), {10, 10, 0}, 1e-9);
     EXPECT_DOUBLE_EQ(QuarterArc(10).DistanceTo({3, 4, 0}), -5.0);
 }
 
@@ -216,8 +210,8 @@ TEST(CCircle, TransformsKeepOrTurnTheSense)
     mirror.MirrorAtPlane(CPlane({0, 0, 0}, {1, 0, 0}));
     mirrored.Transform(mirror);
     EXPECT_NEAR(mirrored.radius, -10.0, 1e-12);
-    ExpectPoint(mirrored.end, {0, 10, 0});
-    ExpectPoint(mirrored.start, {-10, 0, 0});
+    ExpectNear(mirrored.end, {0, 10, 0}, 1e-9);
+    ExpectNear(mirrored.start, {-10, 0, 0}, 1e-9);
     EXPECT_NEAR(mirrored.GetSweepAngle(), -kPi / 2, 1e-12);
 
     CCircle scaled = QuarterArc(-10);

@@ -3,6 +3,8 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/ArcControlPoints.h"
 #include "geometry/curves/CCircle.h"
+#include "tests/support/VertexExpect.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +14,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 using Chain = std::unique_ptr<CCseg>;
-
-void ExpectPoint(const CVertex& p, const CVertex& q, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x, q.x, tol);
-    EXPECT_NEAR(p.y, q.y, tol);
-    EXPECT_NEAR(p.z, q.z, tol);
-}
 
 std::vector<int> Orders(const CCseg& c)
 {
@@ -54,15 +48,15 @@ TEST(CsegConstruct, ArcsByAngles)
     const auto& p = quarter->controlPoints.elements;
     EXPECT_NEAR(Distance(p[0], p[1]), 4.0 / 3.0 * std::tan(kPi / 8) * r, 1e-12);
     EXPECT_NEAR(Distance(p[0], p[1]), 0.5523 * r, 1e-4);
-    ExpectPoint(p[3], {0, r, 0});
+    ExpectNear(p[3], {0, r, 0}, 1e-9);
     EXPECT_EQ(Chain(CCseg::FromArc(0, kPi / 2 + 2e-6, r))->segmentCount, 2);
     const Chain full(CCseg::FromArc(0, 2 * kPi, r));
     EXPECT_EQ(full->segmentCount, 4);
     EXPECT_LT(MaxRadialError(*full, {0, 0, 0}, r), 3e-4 * r);
 
     const Chain back(CCseg::FromArc(kPi, 0, r));
-    ExpectPoint(back->GetStartPoint(), {-r, 0, 0});
-    ExpectPoint(back->GetEndPoint(), {r, 0, 0});
+    ExpectNear(back->GetStartPoint(), {-r, 0, 0}, 1e-9);
+    ExpectNear(back->GetEndPoint(), {r, 0, 0}, 1e-9);
     EXPECT_DOUBLE_EQ(back->GetStartParam(), 0.0);
     EXPECT_DOUBLE_EQ(back->GetEndParam(), kPi);
     EXPECT_EQ(CCseg::FromArc(0, 1e300, r), nullptr);
@@ -75,26 +69,26 @@ TEST(CsegConstruct, CircleEntities)
     const Chain c(KsDynamicDowncast<CCseg>(arc.ToBezier(0.01)));
     ASSERT_TRUE(c && c->IsValid());
     EXPECT_EQ(c->segmentCount, 3);
-    ExpectPoint(c->GetStartPoint(), arc.start);
-    ExpectPoint(c->GetEndPoint(), arc.end);
+    ExpectNear(c->GetStartPoint(), arc.start, 1e-9);
+    ExpectNear(c->GetEndPoint(), arc.end, 1e-9);
     EXPECT_DOUBLE_EQ(c->GetStartParam(), 0.0);
     EXPECT_NEAR(c->GetEndParam(), 200 * kPi / 180, 1e-12);
     EXPECT_LT(MaxRadialError(*c, arc.center, 4.0), 3e-4 * 4.0);
     // Clockwise: halfway it is where the arc is halfway.
-    ExpectPoint(c->PointAt(100 * kPi / 180), arc.PointAt(0.5), 2e-3);
+    ExpectNear(c->PointAt(100 * kPi / 180), arc.PointAt(0.5), 2e-3);
 
     CMatrix2D<CVertex> grid;
     EXPECT_EQ(CCseg::ArcToGrid(grid, 2.0, kPi / 2, 0.0), 1);
-    ExpectPoint(grid.elements.front(), {0, 2, 0});
-    ExpectPoint(grid.elements.back(), {2, 0, 0});
+    ExpectNear(grid.elements.front(), {0, 2, 0}, 1e-9);
+    ExpectNear(grid.elements.back(), {2, 0, 0}, 1e-9);
 }
 
 TEST(CsegConstruct, EndTangents)
 {
     const Chain straight(CCseg::FromEndTangents({0, 0, 0}, {9, 0, 0}, {1, 0, 0}, {1, 0, 0}));
     const auto& s = straight->controlPoints.elements;
-    ExpectPoint(s[1], {3, 0, 0});
-    ExpectPoint(s[2], {6, 0, 0});
+    ExpectNear(s[1], {3, 0, 0}, 1e-9);
+    ExpectNear(s[2], {6, 0, 0}, 1e-9);
     // A quarter circle's tangents: the circular handle length.
     const Chain q(CCseg::FromEndTangents({5, 0, 0}, {0, 5, 0}, {0, 1, 0}, {-1, 0, 0}));
     EXPECT_NEAR(Distance(q->controlPoints.elements[0], q->controlPoints.elements[1]), 4.0 / 3.0 * std::tan(kPi / 8) * 5,
@@ -103,9 +97,9 @@ TEST(CsegConstruct, EndTangents)
 
     CVertex out[5];
     ArcBezierControlPoints({0, 0, 0}, {5, 0, 0}, {0, 5, 0}, out, 3);
-    ExpectPoint(out[1], {5, 4.0 / 3.0 * std::tan(kPi / 8) * 5, 0});
+    ExpectNear(out[1], {5, 4.0 / 3.0 * std::tan(kPi / 8) * 5, 0}, 1e-9);
     ArcBezierControlPoints({0, 0, 0}, {5, 0, 0}, {0, 5, 0}, out, 4);
-    ExpectPoint(out[4], {0, 5, 0});
+    ExpectNear(out[4], {0, 5, 0}, 1e-9);
     EXPECT_NEAR(out[2].x, out[2].y, 1e-12);
 }
 
@@ -114,8 +108,8 @@ TEST(CsegConstruct, PointsLinesAndGrids)
     const Chain rect(CCseg::FromRectangle(0, 4, 0, 2));
     ASSERT_TRUE(rect->IsValid());
     EXPECT_EQ(rect->segmentCount, 4);
-    ExpectPoint(rect->GetStartPoint(), {0, 2, 0});
-    ExpectPoint(rect->controlPoints.elements[1], {4, 2, 0});
+    ExpectNear(rect->GetStartPoint(), {0, 2, 0}, 1e-9);
+    ExpectNear(rect->controlPoints.elements[1], {4, 2, 0}, 1e-9);
     EXPECT_TRUE(rect->IsClosed(1e-9));
 
     const Chain line(CCseg::FromLinePoints({1, 2, 3}, {4, 5, 6}));
@@ -125,7 +119,7 @@ TEST(CsegConstruct, PointsLinesAndGrids)
     const CMatrix2D<CVertex> g = Row({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}});
     const Chain two(CCseg::FromControlGrid(g, 2, 2));  // needs 5 points: the fifth is zero
     EXPECT_EQ(two->pointCount, 5);
-    ExpectPoint(two->GetEndPoint(), {0, 0, 0});
+    ExpectNear(two->GetEndPoint(), {0, 0, 0}, 1e-9);
     const Chain seg(CCseg::FromGridSegment(g, 3));
     EXPECT_EQ(Orders(*seg), (std::vector<int>{3}));
     EXPECT_EQ(CCseg::FromGridSegment(g, 4), nullptr);
@@ -143,7 +137,7 @@ TEST(CsegConstruct, RoundedPolylines)
     const Chain round(CCseg::FromRoundedPolyline(bend, {0, 2, 0}));
     ASSERT_TRUE(round->IsValid());
     EXPECT_EQ(Orders(*round), (std::vector<int>{1, 3, 1}));
-    ExpectPoint(round->GetEndPoint(), {10, 10, 0});
+    ExpectNear(round->GetEndPoint(), {10, 10, 0}, 1e-9);
 
     // A closed square with radii larger than fit: a circle of radius 5.
     const CMatrix2D<CVertex> square = Row({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}});
@@ -160,8 +154,8 @@ TEST(CsegConstruct, FilletedPolylines)
     ASSERT_TRUE(f->IsValid());
     EXPECT_EQ(Orders(*f), (std::vector<int>{1, 3, 1}));
     const auto& p = f->controlPoints.elements;
-    ExpectPoint(p[1], {5, 0, 0});
-    ExpectPoint(p[4], {10, 5, 0});
+    ExpectNear(p[1], {5, 0, 0}, 1e-9);
+    ExpectNear(p[4], {10, 5, 0}, 1e-9);
     EXPECT_NEAR(Distance(p[1], p[2]), 4.0 / 3.0 * std::tan(kPi / 8) * 5, 1e-12);
 
     const CMatrix2D<CVertex> five = Row({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}});
@@ -172,15 +166,15 @@ TEST(CsegConstruct, FilletedPolylines)
     const Chain h(CCseg::FromFilletedPolyline(hook, 1.0));
     ASSERT_TRUE(h->IsValid());
     EXPECT_EQ(Orders(*h), (std::vector<int>{1, 3, 3, 1}));
-    ExpectPoint(h->GetEndPoint(), {0, 10, 0});
+    ExpectNear(h->GetEndPoint(), {0, 10, 0}, 1e-9);
 
     // A polyline folding straight back on itself has no fillet there: the
     // corner stays sharp instead of taking points that are not numbers.
     const Chain fold(CCseg::FromFilletedPolyline(Row({{0, 0, 0}, {10, 0, 0}, {5, 0, 0}}), 1.0));
     ASSERT_TRUE(fold->IsValid());
     EXPECT_EQ(Orders(*fold), (std::vector<int>{1, 1}));
-    ExpectPoint(fold->controlPoints.elements[1], {10, 0, 0});
-    ExpectPoint(fold->GetEndPoint(), {5, 0, 0});
+    ExpectNear(fold->controlPoints.elements[1], {10, 0, 0}, 1e-9);
+    ExpectNear(fold->GetEndPoint(), {5, 0, 0}, 1e-9);
 
     // Closed: the chain starts and ends at the last fillet's end.
     const CMatrix2D<CVertex> square = Row({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}});

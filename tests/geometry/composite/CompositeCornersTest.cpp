@@ -92,7 +92,7 @@ TEST(CompositeCorners, ReplacementsKeepIdentAndSnapMarkers)
     CGeo* marker = c->GetAt(1);
     c->ReplaceByVertex(1, {5, 5, 0});
     EXPECT_EQ(c->GetAt(1), marker);  // a marker just moves
-    ExpectNear(marker->GetStartPoint(), {5, 5, 0});
+    ExpectNear(marker->GetStartPoint(), {5, 5, 0}, 1e-9);
 
     CComposite d;
     d.Add(new CGeoVertex(CVertex(9, 9, 9)));
@@ -105,13 +105,13 @@ TEST(CompositeCorners, ReplacementsKeepIdentAndSnapMarkers)
     d.SnapVertices();
     // The leading marker goes to the first curve's start, the others to the
     // end of the member before them.
-    ExpectNear(d.GetAt(0)->GetStartPoint(), {1, 0, 0});
-    ExpectNear(d.GetAt(3)->GetStartPoint(), {2, 0, 0});
+    ExpectNear(d.GetAt(0)->GetStartPoint(), {1, 0, 0}, 1e-9);
+    ExpectNear(d.GetAt(3)->GetStartPoint(), {2, 0, 0}, 1e-9);
 
     CComposite lone;
     lone.Add(new CGeoVertex(CVertex(4, 4, 4)));
     lone.SnapVertices();
-    ExpectNear(lone.GetAt(0)->GetStartPoint(), {4, 4, 4});
+    ExpectNear(lone.GetAt(0)->GetStartPoint(), {4, 4, 4}, 1e-9);
 }
 
 TEST(CompositeCorners, SetCornerRadiusOnMarkersAndArcs)

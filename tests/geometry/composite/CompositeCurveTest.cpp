@@ -53,8 +53,8 @@ TEST(CompositeCurve, KindAndCreationByName)
     EXPECT_TRUE(c->IsComposite() && c->IsGroup());
     EXPECT_EQ(c->GetStartParam(), 0.0);
     EXPECT_EQ(c->GetEndParam(), 0.0);
-    ExpectNear(c->GetStartPoint(), kOrigin);
-    ExpectNear(c->GetEndTangent(), kZeroVector);
+    ExpectNear(c->GetStartPoint(), kOrigin, 1e-9);
+    ExpectNear(c->GetEndTangent(), kZeroVector, 1e-9);
     EXPECT_EQ(c->ToPolyline(4, 0.01, 1000.0), nullptr);
 }
 
@@ -62,7 +62,7 @@ TEST(CompositeCurve, Constructions)
 {
     std::unique_ptr<CComposite> corner(CComposite::FromCorner({0, 0, 0}, {1, 0, 0}, {1, 1, 0}));
     EXPECT_EQ(Kinds(*corner), "LL");
-    ExpectNear(corner->GetEndPoint(), {1, 1, 0});
+    ExpectNear(corner->GetEndPoint(), {1, 1, 0}, 1e-9);
 
     const std::vector<CVertex> p{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     struct Case {
@@ -80,8 +80,8 @@ TEST(CompositeCurve, Constructions)
     // The rectangle runs counter-clockwise from (x0, y1) for x0 < x1, y0 < y1.
     std::unique_ptr<CComposite> rect(CComposite::FromRectangle(BoundingRect(1, 4, 2, 3)));
     EXPECT_EQ(Kinds(*rect), "LLLL");
-    ExpectNear(rect->GetStartPoint(), {1, 3, 0});
-    ExpectNear(rect->GetEndPoint(), {1, 3, 0});
+    ExpectNear(rect->GetStartPoint(), {1, 3, 0}, 1e-9);
+    ExpectNear(rect->GetEndPoint(), {1, 3, 0}, 1e-9);
     ExpectChained(*rect);
     EXPECT_NEAR(ShoelaceOfStarts(*rect), 2 * 3.0, 1e-12);
 
@@ -94,7 +94,7 @@ TEST(CompositeCurve, Constructions)
     CComposite joined(a, b);
     EXPECT_EQ(Kinds(joined), "L0V");
     EXPECT_NE(joined.GetAt(0), a.GetAt(0));
-    ExpectNear(joined.GetEndPoint(), {1, 0, 0});
+    ExpectNear(joined.GetEndPoint(), {1, 0, 0}, 1e-9);
 }
 
 TEST(CompositeCurve, EvaluationThroughTheCompositeParameter)
@@ -118,7 +118,7 @@ TEST(CompositeCurve, EvaluationThroughTheCompositeParameter)
     EXPECT_THROW(empty.PointAt(0.0), std::out_of_range);
     // A null member evaluates to the origin instead of crashing.
     c->InsertAt(1, nullptr);
-    ExpectNear(c->PointAt(1.5), kOrigin);
+    ExpectNear(c->PointAt(1.5), kOrigin, 1e-9);
 }
 
 TEST(CompositeCurve, TrimStartAndEnd)
@@ -191,8 +191,8 @@ TEST(CompositeCurve, PolylineJoinsTheMembersPolylines)
     ASSERT_NE(line, nullptr);
     // Three points per line, joint repeated; the marker gives none.
     ASSERT_EQ(line->GetSize(), 6);
-    ExpectNear(line->GetAt(0), {0, 0, 0});
-    ExpectNear(line->GetAt(5), {1, 1, 0});
+    ExpectNear(line->GetAt(0), {0, 0, 0}, 1e-9);
+    ExpectNear(line->GetAt(5), {1, 1, 0}, 1e-9);
 }
 
 TEST(CompositeCurve, IntegralsSumOverMembers)
@@ -222,8 +222,8 @@ TEST(CompositeCurve, RoundedPolyline)
     ExpectChained(*bent);
     EXPECT_NEAR(bent->GetAt(1)->GetRadius(), 2.0, 1e-9);
     EXPECT_NEAR(bent->GetAt(3)->GetRadius(), -2.0, 1e-9);
-    ExpectNear(bent->GetStartPoint(), {0, 0, 0});
-    ExpectNear(bent->GetEndPoint(), {20, 10, 0});
+    ExpectNear(bent->GetStartPoint(), {0, 0, 0}, 1e-9);
+    ExpectNear(bent->GetEndPoint(), {20, 10, 0}, 1e-9);
 
     // Closed: starts with a line from the closing corner's tangent point and
     // ends with that corner's arc back to it.
@@ -231,8 +231,8 @@ TEST(CompositeCurve, RoundedPolyline)
     std::unique_ptr<CComposite> loop(CComposite::FromRoundedPolyline(square, std::vector<double>(5, 1.0)));
     EXPECT_EQ(Kinds(*loop), "LALALALA");
     ExpectChained(*loop);
-    ExpectNear(loop->GetStartPoint(), {1, 0, 0});
-    ExpectNear(loop->GetEndPoint(), {1, 0, 0});
+    ExpectNear(loop->GetStartPoint(), {1, 0, 0}, 1e-9);
+    ExpectNear(loop->GetEndPoint(), {1, 0, 0}, 1e-9);
     for (int i = 1; i < 8; i += 2)
         EXPECT_NEAR(loop->GetAt(i)->GetRadius(), 1.0, 1e-9);
 

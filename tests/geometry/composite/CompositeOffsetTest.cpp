@@ -5,6 +5,7 @@
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/curves/CCircle.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@ using namespace compositetest;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Line along +x into (0, 0), then an arc of the radius and sweep (left for
 // positive radius) starting there tangent to it, then a line of length 10
@@ -97,7 +97,7 @@ TEST(CompositeOffset, ArcsFollowAndVanishAtTheirCentre)
     lone.Add(new CCircle(CVertex(5, 5, 0), 1.0, 0.0, kPi / 2));
     ASSERT_TRUE(lone.Offset(-2.0));
     EXPECT_EQ(Kinds(lone), "V");
-    ExpectNear(lone.GetAt(0)->GetStartPoint(), {5, 5, 0});
+    ExpectNear(lone.GetAt(0)->GetStartPoint(), {5, 5, 0}, 1e-9);
 }
 
 TEST(CompositeOffset, ClosingCornersTrimAndVanishingMembersGo)
@@ -140,7 +140,7 @@ TEST(CompositeOffset, MergeOrSmoothLines)
     c.Add(new CEdge({1, 0, 0}, {3, 0, 0}));
     EXPECT_TRUE(c.MergeOrSmoothLines(1, 1));
     EXPECT_EQ(Kinds(c), "LVV");
-    ExpectNear(c.GetAt(0)->GetEndPoint(), {3, 0, 0});
+    ExpectNear(c.GetAt(0)->GetEndPoint(), {3, 0, 0}, 1e-9);
 
     // A kink of 0.005 degrees: the shorter line becomes a tangent arc.
     const double a = 0.005 * kPi / 180.0;
@@ -151,7 +151,7 @@ TEST(CompositeOffset, MergeOrSmoothLines)
     EXPECT_TRUE(k.MergeOrSmoothLines(0, 1));
     EXPECT_EQ(Kinds(k), "AL");
     EXPECT_EQ(k.GetAt(0)->GetIdent(), 3);
-    ExpectNear(k.GetAt(0)->GetStartPoint(), {-2, 0, 0});
+    ExpectNear(k.GetAt(0)->GetStartPoint(), {-2, 0, 0}, 1e-9);
     EXPECT_NEAR(CVertex::AngleTo(k.GetAt(0)->GetEndTangent(), k.GetAt(1)->GetStartTangent()), 0.0, 1e-9);
     ExpectChained(k);
 
@@ -171,7 +171,7 @@ TEST(CompositeReduce, CollinearLinesMergeAndMarkersGo)
     c->Add(new CEdge({2, 3, 0}, {2, 3, 0}));
     c->Reduce();
     EXPECT_EQ(Kinds(*c), "LL");
-    ExpectNear(c->GetAt(0)->GetEndPoint(), {2, 0, 0});
+    ExpectNear(c->GetAt(0)->GetEndPoint(), {2, 0, 0}, 1e-9);
     ExpectChained(*c);
 }
 
@@ -202,8 +202,8 @@ TEST(CompositeReduce, RunOfShortArcsBecomesACornerWithASmallFillet)
     ASSERT_EQ(Kinds(*c), "LAL");
     EXPECT_NEAR(c->GetAt(1)->GetLength(), 0.002002, 1e-9);
     EXPECT_NEAR(c->GetAt(1)->GetRadius(), 0.002002 / (kPi / 2), 1e-9);
-    ExpectNear(c->GetStartPoint(), {-10, 0, 0});
-    ExpectNear(c->GetEndPoint(), {R, 10, 0});
+    ExpectNear(c->GetStartPoint(), {-10, 0, 0}, 1e-9);
+    ExpectNear(c->GetEndPoint(), {R, 10, 0}, 1e-9);
     ExpectChained(*c, 1e-9);
 }
 
@@ -221,7 +221,7 @@ TEST(CompositeReduce, ShortLineBetweenArcsIsAbsorbed)
     for (const CGeo* m : c->GetMembers())
         EXPECT_GT(m->GetLength(), 0.002);
     EXPECT_EQ(c->GetSize(), 4);
-    ExpectNear(c->GetStartPoint(), {-10, 0, 0});
+    ExpectNear(c->GetStartPoint(), {-10, 0, 0}, 1e-9);
     ExpectNear(c->GetEndPoint(), {-10, 2.001, 0}, 1e-9);
     ExpectChained(*c, 1e-9);
 }

@@ -3,19 +3,13 @@
 
 #include "geometry/core/CGeo.h"
 #include "geometry/curves/CComposite.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace compositetest {
-
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // Every non-null member starts where the one before ended.
 inline void ExpectChained(const CComposite& c, double tol = 1e-9)

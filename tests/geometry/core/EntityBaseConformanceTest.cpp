@@ -23,6 +23,7 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,6 @@
 #include <typeinfo>
 
 namespace {
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // Reports any type code and answers ToNurbs with a marker entity, so the
 // default ToNurbsCurve shows which codes it hands on.
@@ -214,7 +208,7 @@ TEST(EntityBaseConformance, CloneAsksTheChainKindBeforeTheOtherSplines)
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->IsCseg());
     EXPECT_NE(copy->GetUID(), chain.GetUID());
-    ExpectNear(copy->GetEndPoint(), CVertex(2, 1, 0));
+    ExpectNear(copy->GetEndPoint(), CVertex(2, 1, 0), 1e-12);
 }
 
 TEST(EntityBaseConformance, EveryCloneableKindCopiesTheAttributesButColor2)

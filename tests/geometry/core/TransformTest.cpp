@@ -1,19 +1,13 @@
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/Line3D.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 CVertex Apply(const CTransform& t, CVertex p)
 {
@@ -74,7 +68,7 @@ TEST(CTransformTest, CompositionOrderAndBuilders)
         CTransform t;
         c.build(t);
         SCOPED_TRACE(c.name);
-        ExpectNear(Apply(t, c.in), c.out);
+        ExpectNear(Apply(t, c.in), c.out, 1e-12);
         EXPECT_EQ(t(3, 0), 0.0);
         EXPECT_EQ(t(3, 3), 1.0);
     }
@@ -144,7 +138,7 @@ TEST(CTransformTest, AdjugateAndInverse)
         for (int j = 0; j < 4; ++j)
             EXPECT_NEAR(prod(i, j), i == j ? 1.0 : 0.0, 1e-12);
     const CVertex p(3, 4, 5);
-    ExpectNear(Apply(inv, Apply(m, p)), p);
+    ExpectNear(Apply(inv, Apply(m, p)), p, 1e-12);
 
     CTransform flat;
     flat.Scale(1, 1, 0);
@@ -182,11 +176,11 @@ TEST(CTransformTest, FrameBuilders)
 
     CTransform l;
     l.ToLocalFrame(CVektor(1, 0, 0), CVektor(0, 1, 0));
-    ExpectNear(Apply(l, CVertex(1, 0, 0)), CVertex(0, 0, 1));
+    ExpectNear(Apply(l, CVertex(1, 0, 0)), CVertex(0, 0, 1), 1e-12);
 
     // Rotating points and vectors through the vertex helpers.
-    ExpectNear(CVertex(1, 0, 0).RotateAboutAxis(kAxisZ, M_PI / 2), CVertex(0, 1, 0));
-    ExpectNear(CVektor(0, 1, 0).RotateVectorAboutAxis(CVektor(2, 0, 0), M_PI / 2), CVektor(0, 0, 1));
+    ExpectNear(CVertex(1, 0, 0).RotateAboutAxis(kAxisZ, M_PI / 2), CVertex(0, 1, 0), 1e-12);
+    ExpectNear(CVektor(0, 1, 0).RotateVectorAboutAxis(CVektor(2, 0, 0), M_PI / 2), CVektor(0, 0, 1), 1e-12);
 }
 
 TEST(CTransformTest, PlanesAndBoxes)

@@ -1,6 +1,7 @@
 #include "geometry/core/BoundingBox.h"
 #include "geometry/core/CVertex.h"
 #include "geometry/core/Line3D.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,31 +10,24 @@
 
 namespace {
 
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
 }  // namespace
 
 TEST(VectorMath, NormalizeLeavesTinyVectorsAlone)
 {
     EXPECT_EQ(Normalized(CVektor(0, 0, 0)), CVektor(0, 0, 0));
     EXPECT_EQ(Normalized(CVektor(1e-21, 0, 0)), CVektor(1e-21, 0, 0));
-    ExpectNear(Normalized(CVektor(3, 0, 4)), CVektor(0.6, 0, 0.8));
+    ExpectNear(Normalized(CVektor(3, 0, 4)), CVektor(0.6, 0, 0.8), 1e-12);
 
     CVertex v(0, 3, 4);
     EXPECT_DOUBLE_EQ(v.Normalize(), 5.0);
-    ExpectNear(v, CVertex(0, 0.6, 0.8));
+    ExpectNear(v, CVertex(0, 0.6, 0.8), 1e-12);
     CVertex zero;
     EXPECT_EQ(zero.Normalize(), 0.0);
     EXPECT_EQ(zero, CVertex());
 
     CVertex w(3, 4, 7);
     w.Normalize2D();
-    ExpectNear(w, CVertex(0.6, 0.8, 0));
+    ExpectNear(w, CVertex(0.6, 0.8, 0), 1e-12);
     CVertex up(0, 0, 5);
     up.Normalize2D();
     EXPECT_EQ(up, CVertex(0, 0, 0));
@@ -88,9 +82,9 @@ TEST(VectorMath, LerpPointIsExactAtTheEnds)
     const CVertex b(-7.77e-5, 1e200, 12345.678);
     EXPECT_EQ(LerpPoint(a, b, 0.0), a);
     EXPECT_EQ(LerpPoint(a, b, 1.0), b);
-    ExpectNear(LerpPoint(CVertex(0, 0, 0), CVertex(2, 4, 6), 0.25), CVertex(0.5, 1, 1.5));
-    ExpectNear(LerpPoint(CVertex(0, 0, 0), CVertex(2, 4, 6), 0.75), CVertex(1.5, 3, 4.5));
-    ExpectNear(LerpPoint(CVertex(0, 0, 0), CVertex(2, 0, 0), 2.0), CVertex(4, 0, 0));
+    ExpectNear(LerpPoint(CVertex(0, 0, 0), CVertex(2, 4, 6), 0.25), CVertex(0.5, 1, 1.5), 1e-12);
+    ExpectNear(LerpPoint(CVertex(0, 0, 0), CVertex(2, 4, 6), 0.75), CVertex(1.5, 3, 4.5), 1e-12);
+    ExpectNear(LerpPoint(CVertex(0, 0, 0), CVertex(2, 0, 0), 2.0), CVertex(4, 0, 0), 1e-12);
 }
 
 TEST(VectorMath, SortKeysAndSnap)
@@ -139,10 +133,10 @@ TEST(VectorMath, LinesAndPlanes)
 
     // Skew lines: the x axis and the line along y through (5, 0, 2).
     const Line3D skew(CVertex(5, 0, 2), CVektor(0, 1, 0));
-    ExpectNear(ClosestPointOfTwoLines(xAxis, skew, 1), CVertex(5, 0, 0));
-    ExpectNear(ClosestPointOfTwoLines(xAxis, skew, 2), CVertex(5, 0, 2));
-    ExpectNear(ClosestPointOfTwoLines(xAxis, skew, 3), CVertex(5, 0, 1));
-    ExpectNear(ClosestPointOfTwoLines(xAxis, skew, 0), CVertex(5, 0, 2));  // |t| = 0 is not above |s| = 5
+    ExpectNear(ClosestPointOfTwoLines(xAxis, skew, 1), CVertex(5, 0, 0), 1e-12);
+    ExpectNear(ClosestPointOfTwoLines(xAxis, skew, 2), CVertex(5, 0, 2), 1e-12);
+    ExpectNear(ClosestPointOfTwoLines(xAxis, skew, 3), CVertex(5, 0, 1), 1e-12);
+    ExpectNear(ClosestPointOfTwoLines(xAxis, skew, 0), CVertex(5, 0, 2), 1e-12);  // |t| = 0 is not above |s| = 5
 
     // Parallel lines: s = 0, t = 1; selector 0 takes the first line's point.
     const Line3D par(CVertex(0, 3, 0), CVektor(1, 0, 0));
@@ -150,19 +144,19 @@ TEST(VectorMath, LinesAndPlanes)
     EXPECT_EQ(ClosestPointOfTwoLines(xAxis, par, 2), CVertex(1, 3, 0));
 
     const CPlane z5(CVertex(0, 0, 5), CVektor(0, 0, 1));
-    ExpectNear(IntersectLinePlane(Line3D(CVertex(1, 2, 0), CVektor(0, 0, 2)), z5), CVertex(1, 2, 5));
+    ExpectNear(IntersectLinePlane(Line3D(CVertex(1, 2, 0), CVektor(0, 0, 2)), z5), CVertex(1, 2, 5), 1e-12);
     EXPECT_EQ(IntersectLinePlane(Line3D(CVertex(1, 2, 5), CVektor(1, 0, 0)), z5), kOrigin);  // lies in it
 
     const Line3D cut = IntersectTwoPlanes(z5, CPlane(CVertex(3, 0, 0), CVektor(1, 0, 0)));
     EXPECT_NEAR(std::fabs(Dot(cut.dir, CVektor(0, 1, 0))), 1.0, 1e-15);
-    ExpectNear(cut.point, CVertex(3, 0, 5));
+    ExpectNear(cut.point, CVertex(3, 0, 5), 1e-12);
     const Line3D none = IntersectTwoPlanes(z5, CPlane(CVertex(0, 0, 1), CVektor(0, 0, -1)));
     EXPECT_EQ(none.point, kOrigin);
     EXPECT_EQ(none.dir, kZeroVector);
 
     const CPlane tri = PlaneThroughThreePoints(CVertex(1, 1, 1), CVertex(2, 1, 1), CVertex(1, 2, 1));
     EXPECT_EQ(tri.point, CVertex(1, 1, 1));
-    ExpectNear(tri.normal, CVektor(0, 0, 1));
+    ExpectNear(tri.normal, CVektor(0, 0, 1), 1e-12);
     EXPECT_EQ(PlaneThroughThreePoints(CVertex(0, 0, 0), CVertex(1, 1, 1), CVertex(2, 2, 2)).normal, kZeroVector);
     EXPECT_EQ(PlaneOfTriangle(CVertex(1, 0, 0), CVektor(1e-11, 0, 0)).normal, kZeroVector);
 
@@ -191,22 +185,22 @@ TEST(VectorMath, IntersectLines2DCases)
         {"parallel, all beyond", {0, 0, 0}, {1, 1, 0}, {5, 6, 0}, {6, 7, 0}, {5, 6, 0}},
     };
     for (const Case& c : cases)
-        ExpectNear(IntersectLines2D(c.p1, c.p2, c.p3, c.p4), c.expect);
+        ExpectNear(IntersectLines2D(c.p1, c.p2, c.p3, c.p4), c.expect, 1e-12);
 }
 
 TEST(VectorMath, BuildFrameFromAxis)
 {
     const Frame3D f = BuildFrameFromAxis(Line3D(CVertex(), CVektor(0, 0, 1)), CVektor(-1, 0, 0.5));
-    ExpectNear(f.x, CVektor(1, 0, 0));  // made perpendicular and turned positive
-    ExpectNear(f.y, CVektor(0, 1, 0));
-    ExpectNear(f.z, CVektor(0, 0, 1));
+    ExpectNear(f.x, CVektor(1, 0, 0), 1e-12);  // made perpendicular and turned positive
+    ExpectNear(f.y, CVektor(0, 1, 0), 1e-12);
+    ExpectNear(f.z, CVektor(0, 0, 1), 1e-12);
 
     // A hint along the axis (or zero) falls back to a perpendicular of z.
     for (const CVektor& hint : {CVektor(0, 0, 3), CVektor()}) {
         const Frame3D g = BuildFrameFromAxis(Line3D(CVertex(), CVektor(0, 1, 0)), hint);
         EXPECT_NEAR(Dot(g.x, g.z), 0.0, 1e-15);
         EXPECT_NEAR(g.x.Length(), 1.0, 1e-15);
-        ExpectNear(Cross(g.x, g.y), g.z);
+        ExpectNear(Cross(g.x, g.y), g.z, 1e-12);
         EXPECT_GT(g.x[DominantAxisCode(g.x) - 1], 0.0);
     }
 }
@@ -230,6 +224,6 @@ TEST(BoundingBoxTest, EmptyGrowAndExtent)
     EXPECT_EQ(ComputePointsBoundingRect(pts), BoundingRect(-2, 1, 3, 5));
 
     const auto seg = BoundingBox(0, 1, 0, 2, 0, 3).ExtentAlong(CVektor(0, 10, 0), 0.5);
-    ExpectNear(seg[0], CVertex(0, -0.5, 0));
-    ExpectNear(seg[1], CVertex(0, 2.5, 0));
+    ExpectNear(seg[0], CVertex(0, -0.5, 0), 1e-12);
+    ExpectNear(seg[1], CVertex(0, 2.5, 0), 1e-12);
 }

@@ -3,6 +3,7 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/curves/CCseg.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,6 @@ CKnots Breakpoints(std::vector<double> values)
     k.spans = k.count - 1;
     k.values = std::move(values);
     return k;
-}
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
 }
 
 // Cubic quarter circle of radius 1 about the origin from (1,0) to (0,1).
@@ -78,11 +72,11 @@ Chain MixedChain()
 TEST(CCsegEval, KnownCubicOnUnitAndWideSpan)
 {
     Chain c = MakeChain({{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {3});
-    ExpectNear(c->PointAt(0.5), {1.5, 0.75, 0});
-    ExpectNear(c->DerivativeAt(0.5), {3, 0, 0});
+    ExpectNear(c->PointAt(0.5), {1.5, 0.75, 0}, 1e-12);
+    ExpectNear(c->DerivativeAt(0.5), {3, 0, 0}, 1e-12);
     c->knots = Breakpoints({0, 2});
-    ExpectNear(c->PointAt(1.0), {1.5, 0.75, 0});
-    ExpectNear(c->DerivativeAt(1.0), {1.5, 0, 0});
+    ExpectNear(c->PointAt(1.0), {1.5, 0.75, 0}, 1e-12);
+    ExpectNear(c->DerivativeAt(1.0), {1.5, 0, 0}, 1e-12);
 }
 
 TEST(CCsegEval, QuarterCircleAgainstClosedForm)
@@ -91,13 +85,13 @@ TEST(CCsegEval, QuarterCircleAgainstClosedForm)
     // The cubic's own closed form at u: sum of Bernstein terms.
     for (double u : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         const double b0 = std::pow(1 - u, 3), b1 = 3 * u * (1 - u) * (1 - u), b2 = 3 * u * u * (1 - u), b3 = u * u * u;
-        ExpectNear(c->PointAt(u), {b0 + b1 + kArc * b2, kArc * b1 + b2 + b3, 0});
+        ExpectNear(c->PointAt(u), {b0 + b1 + kArc * b2, kArc * b1 + b2 + b3, 0}, 1e-12);
         // The approximation stays within 3e-4 of the unit circle.
         const CVertex p = c->PointAt(u);
         EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 3e-4);
     }
     ExpectNear(c->PointAt(0.5), {std::sqrt(0.5), std::sqrt(0.5), 0}, 1e-15);
-    ExpectNear(c->GetStartTangent(), {0, 3 * kArc, 0});
+    ExpectNear(c->GetStartTangent(), {0, 3 * kArc, 0}, 1e-12);
     EXPECT_NEAR(c->CurvatureAt(0.5), 1.0, 1e-2);
     EXPECT_NEAR(c->GetMaxCurvature(), c->CurvatureAt(0.5), 1e-15);
 }
@@ -105,15 +99,15 @@ TEST(CCsegEval, QuarterCircleAgainstClosedForm)
 TEST(CCsegEval, StraightChainIsLinear)
 {
     Chain c = MakeChain({{0, 0, 0}, {1, 2, 2}, {3, 6, 6}}, {1, 1});
-    ExpectNear(c->PointAt(0.5), {0.5, 1, 1});
-    ExpectNear(c->PointAt(1.5), {2, 4, 4});
-    ExpectNear(c->DerivativeAt(1.5), {2, 4, 4});
-    ExpectNear(c->SecondDerivativeAt(0.3), {0, 0, 0});
+    ExpectNear(c->PointAt(0.5), {0.5, 1, 1}, 1e-12);
+    ExpectNear(c->PointAt(1.5), {2, 4, 4}, 1e-12);
+    ExpectNear(c->DerivativeAt(1.5), {2, 4, 4}, 1e-12);
+    ExpectNear(c->SecondDerivativeAt(0.3), {0, 0, 0}, 1e-12);
     EXPECT_EQ(c->GetMaxCurvature(), 0.0);
     EXPECT_EQ(c->CurvatureAt(0.5), 0.0);
     EXPECT_DOUBLE_EQ(c->GetLength(), 9.0);
     // Beyond the ends the end segments' polynomials continue.
-    ExpectNear(c->PointAt(-1.0), {-1, -2, -2});
+    ExpectNear(c->PointAt(-1.0), {-1, -2, -2}, 1e-12);
 }
 
 TEST(CCsegEval, MixedOrdersAtJointsAndInside)
@@ -121,18 +115,18 @@ TEST(CCsegEval, MixedOrdersAtJointsAndInside)
     Chain c = MixedChain();
     ASSERT_EQ(c->pointCount, 7);
     EXPECT_EQ(c->segmentStart, (std::vector<std::uint32_t>{0, 1, 4, 6}));
-    ExpectNear(c->PointAt(0.25), {0.5, 0, 0});
-    ExpectNear(c->PointAt(1.0), {2, 0, 0});
-    ExpectNear(c->PointAt(1.5), {0.125 * 2 + 0.375 * 3 + 0.375 * 4 + 0.125 * 5, 0.375 + 0.375, 0.375});
-    ExpectNear(c->PointAt(2.5), {0.25 * 5 + 0.5 * 6 + 0.25 * 8, -1, 0});
-    ExpectNear(c->PointAt(3.0), {8, 0, 0});
+    ExpectNear(c->PointAt(0.25), {0.5, 0, 0}, 1e-12);
+    ExpectNear(c->PointAt(1.0), {2, 0, 0}, 1e-12);
+    ExpectNear(c->PointAt(1.5), {0.125 * 2 + 0.375 * 3 + 0.375 * 4 + 0.125 * 5, 0.375 + 0.375, 0.375}, 1e-12);
+    ExpectNear(c->PointAt(2.5), {0.25 * 5 + 0.5 * 6 + 0.25 * 8, -1, 0}, 1e-12);
+    ExpectNear(c->PointAt(3.0), {8, 0, 0}, 1e-12);
     EXPECT_EQ(c->GetOrderAt(1.0), 3);
     EXPECT_EQ(c->GetSegmentOrder(-1), 1);
     EXPECT_EQ(c->GetSegmentOrder(3), 2);
     // At the joint t = 1: arriving along the line, leaving along the cubic.
-    ExpectNear(c->DerivativeAtSide(1.0, 0), {2, 0, 0});
-    ExpectNear(c->DerivativeAtSide(1.0, 1), {3, 3, 0});
-    ExpectNear(c->DerivativeAt(1.0), {3, 3, 0});
+    ExpectNear(c->DerivativeAtSide(1.0, 0), {2, 0, 0}, 1e-12);
+    ExpectNear(c->DerivativeAtSide(1.0, 1), {3, 3, 0}, 1e-12);
+    ExpectNear(c->DerivativeAt(1.0), {3, 3, 0}, 1e-12);
 }
 
 TEST(CCsegEval, DerivativesMatchFiniteDifferencesOnUnevenKnots)
@@ -146,16 +140,16 @@ TEST(CCsegEval, DerivativesMatchFiniteDifferencesOnUnevenKnots)
         c->GetDerivatives(t, span, d);
         const CVertex fd1 = (1.0 / (2 * h)) * (c->PointAt(t + h) - c->PointAt(t - h));
         ExpectNear(d[0], fd1, 1e-5);
-        ExpectNear(c->DerivativeAt(t), d[0]);
+        ExpectNear(c->DerivativeAt(t), d[0], 1e-12);
         const CVertex fd2 = (1.0 / (2 * h)) * (c->DerivativeAt(t + h) - c->DerivativeAt(t - h));
         ExpectNear(d[1], fd2, 1e-3);
-        ExpectNear(c->SecondDerivativeAt(t), d[1]);
+        ExpectNear(c->SecondDerivativeAt(t), d[1], 1e-12);
     }
     // An explicit segment index evaluates that segment's polynomial anywhere.
     std::array<CVektor, 2> d;
     c->GetDerivatives(2.0, 99, d);
     const double u = (2.0 - 0.8) / 2.2;
-    ExpectNear(d[0], (2.0 / 2.2) * ((1 - u) * CVertex(1, -2, 0) + u * CVertex(2, 2, 0)));
+    ExpectNear(d[0], (2.0 / 2.2) * ((1 - u) * CVertex(1, -2, 0) + u * CVertex(2, 2, 0)), 1e-12);
 }
 
 TEST(CCsegLength, StraightAndArcAgainstExact)
@@ -199,8 +193,8 @@ TEST(CCsegEval, ZeroLengthSpansGiveTheirNeighbourOrNaN)
     o.orders = {1, 2};
     // The second segment has no parameter length: its parameter belongs to the first.
     std::unique_ptr<CCseg> c(CCseg::CCsegFromKnots({{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, o, Breakpoints({0, 1, 1})));
-    ExpectNear(c->PointAt(1.0), CVertex(2, 0, 0));
-    ExpectNear(c->PointAt(1.5), CVertex(3, 0, 0));
+    ExpectNear(c->PointAt(1.0), CVertex(2, 0, 0), 1e-12);
+    ExpectNear(c->PointAt(1.5), CVertex(3, 0, 0), 1e-12);
     // Nothing but empty spans: no point at all.
     o.orders = {1};
     std::unique_ptr<CCseg> d(CCseg::CCsegFromKnots({{1, 1, 0}, {2, 0, 0}}, o, Breakpoints({1, 1})));
@@ -250,7 +244,7 @@ TEST(CCsegStructure, GetPartReversedAndWhole)
     ASSERT_EQ(fwd->pointCount, back->pointCount);
     for (int i = 0; i < fwd->pointCount; ++i)
         ExpectNear(fwd->controlPoints.elements[std::size_t(i)],
-                   back->controlPoints.elements[std::size_t(back->pointCount - 1 - i)]);
+                   back->controlPoints.elements[std::size_t(back->pointCount - 1 - i)], 1e-12);
 }
 
 TEST(CCsegStructure, ReverseTwiceRestores)
@@ -260,7 +254,7 @@ TEST(CCsegStructure, ReverseTwiceRestores)
     Chain orig(new CCseg(*c));
     c->Reverse();
     ASSERT_TRUE(c->IsValid());
-    ExpectNear(c->GetStartPoint(), orig->GetEndPoint());
+    ExpectNear(c->GetStartPoint(), orig->GetEndPoint(), 1e-12);
     ExpectNear(c->PointAt(3.5 - 1.2), orig->PointAt(1.2), 1e-12);
     EXPECT_EQ(c->order.orders, (std::vector<std::uint8_t>{2, 3, 1}));
     c->Reverse();
@@ -319,7 +313,7 @@ TEST(CCsegStructure, ElevateCloseAndExtend)
     EXPECT_EQ(open->segmentCount, 3);
     EXPECT_DOUBLE_EQ(open->GetStartParam(), -1.0);
     EXPECT_DOUBLE_EQ(open->GetEndParam(), 2.0);
-    ExpectNear(open->PointAt(-0.5), {-0.5, 0, 0});
+    ExpectNear(open->PointAt(-0.5), {-0.5, 0, 0}, 1e-12);
 }
 
 TEST(CCsegStructure, EndPointsTransformAndCopies)
@@ -327,9 +321,9 @@ TEST(CCsegStructure, EndPointsTransformAndCopies)
     Chain c = MixedChain();
     c->SetStartPoint({-1, 0, 0});
     c->SetEndPoint({9, 0, 0});
-    ExpectNear(c->GetStartPoint(), {-1, 0, 0});
-    ExpectNear(c->GetEndPoint(), {9, 0, 0});
-    ExpectNear(c->controlPoints.elements[1], {2, 0, 0});
+    ExpectNear(c->GetStartPoint(), {-1, 0, 0}, 1e-12);
+    ExpectNear(c->GetEndPoint(), {9, 0, 0}, 1e-12);
+    ExpectNear(c->controlPoints.elements[1], {2, 0, 0}, 1e-12);
 
     CTransform t;
     t.Translate(CVektor(1, 2, 3));
@@ -429,10 +423,10 @@ TEST(CCsegBase, ClosedEqualAndSegmentPoints)
     Chain m = MixedChain();
     std::unique_ptr<CMatrix2D<CVertex>> seg(m->GetSegmentPoints(1));
     ASSERT_EQ(seg->columns, 4u);
-    ExpectNear(seg->elements[3], {5, 0, 0});
+    ExpectNear(seg->elements[3], {5, 0, 0}, 1e-12);
     seg->elements[1] = CVertex(7, 7, 7);
     m->SetSegmentPoints(1, *seg);
-    ExpectNear(m->controlPoints.elements[2], {7, 7, 7});
+    ExpectNear(m->controlPoints.elements[2], {7, 7, 7}, 1e-12);
 }
 
 TEST(CCsegStorage, FlatRecordRoundTripAndRefusal)
@@ -528,9 +522,9 @@ TEST(CSplinePolyline, SamplingRules)
     ASSERT_TRUE(p);
     // The straight span adds only its end point.
     ASSERT_GE(p->Points().size(), 3u);
-    ExpectNear(p->Points()[0], {0, 0, 0});
-    ExpectNear(p->Points()[1], {10, 0, 0});
-    ExpectNear(p->Points().back(), {13, 0, 0});
+    ExpectNear(p->Points()[0], {0, 0, 0}, 1e-12);
+    ExpectNear(p->Points()[1], {10, 0, 0}, 1e-12);
+    ExpectNear(p->Points().back(), {13, 0, 0}, 1e-12);
     const std::size_t curved = p->Points().size() - 2;
     EXPECT_EQ(int(curved), c->CurvatureSubdivisions(1, 2, 0.01));
 

@@ -6,6 +6,7 @@
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CWireframeAttachment.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 #include <memory>
 
 namespace {
-
-void ExpectNear(const CVertex& a, const CVertex& b, double eps = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 template <class T>
 std::unique_ptr<T> CreateByName(const char* name)
@@ -63,9 +57,9 @@ TEST(GeoPlaneTest, TransformTurnsTheNormalWithoutTheTranslation)
     t.RotateAboutAxis(kAxisX, M_PI / 2);
     t.Scale(2, 2, 2);
     plane.Transform(t);
-    ExpectNear(plane.point, CVertex(2, 0, 5));
+    ExpectNear(plane.point, CVertex(2, 0, 5), 1e-9);
     // Scaled with the 3x3 part and not normalised again.
-    ExpectNear(plane.normal, CVertex(0, -2, 0));
+    ExpectNear(plane.normal, CVertex(0, -2, 0), 1e-9);
     EXPECT_EQ(plane.GetAttachment<CWireframeAttachment>(), nullptr);
 
     std::unique_ptr<CGeo> copy(plane.Clone());
@@ -93,7 +87,7 @@ TEST(ConicalTest, ConstructionNormalisesAxisAndReference)
 
     // Not made perpendicular to the axis, only normalised.
     const CConical d(kOrigin, kAxisZ, 1.0, 0.0, CVektor(3, 0, 4));
-    ExpectNear(d.refDirection, CVertex(0.6, 0, 0.8));
+    ExpectNear(d.refDirection, CVertex(0.6, 0, 0.8), 1e-9);
 }
 
 TEST(ConicalTest, RigidTransformKeepsRadiusAndAngleScalingChangesThem)
@@ -107,7 +101,7 @@ TEST(ConicalTest, RigidTransformKeepsRadiusAndAngleScalingChangesThem)
     EXPECT_EQ(c.semiAngle, 0.3);
     CVertex o(1, 0, 0);
     TransformPoint(o, rot);
-    ExpectNear(c.origin, o);
+    ExpectNear(c.origin, o, 1e-9);
     EXPECT_NEAR(c.axis.Length(), 1.0, 1e-12);
 
     CTransform twice;
@@ -146,7 +140,7 @@ TEST(ExtrusionSurfaceTest, OwnsACloneOfItsProfile)
     ext.Transform(t);
     EXPECT_EQ(ext.profile->GetEndPoint(), CVertex(3, 1, 1));
     EXPECT_EQ(edge.end, CVertex(1, 0, 0));
-    ExpectNear(ext.direction, CVertex(0, 0, 1));
+    ExpectNear(ext.direction, CVertex(0, 0, 1), 1e-9);
 
     const CGeo noCopy;
     CExtrusionSurface none(&noCopy, kAxisX);
@@ -315,7 +309,7 @@ TEST(EdgeTest, PolylineOfEvenlySpacedPoints)
     std::unique_ptr<CVertexArray> a(e.ToPolyline(1, 0.01, 2));
     ASSERT_TRUE(a);
     ASSERT_EQ(a->GetSize(), 4);
-    ExpectNear((*a)[1], CVertex(5.0 / 3, 0, 0));
+    ExpectNear((*a)[1], CVertex(5.0 / 3, 0, 0), 1e-9);
     EXPECT_EQ(a->Last(), e.end);
 
     std::unique_ptr<CVertexArray> b(e.ToPolyline(0, 0.01, 1000));

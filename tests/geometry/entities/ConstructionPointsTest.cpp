@@ -3,6 +3,7 @@
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/curves/CCircle.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 
 namespace {
 
-void ExpectPoint(const CVertex& p, const CVertex& q, double tol = 1e-12)
-{
-    EXPECT_NEAR(p.x, q.x, tol);
-    EXPECT_NEAR(p.y, q.y, tol);
-    EXPECT_NEAR(p.z, q.z, tol);
-}
-
 const double kS = std::sqrt(75.0);  // 8.66..: the y of x = 5 on a circle of radius 10
 
 } // namespace
@@ -27,19 +21,19 @@ TEST(ConstructionPoints, TangentPoints)
 {
     const CCircle ccw({0, 0, 0}, 10.0);
     const CCircle cw({0, 0, 0}, -10.0);
-    ExpectPoint(TangentPointOnCircle({20, 0, 0}, &ccw), {5, kS, 0});
-    ExpectPoint(TangentPointOnCircle({20, 0, 0}, &cw), {5, -kS, 0});
-    ExpectPoint(TangentPointOnCircleOpposite({20, 0, 0}, &ccw), {5, -kS, 0});
+    ExpectNear(TangentPointOnCircle({20, 0, 0}, &ccw), {5, kS, 0}, 1e-12);
+    ExpectNear(TangentPointOnCircle({20, 0, 0}, &cw), {5, -kS, 0}, 1e-12);
+    ExpectNear(TangentPointOnCircleOpposite({20, 0, 0}, &ccw), {5, -kS, 0}, 1e-12);
     // z follows the point in proportion.
-    ExpectPoint(TangentPointOnCircle({20, 0, 8}, &ccw), {5, kS, 2});
+    ExpectNear(TangentPointOnCircle({20, 0, 8}, &ccw), {5, kS, 2}, 1e-12);
     // From inside: the radial projection; from the centre: the +x point.
-    ExpectPoint(TangentPointOnCircle({3, 4, 0}, &ccw), {6, 8, 0});
-    ExpectPoint(TangentPointOnCircle({0, 0, 0}, &cw), {10, 0, 0});
+    ExpectNear(TangentPointOnCircle({3, 4, 0}, &ccw), {6, 8, 0}, 1e-12);
+    ExpectNear(TangentPointOnCircle({0, 0, 0}, &cw), {10, 0, 0}, 1e-12);
     EXPECT_EQ(TangentPointOnCircle({1, 1, 1}, nullptr), CVertex());
 
     const CCircle c({1, 2, 3}, 10.0);
-    ExpectPoint(PointOnCircleAtAngle(&c, 0.0), {1, -8, 3});
-    ExpectPoint(PointOnCircleAtAngle(&c, std::numbers::pi / 2), {11, 2, 3});
+    ExpectNear(PointOnCircleAtAngle(&c, 0.0), {1, -8, 3}, 1e-12);
+    ExpectNear(PointOnCircleAtAngle(&c, std::numbers::pi / 2), {11, 2, 3}, 1e-12);
 }
 
 TEST(ConstructionPoints, LineAndCircleIntersections)
@@ -66,27 +60,27 @@ TEST(ConstructionPoints, LineAndCircleIntersections)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ExpectPoint(k.got, k.expected);
+        ExpectNear(k.got, k.expected, 1e-12);
     }
 }
 
 TEST(ConstructionPoints, CircleCircleIntersections)
 {
     const CCircle a({0, 0, 0}, 5.0), b({8, 0, 0}, 5.0), bcw({8, 0, 0}, -5.0);
-    ExpectPoint(IntersectCircles(&a, &b, 1), {4, 3, 0});
-    ExpectPoint(IntersectCircles(&a, &b, -1), {4, -3, 0});
-    ExpectPoint(IntersectCircles(&a, &bcw, 1), {4, -3, 0});
+    ExpectNear(IntersectCircles(&a, &b, 1), {4, 3, 0}, 1e-12);
+    ExpectNear(IntersectCircles(&a, &b, -1), {4, -3, 0}, 1e-12);
+    ExpectNear(IntersectCircles(&a, &bcw, 1), {4, -3, 0}, 1e-12);
     // Touching from outside: the touching point, from either circle.
     const CCircle touch({10, 0, 0}, 5.0), big({0, 0, 0}, 6.0), small({10, 0, 0}, 4.0);
-    ExpectPoint(IntersectCircles(&a, &touch, 1), {5, 0, 0});
-    ExpectPoint(IntersectCircles(&big, &small, 1), {6, 0, 0});
-    ExpectPoint(IntersectCircles(&small, &big, 1), {6, 0, 0});
+    ExpectNear(IntersectCircles(&a, &touch, 1), {5, 0, 0}, 1e-12);
+    ExpectNear(IntersectCircles(&big, &small, 1), {6, 0, 0}, 1e-12);
+    ExpectNear(IntersectCircles(&small, &big, 1), {6, 0, 0}, 1e-12);
     // Apart: the point of the larger circle towards the other.
     const CCircle far({30, 0, 0}, 2.0);
-    ExpectPoint(IntersectCircles(&big, &far, 1), {6, 0, 0});
+    ExpectNear(IntersectCircles(&big, &far, 1), {6, 0, 0}, 1e-12);
     // Concentric: the middle direction of circle 1's arc.
     const CCircle arc({0, 0, 0}, {5, 0, 0}, {0, 5, 0}, 5.0), inner({0, 0, 0}, 3.0);
-    ExpectPoint(IntersectCircles(&arc, &inner, 1), {5 * std::sqrt(0.5), 5 * std::sqrt(0.5), 0});
+    ExpectNear(IntersectCircles(&arc, &inner, 1), {5 * std::sqrt(0.5), 5 * std::sqrt(0.5), 0}, 1e-12);
 }
 
 TEST(ConstructionPoints, DispatchTable)
@@ -119,9 +113,9 @@ TEST(ConstructionPoints, DispatchTable)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ExpectPoint(k.got, k.expected);
+        ExpectNear(k.got, k.expected, 1e-12);
     }
-    ExpectPoint(ProjectPointOntoEdgeLine(&horizontal, {3, 5, 1}), {3, 0, 0});
+    ExpectNear(ProjectPointOntoEdgeLine(&horizontal, {3, 5, 1}), {3, 0, 0}, 1e-12);
 }
 
 TEST(ConstructionPoints, ChordTests)

@@ -1,4 +1,5 @@
 #include "geometry/curves/CCseg.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-std::unique_ptr<CCseg> Line(const CVertex& a, const CVertex& b)
+std::unique_ptr<CCseg> JoinLine(const CVertex& a, const CVertex& b)
 {
     return std::unique_ptr<CCseg>(CCseg::FromPointsAndOrders({a, b}, COrder(1, 1)));
 }
@@ -32,13 +33,6 @@ std::vector<int> Orders(const CCseg& c)
     return std::vector<int>(c.order.orders.begin(), c.order.orders.end());
 }
 
-void ExpectNear(const CVertex& a, const CVertex& b, double eps = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
 }  // namespace
 
 TEST(CsegJoinTest, PointAndChainExtensions)
@@ -60,13 +54,13 @@ TEST(CsegJoinTest, PointAndChainExtensions)
     EXPECT_EQ(pre->GetStartPoint(), CVertex(-1e-5, 0, 0));
     EXPECT_EQ(pre->GetColor(), 0x00ABCDEFu);
     // The original piece keeps its parameters.
-    ExpectNear(pre->PointAt(0.5), c->PointAt(0.5));
+    ExpectNear(pre->PointAt(0.5), c->PointAt(0.5), 1e-9);
 
     std::unique_ptr<CCseg> post(CCseg::FromCsegAndPoint(*c, CVertex(5, 0, 0)));
     EXPECT_EQ(Orders(*post), (std::vector<int>{3, 1}));
     EXPECT_EQ(Knots(*post), (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(post->GetEndPoint(), CVertex(5, 0, 0));
-    ExpectNear(post->PointAt(1.5), CVertex(4, 0, 0));
+    ExpectNear(post->PointAt(1.5), CVertex(4, 0, 0), 1e-9);
     std::unique_ptr<CCseg> postSame(CCseg::FromCsegAndPoint(*c, CVertex(3, 5e-7, 0)));
     EXPECT_EQ(postSame->segmentCount, 1);
 
@@ -80,7 +74,7 @@ TEST(CsegJoinTest, PointAndChainExtensions)
 
 TEST(CsegJoinTest, AppendSharesOrBridgesTheJoint)
 {
-    auto a = Line(CVertex(0, 0, 0), CVertex(1, 0, 0));
+    auto a = JoinLine(CVertex(0, 0, 0), CVertex(1, 0, 0));
     auto b = Cubic(CVertex(1, 5e-7, 0), CVertex(2, 1, 0), CVertex(3, 1, 0), CVertex(4, 0, 0));
     a->Append(*b);
     ASSERT_TRUE(a->IsValid());
@@ -90,17 +84,17 @@ TEST(CsegJoinTest, AppendSharesOrBridgesTheJoint)
     EXPECT_EQ(Knots(*a), (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(a->GetEndPoint(), CVertex(4, 0, 0));
 
-    auto c = Line(CVertex(10, 0, 0), CVertex(11, 0, 0));
+    auto c = JoinLine(CVertex(10, 0, 0), CVertex(11, 0, 0));
     a->Append(*c);
     ASSERT_TRUE(a->IsValid());
     EXPECT_EQ(Orders(*a), (std::vector<int>{1, 3, 1, 1}));
     EXPECT_EQ(a->pointCount, 7);
     EXPECT_EQ(Knots(*a), (std::vector<double>{0, 1, 2, 3, 4}));
-    ExpectNear(a->PointAt(2.5), CVertex(7, 0, 0));  // the bridge has span 1
+    ExpectNear(a->PointAt(2.5), CVertex(7, 0, 0), 1e-9);  // the bridge has span 1
     EXPECT_EQ(a->GetEndPoint(), CVertex(11, 0, 0));
 
     // Appending a chain to itself doubles it without reading freed memory.
-    auto d = Line(CVertex(0, 0, 0), CVertex(1, 0, 0));
+    auto d = JoinLine(CVertex(0, 0, 0), CVertex(1, 0, 0));
     d->Append(*d);
     EXPECT_EQ(d->segmentCount, 3);
     EXPECT_EQ(d->GetEndPoint(), CVertex(1, 0, 0));
@@ -120,8 +114,8 @@ TEST(CsegJoinTest, JoinAtNearestEndsForEachPairing)
         {{1, 0, 0}, {0, 0, 0}, {3, 0, 0}, {1, 0, 0}, {3, 0, 0}, {1, 0, 0}, {0, 0, 0}},  // As-Be
     };
     for (const Case& c : cases) {
-        auto a = Line(c.a0, c.a1);
-        auto b = Line(c.b0, c.b1);
+        auto a = JoinLine(c.a0, c.a1);
+        auto b = JoinLine(c.b0, c.b1);
         std::unique_ptr<CCseg> j(CCseg::FromJoin(a.get(), b.get(), 0, 1e-6));
         ASSERT_TRUE(j);
         ASSERT_TRUE(j->IsValid());
@@ -138,8 +132,8 @@ TEST(CsegJoinTest, JoinAtNearestEndsForEachPairing)
 
 TEST(CsegJoinTest, JointModesAndGaps)
 {
-    auto a = Line(CVertex(0, 0, 0), CVertex(1, 0, 0));
-    auto b = Line(CVertex(1, 1e-7, 0), CVertex(2, 0, 0));
+    auto a = JoinLine(CVertex(0, 0, 0), CVertex(1, 0, 0));
+    auto b = JoinLine(CVertex(1, 1e-7, 0), CVertex(2, 0, 0));
     const CVertex joints[] = {{1, 0, 0}, {1, 1e-7, 0}, {1, 0.5e-7, 0}};
     for (int mode = 0; mode < 3; ++mode) {
         std::unique_ptr<CCseg> j(CCseg::FromJoin(a.get(), b.get(), mode, 1e-6));
@@ -149,7 +143,7 @@ TEST(CsegJoinTest, JointModesAndGaps)
 
     // Ends farther apart than the tolerance: refused as a shared joint, a
     // straight segment of parameter span 1 bridges them.
-    auto far = Line(CVertex(1, 1e-5, 0), CVertex(2, 0, 0));
+    auto far = JoinLine(CVertex(1, 1e-5, 0), CVertex(2, 0, 0));
     std::unique_ptr<CCseg> j(CCseg::FromJoin(a.get(), far.get(), 2, 1e-6));
     ASSERT_TRUE(j->IsValid());
     EXPECT_EQ(j->segmentCount, 3);
@@ -170,8 +164,8 @@ TEST(CsegJoinTest, JointModesAndGaps)
 
 TEST(CsegJoinTest, BlendOfPerpendicularLinesIsAQuarterCircle)
 {
-    auto a = Line(CVertex(0, 0, 0), CVertex(10, 0, 0));
-    auto b = Line(CVertex(10, 0, 0), CVertex(10, 10, 0));
+    auto a = JoinLine(CVertex(0, 0, 0), CVertex(10, 0, 0));
+    auto b = JoinLine(CVertex(10, 0, 0), CVertex(10, 10, 0));
     std::unique_ptr<CCseg> r(CCseg::FromJoin(a.get(), b.get(), 3, 5.0));
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->IsValid());
@@ -192,8 +186,8 @@ TEST(CsegJoinTest, BlendOfPerpendicularLinesIsAQuarterCircle)
     ExpectNear(sharp->PointAt(1.5), CVertex(10, 0, 0), 1e-6);
 
     // Lines that stop short of the corner are extended to the blend.
-    auto c = Line(CVertex(0, 0, 0), CVertex(2, 0, 0));
-    auto d = Line(CVertex(10, 8, 0), CVertex(10, 10, 0));
+    auto c = JoinLine(CVertex(0, 0, 0), CVertex(2, 0, 0));
+    auto d = JoinLine(CVertex(10, 8, 0), CVertex(10, 10, 0));
     std::unique_ptr<CCseg> ext(CCseg::Blend(*c, *d, 5.0));
     ASSERT_TRUE(ext);
     ASSERT_TRUE(ext->IsValid());

@@ -3,6 +3,7 @@
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CWireframeAttachment.h"
 #include "geometry/curves/CCircle.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr double kEps = 1e-12;
-
-void ExpectNear(const CVertex& a, const CVertex& b, double eps = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 }  // namespace
 
@@ -47,7 +41,7 @@ TEST(GeoVertexTest, TransformMovesThePointAndDropsTheWireframe)
     t.Translate(CVektor(0, 0, 5));
     t.RotateAboutAxis(kAxisZ, M_PI / 2);
     v.Transform(t);
-    ExpectNear(v.GetPoint(), CVertex(0, 1, 5));
+    ExpectNear(v.GetPoint(), CVertex(0, 1, 5), 1e-9);
     EXPECT_EQ(v.GetAttachment<CWireframeAttachment>(), nullptr);
 }
 
@@ -105,7 +99,7 @@ TEST(EdgeTest, PointsParametersAndMeasures)
     // The end comes back bit for bit, not as start + 1 * (end - start).
     EXPECT_EQ(e.PointAt(1.0), e.end);
     EXPECT_EQ(e.PointAt(0.0), e.start);
-    ExpectNear(e.PointAt(0.5), e.GetCenter());
+    ExpectNear(e.PointAt(0.5), e.GetCenter(), 1e-9);
     EXPECT_EQ(e.GetStartTangent(), e.end - e.start);
     EXPECT_EQ(e.DerivativeAt(0.3), e.end - e.start);
     EXPECT_NEAR(e.ParamOfPoint(e.PointAt(0.25)), 0.25, 1e-12);

@@ -7,6 +7,7 @@
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/CWireframeAttachment.h"
 #include "geometry/curves/CCseg.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-void ExpectNear(const CVertex& a, const CVertex& b, double eps = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // Counts the Transform calls that reach an entity.
 class CountingEdge : public CEdge {
@@ -81,7 +75,7 @@ void CheckAgainstPoints(const std::function<void(CGeo&)>& op, const CTransform& 
         std::vector<CVertex> after = Samples(*g);
         for (std::size_t i = 0; i < before.size(); ++i) {
             TransformPoint(before[i], reference);
-            ExpectNear(after[i], before[i]);
+            ExpectNear(after[i], before[i], 1e-9);
         }
     }
 }
@@ -112,7 +106,7 @@ TEST(GeoTransformOpsTest, MirrorAtPlanes)
     // y -> -y, as the product geometry is mirrored.
     CGeoVertex v(1, 2, 3);
     v.Mirror(CPlane(kOrigin, kAxisY));
-    ExpectNear(v.GetPoint(), CVertex(1, -2, 3));
+    ExpectNear(v.GetPoint(), CVertex(1, -2, 3), 1e-9);
 
     // An oblique plane off the origin: the mirror image of a point is the
     // point reflected through its foot on the plane.
@@ -122,12 +116,12 @@ TEST(GeoTransformOpsTest, MirrorAtPlanes)
     e.Mirror(plane);
     for (const auto& [p, q] : {std::pair{original.start, e.start}, std::pair{original.end, e.end}}) {
         const double d = Dot(p - plane.point, plane.normal);
-        ExpectNear(q, p - 2.0 * d * plane.normal);
+        ExpectNear(q, p - 2.0 * d * plane.normal, 1e-9);
     }
     // Mirroring twice gives the original back.
     e.Mirror(plane);
-    ExpectNear(e.start, original.start);
-    ExpectNear(e.end, original.end);
+    ExpectNear(e.start, original.start, 1e-9);
+    ExpectNear(e.end, original.end, 1e-9);
 }
 
 TEST(GeoTransformOpsTest, ProjectionOntoPlanes)
@@ -156,7 +150,7 @@ TEST(GeoTransformOpsTest, LocalFrameRowsAreNormalised)
     CGeoVertex v(1, 2, 3);
     // Rows y, z, x (scaled): the point's coordinates in that frame.
     v.ToLocalFrame(CVektor(0, 5, 0), CVektor(0, 0, 2), CVektor(3, 0, 0));
-    ExpectNear(v.GetPoint(), CVertex(2, 3, 1));
+    ExpectNear(v.GetPoint(), CVertex(2, 3, 1), 1e-9);
 }
 
 TEST(GeoTransformOpsTest, SkippedAndUnskippedCalls)
@@ -202,8 +196,8 @@ TEST(GeoTransformOpsTest, ExtentAlongDirection)
 {
     const TwoRows g;
     const auto seg = g.ExtentAlongDirection(CVektor(2, 0, 0), 0.5);
-    ExpectNear(seg[0], CVertex(-2.5, 0, 0));
-    ExpectNear(seg[1], CVertex(3.5, 0, 0));
+    ExpectNear(seg[0], CVertex(-2.5, 0, 0), 1e-9);
+    ExpectNear(seg[1], CVertex(3.5, 0, 0), 1e-9);
 
     // No polylines: the empty point set's answer.
     const CGeo none;

@@ -1,6 +1,7 @@
 #include "geometry/curves/BezierIntegrals.h"
 
 #include "geometry/curves/BezierSegment.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Gauss-Legendre rule on [0, 1], exact for polynomials up to degree 2N - 1.
 struct GaussRule {

@@ -1,6 +1,7 @@
 #include "geometry/curves/CCircle.h"
 
 #include "geometry/core/CEdge.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Reference by a fine polyline along the arc (trapezoids), accurate to
 // about 1e-9 relative with this many pieces.

@@ -5,6 +5,7 @@
 #include "geometry/core/CKnots.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCseg.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 using Chain = std::unique_ptr<CCseg>;
 
 Chain MakeChain(const std::vector<CVertex>& pts, std::vector<std::uint8_t> orders, std::vector<double> breaks)

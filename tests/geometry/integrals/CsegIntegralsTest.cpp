@@ -2,6 +2,7 @@
 
 #include "geometry/core/CVertexArray.h"
 #include "geometry/curves/CCircle.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 using Chain = std::unique_ptr<CCseg>;
 
 Chain Polyline(std::initializer_list<CVertex> pts)

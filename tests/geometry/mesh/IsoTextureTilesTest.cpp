@@ -8,6 +8,7 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/IsoQuantities.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A texture map of its own: layers 1, 2, ... from a pool of a given size,
 // tiles kept by layer. Pages of 1024 texels: 32 x 32 patches each.

@@ -8,6 +8,7 @@
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/mesh/SurfaceTessellation.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@ namespace {
 using meshtest::EdgeUse;
 using meshtest::EnclosedVolume;
 
-constexpr double kPi = std::numbers::pi;
 
 SpanCountGrid OneCell(int B, int T, int L, int R)
 {

@@ -17,6 +17,7 @@
 #include "geometry/surfaces/FaceLoops.h"
 #include "geometry/surfaces/PatchSectionTracer.h"
 #include "geometry/surfaces/SectionLines.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 struct FaceCase {
     const char* what;

@@ -20,6 +20,7 @@
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/SectionLines.h"
 #include "geometry/surfaces/SectionParams.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // count planes at the cell centres of [a, b] along the direction.
 SectionParams CellCentres(double a, double b, int count, CVektor direction = CVektor(1, 0, 0), bool shift = false)

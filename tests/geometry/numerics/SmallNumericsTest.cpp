@@ -1,6 +1,8 @@
 #include "geometry/core/SmallNumerics.h"
 
 #include "geometry/curves/BezierSegment.h"
+#include "tests/support/VertexExpect.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +12,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-void ExpectPoint(const CVertex& p, const CVertex& q, double tol = 1e-12)
-{
-    EXPECT_NEAR(p.x, q.x, tol);
-    EXPECT_NEAR(p.y, q.y, tol);
-    EXPECT_NEAR(p.z, q.z, tol);
-}
 
 // Largest deviation from the radius of a Bezier piece about the centre.
 double MaxRadialError(const CVertex* cp, int order, const CVertex& centre, double radius)
@@ -133,7 +127,7 @@ TEST(AppendRoundedCorner, RadiusZeroOnTheLastPointWritesNothing)
     out[0] = {10, 0, 0};
     EXPECT_EQ(AppendRoundedCorner(0.0, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, out, 0), 0);
     EXPECT_EQ(AppendRoundedCorner(0.0, {0, 0, 0}, {20, 0, 0}, {20, 10, 0}, out, 0), 1);
-    ExpectPoint(out[1], {20, 0, 0});
+    ExpectNear(out[1], {20, 0, 0}, 1e-12);
 }
 
 TEST(AppendRoundedCorner, RightAngleIsOneCubicArc)
@@ -143,8 +137,8 @@ TEST(AppendRoundedCorner, RightAngleIsOneCubicArc)
     const CVertex B{10, 0, 0};
     const int last = AppendRoundedCorner(1.0, {0, 0, 0}, B, {10, 10, 0}, out, 0);
     ASSERT_EQ(last, 4);
-    ExpectPoint(out[1], {9, 0, 0});
-    ExpectPoint(out[4], {10, 1, 0});
+    ExpectNear(out[1], {9, 0, 0}, 1e-12);
+    ExpectNear(out[4], {10, 1, 0}, 1e-12);
     const double handle = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0);
     EXPECT_NEAR(Distance(out[1], out[2]), handle, 1e-12);
     EXPECT_NEAR(Distance(out[3], out[4]), handle, 1e-12);
@@ -154,7 +148,7 @@ TEST(AppendRoundedCorner, RightAngleIsOneCubicArc)
     std::vector<CVertex> tight(8);
     tight[0] = {9.0005, 0, 0};
     EXPECT_EQ(AppendRoundedCorner(1.0, {0, 0, 0}, B, {10, 10, 0}, tight, 0), 3);
-    ExpectPoint(tight[0], {9, 0, 0});
+    ExpectNear(tight[0], {9, 0, 0}, 1e-12);
 }
 
 TEST(AppendRoundedCorner, SharpTurnIsTwoArcsOfTheRadius)
@@ -188,8 +182,8 @@ TEST(AppendRoundedCorner, RadiusTooLargeForTheEdgesEndsInTwoArcs)
     out[0] = A;
     ASSERT_EQ(AppendRoundedCorner(3.0, A, B, B + d2 * 20.0, out, 0), 7);
     const double T = 3.0 * std::tan(turn / 2);
-    ExpectPoint(out[1], {-T, 0, 0}, 1e-9);
-    ExpectPoint(out[7], B + d2 * T, 1e-9);
+    ExpectNear(out[1], {-T, 0, 0}, 1e-9);
+    ExpectNear(out[7], B + d2 * T, 1e-9);
     const CVektor bis = Normalized(CVektor(-1, 0, 0) + d2);
     const CVertex centre = B + bis * (3.0 / std::cos(turn / 2));
     EXPECT_LT(MaxRadialError(&out[1], 3, centre, 3.0), 1e-3);
@@ -205,13 +199,13 @@ TEST(AppendRoundedCorner, NearlyStraightOrFoldedCornerKeepsTheVertex)
         std::vector<CVertex> out(8);
         out[0] = A;
         ASSERT_EQ(AppendRoundedCorner(1.0, A, B, C, out, 0), 1) << turnDeg;
-        ExpectPoint(out[1], B);
+        ExpectNear(out[1], B, 1e-12);
     }
     // Folding back onto itself (A == C): the vertex, one point.
     std::vector<CVertex> out(8);
     out[0] = A;
     EXPECT_EQ(AppendRoundedCorner(1.0, A, B, A, out, 0), 1);
-    ExpectPoint(out[1], B);
+    ExpectNear(out[1], B, 1e-12);
 }
 
 TEST(AppendRoundedCorner, UndersizedOutputGrows)
@@ -238,18 +232,18 @@ TEST(DecomposeInBasis, CramerAndDegenerate)
 {
     const CVektor u{1, 0, 0}, v{1, 1, 0}, w{0, 1, 2};
     const CVektor d = u * 2.0 + v * -3.0 + w * 0.5;
-    ExpectPoint(DecomposeInBasis(u, v, w, d), {2, -3, 0.5});
-    ExpectPoint(DecomposeInBasis(u, u, w, d), {0, 0, 0}, 0.0);
+    ExpectNear(DecomposeInBasis(u, v, w, d), {2, -3, 0.5}, 1e-12);
+    ExpectNear(DecomposeInBasis(u, u, w, d), {0, 0, 0}, 0.0);
 }
 
 TEST(ProjectToRoundedCorner, Table)
 {
-    ExpectPoint(ProjectToRoundedCorner(10, 2, {5, 3, 7}), {0, 3, 7});
-    ExpectPoint(ProjectToRoundedCorner(10, 2, {5, 20, 0}), {5, 10, 0});
+    ExpectNear(ProjectToRoundedCorner(10, 2, {5, 3, 7}), {0, 3, 7}, 1e-12);
+    ExpectNear(ProjectToRoundedCorner(10, 2, {5, 20, 0}), {5, 10, 0}, 1e-12);
     const CVertex q = ProjectToRoundedCorner(10, 2, {1, 9, 0});
     EXPECT_NEAR(Distance(q, {2, 8, 0}), 2.0, 1e-12);
     EXPECT_NEAR(q.x - 2.0, -(q.y - 8.0), 1e-12);  // on the diagonal through the point
-    ExpectPoint(ProjectToRoundedCorner(10, 2, {9, 7, 0}), {9, 10, 0});  // nearer the top line
+    ExpectNear(ProjectToRoundedCorner(10, 2, {9, 7, 0}), {9, 10, 0}, 1e-12);  // nearer the top line
 }
 
 TEST(SegmentTests, CrossAndOverlap)
@@ -271,8 +265,8 @@ TEST(PointsExtent, AlongDirectionWithMargin)
 {
     const std::vector<CVertex> pts{{1, 5, 0}, {-2, 0, 0}, {4, -1, 3}};
     const auto seg = PointsExtentAlong({2, 0, 0}, pts, 1.0);
-    ExpectPoint(seg[0], {-3, 0, 0});
-    ExpectPoint(seg[1], {5, 0, 0});
+    ExpectNear(seg[0], {-3, 0, 0}, 1e-12);
+    ExpectNear(seg[1], {5, 0, 0}, 1e-12);
     EXPECT_EQ(CompareDoublesAscending(1.0, 2.0), -1);
     EXPECT_EQ(CompareDoublesAscending(2.0, 1.0), 1);
     EXPECT_EQ(CompareDoublesAscending(2.0, 2.0), 1);

@@ -1,6 +1,7 @@
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "tests/geometry/nurbs/NurbsTestUtil.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@ namespace {
 using namespace nurbstest;
 
 using Curve = std::unique_ptr<CCnurb>;
-constexpr double kPi = std::numbers::pi;
 
 const std::vector<CVertex> kSix{{0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {4, 3, 0}, {5, 1, 2}, {6, 0, 0}};
 
@@ -47,10 +47,10 @@ TEST(CCnurbEval, CubicBezierEndsAndDerivative)
 {
     const std::vector<CVertex> p{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}};
     Curve c(CCnurb::FromControlPoints(4, Row(p), Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})));
-    ExpectNear(c->PointAt(0), p[0]);
-    ExpectNear(c->PointAt(1), p[3]);
-    ExpectNear(c->DerivativeAt(0), 3.0 * (p[1] - p[0]));
-    ExpectNear(c->SecondDerivativeAt(0), 6.0 * (p[0] - 2.0 * p[1] + p[2]));
+    ExpectNear(c->PointAt(0), p[0], 1e-12);
+    ExpectNear(c->PointAt(1), p[3], 1e-12);
+    ExpectNear(c->DerivativeAt(0), 3.0 * (p[1] - p[0]), 1e-12);
+    ExpectNear(c->SecondDerivativeAt(0), 6.0 * (p[0] - 2.0 * p[1] + p[2]), 1e-12);
 }
 
 TEST(CCnurbEval, DerivativesMatchDifferences)
@@ -163,8 +163,8 @@ TEST(CCnurbKnots, Parts)
     EXPECT_EQ(point.order, 2);
     EXPECT_EQ(point.pointCount, 2);
     EXPECT_FALSE(point.IsWeighted());
-    ExpectNear(point.GetStartPoint(), c->PointAt(0.5));
-    ExpectNear(point.GetEndPoint(), c->PointAt(0.5));
+    ExpectNear(point.GetStartPoint(), c->PointAt(0.5), 1e-12);
+    ExpectNear(point.GetEndPoint(), c->PointAt(0.5), 1e-12);
     EXPECT_EQ(point.GetColor(), 0x123456u);
 }
 
@@ -217,7 +217,7 @@ TEST(CCnurbKnots, ElevationKeepsTheSideOfAC0Knot)
         CCnurb e(*c);
         e.ElevateOrder(target);
         ASSERT_EQ(e.order, target);
-        ExpectNear(e.PointAt(0.1), c->PointAt(0.1));
+        ExpectNear(e.PointAt(0.1), c->PointAt(0.1), 1e-12);
         ExpectNear(e.DerivativeAt(0.1), c->DerivativeAt(0.1), 1e-9);
         ExpectTraces(*c, 0, 1, e);
     }
@@ -261,8 +261,8 @@ TEST(CCnurbAppend, SharedJointAndElevation)
     aq.Append(*q);
     EXPECT_EQ(aq.order, 4);
     EXPECT_EQ(q->order, 3);
-    ExpectNear(aq.GetEndPoint(), CVertex(8, 0, 0));
-    ExpectNear(aq.PointAt(1.5), q->PointAt(0.5));
+    ExpectNear(aq.GetEndPoint(), CVertex(8, 0, 0), 1e-12);
+    ExpectNear(aq.PointAt(1.5), q->PointAt(0.5), 1e-12);
 }
 
 TEST(CCnurbAppend, RationalArcToPolynomialCurve)

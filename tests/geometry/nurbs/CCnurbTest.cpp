@@ -6,6 +6,7 @@
 #include "geometry/curves/CCseg.h"
 #include "tests/geometry/nurbs/NurbsTestUtil.h"
 #include "platform/CObjectArchive.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@ namespace {
 using namespace nurbstest;
 
 using Curve = std::unique_ptr<CCnurb>;
-constexpr double kPi = std::numbers::pi;
 
 // A cubic of 6 points with an interior knot structure worth testing.
 Curve TwoSpanCubic()
@@ -75,9 +75,9 @@ TEST(CCnurbConstruct, QuarterArc)
     Curve arc(CCnurb::FromArc(c, 0.0, kPi / 2, 2.0));
     ASSERT_TRUE(arc);
     ASSERT_EQ(arc->pointCount, 3);
-    ExpectNear(arc->controlPoints.elements[0], CVertex(3, 2, 3));
-    ExpectNear(arc->controlPoints.elements[1], CVertex(3, 4, 3));
-    ExpectNear(arc->controlPoints.elements[2], CVertex(1, 4, 3));
+    ExpectNear(arc->controlPoints.elements[0], CVertex(3, 2, 3), 1e-12);
+    ExpectNear(arc->controlPoints.elements[1], CVertex(3, 4, 3), 1e-12);
+    ExpectNear(arc->controlPoints.elements[2], CVertex(1, 4, 3), 1e-12);
     EXPECT_NEAR(arc->weights.elements[1], std::cos(kPi / 4), 1e-15);
     EXPECT_EQ(arc->knots.GetValues(), (std::vector<double>{0, 0, 0, kPi / 2, kPi / 2, kPi / 2}));
     for (double t : {0.0, 0.1, kPi / 4, 1.3, kPi / 2})
@@ -96,12 +96,12 @@ TEST(CCnurbConstruct, FullArcReversedArcAndZeroSweep)
 
     const CVertex c(5, 0, 0);
     Curve back(CCnurb::FromArc(c, kPi, 0.0, 1.0));
-    ExpectNear(back->controlPoints.elements[0], CVertex(4, 0, 0));
+    ExpectNear(back->controlPoints.elements[0], CVertex(4, 0, 0), 1e-12);
     EXPECT_NEAR(back->GetStartParam(), 0.0, 1e-15);
     EXPECT_NEAR(back->GetEndParam(), kPi, 1e-15);
     Curve fwd(CCnurb::FromArc(c, 0.0, kPi, 1.0));
     for (double t : {0.0, 0.7, 2.0, kPi})
-        ExpectNear(back->PointAt(t), fwd->PointAt(kPi - t));
+        ExpectNear(back->PointAt(t), fwd->PointAt(kPi - t), 1e-12);
 
     Curve none(CCnurb::FromArc(CVertex(), 0.5, 0.5, 1.0));
     ASSERT_EQ(none->pointCount, 3);
@@ -192,7 +192,7 @@ TEST(CCnurbConstruct, LinesAndHooks)
     ASSERT_TRUE(line);
     EXPECT_EQ(line->order, 2);
     EXPECT_EQ(line->knots.GetValues(), (std::vector<double>{0, 0, 1, 1}));
-    ExpectNear(line->PointAt(0.5), CVertex(2.5, 4, 3));
+    ExpectNear(line->PointAt(0.5), CVertex(2.5, 4, 3), 1e-12);
 
     Curve copy(dynamic_cast<CCnurb*>(line->Clone()));
     ASSERT_TRUE(copy);

@@ -43,14 +43,14 @@ TEST(CCpolyBasis, BezierAndPowerFormsConvertBack)
     std::vector<CVertex> b{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}};
     std::vector<CVertex> a = b;
     BezierToPower(3, a.data());
-    ExpectNear(a[0], b[0]);
-    ExpectNear(a[1], 3.0 * (b[1] - b[0]));
+    ExpectNear(a[0], b[0], 1e-12);
+    ExpectNear(a[1], 3.0 * (b[1] - b[0]), 1e-12);
     PowerToBezier(3, a.data());
     for (int i = 0; i < 4; ++i)
-        ExpectNear(a[std::size_t(i)], b[std::size_t(i)]);
+        ExpectNear(a[std::size_t(i)], b[std::size_t(i)], 1e-12);
     std::vector<CVertex> line{{1, 1, 1}, {2, 0, 0}};
     PowerToBezier(1, line.data());
-    ExpectNear(line[1], CVertex(3, 1, 1));
+    ExpectNear(line[1], CVertex(3, 1, 1), 1e-12);
 }
 
 TEST(CCpolyEval, StraightSegmentAndLocalDerivative)
@@ -59,13 +59,13 @@ TEST(CCpolyEval, StraightSegmentAndLocalDerivative)
     std::unique_ptr<CCseg> seg(CCseg::FromLine(CVertex(0, 0, 0), CVertex(3, 0, 0)));
     Poly p(CCpoly::FromBezierSegments(*seg));
     ASSERT_TRUE(p);
-    ExpectNear(p->controlPoints.elements[0], CVertex(0, 0, 0));
-    ExpectNear(p->controlPoints.elements[1], CVertex(3, 0, 0));
-    ExpectNear(p->PointAt(0.5), CVertex(1.5, 0, 0));
-    ExpectNear(p->GetBoundingBox().Max(), CVertex(0, 0, 0));
+    ExpectNear(p->controlPoints.elements[0], CVertex(0, 0, 0), 1e-12);
+    ExpectNear(p->controlPoints.elements[1], CVertex(3, 0, 0), 1e-12);
+    ExpectNear(p->PointAt(0.5), CVertex(1.5, 0, 0), 1e-12);
+    ExpectNear(p->GetBoundingBox().Max(), CVertex(0, 0, 0), 1e-12);
 
     Poly q(CCpoly::FromCoefficients({{0, 0, 0}, {2, 0, 0}}, o, Breaks({0, 4})));
-    ExpectNear(q->DerivativeAt(1.0), CVektor(2, 0, 0));
+    ExpectNear(q->DerivativeAt(1.0), CVektor(2, 0, 0), 1e-12);
     EXPECT_EQ(TwoPieces()->GetKnotCount(), 3);
 }
 
@@ -91,9 +91,9 @@ TEST(CCpolyEdit, EndPointsSplitPartReverse)
     const CVertex start = p->GetStartPoint();
     CCpoly moved(*p);
     moved.SetEndPoint(CVertex(9, 9, 9));
-    ExpectNear(moved.PointAt(1.0), CVertex(9, 9, 9));
-    ExpectNear(moved.GetStartPoint(), start);
-    ExpectNear(moved.PointAt(0.2), p->PointAt(0.2));
+    ExpectNear(moved.PointAt(1.0), CVertex(9, 9, 9), 1e-12);
+    ExpectNear(moved.GetStartPoint(), start, 1e-12);
+    ExpectNear(moved.PointAt(0.2), p->PointAt(0.2), 1e-12);
 
     CCpoly split(*p);
     split.SplitAt(0.7, 1);
@@ -104,8 +104,8 @@ TEST(CCpolyEdit, EndPointsSplitPartReverse)
     CCpoly part(*p);
     part.GetPart(0.1, 0.8);
     EXPECT_EQ(part.segmentCount, 2);
-    ExpectNear(part.GetStartPoint(), p->PointAt(0.1));
-    ExpectNear(part.GetEndPoint(), p->PointAt(0.8));
+    ExpectNear(part.GetStartPoint(), p->PointAt(0.1), 1e-12);
+    ExpectNear(part.GetEndPoint(), p->PointAt(0.8), 1e-12);
     ExpectTraces(*p, 0.1, 0.8, part, 1e-12);
 
     CCpoly rev(*p);
@@ -195,8 +195,8 @@ TEST(CCpolyEdit, ParameterScalingRoundTrip)
     COrder o(1, 1);
     Poly p(CCpoly::FromCoefficients({{1, 0, 0}, {2, 0, 0}}, o, Breaks({1, 3})));
     p->ScaleToLocalParameter();
-    ExpectNear(p->controlPoints.elements[1], CVertex(4, 0, 0));
-    ExpectNear(p->PointAt(3.0), CVertex(5, 0, 0));
+    ExpectNear(p->controlPoints.elements[1], CVertex(4, 0, 0), 1e-12);
+    ExpectNear(p->PointAt(3.0), CVertex(5, 0, 0), 1e-12);
     p->ScaleToGlobalParameter();
-    ExpectNear(p->controlPoints.elements[1], CVertex(2, 0, 0));
+    ExpectNear(p->controlPoints.elements[1], CVertex(2, 0, 0), 1e-12);
 }

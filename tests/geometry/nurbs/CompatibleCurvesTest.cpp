@@ -18,7 +18,6 @@
 
 namespace {
 
-using nurbstest::ExpectNear;
 
 CKnots Breakpoints(std::vector<double> values)
 {
@@ -105,9 +104,9 @@ TEST(CompatibleCurves, CloseBreakpointsBecomeOne)
     ExpectUniformRange(list.At(0), 3);
     ExpectUniformRange(list.At(1), 3);
     // The first chain keeps 0.5 and is split only at 0.8.
-    ExpectNear(list.At(0).PointAt(1.0), CVertex(0.5, 0.0, 0.0));
-    ExpectNear(list.At(0).PointAt(2.0), CVertex(0.8, 0.0, 0.0));
-    ExpectNear(list.At(1).PointAt(1.0), CVertex(0.5005, 1.0, 0.0));
+    ExpectNear(list.At(0).PointAt(1.0), CVertex(0.5, 0.0, 0.0), 1e-12);
+    ExpectNear(list.At(0).PointAt(2.0), CVertex(0.8, 0.0, 0.0), 1e-12);
+    ExpectNear(list.At(1).PointAt(1.0), CVertex(0.5005, 1.0, 0.0), 1e-12);
 }
 
 TEST(CompatibleCurves, EqualCountsAndRangesStayAsTheyAre)
@@ -143,7 +142,7 @@ TEST(CompatibleCurves, LinesBecomeChainsThatKeepTheirColour)
     ASSERT_TRUE(list.curves[1]->IsCseg());
     EXPECT_EQ(list.curves[1]->GetColor(), 0x123456u);
     ExpectUniformRange(list.At(1), 2);
-    ExpectNear(list.At(1).PointAt(1.0), CVertex(0.5, 1.0, 0.0));
+    ExpectNear(list.At(1).PointAt(1.0), CVertex(0.5, 1.0, 0.0), 1e-12);
 }
 
 TEST(CompatibleCurves, ALineNextToANurbsCurveBecomesANurbsCurveOfItsOrder)
@@ -155,8 +154,8 @@ TEST(CompatibleCurves, ALineNextToANurbsCurveBecomesANurbsCurveOfItsOrder)
     ASSERT_TRUE(list.curves[1]->IsNurbsCurve());
     const auto& line = static_cast<const CCnurb&>(list.At(1));
     EXPECT_EQ(line.order, 4);
-    ExpectNear(line.GetStartPoint(), CVertex(0, 2, 0));
-    ExpectNear(line.GetEndPoint(), CVertex(1, 2, 0));
+    ExpectNear(line.GetStartPoint(), CVertex(0, 2, 0), 1e-12);
+    ExpectNear(line.GetEndPoint(), CVertex(1, 2, 0), 1e-12);
 }
 
 // Chains turned into NURBS curves hold their inner breakpoints as knots of

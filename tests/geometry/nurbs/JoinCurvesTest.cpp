@@ -4,6 +4,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CurveServices.h"
 #include "tests/geometry/nurbs/NurbsTestUtil.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ namespace {
 
 using namespace nurbstest;
 using Curve = std::unique_ptr<CCnurb>;
-constexpr double kPi = std::numbers::pi;
 
 Curve Cubic(const std::vector<CVertex>& p, const std::vector<double>& w)
 {
@@ -57,7 +57,7 @@ TEST(JoinTwoCurves, PolynomialAndRationalMeetAsNurbs)
     const auto& c = static_cast<CCnurb&>(*j);
     EXPECT_EQ(c.order, 3);
     EXPECT_EQ(c.weights.elements[0], 1.0);
-    ExpectNear(c.GetEndPoint(), CVertex(2, 1, 0));
+    ExpectNear(c.GetEndPoint(), CVertex(2, 1, 0), 1e-12);
     EXPECT_NEAR(Distance(c.PointAt(c.GetEndParam() - 0.3), CVertex(1, 1, 0)), 1.0, 1e-12);
     EXPECT_EQ(poly->GetType(), GT_CNURB);
 }
@@ -104,12 +104,12 @@ TEST(JoinTwoCurves, GapGetsAStraightBridge)
     Curve j(CCnurb::FromJoin(a.get(), b.get(), 0, 0.01));
     ASSERT_TRUE(j->IsValid());
     EXPECT_EQ(j->pointCount, 4 + 4 + 3 - 1);
-    ExpectNear(j->controlPoints.elements[4], CVertex(3 + 5.0 / 3, 0, 0));
-    ExpectNear(j->controlPoints.elements[5], CVertex(3 + 10.0 / 3, 0, 0));
+    ExpectNear(j->controlPoints.elements[4], CVertex(3 + 5.0 / 3, 0, 0), 1e-12);
+    ExpectNear(j->controlPoints.elements[5], CVertex(3 + 10.0 / 3, 0, 0), 1e-12);
     for (double f : {0.0, 0.3, 0.6, 1.0})
         EXPECT_NEAR(j->PointAt(1.0 + f).y, 0.0, 1e-12);
-    ExpectNear(j->PointAt(1.0), CVertex(3, 0, 0));
-    ExpectNear(j->PointAt(2.0), CVertex(8, 0, 0));
+    ExpectNear(j->PointAt(1.0), CVertex(3, 0, 0), 1e-12);
+    ExpectNear(j->PointAt(2.0), CVertex(8, 0, 0), 1e-12);
     ExpectTraces(*b, 0, 1, [&] { CCnurb h(*j); h.GetPart(2, 3); return h; }(), 1e-12);
 }
 

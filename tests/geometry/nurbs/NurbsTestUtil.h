@@ -2,6 +2,7 @@
 // Small builders and shape comparisons shared by the NURBS curve tests.
 
 #include "geometry/curves/CCnurb.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,6 @@ inline CMatrix2D<double> Weights(const std::vector<double>& w)
     CMatrix2D<double> m(std::uint32_t(w.size()), 1);
     m.elements = w;
     return m;
-}
-
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
 }
 
 // b traces the points of a over [t0, t1] (b's range mapped onto it).

@@ -2,6 +2,7 @@
 // Small builders and checks shared by the chain tests of this folder.
 
 #include "geometry/curves/CCseg.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ inline Chain Make(const std::vector<CVertex>& pts, const std::vector<std::uint8_
     Chain c(CCseg::FromPointsAndOrders(pts, o));
     EXPECT_TRUE(c);
     return c;
-}
-
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
 }
 
 } // namespace chain_test

@@ -4,6 +4,7 @@
 #include "geometry/core/CGeoPlane.h"
 #include "geometry/core/CGeoVertex.h"
 #include "geometry/core/Line3D.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 namespace {
 
 using Arc = std::unique_ptr<CCircle>;
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 Line3D LineThrough(const CVertex& p, const CVektor& d) { return Line3D(p, d); }
 
@@ -54,7 +48,7 @@ TEST(CircleConstruction, ThreePointsTurnSignsTheRadius)
 {
     Arc cw(CCircle::FromThreePoints(CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(2, 0, 0)));
     ASSERT_TRUE(cw);
-    ExpectNear(cw->GetCenter(), CVertex(1, 0, 0));
+    ExpectNear(cw->GetCenter(), CVertex(1, 0, 0), 1e-9);
     EXPECT_NEAR(cw->GetRadius(), -1.0, 1e-12);
     EXPECT_EQ(cw->GetStartPoint(), cw->GetEndPoint());  // full circle
 
@@ -78,20 +72,20 @@ TEST(CircleConstruction, TangentArcsThroughTwoPoints)
 {
     Arc a(CCircle::FromPointTangentToPoint(CVertex(0, 0, 0), CVektor(1, 0, 0), CVertex(1, 1, 0)));
     ASSERT_TRUE(a);
-    ExpectNear(a->GetCenter(), CVertex(0, 1, 0));
+    ExpectNear(a->GetCenter(), CVertex(0, 1, 0), 1e-9);
     EXPECT_NEAR(a->GetRadius(), 1.0, 1e-12);
-    ExpectNear(a->GetEndPoint(), CVertex(1, 1, 0));
+    ExpectNear(a->GetEndPoint(), CVertex(1, 1, 0), 1e-9);
 
     Arc b(CCircle::FromPointToPointTangent(CVertex(0, 0, 0), CVertex(1, 1, 0), CVektor(1, 0, 0)));
     ASSERT_TRUE(b);
-    ExpectNear(b->GetCenter(), CVertex(1, 0, 0));
+    ExpectNear(b->GetCenter(), CVertex(1, 0, 0), 1e-9);
     EXPECT_NEAR(b->GetRadius(), -1.0, 1e-12);
 
     // The tangent need not be a unit vector, and a right turn gives a
     // clockwise arc leaving along the tangent.
     Arc c(CCircle::FromPointTangentToPoint(CVertex(0, 0, 0), CVektor(0, 5, 0), CVertex(4, 0, 0)));
     ASSERT_TRUE(c);
-    ExpectNear(c->GetCenter(), CVertex(2, 0, 0));
+    ExpectNear(c->GetCenter(), CVertex(2, 0, 0), 1e-9);
     EXPECT_NEAR(c->GetRadius(), -2.0, 1e-12);
     const CVektor t = c->GetStartTangent();
     EXPECT_NEAR(t.x, 0.0, 1e-12);
@@ -104,17 +98,17 @@ TEST(CircleConstruction, TangentArcToLineEndsOnTheLineRunningAlongIt)
     const Line3D l = LineThrough(CVertex(10, 0, 0), CVektor(0, 1, 0));
     Arc a(CCircle::FromPointTangentToLine(CVertex(0, 5, 0), CVektor(1, 0, 0), l));
     ASSERT_TRUE(a);
-    ExpectNear(a->GetCenter(), CVertex(0, 15, 0));
+    ExpectNear(a->GetCenter(), CVertex(0, 15, 0), 1e-9);
     EXPECT_NEAR(a->GetRadius(), 10.0, 1e-9);
-    ExpectNear(a->GetEndPoint(), CVertex(10, 15, 0));
+    ExpectNear(a->GetEndPoint(), CVertex(10, 15, 0), 1e-9);
 
     // Starting on the x axis and arriving at (10, 10) going up.
     Arc b(CCircle::FromLineToPointTangent(LineThrough(CVertex(0, 0, 0), CVektor(1, 0, 0)), CVertex(10, 10, 0),
                                           CVektor(0, 1, 0)));
     ASSERT_TRUE(b);
-    ExpectNear(b->GetCenter(), CVertex(0, 10, 0));
+    ExpectNear(b->GetCenter(), CVertex(0, 10, 0), 1e-9);
     EXPECT_NEAR(b->GetRadius(), 10.0, 1e-9);
-    ExpectNear(b->GetStartPoint(), CVertex(0, 0, 0));
+    ExpectNear(b->GetStartPoint(), CVertex(0, 0, 0), 1e-9);
 }
 
 TEST(CircleConstruction, TangentArcToCircleTouchesIt)
@@ -125,13 +119,13 @@ TEST(CircleConstruction, TangentArcToCircleTouchesIt)
     ASSERT_TRUE(a);
     const CVertex c = a->GetCenter();
     EXPECT_NEAR(c.x, 0.0, 1e-9);  // on the start point's normal
-    ExpectNear(a->GetStartPoint(), CVertex(0, 0, 0));
+    ExpectNear(a->GetStartPoint(), CVertex(0, 0, 0), 1e-9);
     ExpectTouchesCircle(*a, *k, a->GetEndPoint());
 
     Arc b(CCircle::FromPointTangentCircle(*k, CVertex(0, 0, 0), CVektor(1, 0, 0)));
     ASSERT_TRUE(b);
     ExpectTouchesCircle(*b, *k, b->GetStartPoint());
-    ExpectNear(b->GetEndPoint(), CVertex(0, 0, 0));
+    ExpectNear(b->GetEndPoint(), CVertex(0, 0, 0), 1e-9);
 }
 
 TEST(CircleConstruction, LineLineFilletBothSenses)
@@ -139,13 +133,13 @@ TEST(CircleConstruction, LineLineFilletBothSenses)
     const Line3D l1 = LineThrough(CVertex(0, 0, 0), CVektor(1, 0, 0));
     const Line3D l2 = LineThrough(CVertex(10, 0, 0), CVektor(0, 1, 0));
     Arc a(CCircle::FromLineLineFillet(l1, l2, 2.0));
-    ExpectNear(a->GetCenter(), CVertex(8, 2, 0));
-    ExpectNear(a->GetStartPoint(), CVertex(8, 0, 0));
-    ExpectNear(a->GetEndPoint(), CVertex(10, 2, 0));
+    ExpectNear(a->GetCenter(), CVertex(8, 2, 0), 1e-9);
+    ExpectNear(a->GetStartPoint(), CVertex(8, 0, 0), 1e-9);
+    ExpectNear(a->GetEndPoint(), CVertex(10, 2, 0), 1e-9);
     EXPECT_DOUBLE_EQ(a->GetRadius(), 2.0);
 
     Arc b(CCircle::FromLineLineFillet(l1, l2, -2.0));
-    ExpectNear(b->GetCenter(), CVertex(12, -2, 0));
+    ExpectNear(b->GetCenter(), CVertex(12, -2, 0), 1e-9);
     ExpectTouchesLine(*b, l1, b->GetStartPoint());
     ExpectTouchesLine(*b, l2, b->GetEndPoint());
 
@@ -153,30 +147,30 @@ TEST(CircleConstruction, LineLineFilletBothSenses)
     CEdge e1(CVertex(0, 0, 0), CVertex(1, 0, 0));
     CEdge e2(CVertex(10, 0, 0), CVertex(10, 7, 0));
     Arc c(CCircle::FromTwoLinesFillet(e1, e2, 2.0));
-    ExpectNear(c->GetCenter(), CVertex(8, 2, 0));
+    ExpectNear(c->GetCenter(), CVertex(8, 2, 0), 1e-9);
     Arc d(CCircle::FromTangentToBoth(e1, e2, 2.0));
-    ExpectNear(d->GetCenter(), CVertex(8, 2, 0));
+    ExpectNear(d->GetCenter(), CVertex(8, 2, 0), 1e-9);
 }
 
 TEST(CircleConstruction, PointFilletsAgainstClosedForm)
 {
     Arc half(CCircle::FromPointPointFillet(CVertex(0, 0, 0), CVertex(2, 0, 0), 1.0));
-    ExpectNear(half->GetCenter(), CVertex(1, 0, 0));
+    ExpectNear(half->GetCenter(), CVertex(1, 0, 0), 1e-9);
     Arc left(CCircle::FromPointPointFillet(CVertex(0, 0, 0), CVertex(2, 0, 0), 2.0));
-    ExpectNear(left->GetCenter(), CVertex(1, std::sqrt(3.0), 0));
+    ExpectNear(left->GetCenter(), CVertex(1, std::sqrt(3.0), 0), 1e-9);
     Arc right(CCircle::FromPointPointFillet(CVertex(0, 0, 0), CVertex(2, 0, 0), -2.0));
-    ExpectNear(right->GetCenter(), CVertex(1, -std::sqrt(3.0), 0));
+    ExpectNear(right->GetCenter(), CVertex(1, -std::sqrt(3.0), 0), 1e-9);
 
     // Point to line and back: centre |rho| from the line and from the point.
     const Line3D l = LineThrough(CVertex(0, 0, 0), CVektor(1, 0, 0));
     for (double rho : {3.0, -3.0}) {
         Arc a(CCircle::FromPointLineFillet(CVertex(0, 2 * rho, 0), l, rho));
-        ExpectNear(a->GetStartPoint(), CVertex(0, 2 * rho, 0));
+        ExpectNear(a->GetStartPoint(), CVertex(0, 2 * rho, 0), 1e-9);
         EXPECT_NEAR(Distance(a->GetCenter(), CVertex(0, 2 * rho, 0)), std::fabs(rho), 1e-9);
         ExpectTouchesLine(*a, l, a->GetEndPoint());
 
         Arc b(CCircle::FromLinePointFillet(l, CVertex(0, 2 * rho, 0), rho));
-        ExpectNear(b->GetEndPoint(), CVertex(0, 2 * rho, 0));
+        ExpectNear(b->GetEndPoint(), CVertex(0, 2 * rho, 0), 1e-9);
         ExpectTouchesLine(*b, l, b->GetStartPoint());
     }
 }
@@ -211,7 +205,7 @@ TEST(CircleConstruction, CircleFilletsTouchFromOutsideAndInside)
     Arc k = CircleAt(CVertex(0, 8, 0), 2.0);
     Arc big(CCircle::FromLineCircleFillet(l, *k, 5.0));
     const CVektor ray = Normalized(k->GetCenter() - big->GetCenter());
-    ExpectNear(big->GetEndPoint(), k->GetCenter() + 2.0 * ray);
+    ExpectNear(big->GetEndPoint(), k->GetCenter() + 2.0 * ray, 1e-9);
 
     // Point and circle, both directions.
     Arc kp = CircleAt(CVertex(10, 0, 0), -3.0);
@@ -220,7 +214,7 @@ TEST(CircleConstruction, CircleFilletsTouchFromOutsideAndInside)
     ExpectTouchesCircle(*p1, *kp, p1->GetEndPoint());
     Arc p2(CCircle::FromCirclePointFillet(*kp, CVertex(0, 0, 0), 4.0));
     ExpectTouchesCircle(*p2, *kp, p2->GetStartPoint());
-    ExpectNear(p2->GetEndPoint(), CVertex(0, 0, 0));
+    ExpectNear(p2->GetEndPoint(), CVertex(0, 0, 0), 1e-9);
 
     // Two circles.
     Arc k1 = CircleAt(CVertex(0, 0, 0), -3.0);
@@ -236,11 +230,11 @@ TEST(CircleConstruction, DispatchOnElementKind)
 {
     CGeoVertex v(2, 0, 0);
     Arc a(CCircle::FromPointAndTangentTo(CVertex(0, 0, 0), v, 1.0));
-    ExpectNear(a->GetCenter(), CVertex(1, 0, 0));
+    ExpectNear(a->GetCenter(), CVertex(1, 0, 0), 1e-9);
 
     Arc t(CCircle::FromPointTangentTo(CVertex(0, 0, 0), CVektor(1, 0, 0), CGeoVertex(1, 1, 0)));
     ASSERT_TRUE(t);
-    ExpectNear(t->GetCenter(), CVertex(0, 1, 0));
+    ExpectNear(t->GetCenter(), CVertex(0, 1, 0), 1e-9);
 
     CGeoPlane plane;
     std::unique_ptr<CCircle> none(CCircle::FromTangentToBoth(plane, v, 1.0));

@@ -7,6 +7,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/core/SmallNumerics.h"
 #include "platform/RuntimeClass.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,6 @@ std::unique_ptr<CRoundedPolygon> Polygon(const std::vector<Corner>& corners)
     for (const Corner& c : corners)
         p->AddCorner(QPoint(c.x, c.y, 0.0, c.r));
     return p;
-}
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
 }
 
 double EffectiveRadius(const CRoundedPolygon& p, int i)
@@ -65,16 +59,16 @@ TEST(RoundedPolygon, LeftCornerFilletAgainstClosedForm)
 
     std::unique_ptr<CCircle> arc(p->GetCornerCircle(1));
     ASSERT_TRUE(arc);
-    ExpectNear(arc->GetCenter(), CVertex(8, 12, 0));
-    ExpectNear(arc->GetStartPoint(), CVertex(8, 10, 0));
-    ExpectNear(arc->GetEndPoint(), CVertex(10, 12, 0));
+    ExpectNear(arc->GetCenter(), CVertex(8, 12, 0), 1e-9);
+    ExpectNear(arc->GetStartPoint(), CVertex(8, 10, 0), 1e-9);
+    ExpectNear(arc->GetEndPoint(), CVertex(10, 12, 0), 1e-9);
     EXPECT_DOUBLE_EQ(arc->GetRadius(), 2.0);
 
     // End corners give a degenerate circle at the corner itself.
     std::unique_ptr<CCircle> end(p->GetCornerCircle(0));
     ASSERT_TRUE(end);
     EXPECT_EQ(end->GetStartPoint(), end->GetEndPoint());
-    ExpectNear(end->GetStartPoint(), CVertex(0, 10, 0));
+    ExpectNear(end->GetStartPoint(), CVertex(0, 10, 0), 1e-9);
     EXPECT_EQ(p->GetCornerCircle(3), nullptr);
 }
 
@@ -97,7 +91,7 @@ TEST(RoundedPolygon, RadiiShareTheEdgesBetweenCorners)
     right->UpdateCornerRadii();
     EXPECT_DOUBLE_EQ(EffectiveRadius(*right, 1), -2.0);
     std::unique_ptr<CCircle> arc(right->GetCornerCircle(1));
-    ExpectNear(arc->GetCenter(), CVertex(8, 8, 0));
+    ExpectNear(arc->GetCenter(), CVertex(8, 8, 0), 1e-9);
 
     // No turn counts as a right turn and leaves no arc in the outline.
     auto straight = Polygon({{0, 10, 0}, {5, 10, 3}, {10, 10, 0}});
@@ -129,7 +123,7 @@ TEST(RoundedPolygon, ClosedOutlineAreaIsPolygonMinusCornerCutOffs)
         CComposite* outline = p->GetOutline();
         ASSERT_NE(outline, nullptr);
         ExpectChained(*outline);
-        ExpectNear(outline->GetStartPoint(), outline->GetEndPoint());
+        ExpectNear(outline->GetStartPoint(), outline->GetEndPoint(), 1e-9);
 
         // Shoelace area, positive for counter-clockwise.
         double area = 0.0;
@@ -164,7 +158,7 @@ TEST(RoundedPolygon, OutlineIsCachedUntilAChangeAndFollowsTransforms)
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->m_nLineType, 4);
     }
-    ExpectNear(first->GetStartPoint(), CVertex(0, 10, 0));
+    ExpectNear(first->GetStartPoint(), CVertex(0, 10, 0), 1e-9);
 
     // A transform moves the corners; the outline must follow them rather
     // than keep the cached curve of the old position.
@@ -172,8 +166,8 @@ TEST(RoundedPolygon, OutlineIsCachedUntilAChangeAndFollowsTransforms)
     shift.Translate(CVektor(5, 7, 0));
     p->Transform(shift);
     CComposite* moved = p->GetOutline();
-    ExpectNear(moved->GetStartPoint(), CVertex(5, 17, 0));
-    ExpectNear(moved->GetEndPoint(), CVertex(25, 27, 0));
+    ExpectNear(moved->GetStartPoint(), CVertex(5, 17, 0), 1e-9);
+    ExpectNear(moved->GetEndPoint(), CVertex(25, 27, 0), 1e-9);
     ExpectChained(*moved);
 
     // The identity changes nothing and keeps the cache.
@@ -183,7 +177,7 @@ TEST(RoundedPolygon, OutlineIsCachedUntilAChangeAndFollowsTransforms)
     // A corner move rebuilds as well.
     ASSERT_TRUE(p->MoveCorner(2, CVertex(30, 17, 0)));
     EXPECT_TRUE(p->IsOutlineDirty());
-    ExpectNear(p->GetOutline()->GetEndPoint(), CVertex(30, 17, 0));
+    ExpectNear(p->GetOutline()->GetEndPoint(), CVertex(30, 17, 0), 1e-9);
 }
 
 TEST(RoundedPolygon, ShortPolygonsAndEmptyOne)

@@ -13,6 +13,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/curves/CurveServices.h"
 #include "tests/geometry/groups/TestCurves.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // A slot-shaped contour, counter-clockwise (x right, y up): the bottom edge
 // in two pieces, the right half circle about (20, 10) in two quarter arcs,

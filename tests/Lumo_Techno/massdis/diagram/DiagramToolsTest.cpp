@@ -29,16 +29,22 @@ struct SEvent {
 };
 
 // Records the curve-changed events, delivered at once or at the next dispatch.
+// Events an earlier test of the program left queued are delivered before the
+// log starts: they are not this test's.
 class CEventLog {
 public:
-    CEventLog()
-        : m_reg(CEventManager::GetInstance().AddScopedHandler<CMDCurveChangedEvent>(
-              [this](CMDCurveChangedEvent* e) { events.push_back({e->m_objectKind, e->m_documentId, e->m_curveId}); }))
-    {
-    }
+    CEventLog() : m_reg(Register()) {}
     std::vector<SEvent> events;
 
 private:
+    SEventRegistration Register()
+    {
+        CEventManager& manager = CEventManager::GetInstance();
+        manager.DispatchPendingEvents();
+        return manager.AddScopedHandler<CMDCurveChangedEvent>([this](CMDCurveChangedEvent* e) {
+            events.push_back({e->m_objectKind, e->m_documentId, e->m_curveId});
+        });
+    }
     SEventRegistration m_reg;
 };
 

@@ -46,10 +46,10 @@ TEST(BezSurfConvert, PowerBasisCopyAndSpanScaling)
     auto s = Bilinear(p00, p10, p01, p11);
     std::unique_ptr<CBezSurf> power(CBezSurf::CloneAsPowerBasis(*s));
     const CPatch& q = power->Patch(0, 0);
-    ExpectNear(q.Point(0, 0), p00);
-    ExpectNear(q.Point(1, 0), p10 - p00);
-    ExpectNear(q.Point(0, 1), p01 - p00);
-    ExpectNear(q.Point(1, 1), p11 - p10 - p01 + p00);
+    ExpectNear(q.Point(0, 0), p00, 1e-12);
+    ExpectNear(q.Point(1, 0), p10 - p00, 1e-12);
+    ExpectNear(q.Point(0, 1), p01 - p00, 1e-12);
+    ExpectNear(q.Point(1, 1), p11 - p10 - p01 + p00, 1e-12);
     EXPECT_EQ(s->Patch(0, 0).Point(1, 1), p11);  // the source stays Bezier
 
     // u spans of length 2: u-linear coefficients halved, u-quadratic quartered.
@@ -59,9 +59,9 @@ TEST(BezSurfConvert, PowerBasisCopyAndSpanScaling)
     const CBezSurf unscaled(*scaled);
     scaled->ScalePowerCoefficientsToSpans();
     for (std::uint32_t r = 0; r < 2; ++r) {
-        ExpectNear(scaled->Patch(1, 0).Point(0, r), unscaled.Patch(1, 0).Point(0, r));
-        ExpectNear(scaled->Patch(1, 0).Point(1, r), 0.5 * unscaled.Patch(1, 0).Point(1, r));
-        ExpectNear(scaled->Patch(1, 0).Point(2, r), 0.25 * unscaled.Patch(1, 0).Point(2, r));
+        ExpectNear(scaled->Patch(1, 0).Point(0, r), unscaled.Patch(1, 0).Point(0, r), 1e-12);
+        ExpectNear(scaled->Patch(1, 0).Point(1, r), 0.5 * unscaled.Patch(1, 0).Point(1, r), 1e-12);
+        ExpectNear(scaled->Patch(1, 0).Point(2, r), 0.25 * unscaled.Patch(1, 0).Point(2, r), 1e-12);
     }
 }
 
@@ -87,7 +87,7 @@ TEST(BezSurfQueries, BoxCentroidPlanarity)
     auto flat = Bilinear(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0));
     const BoundingBox box = flat->GetBoundingBox();
     EXPECT_EQ(box, BoundingBox(0, 1, 0, 1, 0, 0));
-    ExpectNear(flat->GetCentroid(), CVertex(0.5, 0.5, 0));
+    ExpectNear(flat->GetCentroid(), CVertex(0.5, 0.5, 0), 1e-12);
     EXPECT_TRUE(flat->IsPlanar());
 
     CBezSurf two(WavyNet(3, 2), Orders({1, 1}), Orders({1}), nullptr, "two");
@@ -103,7 +103,7 @@ TEST(BezSurfQueries, BoxCentroidPlanarity)
     // The patch whose corner-quad centroid is nearest to the line.
     ExpectNear(two.NearestPointToLine(Line3D(CVertex(1.6, 0, 5), CVektor(0, 0, 1))), CVertex(1.5, 0.5, 0), 1e-12);
     CBezSurf none;
-    ExpectNear(none.NearestPointToLine(Line3D(kOrigin, kAxisZ)), kOrigin);
+    ExpectNear(none.NearestPointToLine(Line3D(kOrigin, kAxisZ)), kOrigin, 1e-12);
 
     EXPECT_TRUE(flat->PlaneSideTest(CPlane(CVertex(0, 0, -1), kAxisZ)));
     EXPECT_FALSE(flat->PlaneSideTest(CPlane(CVertex(0.5, 0, 0), kAxisX)));
@@ -115,7 +115,7 @@ TEST(BezSurfQueries, NearestPatchParamIsAControlPointsParameter)
     // Control point (1, 2) of patch (1, 0) sits at net (4, 2).
     const CVertex target = WavyNet(7, 7)(4, 2) + CVektor(0.01, -0.02, 0.0);
     const CVertex uv = s->NearestPatchParam(target);
-    ExpectNear(uv, s->ControlPointParams(1, 0, 1, 2));
+    ExpectNear(uv, s->ControlPointParams(1, 0, 1, 2), 1e-12);
     EXPECT_GT(uv.x, 1.0);
     EXPECT_LT(uv.x, 2.0);
 }

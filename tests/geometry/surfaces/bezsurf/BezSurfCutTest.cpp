@@ -175,7 +175,7 @@ TEST(BezSurfCut, BorderOntoPlaneAndStripOutToIt)
     EXPECT_EQ(v->nv, 2);
     EXPECT_EQ(Boundaries(v->knotsV, 2), (std::vector<double>{-1, 0, 1}));
     EXPECT_NEAR(v->PointAt(0.3, -1.0).y, -2.0, 1e-12);
-    ExpectNear(v->PointAt(0.3, 0.0), v->Patch(0, 1).PointAt(0.3, 0.0));
+    ExpectNear(v->PointAt(0.3, 0.0), v->Patch(0, 1).PointAt(0.3, 0.0), 1e-12);
 }
 
 TEST(BezSurfCut, TransitionColumnBridgesTwoSpans)

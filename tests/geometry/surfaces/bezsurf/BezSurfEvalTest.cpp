@@ -11,8 +11,8 @@ using namespace bezsurf_test;
 TEST(BezSurfEval, SpanLookupAndDerivativeScaling)
 {
     auto s = Bicubic(2, 1);
-    ExpectNear(s->PointAt(1.5, 0.25), s->Patch(1, 0).PointAt(0.5, 0.25));
-    ExpectNear(s->GetStartPoint(), s->Patch(0, 0).Point(0, 0));
+    ExpectNear(s->PointAt(1.5, 0.25), s->Patch(1, 0).PointAt(0.5, 0.25), 1e-12);
+    ExpectNear(s->GetStartPoint(), s->Patch(0, 0).Point(0, 0), 1e-12);
 
     // Boundaries {0, 2, 5}: u = 3 is s = 1/3 in the span of width 3.
     const CKnots ku({0.0, 2.0, 5.0}, {1, 1, 1}, 0);
@@ -32,7 +32,7 @@ TEST(BezSurfEval, SpanLookupAndDerivativeScaling)
 
     CVektor first[3];
     k.FirstDerivsAndNormal(3.0, 0.3, first);
-    ExpectNear(first[2], p.FirstDerivsAndNormal(s1, t1).normal);
+    ExpectNear(first[2], p.FirstDerivsAndNormal(s1, t1).normal, 1e-12);
 
     // The given-span form evaluates the span it is told, here beyond s = 1.
     ExpectNear(k.PointAt(3.0, 0.3, 0, 0), k.Patch(0, 0).PointAt(1.5, t1), 1e-12);
@@ -42,8 +42,8 @@ TEST(BezSurfEval, SpanLookupAndDerivativeScaling)
 
     // A surface without patches answers neutrally.
     CBezSurf empty;
-    ExpectNear(empty.PointAt(0.5, 0.5), kOrigin);
-    ExpectNear(empty.DerivU(0.5, 0.5), kZeroVector);
+    ExpectNear(empty.PointAt(0.5, 0.5), kOrigin, 1e-12);
+    ExpectNear(empty.DerivU(0.5, 0.5), kZeroVector, 1e-12);
 }
 
 TEST(BezSurfQueries, DegreesAndControlNet)
@@ -131,7 +131,7 @@ TEST(BezSurfDirections, ReverseTwiceRestores)
     const CVertex p = s->PointAt(0.7, 0.4);
     s->ReverseU();
     ExpectNear(s->PointAt(4.0 - 0.7, 0.4), p, 1e-12);
-    ExpectNear((*s->trimLoops)[0][0], CVertex(3.5, 0.5, 0));
+    ExpectNear((*s->trimLoops)[0][0], CVertex(3.5, 0.5, 0), 1e-12);
     s->ReverseV();
     ExpectNear(s->PointAt(4.0 - 0.7, 2.0 - 0.4), p, 1e-12);
     s->ReverseV();
@@ -139,7 +139,7 @@ TEST(BezSurfDirections, ReverseTwiceRestores)
     EXPECT_EQ(s->patchNet.elements, before.patchNet.elements);
     EXPECT_TRUE(s->knotsU.IsEqual(before.knotsU));
     for (int k = 0; k < 4; ++k)
-        ExpectNear((*s->trimLoops)[0][k], (*before.trimLoops)[0][k]);
+        ExpectNear((*s->trimLoops)[0][k], (*before.trimLoops)[0][k], 1e-12);
 }
 
 TEST(BezSurfDirections, SwapUV)
@@ -156,7 +156,7 @@ TEST(BezSurfDirections, SwapUV)
     EXPECT_EQ(s->closedV, 1);
     EXPECT_EQ(s->knotsU.spans, 2);
     ExpectNear(s->PointAt(1.7, 2.2), p, 1e-12);
-    ExpectNear((*s->trimLoops)[0][0], CVertex(0.25, 0.5, 0));
+    ExpectNear((*s->trimLoops)[0][0], CVertex(0.25, 0.5, 0), 1e-12);
 }
 
 TEST(BezSurfBorderRows, GetReturnsTheRowOfTheFirstPatchRow)

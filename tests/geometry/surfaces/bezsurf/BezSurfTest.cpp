@@ -94,8 +94,8 @@ TEST(BezSurfConstruction, GivenKnotsAndPatchNet)
     CBezSurf fromPatches(patches, ku, kv, "p");
     EXPECT_EQ(fromPatches.nu, 2);
     EXPECT_EQ(fromPatches.nv, 1);
-    ExpectNear(fromPatches.Patch(0, 0).Point(1, 0), CVertex(1, 0, 0.1));
-    ExpectNear(fromPatches.Patch(1, 0).Point(0, 0), CVertex(1, 0, 0.1));
+    ExpectNear(fromPatches.Patch(0, 0).Point(1, 0), CVertex(1, 0, 0.1), 1e-12);
+    ExpectNear(fromPatches.Patch(1, 0).Point(0, 0), CVertex(1, 0, 0.1), 1e-12);
     EXPECT_TRUE(fromPatches.CheckPatchMatch());
 }
 
@@ -231,7 +231,7 @@ TEST(BezSurfEntity, TransformCloneAndCreation)
     EXPECT_EQ(s->cutLineCache, nullptr);
     for (int i = 0; i < 2; ++i)
         for (std::size_t k = 0; k < s->Patch(i, 0).net.elements.size(); ++k)
-            ExpectNear(s->Patch(i, 0).net.elements[k], before.Patch(i, 0).net.elements[k] + CVektor(1, 2, 3));
+            ExpectNear(s->Patch(i, 0).net.elements[k], before.Patch(i, 0).net.elements[k] + CVektor(1, 2, 3), 1e-12);
 
     std::unique_ptr<CGeo> copy(s->Clone());
     ASSERT_NE(dynamic_cast<CBezSurf*>(copy.get()), nullptr);

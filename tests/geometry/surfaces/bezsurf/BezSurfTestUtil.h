@@ -5,6 +5,7 @@
 #include "geometry/core/CVertex.h"
 #include "geometry/curves/COrder.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,6 @@ inline std::unique_ptr<CBezSurf> Bicubic(int nu, int nv)
     ov.orders.assign(std::size_t(nv), 3);
     return std::make_unique<CBezSurf>(WavyNet(std::uint32_t(3 * nu + 1), std::uint32_t(3 * nv + 1)), ou, ov,
                                       nullptr, "S");
-}
-
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
 }
 
 }  // namespace bezsurf_test

@@ -34,8 +34,8 @@ TEST(PatchPlaneOps, ProjectBorderToPlane)
     CPatch bilinear(CVertex(0, 0, 0), CVertex(1, 0, 1), CVertex(0, 1, 0), CVertex(1, 1, 2));
     const CPlane plane(CVertex(0.6, 0, 0), kAxisX);
     bilinear.ProjectBorderToPlane(plane, kPatchSideUMax);
-    ExpectNear(bilinear.Point(1, 0), CVertex(0.6, 0, 0.6));
-    ExpectNear(bilinear.Point(1, 1), CVertex(0.6, 1, 1.2));
+    ExpectNear(bilinear.Point(1, 0), CVertex(0.6, 0, 0.6), 1e-12);
+    ExpectNear(bilinear.Point(1, 1), CVertex(0.6, 1, 1.2), 1e-12);
     EXPECT_EQ(bilinear.Point(0, 1), CVertex(0, 1, 0));
 
     // Cubic rows crossing the plane are cut there: each row ends on it, and
@@ -78,7 +78,7 @@ TEST(PatchPlaneOps, ExtrudeSideToPlane)
     ASSERT_EQ(strip->GetRows(), 2u);
     for (std::uint32_t c = 0; c < 4; ++c) {
         EXPECT_EQ(strip->Point(c, 0), p.Point(c, 3));
-        ExpectNear(strip->Point(c, 1), CVertex(p.Point(c, 3).x, 7, p.Point(c, 3).z));
+        ExpectNear(strip->Point(c, 1), CVertex(p.Point(c, 3).x, 7, p.Point(c, 3).z), 1e-12);
     }
     std::unique_ptr<CPatch> before(p.ExtrudeSideToPlane(CPlane(CVertex(-1, 0, 0), kAxisX), kAxisX, kPatchSideUMin));
     ASSERT_EQ(before->GetColumns(), 2u);

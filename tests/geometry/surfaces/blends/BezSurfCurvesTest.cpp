@@ -12,7 +12,6 @@
 #include <cmath>
 #include <memory>
 
-using blendtest::ExpectNear;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "Lumo_Basic/log/Log.h"
 #include "geometry/curves/COrder.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // A sheet of nu x nv bicubic patches over [x0, x0 + nu] x [y0, y0 + nv], cut
 // from one saddle surface: the Bezier form reproduces a bilinear height
@@ -69,7 +63,7 @@ TEST(BezSurfJoin, AppendAfterTheUEndGivesUniformKnotsAndCopiesThePatches)
     EXPECT_EQ(a->patchNet.GetColumns(), 5u);
     EXPECT_DOUBLE_EQ(a->SpanBoundaryU(5), 5.0);
     EXPECT_EQ(a->Patch(2, 1), b->Patch(0, 1));
-    ExpectNear(a->PointAt(5.0, 2.0), farCorner);
+    ExpectNear(a->PointAt(5.0, 2.0), farCorner, 1e-9);
     EXPECT_TRUE(a->CheckPatchMatch());
     EXPECT_EQ(a->trimLoops, nullptr);
 }
@@ -79,7 +73,7 @@ TEST(BezSurfJoin, AppendBeforeTheStartAndAlongV)
     auto a = Sheet(2, 1, 2.0), b = Sheet(2, 1, 0.0);
     ASSERT_TRUE(a->AppendSurface(b.get(), kPatchSideUMin, 1e-9));
     EXPECT_EQ(a->Patch(0, 0), b->Patch(0, 0));
-    ExpectNear(a->PointAt(0.0, 0.0), CVertex(0, 0, 0));
+    ExpectNear(a->PointAt(0.0, 0.0), CVertex(0, 0, 0), 1e-9);
 
     // Along v: side 2 puts the other surface after the v end, side 5 before the v start.
     auto c = Sheet(2, 1, 0.0), above = Sheet(2, 2, 0.0, "A", 1.0), below = Sheet(2, 1, 0.0, "B", -1.0);
@@ -129,12 +123,12 @@ TEST(BezSurfJoin, ConnectCutsTheOverlapAndAppends)
     for (double v : {0.0, 0.4, 1.0}) {
         const CVertex joint = a->PointAt(2.0, v);
         EXPECT_NEAR(joint.x, 1.5, 1e-9) << v;
-        ExpectNear(joint, b->PointAt(0.0, v));
+        ExpectNear(joint, b->PointAt(0.0, v), 1e-9);
         // The cut patch now spans x in [1, 1.5] of the same saddle.
-        ExpectNear(a->PointAt(1.25, v), Saddle(1.125, v));
+        ExpectNear(a->PointAt(1.25, v), Saddle(1.125, v), 1e-9);
     }
     // The first patch is untouched, the cut one ends where b starts.
-    ExpectNear(a->PointAt(0.5, 0.5), Sheet(2, 1, 0.0)->PointAt(0.5, 0.5));
+    ExpectNear(a->PointAt(0.5, 0.5), Sheet(2, 1, 0.0)->PointAt(0.5, 0.5), 1e-9);
 
     // Side 5: this surface's first patch row is cut where b's last row lies.
     auto c = Sheet(2, 2, 0.0), below = Sheet(2, 1, 0.0, "B", -0.5);

@@ -13,7 +13,6 @@
 #include <numbers>
 #include <vector>
 
-using blendtest::ExpectNear;
 
 namespace {
 
@@ -107,8 +106,8 @@ TEST(BlendSectionList, ExtendLinesByAxis)
     ExpectNear(list[0].lineEnd, CVertex(0.2, 0, 0), 0.0);
     ExpectNear(list[1].lineStart, CVertex(0, -0.1, 0), 0.0);
     ExpectNear(list[1].lineEnd, CVertex(0, 0.2, 0), 0.0);
-    ExpectNear(list[2].lineStart, CVertex(0, -0.1, -0.05));
-    ExpectNear(list[2].lineEnd, CVertex(0, 0.2, 0.1));
+    ExpectNear(list[2].lineStart, CVertex(0, -0.1, -0.05), 1e-9);
+    ExpectNear(list[2].lineEnd, CVertex(0, 0.2, 0.1), 1e-9);
     const CVertexArray ends = list.CollectLineEnds(2), starts = list.CollectLineEnds(4), none = list.CollectLineEnds(3);
     ASSERT_EQ(ends.GetSize(), 3);
     EXPECT_EQ(ends[1], list[1].lineEnd);

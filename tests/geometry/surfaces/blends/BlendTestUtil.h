@@ -5,6 +5,7 @@
 #include "geometry/core/CVertex.h"
 #include "geometry/curves/COrder.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 #include <memory>
 
 namespace blendtest {
-
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // nu x nv bicubic patches over u in [0, nu], v in [0, nv] whose control
 // point at (u, v) = (c / 3, r / 3) is f(u, v). A bilinear f makes the

@@ -13,7 +13,6 @@
 #include <numbers>
 #include <vector>
 
-using blendtest::ExpectNear;
 
 namespace {
 

@@ -123,8 +123,8 @@ TEST(SurfaceSilhouette, CurveFollowsTheVaryingSilhouette)
     const std::unique_ptr<CCseg> curve(s->SilhouetteCurve());
     ASSERT_NE(curve, nullptr);
     const auto exact = [&](double u) { return s->PointAt(u, 1.0 / std::sqrt(g0 + (g1 - g0) * u / 2.0)); };
-    blendtest::ExpectNear(curve->GetStartPoint(), exact(0.0), 1e-5);
-    blendtest::ExpectNear(curve->GetEndPoint(), exact(2.0), 1e-5);
+    ExpectNear(curve->GetStartPoint(), exact(0.0), 1e-5);
+    ExpectNear(curve->GetEndPoint(), exact(2.0), 1e-5);
     // Every point of the curve lies near the true silhouette line.
     const double t0 = curve->GetStartParam(), t1 = curve->GetEndParam();
     for (int i = 0; i <= 40; ++i) {
@@ -186,12 +186,12 @@ TEST(BezSurfPlaneSection, ExtrudedProfileFourPatches)
     ASSERT_NE(contour, nullptr);
     ASSERT_EQ(contour->controlPoints.elements.size(), 13u);
     for (int o = 0; o <= 4; ++o)
-        blendtest::ExpectNear(contour->controlPoints.elements[std::size_t(3 * o)], s->PointAt(o, 2.2 / 3.0), 1e-6);
+        ExpectNear(contour->controlPoints.elements[std::size_t(3 * o)], s->PointAt(o, 2.2 / 3.0), 1e-6);
     for (int i = 0; i <= 20; ++i) {
         const CVertex q = contour->PointAt(contour->GetStartParam() + (contour->GetEndParam() - contour->GetStartParam()) * i / 20.0);
         EXPECT_NEAR(q.x, 2.2, 1e-9);
         // The profile is the same in every plane x = const, and y = u.
-        blendtest::ExpectNear(q, s->PointAt(q.y, 2.2 / 3.0), 1e-9);
+        ExpectNear(q, s->PointAt(q.y, 2.2 / 3.0), 1e-9);
     }
 }
 

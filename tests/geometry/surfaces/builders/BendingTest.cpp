@@ -6,6 +6,7 @@
 #include "geometry/curves/CCseg.h"
 #include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 CKnots Breakpoints(std::vector<double> values)
 {

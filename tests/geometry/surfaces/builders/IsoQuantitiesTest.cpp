@@ -5,6 +5,7 @@
 #include "geometry/core/SmallNumerics.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
-CKnots Breakpoints(std::vector<double> values)
+CKnots IsoBreakpoints(std::vector<double> values)
 {
     return CKnots(values, std::vector<int>(values.size(), 1), 0);
 }
@@ -29,7 +29,7 @@ CBezSurf Fold()
     CMatrix2D<CPatch> net(2, 1);
     net(0, 0) = CPatch(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0));
     net(1, 0) = CPatch(CVertex(1, 0, 0), CVertex(1, 0, 1), CVertex(1, 1, 0), CVertex(1, 1, 1));
-    return CBezSurf(net, Breakpoints({0, 1, 2}), Breakpoints({0, 1}), "fold");
+    return CBezSurf(net, IsoBreakpoints({0, 1, 2}), IsoBreakpoints({0, 1}), "fold");
 }
 
 // Cylinder of radius 50 about the X axis, u around it, v along it.

@@ -13,6 +13,7 @@
 #include "geometry/surfaces/FaceLoops.h"
 #include "geometry/surfaces/TrimState.h"
 #include "geometry/mesh/CTrirep.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // An outer loop through the points (closed), in model space unless told.
 void AddPolygon(FaceLoops& loops, std::initializer_list<CVertex> corners, int space = CURVES_UNDECIDED)

@@ -197,8 +197,8 @@ TEST(NurbsSurfCurveBetweenUv, ChoosesLineIsoCurveOrChain)
     const std::unique_ptr<CSpline> line(flat.CurveBetweenUv(CVertex(0.1, 0.2, 0), CVertex(0.9, 0.7, 0), 1e-3));
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->IsNurbsCurve());
-    ExpectNear(line->GetStartPoint(), CVertex(0.2, 0.6, 0));
-    ExpectNear(line->GetEndPoint(), CVertex(1.8, 2.1, 0));
+    ExpectNear(line->GetStartPoint(), CVertex(0.2, 0.6, 0), 1e-10);
+    ExpectNear(line->GetEndPoint(), CVertex(1.8, 2.1, 0), 1e-10);
 
     const CNurbsSurf s = CubicQuadratic(true);
     // Equal v within 1e-6: the exact iso curve along u.

@@ -65,9 +65,9 @@ TEST(NurbsSurfEval, BicubicBezierPatchMatchesBernsteinForm)
             CVertex ref;
             for (int j = 0; j < 4; ++j)
                 for (int i = 0; i < 4; ++i) ref += bu[i] * bv[j] * Wavy(i, j);
-            ExpectNear(s.PointAt(u, v), ref);
-            ExpectNear(s.PointAtRational(u, v), ref);
-            ExpectNear(s.PointAtPolynomial(u, v), ref);
+            ExpectNear(s.PointAt(u, v), ref, 1e-10);
+            ExpectNear(s.PointAtRational(u, v), ref, 1e-10);
+            ExpectNear(s.PointAtPolynomial(u, v), ref, 1e-10);
         }
 }
 
@@ -77,7 +77,7 @@ TEST(NurbsSurfEval, PointsMatchTheBasisDefinitionOnNonUniformKnots)
         const CNurbsSurf s = CubicQuadratic(weighted);
         ASSERT_EQ(s.rational, weighted);
         for (double u : {0.0, 0.3, 0.7, 1.1, 1.9})
-            for (double v : {1.0, 1.5, 2.2, 3.9}) ExpectNear(s.PointAt(u, v), PointRef(s, u, v));
+            for (double v : {1.0, 1.5, 2.2, 3.9}) ExpectNear(s.PointAt(u, v), PointRef(s, u, v), 1e-10);
     }
 }
 
@@ -246,7 +246,7 @@ TEST(NurbsSurfEval, ControlLinePointsCarryTheirWeightSums)
         A += Nu[i] * q.weight * q.point;
         W += Nu[i] * q.weight;
     }
-    ExpectNear(A * (1.0 / W), s.PointAt(u, v));
+    ExpectNear(A * (1.0 / W), s.PointAt(u, v), 1e-10);
     const CNurbsSurf::WeightedPoint r = s.RowPointAt(1, 0.7);
     EXPECT_GT(r.weight, 1.0);
     EXPECT_EQ(CubicQuadratic(false).RowPointAt(1, 0.7).weight, 1.0);

@@ -76,7 +76,7 @@ TEST(NurbsSurfKnots, FullMultiplicityMakesPiecewiseBezierNets)
     EXPECT_EQ(s.GetNetRows(), 3 * 2 + 1);
     ExpectSameShape(s, orig);
     // A piece end is a control point of the net.
-    ExpectNear(s.controlPoints(3, 0), orig.PointAt(0.3, 1.0));
+    ExpectNear(s.controlPoints(3, 0), orig.PointAt(0.3, 1.0), 1e-10);
     // Values outside the domain or NaN insert nothing.
     EXPECT_EQ(s.InsertKnotsU({-1.0, 2.5, std::nan("")}, 1), 0);
 }
@@ -157,13 +157,13 @@ TEST(NurbsSurfKnots, BorderProjectionMovesOneBorderAlongItsNeighbours)
     const CPlane x5(CVertex(5, 0, 0), CVektor(1, 0, 0));
     CNurbsSurf s = orig;
     s.ProjectBorderToPlane(x5, 1);
-    for (int j = 0; j < 3; ++j) ExpectNear(s.controlPoints(2, j), CVertex(5, j, 0));
+    for (int j = 0; j < 3; ++j) ExpectNear(s.controlPoints(2, j), CVertex(5, j, 0), 1e-10);
     // Side 3 (no side of its own) is the first row, moved away from row 1.
     const CPlane yMinus(CVertex(0, -4, 0), CVektor(0, 1, 0));
     CNurbsSurf t = orig;
     t.ProjectBorderToPlane(yMinus, 3);
-    for (int i = 0; i < 3; ++i) ExpectNear(t.controlPoints(i, 0), CVertex(i, -4, 0));
-    ExpectNear(t.controlPoints(1, 1), CVertex(1, 1, 0));
+    for (int i = 0; i < 3; ++i) ExpectNear(t.controlPoints(i, 0), CVertex(i, -4, 0), 1e-10);
+    ExpectNear(t.controlPoints(1, 1), CVertex(1, 1, 0), 1e-10);
 }
 
 TEST(NurbsSurfKnots, TransformMovesTheNetOnly)
@@ -188,11 +188,11 @@ TEST(NurbsSurfKnots, ReversalMirrorsParametersAndLoops)
     AddLoop(orig, {CVertex(0.2, 1.5, 0), CVertex(1.0, 1.5, 0), CVertex(1.0, 3.0, 0), CVertex(0.2, 1.5, 0)});
     CNurbsSurf s = orig;
     s.ReverseU();
-    for (const CVertex& uv : Samples(s)) ExpectNear(s.PointAt(uv.x, uv.y), orig.PointAt(2.0 - uv.x, uv.y));
+    for (const CVertex& uv : Samples(s)) ExpectNear(s.PointAt(uv.x, uv.y), orig.PointAt(2.0 - uv.x, uv.y), 1e-10);
     EXPECT_EQ((*s.trimLoops)[0][0], CVertex(1.8, 1.5, 0));
     EXPECT_EQ((*s.trimLoops)[0][1], CVertex(1.0, 3.0, 0));
     s.ReverseV();
-    for (const CVertex& uv : Samples(s)) ExpectNear(s.PointAt(uv.x, uv.y), orig.PointAt(2.0 - uv.x, 5.0 - uv.y));
+    for (const CVertex& uv : Samples(s)) ExpectNear(s.PointAt(uv.x, uv.y), orig.PointAt(2.0 - uv.x, 5.0 - uv.y), 1e-10);
     s.ReverseV();
     s.ReverseU();
     EXPECT_EQ(s.controlPoints.elements, orig.controlPoints.elements);

@@ -5,6 +5,7 @@
 
 #include "geometry/core/CConical.h"
 #include "geometry/curves/CCnurb.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@ using namespace nurbssurftest;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 double AxisDistance(const CVertex& p) { return std::hypot(p.x, p.y); }
 

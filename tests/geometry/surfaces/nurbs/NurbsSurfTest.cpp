@@ -26,8 +26,8 @@ TEST(NurbsSurf, BilinearSurfaceKindsAndPlanarity)
     EXPECT_EQ(flat.GetKnotCountU(), 4);
     const BoundingRect r = flat.GetParamRange();
     EXPECT_EQ(r, BoundingRect(0, 1, 0, 1));
-    ExpectNear(flat.PointAt(1, 0), CVertex(2, 0, 0));
-    ExpectNear(flat.PointAt(0, 1), CVertex(0, 3, 0));
+    ExpectNear(flat.PointAt(1, 0), CVertex(2, 0, 0), 1e-10);
+    ExpectNear(flat.PointAt(0, 1), CVertex(0, 3, 0), 1e-10);
     EXPECT_TRUE(flat.IsPlanar());
 
     const CNurbsSurf twisted(CVertex(0, 0, 0), CVertex(2, 0, 0), CVertex(0, 3, 0), CVertex(2, 3, 1e-3), "");

@@ -4,6 +4,7 @@
 #include "geometry/core/CKnots.h"
 #include "geometry/core/CVertex.h"
 #include "geometry/surfaces/CNurbsSurf.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace nurbssurftest {
-
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-10)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // Explicit knot vector of the order from all its values.
 inline CKnots Knots(int order, std::vector<double> values) { return CCnurb::FullKnotVector(order, std::move(values)); }

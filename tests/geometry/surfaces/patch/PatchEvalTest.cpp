@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-using patchtest::ExpectNear;
 using patchtest::MakePatch;
 using patchtest::Wavy;
 
@@ -33,17 +32,17 @@ TEST(PatchEval, CornersAreExactAndBilinearCentre)
     EXPECT_EQ(p.PointAt(1, 1), p.Point(3, 2));
 
     const CPatch rect(CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(0, 2, 0), CVertex(4, 2, 0));
-    ExpectNear(rect.PointAt(0.5, 0.5), CVertex(2, 1, 0));
+    ExpectNear(rect.PointAt(0.5, 0.5), CVertex(2, 1, 0), 1e-12);
 }
 
 TEST(PatchEval, RowAndColumnPointsMatchTheSurfaceOnBorders)
 {
     const CPatch p = Wavy(5, 4);
     for (double x : {0.0, 0.3, 0.77, 1.0}) {
-        ExpectNear(p.RowPointAt(0, x), p.PointAt(x, 0));
-        ExpectNear(p.RowPointAt(3, x), p.PointAt(x, 1));
-        ExpectNear(p.ColumnPointAt(0, x), p.PointAt(0, x));
-        ExpectNear(p.ColumnPointAt(4, x), p.PointAt(1, x));
+        ExpectNear(p.RowPointAt(0, x), p.PointAt(x, 0), 1e-12);
+        ExpectNear(p.RowPointAt(3, x), p.PointAt(x, 1), 1e-12);
+        ExpectNear(p.ColumnPointAt(0, x), p.PointAt(0, x), 1e-12);
+        ExpectNear(p.ColumnPointAt(4, x), p.PointAt(1, x), 1e-12);
     }
     // End shortcuts snap within 1e-6 of the ends.
     EXPECT_EQ(p.RowPointAt(1, 5e-7), p.Point(0, 1));
@@ -68,10 +67,10 @@ TEST(PatchEval, DerivativesAgreeWithDifferences)
                 ExpectNear(d.svv, (1.0 / (2 * h)) * (p.DerivV(s, t + h) - p.DerivV(s, t - h)), 1e-6);
                 ExpectNear(d.suv, (1.0 / (2 * h)) * (p.DerivU(s, t + h) - p.DerivU(s, t - h)), 1e-6);
                 const SDerivs2 u2 = p.DerivsU2(s, t), v2 = p.DerivsV2(s, t);
-                ExpectNear(u2.d1, d.su);
-                ExpectNear(u2.d2, d.suu);
-                ExpectNear(v2.d1, d.sv);
-                ExpectNear(v2.d2, d.svv);
+                ExpectNear(u2.d1, d.su, 1e-12);
+                ExpectNear(u2.d2, d.suu, 1e-12);
+                ExpectNear(v2.d1, d.sv, 1e-12);
+                ExpectNear(v2.d2, d.svv, 1e-12);
             }
     }
 }
@@ -95,7 +94,7 @@ TEST(PatchEval, BilinearSecondDerivatives)
     const SSecondDerivs s = p.SecondDerivs(0.3, 0.8);
     EXPECT_EQ(s.suu, kZeroVector);
     EXPECT_EQ(s.svv, kZeroVector);
-    ExpectNear(s.suv, CVektor(d - b) - CVektor(c - a));
+    ExpectNear(s.suv, CVektor(d - b) - CVektor(c - a), 1e-12);
 }
 
 TEST(PatchEval, FlatUnitNormal)
@@ -103,8 +102,8 @@ TEST(PatchEval, FlatUnitNormal)
     const CPatch p(CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0));
     for (double s : {0.0, 0.5, 1.0})
         for (double t : {0.0, 0.25, 1.0}) {
-            ExpectNear(p.NormalAt(s, t), CVektor(0, 0, 1));
-            ExpectNear(p.FirstDerivsAndNormal(s, t).normal, CVektor(0, 0, 1));
+            ExpectNear(p.NormalAt(s, t), CVektor(0, 0, 1), 1e-12);
+            ExpectNear(p.FirstDerivsAndNormal(s, t).normal, CVektor(0, 0, 1), 1e-12);
         }
 }
 
@@ -116,13 +115,13 @@ TEST(PatchEval, CollapsedRowTakesTheNormalInside)
         return CVertex(i - 1.0, j, 0.2 * i * i);
     });
     const CVektor n = p.NormalAt(0.3, 0.0);
-    ExpectNear(n, Normalized(Cross(p.DerivU(0.304, 0.01), p.DerivV(0.304, 0.01))));
+    ExpectNear(n, Normalized(Cross(p.DerivU(0.304, 0.01), p.DerivV(0.304, 0.01))), 1e-12);
     EXPECT_NEAR(n.Length(), 1.0, 1e-12);
 
     const SFirstDerivsNormal d = p.FirstDerivsAndNormal(0.3, 0.0);
-    ExpectNear(d.su, p.DerivU(0.32, 0.05));
-    ExpectNear(d.sv, p.DerivV(0.32, 0.05));
-    ExpectNear(d.normal, Normalized(Cross(d.su, d.sv)));
+    ExpectNear(d.su, p.DerivU(0.32, 0.05), 1e-12);
+    ExpectNear(d.sv, p.DerivV(0.32, 0.05), 1e-12);
+    ExpectNear(d.normal, Normalized(Cross(d.su, d.sv)), 1e-12);
 }
 
 TEST(PatchEval, ProjectPoint)
@@ -152,7 +151,7 @@ TEST(PatchEval, PatchesBeyondTheTablesEvaluateNeutrally)
     EXPECT_EQ(empty.NormalAt(0.5, 0.5), kZeroVector);
     // Degree 0 in one direction is a curve: no derivative across it.
     const CPatch curve = Wavy(3, 1);
-    ExpectNear(curve.PointAt(0.5, 0.7), curve.RowPointAt(0, 0.5));
+    ExpectNear(curve.PointAt(0.5, 0.7), curve.RowPointAt(0, 0.5), 1e-12);
     EXPECT_EQ(curve.DerivV(0.5, 0.5), kZeroVector);
     EXPECT_EQ(curve.DerivsV2(0.5, 0.5).d1, kZeroVector);
 }

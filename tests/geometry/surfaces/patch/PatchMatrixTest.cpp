@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using patchtest::ExpectNear;
 using patchtest::MakePatch;
 using patchtest::Wavy;
 
@@ -97,7 +96,7 @@ TEST(PatchMatrix, GridHelpers)
     EXPECT_TRUE(d.IsEmpty());
 
     const double u[3] = {0.25, 0.5, 0.25}, v[2] = {0.5, 0.5};
-    ExpectNear(g.TensorSum(u, v), CVertex(1, 0.5, 0));
+    ExpectNear(g.TensorSum(u, v), CVertex(1, 0.5, 0), 1e-12);
 }
 
 TEST(PatchMatrix, InterpolateRowsUniform)
@@ -112,7 +111,7 @@ TEST(PatchMatrix, InterpolateRowsUniform)
     CMatrix2D<CVertex> line(3, 1);
     for (std::uint32_t c = 0; c < 3; ++c) line(c, 0) = CVertex(c, 0, 0);
     ASSERT_TRUE(line.InterpolateRowsUniform(out));
-    for (std::uint32_t c = 0; c < 3; ++c) ExpectNear(out(c, 0), CVertex(c, 0, 0));
+    for (std::uint32_t c = 0; c < 3; ++c) ExpectNear(out(c, 0), CVertex(c, 0, 0), 1e-12);
 
     // Points sampled on a quartic row come back as its control points.
     const CPatch p = Wavy(5, 2);

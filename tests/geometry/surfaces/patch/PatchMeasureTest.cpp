@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-using patchtest::ExpectNear;
 using patchtest::MakePatch;
 using patchtest::Wavy;
 
@@ -98,7 +97,7 @@ TEST(PatchMeasure, CornerQuadCentroid)
     CVertex c;
     double area = -1;
     square.CornerQuadCentroid(c, area);
-    ExpectNear(c, CVertex(0.5, 0.5, 0));
+    ExpectNear(c, CVertex(0.5, 0.5, 0), 1e-12);
     EXPECT_NEAR(area, 1.0, 1e-15);
 
     // A trapezoid as the corners of a larger net: only the corners count.

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-using patchtest::ExpectNear;
 using patchtest::MakePatch;
 using patchtest::Wavy;
 
@@ -32,8 +31,8 @@ TEST(PatchPower, ElevationKeepsTheSurface)
     EXPECT_EQ(bilinear, before);
     ASSERT_TRUE(bilinear.ElevateDegreeU(2));
     EXPECT_EQ(bilinear.GetColumns(), 3u);
-    ExpectNear(bilinear.Point(1, 0), CVertex(1, 0, 0));
-    ExpectNear(bilinear.Point(1, 1), CVertex(1, 1, 2));
+    ExpectNear(bilinear.Point(1, 0), CVertex(1, 0, 0), 1e-12);
+    ExpectNear(bilinear.Point(1, 1), CVertex(1, 1, 2), 1e-12);
 
     CPatch row = MakePatch(4, 1, [](int i, int) {
         const CVertex p[4] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}};

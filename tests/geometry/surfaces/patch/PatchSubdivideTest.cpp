@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using patchtest::ExpectNear;
 using patchtest::MakePatch;
 using patchtest::Wavy;
 
@@ -20,10 +19,10 @@ TEST(PatchSubdivide, SingleLineCuts)
 
     q.CutRowAfter(0.5, 1);
     const CVertex P0 = p.Point(0, 1), P1 = p.Point(1, 1), P2 = p.Point(2, 1), P3 = p.Point(3, 1);
-    ExpectNear(q.Point(0, 1), P0);
-    ExpectNear(q.Point(1, 1), 0.5 * (P0 + P1));
-    ExpectNear(q.Point(2, 1), 0.25 * (P0 + 2 * P1 + P2));
-    ExpectNear(q.Point(3, 1), 0.125 * (P0 + 3 * P1 + 3 * P2 + P3));
+    ExpectNear(q.Point(0, 1), P0, 1e-12);
+    ExpectNear(q.Point(1, 1), 0.5 * (P0 + P1), 1e-12);
+    ExpectNear(q.Point(2, 1), 0.25 * (P0 + 2 * P1 + P2), 1e-12);
+    ExpectNear(q.Point(3, 1), 0.125 * (P0 + 3 * P1 + 3 * P2 + P3), 1e-12);
     EXPECT_EQ(q.Point(2, 0), p.Point(2, 0));  // other rows untouched
 
     // Before / after cuts reproduce the parts of the curve.

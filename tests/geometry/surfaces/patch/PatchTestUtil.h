@@ -3,6 +3,7 @@
 
 #include "geometry/core/CVertex.h"
 #include "geometry/surfaces/CPatch.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@
 #include <functional>
 
 namespace patchtest {
-
-inline void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // A patch of C x R points with P(i, j) = f(i, j).
 inline CPatch MakePatch(std::uint32_t C, std::uint32_t R, const std::function<CVertex(int, int)>& f)

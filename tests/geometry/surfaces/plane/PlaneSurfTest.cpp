@@ -11,6 +11,7 @@
 #include "geometry/surfaces/CPlaneSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
 #include "geometry/surfaces/SectionParams.h"
+#include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@
 #include <numbers>
 
 namespace {
-
-void ExpectNear(const CVertex& a, const CVertex& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // Closed chain of straight edges through the corners, as one group.
 std::unique_ptr<CGroupArray> Polygon(std::initializer_list<CVertex> corners)
@@ -70,9 +64,9 @@ CPlaneSurf ShiftedKnotsPlane()
 TEST(PlaneSurf, DefaultPlaneAndTypeAnswers)
 {
     const CPlaneSurf p;
-    ExpectNear(p.PointAt(0.25, 0.5), CVertex(0.25, 0.5, 0));
-    ExpectNear(p.GetMidNormal(), CVertex(0, 0, 1));
-    ExpectNear(p.GetMidPoint(), kOrigin);
+    ExpectNear(p.PointAt(0.25, 0.5), CVertex(0.25, 0.5, 0), 1e-12);
+    ExpectNear(p.GetMidNormal(), CVertex(0, 0, 1), 1e-12);
+    ExpectNear(p.GetMidPoint(), kOrigin, 1e-12);
     EXPECT_EQ(p.nu, 1);
     EXPECT_EQ(p.nv, 1);
     EXPECT_EQ(p.GetType(), GT_PLANESURF);
@@ -88,15 +82,15 @@ TEST(PlaneSurf, DefaultPlaneAndTypeAnswers)
 TEST(PlaneSurf, DerivativesFollowThePointsByTheGlobalParameters)
 {
     const CPlaneSurf p(kOrigin, CVektor(2, 0, 0), CVektor(0, 3, 0), "P");
-    ExpectNear(p.DerivU(0.3, 0.4), CVertex(2, 0, 0));
+    ExpectNear(p.DerivU(0.3, 0.4), CVertex(2, 0, 0), 1e-12);
     CVektor d[5];
     p.FirstDerivsAndNormal(0.3, 0.4, d);
-    ExpectNear(d[2], CVertex(0, 0, 6));
+    ExpectNear(d[2], CVertex(0, 0, 6), 1e-12);
     p.SecondDerivs(0.3, 0.4, d);
-    ExpectNear(d[0], CVertex(2, 0, 0));
-    ExpectNear(d[2], CVertex(0, 3, 0));
-    ExpectNear(d[1] + d[3] + d[4], kOrigin);
-    ExpectNear(p.DerivV(0.1, 0.1, 0, 0), CVertex(0, 3, 0));
+    ExpectNear(d[0], CVertex(2, 0, 0), 1e-12);
+    ExpectNear(d[2], CVertex(0, 3, 0), 1e-12);
+    ExpectNear(d[1] + d[3] + d[4], kOrigin, 1e-12);
+    ExpectNear(p.DerivV(0.1, 0.1, 0, 0), CVertex(0, 3, 0), 1e-12);
 
     // With knots [2, 5] in u, S_u is the change of the point per unit of u.
     const CPlaneSurf k = ShiftedKnotsPlane();
@@ -115,10 +109,10 @@ TEST(PlaneSurf, BoundariesAreProjectedAndFitTheSquare)
     ASSERT_EQ(p.boundaryCurves.size(), 1u);
     EXPECT_EQ(p.boundaryCurves[0]->GetBoundingBox(), BoundingBox(3, 7, 3, 7, 0, 0));
     p.BuildTrimFromBoundary();
-    ExpectNear(p.origin, CVertex(2, 2, 0));
-    ExpectNear(p.axisU, CVertex(6, 0, 0));
-    ExpectNear(p.axisV, CVertex(0, 6, 0));
-    ExpectNear(p.PointAt(1, 1), CVertex(8, 8, 0));
+    ExpectNear(p.origin, CVertex(2, 2, 0), 1e-12);
+    ExpectNear(p.axisU, CVertex(6, 0, 0), 1e-12);
+    ExpectNear(p.axisV, CVertex(0, 6, 0), 1e-12);
+    ExpectNear(p.PointAt(1, 1), CVertex(8, 8, 0), 1e-12);
     ASSERT_TRUE(p.trimLoops);
     EXPECT_EQ(p.ClassifyTrimLoops(), TRIM_TRIMMED);
     // The loop runs around the square's parameters 1/6 .. 5/6.
@@ -130,7 +124,7 @@ TEST(PlaneSurf, BoundariesAreProjectedAndFitTheSquare)
     CPlaneSurf bare;
     bare.BuildTrimFromBoundary();
     EXPECT_FALSE(bare.trimLoops);
-    ExpectNear(bare.axisU, CVertex(1, 0, 0));
+    ExpectNear(bare.axisU, CVertex(1, 0, 0), 1e-12);
 }
 
 TEST(PlaneSurf, FaceLoopsGiveOneBoundaryPerHole)
@@ -144,7 +138,7 @@ TEST(PlaneSurf, FaceLoopsGiveOneBoundaryPerHole)
     const CPlaneSurf p(kOrigin, CVektor(1, 0, 0), CVektor(0, 1, 0), loops, "F");
     EXPECT_EQ(p.name, "F");
     EXPECT_EQ(p.boundaryCurves.size(), 1 + memberCount);
-    ExpectNear(p.origin, CVertex(-1, -1, 0));
+    ExpectNear(p.origin, CVertex(-1, -1, 0), 1e-12);
     ASSERT_TRUE(p.trimLoops);
     EXPECT_EQ(p.trimLoops->GetSize(), 3);
     // The trim loop curve of a boundary is its NURBS form; others are null.
@@ -204,24 +198,24 @@ TEST(PlaneSurf, ReversalsAndSwapKeepThePoints)
     p.SetTrimLoops(&loops);
     const CPlaneSurf before(p);
     p.ReverseU();
-    ExpectNear(p.origin, CVertex(1, 0, 0));
-    ExpectNear(p.axisU, CVertex(-1, 0, 0));
+    ExpectNear(p.origin, CVertex(1, 0, 0), 1e-12);
+    ExpectNear(p.axisU, CVertex(-1, 0, 0), 1e-12);
     ASSERT_TRUE(p.trimLoops);
     const CVertexArray& loop = (*p.trimLoops)[0];
-    ExpectNear(loop[loop.GetSize() - 1], CVertex(0.8, 0.3, 0));
-    for (const CVertex& uv : Samples(p)) ExpectNear(p.PointAt(uv.x, uv.y), before.PointAt(1 - uv.x, uv.y));
+    ExpectNear(loop[loop.GetSize() - 1], CVertex(0.8, 0.3, 0), 1e-12);
+    for (const CVertex& uv : Samples(p)) ExpectNear(p.PointAt(uv.x, uv.y), before.PointAt(1 - uv.x, uv.y), 1e-12);
 
     CPlaneSurf q;
     q.ReverseV();
-    ExpectNear(q.origin, CVertex(0, 1, 0));
-    ExpectNear(q.PointAt(0.3, 0.25), CVertex(0.3, 0.75, 0));
+    ExpectNear(q.origin, CVertex(0, 1, 0), 1e-12);
+    ExpectNear(q.PointAt(0.3, 0.25), CVertex(0.3, 0.75, 0), 1e-12);
 
     CPlaneSurf s(kOrigin, CVektor(2, 0, 0), CVektor(0, 3, 0), "S");
     s.SetTrimLoops(&loops);
     s.SwapUV();
-    ExpectNear(s.GetMidNormal(), CVertex(0, 0, -6));
-    ExpectNear((*s.trimLoops)[0][1], CVertex(0.3, 0.6, 0));
-    ExpectNear(s.PointAt(0.5, 0.25), CVertex(0.5, 1.5, 0));
+    ExpectNear(s.GetMidNormal(), CVertex(0, 0, -6), 1e-12);
+    ExpectNear((*s.trimLoops)[0][1], CVertex(0.3, 0.6, 0), 1e-12);
+    ExpectNear(s.PointAt(0.5, 0.25), CVertex(0.5, 1.5, 0), 1e-12);
 }
 
 TEST(PlaneSurf, ConversionsEvaluateLikeThePlane)
@@ -234,7 +228,7 @@ TEST(PlaneSurf, ConversionsEvaluateLikeThePlane)
     ASSERT_NE(n, nullptr);
     ASSERT_TRUE(n->IsNurbsSurf());
     const auto& ns = static_cast<const CNurbsSurf&>(*n);
-    ExpectNear(ns.PointAt(1, 1), CVertex(2, 3, 0));
+    ExpectNear(ns.PointAt(1, 1), CVertex(2, 3, 0), 1e-12);
     EXPECT_EQ(ns.name, "C");
     ASSERT_TRUE(ns.trimLoops);
     EXPECT_EQ(ns.trimLoops->GetSize(), 1);
@@ -281,7 +275,7 @@ TEST(PlaneSurf, BoxTransformAndClone)
     ASSERT_TRUE(c->IsPlaneSurf());
     const auto& copy = static_cast<const CPlaneSurf&>(*c);
     EXPECT_NE(copy.GetUID(), p.GetUID());
-    ExpectNear(copy.origin, p.origin);
+    ExpectNear(copy.origin, p.origin, 1e-12);
     ASSERT_EQ(copy.boundaryCurves.size(), 1u);
     ASSERT_TRUE(copy.boundaryCurves[0]);
     EXPECT_NE(copy.boundaryCurves[0].get(), p.boundaryCurves[0].get());

@@ -11,6 +11,7 @@
 #include "geometry/surfaces/CNurbsSurf.h"
 
 #include "../bezsurf/BezSurfTestUtil.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,8 @@
 
 namespace {
 
-using bezsurf_test::ExpectNear;
 using bezsurf_test::Orders;
 
-constexpr double kPi = std::numbers::pi;
 
 // A chain of a straight segment and a cubic.
 std::unique_ptr<CCseg> LineAndCubic()
@@ -39,27 +38,27 @@ TEST(BezierShapes, TriangleIsTheTrimmedParallelogram)
     EXPECT_EQ(s.GetName(), "T");
     ASSERT_EQ(s.nu, 1);
     ASSERT_EQ(s.nv, 1);
-    ExpectNear(s.Patch(0, 0).Point(1, 1), CVertex(2, 1, 0));
+    ExpectNear(s.Patch(0, 0).Point(1, 1), CVertex(2, 1, 0), 1e-12);
     ASSERT_TRUE(s.trimLoops);
     ASSERT_EQ(s.trimLoops->GetSize(), 1);
     const CVertexArray& loop = (*s.trimLoops)[0];
     ASSERT_EQ(loop.GetSize(), 4);
-    ExpectNear(loop.Points()[1], CVertex(1, 0, 0));
-    ExpectNear(loop.Points()[2], CVertex(0, 1, 0));
-    ExpectNear(loop.Points()[3], loop.Points()[0]);
+    ExpectNear(loop.Points()[1], CVertex(1, 0, 0), 1e-12);
+    ExpectNear(loop.Points()[2], CVertex(0, 1, 0), 1e-12);
+    ExpectNear(loop.Points()[3], loop.Points()[0], 1e-12);
     EXPECT_TRUE(s.IsValid());
 }
 
 TEST(BezierShapes, ParallelogramAndCentredRectangle)
 {
     const CBezSurf p(CVertex(1, 2, 3), CVektor(2, 0, 0), CVektor(1, 1, 0), "P");
-    ExpectNear(p.PointAt(1.0, 1.0), CVertex(4, 3, 3));
+    ExpectNear(p.PointAt(1.0, 1.0), CVertex(4, 3, 3), 1e-12);
     EXPECT_FALSE(p.trimLoops);
 
     const std::unique_ptr<CBezSurf> r(CBezSurf::CBezSurfRect(CVertex(1, 1, 5), 4, 2, "R"));
-    ExpectNear(r->PointAt(0.0, 0.0), CVertex(-1, 0, 5));
-    ExpectNear(r->PointAt(1.0, 1.0), CVertex(3, 2, 5));
-    ExpectNear(r->PointAt(1.0, 0.0), CVertex(3, 0, 5));
+    ExpectNear(r->PointAt(0.0, 0.0), CVertex(-1, 0, 5), 1e-12);
+    ExpectNear(r->PointAt(1.0, 1.0), CVertex(3, 2, 5), 1e-12);
+    ExpectNear(r->PointAt(1.0, 0.0), CVertex(3, 0, 5), 1e-12);
     EXPECT_EQ(r->GetName(), "R");
 }
 
@@ -128,14 +127,14 @@ TEST(BezierShapes, ExtrudedChainHasOnePatchPerSegment)
     EXPECT_EQ(s.Patch(1, 0).DegreeV(), 1);
     for (int i = 0; i <= 10; ++i) {
         const double u = 2.0 * i / 10.0;
-        ExpectNear(s.PointAt(u, 0.0), chain->PointAt(u));
-        ExpectNear(s.PointAt(u, 1.0), chain->PointAt(u) + d);
+        ExpectNear(s.PointAt(u, 0.0), chain->PointAt(u), 1e-12);
+        ExpectNear(s.PointAt(u, 1.0), chain->PointAt(u) + d, 1e-12);
     }
     EXPECT_TRUE(s.IsValid());
 
     const CEdge line(CVertex(0, 0, 0), CVertex(1, 0, 0));
     const CBezSurf l(static_cast<const CGeo&>(line), d, "L");
-    ExpectNear(l.PointAt(1.0, 1.0), CVertex(1, 0, 2));
+    ExpectNear(l.PointAt(1.0, 1.0), CVertex(1, 0, 2), 1e-12);
 }
 
 TEST(BezierShapes, RuledPairDropsTheExtraSegmentsAndRaisesDegrees)
@@ -152,8 +151,8 @@ TEST(BezierShapes, RuledPairDropsTheExtraSegmentsAndRaisesDegrees)
     EXPECT_EQ(s.knotsU.spans, 2);
     EXPECT_DOUBLE_EQ(s.SpanBoundaryU(2), 4.0);
     EXPECT_TRUE(s.IsValid());
-    ExpectNear(s.PointAt(3.0, 0.0), CVertex(1.5, 1, 0));
-    ExpectNear(s.PointAt(4.0, 1.0), CVertex(3, 0, 0));
+    ExpectNear(s.PointAt(3.0, 0.0), CVertex(1.5, 1, 0), 1e-12);
+    ExpectNear(s.PointAt(4.0, 1.0), CVertex(3, 0, 0), 1e-12);
 }
 
 TEST(BezierShapes, RuledPairClosesWhereBothCurvesClose)
@@ -179,9 +178,9 @@ TEST(BezierShapes, RevolvedSegmentIsAQuarterCylinder)
     EXPECT_EQ(s.Patch(0, 0).GetColumns(), 4u);
     EXPECT_EQ(s.Patch(0, 0).GetRows(), 2u);
     EXPECT_NEAR(s.SpanBoundaryU(1), kPi / 2.0, 1e-12);
-    ExpectNear(s.PointAt(0.0, 0.0), CVertex(1, 0, 0));
-    ExpectNear(s.PointAt(0.0, 1.0), CVertex(1, 0, 2));
-    ExpectNear(s.PointAt(kPi / 2.0, 0.0), CVertex(0, 1, 0));
+    ExpectNear(s.PointAt(0.0, 0.0), CVertex(1, 0, 0), 1e-12);
+    ExpectNear(s.PointAt(0.0, 1.0), CVertex(1, 0, 2), 1e-12);
+    ExpectNear(s.PointAt(kPi / 2.0, 0.0), CVertex(0, 1, 0), 1e-12);
     for (int i = 0; i <= 8; ++i) {
         const CVertex p = s.PointAt(kPi / 2.0 * i / 8.0, 0.5);
         EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 3e-4);

@@ -14,7 +14,6 @@
 
 namespace {
 
-using bezsurf_test::ExpectNear;
 using bezsurf_test::Orders;
 
 // A sheet of nu patches of u degree du, one bilinear-in-v patch row from
@@ -56,10 +55,10 @@ TEST(TransitionSurface, ParallelFlatPatchesGiveAFlatStraightBridge)
         EXPECT_GE(side.y, 1.0 - 1e-12);
         EXPECT_LE(side.y, 2.0 + 1e-12);
     }
-    ExpectNear(t.PointAt(0.0, 0.0), CVertex(0, 1, 0));
-    ExpectNear(t.PointAt(1.0, 1.0), CVertex(1, 2, 0));
+    ExpectNear(t.PointAt(0.0, 0.0), CVertex(0, 1, 0), 1e-12);
+    ExpectNear(t.PointAt(1.0, 1.0), CVertex(1, 2, 0), 1e-12);
     // A and B are untouched.
-    ExpectNear(a->PointAt(1.0, 1.0), CVertex(1, 1, 0));
+    ExpectNear(a->PointAt(1.0, 1.0), CVertex(1, 1, 0), 1e-12);
 }
 
 TEST(TransitionSurface, DegreesAreMatchedAndTheBordersKept)

@@ -9,6 +9,7 @@
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
 #include "KeptMeshArea.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 struct SCap {
     double longitude, latitude, angle; // centre direction and angular radius

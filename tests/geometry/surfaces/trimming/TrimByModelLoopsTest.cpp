@@ -7,6 +7,7 @@
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
 #include "geometry/surfaces/FaceLoops.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Cylinder of radius 10 about z from z = 0 to 10; u in [0, 4] runs once round.
 TrimTestCylinder Cylinder() { return TrimTestCylinder(4, 1, 10.0, 10.0); }
@@ -37,7 +37,7 @@ CCseg* Oval(double a, double z, double da, double dz)
 }
 
 // A full turn round the cylinder at height z, starting at the angle.
-CCseg* Ring(double z, double from)
+CCseg* RingAt(double z, double from)
 {
     CVertexArray pts;
     for (int i = 0; i <= 72; ++i)
@@ -190,7 +190,7 @@ TEST(TrimByModelLoops, BandBetweenRingsThatStartAwayFromTheSeam)
         TrimTestCylinder cyl = Cylinder();
         FaceLoops rec;
         rec.trimState = TRIM_TRIMMED;
-        std::unique_ptr<CCseg> bottom(Ring(2, from)), top(Ring(8, from + 0.5));
+        std::unique_ptr<CCseg> bottom(RingAt(2, from)), top(RingAt(8, from + 0.5));
         rec.AddOuterLoopCurve(bottom.get());
         rec.AddOuterLoopCurve(top.get());
         cyl.TrimByModelLoops(rec);
@@ -211,7 +211,7 @@ TEST(TrimByModelLoops, OpeningInTheSameLoopAsTheRingsIsAHole)
     TrimTestCylinder cyl = Cylinder();
     FaceLoops rec;
     rec.trimState = TRIM_TRIMMED;
-    std::unique_ptr<CCseg> bottom(Ring(2, 0.7)), top(Ring(8, 0.7)), opening(Oval(kPi, 5, 0.3, 1));
+    std::unique_ptr<CCseg> bottom(RingAt(2, 0.7)), top(RingAt(8, 0.7)), opening(Oval(kPi, 5, 0.3, 1));
     for (const CGeo* g : std::initializer_list<const CGeo*>{bottom.get(), top.get(), opening.get()})
         rec.AddOuterLoopCurve(g);
     cyl.TrimByModelLoops(rec);
@@ -365,7 +365,7 @@ TEST(TrimByModelLoops, LoopsOffTheSurfaceLeaveItUntrimmed)
         TrimTestCylinder cyl = Cylinder();
         FaceLoops rec;
         rec.trimState = TRIM_TRIMMED;
-        std::unique_ptr<CCseg> bottom(Ring(2, 0.3)), top(Ring(8, 0.3));
+        std::unique_ptr<CCseg> bottom(RingAt(2, 0.3)), top(RingAt(8, 0.3));
         bottom->Translate(CVektor(c.shift, 0, 0));
         top->Translate(CVektor(c.shift, 0, 0));
         rec.AddOuterLoopCurve(bottom.get());

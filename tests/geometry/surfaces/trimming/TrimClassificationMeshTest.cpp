@@ -22,7 +22,7 @@ CVertexArray Square(double x0, double y0, double x1, double y1)
     return CVertexArray(BoundingRect(x0, x1, y0, y1));
 }
 
-CVertexArray Line(double x0, double y0, double x1, double y1)
+CVertexArray UvLine(double x0, double y0, double x1, double y1)
 {
     return CVertexArray(CVertex(x0, y0, 0), CVertex(x1, y1, 0));
 }
@@ -99,10 +99,10 @@ TEST(TrimClassificationMesh, LoopOfSeparateCurvesClosesWithinTheMergeDistance)
     TrimTestSheet sheet(10, 10);
     CTrirep& mesh = ClassificationMesh(sheet, false);
     // Four sides whose ends miss each other by up to 5e-5, in mixed directions.
-    mesh.InsertBoundaryPolyline(Line(2.5, 2.5, 7.5, 2.50003));
-    mesh.InsertBoundaryPolyline(Line(7.5, 7.5, 7.50005, 2.5));
-    mesh.InsertBoundaryPolyline(Line(7.5, 7.50004, 2.5, 7.5));
-    mesh.InsertBoundaryPolyline(Line(2.50002, 7.5, 2.5, 2.50001));
+    mesh.InsertBoundaryPolyline(UvLine(2.5, 2.5, 7.5, 2.50003));
+    mesh.InsertBoundaryPolyline(UvLine(7.5, 7.5, 7.50005, 2.5));
+    mesh.InsertBoundaryPolyline(UvLine(7.5, 7.50004, 2.5, 7.5));
+    mesh.InsertBoundaryPolyline(UvLine(2.50002, 7.5, 2.5, 2.50001));
     mesh.MarkTrimEdgesOuter();
     EXPECT_EQ(mesh.ClassifyTrimRegions(), std::make_pair(1, 1));
     std::unique_ptr<CVertexMatrix> loops(mesh.ExtractBorderPolylines());
@@ -160,8 +160,8 @@ TEST(TrimClassificationMesh, BandAroundACylinderIsKeptAcrossTheSeam)
     CTrirep& mesh = ClassificationMesh(cylinder, false);
     EXPECT_TRUE(mesh.HasBorderOnBothSides(1));
     EXPECT_FALSE(mesh.HasBorderOnBothSides(2));
-    mesh.InsertBoundaryPolyline(Line(0, 3, 10, 3));
-    mesh.InsertBoundaryPolyline(Line(10, 7, 0, 7));
+    mesh.InsertBoundaryPolyline(UvLine(0, 3, 10, 3));
+    mesh.InsertBoundaryPolyline(UvLine(10, 7, 0, 7));
     mesh.MarkTrimEdgesOuter();
     mesh.ClassifyTrimRegions();
     // The mesh border is no outer border: the band between the loops stays.
@@ -188,7 +188,7 @@ TEST(TrimClassificationMesh, FreeStretchPrefersASpanBoundary)
     EXPECT_EQ(u, 1.0);
 
     CTrirep& full = ClassificationMesh(cylinder, false);
-    full.InsertBoundaryPolyline(Line(0, 0.5, 4, 0.5));
+    full.InsertBoundaryPolyline(UvLine(0, 0.5, 4, 0.5));
     EXPECT_FALSE(full.FindUncutParameter(1, u));
 }
 

@@ -10,6 +10,7 @@
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/FaceLoops.h"
 #include "KeptMeshArea.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 CVertex OnSphere(double longitude, double latitude)
 {

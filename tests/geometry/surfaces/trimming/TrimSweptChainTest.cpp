@@ -13,6 +13,7 @@
 #include "geometry/surfaces/FaceLoops.h"
 #include "geometry/surfaces/SurfaceBuilders.h"
 #include "KeptMeshArea.h"
+#include "tests/support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The closed conic of semi-axes a and b about the origin in the XY plane.
 std::unique_ptr<CCseg> Conic(double a, double b)

@@ -123,9 +123,10 @@ void CSelectedIsoColorSettings::Fill(IPropertyGrid& grid)
     }
 
     CreateHeaderProperty(grid, 31420, 30245, group);
-    // Built here rather than by the combo factory: a mode whose name the
-    // string table lacks is listed by its settings key, so that no two
-    // choices read alike and the choice found by its text is the right one.
+    // Built here rather than by the combo factory: each mode by the name the
+    // isolines menu and the legend give it; one without a name by its
+    // settings key, so that no two choices read alike and the choice found
+    // by its text is the right one.
     RowDesc modes;
     modes.kind = RowKind::ComboBoxEx;
     modes.caption = PageText(31397);
@@ -136,7 +137,7 @@ void CSelectedIsoColorSettings::Fill(IPropertyGrid& grid)
     for (const auto& [number, mode] : GetIsoModeTable()) {
         if (IsSignVariant(number))
             continue;
-        std::string text = PageText(static_cast<uint32_t>(mode.nameId));
+        std::string text = LoadIsoModeName(mode);
         if (text.empty())
             text = mode.name;
         // The picture follows the mode, not its place in the list, so that a

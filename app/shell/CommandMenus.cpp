@@ -60,7 +60,7 @@ void AppendIsoModes(const IsoModeTable& table, std::set<int>& seen, std::vector<
     for (const auto& [mode, row] : table) {
         if (row.command == 0 || !seen.insert(row.command).second)
             continue;
-        menu.push_back({row.command, LoadIsoModeName(row)});
+        menu.push_back({row.command, LoadIsoModeName(row), true});
     }
 }
 

@@ -11,6 +11,8 @@
 struct SCommandMenuItem {
     int command = 0; // 0 separates groups
     std::string text;
+    // A choice that stays in force (an iso mode): the menu ticks the one in use.
+    bool check = false;
 };
 
 // The menu behind the drop-down button of that command; empty when the

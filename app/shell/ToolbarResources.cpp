@@ -7,6 +7,7 @@ namespace {
 using B = SToolButton;
 constexpr EToolButton kCheck = EToolButton::Check;
 constexpr EToolButton kDrop = EToolButton::DropDown;
+constexpr EToolButton kCheckDrop = EToolButton::CheckDropDown;
 constexpr B kSep{0, "", "", EToolButton::Separator};
 
 constexpr B kStandard[] = {
@@ -28,7 +29,7 @@ constexpr B kZoom[] = {
 };
 constexpr B kDrawMode[] = {
     {20452, "Shaded", "", kCheck},    {20451, "Wireframe", "", kCheck}, {20454, "Triangles", "", kCheck},
-    {20453, "Isolines", "", kDrop, 31088},   kSep,
+    {20453, "Isolines", "", kCheckDrop, 31088},   kSep,
     {20450, "2D View", "", kCheck},   {32115, "Show Hidden Geometries", "", kCheck},
 };
 

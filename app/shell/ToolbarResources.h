@@ -6,7 +6,9 @@
 #include <span>
 #include <string>
 
-enum class EToolButton { Normal, Check, DropDown, Separator, Slider };
+// CheckDropDown: a drop-down button that also shows a state (pressed while
+// what it switches is on).
+enum class EToolButton { Normal, Check, DropDown, CheckDropDown, Separator, Slider };
 
 struct SToolButton {
     int command = 0; // the program's command number (0 for a separator)

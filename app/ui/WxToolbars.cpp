@@ -11,6 +11,9 @@
 #include <wx/dcmemory.h>
 #include <wx/slider.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // A button shows the picture the program draws for its command; a stock
@@ -64,6 +67,26 @@ void KeepBarEnabled(wxWindow& bar)
     bar.Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, bar.GetId());
 }
 
+// The toolkit's drop-down tools cannot be check tools: the state of the
+// command behind one is asked here and shown as a checked tool shows it.
+void ShowCheckOfDropDown(wxAuiToolBar& bar, wxAuiToolBarItem& tool)
+{
+    wxWindow* parent = bar.GetParent();
+    if (!parent)
+        return;
+    wxUpdateUIEvent ask(tool.GetId());
+    ask.SetEventObject(&bar);
+    parent->GetEventHandler()->ProcessEvent(ask);
+    if (!ask.GetSetChecked())
+        return;
+    const int state = tool.GetState();
+    const int shown = ask.GetChecked() ? state | wxAUI_BUTTON_STATE_CHECKED : state & ~wxAUI_BUTTON_STATE_CHECKED;
+    if (shown != state) {
+        tool.SetState(shown);
+        bar.Refresh(false);
+    }
+}
+
 wxItemKind KindOf(const SToolButton& button)
 {
     return button.kind == EToolButton::Check ? wxITEM_CHECK : wxITEM_NORMAL;
@@ -101,7 +124,7 @@ wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resourc
             const SToolButtonHelp help = ToolButtonHelp(button);
             bar->AddTool(CommandId(button.command), label, ButtonBitmap(button, size), wxNullBitmap, KindOf(button),
                          wxString::FromUTF8(help.tooltip), wxString::FromUTF8(help.statusText), nullptr);
-            if (button.kind == EToolButton::DropDown)
+            if (button.kind == EToolButton::DropDown || button.kind == EToolButton::CheckDropDown)
                 bar->SetToolDropDown(CommandId(button.command), true);
         }
         }
@@ -111,13 +134,19 @@ wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resourc
     KeepBarEnabled(*bar);
     // The tools' states: controls (the slider) speak for themselves; the
     // others get theirs from the frame (view and document commands).
-    bar->Bind(wxEVT_UPDATE_UI, [bar, servedHere = std::move(servedHere)](wxUpdateUIEvent& event) {
+    std::vector<int> checkDropDowns;
+    for (const SToolButton& button : resource.buttons)
+        if (button.kind == EToolButton::CheckDropDown)
+            checkDropDowns.push_back(CommandId(button.command));
+    bar->Bind(wxEVT_UPDATE_UI, [bar, servedHere = std::move(servedHere), checkDropDowns](wxUpdateUIEvent& event) {
         wxAuiToolBarItem* tool = bar->FindTool(event.GetId());
         if (tool && !tool->GetWindow() && !(servedHere && servedHere(event.GetId())) &&
             !IsCommandRouted(*bar, event.GetId())) {
             event.Enable(false);
             return;
         }
+        if (tool && std::find(checkDropDowns.begin(), checkDropDowns.end(), event.GetId()) != checkDropDowns.end())
+            ShowCheckOfDropDown(*bar, *tool);
         event.Skip();
     });
     return bar;
@@ -160,7 +189,8 @@ std::unique_ptr<wxMenu> BuildCommandMenu(int buttonCommand, const wxWindow* owne
         if (item.command == 0)
             menu->AppendSeparator();
         else
-            menu->Append(CommandId(item.command), wxString::FromUTF8(item.text))
+            menu->Append(CommandId(item.command), wxString::FromUTF8(item.text), wxString(),
+                         item.check ? wxITEM_CHECK : wxITEM_NORMAL)
                 ->Enable(!owner || IsCommandRouted(*owner, CommandId(item.command)));
     }
     return menu;
@@ -192,6 +222,10 @@ void BindCommandDropDowns(wxAuiToolBar& bar)
             event.Skip();
             return;
         }
+        // The items' states (the tick of the iso mode in use) come from
+        // the commands' owners, asked through the bar as its tools are:
+        // the popup's own asking does not reach them.
+        menu->UpdateUI(bar.GetEventHandler());
         const int chosen = ChooseFromToolMenu(bar, event.GetId(), *menu);
         if (chosen == wxID_NONE)
             return;

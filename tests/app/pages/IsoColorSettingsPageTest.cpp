@@ -98,7 +98,7 @@ class IsoColorSettingsPage : public PageTest {
 
 TEST_F(IsoColorSettingsPage, ShowsTheSettingsRows)
 {
-    // Mode names the string table lacks are listed by their settings keys.
+    // Every mode by the name the isolines menu and the legend give it.
     EXPECT_EQ(Grid().Dump(), R"dump(group "Isolines" =  #0
   header "Interval" =  #0
   number "Lower interval limit" = 3 mm #345
@@ -107,7 +107,7 @@ TEST_F(IsoColorSettingsPage, ShowsTheSettingsRows)
   number "Minimum data value" = 0 mm #347
   number "Maximum data value" = 0 mm #348
   header "Type of isoline data" =  #0
-  combo "Type of isoline data" = Radius (long, concave/convex) #344 {kinks_u:1,kinks_v:2,kinks_uv:3,radius_u:4,Radius (long, concave/convex):7,radius_uv:10,draft_angle:13,reduction:14,height:15,width:16,leading_groove_depth:17,product_draft_angle:18,flash_radius:19,impr_draft_angle:20,height_correction:21,width_correction:22,length_correction:23,relative_motion:24,width_difference:25,attack_angle:26,filling_degree:27,product_cs_area:28,impression_cs_area:29,width_to_height:30}
+  combo "Type of isoline data" = Radius (long, concave/convex) #344 {Kinks (cross):1,Kinks (long):2,Kinks (long/cross):3,Radius (cross, concave/convex):4,Radius (long, concave/convex):7,Radius (long/cross, concave/convex):10,Draft angle:13,Reduction:14,Height:15,Width:16,Leading groove depth:17,Product draft angle:18,Flash corner radius:19,Impression draft angle:20,Height Correction:21,Width correction:22,Length correction:23,Relative motion:24,Width difference:25,Attack Angle:26,Filling degree:27,Product cross-section area:28,Impression cross-section area:29,Relation width to height:30}
   radio "Show concave/convex" = true #350 [Show concave radii only]
   radio "" = false #351 [Show convex radii only]
   radio "" = false #352 [Show concave and convex radii]

@@ -30,6 +30,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -369,6 +370,46 @@ TEST_F(ProjectWindow, ARealClickOnEachToolbarChangesWhatTheViewShows)
     RealClick(PageBar(*child, 465), 20661, true);
     EXPECT_TRUE(PumpUntil([&] { return View().GetActiveTool() == 2; })) << "point label - circle";
     EXPECT_EQ(menusOf.back(), 20661);
+}
+
+// The isolines button shows whether the iso colours are on, and its menu
+// ticks the iso mode in use, as the other style buttons show theirs.
+TEST_F(ProjectWindow, TheIsolinesButtonAndItsMenuShowTheIsoColoursInUse)
+{
+    ShowPage(20350);
+    wxAuiToolBar& bar = *Frame().GetFrameToolBar(464);
+    const int isolines = CommandId(20453);
+    const int radiusCross = CommandId(20753);
+    int answer = wxID_NONE;
+    std::map<int, bool> ticked;
+    SetToolMenuChooser([&](wxAuiToolBar&, int, wxMenu& menu) {
+        ticked.clear();
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                ticked[item->GetId()] = item->IsChecked();
+        return answer;
+    });
+    // The bar asks for its tools' states when idle.
+    auto shownPressed = [&] { return (bar.FindTool(isolines)->GetState() & wxAUI_BUTTON_STATE_CHECKED) != 0; };
+    ASSERT_EQ(View().GetDisplayFlags() & 0x08u, 0u);
+    Pump();
+    EXPECT_FALSE(shownPressed());
+
+    answer = radiusCross;
+    ASSERT_TRUE(ClickArrow(bar, isolines));
+    ASSERT_TRUE(PumpUntil([&] { return (View().GetDisplayFlags() & 0x08u) != 0; })) << "a radius mode";
+    EXPECT_TRUE(PumpUntil(shownPressed)) << "the button of a style that is on";
+
+    answer = wxID_NONE;
+    ASSERT_TRUE(ClickArrow(bar, isolines));
+    ASSERT_TRUE(ticked.count(radiusCross));
+    EXPECT_TRUE(ticked[radiusCross]) << "the mode in use";
+    EXPECT_EQ(std::count_if(ticked.begin(), ticked.end(), [](const auto& item) { return item.second; }), 1);
+
+    // The face switches the colours off again, and the button follows.
+    ASSERT_TRUE(ClickFace(bar, isolines));
+    ASSERT_TRUE(PumpUntil([&] { return (View().GetDisplayFlags() & 0x08u) == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return !shownPressed(); }));
 }
 
 TEST_F(ProjectWindow, TheShiftPopupOfARealClickShiftsTheSelectedCurve)

@@ -221,13 +221,35 @@ void CPlaneSurf::Transform(const CTransform& t)
 BoundingBox CPlaneSurf::GetBoundingBox() const
 {
     BoundingBox box = CSurface::GetBoundingBox();
+    // A plane lying square to an axis has a flat box even when meshed.
     if (box.IsEmpty() || box.xmin >= box.xmax || box.ymin >= box.ymax || box.zmin >= box.zmax) {
-        box.Grow(origin);
-        box.Grow(origin + axisU);
-        box.Grow(origin + axisV);
-        box.Grow(origin + axisU + axisV);
+        // A face cut out of the plane ends at its loops: the parameter
+        // square reaches a margin past its outer boundary, so its corners
+        // would widen the box beyond the face (a round cap of a cylinder
+        // gave a box larger than the cylinder across its axis). The plane
+        // maps straight lines to straight lines, so the loops' points span
+        // the face.
+        if (!(ClassifyTrimLoops() == TRIM_TRIMMED && GrowByTrimLoops(box))) {
+            box.Grow(origin);
+            box.Grow(origin + axisU);
+            box.Grow(origin + axisV);
+            box.Grow(origin + axisU + axisV);
+        }
     }
     return box;
+}
+
+bool CPlaneSurf::GrowByTrimLoops(BoundingBox& box) const
+{
+    if (!trimLoops)
+        return false;
+    bool grown = false;
+    for (const CVertexArray& loop : trimLoops->Rows())
+        for (const CVertex& uv : loop) {
+            box.Grow(PointAt(uv.x, uv.y));
+            grown = true;
+        }
+    return grown;
 }
 
 void CPlaneSurf::MirrorLoops(int direction, double a, double b)

@@ -57,7 +57,8 @@ public:
     bool IsPlaneSurf() const override { return true; }
     bool IsPlanar() const override { return true; }
     void Transform(const CTransform& t) override;
-    // The base box; flat or empty ones grow by the four corners.
+    // The base box; flat or empty ones grow by the points of the trim loops
+    // of a trimmed face, else by the four corners.
     BoundingBox GetBoundingBox() const override;
     void ReverseU() override;
     void ReverseV() override;
@@ -97,4 +98,7 @@ private:
     double LengthU() const;
     double LengthV() const;
     void MirrorLoops(int direction, double a, double b);
+    // Grows the box by the model points of every trim-loop point; false
+    // when there are none.
+    bool GrowByTrimLoops(BoundingBox& box) const;
 };

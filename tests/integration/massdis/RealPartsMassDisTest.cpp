@@ -8,6 +8,8 @@
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "Lumo_Techno/massdis/SBrickMatrix.h"
 #include "geometry/core/CGeo.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/mesh/SurfaceTessellation.h"
 #include "tests/Lumo_Techno/massdis/MassDisBodies.h"
 
 #include <gtest/gtest.h>
@@ -229,8 +231,7 @@ TEST(RealPartAcrossItsAxis, CylinderOfPlaneCapsGivesRectangles)
         int wrong = 0;
         for (unsigned i = 0; i < n && wrong < 5; ++i) {
             const double left = m.mainOrigin + i * m.mainWidth, right = left + m.mainWidth;
-            // The box reaches past the part (the caps' boxes are their
-            // planes' squares): no material there. Near the tips the chord
+            // Cells past the part hold no material. Near the tips the chord
             // changes too steeply across a cell for the mean to be met.
             const bool outside = right <= -kRadius || left >= kRadius;
             if (!outside && std::abs(left + right) / 2 > kRadius - 2.0)
@@ -245,6 +246,48 @@ TEST(RealPartAcrossItsAxis, CylinderOfPlaneCapsGivesRectangles)
         }
         EXPECT_NEAR(m.Volume(), std::numbers::pi * kRadius * kRadius * kLength, 1e-3 * largest * kLength)
             << "axis " << int(axis);
+    }
+}
+
+// The derivation spans the part's box, whether the caps carry the meshes
+// of the program's import or none: their planes' parameter squares reach a
+// margin past the round caps, and that margin once made the cylinder wider
+// across its axis than along it, so it was derived across. With the box
+// right the three extents tie and the first axis, x, is taken.
+TEST(RealPartAcrossItsAxis, CylinderOfPlaneCapsIsDerivedAlongItsAxis)
+{
+    CADFileMessages log;
+    CGeo* imported = nullptr;
+    ASSERT_TRUE(ImportCADFile(kData + "/iges/OCC8842_cylinder_CATIA.igs", 0, imported, log));
+    std::unique_ptr<CGeo> part(imported);
+    ASSERT_TRUE(part);
+    massdis_test::ProfileScope profile;
+    profile.Scheme(1).Symmetry(15).Axes(true);
+    constexpr double kRadius = 50.0, kLength = 100.0;
+    const unsigned n = 128;
+    for (const bool meshed : {false, true}) {
+        if (meshed) {
+            const CTridesign design =
+                ModelDesign(CTridesign(0.1, 1000.0, 1.5882496193148399, 1, TridesignFullMask), *part);
+            std::vector<CGeo*> surfaces;
+            part->CollectInto([](const CGeo* e) { return e && e->IsSurface(); }, surfaces);
+            ASSERT_EQ(surfaces.size(), 4u);
+            for (CGeo* surface : surfaces)
+                surface->GenTrirep(design);
+        }
+        const BoundingBox box = part->GetBoundingBox();
+        EXPECT_NEAR(box.ymin, -kRadius, 0.01) << "meshed " << meshed;
+        EXPECT_NEAR(box.ymax, kRadius, 0.01) << "meshed " << meshed;
+        EXPECT_NEAR(box.zmin, -kRadius, 0.01) << "meshed " << meshed;
+        EXPECT_NEAR(box.zmax, kRadius, 0.01) << "meshed " << meshed;
+        const SAxialAreas areas = GenAxialAreasCPU(nullptr, *part, SBrickMatOptions{n, kAxisNone, nullptr});
+        ASSERT_EQ(areas.mainAxis, kAxisPosX) << "meshed " << meshed;
+        ASSERT_EQ(areas.n, n);
+        EXPECT_NEAR(areas.mainOrigin, 0.0, 1e-6) << "meshed " << meshed;
+        EXPECT_NEAR(areas.mainOrigin + n * areas.mainWidth, kLength, 1e-6) << "meshed " << meshed;
+        const double disc = std::numbers::pi * kRadius * kRadius;
+        for (const unsigned i : {0u, n / 2, n - 1})
+            EXPECT_NEAR(areas.areas[i], disc, 0.005 * disc) << "meshed " << meshed << ", cell " << i;
     }
 }
 

@@ -4,8 +4,11 @@
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTransform.h"
+#include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/curves/CCircle.h"
+#include "geometry/mesh/MeshServices.h"
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 #include "geometry/surfaces/CPlaneSurf.h"
@@ -280,4 +283,51 @@ TEST(PlaneSurf, BoxTransformAndClone)
     ASSERT_TRUE(copy.boundaryCurves[0]);
     EXPECT_NE(copy.boundaryCurves[0].get(), p.boundaryCurves[0].get());
     EXPECT_EQ(copy.boundaryCurves[0]->GetBoundingBox(), p.boundaryCurves[0]->GetBoundingBox());
+}
+
+// A face cut out of a plane ends at its loops, meshed or not: the corners of
+// its parameter square lie a margin outside its outer boundary. The caps
+// square to an axis are the ones whose box is flat, and a round cap's box
+// grew beyond the cylinder it closed.
+TEST(PlaneSurf, TrimmedFaceBoxEndsAtItsLoops)
+{
+    InstallMeshServices();
+    struct Case {
+        const char* what;
+        CVertex origin;
+        CVektor u, v;
+        std::shared_ptr<CGeo> outer;
+        BoundingBox expected;
+        double inward; // how far the loops' chords may fall short of the boundary
+    };
+    const Case cases[] = {
+        {"diamond in x = 100", CVertex(100, 0, 0), CVektor(0, 1, 0), CVektor(0, 0, 1),
+         std::shared_ptr<CGeo>(
+             Polygon({CVertex(100, 0, -5), CVertex(100, 5, 0), CVertex(100, 0, 5), CVertex(100, -5, 0)}).release()),
+         BoundingBox(100, 100, -5, 5, -5, 5), 1e-9},
+        {"circle in z = 0", kOrigin, CVektor(1, 0, 0), CVektor(0, 1, 0),
+         std::make_shared<CCircle>(CVertex(2, 3, 0), 5.0), BoundingBox(-3, 7, -2, 8, 0, 0), 0.1},
+    };
+    for (const Case& c : cases) {
+        FaceLoops loops;
+        loops.AddOuterLoopCurve(c.outer.get());
+        CPlaneSurf p(c.origin, c.u, c.v, loops, "cap");
+        ASSERT_EQ(p.ClassifyTrimLoops(), TRIM_TRIMMED) << c.what;
+        const auto expectWithin = [&](const char* state) {
+            const BoundingBox b = p.GetBoundingBox();
+            const double lo[3] = {b.xmin, b.ymin, b.zmin}, hi[3] = {b.xmax, b.ymax, b.zmax};
+            const double elo[3] = {c.expected.xmin, c.expected.ymin, c.expected.zmin};
+            const double ehi[3] = {c.expected.xmax, c.expected.ymax, c.expected.zmax};
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(lo[k], elo[k] - 1e-9) << c.what << ", " << state << ", axis " << k;
+                EXPECT_LE(lo[k], elo[k] + c.inward) << c.what << ", " << state << ", axis " << k;
+                EXPECT_LE(hi[k], ehi[k] + 1e-9) << c.what << ", " << state << ", axis " << k;
+                EXPECT_GE(hi[k], ehi[k] - c.inward) << c.what << ", " << state << ", axis " << k;
+            }
+        };
+        expectWithin("without mesh");
+        p.GenTrirep(CTridesign(0.01, 1000.0, 0.5, 1, TridesignFullMask));
+        ASSERT_NE(p.GetTrirep(), nullptr) << c.what;
+        expectWithin("meshed");
+    }
 }

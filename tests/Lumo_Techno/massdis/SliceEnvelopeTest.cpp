@@ -514,9 +514,16 @@ TEST(SliceEnvelope, EnvelopesReadInPlaceAreTheCopies)
         CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), Polyline({{1, -1}, {5, 4}})},
         CVertexMatrix{},
     };
-    const auto same = [](std::span<const CVertex> p, const CVertexArray& q) {
-        return p.size() == q.Points().size() &&
-               (p.empty() || std::memcmp(p.data(), q.Points().data(), p.size() * sizeof(CVertex)) == 0);
+    const auto same = [](std::span<const SEnvelopePoint> p, const CVertexArray& q) {
+        if (p.size() != q.Points().size())
+            return false;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const CVertex& v = q.Points()[i];
+            if (std::memcmp(&p[i].x, &v.x, sizeof(double)) != 0 || std::memcmp(&p[i].y, &v.y, sizeof(double)) != 0 ||
+                v.z != 0.0)
+                return false;
+        }
+        return true;
     };
     for (std::size_t c = 0; c < sections.size(); ++c) {
         SSliceEnvelope inPlace, copied;

@@ -547,6 +547,61 @@ TEST(SliceEnvelope, EnvelopesReadInPlaceAreTheCopies)
     }
 }
 
+// The column means judge only collinear points of an envelope written from
+// the section's own points, relying on no two consecutive points lying
+// within the spacing along both axes, and on every coordinate being
+// finite: held on each way Run takes (a loop walked, points on its edges
+// left out; two separate pieces; pieces that overlap and cross, merged the
+// general way), across both axes, with points of the section closer than
+// the spacing (one close to the point before it, one coming back near the
+// point before the last).
+TEST(SliceEnvelope, EnvelopePointsKeepTheirSpacing)
+{
+    CVertexArray round;
+    for (int k = 0; k <= 40; ++k)
+        round.Add(
+            CVertex(50.0 * std::cos(2 * M_PI * (k % 40) / 40), 50.0 * std::sin(2 * M_PI * (k % 40) / 40), 0));
+    const double d = SSliceEnvelope::kPointSpacing;
+    struct SCase {
+        const char* name;
+        CVertexMatrix section;
+        int ofSectionPoints; // across the first axes (-1: either)
+    };
+    const SCase cases[] = {
+        {"round loop", CVertexMatrix{WithPointsOnEdges(round, 0.5)}, 1},
+        {"close points on a loop",
+         CVertexMatrix{Polyline({{0, 0}, {4, 0}, {4, 2}, {3, 2}, {3 - 0.4 * d, 2 + 0.3 * d}, {2, 2},
+                                 {2 - 0.3 * d, 2 + 2 * d}, {2 - 0.6 * d, 2 + 0.2 * d}, {0, 2}, {0, 0}})},
+         1},
+        {"two pieces", CVertexMatrix{Rectangle(0, 0, 4, 1), Rectangle(6, 2, 9, 5)}, -1},
+        {"pieces that cross",
+         CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), Polyline({{1, -1}, {5, 4}})}, 0},
+    };
+    for (const SCase& c : cases) {
+        SSliceEnvelope envelope;
+        envelope.copyEnvelopes = false;
+        envelope.BuildProjected(c.section, kAxisPosX, kAxisPosY);
+        for (int swap = 0; swap < 2; ++swap) {
+            SCOPED_TRACE(std::string(c.name) + (swap ? " swapped" : ""));
+            envelope.Run();
+            if (swap == 0 && c.ofSectionPoints >= 0) {
+                EXPECT_EQ(envelope.EnvelopesOfSectionPoints(), c.ofSectionPoints == 1);
+            }
+            for (const std::span<const SEnvelopePoint> line : {envelope.LowerPoints(), envelope.UpperPoints()}) {
+                ASSERT_FALSE(line.empty());
+                for (std::size_t i = 1; i < line.size(); ++i)
+                    EXPECT_FALSE(std::fabs(line[i].x - line[i - 1].x) < d && std::fabs(line[i].y - line[i - 1].y) < d)
+                        << "points " << i - 1 << " and " << i;
+                if (envelope.EnvelopesOfSectionPoints()) {
+                    for (const SEnvelopePoint& p : line)
+                        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+                }
+            }
+            envelope.SwapAxes();
+        }
+    }
+}
+
 TEST(SliceEnvelope, ProjectedBuildTakesTheAxesAsProjecting)
 {
     CVertexMatrix lines{Polyline({{0, 0}, {4, 1}, {2, 3}, {0, 0}})};

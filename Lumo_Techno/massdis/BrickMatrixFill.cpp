@@ -107,7 +107,7 @@ void ClipGraphToRect(std::vector<SGraphPoint>& pts, std::vector<SGraphPoint>& cu
 // Distance(p, q) > tol for points in z = 0: the square root is taken only
 // where the squared distance lies too near tol^2 to tell (envelope points
 // are mostly far apart, and this runs for every point of every section).
-inline bool FartherThan(const CVertex& p, const CVertex& q, double tol)
+inline bool FartherThan(const SEnvelopePoint& p, const SEnvelopePoint& q, double tol)
 {
     const double dx = q.x - p.x, dy = q.y - p.y;
     const double d2 = dx * dx + dy * dy;
@@ -186,13 +186,13 @@ inline bool OnTheWay(const SGraphPoint& A, const SGraphPoint& M, const SGraphPoi
 // envelope: a point kept by the first is judged by the second as soon as
 // the next one is kept. Distances and cross products in x and y alone:
 // envelopes lie in z = 0, z would only add exact zeros.
-void CleanGraph(std::span<const CVertex> from, SGraph& g, double tol)
+void CleanGraph(std::span<const SEnvelopePoint> from, SGraph& g, double tol)
 {
     const std::size_t n = from.size();
     if (g.pts.size() < n)
         g.pts.resize(n);
     SGraphPoint* const out = g.pts.data();
-    const CVertex* const src = from.data();
+    const SEnvelopePoint* const src = from.data();
     if (n < 3) {
         for (std::size_t i = 0; i < n; ++i)
             out[i] = SGraphPoint(src[i].x, src[i].y);
@@ -254,6 +254,45 @@ void CleanGraph(std::span<const CVertex> from, SGraph& g, double tol)
         MeasureGraph(g);
     else
         meter.Into(g);
+}
+
+// CleanGraph for an envelope whose consecutive points lie apart along x or
+// y by more than twice tol (as SSliceEnvelope writes them) and whose
+// coordinates are all finite: no point is then within tol of the one
+// before it, so the first filter keeps every point and only the collinear
+// ones go, judged as CleanGraph judges them (each against the last point
+// written and the next one).
+void CleanApartGraph(std::span<const SEnvelopePoint> from, SGraph& g, double tol)
+{
+    const std::size_t n = from.size();
+    if (n < 3) {
+        CleanGraph(from, g, tol);
+        return;
+    }
+    if (g.pts.size() < n)
+        g.pts.resize(n);
+    SGraphPoint* const out = g.pts.data();
+    const SEnvelopePoint* const src = from.data();
+    const double t2 = tol * tol;
+    SGraphMeter meter;
+    SGraphPoint A(src[0].x, src[0].y);
+    out[0] = A;
+    std::size_t kept = 1;
+    meter.Add(A);
+    SGraphPoint M(src[1].x, src[1].y);
+    for (std::size_t i = 2; i < n; ++i) {
+        const SGraphPoint N(src[i].x, src[i].y);
+        if (!OnTheWay(A, M, N, t2)) {
+            out[kept++] = M;
+            meter.Add(M);
+            A = M;
+        }
+        M = N;
+    }
+    out[kept++] = M;
+    meter.Add(M);
+    g.pts.resize(kept);
+    meter.Into(g);
 }
 
 // Storage of the column means that a thread keeps from section to section.
@@ -684,8 +723,14 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     upper.pts.clear();
     lower.pts.clear();
     BoundingBox box;
-    const auto take = [&box](std::span<const CVertex> from, SGraph& graph) {
-        CleanGraph(from, graph, kCleanTolerance);
+    // Points written apart need no test against the one before them.
+    static_assert(2.0 * kCleanTolerance < SSliceEnvelope::kPointSpacing);
+    const bool apart = envelope.EnvelopesOfSectionPoints();
+    const auto take = [&box, apart](std::span<const SEnvelopePoint> from, SGraph& graph) {
+        if (apart)
+            CleanApartGraph(from, graph, kCleanTolerance);
+        else
+            CleanGraph(from, graph, kCleanTolerance);
         if (graph.pts.empty())
             box.Grow(CVertex(0, 0, 0));
         else

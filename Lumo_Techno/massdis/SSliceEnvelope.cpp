@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kMergeDistance = 1e-6;
 // Envelope points closer than this in x and in y to the last one add nothing.
-constexpr double kRecordDistance = 0.001;
+constexpr double kRecordDistance = SSliceEnvelope::kPointSpacing;
 
 bool PointLess(const CVertex& a, const CVertex& b)
 {
@@ -637,9 +637,9 @@ Separation SeparationOf(const SExtent& extent)
 // Appends (x, y) to the `count` points at `env` unless it repeats the last
 // point; a point that returns to the one before the last takes the last one
 // back instead.
-[[gnu::always_inline]] inline void Record(CVertex* env, std::size_t& count, double x, double y)
+[[gnu::always_inline]] inline void Record(SEnvelopePoint* env, std::size_t& count, double x, double y)
 {
-    const auto near = [x, y](const CVertex& p) {
+    const auto near = [x, y](const SEnvelopePoint& p) {
         return std::fabs(p.x - x) < kRecordDistance && std::fabs(p.y - y) < kRecordDistance;
     };
     if (count > 0 && near(env[count - 1]))
@@ -648,7 +648,7 @@ Separation SeparationOf(const SExtent& extent)
         --count;
         return;
     }
-    env[count++] = CVertex(x, y, 0.0);
+    env[count++] = SEnvelopePoint{x, y};
 }
 
 // The polyline of an envelope, written piece by piece as the pieces come:
@@ -659,7 +659,8 @@ Separation SeparationOf(const SExtent& extent)
 // finished.
 class PolylineWriter {
 public:
-    explicit PolylineWriter(std::vector<CVertex>& buffer) : m_buffer(buffer), m_env(buffer.data()), m_room(buffer.size())
+    explicit PolylineWriter(std::vector<SEnvelopePoint>& buffer)
+        : m_buffer(buffer), m_env(buffer.data()), m_room(buffer.size())
     {
     }
 
@@ -717,7 +718,7 @@ public:
     void TakeMidsFrom(const CVertex* mids) { m_mids = mids; }
 
     // The finished polyline, in the buffer until it is written again.
-    std::span<const CVertex> Finish()
+    std::span<const SEnvelopePoint> Finish()
     {
         if (!m_any)
             return {};
@@ -735,8 +736,8 @@ private:
         m_room = m_buffer.size();
     }
 
-    std::vector<CVertex>& m_buffer;
-    CVertex* m_env;
+    std::vector<SEnvelopePoint>& m_buffer;
+    SEnvelopePoint* m_env;
     std::size_t m_room;
     std::size_t m_count = 0;
     double m_beforeX1 = 0.0, m_beforeY1 = 0.0; // end of the piece before
@@ -745,7 +746,7 @@ private:
     int m_openMid = -1;
 };
 
-std::span<const CVertex> ToPolyline(std::span<const Piece> pieces, std::vector<CVertex>& buffer)
+std::span<const SEnvelopePoint> ToPolyline(std::span<const Piece> pieces, std::vector<SEnvelopePoint>& buffer)
 {
     PolylineWriter writer(buffer);
     for (const Piece& p : pieces)
@@ -769,8 +770,8 @@ struct SPolylinePlacing {
 // into the buffers). False where MergeSeparateRuns is false; the polylines
 // are then unfinished and must be made the general way.
 bool MergeSeparateRunsToPolylines(std::span<const Piece> a, std::span<const Piece> b, const Separation& separation,
-                                  std::vector<CVertex>& lowerBuffer, std::vector<CVertex>& upperBuffer,
-                                  std::span<const CVertex> (&out)[2])
+                                  std::vector<SEnvelopePoint>& lowerBuffer, std::vector<SEnvelopePoint>& upperBuffer,
+                                  std::span<const SEnvelopePoint> (&out)[2])
 {
     PolylineWriter lower(lowerBuffer);
     PolylineWriter upper(upperBuffer);
@@ -822,7 +823,7 @@ struct SSliceEnvelope::SScratch {
     SPieceBuffer separateLower, separateUpper; // two runs merged by placing their pieces
     // Envelopes being written (the upper one beside the lower one where
     // both are written at once).
-    std::vector<CVertex> polyline, upperPolyline;
+    std::vector<SEnvelopePoint> polyline, upperPolyline;
     SEnvelopeList lowerA, lowerB, upperA, upperB;
     SExtent extent; // of the normalised vertices
 };
@@ -875,6 +876,7 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
     m_lower = m_upper = {};
+    m_ofSectionPoints = false;
     m_segmentsBuilt = false;
     m_ran = false;
     m_swapped = false;
@@ -900,6 +902,12 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
         m_linkFlags.assign(total, kDefaultRowFlag);
     // A point that is not finite is left out and breaks its polyline there.
     std::size_t count = 0;
+    CVertex* const out = pts.data();
+    // The last two points written (before and last) and whether the
+    // segment between them is linked and still without a point left out on
+    // it, held apart from the arrays that the loop writes.
+    CVertex before, last;
+    bool openSegment = false;
     for (std::size_t r = 0; r < polylines.size(); ++r) {
         const int flag = r < rowFlags.size() ? rowFlags[r] : kDefaultRowFlag;
         const bool skip = flag == kSkipRow;
@@ -908,24 +916,32 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
             const auto [x, y] = pick(q);
             const bool finite = std::isfinite(x) && std::isfinite(y);
             if (finite) {
+                const CVertex point(x, y, 0.0);
                 // A point between two of its row that lies on the segment
                 // between them gives way to the next one.
                 // Its segment keeps it (one a segment) for the envelope's
                 // polyline.
-                if (dropOnSegment && previous && !skip && count >= 2 && m_linked[count - 2] &&
-                    m_mid[count - 2] < 0 && StrictlyOnSegment(pts[count - 2], pts[count - 1], CVertex(x, y, 0.0))) {
+                if (dropOnSegment && previous && !skip && openSegment && StrictlyOnSegment(before, last, point)) {
                     m_mid[count - 2] = int(m_midPoints.size());
-                    m_midPoints.push_back(pts[count - 1]);
-                    pts[count - 1] = CVertex(x, y, 0.0);
+                    m_midPoints.push_back(last);
+                    out[count - 1] = point;
+                    last = point;
+                    openSegment = false;
                     m_droppedOnSegment = true;
                     continue;
                 }
-                pts[count] = CVertex(x, y, 0.0);
-                if (previous && !skip) {
+                out[count] = point;
+                const bool linked = previous && !skip;
+                if (linked) {
                     m_linked[count - 1] = 1;
                     if (!m_linkFlags.empty())
                         m_linkFlags[count - 1] = flag;
                 }
+                // The new segment, from the last point to this one, has no
+                // point left out on it yet.
+                openSegment = linked;
+                before = last;
+                last = point;
                 ++count;
             }
             previous = finite;
@@ -1381,6 +1397,7 @@ void SSliceEnvelope::SwapAxes()
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
     m_lower = m_upper = {};
+    m_ofSectionPoints = false;
     if (m_normalised)
         OrientSegments();
     // The starts may now be the other ends.
@@ -1679,7 +1696,8 @@ private:
 // is written.
 class SLoopMergeSink {
 public:
-    SLoopMergeSink(const Separation& separation, std::vector<CVertex>& lowerBuffer, std::vector<CVertex>& upperBuffer)
+    SLoopMergeSink(const Separation& separation, std::vector<SEnvelopePoint>& lowerBuffer,
+                   std::vector<SEnvelopePoint>& upperBuffer)
         : m_lower(lowerBuffer), m_upper(upperBuffer), m_placing{{&m_lower, &m_upper}}, m_merge(separation, m_placing)
     {
     }
@@ -1726,7 +1744,7 @@ public:
         m_upper.TakeMidsFrom(mids);
     }
 
-    void Finish(std::span<const CVertex> (&out)[2])
+    void Finish(std::span<const SEnvelopePoint> (&out)[2])
     {
         out[0] = m_lower.Finish();
         out[1] = m_upper.Finish();
@@ -1914,9 +1932,9 @@ bool SSliceEnvelope::EnvelopesOfLoop(double separationMargin)
     sink.TakeMidsFrom(m_midPoints.data());
     if (!WalkLoop(sink))
         return false;
-    std::span<const CVertex> polylines[2];
+    std::span<const SEnvelopePoint> polylines[2];
     sink.Finish(polylines);
-    Publish(polylines);
+    Publish(polylines, true);
     return true;
 }
 
@@ -1925,6 +1943,7 @@ void SSliceEnvelope::Run()
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
     m_lower = m_upper = {};
+    m_ofSectionPoints = false;
     if (!m_scratch)
         return;
     if (!m_ran) {
@@ -1961,11 +1980,11 @@ void SSliceEnvelope::Run()
         shortcuts ? SeparationOf(scratch.extent) : Separation{std::numeric_limits<double>::infinity()};
     // Two runs whose pieces lie apart (most sections) go straight into the
     // polylines.
-    std::span<const CVertex> polylines[2];
+    std::span<const SEnvelopePoint> polylines[2];
     if (shortcuts && scratch.runs.Count() == 2 &&
         MergeSeparateRunsToPolylines(scratch.runs[0], scratch.runs[1], separation, scratch.polyline,
                                      scratch.upperPolyline, polylines)) {
-        Publish(polylines);
+        Publish(polylines, true);
         return;
     }
     const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, shortcuts, scratch.separateLower,
@@ -1973,21 +1992,23 @@ void SSliceEnvelope::Run()
                                             scratch.lowerB, scratch.upperA, scratch.upperB);
     polylines[0] = ToPolyline(lower, scratch.polyline);
     polylines[1] = ToPolyline(upper, scratch.upperPolyline);
-    Publish(polylines);
+    Publish(polylines, false);
 }
 
 // The polylines, finished in the scratch's buffers, become the envelopes:
-// copied into lowerEnvelope and upperEnvelope, or read there until the
-// next Run.
-void SSliceEnvelope::Publish(const std::span<const CVertex> (&polylines)[2])
+// read there until the next Run, and copied into lowerEnvelope and
+// upperEnvelope (in z = 0) where asked for.
+void SSliceEnvelope::Publish(const std::span<const SEnvelopePoint> (&polylines)[2], bool ofSectionPoints)
 {
-    if (copyEnvelopes) {
-        lowerEnvelope.Points().assign(polylines[0].begin(), polylines[0].end());
-        upperEnvelope.Points().assign(polylines[1].begin(), polylines[1].end());
-        m_lower = lowerEnvelope.Points();
-        m_upper = upperEnvelope.Points();
-    } else {
-        m_lower = polylines[0];
-        m_upper = polylines[1];
+    m_lower = polylines[0];
+    m_upper = polylines[1];
+    m_ofSectionPoints = ofSectionPoints;
+    if (!copyEnvelopes)
+        return;
+    for (int k = 0; k < 2; ++k) {
+        std::vector<CVertex>& to = (k == 0 ? lowerEnvelope : upperEnvelope).Points();
+        to.resize(polylines[k].size());
+        for (std::size_t i = 0; i < to.size(); ++i)
+            to[i] = CVertex(polylines[k][i].x, polylines[k][i].y, 0.0);
     }
 }

@@ -27,6 +27,15 @@
 
 class CVertexMatrix;
 
+// A point of an envelope's polyline: the polylines lie in the section's
+// plane, so they keep x and y alone (a third less memory to write and read
+// again than a vertex, a long-facet section's polylines running to
+// megabytes).
+struct SEnvelopePoint {
+    double x;
+    double y;
+};
+
 struct SEnvelopeSegment {
     int start = 0; // vertex index; after normalising the smaller point in (x, then y) order
     int end = 0;
@@ -41,6 +50,9 @@ struct SSliceEnvelope {
     // Row flag of a polyline that contributes no segments.
     static constexpr int kSkipRow = 1024;
     static constexpr int kDefaultRowFlag = 32;
+    // No two consecutive points of an envelope lie closer than this along
+    // both axes (a point that would is left out as it is written).
+    static constexpr double kPointSpacing = 0.001;
 
     CVertexArray lowerEnvelope;
     CVertexArray upperEnvelope;
@@ -53,9 +65,8 @@ struct SSliceEnvelope {
     bool shortcuts = true;
     // Whether Run copies the envelopes into lowerEnvelope and upperEnvelope.
     // A caller that reads them through LowerPoints and UpperPoints alone
-    // may turn it off: they are then read where Run wrote them, valid until
-    // the next Run (a long-facet section's envelopes run to megabytes, and
-    // copying them was a pass of its own over them, twice a section).
+    // may turn it off (a long-facet section's envelopes run to megabytes,
+    // and copying them was a pass of its own over them, twice a section).
     bool copyEnvelopes = true;
 
     SSliceEnvelope();
@@ -80,9 +91,15 @@ struct SSliceEnvelope {
     void BuildProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis);
     // Computes both envelopes.
     void Run();
-    // The envelopes of the last Run (none once the axes are swapped).
-    std::span<const CVertex> LowerPoints() const { return m_lower; }
-    std::span<const CVertex> UpperPoints() const { return m_upper; }
+    // The envelopes of the last Run where Run wrote them, valid until the
+    // next Run (none once the axes are swapped).
+    std::span<const SEnvelopePoint> LowerPoints() const { return m_lower; }
+    std::span<const SEnvelopePoint> UpperPoints() const { return m_upper; }
+    // Whether the last Run's envelopes hold nothing but coordinates of the
+    // section's points and zeros (the walk round a loop, two runs lying
+    // apart), so that every coordinate is finite; the general merge also
+    // writes values on pieces and where they cross, which may overflow.
+    bool EnvelopesOfSectionPoints() const { return m_ofSectionPoints; }
     // Exchanges x and y of every vertex, so that the next Run gives the
     // envelopes of the section across the other axis; points merged and
     // segments counted once stay so (merging does not depend on the axes).
@@ -127,7 +144,7 @@ private:
     bool EnvelopesOfLoop(double separationMargin);
     template <class Sink>
     bool WalkLoop(Sink& sink);
-    void Publish(const std::span<const CVertex> (&polylines)[2]);
+    void Publish(const std::span<const SEnvelopePoint> (&polylines)[2], bool ofSectionPoints);
 
     CVertexArray m_vertices;
     std::vector<SEnvelopeSegment> m_segments;
@@ -166,5 +183,6 @@ private:
     const CVertexMatrix* m_source = nullptr;
     AxisCode m_sourceAxes[2] = {kAxisNone, kAxisNone};
     std::unique_ptr<SScratch> m_scratch;
-    std::span<const CVertex> m_lower, m_upper;
+    std::span<const SEnvelopePoint> m_lower, m_upper;
+    bool m_ofSectionPoints = false;
 };

@@ -514,9 +514,16 @@ TEST(SliceEnvelope, EnvelopesReadInPlaceAreTheCopies)
         CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), EnvelopePolyline({{1, -1}, {5, 4}})},
         CVertexMatrix{},
     };
-    const auto same = [](std::span<const CVertex> p, const CVertexArray& q) {
-        return p.size() == q.Points().size() &&
-               (p.empty() || std::memcmp(p.data(), q.Points().data(), p.size() * sizeof(CVertex)) == 0);
+    const auto same = [](std::span<const SEnvelopePoint> p, const CVertexArray& q) {
+        if (p.size() != q.Points().size())
+            return false;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const CVertex& v = q.Points()[i];
+            if (std::memcmp(&p[i].x, &v.x, sizeof(double)) != 0 || std::memcmp(&p[i].y, &v.y, sizeof(double)) != 0 ||
+                v.z != 0.0)
+                return false;
+        }
+        return true;
     };
     for (std::size_t c = 0; c < sections.size(); ++c) {
         SSliceEnvelope inPlace, copied;
@@ -536,6 +543,61 @@ TEST(SliceEnvelope, EnvelopesReadInPlaceAreTheCopies)
             EXPECT_TRUE(inPlace.lowerEnvelope.IsEmpty() && inPlace.upperEnvelope.IsEmpty());
             inPlace.SwapAxes();
             copied.SwapAxes();
+        }
+    }
+}
+
+// The column means judge only collinear points of an envelope written from
+// the section's own points, relying on no two consecutive points lying
+// within the spacing along both axes, and on every coordinate being
+// finite: held on each way Run takes (a loop walked, points on its edges
+// left out; two separate pieces; pieces that overlap and cross, merged the
+// general way), across both axes, with points of the section closer than
+// the spacing (one close to the point before it, one coming back near the
+// point before the last).
+TEST(SliceEnvelope, EnvelopePointsKeepTheirSpacing)
+{
+    CVertexArray round;
+    for (int k = 0; k <= 40; ++k)
+        round.Add(
+            CVertex(50.0 * std::cos(2 * M_PI * (k % 40) / 40), 50.0 * std::sin(2 * M_PI * (k % 40) / 40), 0));
+    const double d = SSliceEnvelope::kPointSpacing;
+    struct SCase {
+        const char* name;
+        CVertexMatrix section;
+        int ofSectionPoints; // across the first axes (-1: either)
+    };
+    const SCase cases[] = {
+        {"round loop", CVertexMatrix{WithPointsOnEdges(round, 0.5)}, 1},
+        {"close points on a loop",
+         CVertexMatrix{Polyline({{0, 0}, {4, 0}, {4, 2}, {3, 2}, {3 - 0.4 * d, 2 + 0.3 * d}, {2, 2},
+                                 {2 - 0.3 * d, 2 + 2 * d}, {2 - 0.6 * d, 2 + 0.2 * d}, {0, 2}, {0, 0}})},
+         1},
+        {"two pieces", CVertexMatrix{Rectangle(0, 0, 4, 1), Rectangle(6, 2, 9, 5)}, -1},
+        {"pieces that cross",
+         CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), Polyline({{1, -1}, {5, 4}})}, 0},
+    };
+    for (const SCase& c : cases) {
+        SSliceEnvelope envelope;
+        envelope.copyEnvelopes = false;
+        envelope.BuildProjected(c.section, kAxisPosX, kAxisPosY);
+        for (int swap = 0; swap < 2; ++swap) {
+            SCOPED_TRACE(std::string(c.name) + (swap ? " swapped" : ""));
+            envelope.Run();
+            if (swap == 0 && c.ofSectionPoints >= 0) {
+                EXPECT_EQ(envelope.EnvelopesOfSectionPoints(), c.ofSectionPoints == 1);
+            }
+            for (const std::span<const SEnvelopePoint> line : {envelope.LowerPoints(), envelope.UpperPoints()}) {
+                ASSERT_FALSE(line.empty());
+                for (std::size_t i = 1; i < line.size(); ++i)
+                    EXPECT_FALSE(std::fabs(line[i].x - line[i - 1].x) < d && std::fabs(line[i].y - line[i - 1].y) < d)
+                        << "points " << i - 1 << " and " << i;
+                if (envelope.EnvelopesOfSectionPoints()) {
+                    for (const SEnvelopePoint& p : line)
+                        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+                }
+            }
+            envelope.SwapAxes();
         }
     }
 }

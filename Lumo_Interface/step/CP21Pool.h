@@ -6,9 +6,8 @@
 // per name, which cost more memory than the file itself and most of the
 // parse's time.
 //
-// Values placed here are never destroyed one by one: they hold no link data
-// (the link pass adds that to instance values, which live in the records and
-// the instance table).
+// Values placed here are never destroyed one by one: they own nothing, as
+// the parser makes them.
 
 #include "Lumo_Interface/step/SP21Value.h"
 
@@ -29,7 +28,7 @@ public:
     CP21Pool& operator=(const CP21Pool&) = delete;
     ~CP21Pool();
 
-    // Moves the values into the pool; they must hold no link data.
+    // Moves the values into the pool; they must own nothing (parsed values).
     // Inline while the block has room: the parser takes millions.
     std::span<SP21Value> TakeValues(std::span<SP21Value> values)
     {

@@ -19,7 +19,7 @@ struct SP21Record {
     int kind = Instance;
     // Instance: its number and its body (Typed, or Complex for a complex
     // instance). Header entity: a Typed value of its keyword and parameters.
-    // A record is 64 bytes: a large file has millions.
+    // A record is 56 bytes: a large file has millions.
     std::uint64_t number = 0;
     SP21Value value;
     // The pool the parsed value's elements lie in (null for built records):

@@ -9,8 +9,10 @@
 // Values placed here are never destroyed one by one: they own nothing, as
 // the parser makes them.
 
+#include "Lumo_Interface/step/CP21PoolRef.h"
 #include "Lumo_Interface/step/SP21Value.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -38,9 +40,14 @@ public:
         std::uninitialized_move(values.begin(), values.end(), at);
         return {at, values.size()};
     }
-    SP21Typed& NewTyped(const std::string& name, SP21Values parameters)
+    // A typed value's block (SP21Value::STypedHead): the name, then the
+    // parameters moved in; they must own nothing.
+    void* TakeTyped(const std::string& name, std::span<SP21Value> parameters)
     {
-        return *::new (Take(sizeof(SP21Typed))) SP21Typed(name, parameters);
+        auto* head = static_cast<SP21Value::STypedHead*>(Take(SP21Value::TypedBytes(parameters.size())));
+        head->name = &name;
+        std::uninitialized_move(parameters.begin(), parameters.end(), head->Parameters());
+        return head;
     }
     // The pooled copy of a text, the same object for equal texts.
     const std::string& Intern(std::string_view text)
@@ -66,6 +73,8 @@ public:
     std::size_t BytesHeld() const { return m_held; }
 
 private:
+    friend class CP21PoolRef;
+
     static constexpr std::size_t kRecentTexts = 509;
 
     struct SBlockFree {
@@ -100,4 +109,6 @@ private:
     std::size_t m_held = 0;
     std::unordered_set<std::string, STextHash, std::equal_to<>> m_texts;
     const std::string* m_recent[kRecentTexts] = {};
+    // References to the pool (CP21PoolRef).
+    std::atomic<std::size_t> m_references{0};
 };

@@ -262,7 +262,7 @@ void CSTEPEvaluator::LinkValue(std::uint64_t instance, SP21Value& value)
     }
     if (value.kind != P21ValueKind::Typed)
         return;
-    SP21Typed& typed = value.Typed();
+    const SP21Typed typed = value.Typed();
     for (SP21Value& parameter : typed.parameters)
         LinkValue(instance, parameter);
     const CSTEPEntity* handler = Handler(typed.name);

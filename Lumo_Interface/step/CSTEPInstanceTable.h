@@ -71,5 +71,5 @@ private:
         std::vector<SP21MergePair> mergePairs;
     };
     std::unordered_map<std::size_t, SLinks> m_links; // by slot
-    std::vector<std::shared_ptr<CP21Pool>> m_pools; // holding the values' elements
+    std::vector<CP21PoolRef> m_pools; // holding the values' elements
 };

@@ -8,19 +8,6 @@
 
 static_assert(sizeof(SP21Value) == 24, "values come by the million: keep them at 24 bytes");
 
-struct SP21Value::SOwnedTyped : SP21Typed {
-    // The base refers to the members, which it is constructed before: it is
-    // pointed at them once they stand.
-    SOwnedTyped(std::string typeName, std::vector<SP21Value> values)
-        : SP21Typed(ownName, {}), ownName(std::move(typeName)), ownParameters(std::move(values))
-    {
-        parameters = SP21Values(ownParameters);
-    }
-
-    std::string ownName;
-    std::vector<SP21Value> ownParameters;
-};
-
 namespace {
 
 [[noreturn]] void WrongKind()
@@ -113,7 +100,15 @@ void SP21Value::OwnElements(std::vector<SP21Value> elements)
 
 void SP21Value::OwnTyped(std::string name, std::vector<SP21Value> parameters)
 {
-    m_typed = new SOwnedTyped(std::move(name), std::move(parameters));
+    if (parameters.size() > MaxElements)
+        throw std::length_error("SP21Value: too many parameters");
+    // The block as the pool lays it out, the name a string of its own.
+    auto ownName = std::make_unique<std::string>(std::move(name));
+    auto* head = static_cast<STypedHead*>(::operator new(TypedBytes(parameters.size())));
+    head->name = ownName.release();
+    std::uninitialized_move(parameters.begin(), parameters.end(), head->Parameters());
+    m_typed = head;
+    elementCount = static_cast<std::uint32_t>(parameters.size());
     m_owns = 1;
 }
 
@@ -129,7 +124,9 @@ void SP21Value::Release() noexcept
         delete[] m_elements;
         break;
     case P21ValueKind::Typed:
-        delete static_cast<SOwnedTyped*>(m_typed);
+        std::destroy_n(m_typed->Parameters(), elementCount);
+        delete m_typed->name;
+        ::operator delete(m_typed);
         break;
     default:
         break;
@@ -156,7 +153,8 @@ SP21Value::SP21Value(const SP21Value& other)
         break;
     case P21ValueKind::Typed:
         if (other.m_typed)
-            OwnTyped(other.m_typed->name, {other.m_typed->parameters.begin(), other.m_typed->parameters.end()});
+            OwnTyped(*other.m_typed->name,
+                     {other.m_typed->Parameters(), other.m_typed->Parameters() + other.elementCount});
         break;
     case P21ValueKind::List:
     case P21ValueKind::Complex:
@@ -232,23 +230,16 @@ SP21Values SP21Value::Elements() const
     return {m_elements, elementCount};
 }
 
-SP21Typed& SP21Value::Typed()
+SP21Typed SP21Value::Typed() const
 {
     if (kind != P21ValueKind::Typed || !m_typed)
         WrongKind();
-    return *m_typed;
-}
-
-const SP21Typed& SP21Value::Typed() const
-{
-    if (kind != P21ValueKind::Typed || !m_typed)
-        WrongKind();
-    return *m_typed;
+    return {*m_typed->name, SP21Values(m_typed->Parameters(), elementCount)};
 }
 
 bool SP21Value::IsTyped(const char* name) const
 {
-    return kind == P21ValueKind::Typed && m_typed && m_typed->name == name;
+    return kind == P21ValueKind::Typed && m_typed && *m_typed->name == name;
 }
 
 void SP21Value::SetReference(std::uint64_t reference)
@@ -284,7 +275,7 @@ bool SP21Value::SameContent(const SP21Value& other) const
     case P21ValueKind::Complex:
         return SameElements(Elements(), other.Elements());
     case P21ValueKind::Typed:
-        return Typed().name == other.Typed().name && SameElements(m_typed->parameters, other.m_typed->parameters);
+        return Typed().name == other.Typed().name && SameElements(Typed().parameters, other.Typed().parameters);
     case P21ValueKind::Real:
         // Bitwise, so that -0. and 0. differ and a round trip must be exact.
         return std::memcmp(&m_real, &other.m_real, sizeof m_real) == 0;

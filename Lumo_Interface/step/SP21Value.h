@@ -48,8 +48,10 @@ public:
     SP21Value& at(std::size_t index) const; // below, once SP21Value is complete
 };
 
+// A typed value's name and parameters, as the value gives them out: a view
+// of what the value holds.
 struct SP21Typed {
-    SP21Typed(const std::string& entityName, SP21Values values); // below, once SP21Value is complete
+    SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values) {}
 
     const std::string& name;
     SP21Values parameters;
@@ -78,7 +80,8 @@ struct SP21Value {
     // The representation context whose units apply to this value; 0 for
     // none. Instance numbers are below 2^31.
     std::uint32_t contextInstance = 0;
-    // Elements of a List or Complex; read through Elements().
+    // Elements of a List or Complex, parameters of a Typed value; read
+    // through Elements() and Typed().
     std::uint32_t elementCount : 27 = 0;
 
 private:
@@ -131,8 +134,7 @@ public:
     double Real() const;
     int Integer() const;
     SP21Values Elements() const; // List, Complex
-    SP21Typed& Typed();
-    const SP21Typed& Typed() const;
+    SP21Typed Typed() const;
     // Whether this is a Typed value of that name.
     bool IsTyped(const char* name) const;
 
@@ -164,10 +166,12 @@ public:
         m_elements = elements.data();
         elementCount = static_cast<std::uint32_t>(elements.size());
     }
-    void SetPooledTyped(SP21Typed& typed)
+    // head as CP21Pool::TakeTyped gives it.
+    void SetPooledTyped(void* head, std::size_t parameterCount)
     {
         kind = P21ValueKind::Typed;
-        m_typed = &typed;
+        m_typed = static_cast<STypedHead*>(head);
+        elementCount = static_cast<std::uint32_t>(parameterCount);
     }
     // A reference of a value that owns nothing (as the parser makes them).
     void SetPooledReference(std::uint64_t reference)
@@ -179,9 +183,18 @@ public:
     // Same kind and payload at every depth; positions and link data are not compared.
     bool SameContent(const SP21Value& other) const;
 
+    // A typed value's block: the name, the parameters right after it. One
+    // pointer instead of a name and a list: values come by the million.
+    struct STypedHead {
+        const std::string* name;
+        SP21Value* Parameters() { return reinterpret_cast<SP21Value*>(this + 1); }
+    };
+    static constexpr std::size_t TypedBytes(std::size_t parameterCount)
+    {
+        return sizeof(STypedHead) + parameterCount * sizeof(SP21Value);
+    }
+
 private:
-    // A built typed value: its name and parameters with it.
-    struct SOwnedTyped;
 
     // Frees what the value owns and leaves it owning nothing.
     void Release() noexcept;
@@ -204,11 +217,9 @@ private:
         int m_integer;
         const std::string* m_text; // String, Enumeration
         SP21Value* m_elements;     // List, Complex
-        SP21Typed* m_typed;        // Typed
+        STypedHead* m_typed;       // Typed
     };
 };
-
-inline SP21Typed::SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values) {}
 
 inline SP21Value& SP21Values::at(std::size_t index) const
 {

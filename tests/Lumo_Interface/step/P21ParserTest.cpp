@@ -160,7 +160,7 @@ TEST(P21Parser, InstancesAndPositions)
 // every value and its place.
 TEST(P21Parser, LargeFileReadsAsSmallOnes)
 {
-    constexpr int kPoints = 30000;
+    constexpr int kPoints = 45000;
     const auto line = [](int n) {
         return "#" + std::to_string(n) + "=CARTESIAN_POINT('',(" + std::to_string(n) + ".5,-" + std::to_string(n % 977) +
                ".25,1.E" + std::to_string(n % 20) + "));";

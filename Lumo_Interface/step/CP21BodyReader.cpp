@@ -160,10 +160,12 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
     case '(': {
         // At the top of an instance parentheses hold the parts of a complex
         // instance, side by side without commas.
-        std::span<SP21Value> elements;
-        if (!ReadList(elements, !topLevel, depth + 1))
+        std::size_t base = 0;
+        if (!ReadList(base, !topLevel, depth + 1))
             return false;
-        At(slot).SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List, elements);
+        At(slot).SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List,
+                                   m_pool->TakeValues(StackFrom(base)));
+        PopTo(base);
         return true;
     }
     default:
@@ -190,21 +192,23 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
             m_pool->Intern(std::string_view(name, static_cast<std::size_t>(m_at - name)));
         if (!SkipBlanks())
             return false;
-        std::span<SP21Value> parameters;
-        if (*m_at == '(' && !ReadList(parameters, true, depth + 1))
+        std::size_t base = m_stack.size();
+        if (*m_at == '(' && !ReadList(base, true, depth + 1))
             return false;
-        At(slot).SetPooledTyped(m_pool->NewTyped(keyword, parameters));
+        const std::span<SP21Value> parameters = StackFrom(base);
+        At(slot).SetPooledTyped(m_pool->TakeTyped(keyword, parameters), parameters.size());
+        PopTo(base);
         return true;
     }
     return false;
 }
 
-bool CP21BodyReader::ReadList(std::span<SP21Value>& elements, bool commas, int depth)
+bool CP21BodyReader::ReadList(std::size_t& base, bool commas, int depth)
 {
     if (depth > CP21Parser::MaxDepth)
         return false;
     ++m_at; // the "("
-    const std::size_t base = m_stack.size();
+    base = m_stack.size();
     for (;;) {
         if (!SkipBlanks())
             return false;
@@ -230,7 +234,5 @@ bool CP21BodyReader::ReadList(std::span<SP21Value>& elements, bool commas, int d
             ++m_at;
         }
     }
-    elements = m_pool->TakeValues(std::span<SP21Value>(m_stack.data() + base, m_stack.size() - base));
-    m_stack.erase(m_stack.begin() + static_cast<std::ptrdiff_t>(base), m_stack.end());
     return true;
 }

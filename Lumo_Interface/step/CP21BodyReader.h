@@ -46,8 +46,14 @@ private:
     // the stack.
     bool ReadValue(std::size_t slot, bool topLevel, int depth);
     SP21Value& At(std::size_t slot) { return slot == kTop ? *m_top : m_stack[slot]; }
-    // The elements of the list at the read position, placed in the pool.
-    bool ReadList(std::span<SP21Value>& elements, bool commas, int depth);
+    // The elements of the list at the read position, left on the stack
+    // from base on (the caller places them in the pool).
+    bool ReadList(std::size_t& base, bool commas, int depth);
+    std::span<SP21Value> StackFrom(std::size_t base)
+    {
+        return {m_stack.data() + base, m_stack.size() - base};
+    }
+    void PopTo(std::size_t base) { m_stack.erase(m_stack.begin() + static_cast<std::ptrdiff_t>(base), m_stack.end()); }
     // Moves past blanks, counting lines; false at a comment or the end.
     bool SkipBlanks();
     void SetPosition(SP21Value& value) const;

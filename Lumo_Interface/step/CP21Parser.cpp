@@ -66,7 +66,7 @@ void CP21Parser::ReadAgain(SP21Sections& sections)
 
 bool CP21Parser::ParseFile(SP21Sections& sections, bool split)
 {
-    m_pool = std::make_shared<CP21Pool>();
+    m_pool = CP21PoolRef::MakeNew();
     m_splitting = split;
     const SP21Token& first = m_scanner.PeekToken();
     if (first.kind != P21TokenKind::Keyword || first.text != "ISO-10303-21")
@@ -227,7 +227,7 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
         try {
             scanner = std::make_unique<CP21Scanner>();
             part = std::make_unique<CP21Parser>(*scanner, m_path);
-            part->m_pool = std::make_shared<CP21Pool>();
+            part->m_pool = CP21PoolRef::MakeNew();
             part->m_tokensOnly = m_tokensOnly;
         } catch (...) {
             failed = true;
@@ -276,10 +276,13 @@ void CP21Parser::ParseEntity(SP21Record& record)
         record.value.line = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.line, UINT32_MAX));
         record.value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.column, UINT32_MAX));
         const std::string& keyword = m_pool->Intern(m_scanner.TakeText());
-        SP21Values parameters;
-        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
-            parameters = ParseList(true, 1);
-        record.value.SetPooledTyped(m_pool->NewTyped(keyword, parameters));
+        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen) {
+            std::vector<SP21Value>& parameters = ParseList(true, 1);
+            record.value.SetPooledTyped(m_pool->TakeTyped(keyword, parameters), parameters.size());
+            parameters.clear();
+        } else {
+            record.value.SetPooledTyped(m_pool->TakeTyped(keyword, {}), 0);
+        }
     } else if (token.kind == P21TokenKind::InstanceName) {
         record.kind = SP21Record::Instance;
         record.number = token.number;
@@ -303,10 +306,13 @@ void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
     case P21TokenKind::Keyword: {
         const std::string& name = m_pool->Intern(token.text);
         m_scanner.SkipToken();
-        SP21Values parameters;
-        if (m_scanner.NextCharIs('(') || m_scanner.PeekToken().kind == P21TokenKind::OpenParen)
-            parameters = ParseList(true, depth + 1);
-        value.SetPooledTyped(m_pool->NewTyped(name, parameters));
+        if (m_scanner.NextCharIs('(') || m_scanner.PeekToken().kind == P21TokenKind::OpenParen) {
+            std::vector<SP21Value>& parameters = ParseList(true, depth + 1);
+            value.SetPooledTyped(m_pool->TakeTyped(name, parameters), parameters.size());
+            parameters.clear();
+        } else {
+            value.SetPooledTyped(m_pool->TakeTyped(name, {}), 0);
+        }
         break;
     }
     case P21TokenKind::InstanceName:
@@ -338,14 +344,18 @@ void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
     case P21TokenKind::OpenParen:
         // At the top of an instance parentheses hold the parts of a complex
         // instance, side by side without commas.
-        value.SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List, ParseList(!topLevel, depth + 1));
+    {
+        std::vector<SP21Value>& elements = ParseList(!topLevel, depth + 1);
+        value.SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List, m_pool->TakeValues(elements));
+        elements.clear();
         break;
+    }
     default:
         Fail(__LINE__, token, "Expected pointer, string, number or named constant");
     }
 }
 
-std::span<SP21Value> CP21Parser::ParseList(bool commas, int depth)
+std::vector<SP21Value>& CP21Parser::ParseList(bool commas, int depth)
 {
     if (depth > MaxDepth)
         Fail(__LINE__, m_scanner.PeekToken(), "Nesting too deep.");
@@ -378,7 +388,5 @@ std::span<SP21Value> CP21Parser::ParseList(bool commas, int depth)
         if (commas)
             Expect(P21TokenKind::Comma);
     }
-    const std::span<SP21Value> list = m_pool->TakeValues(elements);
-    elements.clear();
-    return list;
+    return elements;
 }

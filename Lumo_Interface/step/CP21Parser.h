@@ -79,14 +79,16 @@ private:
     void ParseEntity(SP21Record& record);
     // Reads one value into a value that is still as default-constructed.
     void ParseValueInto(SP21Value& value, bool topLevel, int depth);
-    // The elements, placed in the pool.
-    std::span<SP21Value> ParseList(bool commas, int depth);
+    // The elements, in the scratch list of the depth; the caller places
+    // them in the pool and clears it.
+    std::vector<SP21Value>& ParseList(bool commas, int depth);
+
     void Expect(P21TokenKind kind);
     [[noreturn]] void Fail(int sourceLine, const SP21Token& at, const std::string& detail) const;
 
     CP21Scanner& m_scanner;
     std::string m_path;
-    std::shared_ptr<CP21Pool> m_pool;
+    CP21PoolRef m_pool;
     // Elements of the list being read at each depth, reused so that a list
     // is placed in the pool once at its final size.
     std::vector<std::vector<SP21Value>> m_scratch;

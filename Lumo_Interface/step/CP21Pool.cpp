@@ -22,7 +22,7 @@ constexpr std::size_t kLargestBlock = 32u << 20;
 // hold far more than they use.
 constexpr std::size_t kHugeBlock = 2u << 20;
 
-static_assert(alignof(SP21Value) <= alignof(std::max_align_t) && alignof(SP21Typed) <= alignof(std::max_align_t));
+static_assert(alignof(SP21Value) <= alignof(std::max_align_t) && alignof(SP21Value::STypedHead) <= alignof(std::max_align_t));
 
 std::byte* NewBlock(std::size_t size)
 {
@@ -62,6 +62,26 @@ void CP21Pool::SBlockFree::operator()(std::byte* block) const
 }
 
 CP21Pool::CP21Pool() : m_blockSize(kFirstBlock) {}
+
+CP21PoolRef CP21PoolRef::MakeNew()
+{
+    CP21Pool* const pool = new CP21Pool();
+    pool->m_references.store(1, std::memory_order_relaxed);
+    return CP21PoolRef(pool);
+}
+
+void CP21PoolRef::AddReference(CP21Pool* pool) noexcept
+{
+    pool->m_references.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CP21PoolRef::DropReference(CP21Pool* pool) noexcept
+{
+    // The last reference sees every other thread's writes to the pool
+    // before it frees it.
+    if (pool->m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete pool;
+}
 
 CP21Pool::~CP21Pool() = default;
 

@@ -6,12 +6,13 @@
 // per name, which cost more memory than the file itself and most of the
 // parse's time.
 //
-// Values placed here are never destroyed one by one: they hold no link data
-// (the link pass adds that to instance values, which live in the records and
-// the instance table).
+// Values placed here are never destroyed one by one: they own nothing, as
+// the parser makes them.
 
+#include "Lumo_Interface/step/CP21PoolRef.h"
 #include "Lumo_Interface/step/SP21Value.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ public:
     CP21Pool& operator=(const CP21Pool&) = delete;
     ~CP21Pool();
 
-    // Moves the values into the pool; they must hold no link data.
+    // Moves the values into the pool; they must own nothing (parsed values).
     // Inline while the block has room: the parser takes millions.
     std::span<SP21Value> TakeValues(std::span<SP21Value> values)
     {
@@ -39,9 +40,14 @@ public:
         std::uninitialized_move(values.begin(), values.end(), at);
         return {at, values.size()};
     }
-    SP21Typed& NewTyped(const std::string& name, SP21Values parameters)
+    // A typed value's block (SP21Value::STypedHead): the name, then the
+    // parameters moved in; they must own nothing.
+    void* TakeTyped(const std::string& name, std::span<SP21Value> parameters)
     {
-        return *::new (Take(sizeof(SP21Typed))) SP21Typed(name, parameters);
+        auto* head = static_cast<SP21Value::STypedHead*>(Take(SP21Value::TypedBytes(parameters.size())));
+        head->name = &name;
+        std::uninitialized_move(parameters.begin(), parameters.end(), head->Parameters());
+        return head;
     }
     // The pooled copy of a text, the same object for equal texts.
     const std::string& Intern(std::string_view text)
@@ -67,6 +73,8 @@ public:
     std::size_t BytesHeld() const { return m_held; }
 
 private:
+    friend class CP21PoolRef;
+
     static constexpr std::size_t kRecentTexts = 509;
 
     struct SBlockFree {
@@ -101,4 +109,6 @@ private:
     std::size_t m_held = 0;
     std::unordered_set<std::string, STextHash, std::equal_to<>> m_texts;
     const std::string* m_recent[kRecentTexts] = {};
+    // References to the pool (CP21PoolRef).
+    std::atomic<std::size_t> m_references{0};
 };

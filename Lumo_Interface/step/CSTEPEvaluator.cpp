@@ -262,7 +262,7 @@ void CSTEPEvaluator::LinkValue(std::uint64_t instance, SP21Value& value)
     }
     if (value.kind != P21ValueKind::Typed)
         return;
-    SP21Typed& typed = value.Typed();
+    const SP21Typed typed = value.Typed();
     for (SP21Value& parameter : typed.parameters)
         LinkValue(instance, parameter);
     const CSTEPEntity* handler = Handler(typed.name);
@@ -351,7 +351,7 @@ void CSTEPEvaluator::ComputeLevels(std::size_t root)
             if (target != CSTEPInstanceTable::npos)
                 edges.emplace_back(target, 1);
         });
-        for (std::uint64_t d : value.Dependents()) {
+        for (std::uint64_t d : m_instances.DependentsAt(slot)) {
             const std::size_t target = m_instances.SlotOf(d);
             if (target != CSTEPInstanceTable::npos)
                 edges.emplace_back(target, -1);
@@ -809,14 +809,14 @@ void CSTEPEvaluator::ApplyMergePairs()
     // the assembly part of its own component).
     std::set<std::pair<std::size_t, std::size_t>> placed;
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
-        for (const SP21MergePair& pair : m_instances.ValueAt(slot).MergePairs())
+        for (const SP21MergePair& pair : m_instances.MergePairsAt(slot))
             if (pair.flag == 2 || pair.flag == 3) {
                 const std::size_t component = m_instances.SlotOf(pair.instance);
                 if (component != CSTEPInstanceTable::npos)
                     placed.insert(std::minmax(slot, component));
             }
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
-        for (const SP21MergePair& pair : m_instances.ValueAt(slot).MergePairs())
+        for (const SP21MergePair& pair : m_instances.MergePairsAt(slot))
             if (pair.flag == 1) {
                 const std::size_t other = m_instances.SlotOf(pair.instance);
                 if (other != CSTEPInstanceTable::npos && !placed.count(std::minmax(slot, other)))
@@ -824,7 +824,7 @@ void CSTEPEvaluator::ApplyMergePairs()
             }
     ApplyPlacements();
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
-        for (const SP21MergePair& pair : m_instances.ValueAt(slot).MergePairs())
+        for (const SP21MergePair& pair : m_instances.MergePairsAt(slot))
             if (pair.flag == 0) {
                 const std::size_t other = m_instances.SlotOf(pair.instance);
                 if (other != CSTEPInstanceTable::npos && other != slot)
@@ -842,7 +842,7 @@ void CSTEPEvaluator::ApplyPlacements()
     // its own assembly is a cycle).
     const std::size_t n = m_instances.Size();
     auto placements = [&](std::size_t slot) -> const std::vector<SP21MergePair>& {
-        return m_instances.ValueAt(slot).MergePairs();
+        return m_instances.MergePairsAt(slot);
     };
     enum : char { kNew, kOpen, kDone };
     std::vector<char> state(n, kNew);

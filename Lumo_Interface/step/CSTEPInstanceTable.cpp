@@ -91,6 +91,7 @@ void CSTEPInstanceTable::Build(std::vector<SP21Record>& records)
     m_numbers.clear();
     m_values.clear();
     m_direct.clear();
+    m_links.clear();
     m_numbers.reserve(order.size());
     m_values.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -110,6 +111,38 @@ void CSTEPInstanceTable::Build(std::vector<SP21Record>& records)
         for (std::size_t slot = 0; slot < m_numbers.size(); ++slot)
             m_direct[static_cast<std::size_t>(m_numbers[slot])] = static_cast<std::uint32_t>(slot + 1);
     }
+}
+
+bool CSTEPInstanceTable::AddDependent(std::uint64_t owner, std::uint64_t instance)
+{
+    const std::size_t slot = SlotOf(owner);
+    if (slot == npos)
+        return false;
+    m_links[slot].dependents.push_back(instance);
+    return true;
+}
+
+bool CSTEPInstanceTable::AddMergePair(std::uint64_t owner, std::uint64_t instance, int flag, std::uint64_t via)
+{
+    const std::size_t slot = SlotOf(owner);
+    if (slot == npos)
+        return false;
+    m_links[slot].mergePairs.push_back({instance, flag, via});
+    return true;
+}
+
+const std::vector<std::uint64_t>& CSTEPInstanceTable::DependentsAt(std::size_t slot) const
+{
+    static const std::vector<std::uint64_t> kNone;
+    const auto found = m_links.find(slot);
+    return found == m_links.end() ? kNone : found->second.dependents;
+}
+
+const std::vector<SP21MergePair>& CSTEPInstanceTable::MergePairsAt(std::size_t slot) const
+{
+    static const std::vector<SP21MergePair> kNone;
+    const auto found = m_links.find(slot);
+    return found == m_links.end() ? kNone : found->second.mergePairs;
 }
 
 void CSTEPInstanceTable::AddContextStamp(std::uint64_t context, SP21Value& items)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CP21Pool;
@@ -36,6 +37,14 @@ public:
     SP21Value* Find(std::uint64_t number);
     const SP21Value* Find(std::uint64_t number) const;
 
+    // Link data of the link pass, by instance; adding to a number that names
+    // no instance does nothing (false).
+    // Instances evaluated after the owner although the root does not reach them.
+    bool AddDependent(std::uint64_t owner, std::uint64_t instance);
+    bool AddMergePair(std::uint64_t owner, std::uint64_t instance, int flag, std::uint64_t via = 0);
+    const std::vector<std::uint64_t>& DependentsAt(std::size_t slot) const;
+    const std::vector<SP21MergePair>& MergePairsAt(std::size_t slot) const;
+
     // A representation's request, made in the link pass, to stamp its context
     // on everything its items reach. `items` is the representation's item
     // list, a value inside this table.
@@ -56,5 +65,11 @@ private:
     std::vector<SP21Value> m_values;
     std::vector<std::uint32_t> m_direct; // number -> slot + 1 (0 none), only for dense numbers
     std::vector<SContextStamp> m_contextStamps;
-    std::vector<std::shared_ptr<CP21Pool>> m_pools; // holding the values' elements
+    // Few instances get link data: kept apart, so that a value stays small.
+    struct SLinks {
+        std::vector<std::uint64_t> dependents;
+        std::vector<SP21MergePair> mergePairs;
+    };
+    std::unordered_map<std::size_t, SLinks> m_links; // by slot
+    std::vector<CP21PoolRef> m_pools; // holding the values' elements
 };

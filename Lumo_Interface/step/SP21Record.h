@@ -1,14 +1,12 @@
 #pragma once
 // Records of the header and data sections of a STEP file.
 
+#include "Lumo_Interface/step/CP21PoolRef.h"
 #include "Lumo_Interface/step/SP21Value.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
-
-class CP21Pool;
 
 struct SP21Record {
     enum Kind : int {
@@ -19,12 +17,14 @@ struct SP21Record {
     int kind = Instance;
     // Instance: its number and its body (Typed, or Complex for a complex
     // instance). Header entity: a Typed value of its keyword and parameters.
-    // A record is 64 bytes: a large file has millions.
-    std::uint64_t number = 0;
+    // A record is 40 bytes: a large file has millions. Parsed numbers are
+    // below 2^31 (the scanner refuses larger ones), and a written file
+    // counts its records from 1.
+    std::uint32_t number = 0;
     SP21Value value;
     // The pool the parsed value's elements lie in (null for built records):
     // a record keeps it alive wherever it is moved.
-    std::shared_ptr<CP21Pool> pool;
+    CP21PoolRef pool;
 
     // A header entity's keyword and parameters.
     const std::string& Keyword() const { return value.Typed().name; }
@@ -45,6 +45,8 @@ struct SP21RecordSpan {
 
     std::uint64_t End() const { return begin + length; }
 };
+
+static_assert(sizeof(SP21Record) == 40, "a large file has millions of records: keep them at 40 bytes");
 
 // The records of one file in file (or writing) order. Never sorted or merged:
 // two records may carry the same instance number.

@@ -1,21 +1,12 @@
 #include "Lumo_Interface/step/SP21Value.h"
 
+#include <algorithm>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <utility>
 #include <variant>
 
-static_assert(sizeof(SP21Value) == 32, "values come by the million: keep them at 32 bytes");
-
-struct SP21Value::SExtra {
-    std::vector<std::uint64_t> dependents;
-    std::vector<SP21MergePair> mergePairs;
-    // The payload of a built value: the value's pointers lead here.
-    bool owns = false;
-    std::string text; // String, Enumeration; the name of a Typed value
-    std::vector<SP21Value> elements;
-    std::optional<SP21Typed> typed;
-};
+static_assert(sizeof(SP21Value) == 24, "values come by the million: keep them at 24 bytes");
 
 namespace {
 
@@ -43,17 +34,12 @@ SP21Value::SP21Value(double real) : kind(P21ValueKind::Real)
 
 SP21Value::SP21Value(std::vector<SP21Value> list) : kind(P21ValueKind::List)
 {
-    Extra().elements = std::move(list);
-    m_extra->owns = true;
-    AdoptOwned();
+    OwnElements(std::move(list));
 }
 
 SP21Value::SP21Value(std::string name, std::vector<SP21Value> parameters) : kind(P21ValueKind::Typed)
 {
-    Extra().text = std::move(name);
-    m_extra->elements = std::move(parameters);
-    m_extra->owns = true;
-    AdoptOwned();
+    OwnTyped(std::move(name), std::move(parameters));
 }
 
 SP21Value SP21Value::MakeUnset()
@@ -72,16 +58,15 @@ SP21Value SP21Value::MakeString(std::string text)
 {
     SP21Value v;
     v.kind = P21ValueKind::String;
-    v.Extra().text = std::move(text);
-    v.m_extra->owns = true;
-    v.AdoptOwned();
+    v.OwnText(std::move(text));
     return v;
 }
 
 SP21Value SP21Value::MakeEnumeration(std::string text)
 {
-    SP21Value v = MakeString(std::move(text));
+    SP21Value v;
     v.kind = P21ValueKind::Enumeration;
+    v.OwnText(std::move(text));
     return v;
 }
 
@@ -92,84 +77,95 @@ SP21Value SP21Value::MakeComplex(std::vector<SP21Value> parts)
     return v;
 }
 
-SP21Value::SExtra& SP21Value::Extra()
+void SP21Value::OwnText(std::string text)
 {
-    if (!m_extra)
-        m_extra = new SExtra();
-    return *m_extra;
+    m_text = new std::string(std::move(text));
+    m_owns = 1;
 }
 
-void SP21Value::AdoptOwned()
+void SP21Value::OwnElements(std::vector<SP21Value> elements)
 {
-    switch (kind) {
-    case P21ValueKind::String:
-    case P21ValueKind::Enumeration:
-        m_text = &m_extra->text;
-        break;
-    case P21ValueKind::List:
-    case P21ValueKind::Complex:
-        m_elements = m_extra->elements.data();
-        elementCount = static_cast<std::uint32_t>(m_extra->elements.size());
-        break;
-    case P21ValueKind::Typed:
-        m_extra->typed.emplace(m_extra->text, std::span<SP21Value>(m_extra->elements));
-        m_typed = &*m_extra->typed;
-        break;
-    default:
-        break;
+    if (elements.size() > MaxElements)
+        throw std::length_error("SP21Value: too many elements");
+    elementCount = static_cast<std::uint32_t>(elements.size());
+    if (elements.empty()) {
+        m_elements = nullptr;
+        return;
     }
+    auto owned = std::make_unique<SP21Value[]>(elements.size());
+    std::move(elements.begin(), elements.end(), owned.get());
+    m_elements = owned.release();
+    m_owns = 1;
+}
+
+void SP21Value::OwnTyped(std::string name, std::vector<SP21Value> parameters)
+{
+    if (parameters.size() > MaxElements)
+        throw std::length_error("SP21Value: too many parameters");
+    // The block as the pool lays it out, the name a string of its own.
+    auto ownName = std::make_unique<std::string>(std::move(name));
+    auto* head = static_cast<STypedHead*>(::operator new(TypedBytes(parameters.size())));
+    head->name = ownName.release();
+    std::uninitialized_move(parameters.begin(), parameters.end(), head->Parameters());
+    m_typed = head;
+    elementCount = static_cast<std::uint32_t>(parameters.size());
+    m_owns = 1;
 }
 
 void SP21Value::Release() noexcept
 {
-    delete m_extra;
-    m_extra = nullptr;
+    switch (kind) {
+    case P21ValueKind::String:
+    case P21ValueKind::Enumeration:
+        delete m_text;
+        break;
+    case P21ValueKind::List:
+    case P21ValueKind::Complex:
+        delete[] m_elements;
+        break;
+    case P21ValueKind::Typed:
+        std::destroy_n(m_typed->Parameters(), elementCount);
+        delete m_typed->name;
+        ::operator delete(m_typed);
+        break;
+    default:
+        break;
+    }
+    m_owns = 0;
+    m_reference = 0;
 }
 
 SP21Value::SP21Value(const SP21Value& other)
     : line(other.line),
       column(other.column),
       contextInstance(other.contextInstance),
-      elementCount(other.elementCount),
+      elementCount(0),
       kind(other.kind)
 {
     // A copy owns what it holds, so that it outlives the pool of a parsed
     // value and changes to it (the link pass) stay its own.
     m_reference = other.m_reference; // the whole payload word
-    bool payload = false;
     switch (kind) {
     case P21ValueKind::String:
     case P21ValueKind::Enumeration:
+        if (other.m_text)
+            OwnText(*other.m_text);
+        break;
     case P21ValueKind::Typed:
-        payload = other.m_reference != 0;
+        if (other.m_typed)
+            OwnTyped(*other.m_typed->name,
+                     {other.m_typed->Parameters(), other.m_typed->Parameters() + other.elementCount});
         break;
     case P21ValueKind::List:
     case P21ValueKind::Complex:
-        payload = true;
+        if (other.elementCount != 0)
+            OwnElements({other.m_elements, other.m_elements + other.elementCount});
+        else
+            m_elements = nullptr;
         break;
     default:
         break;
     }
-    if (!other.m_extra && !payload)
-        return;
-    m_extra = new SExtra();
-    if (other.m_extra) {
-        m_extra->dependents = other.m_extra->dependents;
-        m_extra->mergePairs = other.m_extra->mergePairs;
-    }
-    if (!payload)
-        return;
-    if (kind == P21ValueKind::String || kind == P21ValueKind::Enumeration) {
-        m_extra->text = *other.m_text;
-    } else if (kind == P21ValueKind::Typed) {
-        m_extra->text = other.m_typed->name;
-        m_extra->elements.assign(other.m_typed->parameters.begin(), other.m_typed->parameters.end());
-    } else {
-        const std::span<SP21Value> elements = other.Elements();
-        m_extra->elements.assign(elements.begin(), elements.end());
-    }
-    m_extra->owns = true;
-    AdoptOwned();
 }
 
 SP21Value& SP21Value::operator=(const SP21Value& other)
@@ -181,37 +177,23 @@ SP21Value& SP21Value::operator=(const SP21Value& other)
     return *this;
 }
 
-void SP21Value::MovedFrom(SP21Value& other) noexcept
-{
-    other.m_extra = nullptr;
-    if (m_extra->owns) {
-        // What the other value pointed at now belongs to this one.
-        other.kind = P21ValueKind::Unset;
-        other.elementCount = 0;
-        other.m_reference = 0;
-    }
-}
-
 SP21Value& SP21Value::operator=(SP21Value&& other) noexcept
 {
     if (this != &other) {
-        Release();
+        if (m_owns)
+            Release();
         line = other.line;
         column = other.column;
         contextInstance = other.contextInstance;
         elementCount = other.elementCount;
         kind = other.kind;
+        m_owns = other.m_owns;
         m_reference = other.m_reference;
-        m_extra = std::exchange(other.m_extra, nullptr);
-        if (m_extra && m_extra->owns) {
-            other.kind = P21ValueKind::Unset;
-            other.elementCount = 0;
-            other.m_reference = 0;
-        }
+        if (m_owns)
+            other.Forget();
     }
     return *this;
 }
-
 
 std::uint64_t SP21Value::Reference() const
 {
@@ -248,59 +230,26 @@ SP21Values SP21Value::Elements() const
     return {m_elements, elementCount};
 }
 
-SP21Typed& SP21Value::Typed()
+SP21Typed SP21Value::Typed() const
 {
     if (kind != P21ValueKind::Typed || !m_typed)
         WrongKind();
-    return *m_typed;
-}
-
-const SP21Typed& SP21Value::Typed() const
-{
-    if (kind != P21ValueKind::Typed || !m_typed)
-        WrongKind();
-    return *m_typed;
+    return {*m_typed->name, SP21Values(m_typed->Parameters(), elementCount)};
 }
 
 bool SP21Value::IsTyped(const char* name) const
 {
-    return kind == P21ValueKind::Typed && m_typed && m_typed->name == name;
+    return kind == P21ValueKind::Typed && m_typed && *m_typed->name == name;
 }
 
 void SP21Value::SetReference(std::uint64_t reference)
 {
-    if (m_extra && m_extra->owns) {
-        // The payload is replaced: what it owned goes.
-        m_extra->owns = false;
-        m_extra->text.clear();
-        m_extra->elements.clear();
-        m_extra->typed.reset();
-    }
+    // The payload is replaced: what it owned goes.
+    if (m_owns)
+        Release();
     kind = P21ValueKind::Reference;
     elementCount = 0;
     m_reference = reference;
-}
-
-const std::vector<std::uint64_t>& SP21Value::Dependents() const
-{
-    static const std::vector<std::uint64_t> kNone;
-    return m_extra ? m_extra->dependents : kNone;
-}
-
-void SP21Value::AddDependent(std::uint64_t instance)
-{
-    Extra().dependents.push_back(instance);
-}
-
-const std::vector<SP21MergePair>& SP21Value::MergePairs() const
-{
-    static const std::vector<SP21MergePair> kNone;
-    return m_extra ? m_extra->mergePairs : kNone;
-}
-
-void SP21Value::AddMergePair(std::uint64_t instance, int flag, std::uint64_t via)
-{
-    Extra().mergePairs.push_back({instance, flag, via});
 }
 
 namespace {
@@ -326,7 +275,7 @@ bool SP21Value::SameContent(const SP21Value& other) const
     case P21ValueKind::Complex:
         return SameElements(Elements(), other.Elements());
     case P21ValueKind::Typed:
-        return Typed().name == other.Typed().name && SameElements(m_typed->parameters, other.m_typed->parameters);
+        return Typed().name == other.Typed().name && SameElements(Typed().parameters, other.Typed().parameters);
     case P21ValueKind::Real:
         // Bitwise, so that -0. and 0. differ and a round trip must be exact.
         return std::memcmp(&m_real, &other.m_real, sizeof m_real) == 0;

@@ -1,14 +1,16 @@
 #pragma once
 // One value of a STEP exchange file as the parser reads it and the writer
-// builds it, with the link data that the evaluator's link pass fills.
+// builds it.
 //
-// Values come by the million, so a value is 32 bytes and holds no heap
-// block of its own when the parser made it: its list elements, its typed
-// parameters and its texts lie in the parse's pool (CP21Pool), which the
-// records (and the instance table that takes them over) keep alive. A value
-// built in code (the writer, tests) owns what it holds, and so does every
-// copy (a deep one): a copy outlives the pool and is changed on its own.
-// Moves keep the payload where it is.
+// Values come by the million, and every byte of them is fresh memory the
+// parse writes first, so a value is 24 bytes and holds no heap block of its
+// own when the parser made it: its list elements, its typed parameters and
+// its texts lie in the parse's pool (CP21Pool), which the records (and the
+// instance table that takes them over) keep alive. A value built in code
+// (the writer, tests) owns what it holds, and so does every copy (a deep
+// one): a copy outlives the pool and is changed on its own. Moves keep the
+// payload where it is. The link data the evaluator's link pass adds lies in
+// the instance table, beside the values.
 //
 // Reading the payload as another kind than the value holds throws
 // std::bad_variant_access (the evaluator relies on that to tell a malformed
@@ -46,8 +48,10 @@ public:
     SP21Value& at(std::size_t index) const; // below, once SP21Value is complete
 };
 
+// A typed value's name and parameters, as the value gives them out: a view
+// of what the value holds.
 struct SP21Typed {
-    SP21Typed(const std::string& entityName, SP21Values values); // below, once SP21Value is complete
+    SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values) {}
 
     const std::string& name;
     SP21Values parameters;
@@ -67,7 +71,7 @@ struct SP21MergePair {
 
 struct SP21Value {
     // Most elements a list (or parameters a typed value) may have.
-    static constexpr std::uint32_t MaxElements = (1u << 28) - 1;
+    static constexpr std::uint32_t MaxElements = (1u << 27) - 1;
 
     // First token of the value in the file (0 when built); beyond 2^32 - 1
     // a position is held as 2^32 - 1.
@@ -76,8 +80,16 @@ struct SP21Value {
     // The representation context whose units apply to this value; 0 for
     // none. Instance numbers are below 2^31.
     std::uint32_t contextInstance = 0;
-    // Elements of a List or Complex; read through Elements().
-    std::uint32_t elementCount : 28 = 0;
+    // Elements of a List or Complex, parameters of a Typed value; read
+    // through Elements() and Typed().
+    std::uint32_t elementCount : 27 = 0;
+
+private:
+    // Whether the payload's text, elements or typed value is this value's
+    // own (a built value, a copy), freed with it.
+    std::uint32_t m_owns : 1 = 0;
+
+public:
     P21ValueKind kind : 4 = P21ValueKind::Unset;
 
     SP21Value() = default;
@@ -95,24 +107,24 @@ struct SP21Value {
 
     SP21Value(const SP21Value& other);
     SP21Value& operator=(const SP21Value& other);
-    // Moves and the destruction of values without an extra part (every
-    // parsed one) stay inline: the parser moves each value once.
+    // Moves and the destruction of values that own nothing (every parsed
+    // one) stay inline: the parser moves each value once.
     SP21Value(SP21Value&& other) noexcept
         : line(other.line),
           column(other.column),
           contextInstance(other.contextInstance),
           elementCount(other.elementCount),
+          m_owns(other.m_owns),
           kind(other.kind),
-          m_reference(other.m_reference),
-          m_extra(other.m_extra)
+          m_reference(other.m_reference)
     {
-        if (m_extra)
-            MovedFrom(other);
+        if (m_owns)
+            other.Forget();
     }
     SP21Value& operator=(SP21Value&& other) noexcept;
     ~SP21Value()
     {
-        if (m_extra)
+        if (m_owns)
             Release();
     }
 
@@ -122,8 +134,7 @@ struct SP21Value {
     double Real() const;
     int Integer() const;
     SP21Values Elements() const; // List, Complex
-    SP21Typed& Typed();
-    const SP21Typed& Typed() const;
+    SP21Typed Typed() const;
     // Whether this is a Typed value of that name.
     bool IsTyped(const char* name) const;
 
@@ -155,10 +166,12 @@ struct SP21Value {
         m_elements = elements.data();
         elementCount = static_cast<std::uint32_t>(elements.size());
     }
-    void SetPooledTyped(SP21Typed& typed)
+    // head as CP21Pool::TakeTyped gives it.
+    void SetPooledTyped(void* head, std::size_t parameterCount)
     {
         kind = P21ValueKind::Typed;
-        m_typed = &typed;
+        m_typed = static_cast<STypedHead*>(head);
+        elementCount = static_cast<std::uint32_t>(parameterCount);
     }
     // A reference of a value that owns nothing (as the parser makes them).
     void SetPooledReference(std::uint64_t reference)
@@ -167,26 +180,36 @@ struct SP21Value {
         m_reference = reference;
     }
 
-    // Instances evaluated after this one although the root does not reach them.
-    const std::vector<std::uint64_t>& Dependents() const;
-    void AddDependent(std::uint64_t instance);
-    const std::vector<SP21MergePair>& MergePairs() const;
-    void AddMergePair(std::uint64_t instance, int flag, std::uint64_t via = 0);
-
     // Same kind and payload at every depth; positions and link data are not compared.
     bool SameContent(const SP21Value& other) const;
 
-private:
-    // What a built value owns, and the link data (almost no value gets
-    // any). Kept out of line so that a value stays small.
-    struct SExtra;
+    // A typed value's block: the name, the parameters right after it. One
+    // pointer instead of a name and a list: values come by the million.
+    struct STypedHead {
+        const std::string* name;
+        SP21Value* Parameters() { return reinterpret_cast<SP21Value*>(this + 1); }
+    };
+    static constexpr std::size_t TypedBytes(std::size_t parameterCount)
+    {
+        return sizeof(STypedHead) + parameterCount * sizeof(SP21Value);
+    }
 
+private:
+
+    // Frees what the value owns and leaves it owning nothing.
     void Release() noexcept;
-    // Leaves the value this one was moved from without the extra part.
-    void MovedFrom(SP21Value& other) noexcept;
-    SExtra& Extra();
-    // Points the payload at what the extra owns.
-    void AdoptOwned();
+    // Leaves a value whose owned payload went to another as Unset.
+    void Forget() noexcept
+    {
+        kind = P21ValueKind::Unset;
+        elementCount = 0;
+        m_owns = 0;
+        m_reference = 0;
+    }
+    // Takes the text, elements or typed value as the value's own.
+    void OwnText(std::string text);
+    void OwnElements(std::vector<SP21Value> elements);
+    void OwnTyped(std::string name, std::vector<SP21Value> parameters);
 
     union {
         std::uint64_t m_reference = 0;
@@ -194,12 +217,9 @@ private:
         int m_integer;
         const std::string* m_text; // String, Enumeration
         SP21Value* m_elements;     // List, Complex
-        SP21Typed* m_typed;        // Typed
+        STypedHead* m_typed;       // Typed
     };
-    SExtra* m_extra = nullptr;
 };
-
-inline SP21Typed::SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values) {}
 
 inline SP21Value& SP21Values::at(std::size_t index) const
 {

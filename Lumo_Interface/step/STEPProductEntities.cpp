@@ -68,8 +68,7 @@ void CSTEPEntity_PRODUCT_DEFINITION_SHAPE::Link(std::uint64_t instance, SP21Valu
 {
     if (parameters.size() < 3 || !IsReference(parameters[2]))
         return;
-    if (SP21Value* definition = instances.Find(parameters[2].Reference()))
-        definition->AddDependent(instance);
+    instances.AddDependent(parameters[2].Reference(), instance);
 }
 
 void CSTEPEntity_PRODUCT_DEFINITION_SHAPE::Finish(SSTEPValue& value, std::vector<SSTEPValue*>& references) const
@@ -93,11 +92,8 @@ void CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION::Link(std::uint64_t instance, S
 {
     if (parameters.size() < 2 || !IsReference(parameters[0]) || !IsReference(parameters[1]))
         return;
-    SP21Value* definition = instances.Find(parameters[0].Reference());
-    if (!definition)
-        return;
-    definition->AddDependent(instance);
-    definition->AddMergePair(parameters[1].Reference(), 0);
+    if (instances.AddDependent(parameters[0].Reference(), instance))
+        instances.AddMergePair(parameters[0].Reference(), parameters[1].Reference(), 0);
 }
 
 void CSTEPEntity_REPRESENTATION::Link(std::uint64_t, SP21Value&, SP21Values parameters,

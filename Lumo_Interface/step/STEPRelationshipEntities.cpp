@@ -171,14 +171,9 @@ void CSTEPEntity_REPRESENTATION_RELATIONSHIP::Link(std::uint64_t instance, SP21V
     if (parameters.size() < 4 || parameters[2].kind != P21ValueKind::Reference ||
         parameters[3].kind != P21ValueKind::Reference)
         return;
-    SP21Value* first = instances.Find(parameters[2].Reference());
-    SP21Value* second = instances.Find(parameters[3].Reference());
-    if (first) {
-        first->AddDependent(instance);
-        first->AddMergePair(parameters[3].Reference(), 1);
-    }
-    if (second)
-        second->AddDependent(instance);
+    if (instances.AddDependent(parameters[2].Reference(), instance))
+        instances.AddMergePair(parameters[2].Reference(), parameters[3].Reference(), 1);
+    instances.AddDependent(parameters[3].Reference(), instance);
 }
 
 void CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION::Link(std::uint64_t instance, SP21Value&,
@@ -189,15 +184,14 @@ void CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION::Link(std::uint
     if (parameters.size() < 5 || parameters[2].kind != P21ValueKind::Reference ||
         parameters[3].kind != P21ValueKind::Reference)
         return;
-    SP21Value* assembly = instances.Find(parameters[3].Reference());
-    if (!assembly || !instances.Find(parameters[2].Reference()))
+    if (!instances.Find(parameters[3].Reference()) || !instances.Find(parameters[2].Reference()))
         return;
     // Reached with the assembly, the relationship brings in the component
     // and its transformation; the copy is placed once all is evaluated.
-    assembly->AddDependent(instance);
+    instances.AddDependent(parameters[3].Reference(), instance);
     const bool inverse =
         ItemsListedTheOtherWayRound(instances, parameters[4], parameters[2].Reference(), parameters[3].Reference());
-    assembly->AddMergePair(parameters[2].Reference(), inverse ? 3 : 2, instance);
+    instances.AddMergePair(parameters[3].Reference(), parameters[2].Reference(), inverse ? 3 : 2, instance);
 }
 
 SSTEPValue CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION::EvaluateComplex(STEPComplexParts& parts) const
@@ -264,8 +258,7 @@ void CSTEPEntity___DBG_DUMP_GEO::Link(std::uint64_t instance, SP21Value&, SP21Va
 {
     if (parameters.size() < 4 || parameters[0].kind != P21ValueKind::Reference)
         return;
-    if (SP21Value* anchor = instances.Find(parameters[0].Reference()))
-        anchor->AddDependent(instance);
+    instances.AddDependent(parameters[0].Reference(), instance);
 }
 
 SSTEPValue CSTEPEntity___DBG_DUMP_GEO::EvaluateSimple(std::vector<SSTEPValue>& parameters) const

@@ -132,8 +132,7 @@ void CSTEPEntity_STYLED_ITEM::Link(std::uint64_t instance, SP21Value&, SP21Value
     // below its item has it evaluated one level after the item.
     if (parameters.size() < 3 || parameters[2].kind != P21ValueKind::Reference)
         return;
-    if (SP21Value* item = instances.Find(parameters[2].Reference()))
-        item->AddDependent(instance);
+    instances.AddDependent(parameters[2].Reference(), instance);
 }
 
 } // namespace step_ap242

@@ -5,7 +5,10 @@
 
 #include "geometry/core/CVertex.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 
 namespace {
 
@@ -50,9 +53,11 @@ CSTEPWriter::CSTEPWriter(const SP21Header* header_, const SSTEPProduct* model_, 
 
 void CSTEPWriter::AddInstanceRecord(std::uint64_t number, std::string_view keyword, std::vector<SP21Value> attributes)
 {
+    if (number > UINT32_MAX)
+        throw std::length_error("STEP writer: too many records");
     SP21Record record;
     record.kind = SP21Record::Instance;
-    record.number = number;
+    record.number = static_cast<std::uint32_t>(number);
     record.value = keyword.empty() ? SP21Value::MakeComplex(std::move(attributes))
                                    : SP21Value(std::string(keyword), std::move(attributes));
     section->push_back(std::move(record));

@@ -122,6 +122,10 @@ TEST(P21Parser, RecordsKeepTheirPoolAndCopiesOwnTheirValues)
     EXPECT_EQ(copyOfCopy.Typed().parameters.at(1).Elements()[1].Reference(), 0u);
     EXPECT_THROW((void)copyOfCopy.Typed().parameters.at(4), std::out_of_range);
     EXPECT_THROW((void)copyOfCopy.Text(), std::bad_variant_access);
+    // A value that owns a list and becomes a reference frees the list.
+    copyOfCopy.Typed().parameters[1].SetReference(9);
+    EXPECT_EQ(copyOfCopy.Typed().parameters.at(1).Reference(), 9u);
+    EXPECT_THROW((void)copyOfCopy.Typed().parameters.at(1).Elements(), std::bad_variant_access);
     (void)moved;
 }
 
@@ -156,7 +160,7 @@ TEST(P21Parser, InstancesAndPositions)
 // every value and its place.
 TEST(P21Parser, LargeFileReadsAsSmallOnes)
 {
-    constexpr int kPoints = 30000;
+    constexpr int kPoints = 45000;
     const auto line = [](int n) {
         return "#" + std::to_string(n) + "=CARTESIAN_POINT('',(" + std::to_string(n) + ".5,-" + std::to_string(n % 977) +
                ".25,1.E" + std::to_string(n % 20) + "));";

@@ -386,7 +386,7 @@ TEST(STEPEvaluator, LinkDataDrivesDependentsContextsMergesAndCopies)
     std::vector<std::string> finished;
     CTestHandler& styled = r.Add("STYLED");
     styled.link = [](std::uint64_t n, SP21Value&, SP21Values p, CSTEPInstanceTable& t) {
-        t.Find(p.at(0).Reference())->AddDependent(n);
+        t.AddDependent(p.at(0).Reference(), n);
     };
     styled.simple = [](std::vector<SSTEPValue>& p) { return SSTEPValue(GetGeometry(p.at(0))); };
     styled.finish = [&](SSTEPValue&, std::vector<SSTEPValue*>& refs) {
@@ -394,8 +394,8 @@ TEST(STEPEvaluator, LinkDataDrivesDependentsContextsMergesAndCopies)
     };
     CTestHandler& merge = r.Add("MERGE");
     merge.link = [](std::uint64_t n, SP21Value&, SP21Values p, CSTEPInstanceTable& t) {
-        t.Find(n)->AddMergePair(p.at(0).Reference(), 1);
-        t.Find(n)->AddMergePair(p.at(1).Reference(), 0);
+        t.AddMergePair(n, p.at(0).Reference(), 1);
+        t.AddMergePair(n, p.at(1).Reference(), 0);
     };
     merge.simple = [](std::vector<SSTEPValue>& p) { return p.at(2); };
     r.Add("PRODUCT_DEFINITION").simple = [](std::vector<SSTEPValue>& p) {

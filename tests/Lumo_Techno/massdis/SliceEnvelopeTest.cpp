@@ -570,12 +570,12 @@ TEST(SliceEnvelope, EnvelopePointsKeepTheirSpacing)
     const SCase cases[] = {
         {"round loop", CVertexMatrix{WithPointsOnEdges(round, 0.5)}, 1},
         {"close points on a loop",
-         CVertexMatrix{Polyline({{0, 0}, {4, 0}, {4, 2}, {3, 2}, {3 - 0.4 * d, 2 + 0.3 * d}, {2, 2},
+         CVertexMatrix{EnvelopePolyline({{0, 0}, {4, 0}, {4, 2}, {3, 2}, {3 - 0.4 * d, 2 + 0.3 * d}, {2, 2},
                                  {2 - 0.3 * d, 2 + 2 * d}, {2 - 0.6 * d, 2 + 0.2 * d}, {0, 2}, {0, 0}})},
          1},
         {"two pieces", CVertexMatrix{Rectangle(0, 0, 4, 1), Rectangle(6, 2, 9, 5)}, -1},
         {"pieces that cross",
-         CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), Polyline({{1, -1}, {5, 4}})}, 0},
+         CVertexMatrix{Rectangle(0, 0, 4, 2), Rectangle(2, 1, 6, 3), EnvelopePolyline({{1, -1}, {5, 4}})}, 0},
     };
     for (const SCase& c : cases) {
         SSliceEnvelope envelope;

@@ -8,6 +8,8 @@
 #include "app/view/CCADViewEx.h"
 #include "app/document/CCADDocEx.h"
 #include "app/document/CKestrovaDoc.h"
+#include "app/view/ViewModes.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
 
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gl/IGLContextBinder.h"
@@ -71,6 +73,9 @@ int CountDifferent(const CImage2D& a, const CImage2D& b)
 
 TEST(CADViewWindow, AnImportedPartShowsAndTurnsWithDrags)
 {
+    // A new view opens in the mode the last one used; an earlier test may
+    // have left another.
+    GetGlobalSettings().viewMode = VIEWMODE_CAD;
     CCADDocEx doc;
     ASSERT_TRUE(doc.ImportCAD(kPart, 0, true));
 

@@ -5,6 +5,7 @@
 // documents, never in the folder the program was started in.
 
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/app/ui/WindowTestSupport.h"
 #include "tests/support/WxTestApp.h"
 
 #include "app/document/CCADDocEx.h"
@@ -35,12 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CMainFrame& Frame()
-{
-    return *App().GetFrame();
-}
-
-void Send(int command)
+void SendCommandNumber(int command)
 {
     SendToMainFrame(CommandId(command));
 }
@@ -89,7 +85,7 @@ TEST(ExportCommands, ANeverSavedProjectsExportsNameTheirFilesAndTheDialogsStartW
     {
         CScriptedPrompt prompt;
         prompt.Answer((out / "bodies.stp").string());
-        Send(33413);
+        SendCommandNumber(33413);
         ASSERT_EQ(prompt.asked.size(), 1u) << "the export asked for its file";
         const std::vector<fs::path> bodies = FilesIn(out);
         ASSERT_FALSE(bodies.empty()) << "3D export written";
@@ -98,7 +94,7 @@ TEST(ExportCommands, ANeverSavedProjectsExportsNameTheirFilesAndTheDialogsStartW
             EXPECT_TRUE(PumpUntil([&] { return OutputNames(file); })) << file;
 
         prompt.Answer((out / "sheet.igs").string());
-        Send(33415);
+        SendCommandNumber(33415);
         ASSERT_EQ(prompt.asked.size(), 2u);
         EXPECT_EQ(prompt.asked.back().folder, out.string()) << "the second export starts where the first went";
         int sheets = 0;
@@ -122,7 +118,7 @@ TEST(ExportCommands, ANeverSavedProjectsExportsNameTheirFilesAndTheDialogsStartW
     std::ofstream(userDirs) << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
     CModalGuard::Instance().TakeCount();
     CModalGuard::Instance().Expect(wxID_CANCEL);
-    Send(33413);
+    SendCommandNumber(33413);
     EXPECT_EQ(CModalGuard::Instance().TakeCount(), 1) << "the export asked for its file";
     EXPECT_EQ(CModalGuard::Instance().LastFolder(), documents.string());
     fs::remove(userDirs);

@@ -7,6 +7,12 @@ target_link_libraries(test_app_ui PRIVATE ${gui_test_layers} GTest::gtest GTest:
 # Position-dependent, as the other test programs: a position-independent one
 # carried 150 MB of relocations the loader applied at every start.
 target_link_options(test_app_ui PRIVATE -no-pie)
+# Eight files to a unit, as the other test programs (each file parses the
+# toolkit's headers first); the harness, which starts the application, on
+# its own.
+set_target_properties(test_app_ui PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/WxTestApp.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+target_compile_options(test_app_ui PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 # Real parts and stored pictures, as the other test programs reach them.
 target_compile_definitions(test_app_ui PRIVATE
   KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"

@@ -1,3 +1,4 @@
+#include "tests/app/ui/WindowTestSupport.h"
 #include "tests/support/WxTestApp.h"
 
 #include "app/ui/CADViewFactory.h"
@@ -40,12 +41,7 @@ using namespace wxtest;
 
 namespace {
 
-CMainFrame& Frame()
-{
-    return *App().GetFrame();
-}
-
-CCADDocEx* ActiveProject()
+CCADDocEx* ActiveCadDocument()
 {
     return dynamic_cast<CCADDocEx*>(Frame().GetSelectedDocument());
 }
@@ -205,7 +201,7 @@ private:
 TEST(MainFrame, AnEditCommittedInThePropertiesPaneStampsTheDocumentAndUpdatesItsViews)
 {
     CMainFrame& frame = Frame();
-    CCADDocEx* doc = ActiveProject();
+    CCADDocEx* doc = ActiveCadDocument();
     ASSERT_NE(doc, nullptr);
     CChildFrame* child = frame.GetActiveChild();
     SSelectionIdent ident;
@@ -479,7 +475,7 @@ TEST(MainFrame, TheLayoutComesBackWithTheSessionsCaptions)
 TEST(MainFrame, AnExplorerSelectionShowsItsObjectsPageInThePropertiesPane)
 {
     CMainFrame& frame = Frame();
-    CCADDocEx* doc = ActiveProject();
+    CCADDocEx* doc = ActiveCadDocument();
     ASSERT_NE(doc, nullptr);
     // The raw material (the plan's first product), as a click on its entry selects it.
     SSelectionIdent ident =

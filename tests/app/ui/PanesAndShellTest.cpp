@@ -2,6 +2,7 @@
 // explorer clicks and the properties pane, the View menu's Status Bar, File >
 // Print Setup, Help > Play Intro and the about box.
 
+#include "tests/app/ui/WindowTestSupport.h"
 #include "tests/support/WxTestApp.h"
 
 #include "app/document/CCADDocEx.h"
@@ -45,11 +46,6 @@
 using namespace wxtest;
 
 namespace {
-
-CMainFrame& Frame()
-{
-    return *App().GetFrame();
-}
 
 void SendCommand(int id)
 {

@@ -4,6 +4,7 @@
 // project is saved and opened again.
 
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/app/ui/WindowTestSupport.h"
 #include "tests/support/WxTestApp.h"
 
 #include "app/document/CKestrovaDoc.h"
@@ -38,27 +39,6 @@ using namespace wxtest;
 namespace {
 
 constexpr int kRedrawDiagram = 1; // the view hint of a changed mass distribution
-
-CMainFrame& Frame()
-{
-    return *App().GetFrame();
-}
-
-CKestrovaDoc* ActiveProject()
-{
-    return dynamic_cast<CKestrovaDoc*>(Frame().GetSelectedDocument());
-}
-
-bool Send(int toolkitId)
-{
-    return SendToMainFrame(toolkitId);
-}
-
-bool WorkerIsDone(CKestrovaDoc& doc)
-{
-    CCPOwnerGuard lock(&doc);
-    return doc.GetPlan() && doc.GetPlan()->changeBits == 0;
-}
 
 int LastProduct(CKestrovaDoc& doc)
 {
@@ -128,12 +108,6 @@ public:
 private:
     CKestrovaDoc& m_doc;
 };
-
-void ClearPropertiesPane()
-{
-    std::unique_ptr<IPropertyPage> none;
-    Frame().SetSelectedObject(none);
-}
 
 // "Delete pass" on pass 1, the question answered OK.
 void DeletePassOne(CKestrovaDoc& doc)

@@ -3,6 +3,7 @@
 // tool page says why it is empty while the finished product has too few
 // stations for a groove, or the plan has no tool dimensions of its own.
 
+#include "tests/app/ui/WindowTestSupport.h"
 #include "tests/support/WxTestApp.h"
 
 #include "app/document/CKestrovaDoc.h"
@@ -43,16 +44,6 @@ constexpr int kPlanPage = 20354;
 constexpr int kToolPage = 20356;
 constexpr int kShow2D = 20450;
 constexpr int kAppendStation = 20050; // on the toolbar of a station's page
-
-CMainFrame& Frame()
-{
-    return *App().GetFrame();
-}
-
-bool Send(int toolkitId)
-{
-    return SendToMainFrame(toolkitId);
-}
 
 // A new project in a window with the CAD view (the other tests keep the
 // placeholder); closed, unsaved, at the end.

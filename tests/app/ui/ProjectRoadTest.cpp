@@ -6,6 +6,7 @@
 // changed project asks, and the answer decides what the file holds.
 
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/app/ui/WindowTestSupport.h"
 #include "tests/support/WxTestApp.h"
 
 #include "app/document/CKestrovaDoc.h"
@@ -67,22 +68,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CMainFrame& Frame()
-{
-    return *App().GetFrame();
-}
-
-CKestrovaDoc* ActiveProject()
-{
-    return dynamic_cast<CKestrovaDoc*>(Frame().GetSelectedDocument());
-}
-
-// A command as a menu item or a toolbar button sends it; whether a handler took it.
-bool Send(int toolkitId)
-{
-    return SendToMainFrame(toolkitId);
-}
-
 std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -109,11 +94,6 @@ template <class F> auto WithPlan(CKestrovaDoc& doc, F read)
 {
     CCPOwnerGuard lock(&doc);
     return read(*doc.GetPlan(), *doc.GetMassDistribution());
-}
-
-bool WorkerIsDone(CKestrovaDoc& doc)
-{
-    return WithPlan(doc, [](CKaliberplan& plan, CMassenverteilung&) { return plan.changeBits == 0; });
 }
 
 // A new project, once the worker has built its default plan (null if either fails).
@@ -170,12 +150,6 @@ double RawMaterialSize(CKestrovaDoc& doc)
     return WithPlan(doc, [](CKaliberplan& plan, CMassenverteilung&) {
         return plan.rawMaterial ? plan.rawMaterial->values.size : 0.0;
     });
-}
-
-void ClearPropertiesPane()
-{
-    std::unique_ptr<IPropertyPage> none;
-    Frame().SetSelectedObject(none);
 }
 
 // The projects of a test show the CAD view (the other tests keep the placeholder).

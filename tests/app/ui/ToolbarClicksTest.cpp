@@ -2,6 +2,7 @@
 // every view mode, sent through the frame as a click sends it, and real
 // mouse clicks (the toolkit's input simulator) on a tool of each toolbar.
 
+#include "tests/app/ui/WindowTestSupport.h"
 #include "tests/support/WxTestApp.h"
 
 #include "app/ui/CADViewFactory.h"
@@ -37,11 +38,6 @@
 using namespace wxtest;
 
 namespace {
-
-CMainFrame& Frame()
-{
-    return *App().GetFrame();
-}
 
 // The pages of a project window and the view mode each shows.
 constexpr std::pair<int, int> kPages[] = {{20350, 1}, {20359, 2}, {20354, 3}, {20356, 4},

@@ -95,6 +95,16 @@ void CPropertiesPropGrid::SetHovered(CMouseEventProperty* row)
 void CPropertiesPropGrid::OnMotion(wxMouseEvent& event)
 {
     event.Skip();
+    // The toolkit sets a cell's tip when the mouse enters a cell whose text
+    // is cut, but leaves the last one standing over a cell read whole: the
+    // tip of another row, or of a page shown before. Entering another cell
+    // clears it here first, so that the toolkit's handler sets only its own.
+    const wxPropertyGridHitTestResult hit = HitTest(event.GetPosition());
+    if (hit.GetProperty() != m_tipProperty || hit.GetColumn() != m_tipColumn) {
+        m_tipProperty = hit.GetProperty();
+        m_tipColumn = hit.GetColumn();
+        UnsetToolTip();
+    }
     wxPoint inCell;
     CMouseEventProperty* row = RowAt(event.GetPosition(), &inCell);
     SetHovered(row);
@@ -121,5 +131,7 @@ void CPropertiesPropGrid::OnLeftUp(wxMouseEvent& event)
 void CPropertiesPropGrid::OnLeave(wxMouseEvent& event)
 {
     event.Skip();
+    m_tipProperty = nullptr;
+    m_tipColumn = -1;
     SetHovered(nullptr);
 }

@@ -39,4 +39,7 @@ private:
     void SetHovered(CMouseEventProperty* row);
 
     CMouseEventProperty* m_hovered = nullptr;
+    // The cell the tooltip was last decided for (compared, never followed).
+    const wxPGProperty* m_tipProperty = nullptr;
+    int m_tipColumn = -1;
 };

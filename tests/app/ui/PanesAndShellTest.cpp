@@ -313,6 +313,39 @@ TEST(Panes, DraftOptionsAreListedUnderGlobalSettingsAndShowTheSketcherPage)
     Frame().SetSelectedObject(none);
 }
 
+// The mouse over a cell of the properties pane, as the toolkit reports it.
+void HoverPropertyCell(wxPropertyGrid& grid, const wxString& label, int x)
+{
+    wxPGProperty* row = grid.GetPropertyByLabel(label);
+    ASSERT_NE(row, nullptr) << label;
+    grid.EnsureVisible(row);
+    const wxRect r = grid.GetPropertyRect(row, row);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(&grid);
+    motion.SetPosition(grid.CalcScrolledPosition(wxPoint(x, r.y + r.height / 2)));
+    grid.GetEventHandler()->ProcessEvent(motion);
+}
+
+TEST(Panes, APropertysTooltipShowsOnlyOverTheCellWhoseTextIsCut)
+{
+    Frame().GetExplorer()->GetCore().Click(EntryOf(ENTRY_DRAFT_OPTIONS, 0), false);
+    Pump();
+    ASSERT_NE(ShownPage(), nullptr);
+    wxPropertyGrid& grid = *Frame().GetPropertiesPane()->GetGrid();
+    // A label column too narrow for the long labels, wide enough for the short.
+    grid.SetSplitterPosition(grid.FromDIP(110));
+    const int inLabel = grid.FromDIP(60);
+    HoverPropertyCell(grid, "Show diameter dimensions", inLabel);
+    ASSERT_EQ(grid.GetToolTipText().utf8_string(), "Show diameter dimensions") << "a cut label shows whole in its tip";
+    HoverPropertyCell(grid, "Radius", inLabel);
+    EXPECT_EQ(grid.GetToolTipText().utf8_string(), "") << "a label read whole has no tip, least of all another row's";
+    HoverPropertyCell(grid, "Show finished part contour", inLabel);
+    EXPECT_EQ(grid.GetToolTipText().utf8_string(), "Show finished part contour") << "the next cut cell shows its own";
+
+    std::unique_ptr<IPropertyPage> none;
+    Frame().SetSelectedObject(none);
+}
+
 TEST(Panes, TheExplorersGeometryIdsTravelThroughTheDesktopsClipboard)
 {
     IGeoClipboard& clipboard = Frame().GetExplorer()->GetCore().GetClipboard();

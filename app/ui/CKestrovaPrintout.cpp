@@ -122,7 +122,10 @@ void PreviewViewWindow(CCADViewWindow& window)
         ShowMessageBox(kNoPrinter, MB_OK | MB_ICONERROR);
         return;
     }
-    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(&window), "Print Preview");
+    // The preview takes the main window's place and size, as the page it
+    // shows would not fit the toolkit's small default frame.
+    wxWindow* mainWindow = wxGetTopLevelParent(&window);
+    auto* frame = new wxPreviewFrame(preview, mainWindow, "Print Preview", mainWindow->GetPosition(), mainWindow->GetSize());
     frame->Initialize();
     frame->Show();
 }

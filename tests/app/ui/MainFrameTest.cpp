@@ -31,6 +31,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
+#include <wx/prntbase.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/slider.h>
 #include <wx/toolbar.h>
@@ -369,6 +370,35 @@ TEST(MainFrame, TheFramesViewButtonsAndMenusFollowTheActiveView)
         EXPECT_EQ(frame.GetRouter().FindTarget(id), ECommandTarget::View) << id;
     }
     EXPECT_NE(frame.GetFrameToolBar(140)->FindTool(CommandId(57607)), nullptr) << "the standard toolbar's Print";
+
+    if (child->GetDocument()->IsModified())
+        CModalGuard::Instance().Expect(wxID_NO);
+    frame.RequestClose(*child);
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    Pump();
+}
+
+TEST(MainFrame, PrintPreviewOpensOverTheWholeMainWindow)
+{
+    CMainFrame& frame = Frame();
+    InstallCADViewFactory();
+    App().OnFileNew();
+    CChildFrame::SetViewFactory({}); // later projects of other tests keep the placeholder
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    Pump(); // the view's first mode
+
+    ASSERT_TRUE(Send(CommandId(57609)));
+    Pump();
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* candidate = dynamic_cast<wxPreviewFrame*>(top))
+            preview = candidate;
+    ASSERT_NE(preview, nullptr) << "File > Print Preview opens a preview";
+    EXPECT_EQ(preview->GetSize(), frame.GetSize()) << "a page in a small default frame is cut off";
+    EXPECT_EQ(preview->GetPosition(), frame.GetPosition());
+    preview->Close(true);
+    Pump();
 
     if (child->GetDocument()->IsModified())
         CModalGuard::Instance().Expect(wxID_NO);

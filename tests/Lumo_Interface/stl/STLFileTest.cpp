@@ -51,7 +51,7 @@ SRead ReadPath(const std::string& path)
     return result;
 }
 
-double EnclosedVolume(const CTrirep& mesh)
+double StlFileEnclosedVolume(const CTrirep& mesh)
 {
     double six = 0.0;
     for (const CTripel& t : mesh.triangles) {
@@ -133,7 +133,7 @@ TEST(STLFile, BothEncodingsRoundTrip)
         EXPECT_EQ(back.mesh->triangles.size(), 4u);
         EXPECT_EQ(back.mesh->vertices.size(), 4u);   // welded
         EXPECT_EQ(back.mesh->CountOpenEdges(), 0);
-        EXPECT_DOUBLE_EQ(EnclosedVolume(*back.mesh), 20.0 * 20.0 * 20.0 / 6.0);
+        EXPECT_DOUBLE_EQ(StlFileEnclosedVolume(*back.mesh), 20.0 * 20.0 * 20.0 / 6.0);
     }
 }
 
@@ -242,7 +242,7 @@ TEST(STLFile, BinaryFilesWithTextHeadersAreReadAsBinary)
         EXPECT_TRUE(read.codes.empty()) << header;
         ASSERT_TRUE(read.mesh) << header;
         EXPECT_EQ(read.mesh->triangles.size(), 4u) << header;
-        EXPECT_DOUBLE_EQ(EnclosedVolume(*read.mesh), 20.0 * 20.0 * 20.0 / 6.0) << header;
+        EXPECT_DOUBLE_EQ(StlFileEnclosedVolume(*read.mesh), 20.0 * 20.0 * 20.0 / 6.0) << header;
     }
 }
 
@@ -351,7 +351,7 @@ TEST(STLFile, RealFilesImportWithTheirVolumesAndBoxes)
     const SRead closed = ReadPath(folder + "TR12J_OCC.stl");
     ASSERT_TRUE(closed.mesh);
     EXPECT_EQ(closed.mesh->CountOpenEdges(), 0);
-    EXPECT_NEAR(std::abs(EnclosedVolume(*closed.mesh)), 8714532.245748, 0.005 * 8714532.245748);
+    EXPECT_NEAR(std::abs(StlFileEnclosedVolume(*closed.mesh)), 8714532.245748, 0.005 * 8714532.245748);
     BoundingBox box = closed.mesh->GetBoundingBox();
     EXPECT_NEAR(box.xmin, -244.5, 0.01);
     EXPECT_NEAR(box.ymax, 244.5, 0.01);

@@ -42,31 +42,40 @@ private:
     // The slot of the body's own value, which is read in place.
     static constexpr std::size_t kTop = ~std::size_t{0};
 
-    // Reads the value at the read position into the slot: kTop or one of
-    // the stack.
-    bool ReadValue(std::size_t slot, bool topLevel, int depth);
+    enum class EScalar { Read, Compound, Refused };
+
+    // Reads the value at the read position into value (as constructed) when
+    // it is neither a list nor a typed value: most values of a file, read
+    // without a call of their own. Compound for a list or a typed value.
+    EScalar ReadScalar(SP21Value& value);
+    // Reads the list or typed value at the read position into the slot:
+    // kTop or one of the stack.
+    bool ReadCompound(std::size_t slot, bool topLevel, int depth);
     SP21Value& At(std::size_t slot) { return slot == kTop ? *m_top : m_stack[slot]; }
     // The elements of the list at the read position, left on the stack
     // from base on (the caller places them in the pool).
     bool ReadList(std::size_t& base, bool commas, int depth);
-    std::span<SP21Value> StackFrom(std::size_t base)
-    {
-        return {m_stack.data() + base, m_stack.size() - base};
-    }
-    void PopTo(std::size_t base) { m_stack.erase(m_stack.begin() + static_cast<std::ptrdiff_t>(base), m_stack.end()); }
+    std::span<SP21Value> StackFrom(std::size_t base) { return {m_stack.data() + base, m_used - base}; }
+    // Room for one more element on the stack.
+    void Grow();
     // Moves past blanks, counting lines; false at a comment or the end.
     bool SkipBlanks();
     void SetPosition(SP21Value& value) const;
 
-    const char* m_bytes = nullptr;
     const char* m_at = nullptr;
     const char* m_end = nullptr;
-    std::uint64_t m_line = 0;
-    // Offset of the first byte of the current line (negative when the line
-    // starts before the body's bytes).
-    std::int64_t m_lineStart = 0;
+    // The line of the read position, as a value holds it.
+    std::uint32_t m_line = 0;
+    std::uint64_t m_lineWide = 0;
+    // The address one before the first byte of the current line, as a
+    // number (the line may start before the bytes given): a column is the
+    // distance of the read position from it.
+    std::uintptr_t m_columnOrigin = 0;
     CP21Pool* m_pool = nullptr;
     SP21Value* m_top = nullptr;
-    // The elements of the open lists, innermost last.
+    // The elements of the open lists, innermost last: the first m_used of
+    // m_stack (the others are left from earlier bodies and own nothing).
     std::vector<SP21Value> m_stack;
+    std::size_t m_stackSize = 0;
+    std::size_t m_used = 0;
 };

@@ -168,16 +168,18 @@ bool CP21Parser::SplitSection()
     }
     constexpr std::size_t kPrefaultSpans = (2u << 20) / sizeof(SP21RecordSpan);
     std::size_t mapped = m_spans.size();
-    SP21RecordSpan span;
+    // Split in runs: the scanner keeps its place in registers through a run.
+    SP21RecordSpan run[256];
     for (;;) {
-        if (m_spans.size() == mapped) {
+        if (m_spans.size() >= mapped) {
             if (m_spans.capacity() - m_spans.size() >= kPrefaultSpans)
                 PrefaultForWrite(m_spans.data() + m_spans.size(), kPrefaultSpans * sizeof(SP21RecordSpan));
-            mapped += kPrefaultSpans;
+            mapped = m_spans.size() + kPrefaultSpans;
         }
-        if (!m_scanner.SplitRecord(span))
+        const std::size_t count = m_scanner.SplitRecords(run, std::size(run));
+        m_spans.insert(m_spans.end(), run, run + count);
+        if (count < std::size(run))
             break;
-        m_spans.push_back(span);
     }
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind != P21TokenKind::Keyword || token.text != "ENDSEC")

@@ -69,6 +69,14 @@ public:
         return *recent;
     }
 
+    // Intern(""): most texts of a file are empty.
+    const std::string& EmptyText()
+    {
+        if (!m_emptyText)
+            m_emptyText = &InternNew({});
+        return *m_emptyText;
+    }
+
     // Bytes of the blocks taken so far, as far as they are mapped.
     std::size_t BytesHeld() const { return m_held; }
 
@@ -109,6 +117,7 @@ private:
     std::size_t m_held = 0;
     std::unordered_set<std::string, STextHash, std::equal_to<>> m_texts;
     const std::string* m_recent[kRecentTexts] = {};
+    const std::string* m_emptyText = nullptr;
     // References to the pool (CP21PoolRef).
     std::atomic<std::size_t> m_references{0};
 };

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <new>
 #include <span>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #ifdef __SSE2__
@@ -63,15 +65,22 @@ bool CP21BodyReader::Read(CP21Pool& pool, const SBody& body, SP21Value& value)
     if (!SkipBlanks())
         return false;
     SetPosition(value);
-    switch (ReadScalar(value)) {
-    case EScalar::Read:
-        break;
-    case EScalar::Compound:
+    // Nearly every body is a typed value.
+    const char c = *m_at;
+    if ((c >= 'A' && c <= 'Z') || c == '(') {
         if (!ReadCompound(kTop, true, 0))
             return false;
-        break;
-    case EScalar::Refused:
-        return false;
+    } else {
+        switch (ReadScalar(value)) {
+        case EScalar::Read:
+            break;
+        case EScalar::Compound:
+            if (!ReadCompound(kTop, true, 0))
+                return false;
+            break;
+        case EScalar::Refused:
+            return false;
+        }
     }
     return SkipBlanks() && *m_at == ';' && m_at + 1 == m_end;
 }
@@ -179,7 +188,7 @@ inline CP21BodyReader::EScalar CP21BodyReader::ReadScalar(SP21Value& value)
         SP21Number number;
         const char* const stop = ReadP21Number(m_at, m_end, number);
         if (!stop)
-            return EScalar::Refused;
+            return ReadGeneralReal(value) ? EScalar::Read : EScalar::Refused;
         if (number.real)
             value.SetPooledReal(number.value);
         else
@@ -194,6 +203,28 @@ inline CP21BodyReader::EScalar CP21BodyReader::ReadScalar(SP21Value& value)
             return EScalar::Compound;
         return EScalar::Refused;
     }
+}
+
+bool CP21BodyReader::ReadGeneralReal(SP21Value& value)
+{
+    // The run of number bytes, as the tokens take it: all of it must be the
+    // real.
+    const char* end = m_at;
+    bool dot = false;
+    for (; end < m_end && HasP21Class(*end, kNumberChar); ++end)
+        dot |= *end == '.';
+    const char* begin = m_at;
+    if (*begin == '+')
+        ++begin; // the file's plus sign is not the conversion's
+    if (!dot || end >= m_end || begin == end || *begin == '+' || (*begin == '-' && begin != m_at))
+        return false;
+    double real = 0.0;
+    const auto result = std::from_chars(begin, end, real);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false; // out of range or no number: the tokens tell which
+    value.SetPooledReal(real);
+    m_at = end;
+    return true;
 }
 
 bool CP21BodyReader::ReadCompound(std::size_t slot, bool topLevel, int depth)

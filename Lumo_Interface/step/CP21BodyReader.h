@@ -1,7 +1,8 @@
 #pragma once
 // Reads the body of an instance straight from the bytes of the file, without
-// a token object per token: the usual forms only (references, numbers the
-// one-pass conversion takes, strings without escapes, enumerations, upper-
+// a token object per token: the usual forms only (references, numbers (the
+// usual ones in one pass, reals of other forms by the general conversion as
+// the tokens convert them), strings without escapes, enumerations, upper-
 // case keywords, lists, blanks and line breaks between them). Anything else,
 // including every error, makes it give up, and the caller reads the body
 // again through the tokens, which give the values or the error with its
@@ -48,6 +49,11 @@ private:
     // it is neither a list nor a typed value: most values of a file, read
     // without a call of their own. Compound for a list or a typed value.
     EScalar ReadScalar(SP21Value& value);
+    // Reads the real at the read position that the one-pass reading does not
+    // take (more digits, a larger power of ten) by the general conversion,
+    // as the tokens convert it; false for anything the tokens would read
+    // otherwise or refuse.
+    bool ReadGeneralReal(SP21Value& value);
     // Reads the list or typed value at the read position into the slot:
     // kTop or one of the stack.
     bool ReadCompound(std::size_t slot, bool topLevel, int depth);

@@ -172,8 +172,10 @@ inline bool SkipSplitBlanks(const char* d, std::uint64_t n, std::uint64_t& q, st
 // Splits off the instance at q ("#n = body;") as SplitRecord describes it,
 // moving q, line and lineStart past it; false (span and the place
 // undefined) for anything else.
-inline bool SplitOneRecord(const char* d, std::uint64_t n, std::uint64_t& place, std::uint64_t& lineAt,
-                           std::uint64_t& lineStartAt, SP21RecordSpan& span)
+// Inlined into the loop over a run of instances.
+[[gnu::always_inline]] inline bool SplitOneRecord(const char* d, std::uint64_t n, std::uint64_t& place,
+                                                  std::uint64_t& lineAt, std::uint64_t& lineStartAt,
+                                                  SP21RecordSpan& span)
 {
     std::uint64_t q = place;
     std::uint64_t line = lineAt;

@@ -299,7 +299,7 @@ inline int SixteenDigits(const char* p, std::uint64_t& value)
 // two. Converted as ReadP21NumberByDigits converts (the same mantissa and
 // power of ten, so the same double); null for anything else, which that
 // reads.
-inline const char* ReadP21NumberByWords(const char* p, const char* limit, SP21Number& number)
+[[gnu::always_inline]] inline const char* ReadP21NumberByWords(const char* p, const char* limit, SP21Number& number)
 {
     static constexpr std::uint64_t kTens[] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u};
     [[maybe_unused]] static constexpr std::uint64_t kTens16[] = {1u,
@@ -324,8 +324,27 @@ inline const char* ReadP21NumberByWords(const char* p, const char* limit, SP21Nu
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
+    // Most reals have one to three digits before the point: those by
+    // themselves, cheaper than a word.
     std::uint64_t whole = 0;
-    const int wholeDigits = P21DigitsBefore(p, limit, whole);
+    int wholeDigits = 0;
+    if (limit - p >= 4 && static_cast<unsigned>(p[0] - '0') <= 9) {
+        const unsigned first = static_cast<unsigned>(p[0] - '0');
+        if (p[1] == '.') {
+            whole = first;
+            wholeDigits = 1;
+        } else if (static_cast<unsigned>(p[1] - '0') <= 9 && p[2] == '.') {
+            whole = first * 10 + static_cast<unsigned>(p[1] - '0');
+            wholeDigits = 2;
+        } else if (static_cast<unsigned>(p[1] - '0') <= 9 && static_cast<unsigned>(p[2] - '0') <= 9 && p[3] == '.') {
+            whole = first * 100 + static_cast<unsigned>(p[1] - '0') * 10 + static_cast<unsigned>(p[2] - '0');
+            wholeDigits = 3;
+        } else {
+            wholeDigits = P21DigitsBefore(p, limit, whole);
+        }
+    } else {
+        wholeDigits = P21DigitsBefore(p, limit, whole);
+    }
     if (wholeDigits == 8)
         return nullptr;
     p += wholeDigits;

@@ -424,6 +424,14 @@ TEST(P21Parser, BodiesReadStraightFromTheBytesAsThroughTheTokens)
         "X(123456789012345678.5,1234567890123456789012.,0.000000000000000000000001)",
         "X(1.,-0.,.5E1,1.E-400,1E3,-1E3,12345678901)",
         "X(-123.456789012345678e-12,9007199254740993.,9007199254740992.5)",
+        // Reals beyond the one-pass reading: the general conversion, below
+        // and beyond a double's range, signs and runs that are no number.
+        "X(6.619847403426E-017,-1.2345678901234567890123E-5,+4.5E-40,0.1234567890123456789012)",
+        "X(1.E-400,-1.E-400)",
+        "X(1.E400)",
+        "X(+-1.5E-30)",
+        "X(1.5E-30-2)",
+        "X(1.5E,.E5)",
         // References at and past nine digits.
         "X(#0,#123456789,#1234567890,#+5)",
         // Texts the tokens change: escapes, doubled apostrophes, wrapped

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <climits>
+#include <new>
 #include <span>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #ifdef __SSE2__
@@ -47,19 +50,39 @@ inline const char* UpperKeywordEnd(const char* p, const char* end)
 
 bool CP21BodyReader::Read(CP21Pool& pool, const SBody& body, SP21Value& value)
 {
-    m_pool = &pool;
-    m_bytes = body.bytes;
-    m_at = body.bytes + body.begin;
-    m_end = body.bytes + body.end;
-    m_line = body.line;
-    m_lineStart = static_cast<std::int64_t>(body.begin) - static_cast<std::int64_t>(body.column);
     // The closing ";" ends every run of digits or name characters, so that
     // those are read without looking for the end of the bytes.
     if (body.end <= body.begin || body.bytes[body.end - 1] != ';')
         return false;
-    m_stack.clear();
+    m_pool = &pool;
+    m_at = body.bytes + body.begin;
+    m_end = body.bytes + body.end;
+    m_lineWide = body.line;
+    m_line = static_cast<std::uint32_t>(std::min<std::uint64_t>(body.line, UINT32_MAX));
+    m_columnOrigin = reinterpret_cast<std::uintptr_t>(m_at) - body.column - 1;
+    m_used = 0;
     m_top = &value;
-    return SkipBlanks() && ReadValue(kTop, true, 0) && SkipBlanks() && *m_at == ';' && m_at + 1 == m_end;
+    if (!SkipBlanks())
+        return false;
+    SetPosition(value);
+    // Nearly every body is a typed value.
+    const char c = *m_at;
+    if ((c >= 'A' && c <= 'Z') || c == '(') {
+        if (!ReadCompound(kTop, true, 0))
+            return false;
+    } else {
+        switch (ReadScalar(value)) {
+        case EScalar::Read:
+            break;
+        case EScalar::Compound:
+            if (!ReadCompound(kTop, true, 0))
+                return false;
+            break;
+        case EScalar::Refused:
+            return false;
+        }
+    }
+    return SkipBlanks() && *m_at == ';' && m_at + 1 == m_end;
 }
 
 inline bool CP21BodyReader::SkipBlanks()
@@ -70,8 +93,8 @@ inline bool CP21BodyReader::SkipBlanks()
     for (; m_at < m_end; ++m_at) {
         const char c = *m_at;
         if (c == '\n') {
-            ++m_line;
-            m_lineStart = (m_at - m_bytes) + 1;
+            m_line = static_cast<std::uint32_t>(std::min<std::uint64_t>(++m_lineWide, UINT32_MAX));
+            m_columnOrigin = reinterpret_cast<std::uintptr_t>(m_at);
         } else if (c != ' ' && c != '\t' && c != '\r') {
             return c != '/';
         }
@@ -83,20 +106,14 @@ inline void CP21BodyReader::SetPosition(SP21Value& value) const
 {
     // As the scanner counts them: the column of a token's first character
     // is the count of the line's characters up to and including it.
-    const auto column = static_cast<std::uint64_t>((m_at - m_bytes) - m_lineStart + 1);
-    value.line = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_line, UINT32_MAX));
+    const std::uint64_t column = reinterpret_cast<std::uintptr_t>(m_at) - m_columnOrigin;
+    value.line = m_line;
     value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(column, UINT32_MAX));
 }
 
-bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
+inline CP21BodyReader::EScalar CP21BodyReader::ReadScalar(SP21Value& value)
 {
-    if (depth > CP21Parser::MaxDepth)
-        return false;
-    // Valid until a nested list grows the stack.
-    SP21Value& value = At(slot);
-    SetPosition(value);
-    const char c = *m_at;
-    switch (c) {
+    switch (*m_at) {
     case '#': {
         // Up to nine digits, followed by a byte that cannot continue them.
         const char* const digits = ++m_at;
@@ -113,51 +130,108 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
                 number = number * 10 + static_cast<unsigned>(*m_at - '0');
         }
         if (m_at == digits || HasP21Class(*m_at, kIntegerChar))
-            return false;
+            return EScalar::Refused;
         value.SetPooledReference(number);
-        return true;
+        return EScalar::Read;
     }
     case '\'': {
+        // Most texts of a file are empty (the names of geometry).
+        if (m_at[1] == '\'') {
+            // Not the end of the body: the ";" follows.
+            if (m_at[2] == '\'')
+                return EScalar::Refused; // a doubled apostrophe
+            value.SetPooledText(P21ValueKind::String, m_pool->EmptyText());
+            m_at += 2;
+            return EScalar::Read;
+        }
         // Without escapes, line breaks or doubled apostrophes the text is
         // the bytes as they stand.
         const char* const text = ++m_at;
         for (;; ++m_at) {
             if (m_at >= m_end)
-                return false;
+                return EScalar::Refused;
             const char b = *m_at;
             if (b == '\'')
                 break;
             if (b == '\\' || b == '\n' || b == '\r' || b == 0)
-                return false;
+                return EScalar::Refused;
         }
         if (m_at + 1 < m_end && m_at[1] == '\'')
-            return false;
+            return EScalar::Refused;
         value.SetPooledText(P21ValueKind::String,
                             m_pool->Intern(std::string_view(text, static_cast<std::size_t>(m_at - text))));
         ++m_at;
-        return true;
+        return EScalar::Read;
     }
     case '.': {
         const char* const text = ++m_at;
         for (;; ++m_at) {
             if (m_at >= m_end || *m_at == '\n' || *m_at == 0)
-                return false;
+                return EScalar::Refused;
             if (*m_at == '.')
                 break;
         }
         value.SetPooledText(P21ValueKind::Enumeration,
                             m_pool->Intern(std::string_view(text, static_cast<std::size_t>(m_at - text))));
         ++m_at;
-        return true;
+        return EScalar::Read;
     }
     case '$':
         ++m_at;
-        return true; // a default value is unset
+        return EScalar::Read; // a default value is unset
     case '*':
         value.kind = P21ValueKind::Derived;
         ++m_at;
-        return true;
-    case '(': {
+        return EScalar::Read;
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '+': case '-': {
+        SP21Number number;
+        const char* const stop = ReadP21Number(m_at, m_end, number);
+        if (!stop)
+            return ReadGeneralReal(value) ? EScalar::Read : EScalar::Refused;
+        if (number.real)
+            value.SetPooledReal(number.value);
+        else
+            value.SetPooledInteger(number.integer);
+        m_at = stop;
+        return EScalar::Read;
+    }
+    case '(':
+        return EScalar::Compound;
+    default:
+        if ((*m_at >= 'A' && *m_at <= 'Z') || *m_at == '_')
+            return EScalar::Compound;
+        return EScalar::Refused;
+    }
+}
+
+bool CP21BodyReader::ReadGeneralReal(SP21Value& value)
+{
+    // The run of number bytes, as the tokens take it: all of it must be the
+    // real.
+    const char* end = m_at;
+    bool dot = false;
+    for (; end < m_end && HasP21Class(*end, kNumberChar); ++end)
+        dot |= *end == '.';
+    const char* begin = m_at;
+    if (*begin == '+')
+        ++begin; // the file's plus sign is not the conversion's
+    if (!dot || end >= m_end || begin == end || *begin == '+' || (*begin == '-' && begin != m_at))
+        return false;
+    double real = 0.0;
+    const auto result = std::from_chars(begin, end, real);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false; // out of range or no number: the tokens tell which
+    value.SetPooledReal(real);
+    m_at = end;
+    return true;
+}
+
+bool CP21BodyReader::ReadCompound(std::size_t slot, bool topLevel, int depth)
+{
+    if (depth > CP21Parser::MaxDepth)
+        return false;
+    if (*m_at == '(') {
         // At the top of an instance parentheses hold the parts of a complex
         // instance, side by side without commas.
         std::size_t base = 0;
@@ -165,42 +239,30 @@ bool CP21BodyReader::ReadValue(std::size_t slot, bool topLevel, int depth)
             return false;
         At(slot).SetPooledElements(topLevel ? P21ValueKind::Complex : P21ValueKind::List,
                                    m_pool->TakeValues(StackFrom(base)));
-        PopTo(base);
+        m_used = base;
         return true;
     }
-    default:
-        break;
-    }
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-') {
-        SP21Number number;
-        const char* const stop = ReadP21Number(m_at, m_end, number);
-        if (!stop)
-            return false;
-        if (number.real)
-            value.SetPooledReal(number.value);
-        else
-            value.SetPooledInteger(number.integer);
-        m_at = stop;
-        return true;
-    }
-    if ((c >= 'A' && c <= 'Z') || c == '_') {
-        const char* const name = m_at;
-        m_at = UpperKeywordEnd(m_at + 1, m_end);
-        if (*m_at >= 'a' && *m_at <= 'z')
-            return false; // the tokens upper-case it
-        const std::string& keyword =
-            m_pool->Intern(std::string_view(name, static_cast<std::size_t>(m_at - name)));
-        if (!SkipBlanks())
-            return false;
-        std::size_t base = m_stack.size();
-        if (*m_at == '(' && !ReadList(base, true, depth + 1))
-            return false;
-        const std::span<SP21Value> parameters = StackFrom(base);
-        At(slot).SetPooledTyped(m_pool->TakeTyped(keyword, parameters), parameters.size());
-        PopTo(base);
-        return true;
-    }
-    return false;
+    const char* const name = m_at;
+    m_at = UpperKeywordEnd(m_at + 1, m_end);
+    if (*m_at >= 'a' && *m_at <= 'z')
+        return false; // the tokens upper-case it
+    const std::string& keyword = m_pool->Intern(std::string_view(name, static_cast<std::size_t>(m_at - name)));
+    if (!SkipBlanks())
+        return false;
+    std::size_t base = m_used;
+    if (*m_at == '(' && !ReadList(base, true, depth + 1))
+        return false;
+    const std::span<SP21Value> parameters = StackFrom(base);
+    At(slot).SetPooledTyped(m_pool->TakeTyped(keyword, parameters), parameters.size());
+    m_used = base;
+    return true;
+}
+
+void CP21BodyReader::Grow()
+{
+    // The values on the stack own nothing: moving them copies them.
+    m_stack.resize(std::max<std::size_t>(64, m_stack.size() * 2));
+    m_stackSize = m_stack.size();
 }
 
 bool CP21BodyReader::ReadList(std::size_t& base, bool commas, int depth)
@@ -208,25 +270,39 @@ bool CP21BodyReader::ReadList(std::size_t& base, bool commas, int depth)
     if (depth > CP21Parser::MaxDepth)
         return false;
     ++m_at; // the "("
-    base = m_stack.size();
+    base = m_used;
+    const std::size_t full = base + SP21Value::MaxElements;
     for (;;) {
         if (!SkipBlanks())
             return false;
         if (*m_at == ')') {
             ++m_at;
-            break;
+            return true;
         }
-        if (m_stack.size() - base == SP21Value::MaxElements)
+        if (m_used == full)
             return false;
-        const std::size_t slot = m_stack.size();
-        m_stack.emplace_back();
-        if (!ReadValue(slot, false, depth))
+        if (m_used == m_stackSize)
+            Grow();
+        const std::size_t slot = m_used++;
+        // A fresh value where one of an earlier list lay: the old one owns
+        // nothing and needs no destruction.
+        SP21Value& value = *new (m_stack.data() + slot) SP21Value;
+        SetPosition(value);
+        switch (ReadScalar(value)) {
+        case EScalar::Read:
+            break;
+        case EScalar::Compound:
+            if (!ReadCompound(slot, false, depth))
+                return false;
+            break;
+        case EScalar::Refused:
             return false;
+        }
         if (!SkipBlanks())
             return false;
         if (*m_at == ')') {
             ++m_at;
-            break;
+            return true;
         }
         if (commas) {
             if (*m_at != ',')
@@ -234,5 +310,4 @@ bool CP21BodyReader::ReadList(std::size_t& base, bool commas, int depth)
             ++m_at;
         }
     }
-    return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Reads the body of an instance straight from the bytes of the file, without
-// a token object per token: the usual forms only (references, numbers the
-// one-pass conversion takes, strings without escapes, enumerations, upper-
+// a token object per token: the usual forms only (references, numbers (the
+// usual ones in one pass, reals of other forms by the general conversion as
+// the tokens convert them), strings without escapes, enumerations, upper-
 // case keywords, lists, blanks and line breaks between them). Anything else,
 // including every error, makes it give up, and the caller reads the body
 // again through the tokens, which give the values or the error with its
@@ -42,31 +43,45 @@ private:
     // The slot of the body's own value, which is read in place.
     static constexpr std::size_t kTop = ~std::size_t{0};
 
-    // Reads the value at the read position into the slot: kTop or one of
-    // the stack.
-    bool ReadValue(std::size_t slot, bool topLevel, int depth);
+    enum class EScalar { Read, Compound, Refused };
+
+    // Reads the value at the read position into value (as constructed) when
+    // it is neither a list nor a typed value: most values of a file, read
+    // without a call of their own. Compound for a list or a typed value.
+    EScalar ReadScalar(SP21Value& value);
+    // Reads the real at the read position that the one-pass reading does not
+    // take (more digits, a larger power of ten) by the general conversion,
+    // as the tokens convert it; false for anything the tokens would read
+    // otherwise or refuse.
+    bool ReadGeneralReal(SP21Value& value);
+    // Reads the list or typed value at the read position into the slot:
+    // kTop or one of the stack.
+    bool ReadCompound(std::size_t slot, bool topLevel, int depth);
     SP21Value& At(std::size_t slot) { return slot == kTop ? *m_top : m_stack[slot]; }
     // The elements of the list at the read position, left on the stack
     // from base on (the caller places them in the pool).
     bool ReadList(std::size_t& base, bool commas, int depth);
-    std::span<SP21Value> StackFrom(std::size_t base)
-    {
-        return {m_stack.data() + base, m_stack.size() - base};
-    }
-    void PopTo(std::size_t base) { m_stack.erase(m_stack.begin() + static_cast<std::ptrdiff_t>(base), m_stack.end()); }
+    std::span<SP21Value> StackFrom(std::size_t base) { return {m_stack.data() + base, m_used - base}; }
+    // Room for one more element on the stack.
+    void Grow();
     // Moves past blanks, counting lines; false at a comment or the end.
     bool SkipBlanks();
     void SetPosition(SP21Value& value) const;
 
-    const char* m_bytes = nullptr;
     const char* m_at = nullptr;
     const char* m_end = nullptr;
-    std::uint64_t m_line = 0;
-    // Offset of the first byte of the current line (negative when the line
-    // starts before the body's bytes).
-    std::int64_t m_lineStart = 0;
+    // The line of the read position, as a value holds it.
+    std::uint32_t m_line = 0;
+    std::uint64_t m_lineWide = 0;
+    // The address one before the first byte of the current line, as a
+    // number (the line may start before the bytes given): a column is the
+    // distance of the read position from it.
+    std::uintptr_t m_columnOrigin = 0;
     CP21Pool* m_pool = nullptr;
     SP21Value* m_top = nullptr;
-    // The elements of the open lists, innermost last.
+    // The elements of the open lists, innermost last: the first m_used of
+    // m_stack (the others are left from earlier bodies and own nothing).
     std::vector<SP21Value> m_stack;
+    std::size_t m_stackSize = 0;
+    std::size_t m_used = 0;
 };

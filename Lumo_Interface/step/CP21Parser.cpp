@@ -168,16 +168,18 @@ bool CP21Parser::SplitSection()
     }
     constexpr std::size_t kPrefaultSpans = (2u << 20) / sizeof(SP21RecordSpan);
     std::size_t mapped = m_spans.size();
-    SP21RecordSpan span;
+    // Split in runs: the scanner keeps its place in registers through a run.
+    SP21RecordSpan run[256];
     for (;;) {
-        if (m_spans.size() == mapped) {
+        if (m_spans.size() >= mapped) {
             if (m_spans.capacity() - m_spans.size() >= kPrefaultSpans)
                 PrefaultForWrite(m_spans.data() + m_spans.size(), kPrefaultSpans * sizeof(SP21RecordSpan));
-            mapped += kPrefaultSpans;
+            mapped = m_spans.size() + kPrefaultSpans;
         }
-        if (!m_scanner.SplitRecord(span))
+        const std::size_t count = m_scanner.SplitRecords(run, std::size(run));
+        m_spans.insert(m_spans.end(), run, run + count);
+        if (count < std::size(run))
             break;
-        m_spans.push_back(span);
     }
     const SP21Token& token = m_scanner.PeekToken();
     if (token.kind != P21TokenKind::Keyword || token.text != "ENDSEC")
@@ -210,8 +212,6 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
             PrefaultForWrite(room + from, std::min(kStretch, bytes - from));
         }
     }
-    sections.data.resize(base + count);
-    SP21Record* const records = sections.data.data() + base;
     // Runs of records taken by the threads in turn, about four for each
     // thread, so that a thread the machine holds back leaves its share to
     // the others; each thread reads with a scanner and a pool of its own.
@@ -219,6 +219,12 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
     const std::size_t run =
         threads == 1 ? count : std::clamp<std::size_t>(count / (static_cast<std::size_t>(threads) * 4), 1024, 8192);
     const long runs = static_cast<long>((count + run - 1) / run);
+    if (runs == 1) {
+        DecodeInOrder(sections);
+        return;
+    }
+    sections.data.resize(base + count);
+    SP21Record* const records = sections.data.data() + base;
     std::atomic<bool> failed{false};
 #pragma omp parallel num_threads(threads) if (runs > 1)
     {
@@ -245,6 +251,29 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
                 }
             }
         }
+    }
+    if (failed)
+        ReadAgain(sections);
+    m_spans = {};
+}
+
+void CP21Parser::DecodeInOrder(SP21Sections& sections)
+{
+    // Each record is built where it is read: filling the room with empty
+    // records first, as the threads need it, would write it twice.
+    bool failed = false;
+    try {
+        CP21Scanner scanner;
+        CP21Parser part(scanner, m_path);
+        part.m_pool = CP21PoolRef::MakeNew();
+        part.m_tokensOnly = m_tokensOnly;
+        for (const SP21RecordSpan& span : m_spans)
+            if (!part.DecodeSpan(m_bytes, span, sections.data.emplace_back())) {
+                failed = true;
+                break;
+            }
+    } catch (...) {
+        failed = true;
     }
     if (failed)
         ReadAgain(sections);

@@ -69,6 +69,9 @@ private:
     bool SplitSection();
     // Reads the whole file again without splitting (throws its first error).
     void ReadAgain(SP21Sections& sections);
+    // Decode on one thread: the bodies in file order, appended to the data
+    // section (reserved for them).
+    void DecodeInOrder(SP21Sections& sections);
     // Reads one split body into the record; false when the body does not end
     // at the span's end.
     bool DecodeSpan(const char* bytes, const SP21RecordSpan& span, SP21Record& record);

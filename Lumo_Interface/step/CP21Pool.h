@@ -13,6 +13,8 @@
 #include "Lumo_Interface/step/SP21Value.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -59,14 +61,22 @@ public:
         const std::size_t slot =
             n == 0 ? 0
                    : (n * 7 + static_cast<unsigned char>(text[0]) * 3 + static_cast<unsigned char>(text[n / 2]) * 5 +
-                      static_cast<unsigned char>(text[n - 1])) %
-                         kRecentTexts;
+                      static_cast<unsigned char>(text[n - 1])) &
+                         (kRecentTexts - 1);
         const std::string* recent = m_recent[slot];
-        if (!recent || *recent != text) {
+        if (!recent || !SameText(*recent, text)) {
             recent = &InternNew(text);
             m_recent[slot] = recent;
         }
         return *recent;
+    }
+
+    // Intern(""): most texts of a file are empty.
+    const std::string& EmptyText()
+    {
+        if (!m_emptyText)
+            m_emptyText = &InternNew({});
+        return *m_emptyText;
     }
 
     // Bytes of the blocks taken so far, as far as they are mapped.
@@ -75,11 +85,38 @@ public:
 private:
     friend class CP21PoolRef;
 
-    static constexpr std::size_t kRecentTexts = 509;
+    static constexpr std::size_t kRecentTexts = 512; // a power of two: the slot is a mask, not a division
 
     struct SBlockFree {
         void operator()(std::byte* block) const;
     };
+
+    // Whether the texts are equal, compared in place: most are entity names
+    // of ten to thirty bytes, which a call of the general comparison costs
+    // more than comparing them.
+    static bool SameText(const std::string& a, std::string_view b)
+    {
+        const std::size_t n = b.size();
+        if (a.size() != n)
+            return false;
+        const char* const x = a.data();
+        const char* const y = b.data();
+        if (n < 8) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (x[i] != y[i])
+                    return false;
+            return true;
+        }
+        // The first and the last eight bytes, then what lies between.
+        std::uint64_t words[4];
+        std::memcpy(&words[0], x, 8);
+        std::memcpy(&words[1], y, 8);
+        std::memcpy(&words[2], x + n - 8, 8);
+        std::memcpy(&words[3], y + n - 8, 8);
+        if (words[0] != words[1] || words[2] != words[3])
+            return false;
+        return n <= 16 || std::memcmp(x + 8, y + 8, n - 16) == 0;
+    }
 
     // Bytes from the mapped room of the current block, else from Allocate.
     void* Take(std::size_t bytes)
@@ -109,6 +146,7 @@ private:
     std::size_t m_held = 0;
     std::unordered_set<std::string, STextHash, std::equal_to<>> m_texts;
     const std::string* m_recent[kRecentTexts] = {};
+    const std::string* m_emptyText = nullptr;
     // References to the pool (CP21PoolRef).
     std::atomic<std::size_t> m_references{0};
 };

@@ -169,6 +169,96 @@ inline bool SkipSplitBlanks(const char* d, std::uint64_t n, std::uint64_t& q, st
     }
 }
 
+// Splits off the instance at q ("#n = body;") as SplitRecord describes it,
+// moving q, line and lineStart past it; false (span and the place
+// undefined) for anything else.
+// Inlined into the loop over a run of instances.
+[[gnu::always_inline]] inline bool SplitOneRecord(const char* d, std::uint64_t n, std::uint64_t& place,
+                                                  std::uint64_t& lineAt, std::uint64_t& lineStartAt,
+                                                  SP21RecordSpan& span)
+{
+    std::uint64_t q = place;
+    std::uint64_t line = lineAt;
+    std::uint64_t lineStart = lineStartAt;
+    if (!SkipSplitBlanks(d, n, q, line, lineStart) || d[q] != '#')
+        return false;
+    // The instance name as the tokens read it in one pass: up to nine
+    // digits, followed by a byte that cannot continue it.
+    const std::uint64_t digits = ++q;
+    std::uint64_t number = 0;
+    int count = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        if (n - q >= 8)
+            count = LeadingDigits(d + q, number);
+    if (count > 0 && count < 8) {
+        q += static_cast<std::uint64_t>(count);
+    } else {
+        number = 0;
+        for (; q < n && q - digits < 9 && static_cast<unsigned>(d[q] - '0') <= 9; ++q)
+            number = number * 10 + static_cast<unsigned>(d[q] - '0');
+    }
+    if (q == digits || q >= n || HasP21Class(d[q], kIntegerChar))
+        return false;
+    if (!SkipSplitBlanks(d, n, q, line, lineStart) || d[q] != '=')
+        return false;
+    ++q;
+    if (line > UINT32_MAX || q - lineStart > UINT32_MAX)
+        return false;
+    span.number = static_cast<std::uint32_t>(number);
+    span.begin = q;
+    span.line = static_cast<std::uint32_t>(line);
+    span.column = static_cast<std::uint32_t>(q - lineStart);
+    for (;;) {
+        q = NextSplitStop(d, n, q);
+        if (q >= n)
+            return false;
+        const char c = d[q];
+        if (c == ';') {
+            ++q;
+            break;
+        }
+        if (c == '\n') {
+            ++q;
+            ++line;
+            lineStart = q;
+        } else if (c == '/') {
+            if (!SkipSplitComment(d, n, q, line, lineStart))
+                return false;
+        } else if (c == '\'') {
+            // Most strings of a file are empty.
+            if (q + 2 < n && d[q + 1] == '\'' && d[q + 2] != '\'') {
+                q += 2;
+                continue;
+            }
+            // A string: up to an apostrophe that is not doubled.
+            for (++q;; ++q) {
+                if (q >= n || d[q] == 0)
+                    return false;
+                if (d[q] == '\n') {
+                    ++line;
+                    lineStart = q + 1;
+                } else if (d[q] == '\'') {
+                    if (q + 1 < n && d[q + 1] == '\'') {
+                        ++q;
+                        continue;
+                    }
+                    ++q;
+                    break;
+                }
+            }
+        } else {
+            return false; // the zero byte
+        }
+    }
+    if (q - span.begin > UINT32_MAX)
+        return false;
+    span.length = static_cast<std::uint32_t>(q - span.begin);
+    place = q;
+    lineAt = line;
+    lineStartAt = lineStart;
+    return true;
+}
+
 } // namespace
 
 const char* P21TokenKindName(P21TokenKind kind)
@@ -273,9 +363,7 @@ void CP21Scanner::StartSpan(const char* bytes, const SP21RecordSpan& span)
 
 bool CP21Scanner::SplitRecord(SP21RecordSpan& span)
 {
-    // A block read from a file is overwritten by the next: its spans could
-    // not be read later.
-    return !m_file && SplitRecordInBlock(span);
+    return SplitRecords(&span, 1) == 1;
 }
 
 void CP21Scanner::UndoSplit()
@@ -289,75 +377,36 @@ bool CP21Scanner::SplitRecordInBlock(SP21RecordSpan& span)
 {
     if (m_hasToken)
         return false;
-    const char* const d = m_data;
-    const std::uint64_t n = m_valid;
     std::uint64_t q = m_position;
     std::uint64_t line = m_line;
     std::uint64_t lineStart = m_position - m_column;
-    if (!SkipSplitBlanks(d, n, q, line, lineStart) || d[q] != '#')
+    if (!SplitOneRecord(m_data, m_valid, q, line, lineStart, span))
         return false;
-    // The instance name as the tokens read it in one pass: up to nine
-    // digits, followed by a byte that cannot continue it.
-    const std::uint64_t digits = ++q;
-    std::uint64_t number = 0;
-    for (; q < n && q - digits < 9 && static_cast<unsigned>(d[q] - '0') <= 9; ++q)
-        number = number * 10 + static_cast<unsigned>(d[q] - '0');
-    if (q == digits || q >= n || HasP21Class(d[q], kIntegerChar))
-        return false;
-    if (!SkipSplitBlanks(d, n, q, line, lineStart) || d[q] != '=')
-        return false;
-    ++q;
-    if (line > UINT32_MAX || q - lineStart > UINT32_MAX)
-        return false;
-    span.number = static_cast<std::uint32_t>(number);
-    span.begin = q;
-    span.line = static_cast<std::uint32_t>(line);
-    span.column = static_cast<std::uint32_t>(q - lineStart);
-    for (;;) {
-        q = NextSplitStop(d, n, q);
-        if (q >= n)
-            return false;
-        const char c = d[q];
-        if (c == ';') {
-            ++q;
-            break;
-        }
-        if (c == '\n') {
-            ++q;
-            ++line;
-            lineStart = q;
-        } else if (c == '/') {
-            if (!SkipSplitComment(d, n, q, line, lineStart))
-                return false;
-        } else if (c == '\'') {
-            // A string: up to an apostrophe that is not doubled.
-            for (++q;; ++q) {
-                if (q >= n || d[q] == 0)
-                    return false;
-                if (d[q] == '\n') {
-                    ++line;
-                    lineStart = q + 1;
-                } else if (d[q] == '\'') {
-                    if (q + 1 < n && d[q + 1] == '\'') {
-                        ++q;
-                        continue;
-                    }
-                    ++q;
-                    break;
-                }
-            }
-        } else {
-            return false; // the zero byte
-        }
-    }
-    if (q - span.begin > UINT32_MAX)
-        return false;
-    span.length = static_cast<std::uint32_t>(q - span.begin);
     m_splitFrom = {m_position, m_line, m_column};
     m_position = q;
     m_line = line;
     m_column = q - lineStart;
     return true;
+}
+
+std::size_t CP21Scanner::SplitRecords(SP21RecordSpan* spans, std::size_t room)
+{
+    // A block read from a file is overwritten by the next: its spans could
+    // not be read later.
+    if (m_file || m_hasToken)
+        return 0;
+    const char* const d = m_data;
+    const std::uint64_t n = m_valid;
+    std::uint64_t q = m_position;
+    std::uint64_t line = m_line;
+    std::uint64_t lineStart = m_position - m_column;
+    std::size_t count = 0;
+    while (count < room && SplitOneRecord(d, n, q, line, lineStart, spans[count]))
+        ++count;
+    m_position = q;
+    m_line = line;
+    m_column = q - lineStart;
+    return count;
 }
 
 int CP21Scanner::Refill()

@@ -52,6 +52,9 @@ public:
     // and moves past it. False (nothing consumed) for anything else: the
     // end of the section, other forms, bytes the tokens would refuse.
     bool SplitRecord(SP21RecordSpan& span);
+    // The same for up to room instances in a row, into spans: the count
+    // split off (the scanner stands after the last).
+    std::size_t SplitRecords(SP21RecordSpan* spans, std::size_t room);
     // The same over the block at hand, also of a file read in blocks, for a
     // body read at once: the span lies in BlockBytes() until the scanner
     // reads on. UndoSplit goes back to where the last split started.

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 enum P21CharClass : unsigned char {
     kKeywordChar = 1, // A-Z a-z 0-9 - _
     kNumberChar = 2,  // 0-9 . E e + -
@@ -115,7 +119,8 @@ struct SP21Number {
     int integer = 0;
 };
 
-// The usual number of a file read in one pass: an integer of at most nine
+// The general form of the one-pass reading below (ReadP21Number): digit by
+// digit, leading zeros not counted as significant. An integer of at most nine
 // significant digits, or a real "[-]digits.digits[E[+-]digits]" whose
 // significant digits make an integer of at most 2^53 and whose power of ten
 // is at most 22. Such a real is read exactly: both are exact doubles, so the
@@ -123,7 +128,7 @@ struct SP21Number {
 // conversion does. The number starts at p and must end before limit; the
 // end of the number, or null for anything else (the caller then takes the
 // general way, which also tells the errors).
-inline const char* ReadP21Number(const char* p, const char* limit, SP21Number& number)
+inline const char* ReadP21NumberByDigits(const char* p, const char* limit, SP21Number& number)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -216,4 +221,221 @@ inline const char* ReadP21Number(const char* p, const char* limit, SP21Number& n
     number.real = false;
     number.integer = negative ? -static_cast<int>(mantissa) : static_cast<int>(mantissa);
     return p;
+}
+
+// The count (0 to 8) of decimal digits at p and their value, the digits
+// ending before limit: a word at a time where eight bytes can be read, else
+// one at a time.
+inline int P21DigitsBefore(const char* p, const char* limit, std::uint64_t& value)
+{
+    value = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        if (limit - p >= 8)
+            return LeadingDigits(p, value);
+    int count = 0;
+    for (; count < 8 && p + count < limit && static_cast<unsigned>(p[count] - '0') <= 9; ++count)
+        value = value * 10 + static_cast<unsigned>(p[count] - '0');
+    return count;
+}
+
+#ifdef __SSE2__
+// The inverse of 5^k modulo 2^32 (odd, so it has one), k = 0 to 8: dividing
+// a multiple of 10^k by it is a shift and a multiplication.
+constexpr std::uint32_t InverseOfFivePower(int k)
+{
+    std::uint32_t five = 1;
+    for (int i = 0; i < k; ++i)
+        five *= 5;
+    std::uint32_t inverse = five; // right in the lowest three bits
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - five * inverse; // each step doubles the right bits
+    return inverse;
+}
+
+// The count (0 to 16) of decimal digits at p, whose sixteen bytes must be
+// readable, and their value, in one pass over a vector: the digits up to the
+// count weighed as if all sixteen were digits (the others zeroed), then each
+// half divided exactly by the power of ten its missing digits stand for.
+inline int SixteenDigits(const char* p, std::uint64_t& value)
+{
+    static constexpr std::uint32_t kInverses[] = {
+        InverseOfFivePower(0), InverseOfFivePower(1), InverseOfFivePower(2), InverseOfFivePower(3),
+        InverseOfFivePower(4), InverseOfFivePower(5), InverseOfFivePower(6), InverseOfFivePower(7),
+        InverseOfFivePower(8)};
+    static constexpr std::uint64_t kTens[] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u};
+    const __m128i digits =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    // Digits are the bytes 0 to 9 after the subtraction (others wrap above).
+    const unsigned isDigit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(digits, _mm_set1_epi8(9)), _mm_setzero_si128())));
+    const int count = std::countr_one(isDigit);
+    const __m128i kept = _mm_and_si128(
+        digits, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)),
+                               _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+    // Pairs, fours and eights of digits (the first digit in the lowest byte).
+    const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(kept, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                                        _mm_srli_epi16(kept, 8));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    const __m128i eights =
+        _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+    const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    if (count <= 8) {
+        const int missing = 8 - count;
+        value = static_cast<std::uint32_t>((high >> missing) * kInverses[missing]);
+    } else {
+        const int missing = 16 - count;
+        value = std::uint64_t{high} * kTens[8 - missing] +
+                static_cast<std::uint32_t>((low >> missing) * kInverses[missing]);
+    }
+    return count;
+}
+#endif
+
+// The usual form of a file's numbers, "[-]digits.digits[E[+-]digits]" with at
+// most nineteen digits in all (leading zeros counted) and at most seven before
+// the point, or an integer of at most seven digits, read a word of digits at
+// a time: the digits before the point in one word, those after it in at most
+// two. Converted as ReadP21NumberByDigits converts (the same mantissa and
+// power of ten, so the same double); null for anything else, which that
+// reads.
+[[gnu::always_inline]] inline const char* ReadP21NumberByWords(const char* p, const char* limit, SP21Number& number)
+{
+    static constexpr std::uint64_t kTens[] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u};
+    [[maybe_unused]] static constexpr std::uint64_t kTens16[] = {1u,
+                                                                 10u,
+                                                                 100u,
+                                                                 1000u,
+                                                                 10000u,
+                                                                 100000u,
+                                                                 1000000u,
+                                                                 10000000u,
+                                                                 100000000u,
+                                                                 1000000000u,
+                                                                 10000000000u,
+                                                                 100000000000u,
+                                                                 1000000000000u,
+                                                                 10000000000000u,
+                                                                 100000000000000u,
+                                                                 1000000000000000u,
+                                                                 10000000000000000u};
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    // Most reals have one to three digits before the point: those by
+    // themselves, cheaper than a word.
+    std::uint64_t whole = 0;
+    int wholeDigits = 0;
+    if (limit - p >= 4 && static_cast<unsigned>(p[0] - '0') <= 9) {
+        const unsigned first = static_cast<unsigned>(p[0] - '0');
+        if (p[1] == '.') {
+            whole = first;
+            wholeDigits = 1;
+        } else if (static_cast<unsigned>(p[1] - '0') <= 9 && p[2] == '.') {
+            whole = first * 10 + static_cast<unsigned>(p[1] - '0');
+            wholeDigits = 2;
+        } else if (static_cast<unsigned>(p[1] - '0') <= 9 && static_cast<unsigned>(p[2] - '0') <= 9 && p[3] == '.') {
+            whole = first * 100 + static_cast<unsigned>(p[1] - '0') * 10 + static_cast<unsigned>(p[2] - '0');
+            wholeDigits = 3;
+        } else {
+            wholeDigits = P21DigitsBefore(p, limit, whole);
+        }
+    } else {
+        wholeDigits = P21DigitsBefore(p, limit, whole);
+    }
+    if (wholeDigits == 8)
+        return nullptr;
+    p += wholeDigits;
+    if (p >= limit)
+        return nullptr;
+    if (*p != '.') {
+        if (wholeDigits == 0 || HasP21Class(*p, kNumberChar))
+            return nullptr;
+        number.real = false;
+        number.integer = negative ? -static_cast<int>(whole) : static_cast<int>(whole);
+        return p;
+    }
+    ++p;
+    std::uint64_t word = 0;
+    int fractionDigits = 0;
+    std::uint64_t mantissa = 0;
+#ifdef __SSE2__
+    if (limit - p >= 16) {
+        // Up to sixteen at once, and what a word more holds: the digit
+        // count keeps the mantissa below 10^19.
+        fractionDigits = SixteenDigits(p, word);
+        p += fractionDigits;
+        if (fractionDigits < 16) {
+            if (wholeDigits + fractionDigits > 19)
+                return nullptr;
+            mantissa = whole * kTens16[fractionDigits] + word;
+        } else {
+            std::uint64_t more = 0;
+            const int moreDigits = P21DigitsBefore(p, limit, more);
+            if (moreDigits == 8 || wholeDigits + 16 + moreDigits > 19)
+                return nullptr;
+            mantissa = (whole * kTens16[16] + word) * kTens[moreDigits] + more;
+            fractionDigits += moreDigits;
+            p += moreDigits;
+        }
+    } else
+#endif
+    {
+        // Below 10^7 before the fraction's first word, so below 10^15 after
+        // it; after the second below 10^19 as the digit count allows.
+        fractionDigits = P21DigitsBefore(p, limit, word);
+        mantissa = whole * kTens[fractionDigits] + word;
+        p += fractionDigits;
+        if (fractionDigits == 8) {
+            const int more = P21DigitsBefore(p, limit, word);
+            if (more == 8 || wholeDigits + 8 + more > 19)
+                return nullptr;
+            mantissa = mantissa * kTens[more] + word;
+            fractionDigits += more;
+            p += more;
+        }
+    }
+    if (wholeDigits + fractionDigits == 0)
+        return nullptr;
+    int exponent = -fractionDigits;
+    if (p < limit && (*p | 0x20) == 'e') {
+        ++p;
+        bool negativeExponent = false;
+        if (p < limit && (*p == '+' || *p == '-'))
+            negativeExponent = *p++ == '-';
+        const char* const exponentStart = p;
+        int e = 0;
+        for (; p < limit && static_cast<unsigned>(*p - '0') <= 9 && p - exponentStart < 4; ++p)
+            e = e * 10 + (*p - '0');
+        if (p == exponentStart)
+            return nullptr;
+        exponent += negativeExponent ? -e : e;
+    }
+    if (p >= limit || HasP21Class(*p, kNumberChar))
+        return nullptr;
+    double value = static_cast<double>(mantissa);
+    if (mantissa > (std::uint64_t{1} << 53)) {
+        if (!ExtendedReal(mantissa, exponent, value))
+            return nullptr;
+    } else if (mantissa != 0) {
+        if (exponent < -22 || exponent > 22)
+            return nullptr;
+        value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+    }
+    number.real = true;
+    number.value = negative ? -value : value;
+    return p;
+}
+
+// The usual number of a file read in one pass, a real as exactly as the
+// general conversion reads it: the usual form a word of digits at a time,
+// anything else digit by digit; null where neither takes it (the caller then
+// takes the general way, which also tells the errors).
+inline const char* ReadP21Number(const char* p, const char* limit, SP21Number& number)
+{
+    if (const char* const stop = ReadP21NumberByWords(p, limit, number))
+        return stop;
+    return ReadP21NumberByDigits(p, limit, number);
 }

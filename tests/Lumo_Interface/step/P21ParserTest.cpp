@@ -2,6 +2,7 @@
 
 #include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "Lumo_Interface/step/P21Numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <variant>
 
 using namespace p21test;
@@ -90,6 +92,147 @@ TEST(P21Parser, RealsReadInOnePassAreTheGeneralConversions)
             expected = text[0] == '-' ? -0.0 : 0.0;
         const double read = body.Typed().parameters[i].Real();
         EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+    }
+}
+
+namespace {
+
+// What std::from_chars makes of the number text (the file's plus sign is not
+// its own), bit for bit.
+void ExpectGeneralConversion(const std::string& text, const char* stop, const SP21Number& number)
+{
+    const char* const begin = text.data() + (text[0] == '+' ? 1 : 0);
+    if (number.real) {
+        double expected = 0.0;
+        const auto res = std::from_chars(begin, stop, expected);
+        ASSERT_EQ(res.ec, std::errc()) << text;
+        ASSERT_EQ(res.ptr, stop) << text;
+        ASSERT_EQ(std::memcmp(&expected, &number.value, sizeof expected), 0) << text;
+    } else {
+        int expected = 0;
+        const auto res = std::from_chars(begin, stop, expected);
+        ASSERT_EQ(res.ec, std::errc()) << text;
+        ASSERT_EQ(res.ptr, stop) << text;
+        ASSERT_EQ(expected, number.integer) << text;
+    }
+}
+
+} // namespace
+
+// The usual numbers of a file are read a word of digits at a time; whatever
+// that takes must be what the general conversion makes of the same bytes,
+// and where it takes a number the digit-by-digit reading does, both agree.
+// Random digit strings of every length around the words' edges, with and
+// without exponents, and shortest round trips of random doubles.
+TEST(P21Numbers, WordsReadTheGeneralConversions)
+{
+    std::mt19937_64 random(80);
+    std::uniform_int_distribution<int> digitCount(0, 20);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> exponentDigits(0, 4);
+    std::uniform_int_distribution<int> form(0, 7);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    const char* const tails[] = {",", ")", ";", ",#5)", "));\n"};
+    std::string text;
+    int taken = 0;
+    for (int i = 0; i < 2000000; ++i) {
+        text.clear();
+        const int f = form(random);
+        if (f < 2) {
+            // A double as a shortest round trip writes it, with a point.
+            double value = 0.0;
+            const std::uint64_t b = bits(random);
+            std::memcpy(&value, &b, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+            char buffer[64];
+            const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, f ? std::chars_format::scientific
+                                                                                    : std::chars_format::general);
+            text.assign(buffer, res.ptr);
+            const std::size_t e = text.find('e');
+            if (text.find('.') == std::string::npos)
+                text.insert(e == std::string::npos ? text.size() : e, ".");
+        } else {
+            if (f == 2)
+                text += '-';
+            else if (f == 3)
+                text += '+';
+            const int whole = digitCount(random) % 10;
+            for (int k = 0; k < whole; ++k)
+                text += static_cast<char>('0' + digit(random));
+            if (f != 4) {
+                text += '.';
+                const int fraction = digitCount(random);
+                for (int k = 0; k < fraction; ++k)
+                    text += static_cast<char>('0' + digit(random));
+                if (f >= 6) {
+                    text += f == 6 ? "E-" : "e";
+                    const int e = exponentDigits(random);
+                    for (int k = 0; k < e; ++k)
+                        text += static_cast<char>('0' + digit(random));
+                }
+            }
+        }
+        const std::size_t length = text.size();
+        text += tails[static_cast<std::size_t>(i) % std::size(tails)];
+        const char* const begin = text.data();
+        const char* const limit = begin + text.size();
+        SP21Number byWords;
+        const char* const stop = ReadP21NumberByWords(begin, limit, byWords);
+        if (!stop)
+            continue;
+        ++taken;
+        ASSERT_EQ(stop, begin + length) << text;
+        ASSERT_NO_FATAL_FAILURE(ExpectGeneralConversion(text, stop, byWords));
+        SP21Number byDigits;
+        if (ReadP21NumberByDigits(begin, limit, byDigits)) {
+            ASSERT_EQ(byDigits.real, byWords.real) << text;
+            ASSERT_EQ(std::memcmp(&byDigits.value, &byWords.value, sizeof byWords.value), 0) << text;
+            ASSERT_EQ(byDigits.integer, byWords.integer) << text;
+        }
+    }
+    EXPECT_GT(taken, 0);
+}
+
+// The forms a file writes most are read a word at a time (not left to the
+// digit-by-digit reading), also where the bytes end right after the number.
+TEST(P21Numbers, UsualFormsAreReadByWords)
+{
+    const struct {
+        const char* text;
+        bool real;
+        double value;
+        int integer;
+    } cases[] = {
+        {"-115.10758494327116", true, -115.10758494327116, 0},
+        {"0.", true, 0.0, 0},
+        {"-.5", true, -0.5, 0},
+        {"1234567.123456789012", true, 1234567.123456789012, 0},
+        {"12.5E-3", true, 12.5E-3, 0},
+        {"2.e+2", true, 200.0, 0},
+        {"7", false, 0.0, 7},
+        {"-1234567", false, 0.0, -1234567},
+        {"+007", false, 0.0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const char* tail : {";", "));\n#12=CARTESIAN_POINT('',(0.,0.,0.));"}) {
+            const std::string text = std::string(c.text) + tail;
+            SP21Number number;
+            const char* const stop = ReadP21NumberByWords(text.data(), text.data() + text.size(), number);
+            ASSERT_EQ(stop, text.data() + std::strlen(c.text));
+            EXPECT_EQ(number.real, c.real);
+            if (c.real)
+                EXPECT_EQ(number.value, c.value);
+            else
+                EXPECT_EQ(number.integer, c.integer);
+        }
+    }
+    // Beyond a word's digits before the point, or nineteen in all, the
+    // digit-by-digit reading takes it.
+    for (const char* text : {"12345678.5;", "1.12345678901234567890;", "123456789;", "1.5E12345;"}) {
+        SP21Number number;
+        EXPECT_EQ(ReadP21NumberByWords(text, text + std::strlen(text), number), nullptr) << text;
     }
 }
 
@@ -281,6 +424,14 @@ TEST(P21Parser, BodiesReadStraightFromTheBytesAsThroughTheTokens)
         "X(123456789012345678.5,1234567890123456789012.,0.000000000000000000000001)",
         "X(1.,-0.,.5E1,1.E-400,1E3,-1E3,12345678901)",
         "X(-123.456789012345678e-12,9007199254740993.,9007199254740992.5)",
+        // Reals beyond the one-pass reading: the general conversion, below
+        // and beyond a double's range, signs and runs that are no number.
+        "X(6.619847403426E-017,-1.2345678901234567890123E-5,+4.5E-40,0.1234567890123456789012)",
+        "X(1.E-400,-1.E-400)",
+        "X(1.E400)",
+        "X(+-1.5E-30)",
+        "X(1.5E-30-2)",
+        "X(1.5E,.E5)",
         // References at and past nine digits.
         "X(#0,#123456789,#1234567890,#+5)",
         // Texts the tokens change: escapes, doubled apostrophes, wrapped

@@ -4,12 +4,20 @@
 
 #include "app/shell/AppCommands.h"
 #include "app/shell/CDocManagerEx.h"
+#include "app/ui/CDlgWorking.h"
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CWorkingProgress.h"
+
+#include <wx/button.h>
+#include <wx/timer.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <dlfcn.h>
 #include <filesystem>
+#include <thread>
 
 using namespace wxtest;
 namespace fs = std::filesystem;
@@ -35,6 +43,67 @@ TEST(LongOperation, ClosingTheWindowDuringAnImportWaitsForItsEnd)
 
     ASSERT_TRUE(App().CreateMainFrame());
     App().OpenFile(CommandLineProject());
+}
+
+// A click as the user makes it: from outside the program, through the X
+// server (the toolkit's own simulator handles its events at once, which a
+// user's click never does). The X libraries are in the process already.
+void ClickFromOutside(wxPoint at)
+{
+    using OpenDisplay = void* (*)(const char*);
+    using Motion = int (*)(void*, int, int, int, unsigned long);
+    using Button = int (*)(void*, unsigned, int, unsigned long);
+    using Display = int (*)(void*);
+    auto* open = reinterpret_cast<OpenDisplay>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+    auto* motion = reinterpret_cast<Motion>(dlsym(RTLD_DEFAULT, "XTestFakeMotionEvent"));
+    auto* button = reinterpret_cast<Button>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    auto* flush = reinterpret_cast<Display>(dlsym(RTLD_DEFAULT, "XFlush"));
+    auto* close = reinterpret_cast<Display>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+    ASSERT_TRUE(open && motion && button && flush && close);
+    void* display = open(nullptr);
+    ASSERT_NE(display, nullptr);
+    motion(display, -1, at.x, at.y, 0);
+    flush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    button(display, 1, 1, 0);
+    flush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    button(display, 1, 0, 0);
+    flush(display);
+    close(display);
+}
+
+// The user presses the working dialog's Cancel while a large part is read
+// and meshed: the click reaches the button (the rest of the window takes
+// none meanwhile) and the project keeps nothing of the file.
+TEST(LongOperation, CancelPressedDuringAnImportStopsItAndKeepsNothing)
+{
+    CScriptedPrompt prompt;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    prompt.Answer((fs::path(KESTROVA_TESTDATA) / "step/linkrods.step").string());
+
+    std::thread user;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgWorking* working = CWorkingProgress::Instance().GetWindow();
+        auto* cancel = working ? dynamic_cast<wxButton*>(working->FindWindow(wxID_CANCEL)) : nullptr;
+        if (user.joinable() || !cancel || !cancel->IsShownOnScreen() || !cancel->IsEnabled())
+            return;
+        const wxRect r = cancel->GetScreenRect();
+        user = std::thread(ClickFromOutside, r.GetPosition() + r.GetSize() / 2);
+    });
+    watch.Start(20);
+    ASSERT_TRUE(Send(CommandId(33414)));
+    watch.Stop();
+    ASSERT_TRUE(user.joinable()) << "the working dialog offered Cancel";
+    user.join();
+    EXPECT_EQ(doc->GetGeometry(), nullptr) << "the import went on after Cancel was pressed";
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(Frame().IsEnabled()) << "the window takes input again";
+
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
 }
 
 } // namespace

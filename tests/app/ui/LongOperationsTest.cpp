@@ -9,7 +9,11 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CWorkingProgress.h"
 
+#include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Basic/profiles/SMassDisProfile.h"
+
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/timer.h>
 
 #include <gtest/gtest.h>
@@ -104,6 +108,48 @@ TEST(LongOperation, CancelPressedDuringAnImportStopsItAndKeepsNothing)
     EXPECT_TRUE(Frame().IsEnabled()) << "the window takes input again";
 
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
+}
+
+// Deriving runs on the UI thread without keeping the window alive: the
+// working dialog must still show its progress while it works, not only
+// appear and vanish at the end.
+TEST(LongOperation, TheWorkingDialogIsPaintedWhileTheMassDistributionIsDerived)
+{
+    CScriptedPrompt prompt;
+    ASSERT_TRUE(Send(ID_FILE_NEW));
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    prompt.Answer((fs::path(KESTROVA_TESTDATA) / "step/xr1-tu-rod.stp").string());
+    ASSERT_TRUE(Send(CommandId(33414)));
+    ASSERT_NE(doc->GetGeometry(), nullptr);
+    Pump();
+    // Along the part's own axis: the way needs no spine line.
+    lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    const lumo::SMassDisProfile profileBefore = profile;
+    profile.scheme = 1;
+    profile.autoDirection = true;
+
+    struct CDialogPaints : wxEventFilter {
+        int count = 0;
+        int FilterEvent(wxEvent& event) override
+        {
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+            if (event.GetEventType() == wxEVT_PAINT && window &&
+                dynamic_cast<CDlgWorking*>(wxGetTopLevelParent(window)))
+                ++count;
+            return Event_Skip;
+        }
+    } paints;
+    wxEvtHandler::AddFilter(&paints);
+    const bool sent = Send(CommandId(20665));
+    wxEvtHandler::RemoveFilter(&paints);
+    profile = profileBefore;
+    ASSERT_TRUE(sent);
+    EXPECT_GT(paints.count, 0) << "the working dialog was never painted during the derivation";
+
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    CModalGuard::Instance().ForgetAnswers();
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <string>
+#include <system_error>
 
 namespace {
 std::atomic<ArchiveDebugOutputFn> g_debugOutput{nullptr};
@@ -60,7 +63,12 @@ void ThrowArchiveInvalidContent(int line)
 
 void ThrowArchiveIOError(int line)
 {
-    throw CArchive2Exception("", line, CArchive2Exception::kIOError);
+    // The system's own reason (permission, missing folder, full disk) rides
+    // along as the message, for the user who must act on it; the sentence of
+    // the kind stays the same.
+    const int error = errno;
+    throw CArchive2Exception(error != 0 ? std::generic_category().message(error) : std::string(), line,
+                             CArchive2Exception::kIOError);
 }
 
 void ThrowArchiveEncodeError(int line)

@@ -75,15 +75,21 @@ void CArchive2::Load(CArchiveNode& node)
     std::vector<char> data;
     struct stat st {};
     // Only regular files: a device or pipe could feed an endless stream.
-    const bool ok = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    const bool stated = ::fstat(fileno(f), &st) == 0;
+    const bool ok = stated && S_ISREG(st.st_mode);
+    if (stated && !ok)
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL; // the reason the error reports
     if (ok) {
         data.resize(std::size_t(st.st_size));
         data.resize(std::fread(data.data(), 1, data.size(), f));
     }
     const bool readError = !ok || std::ferror(f);
+    const int error = errno;
     std::fclose(f);
-    if (readError)
+    if (readError) {
+        errno = error;
         ThrowArchiveIOError(__LINE__);
+    }
     LoadFromMemory(data.data(), data.size(), node);
 }
 

@@ -151,6 +151,7 @@ CDocumentBase* CDocManagerCore::FindOpenDocument(const std::string& path) const
 
 CDocumentBase* CDocManagerCore::OpenDocument(const std::string& path)
 {
+    m_lastFileError.clear();
     if (path.empty())
         return nullptr;
     if (CDocumentBase* open = FindOpenDocument(path))
@@ -163,6 +164,7 @@ CDocumentBase* CDocManagerCore::OpenDocument(const std::string& path)
         return nullptr;
     CDocumentBase* doc = Adopt(std::move(created));
     if (!doc->OnOpenDocument(path)) {
+        m_lastFileError = doc->GetFileError();
         Discard(*doc);
         RemoveRecentFile(path);
         return nullptr;
@@ -175,8 +177,13 @@ CDocumentBase* CDocManagerCore::OpenDocument(const std::string& path)
 
 bool CDocManagerCore::SaveDocument(CDocumentBase& doc, const std::string& path)
 {
-    if (path.empty() || !doc.OnSaveDocument(path))
+    m_lastFileError.clear();
+    if (path.empty())
         return false;
+    if (!doc.OnSaveDocument(path)) {
+        m_lastFileError = doc.GetFileError();
+        return false;
+    }
     doc.SetPathName(path);
     doc.SetModifiedFlag(false);
     AddRecentFile(path);

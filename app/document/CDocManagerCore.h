@@ -61,6 +61,9 @@ public:
 
     // Most recent first, absolute paths, at most kMaxRecentFiles.
     const std::vector<std::string>& GetRecentFiles() const { return m_recent; }
+    // Why the last OpenDocument or SaveDocument failed (the document's own
+    // words; a failed open's document is gone by then); empty when it did not.
+    const std::string& GetLastFileError() const { return m_lastFileError; }
     void SetRecentFiles(const std::vector<std::string>& files);
     void AddRecentFile(const std::string& path);
     void RemoveRecentFile(const std::string& path);
@@ -88,6 +91,7 @@ private:
     mutable std::mutex m_docsMutex;  // the list only, for lookups off the UI thread
     std::vector<std::unique_ptr<CDocumentBase>> m_docs;
     std::vector<std::string> m_recent;
+    std::string m_lastFileError;
     std::function<CLookupView*()> m_activeView;
     bool m_hooksInstalled = false;
 };

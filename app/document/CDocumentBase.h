@@ -5,6 +5,7 @@
 // manager calls; the base versions do what every document does.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDocTemplate;
@@ -51,7 +52,15 @@ public:
     // the views, which let go of it.
     virtual void OnCloseDocument();
 
+    // Why the last open or save failed, in words the user can act on; empty
+    // when it did not fail or the document gave no reason.
+    const std::string& GetFileError() const { return m_fileError; }
+
+protected:
+    void SetFileError(std::string reason) { m_fileError = std::move(reason); }
+
 private:
+    std::string m_fileError;
     std::string m_title;
     std::string m_path;
     bool m_modified = false;

@@ -23,6 +23,27 @@ void ReportOpenFailure(const std::string& path, const std::string& reason)
     WriteOutput(OUTPUT_PROJECT, FormatText("Could not open project %s: %s", path, reason));
 }
 
+// What the user is told went wrong: where a file operation failed, the
+// system's reason (a missing folder, no permission, a full disk) says more
+// than the archive's general sentence.
+std::string ArchiveFailureReason(const CArchive2Exception& e)
+{
+    if (e.GetKind() == CArchive2Exception::kIOError && !e.GetMessageText().empty())
+        return e.GetMessageText() + ".";
+    return e.GetMessage();
+}
+
+// Why a path that is no regular file cannot be opened as a project.
+std::string NotAFileReason(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return "It is a folder, not a project file.";
+    if (std::filesystem::exists(path, ec))
+        return "It is not a regular file.";
+    return "No such file or directory.";
+}
+
 } // namespace
 
 bool CKestrovaDoc::OnSaveDocument(const std::string& path)
@@ -40,15 +61,18 @@ bool CKestrovaDoc::OnSaveDocument(const std::string& path)
         } catch (const CArchive2Exception& e) {
             WriteOutput(OUTPUT_APPLICATION, FormatText(DocumentText(doc_text::kStoreError), e.GetMessage()) +
                                                 " (" + path + ")");
+            SetFileError(ArchiveFailureReason(e));
         } catch (const std::exception& e) {
             WriteOutput(OUTPUT_APPLICATION,
                         FormatText(DocumentText(doc_text::kStoreError), e.what()) + " (" + path + ")");
+            SetFileError(e.what());
         }
     }
     // A failed save changed nothing: the document keeps its path and stays
     // modified, so the caller must not take the path as saved.
     if (!saved)
         return false;
+    SetFileError({});
     GetUndoHistory().MarkSaved(path);
     PostChange(kProjectSaved);
     return true;
@@ -60,6 +84,7 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
     if (!std::filesystem::is_regular_file(path, ec)) {
         WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kFileNotFound), path));
         WriteOutput(OUTPUT_PROJECT, "Could not open/create document");
+        SetFileError(NotAFileReason(path));
         return false;
     }
     Initialize();
@@ -73,9 +98,11 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
             GetPlan()->listener = this;
         } catch (const CArchive2Exception& e) {
             ReportOpenFailure(path, e.GetMessage());
+            SetFileError(ArchiveFailureReason(e));
             return false;
         } catch (const std::exception& e) {
             ReportOpenFailure(path, e.what());
+            SetFileError(e.what());
             return false;
         }
         SetTitle(GetFileNameFromPath(path));

@@ -20,6 +20,12 @@ constexpr const char* kSaveFailedText = "The file %s could not be saved.";
 constexpr const char* kCadFileText = "%s is a CAD file, not a project. To bring it into a project, open or create the "
                                      "project and choose Import CAD Geometry (Ctrl+I).";
 
+// The file's name first, then, on a line of its own, what went wrong.
+std::string WithReason(const std::string& text, const std::string& reason)
+{
+    return reason.empty() ? text : text + "\n" + reason;
+}
+
 } // namespace
 
 bool CDocManagerEx::DoPromptFileName(std::string& fileName, const std::string& title, bool open,
@@ -70,7 +76,7 @@ CDocumentBase* CDocManagerEx::OpenFile(const std::string& path)
     }
     CDocumentBase* doc = OpenDocument(path);
     if (!doc)
-        ShowMessageBox(FormatText(kOpenFailedText, path), MB_OK | MB_ICONERROR);
+        ShowMessageBox(WithReason(FormatText(kOpenFailedText, path), GetLastFileError()), MB_OK | MB_ICONERROR);
     return doc;
 }
 
@@ -80,7 +86,8 @@ bool CDocManagerEx::Save(CDocumentBase& doc)
         return SaveAs(doc);
     if (SaveDocument(doc, doc.GetPathName()))
         return true;
-    ShowMessageBox(FormatText(kSaveFailedText, doc.GetPathName()), MB_OK | MB_ICONERROR);
+    ShowMessageBox(WithReason(FormatText(kSaveFailedText, doc.GetPathName()), GetLastFileError()),
+                   MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -95,7 +102,7 @@ bool CDocManagerEx::SaveAs(CDocumentBase& doc)
         project->SetSaveAsText(ascii);
     if (SaveDocument(doc, path))
         return true;
-    ShowMessageBox(FormatText(kSaveFailedText, path), MB_OK | MB_ICONERROR);
+    ShowMessageBox(WithReason(FormatText(kSaveFailedText, path), GetLastFileError()), MB_OK | MB_ICONERROR);
     return false;
 }
 

@@ -1,11 +1,13 @@
 #include "app/ui/CCADApp.h"
 
+#include "app/ui/CDlgWorking.h"
 #include "app/ui/CWorkingProgress.h"
 
 #include "Lumo_Basic/events/CEventManager.h"
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/exception/CExceptionBase.h"
 #include "Lumo_Basic/host/MessageBox.h"
+#include "Lumo_Basic/log/CProgressCancelScope.h"
 #include "Lumo_Basic/log/Log.h"
 
 #include <wx/evtloop.h>
@@ -72,6 +74,7 @@ bool CCADApp::RunIdleWork()
 
 void CCADApp::OnIdle(wxIdleEvent& event)
 {
+    ReleaseCancelInput();
     if (RunIdleWork())
         event.RequestMore();
     event.Skip();
@@ -82,9 +85,16 @@ bool CCADApp::PumpWaitingMessages()
     if (!wxIsMainThread())
         return false;
     // User input stays queued until the operation is over; timers, paints,
-    // window-manager requests and posted events are handled.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+    // window-manager requests and posted events are handled. Only the
+    // working dialog's Cancel must be pressable meanwhile: held input would
+    // reach it after the operation, when there is nothing left to stop.
+    ReleaseCancelInput();
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        if (LetCancelThrough())
+            loop->YieldFor(wxEVT_CATEGORY_ALL);
+        else
+            loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+    }
     // A filtered yield leaves the toolkit's own posted events alone (they
     // carry the program's messages); the user's input stays held above.
     ProcessPendingEvents();
@@ -93,6 +103,24 @@ bool CCADApp::PumpWaitingMessages()
     for (int round = 0; round < 16 && RunIdleWork(); ++round) {
     }
     return m_busy.IsClosePending();
+}
+
+bool CCADApp::LetCancelThrough()
+{
+    CDlgWorking* working = CWorkingProgress::Instance().GetWindow();
+    if (!CProgressCancelScope::IsActive() || !working || !working->IsShown())
+        return false;
+    // Disabled windows drop the user's input, so only the dialog takes it;
+    // kept for the whole operation, not toggled at every pump.
+    if (!m_cancelDisabler)
+        m_cancelDisabler = std::make_unique<wxWindowDisabler>(working);
+    return true;
+}
+
+void CCADApp::ReleaseCancelInput()
+{
+    if (m_cancelDisabler && !CProgressCancelScope::IsActive())
+        m_cancelDisabler.reset();
 }
 
 CLongOperation::CLongOperation() : m_app(dynamic_cast<CCADApp*>(wxApp::GetInstance())), m_disabler(nullptr)

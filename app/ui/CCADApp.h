@@ -9,6 +9,8 @@
 
 #include <wx/app.h>
 
+#include <memory>
+
 class wxWindowDisabler;
 
 class CCADApp : public wxApp {
@@ -25,7 +27,9 @@ public:
     // UI thread: handles the events already queued except user input, then
     // runs the idle work until none is left. True when the user asked to
     // close the program meanwhile: the caller ends its wait at once (the
-    // program closes when its long operation has ended).
+    // program closes when its long operation has ended). While the running
+    // operation can be stopped, the working dialog takes the user's input
+    // (its Cancel) and every other window is disabled until the operation ends.
     bool PumpWaitingMessages();
 
     CBusyState& GetBusyState() { return m_busy; }
@@ -46,8 +50,14 @@ protected:
 private:
     friend class CLongOperation;
     void OnIdle(wxIdleEvent& event);
+    // Whether the user's input may come through now, to the working dialog
+    // alone; disables the other windows the first time it answers true.
+    bool LetCancelThrough();
+    // The other windows back once the operation that could be stopped ended.
+    void ReleaseCancelInput();
 
     CBusyState m_busy;
+    std::unique_ptr<wxWindowDisabler> m_cancelDisabler;
 };
 
 // Marks a long operation on the UI thread for a scope: the pump keeps the

@@ -20,6 +20,7 @@
 #include "app/explorer/CExplorerPaneCore.h"
 #include "app/pages/PropertyPages.h"
 #include "app/shell/AppCommands.h"
+#include "app/shell/CBusyState.h"
 #include "app/shell/CDocManagerEx.h"
 #include "app/shell/CUpdateCheck.h"
 #include "app/shell/ProfileDropDowns.h"
@@ -30,6 +31,7 @@
 #include "app/view/ViewModes.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
+#include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/log/Log.h"
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
@@ -447,6 +449,21 @@ void CMainFrame::OnProfileChoice(int command, int position)
 
 void CMainFrame::OnCommand(wxCommandEvent& event)
 {
+    // A project's command may keep the window alive while it works (an
+    // import, a derivation, an export): a close asked meanwhile would take
+    // the project from under it, so the close waits for the command's end.
+    const std::optional<ECommandTarget> target = m_router.FindTarget(event.GetId());
+    if (target == ECommandTarget::View || target == ECommandTarget::Document) {
+        CBusyScope busy(m_app.GetBusyState(), [] {
+            RunOnUIThread([] {
+                auto* app = dynamic_cast<CKestrovaApp*>(wxApp::GetInstance());
+                if (app && app->GetFrame())
+                    app->GetFrame()->Close();
+            });
+        });
+        m_router.Route(event.GetId());
+        return;
+    }
     if (!m_router.Route(event.GetId()))
         event.Skip();
 }

@@ -5,6 +5,7 @@
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/log/Progress.h"
 
+#include <wx/evtloop.h>
 #include <wx/thread.h>
 
 CWorkingProgress& CWorkingProgress::Instance()
@@ -33,11 +34,30 @@ void CWorkingProgress::Changed()
 {
     if (wxIsMainThread()) {
         Sync();
+        PaintWhileBusy();
         return;
     }
     // One refresh in the queue is enough: it shows the newest state.
     if (!m_syncQueued.exchange(true))
         RunOnUIThread([this] { Sync(); });
+}
+
+void CWorkingProgress::PaintWhileBusy()
+{
+    // Work that runs on the UI thread without pumping (the derivation of a
+    // mass distribution) would leave the dialog unpainted and the window
+    // frozen until its end. Paints and window-manager requests only, a few
+    // times a second: no input, no timers, no queued tasks run in between.
+    if (!m_window || !m_window->IsShown())
+        return;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop || loop->IsYielding())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPaint < std::chrono::milliseconds(100))
+        return;
+    m_lastPaint = now;
+    loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 
 void CWorkingProgress::Sync()

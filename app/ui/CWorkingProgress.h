@@ -7,6 +7,7 @@
 #include "app/shell/CProgressModel.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -37,9 +38,12 @@ public:
 private:
     CWorkingProgress() = default;
     void Changed();
+    // Lets the windows paint while work on the UI thread reports progress.
+    void PaintWhileBusy();
 
     CProgressModel m_model;
     std::atomic<bool> m_syncQueued{false};
     CDlgWorking* m_window = nullptr;
     std::uint64_t m_shownGeneration = 0;
+    std::chrono::steady_clock::time_point m_lastPaint{};
 };

@@ -11,6 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -135,8 +138,42 @@ TEST_F(DocManagerEx, AFileThatIsNoProjectFailsWithAMessage)
     std::ofstream(bad) << "no archive at all";
     EXPECT_EQ(m_manager.OpenFile(bad.string()), nullptr);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], "The file " + bad.string() + " could not be opened.");
+    EXPECT_EQ(m_boxes[0], "The file " + bad.string() + " could not be opened.\nThe file contains invalid content.");
     EXPECT_TRUE(m_manager.GetDocuments().empty());
+}
+
+TEST_F(DocManagerEx, AFailedSaveSaysWhyAndKeepsTheFileThatWasThere)
+{
+    CDocumentBase* doc = m_manager.OnFileNew();
+    ASSERT_NE(doc, nullptr);
+    const fs::path path = m_dir / "p.kpf";
+    m_prompt.answer = path.string();
+    ASSERT_TRUE(m_manager.SaveAs(*doc));
+    const auto read = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = read();
+    ASSERT_GT(before.size(), 1024u);
+
+    // The disk takes no more than a kilobyte a file: the write fails halfway.
+    doc->SetModifiedFlag();
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = m_manager.Save(*doc);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], "The file " + path.string() + " could not be saved.\nFile too large.");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(read(), before) << "the project file is as it was";
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1) << "no half-written file left";
 }
 
 } // namespace

@@ -461,7 +461,8 @@ void CMainFrame::OnCommand(wxCommandEvent& event)
                     app->GetFrame()->Close();
             });
         });
-        m_router.Route(event.GetId());
+        if (!m_router.Route(event.GetId()))
+            event.Skip();
         return;
     }
     if (!m_router.Route(event.GetId()))

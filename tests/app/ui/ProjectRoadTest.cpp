@@ -631,9 +631,10 @@ TEST(ProjectRoad, TheSheetInSightIsDrawnAgainWhenTheWorkerRebuiltThePlan)
         SRawMaterialData values = doc->GetPlan()->rawMaterial->values;
         values.size = 40.0;
         ASSERT_TRUE(doc->GetPlan()->rawMaterial->ApplyChanges(values));
+        // Asked under the lock: once it is released the worker may be done at once.
+        ASSERT_NE(doc->GetPlan()->changeBits, 0) << "the change asks the worker for a rebuild";
     }
     doc->StampLastChange();
-    ASSERT_FALSE(WorkerIsDone(*doc));
     ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }));
     // The rebuilt plan's events and view updates settle; the page in sight
     // then holds its drawings again.

@@ -119,6 +119,44 @@ struct SP21Number {
     int integer = 0;
 };
 
+// The end of a real whose digits are read: an optional exponent of at most
+// four digits at p, then the value from the mantissa and the power of ten
+// (exactly, as the general conversion gives it) into number; the end of the
+// number, or null where it is no such real.
+[[gnu::always_inline]] inline const char* FinishP21Real(const char* p, const char* limit, std::uint64_t mantissa,
+                                                        int exponent, bool negative, SP21Number& number)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (p < limit && (*p | 0x20) == 'e') {
+        ++p;
+        bool negativeExponent = false;
+        if (p < limit && (*p == '+' || *p == '-'))
+            negativeExponent = *p++ == '-';
+        const char* const exponentStart = p;
+        int e = 0;
+        for (; p < limit && static_cast<unsigned>(*p - '0') <= 9 && p - exponentStart < 4; ++p)
+            e = e * 10 + (*p - '0');
+        if (p == exponentStart)
+            return nullptr;
+        exponent += negativeExponent ? -e : e;
+    }
+    if (p >= limit || HasP21Class(*p, kNumberChar))
+        return nullptr;
+    double value = static_cast<double>(mantissa);
+    if (mantissa > (std::uint64_t{1} << 53)) {
+        if (!ExtendedReal(mantissa, exponent, value))
+            return nullptr;
+    } else if (mantissa != 0) {
+        if (exponent < -22 || exponent > 22)
+            return nullptr;
+        value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+    }
+    number.real = true;
+    number.value = negative ? -value : value;
+    return p;
+}
+
 // The general form of the one-pass reading below (ReadP21Number): digit by
 // digit, leading zeros not counted as significant. An integer of at most nine
 // significant digits, or a real "[-]digits.digits[E[+-]digits]" whose
@@ -130,8 +168,6 @@ struct SP21Number {
 // general way, which also tells the errors).
 inline const char* ReadP21NumberByDigits(const char* p, const char* limit, SP21Number& number)
 {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
@@ -188,33 +224,7 @@ inline const char* ReadP21NumberByDigits(const char* p, const char* limit, SP21N
         any |= p != fractionStart;
         if (!any)
             return nullptr;
-        if (p < limit && (*p == 'E' || *p == 'e')) {
-            ++p;
-            bool negativeExponent = false;
-            if (p < limit && (*p == '+' || *p == '-'))
-                negativeExponent = *p++ == '-';
-            const char* exponentStart = p;
-            int e = 0;
-            for (; p < limit && static_cast<unsigned>(*p - '0') <= 9 && p - exponentStart < 4; ++p)
-                e = e * 10 + (*p - '0');
-            if (p == exponentStart)
-                return nullptr;
-            exponent += negativeExponent ? -e : e;
-        }
-        if (p >= limit || HasP21Class(*p, kNumberChar))
-            return nullptr;
-        double value = static_cast<double>(mantissa);
-        if (mantissa > (std::uint64_t{1} << 53)) {
-            if (!ExtendedReal(mantissa, exponent, value))
-                return nullptr;
-        } else if (mantissa != 0) {
-            if (exponent < -22 || exponent > 22)
-                return nullptr;
-            value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
-        }
-        number.real = true;
-        number.value = negative ? -value : value;
-        return p;
+        return FinishP21Real(p, limit, mantissa, exponent, negative, number);
     }
     if (!any || digits > 9 || p >= limit || HasP21Class(*p, kNumberChar))
         return nullptr;
@@ -319,8 +329,6 @@ inline int SixteenDigits(const char* p, std::uint64_t& value)
                                                                  100000000000000u,
                                                                  1000000000000000u,
                                                                  10000000000000000u};
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
@@ -399,34 +407,7 @@ inline int SixteenDigits(const char* p, std::uint64_t& value)
     }
     if (wholeDigits + fractionDigits == 0)
         return nullptr;
-    int exponent = -fractionDigits;
-    if (p < limit && (*p | 0x20) == 'e') {
-        ++p;
-        bool negativeExponent = false;
-        if (p < limit && (*p == '+' || *p == '-'))
-            negativeExponent = *p++ == '-';
-        const char* const exponentStart = p;
-        int e = 0;
-        for (; p < limit && static_cast<unsigned>(*p - '0') <= 9 && p - exponentStart < 4; ++p)
-            e = e * 10 + (*p - '0');
-        if (p == exponentStart)
-            return nullptr;
-        exponent += negativeExponent ? -e : e;
-    }
-    if (p >= limit || HasP21Class(*p, kNumberChar))
-        return nullptr;
-    double value = static_cast<double>(mantissa);
-    if (mantissa > (std::uint64_t{1} << 53)) {
-        if (!ExtendedReal(mantissa, exponent, value))
-            return nullptr;
-    } else if (mantissa != 0) {
-        if (exponent < -22 || exponent > 22)
-            return nullptr;
-        value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
-    }
-    number.real = true;
-    number.value = negative ? -value : value;
-    return p;
+    return FinishP21Real(p, limit, mantissa, -fractionDigits, negative, number);
 }
 
 // The usual number of a file read in one pass, a real as exactly as the

@@ -317,13 +317,19 @@ wxUpdateUIEvent AskUpdate(wxEvtHandler& source, int id, wxObject* object)
     return e;
 }
 
-TEST(MainFrame, TheFramesViewButtonsAndMenusFollowTheActiveView)
+// A new project shown in the CAD view, as the program shows it.
+CChildFrame* NewProjectInTheCADView()
 {
-    CMainFrame& frame = Frame();
     InstallCADViewFactory();
     App().OnFileNew();
     CChildFrame::SetViewFactory({}); // later projects of other tests keep the placeholder
-    CChildFrame* child = frame.GetActiveChild();
+    return Frame().GetActiveChild();
+}
+
+TEST(MainFrame, TheFramesViewButtonsAndMenusFollowTheActiveView)
+{
+    CMainFrame& frame = Frame();
+    CChildFrame* child = NewProjectInTheCADView();
     ASSERT_NE(child, nullptr);
     auto* window = dynamic_cast<CCADViewWindow*>(child->GetViewWindow());
     ASSERT_NE(window, nullptr);
@@ -381,10 +387,7 @@ TEST(MainFrame, TheFramesViewButtonsAndMenusFollowTheActiveView)
 TEST(MainFrame, PrintPreviewOpensOverTheWholeMainWindow)
 {
     CMainFrame& frame = Frame();
-    InstallCADViewFactory();
-    App().OnFileNew();
-    CChildFrame::SetViewFactory({}); // later projects of other tests keep the placeholder
-    CChildFrame* child = frame.GetActiveChild();
+    CChildFrame* child = NewProjectInTheCADView();
     ASSERT_NE(child, nullptr);
     Pump(); // the view's first mode
 

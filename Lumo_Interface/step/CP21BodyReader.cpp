@@ -65,24 +65,7 @@ bool CP21BodyReader::Read(CP21Pool& pool, const SBody& body, SP21Value& value)
     if (!SkipBlanks())
         return false;
     SetPosition(value);
-    // Nearly every body is a typed value.
-    const char c = *m_at;
-    if ((c >= 'A' && c <= 'Z') || c == '(') {
-        if (!ReadCompound(kTop, true, 0))
-            return false;
-    } else {
-        switch (ReadScalar(value)) {
-        case EScalar::Read:
-            break;
-        case EScalar::Compound:
-            if (!ReadCompound(kTop, true, 0))
-                return false;
-            break;
-        case EScalar::Refused:
-            return false;
-        }
-    }
-    return SkipBlanks() && *m_at == ';' && m_at + 1 == m_end;
+    return ReadValue(value, kTop, true, 0) && SkipBlanks() && *m_at == ';' && m_at + 1 == m_end;
 }
 
 inline bool CP21BodyReader::SkipBlanks()
@@ -205,6 +188,19 @@ inline CP21BodyReader::EScalar CP21BodyReader::ReadScalar(SP21Value& value)
     }
 }
 
+inline bool CP21BodyReader::ReadValue(SP21Value& value, std::size_t slot, bool topLevel, int depth)
+{
+    switch (ReadScalar(value)) {
+    case EScalar::Read:
+        return true;
+    case EScalar::Compound:
+        return ReadCompound(slot, topLevel, depth);
+    case EScalar::Refused:
+        break;
+    }
+    return false;
+}
+
 bool CP21BodyReader::ReadGeneralReal(SP21Value& value)
 {
     // The run of number bytes, as the tokens take it: all of it must be the
@@ -288,16 +284,8 @@ bool CP21BodyReader::ReadList(std::size_t& base, bool commas, int depth)
         // nothing and needs no destruction.
         SP21Value& value = *new (m_stack.data() + slot) SP21Value;
         SetPosition(value);
-        switch (ReadScalar(value)) {
-        case EScalar::Read:
-            break;
-        case EScalar::Compound:
-            if (!ReadCompound(slot, false, depth))
-                return false;
-            break;
-        case EScalar::Refused:
+        if (!ReadValue(value, slot, false, depth))
             return false;
-        }
         if (!SkipBlanks())
             return false;
         if (*m_at == ')') {

@@ -49,6 +49,10 @@ private:
     // it is neither a list nor a typed value: most values of a file, read
     // without a call of their own. Compound for a list or a typed value.
     EScalar ReadScalar(SP21Value& value);
+    // Reads the value at the read position into value, which is the slot's
+    // (kTop or one of the stack): a scalar in place, a list or typed value
+    // through ReadCompound.
+    bool ReadValue(SP21Value& value, std::size_t slot, bool topLevel, int depth);
     // Reads the real at the read position that the one-pass reading does not
     // take (more digits, a larger power of ten) by the general conversion,
     // as the tokens convert it; false for anything the tokens would read

@@ -305,13 +305,7 @@ void CP21Parser::ParseEntity(SP21Record& record)
         record.value.line = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.line, UINT32_MAX));
         record.value.column = static_cast<std::uint32_t>(std::min<std::uint64_t>(token.column, UINT32_MAX));
         const std::string& keyword = m_pool->Intern(m_scanner.TakeText());
-        if (m_scanner.PeekToken().kind == P21TokenKind::OpenParen) {
-            std::vector<SP21Value>& parameters = ParseList(true, 1);
-            record.value.SetPooledTyped(m_pool->TakeTyped(keyword, parameters), parameters.size());
-            parameters.clear();
-        } else {
-            record.value.SetPooledTyped(m_pool->TakeTyped(keyword, {}), 0);
-        }
+        ParseTypedInto(record.value, keyword, m_scanner.PeekToken().kind == P21TokenKind::OpenParen, 1);
     } else if (token.kind == P21TokenKind::InstanceName) {
         record.kind = SP21Record::Instance;
         record.number = token.number;
@@ -335,13 +329,8 @@ void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
     case P21TokenKind::Keyword: {
         const std::string& name = m_pool->Intern(token.text);
         m_scanner.SkipToken();
-        if (m_scanner.NextCharIs('(') || m_scanner.PeekToken().kind == P21TokenKind::OpenParen) {
-            std::vector<SP21Value>& parameters = ParseList(true, depth + 1);
-            value.SetPooledTyped(m_pool->TakeTyped(name, parameters), parameters.size());
-            parameters.clear();
-        } else {
-            value.SetPooledTyped(m_pool->TakeTyped(name, {}), 0);
-        }
+        ParseTypedInto(value, name,
+                       m_scanner.NextCharIs('(') || m_scanner.PeekToken().kind == P21TokenKind::OpenParen, depth + 1);
         break;
     }
     case P21TokenKind::InstanceName:
@@ -382,6 +371,17 @@ void CP21Parser::ParseValueInto(SP21Value& value, bool topLevel, int depth)
     default:
         Fail(__LINE__, token, "Expected pointer, string, number or named constant");
     }
+}
+
+void CP21Parser::ParseTypedInto(SP21Value& value, const std::string& name, bool withParameters, int depth)
+{
+    if (!withParameters) {
+        value.SetPooledTyped(m_pool->TakeTyped(name, {}), 0);
+        return;
+    }
+    std::vector<SP21Value>& parameters = ParseList(true, depth);
+    value.SetPooledTyped(m_pool->TakeTyped(name, parameters), parameters.size());
+    parameters.clear();
 }
 
 std::vector<SP21Value>& CP21Parser::ParseList(bool commas, int depth)

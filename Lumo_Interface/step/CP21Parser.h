@@ -82,6 +82,9 @@ private:
     void ParseEntity(SP21Record& record);
     // Reads one value into a value that is still as default-constructed.
     void ParseValueInto(SP21Value& value, bool topLevel, int depth);
+    // The typed value of the name just read into value, with the parameter
+    // list that follows when withParameters (read at depth).
+    void ParseTypedInto(SP21Value& value, const std::string& name, bool withParameters, int depth);
     // The elements, in the scratch list of the depth; the caller places
     // them in the pool and clears it.
     std::vector<SP21Value>& ParseList(bool commas, int depth);

@@ -169,7 +169,7 @@ inline bool SkipSplitBlanks(const char* d, std::uint64_t n, std::uint64_t& q, st
     }
 }
 
-// Splits off the instance at q ("#n = body;") as SplitRecord describes it,
+// Splits off the instance at q ("#n = body;") as SplitRecords describes it,
 // moving q, line and lineStart past it; false (span and the place
 // undefined) for anything else.
 // Inlined into the loop over a run of instances.
@@ -359,11 +359,6 @@ void CP21Scanner::StartSpan(const char* bytes, const SP21RecordSpan& span)
     m_hasToken = false;
     m_line = span.line;
     m_column = span.column;
-}
-
-bool CP21Scanner::SplitRecord(SP21RecordSpan& span)
-{
-    return SplitRecords(&span, 1) == 1;
 }
 
 void CP21Scanner::UndoSplit()

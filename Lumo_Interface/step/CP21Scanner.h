@@ -46,18 +46,17 @@ public:
     // reads as the end of the file. Reports no progress (bodies are read on
     // worker threads).
     void StartSpan(const char* bytes, const SP21RecordSpan& span);
-    // The first pass over a file in memory: when the next item is an instance
-    // "#n = ...;" of at most nine digits, finds the semicolon that ends it
-    // (outside strings and comments) without reading the body, fills span
-    // and moves past it. False (nothing consumed) for anything else: the
-    // end of the section, other forms, bytes the tokens would refuse.
-    bool SplitRecord(SP21RecordSpan& span);
-    // The same for up to room instances in a row, into spans: the count
-    // split off (the scanner stands after the last).
+    // The first pass over a file in memory, for up to room instances in a
+    // row: while the next item is an instance "#n = ...;" of at most nine
+    // digits, finds the semicolon that ends it (outside strings and
+    // comments) without reading the body, fills the next span and moves past
+    // it. Stops (consuming nothing of it) at anything else: the end of the
+    // section, other forms, bytes the tokens would refuse. The count split
+    // off.
     std::size_t SplitRecords(SP21RecordSpan* spans, std::size_t room);
-    // The same over the block at hand, also of a file read in blocks, for a
-    // body read at once: the span lies in BlockBytes() until the scanner
-    // reads on. UndoSplit goes back to where the last split started.
+    // The same for one instance over the block at hand, also of a file read
+    // in blocks, for a body read at once: the span lies in BlockBytes() until
+    // the scanner reads on. UndoSplit goes back to where the last split started.
     bool SplitRecordInBlock(SP21RecordSpan& span);
     const char* BlockBytes() const { return m_data; }
     void UndoSplit();

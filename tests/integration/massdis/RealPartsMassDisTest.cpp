@@ -204,6 +204,17 @@ double MeanChord(double r, double a, double b)
     return (integral(b) - integral(a)) / (b - a);
 }
 
+// The cylinder of plane caps (r 50, 100 long along x) as the program
+// imports it; null when the import fails.
+std::unique_ptr<CGeo> ImportCylinderOfPlaneCaps()
+{
+    CADFileMessages log;
+    CGeo* imported = nullptr;
+    if (!ImportCADFile(kData + "/iges/OCC8842_cylinder_CATIA.igs", 0, imported, log))
+        return nullptr;
+    return std::unique_ptr<CGeo>(imported);
+}
+
 // A cylinder of plane caps and surfaces of revolution (r 50, 100 long
 // along x) cut across its axis: every section is a rectangle of its length
 // by the chord, whichever way the matrix or the axial areas are derived.
@@ -211,10 +222,7 @@ double MeanChord(double r, double a, double b)
 // derivation found no material at all.
 TEST(RealPartAcrossItsAxis, CylinderOfPlaneCapsGivesRectangles)
 {
-    CADFileMessages log;
-    CGeo* imported = nullptr;
-    ASSERT_TRUE(ImportCADFile(kData + "/iges/OCC8842_cylinder_CATIA.igs", 0, imported, log));
-    std::unique_ptr<CGeo> part(imported);
+    const std::unique_ptr<CGeo> part = ImportCylinderOfPlaneCaps();
     ASSERT_TRUE(part);
     massdis_test::ProfileScope profile;
     profile.Scheme(1).Symmetry(15);
@@ -256,10 +264,7 @@ TEST(RealPartAcrossItsAxis, CylinderOfPlaneCapsGivesRectangles)
 // right the three extents tie and the first axis, x, is taken.
 TEST(RealPartAcrossItsAxis, CylinderOfPlaneCapsIsDerivedAlongItsAxis)
 {
-    CADFileMessages log;
-    CGeo* imported = nullptr;
-    ASSERT_TRUE(ImportCADFile(kData + "/iges/OCC8842_cylinder_CATIA.igs", 0, imported, log));
-    std::unique_ptr<CGeo> part(imported);
+    const std::unique_ptr<CGeo> part = ImportCylinderOfPlaneCaps();
     ASSERT_TRUE(part);
     massdis_test::ProfileScope profile;
     profile.Scheme(1).Symmetry(15).Axes(true);

@@ -25,8 +25,10 @@
 // beside, not the reference. held_per_byte is the memory the whole result
 // holds (records and pools) per byte of the file: each byte of it is fresh
 // memory the decode writes first, which the kernel has to map and clear
-// (records_per_byte the record list's share of it); split_held_per_byte the
-// first pass's list of instances.
+// (records_per_byte the record list's share of it); parse_kernel_share the
+// share of the parse's processor time the kernel spent for the thread, mostly
+// on those fresh pages; split_held_per_byte the first pass's list of
+// instances.
 //
 // BM_StepParseSplitDecode is the reader's way on several threads in elapsed
 // time: the split, then the bodies read on as many threads as OpenMP offers.
@@ -42,6 +44,8 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+
+#include <sys/resource.h>
 
 #include <ctime>
 #include <fstream>
@@ -338,6 +342,15 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// Processor time the kernel spent for the calling thread, in seconds: on a
+// parse, mostly mapping and clearing the fresh pages its result is written to.
+double ThreadKernelSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // The pools the records' values lie in, each once.
 double PoolBytes(const std::vector<SP21Record>& records)
 {
@@ -355,12 +368,13 @@ void BM_StepParseAgainstScan(benchmark::State& state)
 {
     const std::string& bytes = BenchBytes();
     double splitSeconds = 0.0, decodeSeconds = 0.0, scanSeconds = 0.0, countSeconds = 0.0, held = 0.0,
-           records = 0.0, spans = 0.0;
+           records = 0.0, spans = 0.0, kernelSeconds = 0.0;
     for (auto _ : state) {
         const double scanStart = ThreadSeconds();
         benchmark::DoNotOptimize(ReadLines(bytes));
         const double countStart = ThreadSeconds();
         benchmark::DoNotOptimize(CountNewlines(bytes));
+        const double parseKernelStart = ThreadKernelSeconds();
         const double parseStart = ThreadSeconds();
         CP21Scanner scanner;
         scanner.StartMemory(bytes, "bench.stp");
@@ -373,6 +387,7 @@ void BM_StepParseAgainstScan(benchmark::State& state)
         parser.Decode(sections, 1);
         benchmark::DoNotOptimize(sections.data.data());
         const double decodeEnd = ThreadSeconds();
+        kernelSeconds += ThreadKernelSeconds() - parseKernelStart;
         scanSeconds += countStart - scanStart;
         countSeconds += parseStart - countStart;
         splitSeconds += splitEnd - parseStart;
@@ -388,6 +403,7 @@ void BM_StepParseAgainstScan(benchmark::State& state)
     state.counters["parse_MB_per_s"] = megabytes / parseSeconds;
     state.counters["scan_MB_per_s"] = megabytes / scanSeconds;
     state.counters["parse_to_scan"] = scanSeconds / parseSeconds;
+    state.counters["parse_kernel_share"] = kernelSeconds / parseSeconds;
     state.counters["count_MB_per_s"] = megabytes / countSeconds;
     state.counters["held_per_byte"] = held / double(bytes.size());
     state.counters["records_per_byte"] = records / double(bytes.size());

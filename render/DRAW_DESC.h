@@ -8,8 +8,8 @@
 class CGLProgram;
 class CGLRenderContext;
 class CGraphics2D;
-class CPen2D;
-class CSolidBrush;
+struct CPen2D;
+struct CSolidBrush;
 
 enum DrawMode : int {
     DRAW_MODE_GL = 2,

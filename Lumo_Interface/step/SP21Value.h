@@ -51,7 +51,7 @@ public:
 // A typed value's name and parameters, as the value gives them out: a view
 // of what the value holds.
 struct SP21Typed {
-    SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values) {}
+    SP21Typed(const std::string& entityName, SP21Values values); // below, once SP21Value is complete
 
     const std::string& name;
     SP21Values parameters;
@@ -226,4 +226,10 @@ inline SP21Value& SP21Values::at(std::size_t index) const
     if (index >= size())
         throw std::out_of_range("SP21Values::at");
     return (*this)[index];
+}
+
+// Defined where SP21Value is complete: copying the view considers the span's
+// constructor from a range, whose check needs the element type.
+inline SP21Typed::SP21Typed(const std::string& entityName, SP21Values values) : name(entityName), parameters(values)
+{
 }

@@ -1,0 +1,181 @@
+// The mass-distribution curves as the user works on them in the window:
+// the curve commands of the Project menu, the curve's page in the
+// properties pane, and two projects open side by side.
+
+#include "tests/app/ui/WindowTestSupport.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/WxTestApp.h"
+
+#include "app/document/CKestrovaDoc.h"
+#include "app/explorer/CExplorerPaneCore.h"
+#include "app/explorer/ExplorerIdent.h"
+#include "app/pages/CSelectedMassDisCurve.h"
+#include "app/shell/AppCommands.h"
+#include "app/ui/CExplorerPanel.h"
+#include "app/ui/CKestrovaApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CPropertiesWnd.h"
+
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Dialog/api/RowValue.h"
+#include "Lumo_Dialog/grid/CWxGridAdapter.h"
+#include "Lumo_Techno/massdis/CMasListItem.h"
+#include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CCPOwner.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace wxtest;
+
+// The helpers are named apart: the window tests are compiled several files to a unit.
+namespace curvecommands_window {
+
+// A new project whose worker has built its default plan and its curves.
+CKestrovaDoc* NewQuietProject()
+{
+    if (!Send(ID_FILE_NEW))
+        return nullptr;
+    CKestrovaDoc* doc = ActiveProject();
+    return doc && PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)) ? doc : nullptr;
+}
+
+std::vector<int> CurveIds(CKestrovaDoc& doc)
+{
+    CCPOwnerGuard lock(&doc);
+    std::vector<int> ids;
+    for (const CMasListItem& curve : doc.GetMassDistribution()->GetCurves())
+        ids.push_back(curve.GetId());
+    return ids;
+}
+
+// "New empty curve" from the menu; the new curve's id (0 when none came).
+int NewEmptyCurve(CKestrovaDoc& doc)
+{
+    const std::vector<int> before = CurveIds(doc);
+    if (!Send(20624))
+        return 0;
+    for (int id : CurveIds(doc))
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            return id;
+    return 0;
+}
+
+// The curve of that id, read under the plan lock; the curve's displayed data brought up to date.
+template <class F> auto ReadCurve(CKestrovaDoc& doc, int curveId, F read)
+{
+    CCPOwnerGuard lock(&doc);
+    CMassenverteilung& md = *doc.GetMassDistribution();
+    CMasListItem& curve = md.GetCurve(md.GetCurves().IndexOfId(curveId));
+    curve.UpdatePoints(false);
+    return read(curve);
+}
+
+// The curve clicked in the explorer: it is the selected curve and its page shows.
+bool ShowCurvePage(CKestrovaDoc& doc, int curveId)
+{
+    const SSelectionIdent ident = MakeEntryIdent(ENTRY_CURVE, static_cast<std::uint32_t>(doc.GetDocumentId()), curveId);
+    CExplorerPaneCore& explorer = Frame().GetExplorer()->GetCore();
+    explorer.SelectIdent(ident); // opens the folders above the entry
+    Pump();
+    const bool found = explorer.SelectIdent(ident);
+    Pump();
+    const IPropertyPage* page = Frame().GetPropertiesPane()->GetCore().GetPage();
+    return found && page && page->GetIdent().objectId == curveId;
+}
+
+IGridRow* PageRow(std::uint64_t rowId)
+{
+    auto* adapter = dynamic_cast<CWxGridAdapter*>(Frame().GetPropertiesPane()->GetPropertyGrid());
+    return adapter ? adapter->FindByData(rowId) : nullptr;
+}
+
+// Types a value into a row of the curve's page, its group opened first, ending with Enter.
+void TypeIntoPageRow(std::uint64_t rowId, const char* text)
+{
+    CPropertiesWnd* pane = Frame().GetPropertiesPane();
+    auto* adapter = dynamic_cast<CWxGridAdapter*>(pane->GetPropertyGrid());
+    ASSERT_NE(adapter, nullptr);
+    IGridRow* row = adapter->FindByData(rowId);
+    ASSERT_NE(row, nullptr);
+    wxPropertyGrid* grid = pane->GetGrid();
+    wxPGProperty* property = adapter->PropertyOf(*row);
+    for (wxPGProperty* up = property->GetParent(); up && up != grid->GetRoot(); up = up->GetParent())
+        grid->Expand(up);
+    grid->SelectProperty(property, true);
+    Pump();
+    auto* edit = wxDynamicCast(grid->GetEditorControl(), wxTextCtrl);
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SelectAll();
+    Pump();
+    ASSERT_TRUE(edit->HasFocus()) << "the virtual display gave the editor no focus";
+    wxUIActionSimulator keys;
+    keys.Text(text);
+    keys.Char(WXK_RETURN);
+    Pump();
+}
+
+} // namespace curvecommands_window
+
+using namespace curvecommands_window;
+
+// "Cold/warm display mode" is one setting for all projects: given in one
+// project, the other project's plan curves show the new state too, not the
+// values of the state before under the new state's name.
+TEST(CurveCommands, ColdWarmGivenInOneProjectTurnsTheOtherProjectsCurvesToo)
+{
+    CKestrovaDoc* other = NewQuietProject();
+    ASSERT_NE(other, nullptr);
+    CKestrovaDoc* active = NewQuietProject();
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(other, active);
+    const auto finished = [](CKestrovaDoc& doc) {
+        CCPOwnerGuard lock(&doc);
+        return doc.GetMassDistribution()->GetCurves().IndexOfType(MCT_FINISHED) >= 0
+                   ? doc.GetMassDistribution()->GetCurve(doc.GetMassDistribution()->GetCurves().IndexOfType(MCT_FINISHED)).GetId()
+                   : 0;
+    };
+    const int otherFinished = finished(*other);
+    const int activeFinished = finished(*active);
+    ASSERT_NE(otherFinished, 0);
+    ASSERT_NE(activeFinished, 0);
+    const auto shown = [](CKestrovaDoc& doc, int id) {
+        return ReadCurve(doc, id, [](CMasListItem& c) { return std::make_pair(c.GetHeader().volumeCm3, c.GetLegend()); });
+    };
+    const auto otherBefore = shown(*other, otherFinished);
+    ASSERT_EQ(shown(*active, activeFinished), otherBefore) << "two projects of the same default plan";
+
+    const int stateBefore = GetGlobalSettings().coldWarm;
+    ASSERT_EQ(ActiveProject(), active);
+    ASSERT_TRUE(Send(20620));
+    Pump();
+    ASSERT_NE(GetGlobalSettings().coldWarm, stateBefore);
+    const auto otherAfter = shown(*other, otherFinished);
+    EXPECT_NE(otherAfter.first, otherBefore.first) << "the other project kept the volume of the state before";
+    EXPECT_NE(otherAfter.second, otherBefore.second) << "the other project's legend kept the state before";
+    EXPECT_EQ(otherAfter, shown(*active, activeFinished)) << "both projects show the one state";
+
+    ASSERT_TRUE(Send(20620)); // the display back as it was
+    Pump();
+    EXPECT_EQ(GetGlobalSettings().coldWarm, stateBefore);
+    EXPECT_EQ(shown(*other, otherFinished), otherBefore);
+    for (CKestrovaDoc* doc : {active, other}) {
+        ASSERT_EQ(ActiveProject(), doc);
+        if (doc->IsModified())
+            CModalGuard::Instance().Expect(wxID_NO);
+        ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    }
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    EXPECT_FALSE(App().GetDocManager().IsOpen(other));
+    EXPECT_FALSE(App().GetDocManager().IsOpen(active));
+}

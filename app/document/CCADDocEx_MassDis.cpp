@@ -351,6 +351,9 @@ bool CCADDocEx::SetCurvesShown(const std::function<bool(const CMasListItem&)>& s
         CMasListItemInfo header = curve.GetHeader();
         header.showcurve = shown;
         curve.SetHeader(header);
+        // Whether a curve of the user's is shown is kept in the project file.
+        if (IsStoredCurveType(curve.GetType()))
+            SetModifiedFlag();
         changed = true;
     }
     if (changed) {
@@ -370,6 +373,8 @@ bool CCADDocEx::ToggleCurveShown(int curveId)
     CMasListItemInfo header = curve.GetHeader();
     header.showcurve = header.showcurve ? 0 : 1;
     curve.SetHeader(header);
+    if (IsStoredCurveType(curve.GetType()))
+        SetModifiedFlag(); // kept in the project file
     SendCurveChange(kCurveShown, curveId);
     CheckQuantityMode();
     UpdateAllViews(nullptr, kViewHintCurves);

@@ -129,6 +129,59 @@ void TypeIntoPageRow(std::uint64_t rowId, const char* text)
 
 using namespace curvecommands_window;
 
+// Whether a curve of the user's shows is kept in the project file: each
+// command that shows or hides it is a change the project asks to save, and
+// the saved file keeps it.
+TEST(CurveCommands, ShowingOrHidingTheUsersCurveIsAChangeTheSavedProjectKeeps)
+{
+    CScriptedPrompt prompt;
+    CKestrovaDoc* doc = NewQuietProject();
+    ASSERT_NE(doc, nullptr);
+    const int curve = NewEmptyCurve(*doc);
+    ASSERT_NE(curve, 0);
+    const std::string path = RunFolder() + "/curve-shown.kpf";
+    prompt.Answer(path);
+    ASSERT_TRUE(Send(ID_FILE_SAVE));
+    ASSERT_TRUE(ShowCurvePage(*doc, curve));
+
+    const struct {
+        int command;
+        const char* name;
+        bool shown;
+    } steps[] = {
+        {20642, "Show or hide the curve", false},
+        {20621, "Show all curves", true},
+        {20622, "Hide all curves", false},
+        {20640, "Hide all curves except this", true},
+        {20622, "Hide all curves", false},
+    };
+    for (const auto& step : steps) {
+        ASSERT_FALSE(doc->IsModified()) << step.name;
+        ASSERT_TRUE(Send(step.command)) << step.name;
+        EXPECT_EQ(ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetHeader().showcurve != 0; }), step.shown)
+            << step.name;
+        EXPECT_TRUE(doc->IsModified()) << step.name << ": closing would drop it without asking";
+        ASSERT_TRUE(Send(ID_FILE_SAVE)) << step.name;
+    }
+
+    ClearPropertiesPane();
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    auto* reopened = dynamic_cast<CKestrovaDoc*>(App().OpenFile(path));
+    ASSERT_NE(reopened, nullptr);
+    const std::vector<int> shownOfPlain = [&] {
+        CCPOwnerGuard lock(reopened);
+        std::vector<int> shown;
+        for (const CMasListItem& c : reopened->GetMassDistribution()->GetCurves())
+            if (c.GetType() == MCT_PLAIN)
+                shown.push_back(c.GetHeader().showcurve);
+        return shown;
+    }();
+    EXPECT_EQ(shownOfPlain, std::vector<int>{0}) << "the hidden curve came back hidden";
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
 // A point typed into the curve's page changes the curve's volume: the page
 // shows the new volume at once, as the diagram's legend does.
 TEST(CurveCommands, ThePagesVolumeFollowsATypedPoint)

@@ -45,6 +45,13 @@ void WriteProject(const std::string& text)
     WriteOutput(OUTPUT_PROJECT, text);
 }
 
+// Whether the enabling of a command reads the curve list, which the worker
+// changes under the plan lock.
+bool NeedsPlanForEnabling(int command)
+{
+    return command != 57643 && command != 57644 && command != 32045 && command != 20665;
+}
+
 // Whether the path is a file this process may read (a folder is none).
 bool OpensForReading(const std::string& path)
 {
@@ -611,6 +618,11 @@ bool CCADDocEx::OnSelectedCurveCommand(int command)
 
 std::optional<bool> CCADDocEx::IsCommandEnabledNow(int command)
 {
+    // Undo, redo, the history and the derive ask nothing of the curve list:
+    // they are known even while the worker holds the plan, so that a menu
+    // opened then (right after an import, say) does not keep a stale state.
+    if (!NeedsPlanForEnabling(command))
+        return IsCommandEnabled(command);
     std::unique_lock<std::recursive_mutex> lock(m_planMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return std::nullopt;

@@ -25,14 +25,17 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace wxtest;
@@ -263,4 +266,54 @@ TEST(CurveCommands, ColdWarmGivenInOneProjectTurnsTheOtherProjectsCurvesToo)
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
     EXPECT_FALSE(App().GetDocManager().IsOpen(other));
     EXPECT_FALSE(App().GetDocManager().IsOpen(active));
+}
+
+// The worker holds the plan for a while after every change (an import, a
+// new curve). The Project menu opened meanwhile still knows the commands
+// whose state asks nothing of the plan: the derive of the geometry just
+// imported and the undo of the curve just made.
+TEST(CurveCommands, TheProjectMenuKnowsDeriveAndUndoWhileTheWorkerHoldsThePlan)
+{
+    CScriptedPrompt prompt;
+    CKestrovaDoc* doc = NewQuietProject();
+    ASSERT_NE(doc, nullptr);
+    prompt.Answer(std::string(KESTROVA_TESTDATA) + "/step/xr1-tu-rod.stp");
+    ASSERT_TRUE(Send(CommandId(33414)));
+    ASSERT_NE(doc->GetGeometry(), nullptr) << "imported";
+    ASSERT_NE(NewEmptyCurve(*doc), 0);
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+
+    // Another thread holds the plan as the worker does (for a few seconds at
+    // most, so that a menu that waited for it could not hang the test).
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread worker([&] {
+        CCPOwnerGuard lock(doc);
+        holding = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const struct {
+        int id;
+        const char* text;
+    } items[] = {{20665, "&CAD Based Mass Data"}, {CommandId(57643), "Undo: New empty curve"}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.text);
+        wxUpdateUIEvent update(item.id);
+        update.SetEventObject(Frame().GetMenuBar()->GetMenu(0));
+        Frame().GetEventHandler()->ProcessEvent(update);
+        EXPECT_TRUE(update.GetSetEnabled()) << "the menu kept the state from before";
+        EXPECT_TRUE(update.GetEnabled());
+        EXPECT_EQ(update.GetText().utf8_string().rfind(item.text, 0), 0u) << update.GetText().utf8_string();
+    }
+    release = true;
+    worker.join();
+
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    EXPECT_TRUE(prompt.AllAnswered());
 }

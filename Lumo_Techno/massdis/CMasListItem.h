@@ -123,6 +123,7 @@ private:
     std::string legend;
     std::vector<std::string> segmentTexts;
     CPoint2DArray m_computedPoints;
+    int m_computedColdWarm = -1; // the display state the computed data was built for
     std::vector<double> segmentVolumes;
     std::vector<SMassDisLabel> labels;
 };

@@ -105,6 +105,13 @@ void CMasListItem::BuildComputedPoints()
 
 void CMasListItem::UpdatePoints(bool force)
 {
+    // The cold or warm display is one setting for every open project, but a
+    // toggle tells only the project it was given in: data computed for the
+    // other state is stale wherever it is (plan curves scale, every curve's
+    // segments follow the displayed stations).
+    const int coldWarm = GetGlobalSettings().coldWarm;
+    if (!m_computedPoints.IsEmpty() && m_computedColdWarm != coldWarm)
+        InvalidateComputed();
     if (!m_computedPoints.IsEmpty())
         return;
     if (!force && m_header.type != MCT_FINISHED && !m_header.showcurve)
@@ -113,6 +120,7 @@ void CMasListItem::UpdatePoints(bool force)
         return;
 
     BuildComputedPoints();
+    m_computedColdWarm = coldWarm;
     m_header.volume = OwnerIsRotation() ? RevolutionVolume(m_computedPoints) : TrapezoidVolume(m_computedPoints);
     UpdateLegend();
     ComputeSegmentVolumes();

@@ -45,6 +45,13 @@ void WriteProject(const std::string& text)
     WriteOutput(OUTPUT_PROJECT, text);
 }
 
+// Whether the enabling of a command reads the curve list, which the worker
+// changes under the plan lock.
+bool NeedsPlanForEnabling(int command)
+{
+    return command != 57643 && command != 57644 && command != 32045 && command != 20665;
+}
+
 // Whether the path is a file this process may read (a folder is none).
 bool OpensForReading(const std::string& path)
 {
@@ -351,6 +358,9 @@ bool CCADDocEx::SetCurvesShown(const std::function<bool(const CMasListItem&)>& s
         CMasListItemInfo header = curve.GetHeader();
         header.showcurve = shown;
         curve.SetHeader(header);
+        // Whether a curve of the user's is shown is kept in the project file.
+        if (IsStoredCurveType(curve.GetType()))
+            SetModifiedFlag();
         changed = true;
     }
     if (changed) {
@@ -370,6 +380,8 @@ bool CCADDocEx::ToggleCurveShown(int curveId)
     CMasListItemInfo header = curve.GetHeader();
     header.showcurve = header.showcurve ? 0 : 1;
     curve.SetHeader(header);
+    if (IsStoredCurveType(curve.GetType()))
+        SetModifiedFlag(); // kept in the project file
     SendCurveChange(kCurveShown, curveId);
     CheckQuantityMode();
     UpdateAllViews(nullptr, kViewHintCurves);
@@ -606,6 +618,11 @@ bool CCADDocEx::OnSelectedCurveCommand(int command)
 
 std::optional<bool> CCADDocEx::IsCommandEnabledNow(int command)
 {
+    // Undo, redo, the history and the derive ask nothing of the curve list:
+    // they are known even while the worker holds the plan, so that a menu
+    // opened then (right after an import, say) does not keep a stale state.
+    if (!NeedsPlanForEnabling(command))
+        return IsCommandEnabled(command);
     std::unique_lock<std::recursive_mutex> lock(m_planMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return std::nullopt;

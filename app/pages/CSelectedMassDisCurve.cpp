@@ -460,6 +460,11 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
     }
     if (!changed)
         return 0;
+    // The volume shown above follows a changed filter, point or start at
+    // once, as the diagram's legend does.
+    curve->UpdatePoints(false);
+    if (IGridRow* volume = Row(RowVolume))
+        volume->SetValue(curve->GetHeader().volumeCm3);
     RecordUndo(FormatPageText(30919, curve->GetName(), row.Caption()));
     if (kind != 0)
         SendCurveChanged(kind);

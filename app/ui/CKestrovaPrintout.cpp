@@ -13,10 +13,32 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr const char* kNoPrinter = "No printer is configured, or the printer cannot be reached.";
+
+// The toolkit says the page's pixels start at the paper's corner (its paper
+// rectangle sits at 0, 0), but on landscape paper its printer context keeps
+// the left margin of the paper turned upright: the origin lies that far in,
+// and a page drawn to fill the paper runs off its right edge. The printer's
+// surface is the paper, so its extents in the context's units show where
+// the corner really is.
+void MoveOriginToPaperCorner(cairo_t* cr, const PageGeometry& page)
+{
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    // Only a surface of the page's size is the paper (an unbounded or
+    // clipped one says nothing about it); the extents are whole device
+    // units, so they may differ from the page by the rounding.
+    const auto aboutThePage = [](double extent, int pixels) {
+        return pixels > 0 && std::abs(extent - pixels) <= 0.02 * pixels;
+    };
+    if (!aboutThePage(x2 - x1, page.pageWidthPx) || !aboutThePage(y2 - y1, page.pageHeightPx))
+        return;
+    cairo_translate(cr, x1, y1);
+}
 
 } // namespace
 
@@ -84,6 +106,8 @@ bool CKestrovaPrintout::OnPrintPage(int page)
             const double scale = std::min(double(pictureWidth) / pageWidth, double(pictureHeight) / pageHeight);
             cairo_scale(cr, scale, scale);
         }
+    } else {
+        MoveOriginToPaperCorner(cr, geometry);
     }
     bool printed;
     {

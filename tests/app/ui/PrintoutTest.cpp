@@ -30,8 +30,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
+#include <vector>
 
 using namespace wxtest;
 namespace fs = std::filesystem;
@@ -49,8 +51,11 @@ std::string OutputOf(const std::string& command)
 }
 
 // Runs the job onto a PDF at 72 pixels an inch (A4 unless told); the pages
-// printed.
-int PrintToPdf(CKestrovaPrintout& job, const fs::path& pdf, int widthMm = 210, int heightMm = 297)
+// printed. `originX` moves the context's origin that far right of the
+// paper's corner, as this toolkit's printer context does on landscape paper
+// (by the paper's left margin).
+int PrintToPdf(CKestrovaPrintout& job, const fs::path& pdf, int widthMm = 210, int heightMm = 297,
+               double originX = 0.0)
 {
     CPdfDocument2D document(pdf, widthMm, heightMm, 72.0);
     EXPECT_TRUE(document.IsOpen());
@@ -67,11 +72,17 @@ int PrintToPdf(CKestrovaPrintout& job, const fs::path& pdf, int widthMm = 210, i
     for (int page = first; page <= last && job.HasPage(page); ++page) {
         if (page > first)
             document.NewPage();
-        wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(document.Graphics().Context()));
-        job.SetDC(&dc);
-        if (job.OnPrintPage(page))
-            ++printed;
-        job.SetDC(nullptr);
+        CGraphics2D& paper = document.Graphics();
+        paper.Save();
+        paper.TranslateTransform(static_cast<float>(originX), 0.0f);
+        {
+            wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(paper.Context()));
+            job.SetDC(&dc);
+            if (job.OnPrintPage(page))
+                ++printed;
+            job.SetDC(nullptr);
+        }
+        paper.Restore();
     }
     job.OnEndPrinting();
     std::string error;
@@ -109,6 +120,90 @@ TEST(Printout, TheSheetOfAViewWindowPrintsOnePagePerSheetPage)
     frame->Close(true);
     Pump();
     EXPECT_EQ(PrintToPdf(late, pdf), 0);
+    fs::remove(pdf);
+    GetPrintMargins() = PrintMargins{};
+}
+
+// The box of the dark pixels of a PDF's first page rendered in grey at
+// `dpi` (left, top, right, bottom in pixels of the rendering), and the
+// page's size; all -1 without poppler's renderer.
+struct SInkBox {
+    int left = -1, top = -1, right = -1, bottom = -1, width = -1, height = -1;
+};
+
+SInkBox InkOfFirstPage(const fs::path& pdf, int dpi)
+{
+    SInkBox box;
+    const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-ink");
+    if (std::system(("pdftoppm -q -gray -r " + std::to_string(dpi) + " -f 1 -singlefile '" + pdf.string() + "' '" +
+                     stem.string() + "'")
+                        .c_str()) != 0)
+        return box;
+    const fs::path pgm = stem.string() + ".pgm";
+    std::ifstream in(pgm, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> box.width >> box.height >> maxValue;
+    in.get();
+    std::vector<unsigned char> pixels(static_cast<size_t>(std::max(box.width, 0)) * std::max(box.height, 0));
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    fs::remove(pgm);
+    if (magic != "P5" || !in)
+        return SInkBox{};
+    box.left = box.width;
+    box.top = box.height;
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x)
+            if (pixels[static_cast<size_t>(y) * box.width + x] < 128) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// A printer's context whose origin lies off the paper's corner (on landscape
+// paper this toolkit leaves the left margin of the upright paper on it):
+// the sheet still stands on the paper inside the margins, its frame whole,
+// not pushed off the right edge with the title block.
+TEST(Printout, TheSheetStandsInsideTheMarginsWhenThePrintersOriginIsOffTheCorner)
+{
+    InstallCADViewFactory();
+    CKestrovaDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    std::unique_ptr<wxFrame, void (*)(wxFrame*)> closeFirst(frame, [](wxFrame* f) {
+        f->Close(true);
+        Pump();
+    });
+    auto* page = new CChildFrame(frame, doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
+    frame->Show();
+    CChildFrame::SetViewFactory({});
+    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
+    window->View().OnCommand(20358); // the drawing sheet
+    GetPrintMargins() = PrintMargins{10, 10, 10, 10};
+
+    const fs::path pdf = fs::temp_directory_path() / ("kestrova-offset-" + std::to_string(::getpid()) + ".pdf");
+    for (const double originX : {0.0, 22.32}) { // A4's left margin of 7.9 mm in points
+        SCOPED_TRACE(originX);
+        CKestrovaPrintout job(*window);
+        ASSERT_GT(PrintToPdf(job, pdf, 297, 210, originX), 0);
+        constexpr int kDpi = 254; // 10 pixels a millimetre
+        const SInkBox ink = InkOfFirstPage(pdf, kDpi);
+        if (ink.width < 0)
+            GTEST_SKIP() << "pdftoppm is missing";
+        ASSERT_GE(ink.right, 0) << "a blank page";
+        // The sheet fills the printable area's width or its height, centred.
+        EXPECT_GE(ink.left, 100 - 5) << "left of the left margin";
+        EXPECT_LE(ink.right, ink.width - 100 + 5) << "the sheet runs off the paper's right edge";
+        EXPECT_GE(ink.top, 100 - 5);
+        EXPECT_LE(ink.bottom, ink.height - 100 + 5);
+        EXPECT_NEAR(ink.left, ink.width - 1 - ink.right, 10) << "centred across the paper";
+    }
     fs::remove(pdf);
     GetPrintMargins() = PrintMargins{};
 }

@@ -17,6 +17,7 @@
 
 #include <fmt/printf.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,6 +193,8 @@ bool CVDAFile::Open()
     std::string pattern = m_path + ".XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd >= 0) {
+        // mkstemp makes the file private; the finished export is an ordinary file, as every other writer's.
+        ::fchmod(fd, 0644);
         m_stream = fdopen(fd, "wb");
         if (!m_stream) {
             ::close(fd);

@@ -75,6 +75,8 @@ public:
     int OnScanProjects();
 
 private:
+    // Under the plan lock: the finished-product curve starts where the target curve starts.
+    void AlignFinishedCurveWithTarget();
     void OnFinishedPartChanged(CFinishedPartChangedEvent* event);
     void OnPlanRecomputed(CPlanRecomputedEvent* event);
     void OnDocumentChanged(CCADDocExChangedEvent* event);

@@ -84,6 +84,7 @@ bool CKestrovaDoc::CreateFinishedProduct()
     const double sizeBefore = plan->rawMaterial ? plan->rawMaterial->values.size : 0.0;
     if (!plan->SetFinishedProduct(product.get()))
         return false;
+    AlignFinishedCurveWithTarget();
     plan->NotifyChange(CPH_FINISHED_PART_CREATED, -1, -1);
     WriteProject("Finished Part created");
     if (plan->rawMaterial && std::fabs(plan->rawMaterial->values.size - sizeBefore) > 0.001)
@@ -92,6 +93,29 @@ bool CKestrovaDoc::CreateFinishedProduct()
     CEventManager::GetInstance().PostEvent(new CFinishedPartChangedEvent(52, GetDocumentId(), -1));
     PostCurveChange(kCurvesChanged, 0);
     return true;
+}
+
+// The plan's curves and stations start where the finished-product curve
+// starts; a new project's default plan made that curve before any target
+// existed, at 0. The finished part made from the target lies on the target,
+// as it does when the project is opened again (its curve is not stored, and
+// the stations then start where the target starts).
+void CKestrovaDoc::AlignFinishedCurveWithTarget()
+{
+    CMassenverteilung* md = GetMassDistribution();
+    if (!md || md->GetScheme() == 4)
+        return;
+    const int target = md->GetCurves().IndexOfType(MCT_TARGET);
+    const int finished = md->GetCurves().IndexOfType(MCT_FINISHED);
+    if (target < 0 || finished < 0)
+        return;
+    CMasListItem& curve = md->GetCurve(finished);
+    CMasListItemInfo header = curve.GetHeader();
+    const double start = md->GetCurve(target).GetHeader().initialX;
+    if (std::fabs(header.initialX - start) < 0.001)
+        return;
+    header.initialX = start;
+    curve.SetHeader(header);
 }
 
 bool CKestrovaDoc::GenerateCalibrationPlan(int passes)

@@ -342,7 +342,12 @@ void CMassDisDiagram::DrawLegend(CGraphics2D& g, CMassenverteilung& md)
                         SRectF{static_cast<float>(x), y, static_cast<float>(box), static_cast<float>(m_lineHeight)});
         x += step;
         const std::string text = EllipsizeStringToWidth(g, legends[i], maxText, *m_font);
-        DrawClearText(g, text, *m_font, black, SPointF{static_cast<float>(x), y}, SStringFormat{});
+        // The legend always names its curves: its row sits in the page's top
+        // margin, where only the y axis's top number may reach up to touch it
+        // (their glyphs stay apart), and the entries are laid out apart.
+        const SPointF at{static_cast<float>(x), y};
+        g.DrawString(text, *m_font, black, at, SStringFormat{});
+        Occupy(TextBox(g, text, *m_font, at, SStringFormat{}));
         x += std::trunc(g.MeasureString(text, *m_font).w) + box;
     }
 }

@@ -158,6 +158,10 @@ TEST_F(CADExportTest, EveryRegisteredFormatWritesAFileItsReaderTakes)
         ExportCADFile(&group, path, FileTypeFromExtension(GetFileExtension(path)), log);
         EXPECT_LT(log.FirstFatalIndex(), 0) << name;
         ASSERT_TRUE(fs::exists(path)) << name;
+        // An exported file is for other people and programs: readable by all, like any file the user saves.
+        const fs::perms perms = fs::status(path).permissions();
+        EXPECT_NE(perms & fs::perms::group_read, fs::perms::none) << name;
+        EXPECT_NE(perms & fs::perms::others_read, fs::perms::none) << name;
         if (GetFileExtension(path).starts_with("st") && GetFileExtension(path) != "stl") {
             EXPECT_EQ(ShellFaceCount(ParseSTEP(path)), 1u);
         }

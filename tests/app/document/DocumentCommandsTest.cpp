@@ -629,3 +629,64 @@ TEST_F(DocumentCommands, TheScanListsProjectFilesInsideTheFolderUpToTheLimit)
 }
 
 } // namespace
+
+// A new project's default plan has its finished-product curve before any
+// target exists; the finished part then made from a target that starts at
+// 7.5 mm (where a sketched or derived target starts) must lie on that target,
+// its stations where the reopened project shows them.
+TEST_F(DocumentCommands, TheFinishedPartLiesOnItsTargetAsItWillAfterReopening)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    RunWorkerPass(); // the default plan's curves, a moment after File > New
+    constexpr double kStart = 7.5;
+    {
+        CCPOwnerGuard lock(doc);
+        CMassenverteilung& md = *doc->GetMassDistribution();
+        ASSERT_GE(md.GetCurves().IndexOfType(MCT_FINISHED), 0);
+        CMasListItemInfo header;
+        header.type = MCT_TARGET;
+        header.name = "Target product";
+        header.initialX = kStart;
+        CMasListItem target(&md, header);
+        {
+            auto points = target.GetPointsUpdate();
+            for (const auto& [x, area] : {std::pair{0.0, 100.0}, {42.0, 100.0}, {82.0, 48.0}, {112.0, 75.0}, {117.0, 48.0}})
+                points->Add(CPoint2D(kStart + x, area));
+        }
+        md.AppendCurve(target);
+    }
+    ASSERT_TRUE(doc->CreateFinishedProduct());
+    RunWorkerPass();
+
+    auto firstX = [](CMassenverteilung& md, int32_t type) {
+        CMasListItem& curve = md.GetCurve(md.GetCurves().IndexOfType(type));
+        curve.UpdatePoints(true);
+        return curve.GetComputedPoints().GetSize() > 0 ? curve.GetComputedPoints()[0].x : -1.0;
+    };
+    std::vector<double> stations;
+    {
+        CCPOwnerGuard lock(doc);
+        CMassenverteilung& md = *doc->GetMassDistribution();
+        const double targetStart = firstX(md, MCT_TARGET);
+        EXPECT_NEAR(firstX(md, MCT_FINISHED), targetStart, 1e-6);
+        EXPECT_NEAR(firstX(md, MCT_BILLET), targetStart, 1e-6);
+        stations = md.GetDisplayedPositions();
+        ASSERT_GE(stations.size(), 2u);
+        EXPECT_NEAR(stations.front(), kStart, 1e-6);
+    }
+
+    const std::string path = PathOf("aligned.kpf");
+    ASSERT_TRUE(m_manager.SaveDocument(*doc, path));
+    m_manager.CloseDocument(*doc);
+    doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    RunWorkerPass();
+    CCPOwnerGuard lock(doc);
+    CMassenverteilung& md = *doc->GetMassDistribution();
+    const std::vector<double> reopened = md.GetDisplayedPositions();
+    ASSERT_EQ(reopened.size(), stations.size());
+    for (size_t i = 0; i < stations.size(); ++i)
+        EXPECT_NEAR(reopened[i], stations[i], 1e-6) << "station " << i + 1;
+    EXPECT_NEAR(firstX(md, MCT_FINISHED), firstX(md, MCT_TARGET), 1e-6);
+}

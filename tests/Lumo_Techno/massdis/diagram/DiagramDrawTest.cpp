@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -177,4 +178,37 @@ TEST(DiagramDraw, EveryRowOfSegmentVolumesSaysItsUnit)
     for (size_t at = text.find("cm\u00b3"); at != std::string::npos; at = text.find("cm\u00b3", at + 1))
         ++units;
     EXPECT_EQ(units, 2u + 2u) << text;
+}
+
+// The legend names every curve shown with its header, also where the y
+// axis's top number stands at the top of the plot, right below the legend's
+// first entry (a billet of 196.1 mm² gives a range up to 200), on a view as
+// wide as the project window leaves it.
+TEST(DiagramDraw, LegendNamesEveryCurveWhereverTheTopAxisNumberStands)
+{
+    for (const double top : {196.1, 98.0, 490.0, 800.0}) {
+        CTestDocument doc(54);
+        CHostScope host({&doc});
+        massdis_test::ColdViewScope cold(true);
+        doc.md.AppendCurve(ColouredCurve(doc.md, MCT_PLAIN, {{7, 6}, {60, 0.6 * top}, {127, 0.1 * top}},
+                                         "K1_shell_newLever_mm", kRedBgr));
+        doc.md.AppendCurve(ColouredCurve(doc.md, MCT_PLAIN, {{0, top}, {45.5, top}}, "Pass 0 (cold)", kBlueBgr));
+        doc.md.AppendCurve(ColouredCurve(doc.md, MCT_PLAIN, {{0, 0.5 * top}, {117, 0.25 * top}},
+                                         "Finished product (cold)", kBlueBgr));
+        doc.md.AppendCurve(ColouredCurve(doc.md, MCT_PLAIN, {{7.6, 0.5 * top}, {124, 0.25 * top}},
+                                         "Target product (cold)", kRedBgr));
+        CMassDisDiagram d(54);
+        CImage2D image(1000, 720);
+        CGraphics2D g(image);
+        std::vector<std::pair<std::string, SRectF>> texts;
+        g.SetTextObserver([&](std::string_view text, const SRectF& box) { texts.emplace_back(text, box); });
+        d.Draw(ScreenContext(g, 1000, 720));
+        for (const CMasListItem& curve : doc.md.GetCurves()) {
+            const bool listed = std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
+                return t.first.starts_with(curve.GetCaption()) && t.second.y < d.GetPlotRect().top;
+            });
+            EXPECT_TRUE(listed) << "legend lacks " << curve.GetCaption() << " with the range up to "
+                                << d.GetRange().yTo;
+        }
+    }
 }

@@ -83,49 +83,10 @@ template <class F> auto ReadCurve(CKestrovaDoc& doc, int curveId, F read)
     return read(curve);
 }
 
-// The curve clicked in the explorer: it is the selected curve and its page shows.
-bool ShowCurvePage(CKestrovaDoc& doc, int curveId)
-{
-    const SSelectionIdent ident = MakeEntryIdent(ENTRY_CURVE, static_cast<std::uint32_t>(doc.GetDocumentId()), curveId);
-    CExplorerPaneCore& explorer = Frame().GetExplorer()->GetCore();
-    explorer.SelectIdent(ident); // opens the folders above the entry
-    Pump();
-    const bool found = explorer.SelectIdent(ident);
-    Pump();
-    const IPropertyPage* page = Frame().GetPropertiesPane()->GetCore().GetPage();
-    return found && page && page->GetIdent().objectId == curveId;
-}
-
 IGridRow* PageRow(std::uint64_t rowId)
 {
     auto* adapter = dynamic_cast<CWxGridAdapter*>(Frame().GetPropertiesPane()->GetPropertyGrid());
     return adapter ? adapter->FindByData(rowId) : nullptr;
-}
-
-// Types a value into a row of the curve's page, its group opened first, ending with Enter.
-void TypeIntoPageRow(std::uint64_t rowId, const char* text)
-{
-    CPropertiesWnd* pane = Frame().GetPropertiesPane();
-    auto* adapter = dynamic_cast<CWxGridAdapter*>(pane->GetPropertyGrid());
-    ASSERT_NE(adapter, nullptr);
-    IGridRow* row = adapter->FindByData(rowId);
-    ASSERT_NE(row, nullptr);
-    wxPropertyGrid* grid = pane->GetGrid();
-    wxPGProperty* property = adapter->PropertyOf(*row);
-    for (wxPGProperty* up = property->GetParent(); up && up != grid->GetRoot(); up = up->GetParent())
-        grid->Expand(up);
-    grid->SelectProperty(property, true);
-    Pump();
-    auto* edit = wxDynamicCast(grid->GetEditorControl(), wxTextCtrl);
-    ASSERT_NE(edit, nullptr);
-    edit->SetFocus();
-    edit->SelectAll();
-    Pump();
-    ASSERT_TRUE(edit->HasFocus()) << "the virtual display gave the editor no focus";
-    wxUIActionSimulator keys;
-    keys.Text(text);
-    keys.Char(WXK_RETURN);
-    Pump();
 }
 
 } // namespace curvecommands_window
@@ -206,7 +167,7 @@ TEST(CurveCommands, ThePagesVolumeFollowsATypedPoint)
     // makes it a trapezoid of one and a half times the volume.
     const double area = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetRawPoints()[0].y; });
     const std::string typed = std::to_string(2.0 * area);
-    ASSERT_NO_FATAL_FAILURE(TypeIntoPageRow(CSelectedMassDisCurve::RowPointArea, typed.c_str()));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPaneRow(CSelectedMassDisCurve::RowPointArea, typed.c_str()));
     const double after = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetHeader().volumeCm3; });
     ASSERT_NEAR(after, 1.5 * before, 1e-6 * before) << "the typed area reached the curve";
     EXPECT_NEAR(shownVolume(), after, 1e-9) << "the page still shows the volume before the edit";

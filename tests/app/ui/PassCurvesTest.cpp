@@ -260,17 +260,7 @@ TEST(PassCurves, DeleteAllCurvesTakesTheShownPageOfADeletedCurveAway)
     ASSERT_NE(added, 0);
     ASSERT_NE(kept, 0);
 
-    CExplorerPaneCore& explorer = Frame().GetExplorer()->GetCore();
-    const auto show = [&](int curveId) {
-        const SSelectionIdent ident =
-            MakeEntryIdent(ENTRY_CURVE, static_cast<std::uint32_t>(doc->GetDocumentId()), curveId);
-        explorer.SelectIdent(ident); // opens the folders above the entry
-        Pump();
-        const bool found = explorer.SelectIdent(ident);
-        Pump();
-        const IPropertyPage* page = Frame().GetPropertiesPane()->GetCore().GetPage();
-        return found && page && page->GetIdent().objectId == curveId;
-    };
+    const auto show = [&](int curveId) { return ShowCurvePage(*doc, curveId); };
     const auto deleteAll = [&] {
         CModalGuard::Instance().Expect(wxID_OK);
         EXPECT_TRUE(Send(20625));

@@ -90,19 +90,37 @@ int PrintToPdf(CKestrovaPrintout& job, const fs::path& pdf, int widthMm = 210, i
     return printed;
 }
 
-TEST(Printout, TheSheetOfAViewWindowPrintsOnePagePerSheetPage)
+// A project window of its own over the project, its CAD view on the page
+// the view command shows (20358 the drawing sheet, 20359 the information
+// page); the window is null where the view did not come up. The frame is
+// the caller's to close.
+struct SPrintWindow {
+    wxFrame* frame = nullptr;
+    CCADViewWindow* window = nullptr;
+};
+
+SPrintWindow OpenPrintWindow(CCADDocEx& doc, int viewCommand)
 {
     InstallCADViewFactory();
-    CCADDocEx doc;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
-    auto* page = new CChildFrame(frame, doc);
-    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
-    frame->Show();
+    SPrintWindow opened;
+    opened.frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    auto* page = new CChildFrame(opened.frame, doc);
+    opened.frame->SetClientSize(opened.frame->FromDIP(wxSize(400, 300)));
+    opened.frame->Show();
     CChildFrame::SetViewFactory({});
     auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    if (!window || !PumpUntil([&] { return window->View().GetFrameCount() > 0; }))
+        return opened;
+    window->View().OnCommand(viewCommand);
+    opened.window = window;
+    return opened;
+}
+
+TEST(Printout, TheSheetOfAViewWindowPrintsOnePagePerSheetPage)
+{
+    CCADDocEx doc;
+    const auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
-    window->View().OnCommand(20358); // the drawing sheet
     GetPrintMargins() = PrintMargins{10, 10, 10, 10};
 
     const fs::path pdf = fs::temp_directory_path() / ("kestrova-printout-" + std::to_string(::getpid()) + ".pdf");
@@ -169,22 +187,14 @@ SInkBox InkOfFirstPage(const fs::path& pdf, int dpi)
 // not pushed off the right edge with the title block.
 TEST(Printout, TheSheetStandsInsideTheMarginsWhenThePrintersOriginIsOffTheCorner)
 {
-    InstallCADViewFactory();
     CKestrovaDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    const auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
     std::unique_ptr<wxFrame, void (*)(wxFrame*)> closeFirst(frame, [](wxFrame* f) {
         f->Close(true);
         Pump();
     });
-    auto* page = new CChildFrame(frame, doc);
-    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
-    frame->Show();
-    CChildFrame::SetViewFactory({});
-    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
-    window->View().OnCommand(20358); // the drawing sheet
     GetPrintMargins() = PrintMargins{10, 10, 10, 10};
 
     const fs::path pdf = fs::temp_directory_path() / ("kestrova-offset-" + std::to_string(::getpid()) + ".pdf");
@@ -210,18 +220,10 @@ TEST(Printout, TheSheetStandsInsideTheMarginsWhenThePrintersOriginIsOffTheCorner
 
 TEST(Printout, TheReportOfAProjectPrintsAsTextOnAsManyPagesAsThePaperNeeds)
 {
-    InstallCADViewFactory();
     CKestrovaDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
-    auto* page = new CChildFrame(frame, doc);
-    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
-    frame->Show();
-    CChildFrame::SetViewFactory({});
-    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
+    const auto [frame, window] = OpenPrintWindow(doc, 20359); // the information page
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
-    window->View().OnCommand(20359); // the information page
     GetPrintMargins() = PrintMargins{10, 10, 10, 10};
 
     // Paper 100 mm high: the job counts the report's pages for it.
@@ -256,23 +258,15 @@ public:
 // sheet's layout.
 TEST(Printout, ThePreviewShowsTheSheetPageAsThePrintDrawsIt)
 {
-    InstallCADViewFactory();
     CKestrovaDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "project window");
+    const auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
     // The window goes before the project, whatever the test found.
     std::unique_ptr<wxFrame, void (*)(wxFrame*)> closeFirst(frame, [](wxFrame* f) {
         f->Close(true);
         Pump();
     });
-    auto* page = new CChildFrame(frame, doc);
-    frame->SetClientSize(frame->FromDIP(wxSize(400, 300)));
-    frame->Show();
-    CChildFrame::SetViewFactory({});
-    auto* window = dynamic_cast<CCADViewWindow*>(page->GetViewWindow());
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return window->View().GetFrameCount() > 0; }));
-    window->View().OnCommand(20358); // the drawing sheet
 
     wxPrintData data = PrintDataForView(*window);
     EXPECT_EQ(data.GetOrientation(), wxLANDSCAPE) << "the sheet's layout is landscape";

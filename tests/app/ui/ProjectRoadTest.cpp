@@ -105,31 +105,6 @@ CKestrovaDoc* NewSettledProject()
     return doc && PumpUntil([&] { return WorkerIsDone(*doc); }) ? doc : nullptr;
 }
 
-// Types a value into a row of the properties pane as the user does, ending with Enter.
-void TypeIntoRow(std::uint64_t rowId, const char* text)
-{
-    CPropertiesWnd* pane = Frame().GetPropertiesPane();
-    auto* adapter = dynamic_cast<CWxGridAdapter*>(pane->GetPropertyGrid());
-    ASSERT_NE(adapter, nullptr);
-    wxPropertyGrid* grid = pane->GetGrid();
-    IGridRow* row = adapter->FindByData(rowId);
-    ASSERT_NE(row, nullptr) << "page " << (pane->GetCore().GetPage() ? int(pane->GetCore().GetPage()->GetIdent().kind) : -1)
-                            << " rows " << grid->GetRoot()->GetChildCount();
-    ASSERT_TRUE(row->IsEnabled());
-    grid->SelectProperty(adapter->PropertyOf(*row), true);
-    Pump();
-    auto* edit = wxDynamicCast(grid->GetEditorControl(), wxTextCtrl);
-    ASSERT_NE(edit, nullptr);
-    edit->SetFocus();
-    edit->SelectAll();
-    Pump();
-    ASSERT_TRUE(edit->HasFocus()) << "the virtual display gave the editor no focus";
-    wxUIActionSimulator keys;
-    keys.Text(text);
-    keys.Char(WXK_RETURN);
-    Pump();
-}
-
 bool SelectInExplorer(CKestrovaDoc& doc, std::uint32_t entry, int index1 = -1, int index2 = -1)
 {
     SSelectionIdent ident = MakeEntryIdent(entry, static_cast<std::uint32_t>(doc.GetDocumentId()));
@@ -256,7 +231,7 @@ TEST_P(ProjectRoad, FromImportToTheExportedFilesWithoutLosingAnEdit)
         // A value typed into the grid: the raw material's size.
         ASSERT_TRUE(SelectInExplorer(*doc, ENTRY_RAW_MATERIAL, 0));
         const double sizeBefore = RawMaterialSize(*doc);
-        TypeIntoRow(CSelectedRawMaterial::RowSize, "61");
+        TypeIntoPaneRow(CSelectedRawMaterial::RowSize, "61");
         ASSERT_TRUE(PumpUntil([&] { return RawMaterialSize(*doc) != sizeBefore; })) << "the plan took the typed size";
         EXPECT_NEAR(RawMaterialSize(*doc), 61.0, 61.0 * 0.05);
 
@@ -472,7 +447,7 @@ TEST(ProjectRoad, CloseAfterAGridEditAsksAndTheAnswerDecidesTheFile)
         CKestrovaDoc* project = ActiveProject();
         ASSERT_NE(project, nullptr);
         ASSERT_TRUE(SelectInExplorer(*project, ENTRY_RAW_MATERIAL, 0));
-        TypeIntoRow(CSelectedRawMaterial::RowSize, save ? "72" : "66");
+        TypeIntoPaneRow(CSelectedRawMaterial::RowSize, save ? "72" : "66");
         EXPECT_TRUE(project->IsModified()) << "a grid edit marks the project";
         Pump();
         CChildFrame* child = Frame().GetActiveChild();
@@ -533,7 +508,7 @@ TEST(ProjectRoad, ANewCalibrationShowsItsBarOnTheOpenRawMaterialPage)
     ASSERT_NE(doc, nullptr);
     const double defaultSize = RawMaterialSize(*doc);
     ASSERT_TRUE(SelectInExplorer(*doc, ENTRY_RAW_MATERIAL, 0));
-    TypeIntoRow(CSelectedRawMaterial::RowSize, "16");
+    TypeIntoPaneRow(CSelectedRawMaterial::RowSize, "16");
     ASSERT_TRUE(PumpUntil([&] { return RawMaterialSize(*doc) == 16.0 && WorkerIsDone(*doc); }));
 
     CModalGuard::Instance().Expect(wxID_OK);
@@ -549,7 +524,7 @@ TEST(ProjectRoad, ANewCalibrationShowsItsBarOnTheOpenRawMaterialPage)
     EXPECT_TRUE(PumpUntil([&] { return shown(CSelectedRawMaterial::RowSize) == defaultSize; }))
         << "the page shows " << shown(CSelectedRawMaterial::RowSize);
 
-    TypeIntoRow(CSelectedRawMaterial::RowSize, "16");
+    TypeIntoPaneRow(CSelectedRawMaterial::RowSize, "16");
     EXPECT_TRUE(PumpUntil([&] { return RawMaterialSize(*doc) == 16.0; })) << "the size typed again was lost";
 
     ClearPropertiesPane();
@@ -592,7 +567,7 @@ TEST(ProjectRoad, TheSheetFollowsAStationEditMadeAfterItWasDrawn)
     const double lengthBefore = finishedLength();
     const int last = WithPlan(*doc, [](CKaliberplan& plan, CMassenverteilung&) { return plan.lastProduct; });
     ASSERT_TRUE(SelectInExplorer(*doc, ENTRY_STATION, last, 1));
-    TypeIntoRow(CSelectedFinishedPartItem::RowLength, "150");
+    TypeIntoPaneRow(CSelectedFinishedPartItem::RowLength, "150");
     ASSERT_TRUE(PumpUntil([&] { return finishedLength() < lengthBefore - 10.0 && WorkerIsDone(*doc); }))
         << "the edit reached the plan and the worker rebuilt the products: " << finishedLength();
     // The worker's news of the rebuilt products reaches the window after the

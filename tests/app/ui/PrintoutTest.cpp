@@ -90,12 +90,20 @@ int PrintToPdf(CKestrovaPrintout& job, const fs::path& pdf, int widthMm = 210, i
     return printed;
 }
 
+// Closes a project window and lets the toolkit destroy it.
+void CloseProjectWindow(wxFrame* frame)
+{
+    frame->Close(true);
+    Pump();
+}
+
 // A project window of its own over the project, its CAD view on the page
 // the view command shows (20358 the drawing sheet, 20359 the information
 // page); the window is null where the view did not come up. The frame is
-// the caller's to close.
+// closed when the result goes (before the project, declared earlier), or
+// at once by resetting it.
 struct SPrintWindow {
-    wxFrame* frame = nullptr;
+    std::unique_ptr<wxFrame, void (*)(wxFrame*)> frame{nullptr, CloseProjectWindow};
     CCADViewWindow* window = nullptr;
 };
 
@@ -103,8 +111,8 @@ SPrintWindow OpenPrintWindow(CCADDocEx& doc, int viewCommand)
 {
     InstallCADViewFactory();
     SPrintWindow opened;
-    opened.frame = new wxFrame(nullptr, wxID_ANY, "project window");
-    auto* page = new CChildFrame(opened.frame, doc);
+    opened.frame.reset(new wxFrame(nullptr, wxID_ANY, "project window"));
+    auto* page = new CChildFrame(opened.frame.get(), doc);
     opened.frame->SetClientSize(opened.frame->FromDIP(wxSize(400, 300)));
     opened.frame->Show();
     CChildFrame::SetViewFactory({});
@@ -119,7 +127,7 @@ SPrintWindow OpenPrintWindow(CCADDocEx& doc, int viewCommand)
 TEST(Printout, TheSheetOfAViewWindowPrintsOnePagePerSheetPage)
 {
     CCADDocEx doc;
-    const auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
+    auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
     ASSERT_NE(window, nullptr);
     GetPrintMargins() = PrintMargins{10, 10, 10, 10};
 
@@ -135,8 +143,7 @@ TEST(Printout, TheSheetOfAViewWindowPrintsOnePagePerSheetPage)
 
     // A preview may outlive the window: its pages are then left empty.
     CKestrovaPrintout late(*window);
-    frame->Close(true);
-    Pump();
+    frame.reset();
     EXPECT_EQ(PrintToPdf(late, pdf), 0);
     fs::remove(pdf);
     GetPrintMargins() = PrintMargins{};
@@ -189,11 +196,7 @@ TEST(Printout, TheSheetStandsInsideTheMarginsWhenThePrintersOriginIsOffTheCorner
 {
     CKestrovaDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    const auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
-    std::unique_ptr<wxFrame, void (*)(wxFrame*)> closeFirst(frame, [](wxFrame* f) {
-        f->Close(true);
-        Pump();
-    });
+    auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
     ASSERT_NE(window, nullptr);
     GetPrintMargins() = PrintMargins{10, 10, 10, 10};
 
@@ -222,7 +225,7 @@ TEST(Printout, TheReportOfAProjectPrintsAsTextOnAsManyPagesAsThePaperNeeds)
 {
     CKestrovaDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    const auto [frame, window] = OpenPrintWindow(doc, 20359); // the information page
+    auto [frame, window] = OpenPrintWindow(doc, 20359); // the information page
     ASSERT_NE(window, nullptr);
     GetPrintMargins() = PrintMargins{10, 10, 10, 10};
 
@@ -239,8 +242,7 @@ TEST(Printout, TheReportOfAProjectPrintsAsTextOnAsManyPagesAsThePaperNeeds)
     EXPECT_NE(text.find(doc.GetTitle()), std::string::npos) << text;
     EXPECT_EQ(OutputOf("pdfimages -list '" + pdf.string() + "' | tail -n +3"), "") << "no picture";
 
-    frame->Close(true);
-    Pump();
+    frame.reset();
     fs::remove(pdf);
     GetPrintMargins() = PrintMargins{};
 }
@@ -260,12 +262,8 @@ TEST(Printout, ThePreviewShowsTheSheetPageAsThePrintDrawsIt)
 {
     CKestrovaDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    const auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
     // The window goes before the project, whatever the test found.
-    std::unique_ptr<wxFrame, void (*)(wxFrame*)> closeFirst(frame, [](wxFrame* f) {
-        f->Close(true);
-        Pump();
-    });
+    auto [frame, window] = OpenPrintWindow(doc, 20358); // the drawing sheet
     ASSERT_NE(window, nullptr);
 
     wxPrintData data = PrintDataForView(*window);

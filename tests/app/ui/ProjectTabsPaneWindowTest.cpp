@@ -37,7 +37,7 @@ using namespace wxtest;
 // The helpers are named apart: the window tests are compiled several files to a unit.
 namespace projecttabs_window {
 
-CKestrovaDoc* NewSettledProject()
+CKestrovaDoc* OpenProjectInNewTab()
 {
     if (!Send(ID_FILE_NEW))
         return nullptr;
@@ -99,7 +99,7 @@ void ClickTabOf(CKestrovaDoc& doc)
     Pump();
 }
 
-const IPropertyPage* ShownPage()
+const IPropertyPage* PageInPane()
 {
     return Frame().GetPropertiesPane()->GetCore().GetPage();
 }
@@ -141,23 +141,23 @@ using namespace projecttabs_window;
 // its page.
 TEST(ProjectTabsPane, ThePaneShowsAndEditsOnlyTheProjectInFront)
 {
-    CKestrovaDoc* first = NewSettledProject();
+    CKestrovaDoc* first = OpenProjectInNewTab();
     ASSERT_NE(first, nullptr);
     const int curve = AddEmptyCurve(*first);
     ASSERT_NE(curve, 0);
     ClickCurveEntry(*first, curve);
-    ASSERT_NE(ShownPage(), nullptr);
-    ASSERT_EQ(ShownPage()->GetIdent().objectId, curve);
+    ASSERT_NE(PageInPane(), nullptr);
+    ASSERT_EQ(PageInPane()->GetIdent().objectId, curve);
     const std::vector<double> areas = CurveAreas(*first, curve);
     ASSERT_FALSE(areas.empty());
     const std::string typed = std::to_string(3.0 * areas.front());
 
     const auto showsNothingOf = [](CKestrovaDoc& hidden) {
-        const IPropertyPage* page = ShownPage();
+        const IPropertyPage* page = PageInPane();
         return !page || page->GetIdent().documentId != static_cast<std::uint32_t>(hidden.GetDocumentId());
     };
 
-    CKestrovaDoc* second = NewSettledProject();
+    CKestrovaDoc* second = OpenProjectInNewTab();
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(ActiveProject(), second);
     EXPECT_TRUE(showsNothingOf(*first)) << "a new project's tab came forward";
@@ -167,7 +167,7 @@ TEST(ProjectTabsPane, ThePaneShowsAndEditsOnlyTheProjectInFront)
     ClickTabOf(*first);
     ASSERT_EQ(ActiveProject(), first);
     ClickCurveEntry(*first, curve);
-    ASSERT_NE(ShownPage(), nullptr);
+    ASSERT_NE(PageInPane(), nullptr);
     ClickTabOf(*second);
     ASSERT_EQ(ActiveProject(), second);
     EXPECT_TRUE(showsNothingOf(*first)) << "a click on the other tab";
@@ -177,8 +177,8 @@ TEST(ProjectTabsPane, ThePaneShowsAndEditsOnlyTheProjectInFront)
     // The curve picked in the explorer while the other project is in front.
     ClickCurveEntry(*first, curve);
     EXPECT_EQ(ActiveProject(), first) << "the picked object's project comes forward";
-    ASSERT_NE(ShownPage(), nullptr);
-    EXPECT_EQ(ShownPage()->GetIdent().objectId, curve);
+    ASSERT_NE(PageInPane(), nullptr);
+    EXPECT_EQ(PageInPane()->GetIdent().objectId, curve);
     EXPECT_TRUE(showsNothingOf(*second));
 
     ClearPropertiesPane();

@@ -111,7 +111,15 @@ std::vector<SInfoRow> BuildInfoReport(const CKaliberplan& plan, const std::strin
                 cells[4] = Number(2.0 * d.contourHalfHeight, 1);
                 cells[5] = Number(2.0 * d.halfWidth, 1);
                 if (i > 0) {
-                    cells[6] = Number(d.reduction * 100.0, 1);
+                    // The reduction between this pass's area and the pass
+                    // before as they stand: the section's stored reduction is
+                    // refreshed only where the plan redistributes it, so it
+                    // goes stale after areas typed or passes added.
+                    const CWalzposition* before = plan.GetPosition(i - 1, j);
+                    const double areaBefore =
+                        before && before->GetSection() ? before->GetSection()->data.productArea : 0.0;
+                    if (areaBefore > 0.0)
+                        cells[6] = Number((1.0 - d.productArea / areaBefore) * 100.0, 1);
                     cells[7] = Number(p.filletUser, 1);
                 }
                 cells[8] = Number(p.positionLength, 1);

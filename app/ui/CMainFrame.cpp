@@ -192,7 +192,10 @@ void CMainFrame::CreatePanes()
     // The properties pane exists first: the explorer shows its pages there.
     m_properties = new CPropertiesWnd(this);
     m_pageHost = std::make_unique<CPropertiesPageHost>(m_properties->GetCore());
-    m_pageHost->SetPageFactory([](const SExplorerPageRequest& request) {
+    m_pageHost->SetPageFactory([this](const SExplorerPageRequest& request) {
+        // The pane edits the project in front only: an object picked in the
+        // folder of a project behind another tab brings that tab forward.
+        BringProjectForward(request.ident.documentId);
         return CreatePropertyPage(request.ident, request.geometryUid);
     });
     m_viewPaneHook = std::make_unique<CViewPaneHook>(*m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); });
@@ -343,6 +346,31 @@ void CMainFrame::OnActiveChildChanged()
         SetMenuBar(wanted);
     }
     SetTitle(FrameTitle(doc));
+    // A page of the project now behind another tab goes, as a change of the
+    // view's page clears the pane: what the user types into the pane must
+    // reach the project in front.
+    const IPropertyPage* page = m_properties ? m_properties->GetCore().GetPage() : nullptr;
+    if (page && page->GetIdent().documentId != 0 && page->GetIdent().documentId != ProjectIdOf(child)) {
+        std::unique_ptr<IPropertyPage> none;
+        m_properties->GetCore().SetSelectedObject(none);
+    }
+}
+
+std::uint32_t CMainFrame::ProjectIdOf(const CChildFrame* child)
+{
+    const auto* project = child ? dynamic_cast<const CCADDocEx*>(child->GetDocument()) : nullptr;
+    return project ? static_cast<std::uint32_t>(project->GetDocumentId()) : 0;
+}
+
+void CMainFrame::BringProjectForward(std::uint32_t documentId)
+{
+    if (documentId == 0 || ProjectIdOf(GetActiveChild()) == documentId)
+        return;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        if (ProjectIdOf(m_notebook->GetChild(i)) == documentId) {
+            m_notebook->SetSelection(i); // the notebook tells of the change
+            return;
+        }
 }
 
 void CMainFrame::RefreshModifiedMarks()

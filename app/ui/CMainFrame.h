@@ -125,6 +125,11 @@ private:
     CChildFrame* AddChild(CDocumentBase& doc);
     // Menus and routing follow the active project window.
     void OnActiveChildChanged();
+    // The project of that document id to the front; nothing for 0 (a page of
+    // no project) or an id of no open project.
+    void BringProjectForward(std::uint32_t documentId);
+    // The document id of the window's project; 0 for none.
+    static std::uint32_t ProjectIdOf(const CChildFrame* child);
     void OnChildClosed(CChildFrame& child);
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommandUI(wxUpdateUIEvent& event);

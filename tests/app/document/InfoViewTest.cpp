@@ -51,7 +51,11 @@ TEST_F(InfoView, TheReportCarriesThePlansFigures)
     const CWalzposition* last = plan.GetPosition(3, 0);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(position.cells[4][2], DoubleToString(last->GetSection()->data.productArea, 1));
-    EXPECT_EQ(position.cells[4][6], DoubleToString(last->GetSection()->data.reduction * 100.0, 1));
+    // The reduction between the pass's area and the area of the pass before it.
+    const CWalzposition* before = plan.GetPosition(2, 0);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(position.cells[4][6],
+              DoubleToString((1.0 - last->GetSection()->data.productArea / before->GetSection()->data.productArea) * 100.0, 1));
 }
 
 TEST_F(InfoView, APrintedReportStartsEachPageWithTheRowThatDidNotFit)

@@ -147,35 +147,49 @@ TEST(CurveCommands, ShowingOrHidingTheUsersCurveIsAChangeTheSavedProjectKeeps)
 }
 
 // A point typed into the curve's page changes the curve's volume: the page
-// shows the new volume at once, as the diagram's legend does.
+// shows the new volume at once, as the diagram's legend does, and so for a
+// curve hidden from the diagram.
 TEST(CurveCommands, ThePagesVolumeFollowsATypedPoint)
 {
-    CKestrovaDoc* doc = NewQuietProject();
-    ASSERT_NE(doc, nullptr);
-    const int curve = NewEmptyCurve(*doc);
-    ASSERT_NE(curve, 0);
-    ASSERT_TRUE(ShowCurvePage(*doc, curve));
-    const auto shownVolume = [] {
-        IGridRow* row = PageRow(CSelectedMassDisCurve::RowVolume);
-        return row ? RowValueAsDouble(row->Value()) : -1.0;
-    };
-    const double before = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetHeader().volumeCm3; });
-    ASSERT_GT(before, 0.0);
-    EXPECT_NEAR(shownVolume(), before, 1e-9);
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden curve" : "shown curve");
+        CKestrovaDoc* doc = NewQuietProject();
+        ASSERT_NE(doc, nullptr);
+        const int curve = NewEmptyCurve(*doc);
+        ASSERT_NE(curve, 0);
+        if (hidden) {
+            ASSERT_TRUE(doc->ToggleCurveShown(curve));
+        }
+        ASSERT_TRUE(ShowCurvePage(*doc, curve));
+        // The curve's volume as it stands, computed for a hidden curve too.
+        const auto volumeOf = [&] {
+            return ReadCurve(*doc, curve, [](CMasListItem& c) {
+                c.UpdatePoints(true);
+                return c.GetHeader().volumeCm3;
+            });
+        };
+        const auto shownVolume = [] {
+            IGridRow* row = PageRow(CSelectedMassDisCurve::RowVolume);
+            return row ? RowValueAsDouble(row->Value()) : -1.0;
+        };
+        const double before = volumeOf();
+        ASSERT_GT(before, 0.0);
+        EXPECT_NEAR(shownVolume(), before, 1e-9);
 
-    // The empty curve is a band of one area: doubling the area at its start
-    // makes it a trapezoid of one and a half times the volume.
-    const double area = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetRawPoints()[0].y; });
-    const std::string typed = std::to_string(2.0 * area);
-    ASSERT_NO_FATAL_FAILURE(TypeIntoPaneRow(CSelectedMassDisCurve::RowPointArea, typed.c_str()));
-    const double after = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetHeader().volumeCm3; });
-    ASSERT_NEAR(after, 1.5 * before, 1e-6 * before) << "the typed area reached the curve";
-    EXPECT_NEAR(shownVolume(), after, 1e-9) << "the page still shows the volume before the edit";
+        // The empty curve is a band of one area: doubling the area at its start
+        // makes it a trapezoid of one and a half times the volume.
+        const double area = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetRawPoints()[0].y; });
+        const std::string typed = std::to_string(2.0 * area);
+        ASSERT_NO_FATAL_FAILURE(TypeIntoPaneRow(CSelectedMassDisCurve::RowPointArea, typed.c_str()));
+        const double after = volumeOf();
+        ASSERT_NEAR(after, 1.5 * before, 1e-6 * before) << "the typed area reached the curve";
+        EXPECT_NEAR(shownVolume(), after, 1e-9) << "the page still shows the volume before the edit";
 
-    ClearPropertiesPane();
-    CModalGuard::Instance().Expect(wxID_NO);
-    ASSERT_TRUE(Send(ID_FILE_CLOSE));
-    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+        ClearPropertiesPane();
+        CModalGuard::Instance().Expect(wxID_NO);
+        ASSERT_TRUE(Send(ID_FILE_CLOSE));
+        EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    }
 }
 
 // "Cold/warm display mode" is one setting for all projects: given in one

@@ -106,7 +106,22 @@ bool CCADDocEx::RestoreCurveStep(std::unique_ptr<CUndoStep> step, bool keepForRe
         m_undo.PushRedo(std::move(replaced));
     else
         m_undo.PushUndo(std::move(replaced));
+    const int finishedNow = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
+    const double finishedStart =
+        finishedNow >= 0 ? m_massDistribution->GetCurve(finishedNow).GetHeader().initialX : 0.0;
     m_massDistribution->GetCurves() = curves->GetCurves();
+    // The finished-product curve starts where the plan's finished part lies,
+    // which undo leaves as it is: a step taken before Create Finished Product
+    // would move that curve, the billet and every station off the target.
+    const int finished = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
+    if (finishedNow >= 0 && finished >= 0) {
+        CMasListItem& curve = m_massDistribution->GetCurve(finished);
+        CMasListItemInfo header = curve.GetHeader();
+        if (header.initialX != finishedStart) {
+            header.initialX = finishedStart;
+            curve.SetHeader(header);
+        }
+    }
     // The plan may have changed since the step was taken: its curves follow
     // the plan as it is now.
     if (m_plan)

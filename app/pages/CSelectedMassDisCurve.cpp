@@ -136,7 +136,8 @@ void CSelectedMassDisCurve::Fill(IPropertyGrid& grid)
     CMasListItem* curve = FindCurve();
     if (!curve)
         return;
-    curve->UpdatePoints(false);
+    // The volume is the curve's whether or not the diagram shows it.
+    curve->UpdatePoints(true);
     const CMasListItemInfo& h = curve->GetHeader();
 
     IGridRow* info = CreateGroupProperty(grid, 30593, nullptr);
@@ -339,7 +340,7 @@ void CSelectedMassDisCurve::RefreshPropertyGrid()
     CMasListItem* curve = FindCurve();
     if (!grid || !curve || !m_filterGroup || !m_pointGroup)
         return;
-    curve->UpdatePoints(false);
+    curve->UpdatePoints(true); // the volume of a hidden curve too
     const CMasListItemInfo& h = curve->GetHeader();
     const auto set = [&](uint64_t id, const RowValue& value) {
         if (IGridRow* row = Row(id))
@@ -461,8 +462,8 @@ int CSelectedMassDisCurve::ApplyRow(IGridRow& row)
     if (!changed)
         return 0;
     // The volume shown above follows a changed filter, point or start at
-    // once, as the diagram's legend does.
-    curve->UpdatePoints(false);
+    // once, as the diagram's legend does (and for a hidden curve too).
+    curve->UpdatePoints(true);
     if (IGridRow* volume = Row(RowVolume))
         volume->SetValue(curve->GetHeader().volumeCm3);
     RecordUndo(FormatPageText(30919, curve->GetName(), row.Caption()));

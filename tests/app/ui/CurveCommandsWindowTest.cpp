@@ -147,35 +147,49 @@ TEST(CurveCommands, ShowingOrHidingTheUsersCurveIsAChangeTheSavedProjectKeeps)
 }
 
 // A point typed into the curve's page changes the curve's volume: the page
-// shows the new volume at once, as the diagram's legend does.
+// shows the new volume at once, as the diagram's legend does, and so for a
+// curve hidden from the diagram.
 TEST(CurveCommands, ThePagesVolumeFollowsATypedPoint)
 {
-    CKestrovaDoc* doc = NewQuietProject();
-    ASSERT_NE(doc, nullptr);
-    const int curve = NewEmptyCurve(*doc);
-    ASSERT_NE(curve, 0);
-    ASSERT_TRUE(ShowCurvePage(*doc, curve));
-    const auto shownVolume = [] {
-        IGridRow* row = PageRow(CSelectedMassDisCurve::RowVolume);
-        return row ? RowValueAsDouble(row->Value()) : -1.0;
-    };
-    const double before = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetHeader().volumeCm3; });
-    ASSERT_GT(before, 0.0);
-    EXPECT_NEAR(shownVolume(), before, 1e-9);
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden curve" : "shown curve");
+        CKestrovaDoc* doc = NewQuietProject();
+        ASSERT_NE(doc, nullptr);
+        const int curve = NewEmptyCurve(*doc);
+        ASSERT_NE(curve, 0);
+        if (hidden) {
+            ASSERT_TRUE(doc->ToggleCurveShown(curve));
+        }
+        ASSERT_TRUE(ShowCurvePage(*doc, curve));
+        // The curve's volume as it stands, computed for a hidden curve too.
+        const auto volumeOf = [&] {
+            return ReadCurve(*doc, curve, [](CMasListItem& c) {
+                c.UpdatePoints(true);
+                return c.GetHeader().volumeCm3;
+            });
+        };
+        const auto shownVolume = [] {
+            IGridRow* row = PageRow(CSelectedMassDisCurve::RowVolume);
+            return row ? RowValueAsDouble(row->Value()) : -1.0;
+        };
+        const double before = volumeOf();
+        ASSERT_GT(before, 0.0);
+        EXPECT_NEAR(shownVolume(), before, 1e-9);
 
-    // The empty curve is a band of one area: doubling the area at its start
-    // makes it a trapezoid of one and a half times the volume.
-    const double area = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetRawPoints()[0].y; });
-    const std::string typed = std::to_string(2.0 * area);
-    ASSERT_NO_FATAL_FAILURE(TypeIntoPaneRow(CSelectedMassDisCurve::RowPointArea, typed.c_str()));
-    const double after = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetHeader().volumeCm3; });
-    ASSERT_NEAR(after, 1.5 * before, 1e-6 * before) << "the typed area reached the curve";
-    EXPECT_NEAR(shownVolume(), after, 1e-9) << "the page still shows the volume before the edit";
+        // The empty curve is a band of one area: doubling the area at its start
+        // makes it a trapezoid of one and a half times the volume.
+        const double area = ReadCurve(*doc, curve, [](CMasListItem& c) { return c.GetRawPoints()[0].y; });
+        const std::string typed = std::to_string(2.0 * area);
+        ASSERT_NO_FATAL_FAILURE(TypeIntoPaneRow(CSelectedMassDisCurve::RowPointArea, typed.c_str()));
+        const double after = volumeOf();
+        ASSERT_NEAR(after, 1.5 * before, 1e-6 * before) << "the typed area reached the curve";
+        EXPECT_NEAR(shownVolume(), after, 1e-9) << "the page still shows the volume before the edit";
 
-    ClearPropertiesPane();
-    CModalGuard::Instance().Expect(wxID_NO);
-    ASSERT_TRUE(Send(ID_FILE_CLOSE));
-    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+        ClearPropertiesPane();
+        CModalGuard::Instance().Expect(wxID_NO);
+        ASSERT_TRUE(Send(ID_FILE_CLOSE));
+        EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    }
 }
 
 // "Cold/warm display mode" is one setting for all projects: given in one
@@ -277,4 +291,54 @@ TEST(CurveCommands, TheProjectMenuKnowsDeriveAndUndoWhileTheWorkerHoldsThePlan)
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// Undo takes back curve edits, not the finished part: a step taken before
+// Create Finished Product brings back the curve list of a plan whose
+// finished-product curve still started at 0, yet the part, its billet and
+// the stations stay where its target starts.
+TEST(CurveCommands, UndoAfterCreateFinishedProductLeavesThePartOnItsTarget)
+{
+    CKestrovaDoc* doc = NewQuietProject();
+    ASSERT_NE(doc, nullptr);
+    const int target = NewEmptyCurve(*doc);
+    ASSERT_NE(target, 0);
+    ASSERT_TRUE(ShowCurvePage(*doc, target));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPaneRow(CSelectedMassDisCurve::RowInitialPoint, "7.5"));
+    ClearPropertiesPane();
+    ASSERT_TRUE(doc->MakeTargetCurve(target)); // the user sketches or picks it; no menu command names it
+    ASSERT_NE(NewEmptyCurve(*doc), 0);         // the step undone below
+    ASSERT_TRUE(Send(20668));
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+
+    // Where each curve starts and where the first station stands.
+    const auto starts = [&] {
+        CCPOwnerGuard lock(doc);
+        CMassenverteilung& md = *doc->GetMassDistribution();
+        std::vector<double> at;
+        for (int32_t type : {MCT_TARGET, MCT_FINISHED, MCT_BILLET}) {
+            const int index = md.GetCurves().IndexOfType(type);
+            CMasListItem* curve = index >= 0 ? &md.GetCurve(index) : nullptr;
+            if (curve)
+                curve->UpdatePoints(true);
+            at.push_back(curve && !curve->GetComputedPoints().IsEmpty() ? curve->GetComputedPoints()[0].x : -1.0);
+        }
+        const std::vector<double> stations = md.GetDisplayedPositions();
+        at.push_back(stations.empty() ? -1.0 : stations.front());
+        return at;
+    };
+    const std::vector<double> created = starts();
+    ASSERT_NEAR(created[0], 7.5, 0.5) << "the typed start (the filter rounds the first point)";
+    ASSERT_NEAR(created[1], created[0], 1e-6) << "the finished part lies on its target";
+
+    ASSERT_TRUE(Send(CommandId(57643)));
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+    const std::vector<double> undone = starts();
+    ASSERT_EQ(undone.size(), created.size());
+    for (size_t i = 0; i < created.size(); ++i)
+        EXPECT_NEAR(undone[i], created[i], 1e-6) << "finished curve, billet or first station moved by the undo (" << i << ")";
+
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
 }

@@ -102,32 +102,6 @@ bool ShowStationPage(CKestrovaDoc& doc, int product, int station)
     return found && Frame().GetPropertiesPane()->GetCore().GetPage();
 }
 
-void TypeIntoStationRow(std::uint64_t rowId, const std::string& text)
-{
-    CPropertiesWnd* pane = Frame().GetPropertiesPane();
-    auto* adapter = dynamic_cast<CWxGridAdapter*>(pane->GetPropertyGrid());
-    ASSERT_NE(adapter, nullptr);
-    IGridRow* row = adapter->FindByData(rowId);
-    ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(row->IsEnabled());
-    wxPropertyGrid* grid = pane->GetGrid();
-    wxPGProperty* property = adapter->PropertyOf(*row);
-    for (wxPGProperty* up = property->GetParent(); up && up != grid->GetRoot(); up = up->GetParent())
-        grid->Expand(up);
-    grid->SelectProperty(property, true);
-    Pump();
-    auto* edit = wxDynamicCast(grid->GetEditorControl(), wxTextCtrl);
-    ASSERT_NE(edit, nullptr);
-    edit->SetFocus();
-    edit->SelectAll();
-    Pump();
-    ASSERT_TRUE(edit->HasFocus()) << "the virtual display gave the editor no focus";
-    wxUIActionSimulator keys;
-    keys.Text(text.c_str());
-    keys.Char(WXK_RETURN);
-    Pump();
-}
-
 } // namespace inforeduction_window
 
 using namespace inforeduction_window;
@@ -167,7 +141,7 @@ TEST(InfoPageReduction, EveryPassShowsTheReductionOfItsAreaAfterEditsInTheWindow
     }
     ASSERT_TRUE(ShowStationPage(*doc, 1, lastStation));
     const std::string typed = std::to_string(static_cast<int>(area * 0.9));
-    ASSERT_NO_FATAL_FAILURE(TypeIntoStationRow(CSelectedFinishedPartItem::RowArea, typed));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoPaneRow(CSelectedFinishedPartItem::RowArea, typed.c_str()));
     ASSERT_TRUE(PumpUntil([&] {
         CCPOwnerGuard lock(doc);
         return SectionArea(*doc->GetPlan(), 1, lastStation) != area;

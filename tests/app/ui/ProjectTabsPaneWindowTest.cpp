@@ -108,26 +108,9 @@ const IPropertyPage* PageInPane()
 // nothing when the pane has no such row.
 void TypeIntoShownRow(std::uint64_t rowId, const std::string& text)
 {
-    CPropertiesWnd* pane = Frame().GetPropertiesPane();
-    auto* adapter = dynamic_cast<CWxGridAdapter*>(pane->GetPropertyGrid());
-    IGridRow* row = adapter ? adapter->FindByData(rowId) : nullptr;
-    if (!row)
-        return;
-    wxPropertyGrid* grid = pane->GetGrid();
-    wxPGProperty* property = adapter->PropertyOf(*row);
-    for (wxPGProperty* up = property->GetParent(); up && up != grid->GetRoot(); up = up->GetParent())
-        grid->Expand(up);
-    grid->SelectProperty(property, true);
-    Pump();
-    auto* edit = wxDynamicCast(grid->GetEditorControl(), wxTextCtrl);
-    ASSERT_NE(edit, nullptr);
-    edit->SetFocus();
-    edit->SelectAll();
-    Pump();
-    wxUIActionSimulator keys;
-    keys.Text(text.c_str());
-    keys.Char(WXK_RETURN);
-    Pump();
+    auto* adapter = dynamic_cast<CWxGridAdapter*>(Frame().GetPropertiesPane()->GetPropertyGrid());
+    if (adapter && adapter->FindByData(rowId))
+        TypeIntoPaneRow(rowId, text.c_str());
 }
 
 } // namespace projecttabs_window

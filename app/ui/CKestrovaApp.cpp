@@ -33,6 +33,7 @@
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Basic/util/ProductTitle.h"
 
+#include <wx/display.h>
 #include <wx/filehistory.h>
 #include <wx/fileconf.h>
 #include <wx/gdicmn.h>
@@ -211,22 +212,35 @@ bool CKestrovaApp::CreateMainFrame()
     }
 
     wxFileConfig& ws = *m_workspace;
-    const wxRect place(ws.ReadLong("/Workspace/Frame/X", -1), ws.ReadLong("/Workspace/Frame/Y", -1),
-                       ws.ReadLong("/Workspace/Frame/Width", 1024), ws.ReadLong("/Workspace/Frame/Height", 720));
-    if (place.width >= 200 && place.height >= 150)
-        m_frame->SetSize(place);
-    if (place.x < 0 || place.y < 0)
-        m_frame->Centre();
+    // The first start uses the whole screen: the view, the explorer and the
+    // properties pane all want room. Later starts take the place the user
+    // left the window at.
+    const bool firstStart = !ws.HasEntry("/Workspace/Frame/Width");
+    if (firstStart) {
+        const wxRect screen = wxDisplay(m_frame).GetClientArea();
+        if (screen.width >= 200 && screen.height >= 150)
+            m_frame->SetSize(screen); // where no window manager maximises
+    } else {
+        const wxRect place(ws.ReadLong("/Workspace/Frame/X", -1), ws.ReadLong("/Workspace/Frame/Y", -1),
+                           ws.ReadLong("/Workspace/Frame/Width", 1024), ws.ReadLong("/Workspace/Frame/Height", 720));
+        if (place.width >= 200 && place.height >= 150)
+            m_frame->SetSize(place);
+        if (place.x < 0 || place.y < 0)
+            m_frame->Centre();
+    }
     const wxString layout = ws.Read("/Workspace/Frame/Layout", wxString());
     if (!layout.empty())
         m_frame->RestoreLayout(layout);
-    if (ws.ReadBool("/Workspace/Frame/Maximized", false))
-        m_frame->Maximize();
+    const bool maximize = ws.ReadBool("/Workspace/Frame/Maximized", firstStart);
     WriteLog(LOG_VERBOSE, "MainFrame: created.");
 
     SetTopWindow(m_frame);
     m_frame->ShowDocuments();
     m_frame->Show();
+    // Once shown: a window maximised before it is mapped keeps that state
+    // where no window manager answers, and then ignores later sizes.
+    if (maximize)
+        m_frame->Maximize();
     m_frame->StartIdleTimer();
     return true;
 }

@@ -4,6 +4,8 @@
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CMainFrame.h"
 
+#include <wx/display.h>
+#include <wx/fileconf.h>
 #include <wx/filehistory.h>
 
 #include "app/shell/CDocManagerEx.h"
@@ -89,6 +91,46 @@ TEST(ShutDown, ClosingDuringALongOperationWaitsForItsEnd)
     EXPECT_TRUE(App().GetDocManager().GetDocuments().empty());
 
     // A fresh window for whatever runs after.
+    ASSERT_TRUE(App().CreateMainFrame());
+    App().OpenFile(CommandLineProject());
+    EXPECT_EQ(App().GetDocManager().GetDocuments().size(), 1u);
+}
+
+// Closes the main window as a user ends the program (a changed project is
+// not saved) and waits until it is gone.
+void CloseMainFrame()
+{
+    for (CDocumentBase* doc : App().GetDocManager().GetDocuments())
+        if (doc->IsModified())
+            CModalGuard::Instance().Expect(wxID_NO);
+    App().GetFrame()->Close();
+    ASSERT_TRUE(PumpUntil([] { return App().GetFrame() == nullptr; }));
+}
+
+TEST(ShutDown, TheWindowUsesTheScreenAtFirstStartAndLaterTheSizeItWasLeftAt)
+{
+    ASSERT_NE(App().GetFrame(), nullptr);
+    CloseMainFrame();
+    App().GetWorkspace().DeleteGroup("/Workspace/Frame"); // as on a first start
+
+    ASSERT_TRUE(App().CreateMainFrame());
+    const wxRect screen = wxDisplay(App().GetFrame()).GetClientArea();
+    EXPECT_TRUE(PumpUntil([&] { return App().GetFrame()->GetSize() == screen.GetSize(); }))
+        << App().GetFrame()->GetSize().x << " x " << App().GetFrame()->GetSize().y;
+
+    // The user makes it smaller; the next start brings that back.
+    App().GetFrame()->Maximize(false);
+    App().GetFrame()->SetSize(40, 30, 900, 700);
+    ASSERT_TRUE(PumpUntil([] { return App().GetFrame()->GetSize() == wxSize(900, 700); }));
+    CloseMainFrame();
+    ASSERT_TRUE(App().CreateMainFrame());
+    EXPECT_TRUE(PumpUntil([] { return App().GetFrame()->GetSize() == wxSize(900, 700); }))
+        << App().GetFrame()->GetSize().x << " x " << App().GetFrame()->GetSize().y;
+    EXPECT_FALSE(App().GetFrame()->IsMaximized());
+
+    // The tests after this one get the window of a first start again.
+    CloseMainFrame();
+    App().GetWorkspace().DeleteGroup("/Workspace/Frame");
     ASSERT_TRUE(App().CreateMainFrame());
     App().OpenFile(CommandLineProject());
     EXPECT_EQ(App().GetDocManager().GetDocuments().size(), 1u);

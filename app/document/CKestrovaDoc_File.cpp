@@ -55,6 +55,7 @@ bool CKestrovaDoc::OnSaveDocument(const std::string& path)
         try {
             WriteProjectTree(root, path, static_cast<int64_t>(std::time(nullptr)), GetPlan(),
                              GetMassDistribution(), GetTemplateSheet().GetLayout());
+            WriteGeometry(root, path);
             // The archive writes beside the target and renames only a complete file.
             CArchive2(path).Save(root, GetSaveAsText() ? CArchive2::modeText : CArchive2::modeBinary);
             saved = true;
@@ -88,6 +89,7 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     Initialize();
+    SStoredGeometry geometry;
     {
         // The worker waits while the plan and the curves are read.
         CCPOwnerGuard lock(this);
@@ -96,6 +98,7 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
             CArchive2(path).Load(root);
             ReadProjectTree(root, *GetPlan(), *GetMassDistribution(), GetTemplateSheet().GetLayout());
             GetPlan()->listener = this;
+            geometry = ReadProjectGeometry(root);
         } catch (const CArchive2Exception& e) {
             ReportOpenFailure(path, e.GetMessage());
             SetFileError(ArchiveFailureReason(e));
@@ -108,6 +111,9 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
         SetTitle(GetFileNameFromPath(path));
     }
     WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kProjectLoaded), GetTitle()));
+    // The part is read from its files again, outside the lock: the worker
+    // goes on with the plan meanwhile.
+    RestoreGeometry(geometry, path);
     PostChange(kProjectOpened);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CCPUpdateThread.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "app/document/DocumentTexts.h"
 #include "app/document/ProjectFile.h"
@@ -43,6 +44,27 @@ std::string NotAFileReason(const std::string& path)
         return "It is not a regular file.";
     return "No such file or directory.";
 }
+
+// Keeps the worker from starting a pass while it lives: an open hands the
+// plan over as the file holds it, and the part is read again meanwhile.
+class CWorkerHold {
+public:
+    explicit CWorkerHold(CCPUpdateThread* worker) : m_worker(worker)
+    {
+        if (m_worker)
+            m_worker->Suspend();
+    }
+    ~CWorkerHold()
+    {
+        if (m_worker)
+            m_worker->Resume();
+    }
+    CWorkerHold(const CWorkerHold&) = delete;
+    CWorkerHold& operator=(const CWorkerHold&) = delete;
+
+private:
+    CCPUpdateThread* m_worker;
+};
 
 } // namespace
 
@@ -89,6 +111,9 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     Initialize();
+    // No pass starts before the plan and the part are in: the part's import
+    // runs without the plan lock and keeps the window alive meanwhile.
+    CWorkerHold hold(GetWorker());
     SStoredGeometry geometry;
     {
         // The worker waits while the plan and the curves are read.
@@ -111,8 +136,7 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
         SetTitle(GetFileNameFromPath(path));
     }
     WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kProjectLoaded), GetTitle()));
-    // The part is read from its files again, outside the lock: the worker
-    // goes on with the plan meanwhile.
+    // The part is read from its files again, outside the lock.
     RestoreGeometry(geometry, path);
     PostChange(kProjectOpened);
     return true;

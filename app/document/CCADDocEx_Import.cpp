@@ -226,6 +226,43 @@ bool IsRegularFile(const std::string& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// Reads a file of an opened project's part again: found beside the project
+// or where it was, marked with its index, its path updated to where it was
+// found. `changed` tells that the file no longer holds the tree the project
+// refers to. Null, and said on the project output, when the file is gone or
+// cannot be read.
+std::unique_ptr<CGeo> ReadSourceAgain(SGeometrySource& source, int index, const std::string& projectPath,
+                                      bool& changed)
+{
+    changed = false;
+    std::string found;
+    for (const std::string& candidate : SourceCandidates(source, projectPath))
+        if (IsRegularFile(candidate)) {
+            found = candidate;
+            break;
+        }
+    if (found.empty()) {
+        WriteProject(FormatText("CAD file not found: %s - its geometry is missing from the project.",
+                                source.path.empty() ? source.relativePath : source.path));
+        return nullptr;
+    }
+    std::unique_ptr<CGeo> read = ReadCadFileReporting(found, source.type);
+    if (!read) {
+        if (!CProgressCancelScope::StopRequested())
+            WriteProject(FormatText("CAD file %s could not be read - its geometry is missing from the project.", found));
+        return nullptr;
+    }
+    source.path = AbsolutePath(found);
+    const int entities = MarkImportOrigins(*read, index);
+    changed = entities != source.entities;
+    source.entities = entities;
+    if (changed)
+        WriteProject(FormatText("CAD file %s has changed since the project was saved: its geometry is shown as the "
+                                "file holds it now, without the changes made to it in the project.",
+                                found));
+    return read;
+}
+
 } // namespace
 
 bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
@@ -303,52 +340,32 @@ void CCADDocEx::RestoreGeometry(const SStoredGeometry& stored, const std::string
     std::vector<std::unique_ptr<CGeo>> imported(sources.size());
     std::vector<bool> changed(sources.size(), false);
     for (size_t i = 0; i < sources.size(); ++i) {
-        SGeometrySource& source = sources[i];
-        std::string found;
-        for (const std::string& candidate : SourceCandidates(source, projectPath))
-            if (IsRegularFile(candidate)) {
-                found = candidate;
-                break;
-            }
-        if (found.empty()) {
-            WriteProject(FormatText("CAD file not found: %s - its geometry is missing from the project.",
-                                    source.path.empty() ? source.relativePath : source.path));
-            continue;
-        }
-        imported[i] = ReadCadFileReporting(found, source.type);
+        bool sourceChanged = false;
+        imported[i] = ReadSourceAgain(sources[i], static_cast<int>(i), projectPath, sourceChanged);
+        changed[i] = sourceChanged;
         if (CProgressCancelScope::StopRequested()) {
             ReportProgress(PROGRESS_END, 0);
             WriteProject("Import cancelled: the project's CAD geometry was not brought back.");
             return;
         }
-        if (!imported[i]) {
-            WriteProject(FormatText("CAD file %s could not be read - its geometry is missing from the project.",
-                                    found));
-            continue;
-        }
-        source.path = AbsolutePath(found);
-        const int entities = MarkImportOrigins(*imported[i], static_cast<int>(i));
-        changed[i] = entities != source.entities;
-        source.entities = entities;
-        if (changed[i])
-            WriteProject(FormatText("CAD file %s has changed since the project was saved: its geometry is shown as "
-                                    "the file holds it now, without the changes made to it in the project.",
-                                    found));
     }
-    SRebuildResult rebuilt = RebuildProjectGeometry(stored.tree, imported, changed);
-    if (!rebuilt.geometry)
+    std::vector<std::string> readNames;
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (imported[i])
+            readNames.push_back(GetFileNameFromPath(sources[i].path));
+    std::unique_ptr<CGeo> rebuilt = RebuildProjectGeometry(stored.tree, imported, changed);
+    if (!rebuilt)
         return;
-    if (!BuildDisplayData(*rebuilt.geometry)) {
+    if (!BuildDisplayData(*rebuilt)) {
         ReportProgress(PROGRESS_END, 0);
         WriteProject("Meshing failed: the project's CAD geometry was not brought back.");
         return;
     }
     m_geometrySources = std::move(sources);
-    SetGeometry(std::move(rebuilt.geometry));
+    SetGeometry(std::move(rebuilt));
     m_unrestoredGeometry.reset();
-    for (const SGeometrySource& source : m_geometrySources)
-        if (IsRegularFile(source.path))
-            WriteProject(FormatText("CAD geometry brought back from %s.", GetFileNameFromPath(source.path)));
+    for (const std::string& name : readNames)
+        WriteProject(FormatText("CAD geometry brought back from %s.", name));
 }
 
 bool CCADDocEx::ToggleSelectedSurfacesVisible()

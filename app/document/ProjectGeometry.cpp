@@ -219,18 +219,14 @@ public:
         return entity;
     }
 
-    int Dropped() const { return m_dropped; }
-
 private:
     static constexpr int kArchiveDepthGuard = 260;
 
     bool IsChanged(size_t source) const { return source < m_changed.size() && m_changed[source]; }
 
-    std::unique_ptr<CGeo> Drop()
-    {
-        ++m_dropped;
-        return nullptr;
-    }
+    // A record that cannot be brought back: its file is gone or no longer
+    // holds what it refers to.
+    static std::unique_ptr<CGeo> Drop() { return nullptr; }
 
     // The file's root itself when it is used once, else a copy.
     std::unique_ptr<CGeo> Take(size_t source, int ordinal, const CGeo& base)
@@ -275,7 +271,6 @@ private:
     std::vector<std::vector<CGeo*>> m_pool;
     std::vector<int> m_rootUses;
     std::vector<bool> m_changedTaken;
-    int m_dropped = 0;
 };
 
 // The record with only what a record holds, each of its type: what a file
@@ -368,15 +363,12 @@ std::vector<std::string> SourceCandidates(const SGeometrySource& source, const s
     return candidates;
 }
 
-SRebuildResult RebuildProjectGeometry(const CArchiveNode& tree, std::vector<std::unique_ptr<CGeo>>& imported,
-                                      const std::vector<bool>& changed)
+std::unique_ptr<CGeo> RebuildProjectGeometry(const CArchiveNode& tree, std::vector<std::unique_ptr<CGeo>>& imported,
+                                             const std::vector<bool>& changed)
 {
-    SRebuildResult result;
     if (tree.IsEmpty())
-        return result;
+        return nullptr;
     CRebuilder rebuilder(imported, changed);
     rebuilder.CountRootUses(tree, 0);
-    result.geometry = rebuilder.Build(tree, 0);
-    result.dropped = rebuilder.Dropped();
-    return result;
+    return rebuilder.Build(tree, 0);
 }

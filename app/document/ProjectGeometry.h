@@ -72,9 +72,5 @@ std::vector<std::string> SourceCandidates(const SGeometrySource& source, const s
 // place of its first reference, without the user's changes. Takes what it
 // uses out of the imported trees (copies where an entity is used twice).
 // Null when nothing is left.
-struct SRebuildResult {
-    std::unique_ptr<CGeo> geometry;
-    int dropped = 0; // records left out
-};
-SRebuildResult RebuildProjectGeometry(const CArchiveNode& tree, std::vector<std::unique_ptr<CGeo>>& imported,
-                                      const std::vector<bool>& changed);
+std::unique_ptr<CGeo> RebuildProjectGeometry(const CArchiveNode& tree, std::vector<std::unique_ptr<CGeo>>& imported,
+                                             const std::vector<bool>& changed);

@@ -217,12 +217,14 @@ void CArchiveTextWriter::Indent(int n)
 
 void CArchiveTextWriter::WriteQuoted(std::string_view text)
 {
-    // A zero byte reads as the end of the file and has no escape: the text
-    // would save but not load again.
-    if (text.find('\0') != std::string_view::npos)
-        ThrowArchiveInvalidContent(__LINE__);
     m_out.Put('"');
     for (char c : text) {
+        // A zero byte in the file reads as its end, so it goes out as "\0":
+        // every string the binary form holds can be saved as text too.
+        if (c == '\0') {
+            m_out.Put("\\0");
+            continue;
+        }
         if (c == '\\' || c == '"')
             m_out.Put('\\');
         if (c == '\n')
@@ -500,6 +502,8 @@ void CArchiveTextReader::ReadQuoted(std::string& out)
                 Fail(__LINE__);
             if (c == 'n')
                 c = '\n';
+            else if (c == '0')
+                c = '\0';
         }
         out.push_back(char(c));
     }

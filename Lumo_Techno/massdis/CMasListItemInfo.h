@@ -56,10 +56,11 @@ constexpr bool IsPassPlanCurveType(int32_t type)
            PlanProductIndexOfCurveType(type) >= 0;
 }
 
-// Curves written to the project file; the others are rebuilt or temporary.
+// Curves written to the project file: the user's own, copies included; the
+// others are rebuilt from the plan.
 constexpr bool IsStoredCurveType(int32_t type)
 {
-    return (type >= MCT_PLAIN && type <= MCT_TARGET) || (type >= MCT_SUPERPOSITION && type <= MCT_ROTATION);
+    return (type >= MCT_COPY && type <= MCT_TARGET) || (type >= MCT_SUPERPOSITION && type <= MCT_ROTATION);
 }
 
 struct CMasListItemInfo {

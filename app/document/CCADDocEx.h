@@ -25,6 +25,7 @@
 #include "Lumo_Techno/passdesign/SPlanRebuildServices.h"
 #include "app/document/CDocumentBase.h"
 #include "app/document/CUndoHistory.h"
+#include "app/document/ProjectGeometry.h"
 #include "drawing/sheet/C2DTemplateContainer.h"
 
 class CCPUpdateThread;
@@ -102,19 +103,34 @@ public:
     // Without geometry as SetGeometry; else a new "Assembly" group holds the
     // present group and then the entity.
     void AddGeometry(std::unique_ptr<CGeo> entity);
+    // The files the geometry was imported from, in the numbering its
+    // entities' CImportOrigin marks use.
+    const std::vector<SGeometrySource>& GetGeometrySources() const { return m_geometrySources; }
+    // Adds the project file's node of the geometry: the files and the tree
+    // as the user left it (see ProjectGeometry.h). A project opened without
+    // its part (the files were gone) writes what it read, until the user
+    // imports again.
+    void WriteGeometry(CArchiveNode& root, const std::string& projectPath) const;
+    // Brings the geometry of an opened project back: reads its files again
+    // (relative to the project first, then by their absolute paths), rebuilds
+    // the tree the user left and builds its meshes. Says on the project output
+    // which file is gone, cannot be read or has changed. Leaves the project
+    // unmodified. UI thread, without the plan lock.
+    void RestoreGeometry(const SStoredGeometry& stored, const std::string& projectPath);
 
     // ---- CAD import (CCADDocEx_Import.cpp) ---------------------------------------
     // Reads a CAD file (type 0: by its extension) through the import front
     // end, reports the file's problems and counts on the project output,
     // tessellates and wireframes it with progress, then replaces or extends
-    // the geometry group and announces the import (sent). Runs on the UI
-    // thread; false when the read failed, produced nothing, its meshes could
-    // not be built or another import is running: the project is then as it
-    // was.
+    // the geometry group and announces the import (sent); the project is
+    // then modified. Runs on the UI thread; false when the read failed,
+    // produced nothing, its meshes could not be built or another import is
+    // running: the project is then as it was.
     bool ImportCAD(const std::string& path, int type, bool replace);
     bool IsImporting() const { return m_importing; }
     // Shows the selected surfaces when the first of them is hidden, else
-    // hides them; the views repaint. False when no surface is selected.
+    // hides them (the project is modified); the views repaint. False when no
+    // surface is selected.
     bool ToggleSelectedSurfacesVisible();
     C2DTemplateContainer& GetTemplateSheet() { return m_sheet; }
     const C2DTemplateContainer& GetTemplateSheet() const { return m_sheet; }
@@ -312,6 +328,9 @@ private:
     std::atomic<int32_t> m_lastChange{0};
     bool m_saveAsText = false;
     std::unique_ptr<CGroupArray> m_geometry;
+    std::vector<SGeometrySource> m_geometrySources;
+    // The stored node of a project whose part could not be brought back.
+    std::unique_ptr<SStoredGeometry> m_unrestoredGeometry;
     std::unique_ptr<CMassenverteilung> m_massDistribution;
     C2DTemplateContainer m_sheet;
     std::unique_ptr<SRoundedProfile> m_sketcher;

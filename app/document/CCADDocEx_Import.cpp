@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <omp.h>
 
 #include "Lumo_Basic/events/CCADEvent.h"
@@ -18,6 +19,7 @@
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "app/document/CImportOrigin.h"
 #include "app/document/DocumentTexts.h"
 #include "app/document/ImportMessages.h"
 #include "geometry/core/CGroupArray.h"
@@ -186,6 +188,83 @@ void CCADDocEx::AddGeometry(std::unique_ptr<CGeo> entity)
     m_geometry = std::move(assembly);
 }
 
+namespace {
+
+// Reads a CAD file through the import front end and reports it on the
+// project output as an import does: the file, the reader's messages, and the
+// counts of what it holds. Null when the read failed, gave nothing or was
+// cancelled.
+std::unique_ptr<CGeo> ReadCadFileReporting(const std::string& path, int type)
+{
+    const std::string displayName = GetFileNameFromPath(path);
+    WriteProject(FormatText(DocumentText(doc_text::kOpenFile), displayName));
+    CADFileMessages log;
+    CGeo* raw = nullptr;
+    const bool read = ImportCADFile(path, type, raw, log);
+    std::unique_ptr<CGeo> result(raw);
+    ShowCADFileMessages(log);
+    if (CProgressCancelScope::StopRequested() || !read || !result)
+        return nullptr;
+    WriteProject(FormatText(DocumentText(doc_text::kReadingDone), displayName));
+    if (const CTrirep* mesh = dynamic_cast<const CTrirep*>(result.get()))
+        ReportMeshCounts(*mesh, displayName);
+    else
+        ReportGroupCounts(*result);
+    return result;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// Reads a file of an opened project's part again: found beside the project
+// or where it was, marked with its index, its path updated to where it was
+// found. `changed` tells that the file no longer holds the tree the project
+// refers to. Null, and said on the project output, when the file is gone or
+// cannot be read.
+std::unique_ptr<CGeo> ReadSourceAgain(SGeometrySource& source, int index, const std::string& projectPath,
+                                      bool& changed)
+{
+    changed = false;
+    std::string found;
+    for (const std::string& candidate : SourceCandidates(source, projectPath))
+        if (IsRegularFile(candidate)) {
+            found = candidate;
+            break;
+        }
+    if (found.empty()) {
+        WriteProject(FormatText("CAD file not found: %s - its geometry is missing from the project.",
+                                source.path.empty() ? source.relativePath : source.path));
+        return nullptr;
+    }
+    std::unique_ptr<CGeo> read = ReadCadFileReporting(found, source.type);
+    if (!read) {
+        if (!CProgressCancelScope::StopRequested())
+            WriteProject(FormatText("CAD file %s could not be read - its geometry is missing from the project.", found));
+        return nullptr;
+    }
+    source.path = AbsolutePath(found);
+    const int entities = MarkImportOrigins(*read, index);
+    changed = entities != source.entities;
+    source.entities = entities;
+    if (changed)
+        WriteProject(FormatText("CAD file %s has changed since the project was saved: its geometry is shown as the "
+                                "file holds it now, without the changes made to it in the project.",
+                                found));
+    return read;
+}
+
+} // namespace
+
 bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
 {
     // The front end pumps messages while it reads: a second import command
@@ -199,27 +278,16 @@ bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
     // end (the reader cannot stop halfway), then nothing of it is kept.
     CProgressCancelScope cancellable;
     const std::string displayName = GetFileNameFromPath(path);
-    WriteProject(FormatText(DocumentText(doc_text::kOpenFile), displayName));
-
-    CADFileMessages log;
-    CGeo* raw = nullptr;
-    const bool read = ImportCADFile(path, type, raw, log);
-    std::unique_ptr<CGeo> result(raw);
-    ShowCADFileMessages(log);
     const auto cancelled = [&displayName] {
         ReportProgress(PROGRESS_END, 0);
         WriteProject("Import cancelled: " + displayName + " was not imported.");
         return false;
     };
+    std::unique_ptr<CGeo> result = ReadCadFileReporting(path, type);
     if (CProgressCancelScope::StopRequested())
         return cancelled();
-    if (!read || !result)
+    if (!result)
         return false;
-    WriteProject(FormatText(DocumentText(doc_text::kReadingDone), displayName));
-    if (const CTrirep* mesh = dynamic_cast<const CTrirep*>(result.get()))
-        ReportMeshCounts(*mesh, displayName);
-    else
-        ReportGroupCounts(*result);
 
     // Meshes are built on the new entity alone: a failure leaves no half-meshed
     // geometry in the project.
@@ -229,12 +297,75 @@ bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
         WriteProject("Meshing failed: " + displayName + " was not imported.");
         return false;
     }
-    if (replace)
+    // The project file names the part by its file and its entities' places there.
+    const bool replacing = replace || !m_geometry;
+    if (replacing)
+        m_geometrySources.clear();
+    SGeometrySource source;
+    source.path = AbsolutePath(path);
+    source.type = type;
+    source.entities = MarkImportOrigins(*result, static_cast<int>(m_geometrySources.size()));
+    m_geometrySources.push_back(std::move(source));
+    m_unrestoredGeometry.reset();
+    if (replacing)
         SetGeometry(std::move(result));
     else
         AddGeometry(std::move(result));
+    // The part is the user's work: closing now asks to save it with the project.
+    SetModifiedFlag();
     SendChange(kGeometryImported);
     return true;
+}
+
+void CCADDocEx::WriteGeometry(CArchiveNode& root, const std::string& projectPath) const
+{
+    if (!m_geometry && m_unrestoredGeometry) {
+        WriteStoredGeometry(root, *m_unrestoredGeometry, projectPath);
+        return;
+    }
+    WriteProjectGeometry(root, m_geometrySources, m_geometry.get(), projectPath);
+}
+
+void CCADDocEx::RestoreGeometry(const SStoredGeometry& stored, const std::string& projectPath)
+{
+    if (!stored.present)
+        return;
+    // Until the part is back, a save writes what the file held.
+    m_unrestoredGeometry = std::make_unique<SStoredGeometry>(stored);
+    if (m_importing)
+        return;
+    CImportingScope importing(m_importing);
+    CProgressCancelScope cancellable;
+    std::vector<SGeometrySource> sources = stored.sources;
+    std::vector<std::unique_ptr<CGeo>> imported(sources.size());
+    std::vector<bool> changed(sources.size(), false);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        bool sourceChanged = false;
+        imported[i] = ReadSourceAgain(sources[i], static_cast<int>(i), projectPath, sourceChanged);
+        changed[i] = sourceChanged;
+        if (CProgressCancelScope::StopRequested()) {
+            ReportProgress(PROGRESS_END, 0);
+            WriteProject("Import cancelled: the project's CAD geometry was not brought back.");
+            return;
+        }
+    }
+    std::vector<std::string> readNames;
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (imported[i])
+            readNames.push_back(GetFileNameFromPath(sources[i].path));
+    std::unique_ptr<CGeo> rebuilt = RebuildProjectGeometry(stored.tree, imported, changed);
+    if (!rebuilt)
+        return;
+    if (!BuildDisplayData(*rebuilt)) {
+        ReportProgress(PROGRESS_END, 0);
+        WriteProject("Meshing failed: the project's CAD geometry was not brought back.");
+        return;
+    }
+    m_geometrySources = std::move(sources);
+    SetGeometry(std::move(rebuilt));
+    m_unrestoredGeometry.reset();
+    for (const std::string& name : readNames)
+        WriteProject(FormatText("CAD geometry brought back from %s.", name));
 }
 
 bool CCADDocEx::ToggleSelectedSurfacesVisible()
@@ -248,6 +379,7 @@ bool CCADDocEx::ToggleSelectedSurfacesVisible()
     const uint32_t state = selected.front()->IsVisible() ? 0u : 1u;
     for (CGeo* surface : selected)
         surface->SetVisible(state | 0x1000u);
+    SetModifiedFlag(); // what is hidden is kept with the project
     UpdateAllViews(nullptr, 4 | 16);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/passdesign/CCPUpdateThread.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "app/document/DocumentTexts.h"
 #include "app/document/ProjectFile.h"
@@ -44,6 +45,27 @@ std::string NotAFileReason(const std::string& path)
     return "No such file or directory.";
 }
 
+// Keeps the worker from starting a pass while it lives: an open hands the
+// plan over as the file holds it, and the part is read again meanwhile.
+class CWorkerHold {
+public:
+    explicit CWorkerHold(CCPUpdateThread* worker) : m_worker(worker)
+    {
+        if (m_worker)
+            m_worker->Suspend();
+    }
+    ~CWorkerHold()
+    {
+        if (m_worker)
+            m_worker->Resume();
+    }
+    CWorkerHold(const CWorkerHold&) = delete;
+    CWorkerHold& operator=(const CWorkerHold&) = delete;
+
+private:
+    CCPUpdateThread* m_worker;
+};
+
 } // namespace
 
 bool CKestrovaDoc::OnSaveDocument(const std::string& path)
@@ -55,6 +77,7 @@ bool CKestrovaDoc::OnSaveDocument(const std::string& path)
         try {
             WriteProjectTree(root, path, static_cast<int64_t>(std::time(nullptr)), GetPlan(),
                              GetMassDistribution(), GetTemplateSheet().GetLayout());
+            WriteGeometry(root, path);
             // The archive writes beside the target and renames only a complete file.
             CArchive2(path).Save(root, GetSaveAsText() ? CArchive2::modeText : CArchive2::modeBinary);
             saved = true;
@@ -88,6 +111,10 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     Initialize();
+    // No pass starts before the plan and the part are in: the part's import
+    // runs without the plan lock and keeps the window alive meanwhile.
+    CWorkerHold hold(GetWorker());
+    SStoredGeometry geometry;
     {
         // The worker waits while the plan and the curves are read.
         CCPOwnerGuard lock(this);
@@ -96,6 +123,7 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
             CArchive2(path).Load(root);
             ReadProjectTree(root, *GetPlan(), *GetMassDistribution(), GetTemplateSheet().GetLayout());
             GetPlan()->listener = this;
+            geometry = ReadProjectGeometry(root);
         } catch (const CArchive2Exception& e) {
             ReportOpenFailure(path, e.GetMessage());
             SetFileError(ArchiveFailureReason(e));
@@ -108,6 +136,8 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
         SetTitle(GetFileNameFromPath(path));
     }
     WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kProjectLoaded), GetTitle()));
+    // The part is read from its files again, outside the lock.
+    RestoreGeometry(geometry, path);
     PostChange(kProjectOpened);
     return true;
 }

@@ -57,8 +57,15 @@ bool CEntryItemCADGeo::ApplyName(const std::string& name)
         return true;
     entity->SetName(name);
     SetText(name);
+    MarkProjectModified();
     PostGeoChange(kName, entity->GetUID());
     return true;
+}
+
+void CEntryItemCADGeo::MarkProjectModified() const
+{
+    if (CCADDocEx* doc = FindProject(GetIdent().documentId))
+        doc->SetModifiedFlag();
 }
 
 std::uint64_t CEntryItemCADGeo::GetEntityUid() const
@@ -256,6 +263,8 @@ void CEntryItemCADGeo::ToggleVisible()
             }
     for (CGeo* entity : entities)
         entity->SetVisible(anyHidden ? 0x1001u : 0x1000u);
+    if (!entities.empty())
+        MarkProjectModified();
     PostGeoChange(kVisibility, m_containerUid);
 }
 
@@ -306,6 +315,7 @@ void CEntryItemCADGeo::Paste()
             target->Add(copy);
         }
     }
+    MarkProjectModified();
     for (std::uint64_t uid : sources)
         PostGeoChange(kMembers, uid);
     PostGeoChange(kMembers, target->GetUID());
@@ -337,6 +347,7 @@ void CEntryItemCADGeo::Delete()
                 // The root item's case: the project's geometry goes whole.
                 const std::uint64_t uid = container->GetUID();
                 doc->SetGeometry(nullptr);
+                doc->SetModifiedFlag();
                 PostGeoChange(kRemoved, uid);
                 return;
             }
@@ -345,6 +356,7 @@ void CEntryItemCADGeo::Delete()
             break;
         }
         std::unique_ptr<CGeo> detached(owner->RemoveAt(position));
+        MarkProjectModified();
         PostGeoChange(kRemoved, *it);
     }
     PostGeoChange(kContent, m_containerUid);

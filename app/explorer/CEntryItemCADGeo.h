@@ -69,6 +69,9 @@ private:
     void Delete();
     void SelectWhere(bool sameColor);
     void SelectRelatives(bool parentGroup);
+    // The geometry as the user leaves it is kept with the project: an edit
+    // of it asks to be saved.
+    void MarkProjectModified() const;
 
     std::uint64_t m_containerUid;
 };

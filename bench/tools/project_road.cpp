@@ -387,10 +387,12 @@ private:
             CCPOwnerGuard lock(doc);
             curves = doc->GetMassDistribution()->GetCurveCount();
         }
+        // The part read again from its file with the project, counted as the import counts it.
+        const int surfaces = doc->GetGeometry() ? doc->GetGeometry()->Count(GT_SURFACE_FAMILY) : 0;
         m_manager.CloseDocument(*doc);
         if (!differences.empty())
             return Failed("differs in" + differences);
-        return Done(fmt::format("curves {}\tplan, curves and layout as saved", curves));
+        return Done(fmt::format("curves {}\tsurfaces {}\tplan, curves and layout as saved", curves, surfaces));
     }
 
     std::string m_file;

@@ -211,8 +211,15 @@ void TemplateLayout::Load(const CArchiveNode& node)
 
     if (const CArchiveNode* paperNode = root->GetChild("PaperFormat")) {
         paper.format = paperNode->GetInt("format", PaperFormat{}.format);
-        paper.width = paperNode->GetDouble("width", 0.0);
-        paper.height = paperNode->GetDouble("heigt", 0.0);
+        // A side that is no finite length reads as a missing one: an endless
+        // sheet has no frame to draw, and it would not even compare equal to
+        // itself once saved and read again.
+        const auto side = [paperNode](const char* key) {
+            const double v = paperNode->GetDouble(key, 0.0);
+            return std::isfinite(v) ? v : 0.0;
+        };
+        paper.width = side("width");
+        paper.height = side("heigt");
     }
     landscape = root->GetDword("orientation", 0) != 0;
     language = root->GetDword("language", 1);

@@ -126,6 +126,10 @@ int CComposite::InsertFillet(int first, int last, double r)
     if (first == last) {
         P = PrevCurveIndex(first);
         N = NextCurveIndex(first);
+        // An arc at an end of the chain has no curve on one side to round
+        // into: that corner cannot take a fillet.
+        if (P >= GetSize() || N >= GetSize())
+            return -1;
     } else if (!m_members[static_cast<std::size_t>(first)] || !m_members[static_cast<std::size_t>(last)] ||
                IsMarkerAt(first) || IsMarkerAt(last)) {
         return -1;
@@ -212,9 +216,10 @@ int CComposite::SetCornerRadius(int index, double r)
             CComposite probe(*this);
             fits = probe.Offset(-r);
         }
-        if (fits) {
-            const int P = PrevCurveIndex(index);
-            const int N = NextCurveIndex(index);
+        const int P = PrevCurveIndex(index);
+        const int N = NextCurveIndex(index);
+        // An arc at an end of the chain has no neighbour on one side.
+        if (fits && P < GetSize() && N < GetSize()) {
             CGeo* pm = MemberAt(P);
             CGeo* nm = MemberAt(N);
             std::unique_ptr<CCircle> arc = UsableFillet(CCircle::FilletBetween(*pm, *nm, r));

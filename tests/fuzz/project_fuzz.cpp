@@ -1,21 +1,36 @@
 // Fuzz entry point of the project reader: the bytes as a project file, read
 // into a fresh plan, mass distribution and drawing layout as an open reads
-// them, then written as a save writes them. What was written must load again
-// in both archive forms.
+// them, with the node of the CAD geometry (its tree rebuilt as if its files
+// were gone), then written as a save writes them. What was written must be
+// writable and load again in both archive forms.
 #include "Lumo_Basic/exception/CArchive2Exception.h"
 #include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "app/document/ProjectFile.h"
+#include "app/document/ProjectGeometry.h"
+#include "geometry/core/CGeo.h"
 #include "drawing/layout/TemplateLayout.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <string>
 
 namespace {
+
+std::string SavedOrAbort(const CArchiveNode& root, int mode)
+{
+    try {
+        return CArchive2::SaveToString(root, mode);
+    } catch (const CArchive2Exception&) {
+        std::fprintf(stderr, "fuzz check failed: a project read cannot be written in form %d\n", mode);
+        std::abort();
+    }
+}
 
 void ReloadOrAbort(const std::string& bytes)
 {
@@ -42,10 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMassenverteilung massDistribution(1);
     TemplateLayout layout;
     ReadProjectTree(root, plan, massDistribution, layout);
+    const SStoredGeometry geometry = ReadProjectGeometry(root);
+    std::vector<std::unique_ptr<CGeo>> noFiles(geometry.sources.size());
+    (void)RebuildProjectGeometry(geometry.tree, noFiles, std::vector<bool>(noFiles.size(), false));
 
     CArchiveNode written;
     WriteProjectTree(written, "fuzz.kpf", 0, &plan, &massDistribution, layout);
-    ReloadOrAbort(CArchive2::SaveToString(written, CArchive2::modeBinary));
-    ReloadOrAbort(CArchive2::SaveToString(written, CArchive2::modeText));
+    WriteStoredGeometry(written, geometry, "/fuzz/fuzz.kpf");
+    ReloadOrAbort(SavedOrAbort(written, CArchive2::modeBinary));
+    ReloadOrAbort(SavedOrAbort(written, CArchive2::modeText));
     return 0;
 }

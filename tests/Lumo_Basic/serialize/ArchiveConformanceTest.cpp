@@ -132,7 +132,7 @@ TEST(ArchiveConformance, GlobalSettingsFileTextOfTheDefaults)
     EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
 }
 
-// The text form has no escape for a zero byte, ends an array at a lone ";"
+// The text form ends an array at a lone ";"
 // and reads every inner array with the element type of the first one; its
 // reader takes no year before 1970 nor beyond four digits. A tree it could not read back is refused
 // with kind 1 instead of being saved, and the binary form still takes it,
@@ -162,8 +162,6 @@ TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
         CArchiveValue value;
         bool binaryTakesIt = true;
     } refused[] = {
-        {"zero byte in a string", "v", CArchiveValue(std::string_view("a\0b", 3))},
-        {"zero byte in a name", std::string("v\0w", 3), CArchiveValue::Int(1)},
         {"empty first inner array", "v", CArchiveValue::Array({CArchiveValue::Array(), ints({1})})},
         {"empty later inner array", "v", CArchiveValue::Array({ints({1}), CArchiveValue::Array()})},
         {"empty inner node array", "v",
@@ -198,6 +196,21 @@ TEST(ArchiveConformance, TextSavesOnlyWhatLoadsAgain)
         CArchiveNode back;
         LoadBytes(CArchive2::SaveToString(root, CArchive2::modeBinary), back);
         ExpectSameTree(root, back, c.what);
+    }
+
+    // A zero byte in a string or a name, which only the binary form can hold
+    // raw, goes through the text form and back through the binary form.
+    {
+        CArchiveNode zeros;
+        zeros.SetString("v", std::string_view("a\0b\\0", 5));
+        zeros.SetInt(std::string("v\0w", 3), 1);
+        zeros.AddChild(std::string_view("\0", 1)).SetString("x", std::string_view("\0\0", 2));
+        CArchiveNode fromText;
+        LoadBytes(CArchive2::SaveToString(zeros, CArchive2::modeText), fromText);
+        ExpectSameTree(zeros, fromText, "zero bytes through the text form");
+        CArchiveNode fromBinary;
+        LoadBytes(CArchive2::SaveToString(fromText, CArchive2::modeBinary), fromBinary);
+        ExpectSameTree(zeros, fromBinary, "zero bytes through both forms");
     }
 
     // Inner arrays and node arrays that are filled load again.

@@ -51,10 +51,12 @@ TEST(CurveNode, StoredCurvesComeBackInNameOrderWithTheirValues)
     for (int mode : {CArchive2::modeText, CArchive2::modeBinary}) {
         CMassenverteilung back;
         back.ReadText(ThroughFile(root, mode));
-        ASSERT_EQ(back.GetCurveCount(), 3) << "copies and plan products are rebuilt, not stored; mode " << mode;
+        ASSERT_EQ(back.GetCurveCount(), 4) << "plan products are rebuilt, not stored; mode " << mode;
         EXPECT_EQ(back.GetCurve(0).GetName(), "alpha");
-        EXPECT_EQ(back.GetCurve(1).GetName(), "target");
-        const CMasListItem& r = back.GetCurve(2);
+        EXPECT_EQ(back.GetCurve(1).GetName(), "copy") << "a copy is the user's curve";
+        EXPECT_EQ(back.GetCurve(1).GetType(), MCT_COPY);
+        EXPECT_EQ(back.GetCurve(2).GetName(), "target");
+        const CMasListItem& r = back.GetCurve(3);
         EXPECT_EQ(r.GetName(), "zeta");
         EXPECT_EQ(r.GetOwner(), &back);
         EXPECT_NE(r.GetId(), z.GetId()) << "ids are new";

@@ -9,6 +9,8 @@
 #include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "app/document/ProjectFile.h"
 #include "drawing/layout/TemplateLayout.h"
+#include "Lumo_Techno/passdesign/CQuerschnitt.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "geometry/core/CVertexArray.h"
 
 #include <ctime>
@@ -345,6 +347,51 @@ TEST_F(ProjectFile, EveryCutOfAProjectFileOpensOrFailsCleanly)
             ASSERT_TRUE(m_manager.GetDocuments().empty()) << size;
         }
     }
+}
+
+// A section with asymmetric halves whose top does not fit its contour (a
+// fuzz find) ended the program when its contour was built: a project holding
+// such sections opens, and their contours build.
+TEST_F(ProjectFile, SectionsWhoseAsymmetricTopDoesNotFitOpenAndBuild)
+{
+    std::string path, plan;
+    std::vector<SCurveSummary> curves;
+    std::string layout;
+    SaveFilled(false, path, plan, curves, layout, 1);
+    CArchiveNode section;
+    const std::string found = ReadBytes(std::string(KESTROVA_FIXTURES) +
+                                        "/../fuzz/corpus/crosssection/asymmetric_halves_fillet_past_the_contour.bin");
+    CArchive2("section").LoadFromMemory(found.data(), found.size(), section);
+    ASSERT_NE(section.GetChild("crosssection"), nullptr);
+
+    CArchiveNode root = LoadTree(path);
+    int replaced = 0;
+    CArchiveNodeArray* products = root.GetChild("calibration")->GetValue("rollproductarray")->GetNodeArray();
+    ASSERT_NE(products, nullptr);
+    for (CArchiveNode& product : *products)
+        if (CArchiveNodeArray* positions = product.GetChild("rollproduct")->GetValue("rollpositionarray")->GetNodeArray())
+            for (CArchiveNode& position : *positions)
+                if (CArchiveNode* cs = position.GetChild("crosssection")) {
+                    *cs = *section.GetChild("crosssection");
+                    ++replaced;
+                }
+    ASSERT_GT(replaced, 0);
+    const std::string asymmetric = PathOf("asymmetric.kpf");
+    CArchive2(asymmetric).Save(root, CArchive2::modeBinary);
+
+    CKestrovaDoc* doc = Open(asymmetric);
+    ASSERT_NE(doc, nullptr);
+    CCPOwnerGuard lock(doc);
+    CKaliberplan& read = *doc->GetPlan();
+    int built = 0;
+    for (int i = 0; i < read.GetProductCount(); ++i)
+        for (int k = 0; k < read.GetProduct(i)->GetCount(); ++k)
+            if (CQuerschnitt* cs = read.GetProduct(i)->GetAt(k)->GetSection()) {
+                EXPECT_NO_THROW(cs->UpdateProductContour());
+                EXPECT_NO_THROW(cs->UpdateGrooveContour());
+                ++built;
+            }
+    EXPECT_GT(built, 0);
 }
 
 TEST_F(ProjectFile, ASaveThatFailsKeepsThePathTheFlagAndTheOldFile)

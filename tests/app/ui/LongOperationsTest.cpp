@@ -39,7 +39,9 @@ TEST(LongOperation, ClosingTheWindowDuringAnImportWaitsForItsEnd)
     ASSERT_TRUE(Send(ID_FILE_NEW));
     CKestrovaDoc* doc = ActiveProject();
     ASSERT_NE(doc, nullptr);
-    // The close arrives while the import keeps the window alive.
+    // The close arrives while the import keeps the window alive; once the
+    // import is done the project holds a part and the close asks about it.
+    CModalGuard::Instance().Expect(wxID_NO);
     prompt.Answer((fs::path(KESTROVA_TESTDATA) / "step/screw.step").string());
     App().GetFrame()->CallAfter([] { App().GetFrame()->Close(); });
     ASSERT_TRUE(Send(CommandId(33414)));

@@ -193,6 +193,30 @@ TEST(CompositeCorners, InsertFilletBetweenTwoLines)
     ExpectChained(e);
 }
 
+// An arc that begins or ends the chain is a corner with a curve on one
+// side only: no fillet, the chain as it was (a section read from a file with
+// asymmetric halves ended the program here).
+TEST(CompositeCorners, AnArcAtAnEndOfTheChainTakesNoFillet)
+{
+    CComposite c;
+    c.Add(new CEdge({-5, -2, 0}, {0, -2, 0}));
+    c.Add(new CCircle(CVertex(0, 0, 0), 2.0, -std::numbers::pi / 2, 0.0));
+    const std::string before = Kinds(c);
+    for (const int at : {1, 0}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(c.InsertFillet(at, at, 3.0), -1);
+        EXPECT_EQ(c.SetCornerRadius(at, 3.0), -1);
+        EXPECT_EQ(Kinds(c), before);
+        EXPECT_NEAR(c.GetAt(1)->GetRadius(), 2.0, 1e-12);
+    }
+    CComposite leading;
+    leading.Add(new CCircle(CVertex(0, 0, 0), 2.0, -std::numbers::pi / 2, 0.0));
+    leading.Add(new CEdge({2, 0, 0}, {2, 5, 0}));
+    EXPECT_EQ(leading.InsertFillet(0, 0, 3.0), -1);
+    EXPECT_EQ(leading.SetCornerRadius(0, 3.0), -1);
+    EXPECT_EQ(Kinds(leading), "AL");
+}
+
 TEST(CompositeCorners, InsertFilletBetweenOverlappingOppositeArcs)
 {
     // A left arc (radius 10) meets a right arc (radius -1) where their

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -43,6 +44,34 @@ double AreaOf(const CWalzposition* position)
 {
     const CQuerschnitt* section = SectionOf(position);
     return section ? section->data.productArea : 0.0;
+}
+
+// Every position of the products before the finished one gets the length
+// that holds its volume between its area and the area before it.
+void SetLengthsFromVolumes(CKaliberplan& plan)
+{
+    for (int p = 0; p < plan.lastProduct; ++p) {
+        CWalzprodukt* product = plan.GetProduct(p);
+        if (!product)
+            continue;
+        for (int i = 0; i < product->GetCount(); ++i) {
+            CWalzposition* position = product->GetAt(i);
+            if (!position)
+                continue;
+            double length = 0.0;
+            if (i > 0) {
+                const double a = AreaOf(product->GetAt(i - 1));
+                const double b = AreaOf(position);
+                const double base = a + b + std::sqrt(a * b);
+                if (!(base > 0.0))
+                    continue;
+                length = 3.0 * position->params.volume / base;
+            }
+            SPositionParams block = position->params;
+            block.positionLength = length;
+            position->SetParameters(block);
+        }
+    }
 }
 
 void SetReduction(CWalzposition& position, double reduction, bool notify)
@@ -402,27 +431,20 @@ void CKaliberplan::PropagateVolumes()
 
 void CKaliberplan::UpdatePositionLengths()
 {
-    const int n = lastProduct;
-    for (int p = 0; p < n; ++p) {
-        CWalzprodukt* product = GetProduct(p);
-        if (!product)
-            continue;
-        for (int i = 0; i < product->GetCount(); ++i) {
-            CWalzposition* position = product->GetAt(i);
-            if (!position)
-                continue;
-            double length = 0.0;
-            if (i > 0) {
-                const double a = AreaOf(product->GetAt(i - 1));
-                const double b = AreaOf(position);
-                const double base = a + b + std::sqrt(a * b);
-                if (!(base > 0.0))
-                    continue;
-                length = 3.0 * position->params.volume / base;
-            }
-            SPositionParams block = position->params;
-            block.positionLength = length;
-            position->SetParameters(block);
-        }
+    ++m_lengthBatchDepth;
+    try {
+        SetLengthsFromVolumes(*this);
+    } catch (...) {
+        --m_lengthBatchDepth;
+        throw;
     }
+    if (--m_lengthBatchDepth > 0)
+        return;
+    const std::set<int> changed = std::move(m_lengthChangedProducts);
+    m_lengthChangedProducts.clear();
+    for (const int p : changed)
+        if (CWalzprodukt* product = GetProduct(p))
+            for (int i = 0; i < product->GetCount(); ++i)
+                if (CWalzposition* position = product->GetAt(i))
+                    position->InvalidateAll();
 }

@@ -74,16 +74,6 @@ void SetLengthsFromVolumes(CKaliberplan& plan)
     }
 }
 
-void SetReduction(CWalzposition& position, double reduction, bool notify)
-{
-    CQuerschnitt* section = position.GetSection();
-    if (!section)
-        return;
-    SCSData record = section->data;
-    record.reduction = reduction;
-    SetCSdata(*section, record, notify);
-}
-
 } // namespace
 
 void CKaliberplan::RunDeferredPasses()
@@ -131,10 +121,20 @@ int CKaliberplan::CalcPasses(int j)
         for (int i = 1; i <= n; ++i)
             SizePassSection(i, j);
         if (j < 2) {
+            // The bar's end is not designed: its passes are given the shrink
+            // as reduction, and lie between the billet and the finished end
+            // where the generation placed them - from the billet as it is
+            // now, so that a changed raw material reaches them too.
+            const double A0 = GetStartArea();
+            const double end = AreaOf(GetPosition(n, j));
             for (int i = 1; i <= n; ++i)
-                if (CWalzposition* position = GetPosition(i, j)) {
+                if (CWalzposition* position = GetPosition(i, j); position && position->GetSection()) {
                     const double ratio = ThermalFactor(i) / ThermalFactor(i - 1);
-                    SetReduction(*position, 1.0 - ratio * ratio, true);
+                    SCSData record = position->GetSection()->data;
+                    record.reduction = 1.0 - ratio * ratio;
+                    if (i < n && A0 > 0.0 && end > 0.0)
+                        record.productArea = A0 + (end - A0) * i / n;
+                    SetCSdata(*position->GetSection(), record, true);
                 }
             m_deferredPasses.erase(j);
             return 0;

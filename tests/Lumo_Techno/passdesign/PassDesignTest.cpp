@@ -186,6 +186,25 @@ TEST(PassDesign, ABilletTooSmallCannotBeRolled)
     EXPECT_EQ(check.largestPosition, 0);
 }
 
+// A smaller billet that still holds the part: the passes at the bar's end
+// follow it (their areas lay between the billet before and the end).
+TEST(PassDesign, TheBarsEndFollowsASmallerBillet)
+{
+    CKaliberplan plan;
+    BuildSmallPlan(plan);
+    plan.rawMaterial->values.size = 42.0;
+    plan.DesignPasses();
+    SRawMaterialData values = plan.rawMaterial->values;
+    values.size = 40.0;
+    ASSERT_TRUE(plan.rawMaterial->ApplyChanges(values));
+    const SPlanCheck check = plan.CheckRolling();
+    EXPECT_TRUE(check.thickening.empty()) << "pass " << check.thickening.front().pass << " at "
+                                          << check.thickening.front().position;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 1; i <= plan.lastProduct; ++i)
+            EXPECT_LE(Area(plan, i, j), Area(plan, i - 1, j) * (1.0 + 1e-12)) << i << ", " << j;
+}
+
 // The finished section too small for the largest reductions of the passes
 // the plan has: search result 22, and the passes reduce above their maximum.
 TEST(PassDesign, ASectionTooThinForThePassesIsNamed)

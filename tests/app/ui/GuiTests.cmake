@@ -39,9 +39,13 @@ set_tests_properties(app_ui.Gui app_ui.GuiToolbars PROPERTIES
 
 add_test(NAME app_ui.ProjectRoad
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${road_tests})
+# The real part's derivation takes most of a minute under the sanitizers: it
+# runs apart from the plans sketched over a new project.
+add_test(NAME app_ui.PassDesignRealPart
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=PassDesignWindow.ARealPart*)
 add_test(NAME app_ui.PassDesign
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${pass_design_tests})
-set_tests_properties(app_ui.ProjectRoad app_ui.PassDesign PROPERTIES
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${pass_design_tests}:-PassDesignWindow.ARealPart*)
+set_tests_properties(app_ui.ProjectRoad app_ui.PassDesignRealPart app_ui.PassDesign PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 300
   RESOURCE_LOCK xvfb

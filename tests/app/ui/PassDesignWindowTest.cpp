@@ -440,7 +440,13 @@ double BodyRatioAt(CKestrovaDoc& doc, int pass, int station)
     const double x = product.GetAt(station)->params.productPosition;
     const int nu = body->GetKnotCountU() - 1, nv = body->GetKnotCountV() - 1;
     double y = 0.0, z = 0.0;
-    for (int a = 0; a <= 400 * nu; ++a)
+    for (int a = 0; a <= 400 * nu; ++a) {
+        // Rows whose coarse samples all lie far from the plane are skipped whole.
+        double nearest = HUGE_VAL;
+        for (int b = 0; b <= 60 * nv; b += 6)
+            nearest = std::min(nearest, std::fabs(body->PointAt(a / 400.0, b / 60.0).x - x));
+        if (nearest > 20.0)
+            continue;
         for (int b = 0; b <= 60 * nv; ++b) {
             const CVertex p = body->PointAt(a / 400.0, b / 60.0);
             if (std::fabs(p.x - x) > 0.3)
@@ -448,6 +454,7 @@ double BodyRatioAt(CKestrovaDoc& doc, int pass, int station)
             y = std::max(y, std::fabs(p.y));
             z = std::max(z, std::fabs(p.z));
         }
+    }
     return y > 0.0 ? z / y : 0.0;
 }
 

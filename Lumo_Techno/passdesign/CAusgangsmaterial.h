@@ -28,6 +28,10 @@ class CAusgangsmaterial : public CObject {
     KS_DECLARE_DYNCREATE(CAusgangsmaterial)
 
 public:
+    // The sizes a raw material may have, mm.
+    static constexpr double kMinSize = 1.0;
+    static constexpr double kMaxSize = 250.0;
+
     // Stages of GetSize.
     enum Stage : int {
         StageCold = 0,      // as entered

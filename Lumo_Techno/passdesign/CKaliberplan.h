@@ -10,6 +10,7 @@
 // recompute worker.
 
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
+#include "Lumo_Techno/passdesign/SPlanCheck.h"
 #include "Lumo_Techno/passdesign/SPlanRebuildServices.h"
 #include "platform/RuntimeClass.h"
 
@@ -144,6 +145,28 @@ public:
     // The raw material's start area at stage 1.
     double GetStartArea() const;
 
+    // ---- designing the passes (CKaliberplanDesign.cpp) -------------------------------
+    // Gives the plan the built-in limit table when it has none: the pass
+    // algorithms need one to search shapes and distribute reductions.
+    void EnsureLimitTable();
+    // The passes for the finished product and the raw material: the shape
+    // search picks the pass count (or `passes` of them when above 0) and the
+    // shapes, the reductions are distributed within the limit table's bounds
+    // and the sections sized. Keeps the finished product and the raw material.
+    void DesignPasses(int passes = 0);
+    // Whether the plan can be rolled as it stands, and what keeps it from it.
+    SPlanCheck CheckRolling() const;
+    // The smallest whole-millimetre size of the raw material's shape whose
+    // bar holds the finished product's largest section after the thermal
+    // shrink of all passes (at least the raw material's smallest size).
+    double SmallestFittingRawSize() const;
+    // The two-station part of a new project's plan (cold, unscaled), made
+    // from the raw material's start section.
+    static CFertigprodukt* MakeDefaultFinishedProduct(const CAusgangsmaterial& material);
+    // Whether the finished product is still that of a new project's plan (or
+    // there is none): no finished part was made for this plan.
+    bool HoldsDefaultFinishedProduct() const;
+
     // ---- reduction distribution and pass sizing ---------------------------------------
     int CalcPasses(int j);
     int PlanPrePasses();
@@ -187,6 +210,19 @@ public:
 private:
     friend class CPassGuard;
     void LinkProduct(CWalzprodukt& product);
+    // Marks the round edges of the passes at position j that reduce more
+    // than 3 % (where the section update accepts them).
+    void MarkRoundEdges(int j);
+    // How far the reductions at position j lie outside their limits, summed
+    // over the passes (0 when every pass is within them).
+    double ReductionExcess(int j) const;
+    // Positions whose passes cannot take their reductions within the limits
+    // try the next shape sequences the search ranks, each distributed; the
+    // best one stays.
+    void RepairShapeSequences();
+    // Gives the passes at position j the shapes of the row (its entries 1
+    // to lastProduct - 1) and distributes the reductions there.
+    void ApplyShapeRow(int j, const std::vector<int>& row);
     // Runs the pass chains that hints asked for while a distribution ran.
     void RunDeferredPasses();
 
@@ -196,4 +232,10 @@ private:
     // reduction would otherwise recurse without end.
     int m_passDepth = 0;
     std::set<int> m_deferredPasses;
+    // While the lengths of a product's positions are set one after another,
+    // the invalidation each length asks for of all the product's positions
+    // is done once, at the end (it would otherwise grow with the cube of the
+    // number of positions).
+    int m_lengthBatchDepth = 0;
+    std::set<int> m_lengthChangedProducts;
 };

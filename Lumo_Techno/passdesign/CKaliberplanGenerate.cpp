@@ -78,19 +78,13 @@ double AreaAt(const CWalzprodukt* product, int j)
 bool CKaliberplan::BuildDefaultPlan()
 {
     Clear();
+    EnsureLimitTable();
+    // One pass by definition, whatever a design before searched.
+    fixedPassCount = true;
     rawMaterial = std::make_unique<CAusgangsmaterial>();
     rawMaterial->plan = this;
     ClearProducts();
-    const SCSData start = rawMaterial->GetStartSection(CAusgangsmaterial::StageHotAtRoom);
-    auto finished = std::make_unique<CFertigprodukt>();
-    finished->dimensionsCold = true;
-    SPositionParams first;
-    first.positionLength = 1.0;
-    SPositionParams second;
-    second.positionLength = 200.0;
-    second.filletUser = 10.0;
-    finished->AddPosition(new CWalzposition(first, start));
-    finished->AddPosition(new CWalzposition(second, start));
+    std::unique_ptr<CFertigprodukt> finished(MakeDefaultFinishedProduct(*rawMaterial));
     finished->ScaleBy(ThermalFactor(lastProduct > 0 ? lastProduct : -1));
     SetProduct(0, finished.release());
     passCountSetting = 1;
@@ -148,24 +142,28 @@ bool CKaliberplan::GeneratePlan()
     UpdatePositionLengths();
     PlanPrePasses();
 
-    for (int i = 1; i < m; ++i)
-        for (int j = 2; j < k; ++j) {
-            CWalzposition* position = GetPosition(i, j);
-            if (!position || !position->GetSection())
-                continue;
-            position->RefreshProductContour();
-            position->RefreshGrooveContour();
-            SCSData record = position->GetSection()->data;
-            // Round edges only where the section update accepts them.
-            if (record.reduction > 0.03 && !(record.type & CS_ROUND_EDGES) &&
-                IsRoundEdgeShape(record.type | CS_ROUND_EDGES) &&
-                IsValidCrossSectionType(record.type | CS_ROUND_EDGES)) {
-                record.type |= CS_ROUND_EDGES;
-                SetCSdata(*position->GetSection(), record, true);
-            }
-        }
+    for (int j = 2; j < k; ++j)
+        MarkRoundEdges(j);
     UpdatePositionLengths();
     return true;
+}
+
+void CKaliberplan::MarkRoundEdges(int j)
+{
+    for (int i = 1; i < lastProduct; ++i) {
+        CWalzposition* position = GetPosition(i, j);
+        if (!position || !position->GetSection())
+            continue;
+        position->RefreshProductContour();
+        position->RefreshGrooveContour();
+        SCSData record = position->GetSection()->data;
+        // Round edges only where the section update accepts them.
+        if (record.reduction > 0.03 && !(record.type & CS_ROUND_EDGES) && IsRoundEdgeShape(record.type | CS_ROUND_EDGES) &&
+            IsValidCrossSectionType(record.type | CS_ROUND_EDGES)) {
+            record.type |= CS_ROUND_EDGES;
+            SetCSdata(*position->GetSection(), record, true);
+        }
+    }
 }
 
 void CKaliberplan::CalcRules(CMatrix2D<int>& grid)

@@ -94,7 +94,10 @@ void CKaliberplan::NotifyChange(int hint, int product, int position)
             p->InvalidatePositions(position);
         break;
     case CPH_POSITION_LENGTH:
-        eachPositionOf(p, [](CWalzposition& q) { q.InvalidateAll(); });
+        if (m_lengthBatchDepth > 0 && p)
+            m_lengthChangedProducts.insert(product);
+        else
+            eachPositionOf(p, [](CWalzposition& q) { q.InvalidateAll(); });
         break;
     case CPH_PRODUCT_GROOVES:
         eachPositionOf(p, [](CWalzposition& q) { q.Invalidate(PS_GROOVE); });

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -45,14 +46,32 @@ double AreaOf(const CWalzposition* position)
     return section ? section->data.productArea : 0.0;
 }
 
-void SetReduction(CWalzposition& position, double reduction, bool notify)
+// Every position of the products before the finished one gets the length
+// that holds its volume between its area and the area before it.
+void SetLengthsFromVolumes(CKaliberplan& plan)
 {
-    CQuerschnitt* section = position.GetSection();
-    if (!section)
-        return;
-    SCSData record = section->data;
-    record.reduction = reduction;
-    SetCSdata(*section, record, notify);
+    for (int p = 0; p < plan.lastProduct; ++p) {
+        CWalzprodukt* product = plan.GetProduct(p);
+        if (!product)
+            continue;
+        for (int i = 0; i < product->GetCount(); ++i) {
+            CWalzposition* position = product->GetAt(i);
+            if (!position)
+                continue;
+            double length = 0.0;
+            if (i > 0) {
+                const double a = AreaOf(product->GetAt(i - 1));
+                const double b = AreaOf(position);
+                const double base = a + b + std::sqrt(a * b);
+                if (!(base > 0.0))
+                    continue;
+                length = 3.0 * position->params.volume / base;
+            }
+            SPositionParams block = position->params;
+            block.positionLength = length;
+            position->SetParameters(block);
+        }
+    }
 }
 
 } // namespace
@@ -102,10 +121,20 @@ int CKaliberplan::CalcPasses(int j)
         for (int i = 1; i <= n; ++i)
             SizePassSection(i, j);
         if (j < 2) {
+            // The bar's end is not designed: its passes are given the shrink
+            // as reduction, and lie between the billet and the finished end
+            // where the generation placed them - from the billet as it is
+            // now, so that a changed raw material reaches them too.
+            const double A0 = GetStartArea();
+            const double end = AreaOf(GetPosition(n, j));
             for (int i = 1; i <= n; ++i)
-                if (CWalzposition* position = GetPosition(i, j)) {
+                if (CWalzposition* position = GetPosition(i, j); position && position->GetSection()) {
                     const double ratio = ThermalFactor(i) / ThermalFactor(i - 1);
-                    SetReduction(*position, 1.0 - ratio * ratio, true);
+                    SCSData record = position->GetSection()->data;
+                    record.reduction = 1.0 - ratio * ratio;
+                    if (i < n && A0 > 0.0 && end > 0.0)
+                        record.productArea = A0 + (end - A0) * i / n;
+                    SetCSdata(*position->GetSection(), record, true);
                 }
             m_deferredPasses.erase(j);
             return 0;
@@ -402,27 +431,20 @@ void CKaliberplan::PropagateVolumes()
 
 void CKaliberplan::UpdatePositionLengths()
 {
-    const int n = lastProduct;
-    for (int p = 0; p < n; ++p) {
-        CWalzprodukt* product = GetProduct(p);
-        if (!product)
-            continue;
-        for (int i = 0; i < product->GetCount(); ++i) {
-            CWalzposition* position = product->GetAt(i);
-            if (!position)
-                continue;
-            double length = 0.0;
-            if (i > 0) {
-                const double a = AreaOf(product->GetAt(i - 1));
-                const double b = AreaOf(position);
-                const double base = a + b + std::sqrt(a * b);
-                if (!(base > 0.0))
-                    continue;
-                length = 3.0 * position->params.volume / base;
-            }
-            SPositionParams block = position->params;
-            block.positionLength = length;
-            position->SetParameters(block);
-        }
+    ++m_lengthBatchDepth;
+    try {
+        SetLengthsFromVolumes(*this);
+    } catch (...) {
+        --m_lengthBatchDepth;
+        throw;
     }
+    if (--m_lengthBatchDepth > 0)
+        return;
+    const std::set<int> changed = std::move(m_lengthChangedProducts);
+    m_lengthChangedProducts.clear();
+    for (const int p : changed)
+        if (CWalzprodukt* product = GetProduct(p))
+            for (int i = 0; i < product->GetCount(); ++i)
+                if (CWalzposition* position = product->GetAt(i))
+                    position->InvalidateAll();
 }

@@ -13,8 +13,10 @@
 
 namespace {
 
-// Pass-search settings and the limit table travel under keys of their own,
-// which older files lack: a plan read from such a file keeps its settings.
+// Pass-search settings travel under keys of their own, which older files
+// lack: a plan read from such a file keeps its settings. The limit table's
+// key is still written ("true" since every plan holds the table), so that
+// earlier builds reading the file give the plan its table as well.
 constexpr const char* kLimitTableKey = "limitTable";
 constexpr const char* kFixedPassCountKey = "fixedPassCount";
 constexpr const char* kRoundOvalModelKey = "roundOvalModel";
@@ -87,12 +89,10 @@ void CKaliberplan::ReadText(const CArchiveNode& parent)
         }
         lastProduct = static_cast<uint16_t>(count - 1);
     }
-    if (const CArchiveValue* v = node->GetValue(kLimitTableKey); v && v->GetType() == AVT_BOOL) {
-        if (!v->GetBool())
-            limitTable.reset();
-        else if (!limitTable)
-            limitTable = std::make_unique<CGrenzabnahme>();
-    }
+    // Every plan works with the built-in limit table. Files written before
+    // plans held one say "false" here (or nothing): that records no choice,
+    // only that no plan had a table then.
+    EnsureLimitTable();
     fixedPassCount = node->GetBool(kFixedPassCountKey, fixedPassCount);
     roundOvalModel = node->GetBool(kRoundOvalModelKey, roundOvalModel);
     passCountSetting = std::clamp(node->GetInt(kPassCountKey, passCountSetting), 1, kMaxPassCount);

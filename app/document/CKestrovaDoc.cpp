@@ -63,8 +63,14 @@ void CKestrovaDoc::OnPlanRecomputed(CPlanRecomputedEvent* event)
     // material changed) they show the plan before the edit. Emptied, the
     // sheet is filled again from the rebuilt products when it is next shown,
     // printed or exported.
-    if (event->GetDocumentId() == GetDocumentId())
-        GetTemplateSheet().RemoveAllChildren();
+    if (event->GetDocumentId() != GetDocumentId())
+        return;
+    GetTemplateSheet().RemoveAllChildren();
+    // An edit may have made the plan unrollable (a raw material typed far
+    // too small or large, a reduction typed above its maximum), or mended it.
+    CCPOwnerGuard lock(this);
+    if (const CKaliberplan* plan = GetPlan())
+        ReportPlanCheck(*plan, false);
 }
 
 void CKestrovaDoc::OnDocumentChanged(CCADDocExChangedEvent* event)

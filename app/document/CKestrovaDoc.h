@@ -14,6 +14,7 @@
 class CCADDocExChangedEvent;
 class CDocTemplate;
 class CFinishedPartChangedEvent;
+class CKaliberplan;
 class CPlanRecomputedEvent;
 
 class CKestrovaDoc : public CCADDocEx, public CEventReceiver<CKestrovaDoc> {
@@ -51,15 +52,21 @@ public:
     CGroupArray* Get3DOutput(int index) override;
 
     // ---- commands (CKestrovaDoc_Commands.cpp) -------------------------------------
-    // The target curve becomes the plan's finished product; false when there
-    // is no usable target curve or the plan already has that product.
+    // The target curve becomes the plan's finished product and the plan's
+    // passes are designed for it; where the raw material cannot make the
+    // part, the smallest bar that holds its largest section is taken. False
+    // when there is no usable target curve or the plan already has that
+    // product.
     bool CreateFinishedProduct();
-    // Generates the plan's passes for its finished product (pass count from
-    // the plan's settings, or the given count when above 0).
+    // Designs the plan's passes for its finished product and raw material:
+    // the pass count searched (or the given count when above 0), shapes,
+    // reductions and sections; says on the project output whether the plan
+    // can be rolled. False without a plan.
     bool GenerateCalibrationPlan(int passes = 0);
-    // After the user agreed, the plan starts again from the default plan
-    // (raw material, one pass, a two-station finished part); false when the
-    // user declined or there is no plan.
+    // After the user agreed: the passes designed again for the finished
+    // part and the raw material as they are, or, while the plan holds no
+    // finished part of the user's, the default plan (raw material, a
+    // two-station part). False when the user declined or there is no plan.
     bool NewCalibrationPlan();
     // The pass-part buttons: 2462 copy before the finished product, 2463
     // delete (asks first), 2464 copy in place, 2466 and 2467 swap with the
@@ -77,7 +84,20 @@ public:
 private:
     // Under the plan lock: the finished-product curve starts where the target curve starts.
     void AlignFinishedCurveWithTarget();
+    // Under the plan lock: designs the passes (see GenerateCalibrationPlan);
+    // with `chooseRawMaterial`, a raw material that cannot make the part
+    // gives way to the smallest bar that holds its largest section. Whether
+    // the plan can be rolled.
+    bool DesignPlan(CKaliberplan& plan, int passes, bool chooseRawMaterial);
+    // Under the plan lock: the project output says what keeps the plan from
+    // being rolled, or, after it did so, that it can be rolled again;
+    // nothing when that is what it said last.
+    void ReportPlanCheck(const CKaliberplan& plan, bool always);
     void OnFinishedPartChanged(CFinishedPartChangedEvent* event);
     void OnPlanRecomputed(CPlanRecomputedEvent* event);
     void OnDocumentChanged(CCADDocExChangedEvent* event);
+
+    // What the project output last said about the plan's rolling (empty:
+    // nothing, or that it can be rolled).
+    std::string m_reportedPlanCheck;
 };

@@ -16,12 +16,14 @@
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Basic/util/FormatText.h"
+#include "Lumo_Basic/util/NumberText.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
 #include "Lumo_Techno/passdesign/CFertigprodukt.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "app/document/PlanCheckReport.h"
 #include "geometry/core/CPoint2DArray.h"
 
 namespace {
@@ -87,10 +89,20 @@ bool CKestrovaDoc::CreateFinishedProduct()
     AlignFinishedCurveWithTarget();
     plan->NotifyChange(CPH_FINISHED_PART_CREATED, -1, -1);
     WriteProject("Finished Part created");
-    if (plan->rawMaterial && std::fabs(plan->rawMaterial->values.size - sizeBefore) > 0.001)
+    // The passes follow the part at once: the views show the designed plan,
+    // and the worker builds its bodies once the project is quiet.
+    DesignPlan(*plan, 0, true);
+    if (plan->rawMaterial && std::fabs(plan->rawMaterial->values.size - sizeBefore) > 0.001) {
         WriteProject("Raw material updated");
+        WriteProject(FormatText("Raw material: %s mm, the smallest bar that holds the part's largest section",
+                                DoubleToString(plan->rawMaterial->values.size, 1)));
+    }
+    ReportPlanCheck(*plan, true);
+    StampLastChange();
     SetModifiedFlag();
     CEventManager::GetInstance().PostEvent(new CFinishedPartChangedEvent(52, GetDocumentId(), -1));
+    // The designed passes replace those before: the explorer lists them anew.
+    CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(59, GetDocumentId(), 0, -1));
     PostCurveChange(kCurvesChanged, 0);
     return true;
 }
@@ -118,6 +130,47 @@ void CKestrovaDoc::AlignFinishedCurveWithTarget()
     curve.SetHeader(header);
 }
 
+bool CKestrovaDoc::DesignPlan(CKaliberplan& plan, int passes, bool chooseRawMaterial)
+{
+    // The smallest bar that holds the part's largest section asks the least
+    // reduction anywhere: the best chance the part has. A smaller bar cannot
+    // make the part at all and is not tried.
+    const double fitting = plan.SmallestFittingRawSize();
+    SRawMaterialData* raw = plan.rawMaterial ? &plan.rawMaterial->values : nullptr;
+    const bool fits = fitting <= CAusgangsmaterial::kMaxSize;
+    if (chooseRawMaterial && raw && fits && raw->size < fitting)
+        raw->size = fitting;
+    plan.DesignPasses(passes);
+    SPlanCheck check = plan.CheckRolling();
+    if (!check.Rollable() && chooseRawMaterial && raw && fits && std::fabs(fitting - raw->size) > 0.001) {
+        raw->size = fitting;
+        plan.DesignPasses(passes);
+        check = plan.CheckRolling();
+    }
+    return check.Rollable();
+}
+
+void CKestrovaDoc::ReportPlanCheck(const CKaliberplan& plan, bool always)
+{
+    const SPlanCheck check = plan.CheckRolling();
+    const std::vector<std::string> lines = PlanCheckLines(check, plan);
+    std::string said;
+    for (const std::string& line : lines)
+        said += line + "\n";
+    if (!always && said == m_reportedPlanCheck)
+        return;
+    const bool wasFaulty = !m_reportedPlanCheck.empty();
+    m_reportedPlanCheck = said;
+    if (lines.empty()) {
+        if (always || wasFaulty)
+            WriteProject(PlanRollableLine(check, plan));
+        return;
+    }
+    WriteProject(kPlanNotRollable);
+    for (const std::string& line : lines)
+        WriteProject("  " + line);
+}
+
 bool CKestrovaDoc::GenerateCalibrationPlan(int passes)
 {
     {
@@ -125,15 +178,11 @@ bool CKestrovaDoc::GenerateCalibrationPlan(int passes)
         CKaliberplan* plan = GetPlan();
         if (!plan || !plan->GetFinishedProduct())
             return false;
-        if (passes > 0) {
-            plan->fixedPassCount = true;
-            plan->passCountSetting = passes;
-        }
-        if (!plan->GeneratePlan())
-            return false;
+        DesignPlan(*plan, passes, false);
+        ReportPlanCheck(*plan, true);
         plan->listener = this;
-        plan->LinkOwners();
     }
+    StampLastChange();
     SetModifiedFlag();
     CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(59, GetDocumentId(), 0, 0));
     return true;
@@ -149,10 +198,19 @@ bool CKestrovaDoc::NewCalibrationPlan()
         CKaliberplan* plan = GetPlan();
         if (!plan)
             return false;
-        plan->BuildDefaultPlan();
+        // A part the user made stays: its passes are designed again for the
+        // raw material as it now is. Only a plan without one starts over.
+        if (plan->HoldsDefaultFinishedProduct()) {
+            plan->BuildDefaultPlan();
+            m_reportedPlanCheck.clear();
+        } else {
+            DesignPlan(*plan, 0, false);
+            ReportPlanCheck(*plan, true);
+        }
         plan->listener = this;
         plan->LinkOwners();
     }
+    StampLastChange();
     SetModifiedFlag();
     CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(59, GetDocumentId(), 0, 0));
     return true;

@@ -122,6 +122,8 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
             CArchiveNode root;
             CArchive2(path).Load(root);
             ReadProjectTree(root, *GetPlan(), *GetMassDistribution(), GetTemplateSheet().GetLayout());
+            // A file without a plan node leaves the plan as constructed.
+            GetPlan()->EnsureLimitTable();
             GetPlan()->listener = this;
             geometry = ReadProjectGeometry(root);
         } catch (const CArchive2Exception& e) {

@@ -3,6 +3,7 @@
 
 #include "Lumo_Basic/profiles/SetupFont.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "app/document/InfoReport.h"
 #include "app/document/SInfoViewContext.h"
 #include "drawing/widgets/C2DContainer.h"
@@ -57,9 +58,16 @@ double MeasuredHeight(C2DWidget& widget, CGraphics2D* graphics)
 void CKestrovaDoc::CreateInfoView(C2DContainer& container, const SInfoViewContext& context)
 {
     CCPOwnerGuard lock(this);
-    const CKaliberplan* plan = GetPlan();
+    CKaliberplan* plan = GetPlan();
     if (!plan)
         return;
+    // Heights and widths are those of the contours: a section changed since
+    // its contour was last built (a type chosen, a reduction distributed)
+    // shows its new size here as on its page, not the size it had.
+    plan->ForEachPosition([](CWalzposition* position) {
+        if (position)
+            position->RefreshProductContour();
+    });
     const std::vector<SInfoRow> rows = BuildInfoReport(*plan, GetTitle());
 
     const CFont2D* font = GetSetupFont(context.printing);

@@ -13,6 +13,7 @@
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "Lumo_Techno/passdesign/CrossSectionType.h"
+#include "app/document/PlanCheckReport.h"
 
 namespace {
 
@@ -89,6 +90,15 @@ std::vector<SInfoRow> BuildInfoReport(const CKaliberplan& plan, const std::strin
               {"Maximum total reduction:",
                Number((1.0 - smallest / RawArea(*raw, CAusgangsmaterial::StageHot)) * 100.0, 1), "%"},
               {"Length of finished product (warm):", Number(finished->GetTotalLength(), 1), "mm"}}});
+    }
+    // What keeps the plan from being rolled, ahead of the positions it names.
+    const std::vector<std::string> faults = PlanCheckLines(plan.CheckRolling(), plan);
+    if (!faults.empty()) {
+        SInfoRow row;
+        row.label = kPlanNotRollable;
+        for (const std::string& line : faults)
+            row.cells.push_back({line});
+        rows.push_back(std::move(row));
     }
     const int positions = finished ? finished->GetCount() : 0;
     for (int j = 0; j < positions; ++j) {

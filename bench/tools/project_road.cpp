@@ -2,7 +2,10 @@
 //
 // Drives one project headless through the document's own commands, stage by
 // stage: new project, import FILE, derive its mass distribution, make the
-// derived curve the target, create the finished part, generate the plan, let
+// derived curve the target, create the finished part, set the raw material
+// (a round bar of the smallest whole millimetre that holds the finished
+// part's largest section) and design the plan by "Create new calibration"
+// as the project menu sends it, let
 // the worker build the products, build the template sheet, export the
 // products and the sheet, write the diagram, save OUTDIR/project.kpf (text
 // form unless --binary), close, reopen and compare. Prints one tab-separated
@@ -10,6 +13,8 @@
 // whose commands the document does not have yet prints "missing" instead.
 // The last line is "ok", or "failed STAGE" for the first stage that failed.
 // Output lines of the program go to standard error.
+#include "Lumo_Basic/events/UIThreadTasks.h"
+#include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SExportProfiles.h"
@@ -20,12 +25,17 @@
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 #include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "Lumo_Techno/massdis/diagram/SMassDisPaintContext.h"
+#include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
 #include "Lumo_Techno/passdesign/CCPUpdateThread.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
+#include "Lumo_Techno/passdesign/CQuerschnitt.h"
+#include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "app/document/CDocManagerCore.h"
 #include "app/document/CDocTemplate.h"
 #include "app/document/CKestrovaDoc.h"
+#include "app/shell/AppCommands.h"
+#include "app/shell/DocumentCommands.h"
 #include "drawing/export/IgesDrawingFiles.h"
 #include "drawing/layout/TemplateLayout.h"
 #include "geometry/core/CGroupArray.h"
@@ -39,10 +49,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -57,6 +69,8 @@ constexpr int kDiagramHeight = 1000;
 // The worker waits a second after the last edit; a plan of many passes
 // takes a while to build.
 constexpr auto kProductsPatience = std::chrono::minutes(10);
+// "Create new calibration" of the project menu.
+constexpr int kNewCalibrationCommand = 32031;
 
 enum class StageResult { Done, Missing, Failed };
 
@@ -255,13 +269,71 @@ private:
                                 finished ? finished->GetTotalLength() : 0.0));
     }
 
+    // The raw material as a user sets it on its page, then the plan designed
+    // for it by the project menu's "Create new calibration" (its question
+    // answered yes).
     SStageOutcome Plan()
     {
-        if (!m_doc->GenerateCalibrationPlan())
-            return Failed("no plan");
+        if (!SetRawMaterialForThePart())
+            return Failed("no raw material");
+        CCommandTable commands;
+        AddDocumentCommands(commands, *m_doc, {});
+        const CCommandTable::Handler* newCalibration = commands.Find(CommandId(kNewCalibrationCommand));
+        if (!newCalibration)
+            return Failed("no command");
+        SetMessageBoxCallback([](const std::string&, unsigned) { return IDOK; });
+        (*newCalibration)(CommandId(kNewCalibrationCommand));
+        SetMessageBoxCallback(nullptr);
         CCPOwnerGuard lock(m_doc);
-        return Done(fmt::format("products {}\tpasses {}", m_doc->GetPlan()->GetProductCount(),
-                                m_doc->GetPlan()->lastProduct));
+        const CKaliberplan& plan = *m_doc->GetPlan();
+        const auto [smallest, largest] = DesignedReductions(plan);
+        return Done(fmt::format("products {}\tpasses {}\treductions {:.1f}..{:.1f} %", plan.GetProductCount(),
+                                plan.lastProduct, smallest * 100.0, largest * 100.0));
+    }
+
+    // A round bar of the smallest whole millimetre whose area is at least
+    // the finished product's largest section, applied as the raw material's
+    // page applies a typed size.
+    bool SetRawMaterialForThePart()
+    {
+        CCPOwnerGuard lock(m_doc);
+        CKaliberplan* plan = m_doc->GetPlan();
+        const CWalzprodukt* finished = plan ? plan->GetFinishedProduct() : nullptr;
+        if (!finished || !plan->rawMaterial)
+            return false;
+        double largest = 0.0;
+        for (int j = 0; j < finished->GetCount(); ++j)
+            if (const CWalzposition* position = finished->GetAt(j); position && position->GetSection())
+                largest = std::max(largest, position->GetSection()->data.productArea);
+        SRawMaterialData values = plan->rawMaterial->values;
+        values.type = 1;
+        values.size = std::max(1.0, std::ceil(std::sqrt(4.0 * largest / std::numbers::pi) - 1e-9));
+        plan->rawMaterial->ApplyChanges(values);
+        m_doc->NoteUserEdit();
+        return true;
+    }
+
+    // The smallest and largest reduction of the pass sections (products 1 to
+    // n) at the positions the shape search designs (2 to k - 1).
+    static std::pair<double, double> DesignedReductions(const CKaliberplan& plan)
+    {
+        double smallest = 0.0, largest = 0.0;
+        bool any = false;
+        const CWalzprodukt* finished = plan.GetFinishedProduct();
+        const int k = finished ? finished->GetCount() : 0;
+        for (int i = 1; i <= plan.lastProduct; ++i)
+            for (int j = 2; j < k; ++j) {
+                const CWalzposition* before = plan.GetPosition(i - 1, j);
+                const CWalzposition* after = plan.GetPosition(i, j);
+                if (!before || !after || !before->GetSection() || !after->GetSection() ||
+                    !(before->GetSection()->data.productArea > 0.0))
+                    continue;
+                const double r = 1.0 - after->GetSection()->data.productArea / before->GetSection()->data.productArea;
+                smallest = any ? std::min(smallest, r) : r;
+                largest = any ? std::max(largest, r) : r;
+                any = true;
+            }
+        return {smallest, largest};
     }
 
     // Waits until the worker has built everything the plan asks for.
@@ -434,6 +506,9 @@ int main(int argc, char** argv)
     if (ec)
         return Usage("the output folder cannot be made");
     SetOutputCallback(&ToStandardError);
+    // The commands run here, as on the program's window thread: their
+    // questions are answered by this thread.
+    MarkUIThread();
     RegisterCADFormats();
     // The sheet's drawings paint through the renderer's 2D path, as in the program.
     InstallTemplateRenderer2D();

@@ -164,7 +164,7 @@ void ExpectSamePlans(const CKaliberplan& a, const CKaliberplan& b)
     }
     EXPECT_TRUE(a.rawMaterial->values.Matches(b.rawMaterial->values));
     EXPECT_EQ(a.creationTime, b.creationTime);
-    EXPECT_EQ(a.limitTable != nullptr, b.limitTable != nullptr);
+    EXPECT_NE(b.limitTable, nullptr) << "a plan read holds the built-in limit table";
     EXPECT_EQ(a.fixedPassCount, b.fixedPassCount);
     EXPECT_EQ(a.roundOvalModel, b.roundOvalModel);
     EXPECT_EQ(a.passCountSetting, b.passCountSetting);

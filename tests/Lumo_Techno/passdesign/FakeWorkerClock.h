@@ -13,8 +13,10 @@
 
 class FakeWorkerClock : public CWorkerClock {
 public:
-    // Real time a test waits for the worker before it gives up.
-    static constexpr std::chrono::seconds kPatience{20};
+    // Real time a test waits for the worker before it gives up: a designed
+    // plan of a real part (several passes of two hundred stations) takes a
+    // minute to build under the sanitizers on a busy machine.
+    static constexpr std::chrono::seconds kPatience{120};
 
     int32_t NowMs() const override
     {

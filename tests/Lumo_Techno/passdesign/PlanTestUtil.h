@@ -105,8 +105,10 @@ inline void BuildPlanFromCurve(CKaliberplan& plan, const std::vector<std::pair<d
 {
     plan.BuildDefaultPlan();
     plan.rawMaterial->values.cooling = cooling;
-    if (limits)
-        plan.limitTable = std::make_unique<CGrenzabnahme>();
+    // The default plan brings the built-in table; a plan without one keeps
+    // its passes as they are.
+    if (!limits)
+        plan.limitTable.reset();
     std::unique_ptr<CFertigprodukt> finished(CFertigprodukt::CreateFromPoints(curve));
     finished->dimensionsCold = true;
     plan.SetFinishedProduct(finished.get());

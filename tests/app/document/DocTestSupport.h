@@ -191,9 +191,9 @@ protected:
 
     // A plan made the way a user makes it from a real forged part: import,
     // derive the mass distribution along the part's own axis, make it the
-    // target, create the finished part and generate the plan (with `passes`
-    // passes, or as many as the plan's setting gives for 0); the products are
-    // built at once. Null when a step fails.
+    // target, create the finished part (which designs the plan; with
+    // `passes` above 0 it is designed again with that many passes); the
+    // products are built at once. Null when a step fails.
     CKestrovaDoc* RealPartsPlan(const std::string& file, int passes = 0)
     {
         CKestrovaDoc* doc = NewProject();
@@ -206,8 +206,10 @@ protected:
         profile.autoDirection = true;
         const std::vector<int> made = doc->DeriveMassDistribution();
         profile = saved;
+        // Create Finished Product designs the plan; a given pass count is
+        // designed again.
         if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->CreateFinishedProduct() ||
-            !doc->GenerateCalibrationPlan(passes))
+            (passes > 0 && !doc->GenerateCalibrationPlan(passes)))
             return nullptr;
         CCPOwnerGuard lock(doc);
         doc->GetPlan()->BuildProductsExact();

@@ -14,6 +14,8 @@
 
 #include <numbers>
 
+#include "app/document/PlanCheckReport.h"
+
 using namespace doctest;
 
 namespace {
@@ -29,7 +31,13 @@ TEST_F(InfoView, TheReportCarriesThePlansFigures)
     BuildPlan(plan, 3);
     const std::vector<SInfoRow> rows = BuildInfoReport(plan, "bar.kpf");
     const CWalzprodukt& finished = *plan.GetFinishedProduct();
-    ASSERT_EQ(rows.size(), 4u + static_cast<size_t>(finished.GetCount()));
+    // A plan that cannot be rolled says so ahead of the position tables.
+    const size_t faults = plan.CheckRolling().Rollable() ? 0u : 1u;
+    ASSERT_EQ(rows.size(), 4u + faults + static_cast<size_t>(finished.GetCount()));
+    if (faults) {
+        EXPECT_EQ(rows[4].label, kPlanNotRollable);
+        EXPECT_FALSE(rows[4].cells.empty());
+    }
     EXPECT_EQ(rows[0].cells[0][1], "bar.kpf");
     // Round raw material: its diameter, and the area by pi / 4.
     const CAusgangsmaterial& raw = *plan.rawMaterial;
@@ -43,7 +51,7 @@ TEST_F(InfoView, TheReportCarriesThePlansFigures)
 
     // A position table: a header, then one row per product, the raw
     // material's without reduction and radius.
-    const SInfoRow& position = rows[4];
+    const SInfoRow& position = rows[4 + faults];
     ASSERT_EQ(position.cells.size(), 1u + 4u);
     EXPECT_EQ(position.cells[1][0], "0");
     EXPECT_TRUE(position.cells[1][6].empty());

@@ -87,7 +87,8 @@ protected:
             CMassenverteilung& md = *doc->GetMassDistribution();
             id = md.GetCurve(md.AppendCurve(CrankshaftCurve(md))).GetId();
         }
-        if (!doc->MakeTargetCurve(id) || !doc->CreateFinishedProduct() || !doc->GenerateCalibrationPlan())
+        // Create Finished Product designs the plan.
+        if (!doc->MakeTargetCurve(id) || !doc->CreateFinishedProduct())
             return nullptr;
         m_now += 2 * CCPUpdateThread::kQuietTimeMs;
         m_clock.AdvanceTo(m_now);

@@ -147,7 +147,9 @@ protected:
                         EXPECT_FALSE(j != i && OverlapsOpen(box, other)) << view.name << ": " << i << " on " << j;
                     texts.emplace_back(box, i);
                 }
-            EXPECT_GT(texts.size(), 3u) << view.name;
+            // At least a caption, a length and a section: a billet, one bar
+            // throughout, needs no more.
+            EXPECT_GE(texts.size(), 3u) << view.name;
         }
     }
 

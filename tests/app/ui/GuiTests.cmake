@@ -21,8 +21,10 @@ target_compile_definitions(test_app_ui PRIVATE
 # projects' road through the window (real parts imported and derived) run as
 # entries of their own, so that each entry stays within its time.
 set(road_tests "ProjectRoad.*:RealParts/ProjectRoad.*:ProjectMenu.*")
+# The calibration plan designed from real parts, sketched and typed in the window.
+set(pass_design_tests "PassDesignWindow.*")
 add_test(NAME app_ui.Gui
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*:${road_tests})
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*:${road_tests}:${pass_design_tests})
 add_test(NAME app_ui.GuiToolbars
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=ProjectWindow.*)
 # xvfb-run -a picks its display number racily: one virtual server at a time.
@@ -37,7 +39,13 @@ set_tests_properties(app_ui.Gui app_ui.GuiToolbars PROPERTIES
 
 add_test(NAME app_ui.ProjectRoad
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${road_tests})
-set_tests_properties(app_ui.ProjectRoad PROPERTIES
+# The real part's derivation takes most of a minute under the sanitizers: it
+# runs apart from the plans sketched over a new project.
+add_test(NAME app_ui.PassDesignRealPart
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=PassDesignWindow.ARealPart*)
+add_test(NAME app_ui.PassDesign
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${pass_design_tests}:-PassDesignWindow.ARealPart*)
+set_tests_properties(app_ui.ProjectRoad app_ui.PassDesignRealPart app_ui.PassDesign PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 300
   RESOURCE_LOCK xvfb

@@ -266,7 +266,8 @@ void CCADViewEx::FollowProductWithCamera(int from, int to)
 
 void CCADViewEx::DrawProductCaption(CGraphics2D& g, const SInterface& surface)
 {
-    if (m_viewMode.mode != VIEWMODE_ROLLERS || !m_document)
+    // The 2D side view carries the product's name under its drawing.
+    if (m_viewMode.mode != VIEWMODE_ROLLERS || m_show2D || !m_document)
         return;
     std::string caption;
     {
@@ -280,6 +281,6 @@ void CCADViewEx::DrawProductCaption(CGraphics2D& g, const SInterface& surface)
     CFont2D font;
     font.family = "Arial";
     font.size = 14.0f;
-    const ARGB colour = m_show2D ? 0xFF000000u : ContrastColor(OverlayColor(surface, CT_BACKGROUND));
+    const ARGB colour = ContrastColor(OverlayColor(surface, CT_BACKGROUND));
     g.DrawString(caption, font, CSolidBrush{colour}, SPointF{8.0f, 6.0f});
 }

@@ -1,6 +1,8 @@
 #include "render/CCoordSymbol.h"
 
+#include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/DrawDefaults.h"
 #include "geometry/core/CTransform.h"
 #include "geometry/core/CTridesign.h"
 #include "geometry/core/CVertexArray.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,12 @@ CGroupArray* CreateBuiltinSymbols(double s)
     CGroupArray* boxGroup = CreateBoxGroup(box);
     boxGroup->SetColor(kColorBox);
     symbol->Add(boxGroup);
+    // Arrows, letters and box are solids: the slivers of their insides that
+    // show between adjoining faces are no surface seen from behind.
+    std::vector<CGeo*> faces;
+    symbol->CollectInto([](const CGeo* e) { return e && e->IsSurface(); }, faces);
+    for (CGeo* face : faces)
+        GetOrCreateDrawAttachment(*face)->m_nFlags |= DRAW_FLAG_CLOSED_BODY;
 
     const CTridesign design(std::max(0.001 * s, 0.001), std::max(0.55 * s, 0.01), 0.6108652381980153, 1,
                             TridesignFullMask);

@@ -208,8 +208,14 @@ public:
     // The iso record at a client pixel of the last frame presented with
     // readIsoValues; zeros when none.
     SIsoRecord ReadIsoValueAt(int x, int y);
+    // Whether some pixel of that frame shows a value from lo to hi (both
+    // included): a surface there took a colour of the ramp. False when the
+    // frame read no values.
+    bool AnyIsoValueWithin(float lo, float hi);
 
 private:
+    // The read-back iso values in the cache; false when there are none.
+    bool FillIsoCache();
     explicit CGLRenderContext(IGLContextBinder& binder);
     // Whether GL may be called now: the context is current on this thread.
     // Calls that find it is not keep their work for the next frame.

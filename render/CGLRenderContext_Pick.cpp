@@ -4,6 +4,7 @@
 
 #include "render/CGLDeletable.h"
 
+#include <algorithm>
 #include <cstring>
 
 SPickRecord CGLRenderContext::ReadPickRecordAt(int x, int y)
@@ -33,10 +34,10 @@ uint64_t CGLRenderContext::ReadPickAt(int x, int y)
     return (static_cast<uint64_t>(r.uidHigh) << 32) | r.uidLow;
 }
 
-SIsoRecord CGLRenderContext::ReadIsoValueAt(int x, int y)
+bool CGLRenderContext::FillIsoCache()
 {
-    if (!m_isoValuesRead || x < 0 || x >= m_width || y < 0 || y >= m_height)
-        return {};
+    if (!m_isoValuesRead)
+        return false;
     const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
     if (m_isoCache.size() != count) {
         m_isoCache.resize(count);
@@ -44,7 +45,7 @@ SIsoRecord CGLRenderContext::ReadIsoValueAt(int x, int y)
     }
     if (m_isoCacheStale) {
         if (!GLReady())
-            return {};
+            return false;
         glBindBuffer(GL_PIXEL_PACK_BUFFER, m_isoReadBuffer->Name());
         const void* p = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
         if (p) {
@@ -54,6 +55,21 @@ SIsoRecord CGLRenderContext::ReadIsoValueAt(int x, int y)
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
+    return !m_isoCacheStale;
+}
+
+SIsoRecord CGLRenderContext::ReadIsoValueAt(int x, int y)
+{
+    if (x < 0 || x >= m_width || y < 0 || y >= m_height || !FillIsoCache())
+        return {};
     const int row = m_height - 1 - y;
     return m_isoCache[static_cast<size_t>(row) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+}
+
+bool CGLRenderContext::AnyIsoValueWithin(float lo, float hi)
+{
+    if (!FillIsoCache())
+        return false;
+    return std::any_of(m_isoCache.begin(), m_isoCache.end(),
+                       [lo, hi](const SIsoRecord& r) { return r.flag > 0.0f && r.value >= lo && r.value <= hi; });
 }

@@ -22,6 +22,14 @@ void DRAW_DESC::BindPassProgram()
     if (!renderContext || !IsGLContextCurrentOnThisThread())
         return;
     CGLRenderContext& rc = *renderContext;
+    // Smoothed lines out of a geometry shader land at wrong places on the
+    // software renderer after the first draw (every triangle edge of later
+    // meshes ran across the whole view): the triangle edges and normals,
+    // which the geometry shaders make, are drawn unsmoothed.
+    if (pass == 3 || pass == 5)
+        glDisable(GL_LINE_SMOOTH);
+    else
+        glEnable(GL_LINE_SMOOTH);
     if (pass == 3 || pass == 5) {
         glPolygonOffset(0.f, 0.f);
         const GLProgramSlot slot = pass == 3 ? PROGRAM_TRIANGLE_EDGES : PROGRAM_NORMALS;

@@ -206,12 +206,17 @@ void DrawSurface(CGeo& geo, CGeo& colorOwner, DRAW_DESC& desc)
         // The entity's own texture when its style asks for it, else the
         // neutral one that leaves the material colour as it is.
         const CDrawAttachment* style = geo.GetAttachment<CDrawAttachment>();
-        const bool own = style && (style->m_nFlags & 1) && gl.texture && gl.texture->Name() != 0;
+        const bool own = style && (style->m_nFlags & DRAW_FLAG_OWN_TEXTURE) && gl.texture && gl.texture->Name() != 0;
         glActiveTexture(GL_TEXTURE4);
         glBindTexture(GL_TEXTURE_2D,
                       own ? gl.texture->Name() : desc.renderContext->TextureSlot(TEXTURE_DEFAULT_MATERIAL).name);
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(texture.location, 4);
+    }
+    const ShaderVariable& marks = program.FindUniform("u_markBackFaces");
+    if (!CGLProgram::IsAbsent(marks)) {
+        const CDrawAttachment* style = geo.GetAttachment<CDrawAttachment>();
+        glUniform1i(marks.location, style && (style->m_nFlags & DRAW_FLAG_CLOSED_BODY) ? 0 : 1);
     }
     const ShaderVariable& scale = program.FindUniform("u_textureScale");
     if (!CGLProgram::IsAbsent(scale))

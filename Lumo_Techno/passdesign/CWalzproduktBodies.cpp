@@ -12,7 +12,9 @@
 #include "Lumo_Techno/passdesign/CQuerschnitt.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/SToolDimensions.h"
+#include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/DrawDefaults.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/Line3D.h"
 #include "geometry/curves/CComposite.h"
@@ -695,6 +697,9 @@ std::unique_ptr<CGroupArray> CWalzprodukt::BuildClosed3DOutput(int mask)
                                CVektor(0.0, 0.0, (mask & (4 | 8)) ? -1.0 : 1.0), *base, P0));
     for (CGeo* cap : caps)
         group->Add(cap);
+    for (CGeo* face : group->GetMembers())
+        if (face)
+            GetOrCreateDrawAttachment(*face)->m_nFlags |= DRAW_FLAG_CLOSED_BODY;
     group->SetName(GetCaption(0));
     group->SetColor(kBodyColor);
     StampPlanIndex(*group, GetIndexInPlan());

@@ -266,6 +266,9 @@ public:
     // position's contour selected in it; owned by the plan's template cache,
     // null when there is none. For the tool-segment view modes.
     CSchablone* GetCurrentProductTemplate(int kind);
+    // The template of that kind of product `product` (0 the billet), owned
+    // by the plan's cache; null without such a product or template.
+    CSchablone* GetProductTemplate(int product, int kind);
     // Fills (when empty) and lays out the sheet on a graphics of its own, so
     // that its pages exist without a view; the number of pages.
     uint32_t LayOutTemplateSheet();

@@ -138,6 +138,16 @@ CSchablone* CCADDocEx::GetCurrentProductTemplate(int kind)
     return drawing;
 }
 
+CSchablone* CCADDocEx::GetProductTemplate(int product, int kind)
+{
+    CCPOwnerGuard lock(this);
+    CWalzprodukt* rolled = m_plan && kind != 0 ? m_plan->GetProduct(product) : nullptr;
+    if (!rolled)
+        return nullptr;
+    InstallPassTemplateBuilder();
+    return dynamic_cast<CSchablone*>(rolled->GetTemplate(m_sheet.GetLayout(), kind, 0, GetGlobalSettings().coldWarm != 0));
+}
+
 uint32_t CCADDocEx::LayOutTemplateSheet()
 {
     if (m_sheet.Children().empty())

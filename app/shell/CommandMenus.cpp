@@ -12,6 +12,7 @@ constexpr int kNewCurveButton = 20665;
 constexpr int kLabelButton = 20661;
 constexpr int kIsolinesButton = 20453;
 constexpr int kViewpointButton = 20700;
+constexpr int kProductsButton = 3956;
 
 std::vector<SCommandMenuItem> ShowHideMenu()
 {
@@ -42,6 +43,12 @@ std::vector<SCommandMenuItem> ViewpointMenu()
     for (int i = 0; i < 12; ++i)
         menu.push_back({kViewpointButton + 1 + i, kNames[i]});
     return menu;
+}
+
+// The products page's choice of the product shown.
+std::vector<SCommandMenuItem> ProductsMenu()
+{
+    return {{3957, "Billet"}, {3958, "Previous product"}, {3959, "Next product"}, {3962, "Finished Product"}};
 }
 
 std::vector<SCommandMenuItem> LabelMenu()
@@ -84,6 +91,7 @@ std::vector<SCommandMenuItem> GetCommandMenu(int buttonCommand)
     case kLabelButton: return LabelMenu();
     case kIsolinesButton: return IsolinesMenu();
     case kViewpointButton: return ViewpointMenu();
+    case kProductsButton: return ProductsMenu();
     default: return {};
     }
 }

@@ -38,6 +38,7 @@ constexpr int kViewCommandRanges[][2] = {
     {CMD_ISO_MODE_FIRST, CMD_ISO_MODE_LAST},
     {CMD_VIEW2D_FIRST, CMD_VIEW2D_LAST},
     {2434, 2458}, // the sketch page's commands
+    {CMD_PRODUCT_NEXT_CYCLIC, CMD_PRODUCT_FINISHED}, // the roller products page's
 };
 
 // The view's number of a command as the toolkit sends it: numbers above
@@ -79,6 +80,9 @@ void InstallCADViewFactory()
             [&page](int range, int thumb, int position) { page.SetViewHScroll(range, thumb, position); });
         page.SetViewHScrollHandler(
             [window](int position) { window->View().OnHScroll(CCADViewEx::SCROLL_THUMB, position); });
+        // The products page's slider, both ways.
+        page.SetSliderHandler([window](int position) { window->View().OnProductSlider(position); });
+        window->SetProductSliderHandler([&page](int position) { page.SetSliderPosition(position); });
         // The page as a picture: the clipboard or a file.
         page.GetViewCommands().Add(CMD_COPY_IMAGE, CMD_COPY_IMAGE, [window](int) { window->View().OnCopyImage(); });
         page.GetViewCommands().Add(CMD_EXPORT_IMAGE, CMD_EXPORT_IMAGE,

@@ -133,6 +133,12 @@ bool CCADViewWindow::PlayIntro()
     return m_view->PlayIntro(Now());
 }
 
+void CCADViewWindow::SetProductSlider(int position)
+{
+    if (m_setProductSlider)
+        m_setProductSlider(position);
+}
+
 void CCADViewWindow::ScheduleTick(double seconds)
 {
     if (seconds <= 0) {

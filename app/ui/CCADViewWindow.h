@@ -32,6 +32,8 @@ public:
     }
     // The page's horizontal scroll bar: its state (range, thumb, position).
     void SetHorizontalScrollHandler(std::function<void(int, int, int)> set) { m_setHScroll = std::move(set); }
+    // Where the products page's slider is put when the view shows another product.
+    void SetProductSliderHandler(std::function<void(int)> set) { m_setProductSlider = std::move(set); }
     // Plays the intro in the view, stepped by the window's timer; false when
     // there is nothing to play.
     bool PlayIntro();
@@ -58,6 +60,7 @@ public:
     void SetVerticalScroll(int range, int thumb, int position) override;
     void SetHorizontalScroll(int range, int thumb, int position) override;
     void ScheduleTick(double seconds) override;
+    void SetProductSlider(int position) override;
     bool SaveImage(const CImage2D& image, const std::filesystem::path& path, std::string* error) override;
     bool CopyImageToClipboard(const CImage2D& image, std::string* error) override;
 
@@ -83,6 +86,7 @@ private:
     std::function<void(bool)> m_showScrollBar;
     std::function<void(int, int, int)> m_setScroll;
     std::function<void(int, int, int)> m_setHScroll;
+    std::function<void(int)> m_setProductSlider;
     bool m_rightShift = false;
     bool m_rightControl = false;
 };

@@ -15,6 +15,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
+#include <wx/slider.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -32,6 +33,9 @@ constexpr int kSearchOrder[] = {465, 2490, 21030, 21029, 483, 482, 2480, 494};
 
 // The curve visibility and new-curve buttons are menus only.
 constexpr int kMenuOnlyButtons[] = {20640, 20665};
+
+// The slider of the products page's toolbar.
+constexpr int kSliderControl = 3961;
 
 // Menu items of a drop-down are numbered from here by position.
 constexpr int kDropDownItemBase = 30000;
@@ -223,6 +227,14 @@ wxAuiToolBar* CChildFrame::GetPageBar(int resourceId) const
         if (bar->GetId() == resourceId)
             return bar;
     return nullptr;
+}
+
+void CChildFrame::SetSliderPosition(int position)
+{
+    for (wxAuiToolBar* bar : m_bars)
+        if (auto* slider = dynamic_cast<wxSlider*>(bar->FindWindow(CommandId(kSliderControl))))
+            if (slider->GetValue() != position)
+                slider->SetValue(position); // sends no event
 }
 
 wxAuiToolBar* CChildFrame::FindBarWithCommand(int command) const

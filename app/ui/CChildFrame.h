@@ -70,6 +70,8 @@ public:
 
     // Moves of the slider toolbar's slider (position), for the view.
     void SetSliderHandler(std::function<void(int position)> handler) { m_onSlider = std::move(handler); }
+    // Puts the slider at the position without telling the handler.
+    void SetSliderPosition(int position);
 
     // ---- the view's vertical scroll bar (a page taller than the window) ----
     void ShowViewScrollBar(bool show);

@@ -1,4 +1,5 @@
 #include "app/ui/WxToolbars.h"
+#include "app/ui/CToolBarArt.h"
 
 #include "app/shell/AppCommands.h"
 #include "app/ui/CMainFrame.h"
@@ -105,6 +106,7 @@ wxAuiToolBar* CreateAuiToolBar(wxWindow* parent, const SToolbarResource& resourc
 {
     auto* bar = new wxAuiToolBar(parent, resource.id, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_PLAIN_BACKGROUND);
+    bar->SetArtProvider(new CToolBarArt);
     const wxSize size = parent->FromDIP(wxSize(16, 16));
     bar->SetToolBitmapSize(size);
     for (const SToolButton& button : resource.buttons) {

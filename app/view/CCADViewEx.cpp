@@ -34,6 +34,7 @@ CCADViewEx::CCADViewEx(IViewHost& host, CCADDocEx* document)
 CCADViewEx::~CCADViewEx()
 {
     StopIntro();
+    StopPlayingProducts();
     m_diagram.reset();
     RemoveManagedHandlers();
     if (m_document)
@@ -88,6 +89,8 @@ bool CCADViewEx::SetViewMode(const ViewModeRecord& record)
         return false;
     if (record.mode != VIEWMODE_CAD)
         StopIntro(); // the intro shows on the CAD page only
+    if (record.mode != VIEWMODE_ROLLERS)
+        StopPlayingProducts();
     const int previous = m_viewMode.mode;
     m_viewMode = record;
     m_viewMode.caps |= CAP_APPLIED;
@@ -143,6 +146,10 @@ CGeo* CCADViewEx::GetDisplayedGeometry() const
         CPlanLockGuard lock(*m_document);
         return GetToolSegments();
     }
+    if (m_viewMode.mode == VIEWMODE_ROLLERS) {
+        CPlanLockGuard lock(*m_document);
+        return GetShownProductBody();
+    }
     return nullptr;
 }
 
@@ -178,6 +185,10 @@ void CCADViewEx::FitToSize(int width, int height)
     if (!geo || !m_renderContext)
         return;
     BoundingBox box = geo->GetBoundingBox();
+    // The products page frames every product at once, so that they keep
+    // their sizes against each other while one follows the other.
+    if (mode == VIEWMODE_ROLLERS)
+        RollerProductsBox(box);
     if (box.xmin > box.xmax)
         return; // nothing in it to fit
     // The box's corners through the camera's rotation.
@@ -233,11 +244,19 @@ void CCADViewEx::Fit2D(int left, int top, int right, int bottom, const int zoomB
         ymax = std::max(0.0, layout.PaperExtentY());
     } else if (m_viewMode.mode == VIEWMODE_DIGITIZE) {
         SketchExtent(xmin, xmax, ymin, ymax);
-    } else if ((m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS ||
-                m_viewMode.mode == VIEWMODE_ROLLERS) &&
-               Template2DExtent(xmin, xmax, ymin, ymax)) {
+    } else if (m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS ||
+               m_viewMode.mode == VIEWMODE_ROLLERS) {
+        // Without a drawing there is nothing to fit: the mapping stays as it
+        // was. A made-up unit box would blow up whatever the next page draws
+        // before it fits itself (a sheet's texts hundreds of pixels tall).
+        if (!Template2DExtent(xmin, xmax, ymin, ymax))
+            return;
         s = -1; // the drawing's y runs upwards
     }
+    // A box without extent (a sketch of one point, a paper of no size) has
+    // no scale to give either.
+    if (!hasZoomBox && !(xmax > xmin) && !(ymax > ymin))
+        return;
     const double px = (right - left) / ((xmax + 2) - (xmin - 2));
     if (!(px > 0))
         return;
@@ -323,7 +342,7 @@ void CCADViewEx::OnUpdate(IDocView*, int hint)
     const bool templatePage = m_show2D && (m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS ||
                                            m_viewMode.mode == VIEWMODE_ROLLERS);
     if (hint & 0x10) {
-        if (m_viewMode.mode == VIEWMODE_CAD || m_viewMode.mode == VIEWMODE_PLAN)
+        if (m_viewMode.mode == VIEWMODE_CAD || m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_ROLLERS)
             ResizeToClient();
         else
             Invalidate();
@@ -341,6 +360,7 @@ void CCADViewEx::OnDocumentClosing()
     if (!m_document)
         return;
     StopIntro();
+    StopPlayingProducts();
     m_document->RemoveView(this);
     m_document = nullptr;
     m_diagram.reset();
@@ -385,8 +405,9 @@ void CCADViewEx::OnGlobalSettingChanged(CGlobalSettingChangedEvent* event)
     // A new look or new limits of the iso colours: the ramp follows.
     if (event->GetObjectKind() == 2 || event->GetObjectKind() == 3)
         ApplyIsoRamp();
-    const int mode = m_viewMode.mode;
-    if ((mode != VIEWMODE_PLAN && mode != VIEWMODE_TOOLS) || m_show2D)
+    // Every 3D picture can show iso colours and their legend (the CAD page
+    // too): it repaints at once.
+    if (!Is3DState())
         return;
     const int kind = event->GetObjectKind();
     if (kind >= 1 && kind <= 4)

@@ -8,7 +8,8 @@
 // _Paint (the frame), _Navigate (mouse and keys), _Pick (picking and
 // selection), _Commands (view commands and their update state), _Tools (the
 // tool page and the 2D pass drawings), _SpineLine (spine-line digitising),
-// _Digitize, _Image, _Print, _Iso, _Overlay, _Intro.
+// _Digitize, _Image, _Print, _Iso, _Overlay, _Intro, _Products (the roller
+// products page).
 
 #include "app/document/IDocView.h"
 #include "app/view/CViewGLBinder.h"
@@ -42,6 +43,8 @@ class CAnimation;
 class CGeoProxy;
 class CGroupArray;
 class CIntroPlayback;
+class CSchablone;
+struct BoundingBox;
 class CGlobalSettingChangedEvent;
 class CGLRenderContext;
 class CMassDisDiagram;
@@ -239,6 +242,12 @@ public:
     // The colour bar with its limits at the edge the settings name, while
     // iso colours show.
     void DrawIsoLegend(CGraphics2D& g, const SInterface& surface);
+    // After a screen frame with iso colours: whether any pixel took a colour
+    // of the ramp (values below the lower limit, and above the upper one
+    // unless the settings colour those, keep the geometry's own colour); a
+    // change repaints the legend.
+    void NoteIsoValuesInRange();
+    bool IsoValuesInRange() const { return m_isoValuesInRange; }
     // The value under the cursor as the tooltip ("12.5 mm", "3.0°") while
     // iso colours show in the 3D picture and no button or key is held;
     // whether the tooltip shows.
@@ -298,6 +307,28 @@ public:
     void StopIntro();
     bool IsIntroPlaying() const;
     const CIntroPlayback* GetIntroPlayback() const { return m_intro.get(); }
+
+    // ---- roller products page (CCADViewEx_Products.cpp) -------------------------------
+    // The page shows one rolled product of the plan at a time: in 3D its
+    // body, in 2D its side view. The slider runs from 0 (the billet) to
+    // kProductSliderRange (the finished product).
+    static constexpr int kProductSliderRange = 100;
+    static int ProductSliderPosition(int product, int lastProduct);
+    static int ProductAtSlider(int position, int lastProduct);
+    // The product shown (0 the billet .. the plan's last product), -1
+    // without products.
+    int GetShownProduct() const;
+    // Shows that product (kept within the plan); the slider follows. In 3D
+    // the camera moves with the product, so that sizes compare; in 2D its
+    // drawing is fitted. False without products.
+    bool ShowProduct(int index);
+    // The slider moved to a position (0 to 100).
+    void OnProductSlider(int position);
+    // Play: the products one after another from the billet to the finished
+    // product, stepped by the host's timer. False off the products page.
+    bool PlayProducts();
+    void StopPlayingProducts();
+    bool IsPlayingProducts() const { return m_productsPlaying; }
 
     // ---- tool segments and 2D pass drawings (CCADViewEx_Tools.cpp) -------------------
     // The template kind of the 2D drawing a page shows: the plan page's
@@ -391,6 +422,24 @@ private:
     void ShowViewSetupMenu(SViewPoint p);
     bool ChooseViewSetup(int id);
     void DrawTemplate2D(const SInterface& surface);
+    // The 2D drawing the page shows: the roller products page's side view
+    // of the shown product, else the selected pass's drawing of the view's
+    // kind. Called with the plan lock held.
+    CSchablone* GetShownTemplate2D();
+    // Roller products page (CCADViewEx_Products.cpp)
+    int LastProductIndex() const;
+    bool OnProductCommand(int id);
+    SCommandState OnUpdateProductCommand(int id) const;
+    void StepPlayingProducts();
+    // The shown product's body in the plan's overview (plan lock held by
+    // the caller).
+    CGeo* GetShownProductBody() const;
+    // The box the 3D products page fits: every product's body moved to the
+    // shown product's place, so that one camera holds each of them.
+    bool RollerProductsBox(BoundingBox& box) const;
+    void FollowProductWithCamera(int from, int to);
+    // The shown product's name at the top left of the page.
+    void DrawProductCaption(CGraphics2D& g, const SInterface& surface);
     // The current view setup's name at the top right of the 3D tool page.
     void DrawViewSetupName(CGraphics2D& g, const SInterface& surface);
     // The tool page's notice, centred in the window.
@@ -514,9 +563,15 @@ private:
     // surface in a rolling mode), so that idle work does not retry them.
     std::vector<uint64_t> m_isoSkipped;
     int m_isoSkipMode = 0;
+    // Whether the last screen frame with iso colours showed a value in the
+    // colour range; without one the legend shows no values.
+    bool m_isoValuesInRange = true;
     // The value tooltip: the last position asked and what was found there.
     SViewPoint m_isoTipPoint{-1, -1};
     bool m_isoTipValid = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The roller products page: the product shown, and Play under way.
+    int m_shownProduct = 0;
+    bool m_productsPlaying = false;
     int m_frameCount = 0;
 };

@@ -103,6 +103,8 @@ bool CCADViewEx::OnCommand(int id)
         return OnSheetPage(id);
     if (id >= CMD_VIEW2D_FIRST && id <= CMD_VIEW2D_LAST)
         return OnView2D(id);
+    if (id >= CMD_PRODUCT_NEXT_CYCLIC && id <= CMD_PRODUCT_FINISHED)
+        return OnProductCommand(id);
     switch (id) {
     case CMD_TOGGLE_2D:
         return OnToggle2D();
@@ -263,6 +265,8 @@ SCommandState CCADViewEx::OnUpdateCommand(int id) const
 {
     if (const SCommandState sketch = OnUpdateSketcherCommand(id); sketch.handled)
         return sketch;
+    if (id >= CMD_PRODUCT_NEXT_CYCLIC && id <= CMD_PRODUCT_FINISHED)
+        return OnUpdateProductCommand(id);
     SCommandState s;
     s.handled = true;
     const bool hasGeometry = GetDisplayedGeometry() != nullptr;

@@ -52,8 +52,10 @@ bool CCADViewEx::PlayIntro(std::unique_ptr<CGroupArray> scene, double now)
 
 void CCADViewEx::OnTimerTick(double now)
 {
-    if (!m_intro)
+    if (!m_intro) {
+        StepPlayingProducts();
         return;
+    }
     if (m_intro->Step(now))
         Invalidate();
     if (m_intro->IsRunning()) {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ CSurface* NextSurfaceWithoutValues(CGeo& shown, int mode, const std::vector<uint
 // coloured the plan lock is held (it is recursive, a frame may hold it).
 std::unique_ptr<CPlanLockGuard> LockPlanOf(CCADDocEx* document, int mode)
 {
-    if (document && (mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS))
+    if (document && (mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS || mode == VIEWMODE_ROLLERS))
         return std::make_unique<CPlanLockGuard>(*document);
     return nullptr;
 }
@@ -140,6 +141,28 @@ void CCADViewEx::DrawIsoLegend(CGraphics2D& g, const SInterface& surface)
     case 2: x0 = w / 2 - L / 2; x1 = w / 2 + L / 2; y1 = h - m; y0 = y1 - t; break;
     default: x0 = w / 2 - L / 2; x1 = w / 2 + L / 2; y0 = m; y1 = m + t; break;
     }
+    CFont2D font;
+    font.family = "Arial";
+    font.size = 11.0f;
+    const CSolidBrush black{0xFF000000u};
+    std::string title;
+    const IsoModeTable& modes = GetIsoModeTable();
+    if (const auto it = modes.find(settings.isoMode); it == modes.end())
+        title = "NN";
+    else if (it->second.nameId != 0)
+        title = LoadIsoModeName(it->second);
+    if (!m_isoValuesInRange && !m_isoBatchRunning && !m_isoTaskQueued) {
+        // Nothing shown took a colour: a bar with values would claim
+        // otherwise. The mode's name says what was looked for.
+        const std::string none = "No value in the colour range";
+        if (horizontal)
+            g.DrawString(title + " - " + none, font, black, SPointF{float(x0 - 3), float(y0 - 24)});
+        else {
+            g.DrawString(none, font, black, SPointF{float(x0 - 3), float(y0 - 24 - t)});
+            g.DrawString(title, font, black, SPointF{float(x0 - 3), float(y0 - 48 - t)});
+        }
+        return;
+    }
     const auto& ramp = map->Ramp();
     const auto argb = [](const std::array<float, 4>& c) {
         const auto ch = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -178,16 +201,6 @@ void CCADViewEx::DrawIsoLegend(CGraphics2D& g, const SInterface& surface)
     arrow(false, ramp.front());
     arrow(true, ramp.back());
 
-    CFont2D font;
-    font.family = "Arial";
-    font.size = 11.0f;
-    const CSolidBrush black{0xFF000000u};
-    std::string title;
-    const IsoModeTable& modes = GetIsoModeTable();
-    if (const auto it = modes.find(settings.isoMode); it == modes.end())
-        title = "NN";
-    else if (it->second.nameId != 0)
-        title = LoadIsoModeName(it->second);
     const std::string graduation = steps ? "discrete" : "continuous";
     if (horizontal) {
         g.DrawString(title + " - " + graduation, font, black, SPointF{float(x0 - 3), float(y0 - 24)});
@@ -201,6 +214,21 @@ void CCADViewEx::DrawIsoLegend(CGraphics2D& g, const SInterface& surface)
         const SPointF at = horizontal ? SPointF{float(x0 - 6 + f * (x1 - x0)), float(y1 + 6)}
                                       : SPointF{float(x1 + 4), float(y1 - 6 - f * (y1 - y0))};
         g.DrawString(labels[i], font, black, at);
+    }
+}
+
+void CCADViewEx::NoteIsoValuesInRange()
+{
+    if (!m_renderContext)
+        return;
+    const std::array<float, 2> limits = IsoColorLimits(GetIsoColorSettings());
+    // Above the upper limit a value shows the last colour or black, unless
+    // the settings leave it the geometry's own colour.
+    const float top = GetIsoColorSettings().colorLimit == 0 ? limits[1] : std::numeric_limits<float>::infinity();
+    const bool inRange = m_renderContext->AnyIsoValueWithin(limits[0], top);
+    if (inRange != m_isoValuesInRange) {
+        m_isoValuesInRange = inRange;
+        Invalidate();
     }
 }
 

@@ -191,7 +191,8 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
         // The plan's bodies are drawn under the plan lock (the worker
         // rebuilds them); the lock is never kept beyond the scene.
         std::unique_ptr<CPlanLockGuard> planLock;
-        if (m_document && (m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS))
+        if (m_document && (m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS ||
+                           m_viewMode.mode == VIEWMODE_ROLLERS))
             planLock = std::make_unique<CPlanLockGuard>(*m_document);
         DrawScene(desc);
         if (m_viewMode.mode != VIEWMODE_DIGITIZE)
@@ -211,6 +212,8 @@ bool CCADViewEx::RenderFrame(const SInterface& surface)
 
     const bool isoShown = (m_displayFlags & DISPLAY_ISOLINES) != 0;
     rc.PresentFrame(screen && isoShown);
+    if (screen && isoShown && Is3DState())
+        NoteIsoValuesInRange();
     if (!screen) // an image or a page: the pixels go into the target graphics
         rc.BlitToGraphics(*surface.graphics, surface.width, surface.height);
     ++m_frameCount;
@@ -361,7 +364,9 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
         DrawInfoPage(surface);
     if (m_viewMode.mode == VIEWMODE_DIGITIZE)
         DrawDigitizePage(surface);
-    if ((m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS) && m_show2D)
+    if ((m_viewMode.mode == VIEWMODE_PLAN || m_viewMode.mode == VIEWMODE_TOOLS ||
+         m_viewMode.mode == VIEWMODE_ROLLERS) &&
+        m_show2D)
         DrawTemplate2D(surface);
     // Curves made since the page opened (the worker's plan curves) bring the
     // diagram to the page at its next paint.
@@ -383,6 +388,7 @@ void CCADViewEx::DrawOverlay(const SInterface& surface)
     // scale bar.
     CGraphics2D g(m_overlay);
     DrawNavigationFeedback(g, surface);
+    DrawProductCaption(g, surface);
     if (m_overlayTransparent && Is3DState()) {
         DrawScaleBar(g, surface);
         DrawViewSetupName(g, surface);

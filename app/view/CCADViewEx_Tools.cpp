@@ -38,6 +38,8 @@ constexpr int kSecondSide = 0x100;
 constexpr int kViewSetupMenuSize = 15;
 // A groove body runs through three stations: with fewer the page has no tools.
 constexpr int kMinToolStations = 3;
+// The template kind of a product's side view with its dimensions.
+constexpr int kProductSideView = 7;
 
 // The halves of the tool a view setup shows: its tool symmetry names the
 // quarters (1, 2 upper, 4, 8 lower).
@@ -227,13 +229,20 @@ void CCADViewEx::DropToolTemplates()
         });
 }
 
+CSchablone* CCADViewEx::GetShownTemplate2D()
+{
+    if (m_viewMode.mode == VIEWMODE_ROLLERS)
+        return m_document->GetProductTemplate(GetShownProduct(), kProductSideView);
+    return m_document->GetCurrentProductTemplate(
+        TemplateKindForView(m_viewMode.mode, m_drawing2DFlags, m_planView2D, m_toolView2D));
+}
+
 bool CCADViewEx::Template2DExtent(double& xmin, double& xmax, double& ymin, double& ymax)
 {
     if (!m_document)
         return false;
     CPlanLockGuard lock(*m_document);
-    const CSchablone* drawing = m_document->GetCurrentProductTemplate(
-        TemplateKindForView(m_viewMode.mode, m_drawing2DFlags, m_planView2D, m_toolView2D));
+    const CSchablone* drawing = GetShownTemplate2D();
     if (!drawing)
         return false;
     const BoundingBox2D box = drawing->GetBoundingBox(true);
@@ -259,8 +268,7 @@ void CCADViewEx::DrawTemplate2D(const SInterface& surface)
     // The drawing is the product's cached one: the plan lock is held while
     // it is drawn, so that the worker cannot drop it meanwhile.
     CPlanLockGuard lock(*m_document);
-    CSchablone* drawing = m_document->GetCurrentProductTemplate(
-        TemplateKindForView(m_viewMode.mode, m_drawing2DFlags, m_planView2D, m_toolView2D));
+    CSchablone* drawing = GetShownTemplate2D();
     if (!drawing)
         return;
     drawing->SetVisibleParts(static_cast<int>(m_drawing2DFlags & 0x0F));

@@ -66,6 +66,9 @@ public:
     {
         (void)range, (void)thumb, (void)position;
     }
+    // Puts the products page's slider at the position (0 to 100); moving
+    // it comes back as OnProductSlider.
+    virtual void SetProductSlider(int position) { (void)position; }
     // Asks for one call of the view's OnTimerTick after `seconds` (replacing
     // one still pending); 0 or less cancels it. A host without a timer
     // never ticks, so timed work (the intro) just stays at its first frame.

@@ -88,6 +88,15 @@ enum ViewCommand : int {
     CMD_VIEW_SETUP_LAST = 20914,
     // The geometry context menu's commands (the document carries them out).
     CMD_GEO_VISIBLE = 19011,
+    // The roller products page: the product button steps to the next product
+    // (round to the billet after the finished product), its menu chooses
+    // billet, previous, next or finished product, Play shows them in turn.
+    CMD_PRODUCT_NEXT_CYCLIC = 3956,
+    CMD_PRODUCT_BILLET = 3957,
+    CMD_PRODUCT_PREVIOUS = 3958,
+    CMD_PRODUCT_NEXT = 3959,
+    CMD_PRODUCT_PLAY = 3960,
+    CMD_PRODUCT_FINISHED = 3962,
 };
 
 // Display styles, one bit each.

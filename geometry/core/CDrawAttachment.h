@@ -31,6 +31,16 @@ public:
     // When not 0, the entity and its members are drawn in this pass.
     int m_nPassOverride = 0;
     double m_uvOffset[2] = {0.0, 0.0};
-    // Bit 0: the entity has its own colour texture.
+    // DRAW_FLAG_* bits.
     int m_nFlags = 0;
+};
+
+enum DrawAttachmentFlags : int {
+    // The entity has its own colour texture.
+    DRAW_FLAG_OWN_TEXTURE = 0x1,
+    // A face of a closed body: its back is never meant to be seen, so where
+    // it shows (through the hair-thin gap between a cap and the mantle) it
+    // is drawn as the body's inside, without the marks that tell an open
+    // surface seen from behind.
+    DRAW_FLAG_CLOSED_BODY = 0x2,
 };

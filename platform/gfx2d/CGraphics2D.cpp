@@ -27,13 +27,77 @@ std::string ValidUtf8(std::string_view text)
     return out;
 }
 
+// The largest factor by which the matrix stretches a length.
+double Stretch(const cairo_matrix_t& m)
+{
+    const double a = m.xx * m.xx + m.yx * m.yx;
+    const double b = m.xx * m.xy + m.yx * m.yy;
+    const double c = m.xy * m.xy + m.yy * m.yy;
+    const double half = (a - c) / 2.0;
+    return std::sqrt((a + c) / 2.0 + std::sqrt(half * half + b * b));
+}
+
+// The font engine builds no glyphs of a font whose size, times the
+// stretch of the transform it is drawn under, reaches about 65,000, and a
+// face that failed once fails for every size after it: in every later
+// paint and in the fonts a PDF embeds when it ends. Text beyond these
+// limits is laid out untransformed at a moderate size and its outlines are
+// scaled to the target.
+constexpr double kLargestGlyphPixels = 256.0;
+constexpr double kLargestSizeTimesStretch = 16384.0;
+constexpr double kOutlineLayoutSize = 64.0;
+// Glyphs taller than this on the target show nothing legible (and leave
+// the target's coordinate range): they are not drawn.
+constexpr double kLargestDrawnPixels = 1.0e6;
+
+// An untransformed context of this thread, to lay out text that is drawn
+// as outlines.
+cairo_t* ScratchContext()
+{
+    struct SScratch {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(surface);
+        SScratch(const SScratch&) = delete;
+        SScratch& operator=(const SScratch&) = delete;
+        SScratch() = default;
+        ~SScratch()
+        {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+    };
+    thread_local SScratch scratch;
+    return scratch.cr;
+}
+
 // One layout per text: unhinted metrics, so that measured widths do not
 // depend on the transform or the target and scale exactly with the size.
+// Text the font engine cannot build at its size on the target is laid out
+// on the scratch context at kOutlineLayoutSize; `scale` brings it back to
+// its size.
 struct SLayout {
     PangoLayout* layout = nullptr;
+    double scale = 1.0;
+    // False when the text is too large on the target to be drawn at all.
+    bool drawable = true;
+
     SLayout(cairo_t* cr, std::string_view text, const CFont2D& font)
     {
-        layout = pango_cairo_create_layout(cr);
+        const double size = std::isfinite(font.size) ? std::clamp<double>(font.size, 0.01, 10000.0) : 12.0;
+        double layoutSize = size;
+        cairo_t* host = cr;
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr, &ctm);
+        const double stretch = Stretch(ctm);
+        const double pixels = size * stretch;
+        if (!std::isfinite(pixels) || pixels > kLargestGlyphPixels || pixels * stretch > kLargestSizeTimesStretch) {
+            drawable = std::isfinite(pixels) && pixels <= kLargestDrawnPixels;
+            layoutSize = kOutlineLayoutSize;
+            scale = size / layoutSize;
+            host = ScratchContext();
+        }
+        outlines = host != cr;
+        layout = pango_cairo_create_layout(host);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -44,8 +108,7 @@ struct SLayout {
 
         PangoFontDescription* desc = pango_font_description_new();
         pango_font_description_set_family(desc, font.InstalledFamilies().c_str());
-        const double size = std::isfinite(font.size) ? std::clamp<double>(font.size, 0.01, 10000.0) : 12.0;
-        pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+        pango_font_description_set_absolute_size(desc, layoutSize * PANGO_SCALE);
         pango_font_description_set_weight(desc, (font.style & FONT_STYLE_BOLD) ? PANGO_WEIGHT_BOLD
                                                                               : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_style(desc, (font.style & FONT_STYLE_ITALIC) ? PANGO_STYLE_ITALIC
@@ -73,10 +136,55 @@ struct SLayout {
     {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
-        w = static_cast<double>(logical.width) / PANGO_SCALE;
-        h = static_cast<double>(logical.height) / PANGO_SCALE;
+        w = scale * static_cast<double>(logical.width) / PANGO_SCALE;
+        h = scale * static_cast<double>(logical.height) / PANGO_SCALE;
     }
+
+    // Wraps the lines at the width (world units).
+    void WrapAt(double width) { pango_layout_set_width(layout, static_cast<int>(width / scale * PANGO_SCALE)); }
+
+    // Fills the text with the current source, its top left at the current point.
+    void Show(cairo_t* cr) const
+    {
+        if (!outlines) {
+            pango_cairo_update_layout(cr, layout);
+            pango_cairo_show_layout(cr, layout);
+            return;
+        }
+        // The outlines as the scratch context lays them out, laid down
+        // scaled about the text's corner.
+        cairo_t* scratch = ScratchContext();
+        cairo_new_path(scratch);
+        cairo_move_to(scratch, 0, 0);
+        pango_cairo_update_layout(scratch, layout);
+        pango_cairo_layout_path(scratch, layout);
+        cairo_path_t* outline = cairo_copy_path(scratch);
+        cairo_new_path(scratch);
+        double x = 0, y = 0;
+        cairo_get_current_point(cr, &x, &y);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, scale, scale);
+        if (outline->status == CAIRO_STATUS_SUCCESS)
+            cairo_append_path(cr, outline);
+        cairo_path_destroy(outline);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+
+private:
+    bool outlines = false;
 };
+
+// A text call that left the context failing may have left a font face of
+// this thread's font map failing too, and with it every later text of every
+// paint: a new font map builds its faces afresh.
+void RenewFontsAfterFailure(cairo_t* cr, cairo_status_t before)
+{
+    if (before == CAIRO_STATUS_SUCCESS && cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        pango_cairo_font_map_set_default(nullptr);
+}
 
 double AlignOffset(ETextAlign align, double extent)
 {
@@ -546,9 +654,11 @@ SRectF CGraphics2D::MeasureString(std::string_view text, const CFont2D& font) co
         Fail(EGfxStatus::WrongState);
         return {};
     }
+    const cairo_status_t before = cairo_status(m_cr);
     SLayout layout(m_cr, text, font);
     double w = 0, h = 0;
     layout.Size(w, h);
+    RenewFontsAfterFailure(m_cr, before);
     CheckTarget();
     return {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
 }
@@ -562,7 +672,10 @@ void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const C
         return Fail(EGfxStatus::InvalidParameter);
     if (text.empty())
         return;
+    const cairo_status_t before = cairo_status(m_cr);
     SLayout layout(m_cr, text, font);
+    if (!layout.drawable)
+        return Fail(EGfxStatus::InvalidParameter);
     double w = 0, h = 0;
     layout.Size(w, h);
     cairo_save(m_cr);
@@ -575,9 +688,9 @@ void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const C
         pango_layout_set_alignment(layout.layout, PANGO_ALIGN_RIGHT);
     cairo_move_to(m_cr, AlignOffset(format.align, w), AlignOffset(format.lineAlign, h));
     SetSource(brush.color);
-    pango_cairo_update_layout(m_cr, layout.layout);
-    pango_cairo_show_layout(m_cr, layout.layout);
+    layout.Show(m_cr);
     cairo_restore(m_cr);
+    RenewFontsAfterFailure(m_cr, before);
     CheckTarget();
     if (m_textObserver && format.angleDeg == 0.0f)
         m_textObserver(text, SRectF{static_cast<float>(at.x + AlignOffset(format.align, w)),
@@ -594,9 +707,12 @@ void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const C
         return Fail(EGfxStatus::InvalidParameter);
     if (text.empty() || rect.w <= 0.0f || rect.h <= 0.0f)
         return;
+    const cairo_status_t before = cairo_status(m_cr);
     SLayout layout(m_cr, text, font);
+    if (!layout.drawable)
+        return Fail(EGfxStatus::InvalidParameter);
     if (format.wrap) {
-        pango_layout_set_width(layout.layout, static_cast<int>(rect.w * PANGO_SCALE));
+        layout.WrapAt(rect.w);
         pango_layout_set_wrap(layout.layout, PANGO_WRAP_WORD_CHAR);
     }
     if (format.align == ETextAlign::Center)
@@ -614,9 +730,9 @@ void CGraphics2D::DrawString(std::string_view text, const CFont2D& font, const C
     cairo_clip(m_cr);
     cairo_move_to(m_cr, x - 0.5, y - 0.5);
     SetSource(brush.color);
-    pango_cairo_update_layout(m_cr, layout.layout);
-    pango_cairo_show_layout(m_cr, layout.layout);
+    layout.Show(m_cr);
     cairo_restore(m_cr);
+    RenewFontsAfterFailure(m_cr, before);
     CheckTarget();
     if (m_textObserver) {
         // What shows of the text: its box cut to the rectangle.

@@ -23,6 +23,7 @@ uniform sampler2D u_colorTexture;
 uniform uvec4 u_surfIdx;
 uniform bool u_isoColors;
 uniform bool u_uvData;
+uniform bool u_markBackFaces = true;
 uniform vec2 u_isoColorLimits;
 uniform vec2 u_textureScale = vec2(1.0);
 
@@ -63,8 +64,8 @@ vec3 Shade(vec4 base)
         }
     }
     // Back faces show pink stripes, so that a surface seen from behind is
-    // recognised at once.
-    if (!gl_FrontFacing && int(abs(vIn.position.x + vIn.position.y + vIn.position.z)) % 20 < 3)
+    // recognised at once; the inside of a closed body is left unmarked.
+    if (u_markBackFaces && !gl_FrontFacing && int(abs(vIn.position.x + vIn.position.y + vIn.position.z)) % 20 < 3)
         color = vec3(1.0, 0.5, 1.0);
     return color;
 }

@@ -145,3 +145,38 @@ TEST(CoordSymbol, AFrameShowsItsPartsWherePickingFindsTheirIdents)
     i = (size_t(py) * 320 + size_t(px)) * 4;
     EXPECT_GT(pixels[i + 2], pixels[i] + 60) << "the Y arrow is red";
 }
+
+// The symbol is made of solids: turned so that its letters and box show
+// their sides, no pink back-face mark shows along their edges.
+TEST(CoordSymbol, TurnedItShowsNoBackFaceMarks)
+{
+    ASSERT_TRUE(SharedBinder().IsOK()) << SharedBinder().Error();
+    CGLRenderContext* rc = SharedRenderContext();
+    ASSERT_NE(rc, nullptr);
+    ASSERT_TRUE(rc->BeginFrame());
+    rc->SetRotation(1, 2, 35, 25);
+    rc->Camera().zoom = 1.0;
+    rc->Camera().pan = CVertex(-10.5, -10.5, 0);
+    rc->SetViewport(320, 240);
+    std::unique_ptr<CGroupArray> symbol(CreateBuiltinSymbols(100));
+
+    DRAW_DESC desc;
+    desc.renderContext = rc;
+    rc->BeginFrame();
+    rc->DrawBackground(0, 0);
+    rc->SetDrawBuffers(GLDrawBuffers::All);
+    rc->ClearDataTargets();
+    desc.pass = 1;
+    desc.BindPassProgram();
+    Draw(symbol.get(), &desc);
+    rc->PresentFrame(false);
+    const std::vector<uint8_t> bgra = rc->ReadColorPixels();
+    int shown = 0, pink = 0;
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+        const int b = bgra[i], g = bgra[i + 1], r = bgra[i + 2];
+        shown += r + g + b > 60;
+        pink += r > 200 && b > 200 && g > 90 && g < 180;
+    }
+    ASSERT_GT(shown, 2000) << "the symbol is drawn";
+    EXPECT_EQ(pink, 0);
+}

@@ -364,6 +364,30 @@ TEST_F(DrawEntity, AnEntityTextureShowsWhenItsStyleAsksForIt)
     }
 }
 
+// A surface seen from behind carries pink stripes; a face of a closed body,
+// whose back shows only through the gaps between its faces, does not.
+TEST_F(DrawEntity, TheBackOfAClosedBodysFaceCarriesNoMarks)
+{
+    // Turned towards -z: the camera sees its back.
+    auto plane = std::make_unique<CPlaneSurf>(CVertex(-100, -100, 0), CVektor(0, 200, 0), CVektor(200, 0, 0), "back");
+    plane->SetColor(0x00808080);
+    const auto pinkPixels = [this] {
+        int n = 0;
+        for (int y = 20; y < 220; ++y)
+            for (int x = 60; x < 260; ++x) {
+                const SRgb c = At(x, y);
+                n += c.r > 230 && c.b > 230 && c.g > 100 && c.g < 160;
+            }
+        return n;
+    };
+    Frame(*plane, {1});
+    ASSERT_GT(pinkPixels(), 100) << "an open surface's back is marked";
+    GetOrCreateDrawAttachment(*plane)->m_nFlags |= DRAW_FLAG_CLOSED_BODY;
+    Frame(*plane, {1});
+    EXPECT_EQ(pinkPixels(), 0);
+    EXPECT_GT(At(160, 119).r, 20) << "still drawn, as the body's inside";
+}
+
 } // namespace
 
 #include "geometry/curves/CCseg.h"

@@ -10,6 +10,9 @@
 #include "geometry/core/CVertexArray.h"
 #include "geometry/surfaces/BezierBodyVolume.h"
 #include "geometry/surfaces/CBezSurf.h"
+#include "geometry/core/BoundingBox.h"
+#include "geometry/core/CTridesign.h"
+#include "geometry/mesh/CTrirep.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,49 @@ TEST(ProductBodies, ClosedExportAddsTheCapsItNeeds)
         EXPECT_EQ(Names(*closed), names) << mask;
         for (int i = 0; i < closed->GetSize(); ++i)
             EXPECT_EQ(closed->GetAt(i)->GetColor(), 0xFFFF66u);
+    }
+}
+
+// The 3D view shows the inside of a surface as its back (marked in the
+// view): on a closed product body, mantle and caps alike, every triangle
+// as drawn faces out of the body and agrees with its shading normals.
+TEST(ProductBodies, ClosedBodiesFaceOutwardAsTheyAreDrawn)
+{
+    CKaliberplan plan;
+    CWalzprodukt* billet = AddProduct(plan, 0, CS_CIRCLE, {900.0, 900.0, 900.0}, 25.0);
+    CWalzprodukt* oval = AddProduct(plan, 1, CS_OVAL, {900.0, 700.0, 800.0}, 25.0);
+    for (CWalzprodukt* product : {billet, oval}) {
+        std::unique_ptr<CGroupArray> closed = product->BuildClosed3DOutput(15);
+        ASSERT_NE(closed, nullptr);
+        const BoundingBox box = closed->GetBoundingBox();
+        const CVertex centre((box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2, (box.zmin + box.zmax) / 2);
+        for (int m = 0; m < closed->GetSize(); ++m) {
+            CGeo& piece = *closed->GetAt(m);
+            SCOPED_TRACE(product->GetCaption(0) + ": " + piece.GetName());
+            piece.GenTrirep(CTridesign(0.1, 5.0, 0.3, 1, TridesignFullMask));
+            CTrirep* mesh = piece.GetTrirep();
+            ASSERT_NE(mesh, nullptr);
+            mesh->EvaluateVertices();
+            mesh->ComputeNormals();
+            int inward = 0, againstNormals = 0, counted = 0;
+            for (const CTripel& t : mesh->triangles) {
+                if (!t.kept)
+                    continue;
+                const CVertex& a = mesh->vertices[size_t(t.vertexIndex[0])];
+                const CVertex& b = mesh->vertices[size_t(t.vertexIndex[1])];
+                const CVertex& c = mesh->vertices[size_t(t.vertexIndex[2])];
+                const CVektor facing = Cross(b - a, c - a);
+                if (facing.Length() < 1e-9)
+                    continue;
+                ++counted;
+                const CVertex middle((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3);
+                inward += Dot(facing, middle - centre) < 0.0;
+                againstNormals += Dot(facing, mesh->normals[size_t(t.normalIndex[0])]) < 0.0;
+            }
+            EXPECT_GT(counted, 0);
+            EXPECT_EQ(inward, 0) << "of " << counted << " triangles";
+            EXPECT_EQ(againstNormals, 0) << "of " << counted << " triangles";
+        }
     }
 }
 

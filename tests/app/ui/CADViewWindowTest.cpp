@@ -10,6 +10,7 @@
 #include "app/document/CKestrovaDoc.h"
 #include "app/view/ViewModes.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "geometry/core/CGroupArray.h"
 
 #include "platform/gfx2d/CImage2D.h"
 #include "platform/gl/IGLContextBinder.h"
@@ -20,6 +21,7 @@
 #include <wx/frame.h>
 #include <wx/scrolbar.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -286,6 +288,82 @@ TEST(CADViewWindow, AViewThatIsNotShownRendersItsImageOnTheAnchorCanvas)
     EXPECT_EQ(image.GetHeight(), 150);
     hidden->Close(true);
     main->Close(true);
+    Pump();
+}
+
+} // namespace
+
+namespace {
+
+// The Triangles display of a real part shows the edges of its faces'
+// triangles where the part is: no drawn pixel outside the box the shaded
+// part covers, and edges inside it.
+TEST(CADViewWindow, TheTrianglesOfAnImportedPartLieOnThePart)
+{
+    GetGlobalSettings().viewMode = VIEWMODE_CAD;
+    CCADDocEx doc;
+    ASSERT_TRUE(doc.ImportCAD(kPart, 0, true));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "CAD view");
+    auto* page = new CViewPage(frame);
+    page->ShowDocument(&doc);
+    frame->SetClientSize(frame->FromDIP(wxSize(320, 240)));
+    frame->Show();
+    CCADViewWindow* window = page->GetViewWindow();
+    ASSERT_NE(window, nullptr);
+    CCADViewEx& view = window->View();
+    ASSERT_TRUE(PumpUntil([&] { return view.GetFrameCount() > 0 && view.GetViewMode() == 1; }));
+    view.OnCommand(20711); // turned, so that faces of every side show
+    const auto repaint = [&] {
+        const int frames = view.GetFrameCount();
+        window->Refresh(false);
+        EXPECT_TRUE(PumpUntil([&] { return view.GetFrameCount() > frames; }));
+        return Screenshot(view);
+    };
+    std::vector<CGeo*> faces;
+    doc.GetGeometry()->CollectInto([](const CGeo* e) { return e && e->IsSurface(); }, faces);
+    ASSERT_FALSE(faces.empty());
+    const auto setVisible = [&](uint32_t visible) {
+        for (CGeo* face : faces)
+            face->SetVisible(visible);
+    };
+    // What the window shows without the part: background, triad, scale bar.
+    setVisible(0);
+    const CImage2D empty = repaint();
+    setVisible(1);
+    const CImage2D shaded = repaint();
+    int left = shaded.GetWidth(), right = -1, top = shaded.GetHeight(), bottom = -1;
+    for (int y = 0; y < shaded.GetHeight(); ++y)
+        for (int x = 0; x < shaded.GetWidth(); ++x)
+            if (shaded.GetPixel(x, y) != empty.GetPixel(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(std::max(right - left, bottom - top), 40) << "the part shows";
+
+    view.OnCommand(CMD_STYLE_TRIANGLES);
+    view.OnCommand(CMD_STYLE_SHADED);
+    view.OnCommand(CMD_STYLE_WIREFRAME);
+    ASSERT_EQ(view.GetDisplayFlags(), DISPLAY_TRIANGLES);
+    const CImage2D triangles = repaint();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < triangles.GetHeight(); ++y)
+        for (int x = 0; x < triangles.GetWidth(); ++x) {
+            const ARGB p = triangles.GetPixel(x, y), q = empty.GetPixel(x, y);
+            int d = 0;
+            for (int shift : {0, 8, 16})
+                d += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+            if (d < 24)
+                continue;
+            if (x >= left - 2 && x <= right + 2 && y >= top - 2 && y <= bottom + 2)
+                ++inside;
+            else
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0) << "triangle edges drawn off the part";
+    EXPECT_GT(inside, 2 * std::max(right - left, bottom - top)) << "the edges of its triangles";
+
+    page->ShowDocument(nullptr);
+    frame->Close(true);
     Pump();
 }
 

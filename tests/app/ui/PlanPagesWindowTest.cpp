@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/scrolbar.h>
+#include <wx/slider.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -213,4 +214,148 @@ TEST(PlanPagesWindow, TheToolPageSaysWhyItIsEmptyWhileTheFinishedProductHasTooFe
         doc->GetPlan()->LinkOwners();
     }
     EXPECT_EQ(view.ToolPageNotice(), "");
+}
+
+namespace {
+
+constexpr int kProductsPage = 20357;
+constexpr int kSheetPage = 20358;
+constexpr int kDiagramPage = 20351;
+
+// The view's last frame, BGRA, top row first; empty when it cannot be read.
+std::vector<uint8_t> FramePixels(CCADViewEx& view)
+{
+    CGLRenderContext* rc = view.RenderContext();
+    if (!rc || !rc->Binder().MakeCurrent())
+        return {};
+    return view.ReadFramePixels();
+}
+
+// Dark pixels of a page on white: its lines and texts.
+int DarkPixels(CCADViewEx& view)
+{
+    const std::vector<uint8_t> bgra = FramePixels(view);
+    int n = 0;
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4)
+        n += bgra[i] + bgra[i + 1] + bgra[i + 2] < 300;
+    return n;
+}
+
+// Pixels unlike the background at the left end of their row: what the 3D
+// picture shows between the window's edges.
+int ShownPixels(CCADViewEx& view)
+{
+    CGLRenderContext* rc = view.RenderContext();
+    const std::vector<uint8_t> bgra = FramePixels(view);
+    if (bgra.empty())
+        return -1;
+    const int w = rc->Width(), h = rc->Height();
+    int n = 0;
+    for (int y = h / 6; y < h - h / 6; ++y) {
+        const uint8_t* left = &bgra[(size_t(y) * w + 2) * 4];
+        for (int x = w / 6; x < w - w / 6; ++x) {
+            const uint8_t* p = &bgra[(size_t(y) * w + x) * 4];
+            n += std::abs(p[0] - left[0]) + std::abs(p[1] - left[1]) + std::abs(p[2] - left[2]) > 60;
+        }
+    }
+    return n;
+}
+
+bool WaitForTheWorker(CKestrovaDoc& doc)
+{
+    return PumpUntil([&] { return WorkerIsDone(doc); }, std::chrono::seconds(60));
+}
+
+// A paint of the window as it stands.
+bool Repaint(CCADViewWindow& window)
+{
+    const int frames = window.View().GetFrameCount();
+    window.Refresh(false);
+    return PumpUntil([&] { return window.View().GetFrameCount() > frames; });
+}
+
+} // namespace
+
+TEST(PlanPagesWindow, TheRollerProductsPageShowsEachProductPlaysThemAndFollowsItsSlider)
+{
+    CProjectWindow project;
+    ASSERT_NE(project.window, nullptr);
+    CCADViewEx& view = project.window->View();
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(WaitForTheWorker(*doc));
+    ASSERT_TRUE(project.ShowPage(kProductsPage));
+    if (view.GetShow2D()) {
+        ASSERT_TRUE(project.ShowPage(kShow2D));
+    }
+    ASSERT_TRUE(project.ShowPage(CMD_ZOOM_ALL));
+    EXPECT_GT(ShownPixels(view), 1000) << "the billet's body";
+    EXPECT_EQ(view.GetShownProduct(), 0);
+
+    // Play, on the page's toolbar: every product in turn, the slider along.
+    auto* slider = dynamic_cast<wxSlider*>(project.child->GetPageBar(21029)->FindWindow(3961));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(Send(CMD_PRODUCT_PLAY));
+    EXPECT_TRUE(view.IsPlayingProducts());
+    ASSERT_TRUE(PumpUntil([&] { return !view.IsPlayingProducts(); }, std::chrono::seconds(30)));
+    int last = 0;
+    {
+        CCPOwnerGuard lock(doc);
+        last = doc->GetPlan()->lastProduct;
+    }
+    EXPECT_EQ(view.GetShownProduct(), last);
+    EXPECT_EQ(slider->GetValue(), CCADViewEx::kProductSliderRange);
+    ASSERT_TRUE(Repaint(*project.window));
+    EXPECT_GT(ShownPixels(view), 1000) << "the finished product's body";
+
+    // The user drags the slider back to the start: the billet again.
+    slider->SetValue(0);
+    wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+    moved.SetInt(0);
+    moved.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(moved);
+    Pump();
+    EXPECT_EQ(view.GetShownProduct(), 0);
+
+    // In 2D the product's side view with its dimensions, before and after
+    // Zoom All.
+    ASSERT_TRUE(project.ShowPage(kShow2D));
+    ASSERT_TRUE(view.GetShow2D());
+    EXPECT_GT(DarkPixels(view), 500) << "the side view on the white page";
+    ASSERT_TRUE(project.ShowPage(CMD_ZOOM_ALL));
+    EXPECT_GT(DarkPixels(view), 500);
+    ASSERT_TRUE(project.ShowPage(kShow2D));
+}
+
+// The 2D presentation of the products page switched on and off, then the
+// other 2D pages: their texts and lines are all still there.
+TEST(PlanPagesWindow, TheSheetAndTheDiagramStillDrawAfterTheProductsPagesToggle)
+{
+    CProjectWindow project;
+    ASSERT_NE(project.window, nullptr);
+    CCADViewEx& view = project.window->View();
+    CKestrovaDoc* doc = ActiveProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(WaitForTheWorker(*doc));
+    ASSERT_TRUE(project.ShowPage(kSheetPage));
+    const int sheet = DarkPixels(view);
+    ASSERT_GT(sheet, 1000) << "frame, title block and drawings";
+    ASSERT_TRUE(project.ShowPage(kDiagramPage));
+    ASSERT_TRUE(PumpUntil([&] { return view.GetDiagram() != nullptr; }));
+    ASSERT_TRUE(Repaint(*project.window));
+    const int diagram = DarkPixels(view);
+    ASSERT_GT(diagram, 500) << "axes, labels and curves";
+
+    ASSERT_TRUE(project.ShowPage(kProductsPage));
+    if (view.GetShow2D()) {
+        ASSERT_TRUE(project.ShowPage(kShow2D));
+    }
+    ASSERT_TRUE(project.ShowPage(kShow2D));
+    ASSERT_TRUE(project.ShowPage(kShow2D));
+    ASSERT_FALSE(view.GetShow2D());
+
+    ASSERT_TRUE(project.ShowPage(kSheetPage));
+    EXPECT_GT(DarkPixels(view), sheet * 9 / 10) << "the sheet lost its texts";
+    ASSERT_TRUE(project.ShowPage(kDiagramPage));
+    EXPECT_GT(DarkPixels(view), diagram * 9 / 10) << "the diagram lost its texts";
 }

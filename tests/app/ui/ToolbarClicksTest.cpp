@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibar.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -366,6 +368,49 @@ TEST_F(ProjectWindow, ARealClickOnEachToolbarChangesWhatTheViewShows)
     RealClick(PageBar(*child, 465), 20661, true);
     EXPECT_TRUE(PumpUntil([&] { return View().GetActiveTool() == 2; })) << "point label - circle";
     EXPECT_EQ(menusOf.back(), 20661);
+}
+
+// The colour a toolbar shows a little inside a tool's corner: the fill of a
+// pressed tool, else the bar's own background.
+uint32_t FillOfTool(wxAuiToolBar& bar, int id)
+{
+    bar.Refresh(false);
+    bar.Update();
+    Pump();
+    const wxSize size = bar.GetClientSize();
+    wxBitmap shot(size);
+    {
+        wxClientDC screen(&bar);
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxImage image = shot.ConvertToImage();
+    const wxRect rect = bar.GetToolRect(id);
+    return wxColour(image.GetRed(rect.x + 3, rect.y + 3), image.GetGreen(rect.x + 3, rect.y + 3),
+                    image.GetBlue(rect.x + 3, rect.y + 3))
+        .GetRGB();
+}
+
+// A style switched off with a click looks off while the pointer still
+// rests on its button, and on again after the next click: the pressed look
+// is that of the style in force, not of the pointer.
+TEST_F(ProjectWindow, AStyleButtonLooksAsItsStyleIsWhileThePointerRestsOnIt)
+{
+    ShowPage(20350);
+    wxAuiToolBar& bar = *Frame().GetFrameToolBar(464);
+    ASSERT_TRUE(View().GetDisplayFlags() & DISPLAY_SHADED);
+    ASSERT_TRUE(View().GetDisplayFlags() & DISPLAY_WIREFRAME);
+    ASSERT_FALSE(View().GetDisplayFlags() & DISPLAY_TRIANGLES);
+    const uint32_t pressed = FillOfTool(bar, 20452);
+    const uint32_t released = FillOfTool(bar, 20454);
+    ASSERT_NE(pressed, released) << "a pressed tool is filled";
+
+    RealClick(bar, 20451);
+    ASSERT_FALSE(View().GetDisplayFlags() & DISPLAY_WIREFRAME);
+    EXPECT_EQ(FillOfTool(bar, 20451), released) << "off, with the pointer on it";
+    RealClick(bar, 20451);
+    ASSERT_TRUE(View().GetDisplayFlags() & DISPLAY_WIREFRAME);
+    EXPECT_EQ(FillOfTool(bar, 20451), pressed) << "on again";
 }
 
 // The isolines button shows whether the iso colours are on, and its menu

@@ -40,6 +40,67 @@ TEST_F(ViewFixture, WireframeOnlyDisplayStillPicksSurfaces)
     EXPECT_EQ(PickAt(kLeftX, kMidY), left->GetUID());
 }
 
+// Triangle edges lie on the faces they belong to: seen straight on, every
+// pixel the triangles display changes lies on a plane (its pick id tells),
+// and each plane shows edges of its own.
+TEST_F(ViewFixture, TrianglesDisplayDrawsEdgesOnlyOnTheFaces)
+{
+    view->OnCommand(CMD_STYLE_TRIANGLES);
+    view->OnCommand(CMD_STYLE_SHADED);
+    view->OnCommand(CMD_STYLE_WIREFRAME);
+    ASSERT_EQ(view->GetDisplayFlags(), DISPLAY_TRIANGLES);
+    ASSERT_TRUE(Frame());
+    const std::vector<uint8_t> triangles = pixels;
+    // The same picture without the planes: the background, triad and scale bar.
+    left->SetVisible(0);
+    right->SetVisible(0);
+    ASSERT_TRUE(Frame());
+    const std::vector<uint8_t> empty = pixels;
+    left->SetVisible(1);
+    right->SetVisible(1);
+    ASSERT_TRUE(Frame());
+    int onFaces[2] = {0, 0};
+    int astray = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = (size_t(y) * kWidth + size_t(x)) * 4;
+            const int d = std::abs(triangles[i] - empty[i]) + std::abs(triangles[i + 1] - empty[i + 1]) +
+                          std::abs(triangles[i + 2] - empty[i + 2]);
+            if (d < 24)
+                continue;
+            // Lines reach half a pixel beyond the face's edge.
+            uint64_t face = 0;
+            for (int dy = -1; dy <= 1 && !face; ++dy)
+                for (int dx = -1; dx <= 1 && !face; ++dx)
+                    if (x + dx >= 0 && x + dx < kWidth && y + dy >= 0 && y + dy < kHeight)
+                        face = PickAt(x + dx, y + dy);
+            if (face == left->GetUID())
+                ++onFaces[0];
+            else if (face == right->GetUID())
+                ++onFaces[1];
+            else
+                ++astray;
+        }
+    EXPECT_EQ(astray, 0) << "pixels of triangle edges off the faces";
+    EXPECT_GT(onFaces[0], 100);
+    EXPECT_GT(onFaces[1], 100);
+}
+
+// A 2D page with nothing to fit (no pass drawing) leaves the mapping as the
+// last fit made it: a made-up box would blow up the next page's texts.
+TEST_F(ViewFixture, A2DPageWithNothingToFitKeepsTheLastMapping)
+{
+    view->OnCommand(20358);
+    const double sheetScale = view->GetScale2D();
+    ASSERT_LT(sheetScale, 5.0) << "the paper in the window";
+    view->OnCommand(20354);
+    if (!view->GetShow2D())
+        view->OnCommand(CMD_TOGGLE_2D);
+    ASSERT_TRUE(view->GetShow2D());
+    EXPECT_EQ(view->GetScale2D(), sheetScale);
+    ASSERT_TRUE(Frame());
+}
+
 TEST_F(ViewFixture, FramesPerModeShowOnlyTheirOwnContent)
 {
     struct {

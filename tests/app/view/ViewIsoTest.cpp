@@ -5,6 +5,7 @@
 
 #include "app/view/IsoRamp.h"
 
+#include "Lumo_Basic/events/CCADEvent.h"
 #include "Lumo_Basic/events/UIThreadTasks.h"
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "geometry/surfaces/CSurface.h"
@@ -88,6 +89,17 @@ protected:
                 return m;
         return 0;
     }
+    // Computes the values of the mode on both planes and shows them.
+    void ShowValuesOf(int mode)
+    {
+        GetIsoColorSettings().isoMode = mode;
+        if (!(view->GetDisplayFlags() & DISPLAY_ISOLINES))
+            view->OnCommand(CMD_STYLE_ISOLINES);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(Frame());
+            DrainUIThreadTasks();
+        }
+    }
     IsoColorSettings saved = GetIsoColorSettings();
     int Missing(int mode) const { return int(left->CanShowIsoValues(mode)) + int(right->CanShowIsoValues(mode)); }
 };
@@ -120,11 +132,14 @@ TEST_F(ViewIso, ValuesAreComputedByIdleWorkOneSurfaceAtATimeAndTheLegendShows)
 
     // The legend along the top (its default edge): the bar from a quarter
     // to three quarters of the width, 13 pixels down; green towards its
-    // lower end with the default hues.
+    // lower end with the default hues. A flat face's radius is coloured.
+    RegisterIsoModes();
+    ResetIsoColorSettings(GetIsoColorSettings());
     GetIsoColorSettings().placement = 3;
     GetIsoColorSettings().colorMap = 0;
     GetIsoColorSettings().gradient = 0;
-    view->ApplyIsoRamp();
+    GetIsoColorSettings().colorLimit = 2;
+    ShowValuesOf(4);
     ASSERT_TRUE(Frame());
     const auto cell = At(100, 16);
     EXPECT_LT(cell[0], 60);
@@ -133,6 +148,51 @@ TEST_F(ViewIso, ValuesAreComputedByIdleWorkOneSurfaceAtATimeAndTheLegendShows)
     ASSERT_FALSE(view->GetDisplayFlags() & DISPLAY_ISOLINES);
     ASSERT_TRUE(Frame());
     EXPECT_GT(At(100, 16)[0], 100);
+}
+
+// A legend with a bar and values says that the picture shows colours: a
+// mode that gives the surfaces no value in the colour range (a plane has
+// no kinks) shows its name without them.
+TEST_F(ViewIso, TheLegendShowsValuesOnlyWhileSomethingTakesAColour)
+{
+    ShowableMode();
+    ASSERT_TRUE(left->CanShowIsoValues(4) && left->CanShowIsoValues(1));
+    // The modes with their limits, as the program starts.
+    RegisterIsoModes();
+    ResetIsoColorSettings(GetIsoColorSettings());
+    GetIsoColorSettings().placement = 3;
+    GetIsoColorSettings().colorMap = 0;
+    GetIsoColorSettings().gradient = 0;
+    GetIsoColorSettings().colorLimit = 2;
+    // A flat face's radius lies above any limit: black, and the legend's bar.
+    ShowValuesOf(4);
+    ASSERT_TRUE(Frame());
+    ShowValuesOf(4);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(view->IsoValuesInRange());
+    EXPECT_GT(At(100, 16)[1], 200) << "the bar's green end";
+    // No kink on a plane: below the lower limit, the planes keep their colour.
+    ShowValuesOf(1);
+    EXPECT_FALSE(view->IsoValuesInRange());
+    const int before = host.invalidations;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(host.invalidations, before) << "at rest once the legend caught up";
+    EXPECT_GT(At(100, 16)[0], 100) << "no bar";
+    EXPECT_GT(At(100, 16)[2], 100);
+}
+
+// The legend follows a new look of the iso colours at once, on the CAD page
+// too.
+TEST_F(ViewIso, AChangedColourMapRepaintsTheCadPage)
+{
+    ShowValuesOf(ShowableMode());
+    ASSERT_EQ(view->GetViewMode(), VIEWMODE_CAD);
+    CEventManager::GetInstance().DispatchPendingEvents();
+    const int before = host.invalidations;
+    GetIsoColorSettings().colorMap = 1 - GetIsoColorSettings().colorMap;
+    CEventManager::GetInstance().PostEvent(new CGlobalSettingChangedEvent(2));
+    CEventManager::GetInstance().DispatchPendingEvents();
+    EXPECT_GT(host.invalidations, before);
 }
 
 TEST_F(ViewIso, WorkQueuedForAViewThatWentDoesNothing)

@@ -277,6 +277,115 @@ TEST_F(ProjectView, NewBodiesAreFittedToTheWindowAndZoomAllFitsThemAgain)
     EXPECT_TRUE(Fills(ShownExtent(*view))) << ShownExtent(*view).first << " x " << ShownExtent(*view).second;
 }
 
+// The products whose bodies the last frame shows (by the pick target).
+std::vector<int> ShownProducts(CKestrovaView& view)
+{
+    std::vector<int> products;
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4)
+            if (const CGeo* body = CGeo::FindByUIDGlobal(view.RenderContext()->ReadPickAt(x, y)))
+                if (std::find(products.begin(), products.end(), body->GetIdentIndex()) == products.end())
+                    products.push_back(body->GetIdentIndex());
+    return products;
+}
+
+// Dark pixels of the last frame: lines and texts of a drawing on white.
+int DarkPixels(const std::vector<uint8_t>& bgra)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4)
+        n += bgra[i] + bgra[i + 1] + bgra[i + 2] < 300;
+    return n;
+}
+
+// The plan's bodies are closed: from every side their ends and edges show
+// the body's colours, never the pink marks of a surface seen from behind.
+TEST_F(ProjectView, ThePlansClosedBodiesShowNoBackFaceMarksFromAnySide)
+{
+    ASSERT_TRUE(RebuildBodies(*doc));
+    view->OnCommand(20354);
+    for (int viewpoint = 20709; viewpoint <= 20712; ++viewpoint) {
+        SCOPED_TRACE(viewpoint);
+        ASSERT_TRUE(view->OnCommand(viewpoint));
+        CPlanLockGuard lock(*doc);
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Fills(ShownExtent(*view)));
+        int pink = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const ARGB c = PixelAt(x, y);
+                pink += RedOf(c) > 230 && BlueOf(c) > 230 && GreenOf(c) > 100 && GreenOf(c) < 160;
+            }
+        EXPECT_EQ(pink, 0);
+    }
+}
+
+TEST_F(ProjectView, TheRollerProductsPageShowsOneProductAtATimeAndPlaysThemAll)
+{
+    ASSERT_TRUE(RebuildBodies(*doc));
+    int last = 0;
+    {
+        CPlanLockGuard lock(*doc);
+        last = doc->GetPlan()->lastProduct;
+    }
+    ASSERT_GE(last, 1);
+    view->OnCommand(20357);
+    ASSERT_EQ(view->GetViewMode(), VIEWMODE_ROLLERS);
+    {
+        CPlanLockGuard lock(*doc);
+        ASSERT_TRUE(Frame());
+        EXPECT_EQ(ShownProducts(*view), std::vector<int>{0}) << "the billet alone";
+        EXPECT_TRUE(Fills(ShownExtent(*view)));
+    }
+    // The product menu and the slider choose the product; the slider follows.
+    EXPECT_TRUE(view->OnCommand(CMD_PRODUCT_FINISHED));
+    EXPECT_EQ(view->GetShownProduct(), last);
+    EXPECT_EQ(host.slider, CCADViewEx::kProductSliderRange);
+    {
+        CPlanLockGuard lock(*doc);
+        ASSERT_TRUE(Frame());
+        EXPECT_EQ(ShownProducts(*view), std::vector<int>{last}) << "the camera went along with the product";
+    }
+    view->OnProductSlider(0);
+    EXPECT_EQ(view->GetShownProduct(), 0);
+    EXPECT_FALSE(view->OnUpdateCommand(CMD_PRODUCT_PREVIOUS).enabled);
+    EXPECT_TRUE(view->OnUpdateCommand(CMD_PRODUCT_NEXT).enabled);
+
+    // Play steps through every product on the host's timer and stops at the
+    // finished product.
+    host.ticks.clear();
+    EXPECT_TRUE(view->OnCommand(CMD_PRODUCT_PLAY));
+    for (int step = 0; step < last && view->IsPlayingProducts(); ++step) {
+        ASSERT_FALSE(host.ticks.empty());
+        EXPECT_GT(host.ticks.back(), 0.0);
+        view->OnTimerTick(0.0);
+        EXPECT_EQ(view->GetShownProduct(), step + 1);
+    }
+    EXPECT_FALSE(view->IsPlayingProducts());
+    EXPECT_EQ(host.ticks.back(), 0.0) << "the timer is given back";
+
+    // In 2D the page shows the product's side view, fitted.
+    view->OnCommand(CMD_TOGGLE_2D);
+    {
+        CPlanLockGuard lock(*doc);
+        ASSERT_TRUE(Frame());
+    }
+    EXPECT_GT(DarkPixels(pixels), 200) << "a drawing on the white page";
+    // The Zoom All of a page that shows a drawing keeps it in the window.
+    view->OnCommand(CMD_ZOOM_ALL);
+    {
+        CPlanLockGuard lock(*doc);
+        ASSERT_TRUE(Frame());
+    }
+    EXPECT_GT(DarkPixels(pixels), 200);
+    view->OnCommand(CMD_TOGGLE_2D);
+    // Another page ends the play.
+    EXPECT_TRUE(view->OnCommand(CMD_PRODUCT_PLAY));
+    view->OnCommand(20354);
+    EXPECT_FALSE(view->IsPlayingProducts());
+    EXPECT_FALSE(view->OnUpdateCommand(CMD_PRODUCT_PLAY).enabled);
+}
+
 TEST_F(ProjectView, TheDiagramPageWithoutACurveToShowHasNoDiagram)
 {
     {

@@ -269,6 +269,62 @@ TEST(Graphics2D, TextMeasuresAndAligns)
     EXPECT_LT(clipped.right, 70) << "text in a layout rectangle is clipped to it";
 }
 
+// Text far larger on the target than the font engine builds glyphs (a 2D
+// view zoomed in, or fitted to a box of next to nothing): drawn at its size
+// or not at all, and every text after it, on any target, still shows.
+TEST(Graphics2D, HugeTextIsDrawnAtItsSizeAndSpoilsNoLaterText)
+{
+    const CFont2D ten{"Arial", 10.0f, 0};
+    const auto measureUnscaled = [&] {
+        CImage2D image = WhiteImage(50, 50);
+        return CGraphics2D(image).MeasureString("H", ten);
+    };
+    const SRectF plain = measureUnscaled();
+    {
+        // 1000 pixels a unit: a cap height of about 700 pixels.
+        CImage2D image = WhiteImage(1000, 900);
+        CGraphics2D g(image);
+        g.ScaleTransform(100.0f, 100.0f);
+        const SRectF scaled = g.MeasureString("H", ten);
+        EXPECT_NEAR(scaled.w, plain.w, 0.01f * plain.w) << "world units whatever the transform";
+        EXPECT_NEAR(scaled.h, plain.h, 0.01f * plain.h);
+        g.DrawString("H", ten, {kBlack}, SPointF{0, 0});
+        EXPECT_EQ(g.GetLastStatus(), EGfxStatus::Ok);
+        const SInkBox box = InkBox(image, kWhite);
+        EXPECT_GT(box.bottom - box.top, 600);
+        EXPECT_LT(box.bottom - box.top, 800);
+        // The glyph's ink ends before its advance.
+        EXPECT_GT(box.right, 0.7 * 100.0 * plain.w);
+        EXPECT_LT(box.right, 100.0 * plain.w);
+    }
+    {
+        // 61,500 pixels a unit, the size a degenerate fit gave a view.
+        CImage2D image = WhiteImage(100, 100);
+        CGraphics2D g(image);
+        g.ScaleTransform(6150.0f, 6150.0f);
+        g.DrawString("0123", ten, {kBlack}, SPointF{0, 0});
+        g.DrawString("0123", ten, {kBlack}, SRectF{0, 0, 1, 1}, SStringFormat{.wrap = true});
+        // A million times larger still: nothing legible, nothing drawn.
+        g.ScaleTransform(1e6f, 1e6f);
+        g.DrawString("0123", ten, {kBlack}, SPointF{0, 0});
+        EXPECT_EQ(g.GetLastStatus(), EGfxStatus::InvalidParameter);
+        EXPECT_NEAR(g.MeasureString("H", ten).w, plain.w, 0.05f * plain.w);
+    }
+    CImage2D after = WhiteImage(200, 40);
+    CGraphics2D g(after);
+    g.DrawString("after 123", ten, {kBlack}, SPointF{5, 5});
+    EXPECT_GT(CountInk(after, kWhite), 50) << "a later paint lost its text";
+    EXPECT_NEAR(measureUnscaled().w, plain.w, 0.01f);
+
+    // A printout's fonts are embedded when it ends: none of them may have failed.
+    gfx2d_test::CScratchDir dir;
+    CPdfDocument2D pdf(dir.Path() / "after.pdf", 100.0, 100.0);
+    pdf.Graphics().DrawString("printed 456", CFont2D{"Arial", 40.0f, 0}, {kBlack}, SPointF{50, 50});
+    std::string error;
+    ASSERT_TRUE(pdf.Finish(&error)) << error;
+    EXPECT_NE(gfx2d_test::PdfText(dir.Path() / "after.pdf").find("printed 456"), std::string::npos);
+}
+
 TEST(Graphics2D, ImageWritesPngBesideTheTarget)
 {
     gfx2d_test::CScratchDir dir;

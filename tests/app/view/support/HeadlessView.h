@@ -81,6 +81,7 @@ public:
     void CaptureMouse(bool) override {}
     void ShowPageBars(int toolbarId, bool, bool) override { pageBar = toolbarId; }
     void ScheduleTick(double seconds) override { ticks.push_back(seconds); }
+    void SetProductSlider(int position) override { slider = position; }
 
     bool shown = true;  // the window is on the screen
     bool anchor = true; // the program's anchor canvas exists
@@ -93,6 +94,7 @@ public:
     std::map<ViewModifier, bool> modifiers;
     std::vector<std::vector<SViewMenuItem>> menus;
     std::vector<double> ticks; // the timer requests, in order (0: cancel)
+    int slider = -1;           // where the products page's slider was put
     std::function<void()> onInvalidate;
 };
 

@@ -6,6 +6,7 @@
 #include "Lumo_Interface/step/STEPProductEntities.h"
 
 #include "Lumo_Interface/step/CSTEPInstanceTable.h"
+#include "Lumo_Interface/step/STEPRelationshipEntities.h"
 #include "Lumo_Interface/step/STEPHandlerSupport.h"
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CGeo.h"
@@ -96,7 +97,7 @@ void CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION::Link(std::uint64_t instance, S
         instances.AddMergePair(parameters[0].Reference(), parameters[1].Reference(), 0);
 }
 
-void CSTEPEntity_REPRESENTATION::Link(std::uint64_t, SP21Value&, SP21Values parameters,
+void CSTEPEntity_REPRESENTATION::Link(std::uint64_t instance, SP21Value&, SP21Values parameters,
                                       CSTEPInstanceTable& instances) const
 {
     if (parameters.size() < 3 || parameters[1].kind != P21ValueKind::List || !IsReference(parameters[2]))
@@ -104,6 +105,7 @@ void CSTEPEntity_REPRESENTATION::Link(std::uint64_t, SP21Value&, SP21Values para
     // Stamped once every instance is linked: a later representation's
     // context overrides this one on the instances both reach.
     instances.AddContextStamp(parameters[2].Reference(), parameters[1]);
+    LinkMappedItems(instance, parameters[1], instances);
 }
 
 SSTEPValue CSTEPEntity_SHAPE_REPRESENTATION::EvaluateSimple(std::vector<SSTEPValue>& parameters) const

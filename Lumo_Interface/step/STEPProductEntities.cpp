@@ -5,6 +5,7 @@
 // definition's product record in the finish pass.
 #include "Lumo_Interface/step/STEPProductEntities.h"
 
+#include "Lumo_Interface/step/CSTEPFaceSource.h"
 #include "Lumo_Interface/step/CSTEPInstanceTable.h"
 #include "Lumo_Interface/step/STEPRelationshipEntities.h"
 #include "Lumo_Interface/step/STEPHandlerSupport.h"
@@ -119,6 +120,9 @@ SSTEPValue CSTEPEntity_SHAPE_REPRESENTATION::EvaluateSimple(std::vector<SSTEPVal
         if (const std::shared_ptr<CGeo>& geometry = GetGeometry(item))
             AddCopy(*group, *geometry);
     }
+    // A face one item holds and another lists again (a solid and a surface
+    // model of one of its faces) is kept once, in its solid.
+    CSTEPFaceSource::DeleteRepeated(*group);
     return SSTEPValue(std::shared_ptr<CGeo>(std::move(group)));
 }
 

@@ -11,10 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -167,4 +172,35 @@ TEST(STEPOtherWritersFile, PlacedPartsAreNamedAfterTheirProducts)
     const std::vector<std::string> side = namesIn("two_parts_side_by_side.stp");
     for (const char* product : {"SHAFT", "COLLAR"})
         EXPECT_TRUE(std::binary_search(side.begin(), side.end(), product)) << product;
+}
+
+// The same block with the surface model listed beside the solid in one
+// representation, and no second relationship: its face is taken once too.
+TEST(STEPOtherWritersFile, AFaceListedAgainBesideItsSolidIsTakenOnce)
+{
+    std::ifstream in(OtherWriterFixture("part_face_twice.stp"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("ADVANCED_BREP_SHAPE_REPRESENTATION('BLOCK',(#164,#168),#14);",
+            "ADVANCED_BREP_SHAPE_REPRESENTATION('BLOCK',(#164,#174,#168),#14);");
+    replace("#176=SHAPE_REPRESENTATION_RELATIONSHIP('','',#175,#169);", "");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kestrova-face-beside-" + std::to_string(::getpid()) + ".stp");
+    std::ofstream(path) << text;
+    CADFileMessages log;
+    CGeo* raw = nullptr;
+    EXPECT_TRUE(ImportCADFile(path.string(), 0, raw, log));
+    std::filesystem::remove(path);
+    std::unique_ptr<CGeo> result(raw);
+    auto* part = dynamic_cast<CGroupArray*>(result.get());
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Count(KS_RUNTIME_CLASS(CSurface)), 6);
+    const importtest::SRealPartMeshes meshes = importtest::MeasureRealPart(*part, 100.0);
+    ASSERT_EQ(meshes.measured.groups.size(), 1u);
+    EXPECT_EQ(meshes.measured.groups[0].openEdges, 0);
+    EXPECT_NEAR(meshes.measured.groups[0].volume, 8000.0, 1e-6 * 8000.0);
 }

@@ -196,6 +196,13 @@ bool IsProductDefinition(const SP21Value& record)
     return record.IsTyped(kSTEPProductDefinition) || record.IsTyped("PRODUCT_DEFINITION_WITH_ASSOCIATED_DOCUMENTS");
 }
 
+// The representations whose value is the group of their items' geometry.
+bool IsShapeRepresentation(const SP21Value& record)
+{
+    return record.IsTyped("SHAPE_REPRESENTATION") || record.IsTyped("ADVANCED_BREP_SHAPE_REPRESENTATION") ||
+           record.IsTyped("MANIFOLD_SURFACE_SHAPE_REPRESENTATION");
+}
+
 // Entities whose value is one face of a boundary representation.
 bool IsFaceEntity(const std::string& entity)
 {
@@ -389,6 +396,14 @@ std::vector<std::size_t> CSTEPEvaluator::FindRoots() const
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
         if (m_instances.ValueAt(slot).IsTyped(kSTEPShapeDefinitionRepresentation))
             return {slot}; // slots ascend with the numbers: the lowest one
+    // A file of geometry without any product structure: its shape
+    // representations stand for themselves.
+    std::vector<std::size_t> shapes;
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        if (IsShapeRepresentation(m_instances.ValueAt(slot)))
+            shapes.push_back(slot);
+    if (!shapes.empty())
+        return shapes;
     throw CSTEPException(__LINE__, "Could not find STEP root pointer.");
 }
 
@@ -500,6 +515,35 @@ SSTEPProduct CSTEPEvaluator::Generate()
 SSTEPProduct CSTEPEvaluator::RootProducts(const std::vector<std::size_t>& roots)
 {
     const std::size_t first = roots.front();
+    if (IsShapeRepresentation(m_instances.ValueAt(first))) {
+        // Representations without products: their geometry together.
+        // Representations that a relationship merges share one value, taken
+        // once; faces repeated within it were taken off by the merge (a part
+        // placed twice holds the same faces twice, rightly). A representation
+        // placed into another comes in through that one, where it is placed.
+        SSTEPProduct model;
+        auto group = std::make_shared<CGroupArray>();
+        std::set<const CGeo*> taken;
+        for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+            for (const SP21MergePair& pair : m_instances.MergePairsAt(slot)) {
+                const std::size_t component = m_instances.SlotOf(pair.instance);
+                if ((pair.flag == 2 || pair.flag == 3) && component != CSTEPInstanceTable::npos &&
+                    m_values[component].Kind() == STEPValueKind::Geometry)
+                    taken.insert(GetGeometry(m_values[component]).get());
+            }
+        for (std::size_t root : roots) {
+            const SSTEPValue& value = m_values[root];
+            if (value.Kind() != STEPValueKind::Geometry || !GetGeometry(value) ||
+                !taken.insert(GetGeometry(value).get()).second)
+                continue;
+            if (CGeo* copy = GetGeometry(value)->Clone(0))
+                group->Add(copy);
+        }
+        if (group->CountLeaves() == 0)
+            throw CSTEPException(__LINE__, "No geometry in STEP file.");
+        model.geometry = std::move(group);
+        return model;
+    }
     if (!IsProductDefinition(m_instances.ValueAt(first))) {
         const SSTEPValue& value = m_values[first];
         const std::shared_ptr<CGeo>* geometry =

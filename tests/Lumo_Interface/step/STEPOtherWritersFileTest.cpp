@@ -204,3 +204,50 @@ TEST(STEPOtherWritersFile, AFaceListedAgainBesideItsSolidIsTakenOnce)
     EXPECT_EQ(meshes.measured.groups[0].openEdges, 0);
     EXPECT_NEAR(meshes.measured.groups[0].volume, 8000.0, 1e-6 * 8000.0);
 }
+
+// Geometry without any product structure (no product, definition or shape
+// definition representation): its representations stand for themselves, a
+// placed one only where it is placed. It was refused as a file without a
+// root.
+TEST(STEPOtherWritersFile, RepresentationsWithoutProductsComeIn)
+{
+    const struct {
+        const char* file;
+        int faces;
+        std::vector<double> volumes; // of the solids, in any order
+    } cases[] = {
+        {"hex_head_screw.stp", 12, {HexHeadScrewVolume()}},
+        // The box placed twice: both copies, not the unplaced box besides.
+        {"assembly_box_twice.stp", 12, {6000.0, 6000.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(OtherWriterFixture(c.file));
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("PRODUCT") == std::string::npos &&
+                line.find("SHAPE_DEFINITION_REPRESENTATION") == std::string::npos)
+                kept += line + "\n";
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           ("kestrova-no-products-" + std::to_string(::getpid()) + ".stp");
+        std::ofstream(path) << kept;
+        CADFileMessages log;
+        CGeo* raw = nullptr;
+        EXPECT_TRUE(ImportCADFile(path.string(), 0, raw, log));
+        std::filesystem::remove(path);
+        std::unique_ptr<CGeo> result(raw);
+        auto* part = dynamic_cast<CGroupArray*>(result.get());
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->Count(KS_RUNTIME_CLASS(CSurface)), c.faces);
+        const importtest::SRealPartMeshes meshes = importtest::MeasureRealPart(*part, 100.0);
+        std::vector<double> volumes;
+        for (const auto& solid : meshes.measured.groups) {
+            EXPECT_EQ(solid.openEdges, 0);
+            volumes.push_back(solid.volume);
+        }
+        ASSERT_EQ(volumes.size(), c.volumes.size());
+        std::sort(volumes.begin(), volumes.end());
+        for (std::size_t k = 0; k < volumes.size(); ++k)
+            EXPECT_NEAR(volumes[k], c.volumes[k], 0.002 * c.volumes[k]);
+    }
+}

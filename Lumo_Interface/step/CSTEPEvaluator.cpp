@@ -539,8 +539,8 @@ SSTEPProduct CSTEPEvaluator::RootProducts(const std::vector<std::size_t>& roots)
             if (CGeo* copy = GetGeometry(value)->Clone(0))
                 group->Add(copy);
         }
-        if (group->CountLeaves() == 0)
-            throw CSTEPException(__LINE__, "No geometry in STEP file.");
+        // Representations that hold nothing give an empty model: the file is
+        // refused as one without a surface, as a product that shapes nothing.
         model.geometry = std::move(group);
         return model;
     }

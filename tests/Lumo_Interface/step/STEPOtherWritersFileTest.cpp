@@ -251,3 +251,24 @@ TEST(STEPOtherWritersFile, RepresentationsWithoutProductsComeIn)
             EXPECT_NEAR(volumes[k], c.volumes[k], 0.002 * c.volumes[k]);
     }
 }
+
+// Representations without products that hold nothing: refused as a file
+// without a surface (a product that shapes nothing is refused so too), not
+// as an unknown error.
+TEST(STEPOtherWritersFile, RepresentationsWithoutProductsHoldingNothingAreRefusedAsEmpty)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kestrova-empty-shape-" + std::to_string(::getpid()) + ".stp");
+    std::ofstream(path) << "ISO-10303-21;HEADER;FILE_SCHEMA(('AUTOMOTIVE_DESIGN'));ENDSEC;DATA;\n"
+                           "#1=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#2))"
+                           "REPRESENTATION_CONTEXT('',''));\n"
+                           "#2=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+                           "#3=SHAPE_REPRESENTATION('',(),#1);\nENDSEC;END-ISO-10303-21;\n";
+    CADFileMessages log;
+    CGeo* raw = nullptr;
+    EXPECT_FALSE(ImportCADFile(path.string(), 0, raw, log));
+    std::filesystem::remove(path);
+    std::unique_ptr<CGeo> result(raw);
+    ASSERT_FALSE(log.Entries().empty());
+    EXPECT_EQ(log.Entries().back().code, CADMsg_NoSurface);
+}

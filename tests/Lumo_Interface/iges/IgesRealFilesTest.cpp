@@ -206,12 +206,12 @@ INSTANTIATE_TEST_SUITE_P(Manifest, IgesRealFile,
                              return name.substr(0, name.find('.'));
                          });
 
-// Faces trimmed by loops in their parameter space (the cylinder from I-DEAS)
-// are cut as closely as faces trimmed in model space (the one from CATIA, and
-// STEP parts: the rods of tests/data keep within 0.06 % of their section):
-// the loops' chords sag no more in the one space than in the other. With a
-// sag of a thousandth of the loop in parameter space, every section of the
-// I-DEAS cylinder came out 0.1 % small.
+// Faces trimmed by loops in their parameter space (the first cylinder below)
+// are cut as closely as faces trimmed in model space (the second, and STEP
+// parts: the rods of tests/data keep within 0.06 % of their section): the
+// loops' chords sag no more in the one space than in the other. With a sag
+// of a thousandth of the loop in parameter space, every section of the
+// first cylinder came out 0.1 % small.
 TEST(IgesRealFiles, FacesTrimmedInParameterSpaceAreCutAsCloselyAsInModelSpace)
 {
     for (const SIgesCase& c : {SIgesCase{"OCC8842_cylinder_Ideas.igs", 3, 294524.310417, 1},

@@ -64,10 +64,24 @@ void CP21Parser::ReadAgain(SP21Sections& sections)
     ParseFile(sections, false);
 }
 
+void CP21Parser::SkipByteOrderMark()
+{
+    // Files saved by text tools on some systems begin with the UTF-8 byte
+    // order mark; it is no part of the exchange structure. (A start of the
+    // mark cut short goes as well: the keyword must follow either way.)
+    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    for (unsigned char byte : kMark) {
+        if (m_scanner.PeekChar() != byte)
+            return;
+        m_scanner.ConsumeChar();
+    }
+}
+
 bool CP21Parser::ParseFile(SP21Sections& sections, bool split)
 {
     m_pool = CP21PoolRef::MakeNew();
     m_splitting = split;
+    SkipByteOrderMark();
     const SP21Token& first = m_scanner.PeekToken();
     if (first.kind != P21TokenKind::Keyword || first.text != "ISO-10303-21")
         Fail(__LINE__, first, "Expected keyword ISO-10303-21.");

@@ -63,6 +63,8 @@ private:
     // split met something it does not take after it took instances: the
     // file must then be read again without splitting.
     bool ParseFile(SP21Sections& sections, bool split);
+    // Passes over a UTF-8 byte order mark at the start of the file.
+    void SkipByteOrderMark();
     bool ParseSection(std::vector<SP21Record>& records, bool data);
     // Instances split off until something else comes; false when that is not
     // the end of the section.

@@ -5,13 +5,16 @@
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Interface/step/CSTEPEntity.h"
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "Lumo_Interface/step/CSTEPFaceSource.h"
 #include "Lumo_Interface/step/STEPEntityNames.h"
+#include "Lumo_Interface/step/STEPRelationshipEntities.h"
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CTransform.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <deque>
@@ -35,26 +38,75 @@ const std::string* HeaderText(const SP21Value& v)
     return nullptr;
 }
 
-// The texts of a List of texts; false when it is anything else.
+// The texts of a List of texts (a single text counts as a list of one);
+// false when the value holds anything else. Elements that are no text
+// (an unset one, a nested list) are passed over and make it false as well,
+// but the texts found are kept.
 bool HeaderTextList(const SP21Value& v, std::vector<std::string>& out)
 {
+    out.clear();
+    if (const std::string* text = HeaderText(v)) {
+        out.push_back(*text);
+        return true;
+    }
     if (v.kind != P21ValueKind::List)
         return false;
-    std::vector<std::string> texts;
+    bool all = true;
     for (const SP21Value& element : v.Elements()) {
-        const std::string* text = HeaderText(element);
-        if (!text)
-            return false;
-        texts.push_back(*text);
+        if (const std::string* text = HeaderText(element))
+            out.push_back(*text);
+        else
+            all = false;
     }
-    out = std::move(texts);
-    return true;
+    return all;
 }
 
-[[noreturn]] void ThrowHeaderError(int sourceLine, const char* detail)
-{
-    throw CSTEPException(sourceLine, detail);
-}
+// The header only describes the file: writers differ in how they fill it
+// (an unset field, a list left out or written as one text, parameters too
+// few or too many), and none of it changes the model. What fits is taken,
+// the rest is left at its default and noted in the log.
+class CHeaderEntityReader {
+public:
+    CHeaderEntityReader(const char* entity, std::span<const SP21Value> parameters, std::size_t expected)
+        : m_entity(entity), m_parameters(parameters)
+    {
+        if (parameters.size() != expected)
+            m_remarks.push_back(fmt::format("{} parameters instead of {}", parameters.size(), expected));
+    }
+    ~CHeaderEntityReader()
+    {
+        if (!m_remarks.empty())
+            WriteLog(LOG_WARNING, fmt::format("STEP header: {} not as the standard writes it ({}); the file is read "
+                                              "on.",
+                                              m_entity, fmt::join(m_remarks, ", ")));
+    }
+    CHeaderEntityReader(const CHeaderEntityReader&) = delete;
+    CHeaderEntityReader& operator=(const CHeaderEntityReader&) = delete;
+
+    void Text(std::size_t index, const char* field, std::string& out)
+    {
+        if (index >= m_parameters.size())
+            return;
+        if (const std::string* text = HeaderText(m_parameters[index]))
+            out = *text;
+        else
+            m_remarks.push_back(fmt::format("{} is no text", field));
+    }
+    void TextList(std::size_t index, const char* field, std::vector<std::string>& out)
+    {
+        if (index >= m_parameters.size())
+            return;
+        std::vector<std::string> texts;
+        if (!HeaderTextList(m_parameters[index], texts))
+            m_remarks.push_back(fmt::format("{} is no list of texts", field));
+        out = std::move(texts);
+    }
+
+private:
+    const char* m_entity;
+    std::span<const SP21Value> m_parameters;
+    std::vector<std::string> m_remarks;
+};
 
 // Every reference below a value, in file order (through typed parameters,
 // list and complex elements).
@@ -139,11 +191,23 @@ void MergeInherited(std::map<std::string, std::vector<Value>>& parts, const CSTE
     own.insert(own.begin(), std::make_move_iterator(collected.rbegin()), std::make_move_iterator(collected.rend()));
 }
 
-// Instances of these entities name an assembly (relating, parameter 3) and
-// the component it uses (related, parameter 4).
-constexpr const char* kAssemblyUsages[] = {"NEXT_ASSEMBLY_USAGE_OCCURRENCE", "ASSEMBLY_COMPONENT_USAGE",
-                                           "SPECIFIED_HIGHER_USAGE_OCCURRENCE", "PROMISSORY_USAGE_OCCURRENCE",
-                                           "QUANTIFIED_ASSEMBLY_COMPONENT_USAGE"};
+bool IsProductDefinition(const SP21Value& record)
+{
+    return record.IsTyped(kSTEPProductDefinition) || record.IsTyped("PRODUCT_DEFINITION_WITH_ASSOCIATED_DOCUMENTS");
+}
+
+// The representations whose value is the group of their items' geometry.
+bool IsShapeRepresentation(const SP21Value& record)
+{
+    return record.IsTyped("SHAPE_REPRESENTATION") || record.IsTyped("ADVANCED_BREP_SHAPE_REPRESENTATION") ||
+           record.IsTyped("MANIFOLD_SURFACE_SHAPE_REPRESENTATION");
+}
+
+// Entities whose value is one face of a boundary representation.
+bool IsFaceEntity(const std::string& entity)
+{
+    return entity == "ADVANCED_FACE" || entity == "FACE_SURFACE";
+}
 
 } // namespace
 
@@ -162,44 +226,38 @@ const CSTEPEntity* CSTEPEvaluator::Handler(const std::string& name) const
 
 void CSTEPEvaluator::CheckFileDescription(std::span<const SP21Value> p)
 {
-    static constexpr const char* kError = "Invalid FILE_DESCRIPTION header.";
-    if (p.size() < 2)
-        ThrowHeaderError(__LINE__, kError);
+    CHeaderEntityReader read("FILE_DESCRIPTION", p, 2);
     m_header.description.clear();
-    const std::string* level = HeaderText(p[1]);
-    if (!HeaderTextList(p[0], m_header.description) || !level)
-        ThrowHeaderError(__LINE__, kError);
-    m_header.implementationLevel = *level;
+    read.TextList(0, "the description", m_header.description);
+    read.Text(1, "the implementation level", m_header.implementationLevel);
 }
 
 void CSTEPEvaluator::CheckFileName(std::span<const SP21Value> p)
 {
-    static constexpr const char* kError = "Invalid FILE_NAME header.";
-    if (p.size() < 7)
-        ThrowHeaderError(__LINE__, kError);
-    const std::string* texts[] = {HeaderText(p[0]), HeaderText(p[1]), HeaderText(p[4]), HeaderText(p[5]),
-                                  HeaderText(p[6])};
-    std::vector<std::string> author;
-    std::vector<std::string> organization;
-    for (const std::string* t : texts)
-        if (!t)
-            ThrowHeaderError(__LINE__, kError);
-    if (!HeaderTextList(p[2], author) || !HeaderTextList(p[3], organization))
-        ThrowHeaderError(__LINE__, kError);
-    m_header.name = *texts[0];
-    m_header.timeStamp = *texts[1];
-    m_header.author = std::move(author);
-    m_header.organization = std::move(organization);
-    m_header.preprocessorVersion = *texts[2];
-    m_header.originatingSystem = *texts[3];
-    m_header.authorization = *texts[4];
+    CHeaderEntityReader read("FILE_NAME", p, 7);
+    m_header.name.clear();
+    m_header.timeStamp.clear();
+    m_header.preprocessorVersion.clear();
+    m_header.originatingSystem.clear();
+    m_header.authorization.clear();
+    m_header.author.clear();
+    m_header.organization.clear();
+    read.Text(0, "the name", m_header.name);
+    read.Text(1, "the time stamp", m_header.timeStamp);
+    read.TextList(2, "the author", m_header.author);
+    read.TextList(3, "the organization", m_header.organization);
+    read.Text(4, "the preprocessor version", m_header.preprocessorVersion);
+    read.Text(5, "the originating system", m_header.originatingSystem);
+    read.Text(6, "the authorization", m_header.authorization);
 }
 
 void CSTEPEvaluator::CheckFileSchema(std::span<const SP21Value> p)
 {
-    static constexpr const char* kError = "Invalid FILE_SCHEMA header.";
-    if (p.empty() || !HeaderTextList(p[0], m_header.schemaIdentifiers))
-        ThrowHeaderError(__LINE__, kError);
+    // The schema names are not compared with any: a file of another
+    // application protocol is read for the entities this reader knows.
+    CHeaderEntityReader read("FILE_SCHEMA", p, 1);
+    m_header.schemaIdentifiers.clear();
+    read.TextList(0, "the schema identifiers", m_header.schemaIdentifiers);
 }
 
 // ---------------------------------------------------------------------------
@@ -225,6 +283,7 @@ void CSTEPEvaluator::BuildTable(std::vector<SP21Record>& records)
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
         LinkValue(m_instances.NumberAt(slot), m_instances.ValueAt(slot));
     m_instances.ApplyContextStamps();
+    OrientAssemblyPlacements(m_instances);
 }
 
 void CSTEPEvaluator::CheckReferences(SP21Value& value)
@@ -305,35 +364,50 @@ void CSTEPEvaluator::LinkComplexInstance(std::uint64_t instance, SP21Value& valu
 // ---------------------------------------------------------------------------
 // Root and levels
 
-std::size_t CSTEPEvaluator::FindRoot() const
+std::vector<std::size_t> CSTEPEvaluator::FindRoots() const
 {
     // An assembly's components are product definitions too, and a file may
-    // list a component before its assembly: the root is the lowest
-    // definition that no assembly uses.
-    std::unordered_set<std::uint64_t> components;
+    // list a component before its assembly: the roots are the definitions
+    // that no other definition relates to itself (as an assembly its
+    // component, or a part the stock it is made from), lowest first.
+    std::unordered_set<std::uint64_t> related;
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot) {
         const SP21Value& value = m_instances.ValueAt(slot);
         if (value.kind != P21ValueKind::Typed)
             continue;
         const SP21Typed& typed = value.Typed();
-        if (typed.parameters.size() < 5 || typed.parameters[4].kind != P21ValueKind::Reference)
+        if (typed.parameters.size() < 5 || typed.parameters[3].kind != P21ValueKind::Reference ||
+            typed.parameters[4].kind != P21ValueKind::Reference)
             continue;
-        for (const char* usage : kAssemblyUsages)
-            if (typed.name == usage)
-                components.insert(typed.parameters[4].Reference());
+        const SP21Value* relating = m_instances.Find(typed.parameters[3].Reference());
+        const SP21Value* component = m_instances.Find(typed.parameters[4].Reference());
+        if (relating && component && IsProductDefinition(*relating) && IsProductDefinition(*component))
+            related.insert(typed.parameters[4].Reference());
     }
+    std::vector<std::size_t> roots;
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
-        if (m_instances.ValueAt(slot).IsTyped(kSTEPProductDefinition) && !components.count(m_instances.NumberAt(slot)))
-            return slot;
-    for (const char* name : {kSTEPProductDefinition, kSTEPShapeDefinitionRepresentation}) {
-        for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
-            if (m_instances.ValueAt(slot).IsTyped(name))
-                return slot; // slots ascend with the numbers: the lowest one
-    }
+        if (IsProductDefinition(m_instances.ValueAt(slot)) && !related.count(m_instances.NumberAt(slot)))
+            roots.push_back(slot);
+    if (!roots.empty())
+        return roots;
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        if (IsProductDefinition(m_instances.ValueAt(slot)))
+            return {slot}; // definitions that relate each other round in a circle
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        if (m_instances.ValueAt(slot).IsTyped(kSTEPShapeDefinitionRepresentation))
+            return {slot}; // slots ascend with the numbers: the lowest one
+    // A file of geometry without any product structure: its shape
+    // representations stand for themselves.
+    std::vector<std::size_t> shapes;
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+        if (IsShapeRepresentation(m_instances.ValueAt(slot)))
+            shapes.push_back(slot);
+    if (!shapes.empty())
+        return shapes;
     throw CSTEPException(__LINE__, "Could not find STEP root pointer.");
 }
 
-void CSTEPEvaluator::ComputeLevels(std::size_t root)
+void CSTEPEvaluator::ComputeLevels(const std::vector<std::size_t>& roots)
 {
     // Levels are the longest distances from the root: a referenced instance
     // and a context lie one level below their user, a dependent one level
@@ -372,9 +446,11 @@ void CSTEPEvaluator::ComputeLevels(std::size_t root)
     m_levels.assign(n, INT_MIN);
     std::vector<char> queued(n, 0);
     std::deque<std::size_t> queue;
-    m_levels[root] = 0;
-    queue.push_back(root);
-    queued[root] = 1;
+    for (std::size_t root : roots) {
+        m_levels[root] = 0;
+        queue.push_back(root);
+        queued[root] = 1;
+    }
     while (!queue.empty()) {
         const std::size_t slot = queue.front();
         queue.pop_front();
@@ -424,27 +500,89 @@ const SSTEPValue* CSTEPEvaluator::FindValue(std::uint64_t number) const
 
 SSTEPProduct CSTEPEvaluator::Generate()
 {
-    const std::size_t root = FindRoot();
-    ComputeLevels(root);
+    const std::vector<std::size_t> roots = FindRoots();
+    ComputeLevels(roots);
     m_copyBudget = kCopiesPerInstance * m_instances.Size() + kCopiesBase;
     m_placedCopyBudget = kPlacedCopiesPerInstance * m_instances.Size() + kCopiesBase;
     EvaluateAll();
 
-    SSTEPValue& value = m_values[root];
-    if (m_instances.ValueAt(root).IsTyped(kSTEPProductDefinition)) {
-        if (value.Kind() != STEPValueKind::Product)
-            ThrowUnexpectedValue(value, __LINE__);
-        return GetProduct(value);
+    SSTEPProduct model = RootProducts(roots);
+    if (model.geometry)
+        CSTEPFaceSource::StripAll(*model.geometry);
+    return model;
+}
+
+SSTEPProduct CSTEPEvaluator::RootProducts(const std::vector<std::size_t>& roots)
+{
+    const std::size_t first = roots.front();
+    if (IsShapeRepresentation(m_instances.ValueAt(first))) {
+        // Representations without products: their geometry together.
+        // Representations that a relationship merges share one value, taken
+        // once; faces repeated within it were taken off by the merge (a part
+        // placed twice holds the same faces twice, rightly). A representation
+        // placed into another comes in through that one, where it is placed.
+        SSTEPProduct model;
+        auto group = std::make_shared<CGroupArray>();
+        std::set<const CGeo*> taken;
+        for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
+            for (const SP21MergePair& pair : m_instances.MergePairsAt(slot)) {
+                const std::size_t component = m_instances.SlotOf(pair.instance);
+                if ((pair.flag == 2 || pair.flag == 3) && component != CSTEPInstanceTable::npos &&
+                    m_values[component].Kind() == STEPValueKind::Geometry)
+                    taken.insert(GetGeometry(m_values[component]).get());
+            }
+        for (std::size_t root : roots) {
+            const SSTEPValue& value = m_values[root];
+            if (value.Kind() != STEPValueKind::Geometry || !GetGeometry(value) ||
+                !taken.insert(GetGeometry(value).get()).second)
+                continue;
+            if (CGeo* copy = GetGeometry(value)->Clone(0))
+                group->Add(copy);
+        }
+        // Representations that hold nothing give an empty model: the file is
+        // refused as one without a surface, as a product that shapes nothing.
+        model.geometry = std::move(group);
+        return model;
     }
-    const std::shared_ptr<CGeo>* geometry = value.Kind() == STEPValueKind::Geometry
-                                                ? &std::get<static_cast<std::size_t>(STEPValueKind::Geometry)>(value.payload)
-                                                : nullptr;
-    if (!geometry || !*geometry)
-        throw CSTEPException(__LINE__, "No geometry in STEP file.");
-    SSTEPProduct model;
+    if (!IsProductDefinition(m_instances.ValueAt(first))) {
+        const SSTEPValue& value = m_values[first];
+        const std::shared_ptr<CGeo>* geometry =
+            value.Kind() == STEPValueKind::Geometry
+                ? &std::get<static_cast<std::size_t>(STEPValueKind::Geometry)>(value.payload)
+                : nullptr;
+        if (!geometry || !*geometry)
+            throw CSTEPException(__LINE__, "No geometry in STEP file.");
+        SSTEPProduct model;
+        auto group = std::make_shared<CGroupArray>();
+        if (CGeo* copy = (*geometry)->Clone(0))
+            group->Add(copy);
+        model.geometry = std::move(group);
+        return model;
+    }
+    for (std::size_t root : roots)
+        if (m_values[root].Kind() != STEPValueKind::Product)
+            ThrowUnexpectedValue(m_values[root], __LINE__);
+    // Products that stand side by side in the file (no assembly holds
+    // them) come in side by side, each as a group of its own named after
+    // it; a product that shapes nothing is left out. One that repeats
+    // faces an earlier one brought is a second definition of that shape.
+    std::vector<const SSTEPProduct*> shaped;
+    for (std::size_t root : roots) {
+        const SSTEPProduct& product = GetProduct(m_values[root]);
+        if (product.geometry && product.geometry->CountLeaves() > 0)
+            shaped.push_back(&product);
+    }
+    if (shaped.size() <= 1)
+        return shaped.empty() ? GetProduct(m_values[first]) : *shaped.front();
+    SSTEPProduct model; // no name of its own: the import is named after the file
     auto group = std::make_shared<CGroupArray>();
-    if (CGeo* copy = (*geometry)->Clone(0))
-        group->Add(copy);
+    std::unordered_set<std::uint64_t> held;
+    for (const SSTEPProduct* product : shaped) {
+        auto part = std::make_unique<CGroupArray>(*product->geometry, 0);
+        CollapseSingleGroups(*part);
+        part->SetName(product->name.empty() ? product->id : product->name);
+        AddNewFaces(*group, std::move(part), held);
+    }
     model.geometry = std::move(group);
     return model;
 }
@@ -521,6 +659,8 @@ void CSTEPEvaluator::StampInstance(std::size_t slot)
         const std::shared_ptr<CGeo>& geometry = GetGeometry(value);
         if (geometry && geometry->GetName().empty())
             geometry->SetName(fmt::format("{} (#{})", value.entityName, number));
+        if (geometry && !geometry->IsGroup() && IsFaceEntity(value.entityName))
+            CSTEPFaceSource::Mark(*geometry, number);
     }
 }
 
@@ -832,9 +972,51 @@ void CSTEPEvaluator::ApplyMergePairs()
             }
 }
 
+std::unordered_map<std::size_t, std::string> CSTEPEvaluator::ProductNamesOfRepresentations() const
+{
+    // A shape definition representation gave its representation's value to
+    // the definition's shape (a copy pair on the shape); the shape names the
+    // definition, the definition its formation, the formation its product.
+    // Read from the records: a component's definition is not evaluated (the
+    // root reaches its representation, not the definition).
+    const auto parameter = [this](const SP21Value* record, std::size_t index) -> const SP21Value* {
+        if (!record || record->kind != P21ValueKind::Typed || record->Typed().parameters.size() <= index ||
+            record->Typed().parameters[index].kind != P21ValueKind::Reference)
+            return nullptr;
+        return m_instances.Find(record->Typed().parameters[index].Reference());
+    };
+    std::unordered_map<std::size_t, std::string> names;
+    for (std::size_t slot = 0; slot < m_instances.Size(); ++slot) {
+        const SP21Value& shape = m_instances.ValueAt(slot);
+        if (!shape.IsTyped("PRODUCT_DEFINITION_SHAPE"))
+            continue;
+        const SP21Value* definition = parameter(&shape, 2);
+        if (!definition || !IsProductDefinition(*definition))
+            continue;
+        const SP21Value* product = parameter(parameter(definition, 2), 2);
+        if (!product || !product->IsTyped("PRODUCT") || product->Typed().parameters.size() < 2)
+            continue;
+        const SP21Values p = product->Typed().parameters;
+        const std::string* name = p[1].kind == P21ValueKind::String ? &p[1].Text() : nullptr;
+        const std::string* id = p[0].kind == P21ValueKind::String ? &p[0].Text() : nullptr;
+        const std::string chosen = name && !name->empty() ? *name : id ? *id : std::string();
+        if (chosen.empty())
+            continue;
+        for (const SP21MergePair& pair : m_instances.MergePairsAt(slot)) {
+            const std::size_t representation = m_instances.SlotOf(pair.instance);
+            if (pair.flag == 0 && representation != CSTEPInstanceTable::npos)
+                names.emplace(representation, chosen);
+        }
+    }
+    return names;
+}
+
 void CSTEPEvaluator::ApplyPlacements()
 {
     const auto IsPlacement = [](const SP21MergePair& pair) { return pair.flag == 2 || pair.flag == 3; };
+    // Each placed copy is named after its component's product, so that a
+    // part in the assembly reads as the part it is.
+    const std::unordered_map<std::size_t, std::string> productNames = ProductNamesOfRepresentations();
     // An assembly takes copies of its components as they are when complete,
     // so a sub-assembly gets its own components before it is copied: the
     // placements are applied in post-order of a depth-first walk from each
@@ -889,13 +1071,15 @@ void CSTEPEvaluator::ApplyPlacements()
                     throw CSTEPException(__LINE__, CSTEPException::SourceEvaluator, {}, at.line, at.column,
                                          "Assembly placement is not orthonormal.");
                 }
-                PlaceCopy(done, component, motion);
+                const auto named = productNames.find(component);
+                PlaceCopy(done, component, motion, named == productNames.end() ? std::string() : named->second);
             }
         }
     }
 }
 
-void CSTEPEvaluator::PlaceCopy(std::size_t assembly, std::size_t component, const CTransform& motion)
+void CSTEPEvaluator::PlaceCopy(std::size_t assembly, std::size_t component, const CTransform& motion,
+                               const std::string& name)
 {
     if (m_values[component].Kind() != STEPValueKind::Geometry)
         return;
@@ -924,7 +1108,28 @@ void CSTEPEvaluator::PlaceCopy(std::size_t assembly, std::size_t component, cons
     if (!copy)
         return;
     copy->Transform(motion);
+    if (!name.empty())
+        if (auto* part = dynamic_cast<CGroupArray*>(copy)) {
+            CollapseSingleGroups(*part);
+            part->SetName(name);
+        }
     group->Add(copy);
+}
+
+void CSTEPEvaluator::CollapseSingleGroups(CGroupArray& group)
+{
+    // A group that holds nothing but one group (a representation holding a
+    // solid) is that group: taken over here, the name given to the outer
+    // one afterwards stays (the read's simplification would take the inner
+    // one's name along with its members).
+    while (group.GetSize() == 1) {
+        auto* inner = dynamic_cast<CGroupArray*>(group.GetAt(0));
+        if (!inner)
+            break;
+        group.RemoveAt(0);
+        group.Swap(*inner);
+        delete inner;
+    }
 }
 
 void CSTEPEvaluator::MergeGeometry(std::size_t a, std::size_t b)
@@ -962,8 +1167,35 @@ void CSTEPEvaluator::MergeGeometry(std::size_t a, std::size_t b)
         if (*side)
             if (CGeo* copy = (*side)->Clone(0))
                 group->Add(copy);
+    // A face that came along two relationships to the same shape is kept
+    // once, where it has the most company (in its solid rather than in a
+    // surface model that lists it again).
+    if (const std::size_t repeated = CSTEPFaceSource::DeleteRepeated(*group))
+        WriteLog(LOG_INFO, fmt::format("STEP: {} faces reached along a second relationship to the shape of #{} were "
+                                       "taken once.",
+                                       repeated, m_instances.NumberAt(b)));
     ga = target;
     gb = target;
+}
+
+std::size_t CSTEPEvaluator::AddNewFaces(CGroupArray& group, std::unique_ptr<CGeo> copy,
+                                        std::unordered_set<std::uint64_t>& held)
+{
+    std::unordered_set<std::uint64_t> faces;
+    CSTEPFaceSource::Collect(*copy, faces);
+    std::size_t repeated = 0;
+    for (std::uint64_t face : faces)
+        repeated += held.count(face);
+    if (repeated > 0) {
+        if (!copy->IsGroup())
+            return repeated; // the one face is there already
+        CSTEPFaceSource::DeleteMarked(*copy, held);
+        if (copy->CountLeaves() == 0)
+            return repeated;
+    }
+    held.insert(faces.begin(), faces.end());
+    group.Add(copy.release());
+    return repeated;
 }
 
 void CSTEPEvaluator::ChargeCopies(const std::vector<SSTEPValue>& values, const SP21Value& at)

@@ -22,9 +22,15 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <unordered_set>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+class CGeo;
+class CGroupArray;
 class CSTEPEntity;
 class CTransform;
 
@@ -62,8 +68,13 @@ private:
     void CheckReferences(SP21Value& value);
     void LinkValue(std::uint64_t instance, SP21Value& value);
     void LinkComplexInstance(std::uint64_t instance, SP21Value& value);
-    std::size_t FindRoot() const;
-    void ComputeLevels(std::size_t root);
+    // The product definitions no other one relates to itself (or the
+    // lowest shape definition representation of a file without them).
+    std::vector<std::size_t> FindRoots() const;
+    void ComputeLevels(const std::vector<std::size_t>& roots);
+    // The model the roots make: the one product with geometry, or a group
+    // of every such product's group.
+    SSTEPProduct RootProducts(const std::vector<std::size_t>& roots);
     void EvaluateAll();
     void EvaluateInstance(std::size_t slot);
     // The handler of a simple instance not yet evaluated; null for any other.
@@ -81,9 +92,17 @@ private:
     const CSTEPEntity* ChooseComplexPart(const std::vector<std::string>& names) const;
     void MergeInheritedParameters(STEPComplexParts& parts, const CSTEPEntity& chosen) const;
     void MergeGeometry(std::size_t a, std::size_t b);
+    // Adds the copy to the group, less the faces whose marks are held
+    // already (nothing when no face is left); the copy's marks join the held
+    // ones. Returns how many held faces the copy repeated.
+    static std::size_t AddNewFaces(CGroupArray& group, std::unique_ptr<CGeo> copy,
+                                   std::unordered_set<std::uint64_t>& held);
     void ApplyMergePairs();
     void ApplyPlacements();
-    void PlaceCopy(std::size_t assembly, std::size_t component, const CTransform& motion);
+    // The name of the product each shape representation shapes, by slot.
+    std::unordered_map<std::size_t, std::string> ProductNamesOfRepresentations() const;
+    void PlaceCopy(std::size_t assembly, std::size_t component, const CTransform& motion, const std::string& name);
+    static void CollapseSingleGroups(CGroupArray& group);
     void FinishInstance(std::size_t slot);
     const CSTEPEntity* Handler(const std::string& name) const;
     void ChargeCopies(const std::vector<SSTEPValue>& values, const SP21Value& at);

@@ -22,10 +22,17 @@ void PushChildren(SP21Value& record, std::vector<SP21Value*>& pending, CSTEPInst
         for (SP21Value& element : record.Elements())
             pending.push_back(&element);
         break;
-    case P21ValueKind::Typed:
-        for (SP21Value& parameter : record.Typed().parameters)
-            pending.push_back(&parameter);
+    case P21ValueKind::Typed: {
+        // A representation map hands its mapped representation to a mapped
+        // item, as an assembly its component: that representation's items
+        // carry its own context, never the assembly's.
+        SP21Values parameters = record.Typed().parameters;
+        const std::size_t followed = record.IsTyped("REPRESENTATION_MAP") ? std::min<std::size_t>(1, parameters.size())
+                                                                          : parameters.size();
+        for (std::size_t k = 0; k < followed; ++k)
+            pending.push_back(&parameters[k]);
         break;
+    }
     default:
         break;
     }
@@ -128,6 +135,19 @@ bool CSTEPInstanceTable::AddMergePair(std::uint64_t owner, std::uint64_t instanc
     if (slot == npos)
         return false;
     m_links[slot].mergePairs.push_back({instance, flag, via});
+    return true;
+}
+
+bool CSTEPInstanceTable::RemoveMergePair(std::uint64_t owner, const SP21MergePair& pair)
+{
+    const auto found = m_links.find(SlotOf(owner));
+    if (found == m_links.end())
+        return false;
+    std::vector<SP21MergePair>& pairs = found->second.mergePairs;
+    const auto it = std::find(pairs.begin(), pairs.end(), pair);
+    if (it == pairs.end())
+        return false;
+    pairs.erase(it);
     return true;
 }
 

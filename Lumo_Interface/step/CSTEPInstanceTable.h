@@ -42,6 +42,8 @@ public:
     // Instances evaluated after the owner although the root does not reach them.
     bool AddDependent(std::uint64_t owner, std::uint64_t instance);
     bool AddMergePair(std::uint64_t owner, std::uint64_t instance, int flag, std::uint64_t via = 0);
+    // Removes the owner's first pair equal to the given one; false when it has none.
+    bool RemoveMergePair(std::uint64_t owner, const SP21MergePair& pair);
     const std::vector<std::uint64_t>& DependentsAt(std::size_t slot) const;
     const std::vector<SP21MergePair>& MergePairsAt(std::size_t slot) const;
 

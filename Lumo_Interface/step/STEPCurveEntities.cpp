@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace step_ap242 {
 
@@ -32,6 +33,49 @@ CVektor DefaultReferenceDirection(const CVektor& axis)
     reference[n] = axis[a];
     return reference;
 }
+
+// One rational quadratic piece of a conic: its end points, the corner
+// where their tangents meet, and the corner's weight.
+struct SConicPiece {
+    CVertex start;
+    CVertex corner;
+    double weight;
+    CVertex end;
+};
+
+// A curve of rational quadratic pieces over the breakpoints, in the
+// conic's own plane (z = 0), its knots the breakpoints.
+template <class Piece>
+std::shared_ptr<CGeo> ConicCurve(const std::vector<double>& breaks, Piece piece)
+{
+    const std::size_t pieces = breaks.size() - 1;
+    CMatrix2D<CVertex> points(static_cast<std::uint32_t>(2 * pieces + 1), 1);
+    CMatrix2D<double> weights(static_cast<std::uint32_t>(2 * pieces + 1), 1);
+    std::vector<double> knots{breaks.front()};
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const SConicPiece p = piece(breaks[k], breaks[k + 1]);
+        points.elements[2 * k] = p.start;
+        points.elements[2 * k + 1] = p.corner;
+        points.elements[2 * k + 2] = p.end;
+        weights.elements[2 * k] = 1.0;
+        weights.elements[2 * k + 1] = p.weight;
+        weights.elements[2 * k + 2] = 1.0;
+        knots.push_back(breaks[k]);
+        knots.push_back(breaks[k]);
+    }
+    knots.push_back(breaks.back());
+    knots.push_back(breaks.back());
+    knots.push_back(breaks.back());
+    return std::shared_ptr<CGeo>(CCnurb::FromControlPoints(3, points, weights, CCnurb::FullKnotVector(3, knots)));
+}
+
+// Parameter span of an open conic as a curve: the file gives none, the
+// edges trim it to their vertices. A hyperbola's branch reaches
+// cosh(12), some 80,000 times its semi-axis, from its centre; a parabola
+// 1024^2 times its focal distance. Points of a part lie far inside that.
+constexpr double kHyperbolaReach = 12.0;
+constexpr double kHyperbolaPiece = 0.5;
+constexpr double kParabolaReach = 1024.0;
 
 } // namespace
 
@@ -110,6 +154,66 @@ SSTEPValue CSTEPEntity_ELLIPSE::EvaluateSimple(std::vector<SSTEPValue>& paramete
     if (!curve)
         return {};
     curve->Scale(CVertex(a, b, 0.0));
+    curve->Transform(PlacementTransform(GetPlacement(parameters[1])));
+    return SSTEPValue(std::move(curve));
+}
+
+} // namespace step_ap242
+
+namespace step_ap242 {
+
+SSTEPValue CSTEPEntity_HYPERBOLA::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    // name, position, semi_axis (along the placement's x), semi_imag_axis:
+    // centre + a cosh(t) x + b sinh(t) y, the branch on the side of +x.
+    if (parameters.size() < 4 || AnyFailedReference(parameters, {1}))
+        return {};
+    const double a = LengthInMillimetres(parameters[2]);
+    const double b = LengthInMillimetres(parameters[3]);
+    if (!IsPositiveLength(a) || !IsPositiveLength(b)) {
+        LogInvalidEntity(EntityName, parameters[IsPositiveLength(a) ? 3 : 2], "a semi-axis is not a positive length");
+        return {};
+    }
+    std::vector<double> breaks;
+    for (double t = -kHyperbolaReach; t <= kHyperbolaReach + 1e-9; t += kHyperbolaPiece)
+        breaks.push_back(t);
+    const auto at = [a, b](double t) { return CVertex(a * std::cosh(t), b * std::sinh(t), 0.0); };
+    std::shared_ptr<CGeo> curve = ConicCurve(breaks, [&](double t0, double t1) {
+        // The tangents meet at the middle parameter's point scaled towards
+        // the centre by 1 / cosh of half the span, whose weight that is.
+        const double w = std::cosh(0.5 * (t1 - t0));
+        const CVertex middle = at(0.5 * (t0 + t1));
+        return SConicPiece{at(t0), CVertex(middle.x / w, middle.y / w, 0.0), w, at(t1)};
+    });
+    if (!curve)
+        return {};
+    curve->Transform(PlacementTransform(GetPlacement(parameters[1])));
+    return SSTEPValue(std::move(curve));
+}
+
+SSTEPValue CSTEPEntity_PARABOLA::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    // name, position, focal_dist: apex + f (t^2 x + 2 t y).
+    if (parameters.size() < 3 || AnyFailedReference(parameters, {1}))
+        return {};
+    const double f = LengthInMillimetres(parameters[2]);
+    if (!IsPositiveLength(std::abs(f))) {
+        LogInvalidEntity(EntityName, parameters[2], "the focal distance is not a length");
+        return {};
+    }
+    // Pieces doubling in length away from the apex: a parabola's arc is
+    // a polynomial one, exact over any span.
+    std::vector<double> breaks{0.0};
+    for (double t = 1.0; t <= kParabolaReach; t *= 2.0) {
+        breaks.insert(breaks.begin(), -t);
+        breaks.push_back(t);
+    }
+    const auto at = [f](double t) { return CVertex(f * t * t, 2.0 * f * t, 0.0); };
+    std::shared_ptr<CGeo> curve = ConicCurve(breaks, [&](double t0, double t1) {
+        return SConicPiece{at(t0), CVertex(f * t0 * t1, f * (t0 + t1), 0.0), 1.0, at(t1)};
+    });
+    if (!curve)
+        return {};
     curve->Transform(PlacementTransform(GetPlacement(parameters[1])));
     return SSTEPValue(std::move(curve));
 }

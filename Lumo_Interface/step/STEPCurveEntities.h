@@ -77,6 +77,21 @@ public:
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
+// The open conics: a cone cut parallel to its axis (the flats of a
+// hexagon head under its chamfer) or to one of its lines. Unbounded in the
+// file; the edges that use them end at their vertices.
+class CSTEPEntity_HYPERBOLA : public CSTEPEntityBase<1, CSTEPEntity_HYPERBOLA, CSTEPEntity_CONIC> {
+public:
+    STEP_ENTITY_NAMES(HYPERBOLA)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
+class CSTEPEntity_PARABOLA : public CSTEPEntityBase<1, CSTEPEntity_PARABOLA, CSTEPEntity_CONIC> {
+public:
+    STEP_ENTITY_NAMES(PARABOLA)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
 class CSTEPEntity_PLACEMENT : public CSTEPEntityBase<0, CSTEPEntity_PLACEMENT, CSTEPEntity_REPRESENTATION_ITEM> {
 public:
     STEP_ENTITY_NAMES(PLACEMENT)

@@ -35,6 +35,7 @@ void RegisterSTEPEntities(CSTEPEntityRegistry& registry)
     Register<CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM>(registry);
     Register<CSTEPEntity_SOLID_MODEL>(registry);
     Register<CSTEPEntity_PRODUCT_DEFINITION>(registry);
+    Register<CSTEPEntity_PRODUCT_DEFINITION_WITH_ASSOCIATED_DOCUMENTS>(registry);
     Register<CSTEPEntity_PRODUCT_DEFINITION_SHAPE>(registry);
     Register<CSTEPEntity_PRODUCT_DEFINITION_FORMATION>(registry);
     Register<CSTEPEntity_PRODUCT_DEFINITION_FORMATION_WITH_SPECIFIED_SOURCE>(registry);
@@ -51,6 +52,8 @@ void RegisterSTEPEntities(CSTEPEntityRegistry& registry)
     Register<CSTEPEntity_OPEN_SHELL>(registry);
     Register<CSTEPEntity_CLOSED_SHELL>(registry);
     Register<CSTEPEntity_MANIFOLD_SOLID_BREP>(registry);
+    Register<CSTEPEntity_ORIENTED_CLOSED_SHELL>(registry);
+    Register<CSTEPEntity_BREP_WITH_VOIDS>(registry);
     Register<CSTEPEntity_FACE>(registry);
     Register<CSTEPEntity_FACE_SURFACE>(registry);
     Register<CSTEPEntity_ADVANCED_FACE>(registry);
@@ -89,6 +92,8 @@ void RegisterSTEPEntities(CSTEPEntityRegistry& registry)
     Register<CSTEPEntity_CONIC>(registry);
     Register<CSTEPEntity_CIRCLE>(registry);
     Register<CSTEPEntity_ELLIPSE>(registry);
+    Register<CSTEPEntity_HYPERBOLA>(registry);
+    Register<CSTEPEntity_PARABOLA>(registry);
     Register<CSTEPEntity_PLACEMENT>(registry);
     Register<CSTEPEntity_AXIS2_PLACEMENT_3D>(registry);
     Register<CSTEPEntity_POINT>(registry);
@@ -130,6 +135,8 @@ void RegisterSTEPEntities(CSTEPEntityRegistry& registry)
     Register<CSTEPEntity_CONSTRUCTIVE_GEOMETRY_REPRESENTATION_RELATIONSHIP>(registry);
     Register<CSTEPEntity_REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION>(registry);
     Register<CSTEPEntity_ITEM_DEFINED_TRANSFORMATION>(registry);
+    Register<CSTEPEntity_REPRESENTATION_MAP>(registry);
+    Register<CSTEPEntity_MAPPED_ITEM>(registry);
     Register<CSTEPEntity_CARTESIAN_TRANSFORMATION_OPERATOR_3D>(registry);
     Register<CSTEPEntity___DBG_DUMP_GEO>(registry);
     // Beyond the core table: surfaces of revolution and their axes.

@@ -5,7 +5,9 @@
 // definition's product record in the finish pass.
 #include "Lumo_Interface/step/STEPProductEntities.h"
 
+#include "Lumo_Interface/step/CSTEPFaceSource.h"
 #include "Lumo_Interface/step/CSTEPInstanceTable.h"
+#include "Lumo_Interface/step/STEPRelationshipEntities.h"
 #include "Lumo_Interface/step/STEPHandlerSupport.h"
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CGeo.h"
@@ -96,7 +98,7 @@ void CSTEPEntity_SHAPE_DEFINITION_REPRESENTATION::Link(std::uint64_t instance, S
         instances.AddMergePair(parameters[0].Reference(), parameters[1].Reference(), 0);
 }
 
-void CSTEPEntity_REPRESENTATION::Link(std::uint64_t, SP21Value&, SP21Values parameters,
+void CSTEPEntity_REPRESENTATION::Link(std::uint64_t instance, SP21Value&, SP21Values parameters,
                                       CSTEPInstanceTable& instances) const
 {
     if (parameters.size() < 3 || parameters[1].kind != P21ValueKind::List || !IsReference(parameters[2]))
@@ -104,6 +106,7 @@ void CSTEPEntity_REPRESENTATION::Link(std::uint64_t, SP21Value&, SP21Values para
     // Stamped once every instance is linked: a later representation's
     // context overrides this one on the instances both reach.
     instances.AddContextStamp(parameters[2].Reference(), parameters[1]);
+    LinkMappedItems(instance, parameters[1], instances);
 }
 
 SSTEPValue CSTEPEntity_SHAPE_REPRESENTATION::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
@@ -117,6 +120,9 @@ SSTEPValue CSTEPEntity_SHAPE_REPRESENTATION::EvaluateSimple(std::vector<SSTEPVal
         if (const std::shared_ptr<CGeo>& geometry = GetGeometry(item))
             AddCopy(*group, *geometry);
     }
+    // A face one item holds and another lists again (a solid and a surface
+    // model of one of its faces) is kept once, in its solid.
+    CSTEPFaceSource::DeleteRepeated(*group);
     return SSTEPValue(std::shared_ptr<CGeo>(std::move(group)));
 }
 

@@ -29,6 +29,15 @@ public:
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
+// A definition that names the documents (the native files) it comes from,
+// as some systems write every part and assembly.
+class CSTEPEntity_PRODUCT_DEFINITION_WITH_ASSOCIATED_DOCUMENTS
+    : public CSTEPEntityBase<0, CSTEPEntity_PRODUCT_DEFINITION_WITH_ASSOCIATED_DOCUMENTS,
+                             CSTEPEntity_PRODUCT_DEFINITION> {
+public:
+    STEP_ENTITY_NAMES(PRODUCT_DEFINITION_WITH_ASSOCIATED_DOCUMENTS)
+};
+
 class CSTEPEntity_PRODUCT_DEFINITION_SHAPE : public CSTEPEntityBase<12, CSTEPEntity_PRODUCT_DEFINITION_SHAPE, CSTEPEntity_PROPERTY_DEFINITION> {
 public:
     STEP_ENTITY_NAMES(PRODUCT_DEFINITION_SHAPE)

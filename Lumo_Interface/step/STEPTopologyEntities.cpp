@@ -179,6 +179,35 @@ SSTEPValue CSTEPEntity_MANIFOLD_SOLID_BREP::EvaluateSimple(std::vector<SSTEPValu
     return SSTEPValue(std::move(solid));
 }
 
+SSTEPValue CSTEPEntity_ORIENTED_CLOSED_SHELL::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    // name, cfs_faces (derived), closed_shell_element, orientation
+    if (parameters.size() < 4 || parameters[2].Kind() != STEPValueKind::Geometry || !GetGeometry(parameters[2]))
+        return {};
+    std::shared_ptr<CGeo> shell(GetGeometry(parameters[2])->Clone(0));
+    if (!shell)
+        return {};
+    if (parameters[3].IsPresent() && !GetLogical(parameters[3]))
+        if (auto* faces = dynamic_cast<CGroupArray*>(shell.get()))
+            for (CGeo* face : faces->GetMembers())
+                if (face)
+                    face->ReverseV();
+    return SSTEPValue(std::move(shell));
+}
+
+SSTEPValue CSTEPEntity_BREP_WITH_VOIDS::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
+{
+    // name, outer, voids
+    SSTEPValue solid = CSTEPEntity_MANIFOLD_SOLID_BREP::EvaluateSimple(parameters);
+    auto* faces = solid.Kind() == STEPValueKind::Geometry ? dynamic_cast<CGroupArray*>(GetGeometry(solid).get()) : nullptr;
+    if (!faces || parameters.size() < 3 || parameters[2].Kind() != STEPValueKind::List)
+        return solid;
+    for (const SSTEPValue& voidShell : GetList(parameters[2]))
+        if (voidShell.Kind() == STEPValueKind::Geometry && GetGeometry(voidShell))
+            faces->AddFlatCopies(GetGeometry(voidShell).get());
+    return solid;
+}
+
 SSTEPValue CSTEPEntity_FACE_SURFACE::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
 {
     if (parameters.size() < 4)

@@ -39,6 +39,23 @@ public:
     SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
 };
 
+// A closed shell used the other way round: a void's shell, whose faces
+// look into the void.
+class CSTEPEntity_ORIENTED_CLOSED_SHELL
+    : public CSTEPEntityBase<1, CSTEPEntity_ORIENTED_CLOSED_SHELL, CSTEPEntity_CLOSED_SHELL> {
+public:
+    STEP_ENTITY_NAMES(ORIENTED_CLOSED_SHELL)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
+// A solid with cavities: its outer shell and the shells of its voids, all
+// faces of one solid.
+class CSTEPEntity_BREP_WITH_VOIDS : public CSTEPEntityBase<1, CSTEPEntity_BREP_WITH_VOIDS, CSTEPEntity_MANIFOLD_SOLID_BREP> {
+public:
+    STEP_ENTITY_NAMES(BREP_WITH_VOIDS)
+    SSTEPValue EvaluateSimple(std::vector<SSTEPValue>& parameters) const override;
+};
+
 class CSTEPEntity_FACE : public CSTEPEntityBase<0, CSTEPEntity_FACE, CSTEPEntity_TOPOLOGICAL_REPRESENTATION_ITEM> {
 public:
     STEP_ENTITY_NAMES(FACE)

@@ -26,11 +26,31 @@ BoundingRect RectOf(const CVertexArray& loop)
 
 bool IsSplineFamily(const CGeo* g) { return g && g->IsType(GT_SPLINE_FAMILY); }
 
+// Loop curves in parameter space are drawn as finely as those the
+// model-space trimming projects: at least five chords a span, each sagging
+// at most 2e-4 of the curve's extent. The chords are the face's border
+// wherever a plane cuts it; with a sag of 1e-3 of the extent and a single
+// chord per straight span, the sections of a file whose faces are trimmed in
+// parameter space (IGES) came out tenths of a percent smaller than those of
+// the same part trimmed in model space (STEP). Chords along straight spans
+// fall out again as collinear points.
+constexpr int kUvLoopChordsPerSpan = 5;
+constexpr double kUvLoopRelativeSag = 2e-4;
+
+std::unique_ptr<CVertexArray> UvLoopChords(const CGeo& curve)
+{
+    const BoundingBox box = curve.GetBoundingBox();
+    const double extent = box.IsEmpty() ? 0.0 : std::max({box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin});
+    if (!(extent > 0.0) || !std::isfinite(extent))
+        return std::unique_ptr<CVertexArray>(curve.ToPolyline(-1, 0.1, 1000.0));
+    return std::unique_ptr<CVertexArray>(curve.ToPolyline(kUvLoopChordsPerSpan, kUvLoopRelativeSag * extent, 1000.0));
+}
+
 // The polyline of a parameter-space loop curve with its ends made to
 // coincide when they nearly do; a wider gap stays open.
 std::unique_ptr<CVertexArray> LoopPolyline(const CGeo& curve)
 {
-    std::unique_ptr<CVertexArray> p(curve.ToPolyline(-1, 0.1, 1000.0));
+    std::unique_ptr<CVertexArray> p = UvLoopChords(curve);
     if (p && p->EndGap() < 1e-6) p->CloseEndGap(GapCoincident);
     return p;
 }
@@ -139,7 +159,7 @@ void CSurface::TrimByUvLoops(const FaceLoops& loops)
         if (!loops.outerLoop) return;
         // Only the first spline of the outer loop bounds the face.
         if (const CGeo* c = loops.outerLoop->FindIf(IsSplineFamily)) {
-            if (std::unique_ptr<CVertexArray> p{c->ToPolyline(-1, 0.1, 1000.0)}) {
+            if (std::unique_ptr<CVertexArray> p = UvLoopChords(*c)) {
                 for (CVertex& q : *p) {
                     const int flags = BorderFlags(q);
                     if (flags & UV_BORDER_U0)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -66,6 +67,33 @@ struct SIgesCase {
     double volume;
     int axis;   // 0 x, 1 y, 2 z
 };
+
+// The part's section areas on the reference planes (0 where a plane cuts nothing).
+std::vector<double> SectionAreasOnTheReferencePlanes(CGroupArray& part, const SReferenceSections& ref, int axis)
+{
+    const double step = ref.positions[1] - ref.positions[0];
+    SectionParams params;
+    params.planeCount = static_cast<int>(ref.positions.size());
+    params.rangeStart = ref.positions.front() - step / 2;
+    params.rangeEnd = ref.positions.back() + step / 2;
+    params.firstPlane = ref.positions.front();
+    params.lastPlane = ref.positions.back();
+    const CVektor axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    params.cutDirection = axes[axis];
+    params.upDirection = axes[(axis + 2) % 3];
+    part.GenCutLinesMT(params);
+    std::vector<double> areas;
+    for (int plane = 0; plane < params.planeCount; ++plane) {
+        std::unique_ptr<CVertexMatrix> lines(part.GetCutLines(plane));
+        double area = 0.0;
+        if (lines) {
+            lines->JoinPolylines(0.05);
+            area = importtest::SectionArea(*lines, (axis + 1) % 3, (axis + 2) % 3);
+        }
+        areas.push_back(area);
+    }
+    return areas;
+}
 
 void ExpectReferenceSections(CGroupArray& part, const SIgesCase& c)
 {
@@ -177,3 +205,28 @@ INSTANTIATE_TEST_SUITE_P(Manifest, IgesRealFile,
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
                          });
+
+// Faces trimmed by loops in their parameter space (the first cylinder below)
+// are cut as closely as faces trimmed in model space (the second, and STEP
+// parts: the rods of tests/data keep within 0.06 % of their section): the
+// loops' chords sag no more in the one space than in the other. With a sag
+// of a thousandth of the loop in parameter space, every section of the
+// first cylinder came out 0.1 % small.
+TEST(IgesRealFiles, FacesTrimmedInParameterSpaceAreCutAsCloselyAsInModelSpace)
+{
+    for (const SIgesCase& c : {SIgesCase{"OCC8842_cylinder_Ideas.igs", 3, 294524.310417, 1},
+                               SIgesCase{"OCC8842_cylinder_CATIA.igs", 4, 785398.163427, 0}}) {
+        SCOPED_TRACE(c.name);
+        CADFileMessages log;
+        const std::unique_ptr<CGroupArray> part = Import(IgesTestData(std::string("iges/") + c.name), log);
+        ASSERT_TRUE(part);
+        const SReferenceSections ref = LoadReference(c.name);
+        ASSERT_EQ(ref.positions.size(), 256u);
+        const std::vector<double> areas = SectionAreasOnTheReferencePlanes(*part, ref, c.axis);
+        const double largest = *std::max_element(ref.areas.begin(), ref.areas.end());
+        double worst = 0.0;
+        for (std::size_t plane = 8; plane + 8 < ref.areas.size(); ++plane)
+            worst = std::max(worst, std::abs(areas[plane] - ref.areas[plane]));
+        EXPECT_LT(worst, 6e-4 * largest);
+    }
+}

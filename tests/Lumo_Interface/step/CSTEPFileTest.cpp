@@ -120,14 +120,15 @@ TEST_F(STEPFileTest, ErrorsNameTheFileAndThePlace)
         EXPECT_EQ(e.GetFileName(), "lex.stp");
         EXPECT_EQ(e.GetInputLine(), 6u);
     }
+    // A header entity out of form is passed over; this file then fails
+    // for want of a root, an evaluator error without a name.
     const std::string header = (m_dir / "head.stp").string();
     std::ofstream(header) << "ISO-10303-21;HEADER;FILE_SCHEMA($);ENDSEC;";
     try {
         Read(header);
         FAIL();
     } catch (const CSTEPException& e) {
-        EXPECT_EQ(e.GetDetail(), "Invalid FILE_SCHEMA header.");
-        EXPECT_EQ(e.GetFileName(), "");
+        EXPECT_EQ(e.GetDetail(), "Could not find STEP root pointer.");
     }
 }
 

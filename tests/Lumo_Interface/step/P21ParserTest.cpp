@@ -488,7 +488,8 @@ TEST(P21Parser, BodiesReadStraightFromTheBytesAsThroughTheTokens)
 TEST(P21Parser, FileStructure)
 {
     // Only a header; no closing statement; lower case; sections repeated and
-    // in any order; a record kind in the other section; duplicate numbers kept.
+    // in any order; a record kind in the other section; duplicate numbers
+    // kept; a UTF-8 byte order mark before the keyword.
     const struct {
         const char* text;
         std::size_t header;
@@ -500,6 +501,7 @@ TEST(P21Parser, FileStructure)
         {"ISO-10303-21;DATA;#1=A;ENDSEC;HEADER;H;ENDSEC;DATA;#1=B;#2=C;ENDSEC;", 1, 3},
         {"ISO-10303-21;HEADER;#5=A;ENDSEC;DATA;KW(1);ENDSEC;", 1, 1},
         {"ISO-10303-21;", 0, 0},
+        {"\xEF\xBB\xBFISO-10303-21;HEADER;FILE_NAME('a');ENDSEC;DATA;#1=A();ENDSEC;", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -537,6 +539,7 @@ TEST(P21Parser, ErrorsCarryTheirPlace)
         {"ISO-10303-21;DATA;#1=X(1);", "Unexpected end of file.", 0, 0},
         {"ISO-10303-21;DATA;#1=X(1", "Expected token of type Comma.", 0, 0},
         {"HEADER;", "Expected keyword ISO-10303-21.", 1, 1},
+        {"\xEF\xBB\xBF\xEFISO-10303-21;", "Unexpected char.", 1, 4},
         {"ISO-10303-21;FOO;", "Unexpected keyword.", 1, 14},
         {"ISO-10303-21;DATA;=X;", "Expected keyword or pointer.", 1, 19},
         {"ISO-10303-21;DATA;#1=X(,);", "Expected pointer, string, number or named constant", 1, 24},

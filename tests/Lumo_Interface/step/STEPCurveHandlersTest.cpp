@@ -2,11 +2,14 @@
 
 #include "geometry/curves/CCnurb.h"
 #include "geometry/curves/CCseg.h"
+#include "geometry/curves/CSpline.h"
 #include "tests/support/VertexExpect.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <fmt/format.h>
 
 using namespace steptest;
 
@@ -125,4 +128,59 @@ TEST(STEPCurveHandlers, WrongKindsEndTheRead)
         SCOPED_TRACE(text);
         EXPECT_EQ(STEPErrorOf([&] { CHandlerProbe probe(std::string(kFrame) + text); }), "Unexpected value.");
     }
+}
+
+// The open conics: every point of the curve lies on the conic, and an edge
+// over one ends at its vertices, keeping the arc between them in the sense
+// the edge asks for. The hyperbola is the cut of a hexagon head's chamfer
+// cone with a flat: centre (0,0,10), semi-axis 2 along -z, 5 along y.
+TEST(STEPCurveHandlers, OpenConicsAreExactCurvesAndTheirEdgesEndAtTheVertices)
+{
+    const double a = 2.0, b = 5.0;
+    const auto onHyperbola = [&](const CVertex& p) {
+        const double x = (10.0 - p.z) / a, y = p.y / b; // cosh and sinh of the parameter
+        return std::abs(x * x - y * y - 1.0) + std::abs(p.x - 5.0) + (x > 0 ? 0.0 : 1.0);
+    };
+    const auto onParabola = [&](const CVertex& p) {
+        const double t = p.y / (2.0 * 3.0); // apex (5,0,0), focal distance 3, axis x
+        return std::abs(p.x - 5.0 - 3.0 * t * t) + std::abs(p.z);
+    };
+    const double c = std::cosh(0.5), s = std::sinh(0.5);
+    CHandlerProbe probe(std::string(kFrame) +
+                        "#8=CARTESIAN_POINT('',(5.,0.,10.));#9=AXIS2_PLACEMENT_3D('',#8,#4,#6);"
+                        "#10=HYPERBOLA('',#9,2.,5.);" +
+                        fmt::format("#11=CARTESIAN_POINT('',(5.,{},{}));#12=CARTESIAN_POINT('',(5.,{},{}));",
+                                    -b * s, 10.0 - a * c, b * s, 10.0 - a * c) +
+                        "#13=VERTEX_POINT('',#11);#14=VERTEX_POINT('',#12);"
+                        "#15=EDGE_CURVE('',#13,#14,#10,.T.);#16=EDGE_CURVE('',#14,#13,#10,.F.);"
+                        "#20=AXIS2_PLACEMENT_3D('',#1,#2,#4);#21=PARABOLA('',#20,3.);"
+                        "#22=CARTESIAN_POINT('',(8.,-6.,0.));#23=CARTESIAN_POINT('',(17.,12.,0.));"
+                        "#24=VERTEX_POINT('',#22);#25=VERTEX_POINT('',#23);#26=EDGE_CURVE('',#24,#25,#21,.T.);"
+                        "#30=HYPERBOLA('',#9,0.,5.);#31=PARABOLA('',#20,0.);");
+    const struct {
+        std::uint64_t edge;
+        CVertex start, end, middle;
+    } edges[] = {
+        {15, {5, -b * s, 10 - a * c}, {5, b * s, 10 - a * c}, {5, 0, 8}},
+        {16, {5, b * s, 10 - a * c}, {5, -b * s, 10 - a * c}, {5, 0, 8}},
+        {26, {8, -6, 0}, {17, 12, 0}, {5, 0, 0}},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.edge);
+        const auto* curve = probe.Geo<CSpline>(e.edge);
+        ASSERT_NE(curve, nullptr);
+        ExpectNear(curve->GetStartPoint(), e.start, 1e-9);
+        ExpectNear(curve->GetEndPoint(), e.end, 1e-9);
+        const double t0 = curve->GetStartParam(), t1 = curve->GetEndParam();
+        double nearestToMiddle = 1e9;
+        for (int i = 0; i <= 64; ++i) {
+            const CVertex p = curve->PointAt(t0 + (t1 - t0) * i / 64.0);
+            EXPECT_NEAR(e.edge == 26 ? onParabola(p) : onHyperbola(p), 0.0, 1e-9) << p.x << " " << p.y << " " << p.z;
+            nearestToMiddle = std::min(nearestToMiddle, Distance(p, e.middle));
+        }
+        // The arc between the vertices passes the vertex of the conic.
+        EXPECT_LT(nearestToMiddle, 0.2);
+    }
+    EXPECT_FALSE(probe[30].IsPresent()) << "a semi-axis of 0 makes no curve";
+    EXPECT_FALSE(probe[31].IsPresent()) << "a focal distance of 0 makes no curve";
 }

@@ -9,7 +9,12 @@
 TEST(STEPEntityRegistry, HandlersByExactName)
 {
     const CSTEPEntityRegistry& registry = GetSTEPEntityRegistry();
-    EXPECT_EQ(registry.size(), 112u); // the core table, the two revolution entities, five more curve and surface kinds, the three of assembly placements and four more representation relationships
+    // The core table, the two revolution entities, five more curve and
+    // surface kinds, the three of assembly placements, four more
+    // representation relationships, the two open conics, the definition
+    // with associated documents, the mapped item with its map and the solid
+    // with voids with its oriented shell.
+    EXPECT_EQ(registry.size(), 119u);
     EXPECT_EQ(FindSTEPEntity(registry, "advanced_face"), nullptr);
     EXPECT_EQ(FindSTEPEntity(registry, "LENGTH_UNIT"), nullptr);
 

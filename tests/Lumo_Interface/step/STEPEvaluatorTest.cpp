@@ -70,12 +70,15 @@ CGeoVertex* FirstVertex(const CGroupArray& g)
 
 } // namespace
 
-TEST(STEPEvaluator, RootIsTheLowestProductDefinition)
+// Definitions that no other relates to itself are roots side by side; one
+// that shapes nothing leaves the model to the other. Instances no root
+// reaches are never evaluated.
+TEST(STEPEvaluator, RootsAreTheDefinitionsNoneRelatesToItself)
 {
     CTestRegistry r;
     AddGeometryHandlers(r);
     auto e = Build("#20=PRODUCT_DEFINITION('b','B',#3);#10=PRODUCT_DEFINITION('a','A',#2);"
-                   "#2=GROUP((#1));#3=GROUP(());#1=PT(1.,2.,3.);",
+                   "#2=GROUP((#1));#3=GROUP(());#1=PT(1.,2.,3.);#30=PT(7.,7.,7.);",
                    r);
     const SSTEPProduct model = e->Generate();
     EXPECT_EQ(model.id, "a");
@@ -83,9 +86,25 @@ TEST(STEPEvaluator, RootIsTheLowestProductDefinition)
     ASSERT_TRUE(model.geometry);
     ASSERT_EQ(model.geometry->GetSize(), 1);
     EXPECT_EQ(FirstVertex(*model.geometry)->y, 2.0);
-    // Instances the root does not reach are never evaluated.
-    EXPECT_EQ(e->LevelOf(20), INT_MIN);
-    EXPECT_FALSE(e->FindValue(20)->IsPresent());
+    EXPECT_EQ(e->LevelOf(20), 0);
+    EXPECT_EQ(e->LevelOf(30), INT_MIN);
+    EXPECT_FALSE(e->FindValue(30)->IsPresent());
+
+    // Both shaping: a group of the two, each named after its product; the
+    // model has no name of its own. A definition related to another (a
+    // part the other is made from) is no root.
+    auto two = Build("#20=PRODUCT_DEFINITION('b','B',#3);#10=PRODUCT_DEFINITION('a','A',#2);"
+                     "#2=GROUP((#1));#3=GROUP((#4));#1=PT(1.,2.,3.);#4=PT(4.,5.,6.);"
+                     "#40=PRODUCT_DEFINITION('c','C',#5);#5=GROUP((#6));#6=PT(9.,9.,9.);"
+                     "#41=MAKE_FROM_USAGE_OPTION('','','',#10,#40,1,'',$);",
+                     r);
+    const SSTEPProduct both = two->Generate();
+    EXPECT_EQ(both.name, "");
+    ASSERT_TRUE(both.geometry);
+    ASSERT_EQ(both.geometry->GetSize(), 2);
+    EXPECT_EQ(both.geometry->GetAt(0)->GetName(), "A");
+    EXPECT_EQ(both.geometry->GetAt(1)->GetName(), "B");
+    EXPECT_EQ(two->LevelOf(40), INT_MIN);
 }
 
 TEST(STEPEvaluator, ShapeRepresentationRootGivesAGroupOfAClone)
@@ -450,34 +469,84 @@ TEST(STEPEvaluator, HeaderChecks)
     EXPECT_EQ(e.GetHeader().organization, std::vector<std::string>{"org"});
     e.CheckFileSchema({List({Str("AUTOMOTIVE_DESIGN")})});
     EXPECT_EQ(e.GetHeader().schemaIdentifiers, std::vector<std::string>{"AUTOMOTIVE_DESIGN"});
+}
 
-    const std::vector<SP21Value> name7 = {Str("n"), Str("t"), List({}), List({}), Str("p"), Str("o"), Str("z")};
-    std::vector<SP21Value> unsetName = name7;
-    unsetName[6] = SP21Value::MakeUnset();
+// The header warnings written while it lives (from this thread).
+class CHeaderWarningLines : public CLogSink {
+public:
+    CHeaderWarningLines() { RegisterLogSink(LOG_WARNING, this); }
+    ~CHeaderWarningLines() override { RemoveLogSink(this); }
+    void Write(int level, const std::string& text) override
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (level == LOG_WARNING && text.rfind("STEP header: ", 0) == 0)
+            m_lines.push_back(text);
+    }
+    std::vector<std::string> Lines()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
+
+// Header entities as other systems write them: what fits is taken, the rest
+// stays empty, and the log says what was passed over; none of it ends the read.
+TEST(STEPEvaluator, HeaderAsOtherSystemsWriteItIsReadOnWithAWarning)
+{
+    using namespace p21test;
     const struct {
-        int which;
+        int which; // 0 description, 1 name, 2 schema
         std::vector<SP21Value> parameters;
-        const char* detail;
-    } errors[] = {
-        {0, {List({})}, "Invalid FILE_DESCRIPTION header."},
-        {0, {Str("x"), Str("2;1")}, "Invalid FILE_DESCRIPTION header."},
-        {0, {List({Int(1)}), Str("2;1")}, "Invalid FILE_DESCRIPTION header."},
-        {1, {Str("n")}, "Invalid FILE_NAME header."},
-        {1, unsetName, "Invalid FILE_NAME header."},
-        {2, {}, "Invalid FILE_SCHEMA header."},
-        {2, {Str("x")}, "Invalid FILE_SCHEMA header."},
+        std::vector<std::string> texts; // description, author or schema identifiers
+        std::string text;               // implementation level or name
+        const char* warning;            // part of the logged line; null: no warning
+    } cases[] = {
+        {0, {List({Str("a")})}, {"a"}, "2;1", "1 parameters instead of 2"},
+        {0, {Str("one line"), Str("2;1")}, {"one line"}, "2;1", nullptr},
+        {0, {List({Str("a"), Int(1), List({})}), Str("2;1")}, {"a"}, "2;1", "the description is no list of texts"},
+        {0, {SP21Value::MakeUnset(), SP21Value::MakeUnset(), Str("x")}, {}, "2;1", "3 parameters instead of 2"},
+        {0, {}, {}, "2;1", "0 parameters instead of 2"},
+        {1, {Str("n"), SP21Value::MakeUnset(), List({Str("au")}), List({}), SP21Value::MakeUnset(), Str("o"),
+             SP21Value::MakeUnset()},
+         {"au"}, "n", "the time stamp is no text"},
+        {1, {Str("n")}, {}, "n", "1 parameters instead of 7"},
+        {1, {Str("n"), Str("t"), Str("au"), List({}), Str("p"), Str("o"), Str("z"), Str("more")}, {"au"}, "n",
+         "8 parameters instead of 7"},
+        {2, {Str("CONFIG_CONTROL_DESIGN")}, {"CONFIG_CONTROL_DESIGN"}, "", nullptr},
+        {2, {SP21Value::MakeUnset()}, {}, "", "the schema identifiers is no list of texts"},
+        {2, {}, {}, "", "0 parameters instead of 1"},
     };
-    for (const auto& c : errors) {
-        CSTEPEvaluator ev;
-        const std::string detail = DetailOf([&] {
-            if (c.which == 0)
-                ev.CheckFileDescription(c.parameters);
-            else if (c.which == 1)
-                ev.CheckFileName(c.parameters);
-            else
-                ev.CheckFileSchema(c.parameters);
-        });
-        EXPECT_EQ(detail, c.detail);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entity " << c.which << ", " << c.parameters.size() << " parameters");
+        CSTEPEvaluator e;
+        CHeaderWarningLines warnings;
+        {
+            EXPECT_EQ(DetailOf([&] {
+                          if (c.which == 0)
+                              e.CheckFileDescription(c.parameters);
+                          else if (c.which == 1)
+                              e.CheckFileName(c.parameters);
+                          else
+                              e.CheckFileSchema(c.parameters);
+                      }),
+                      "no error");
+        }
+        const SP21Header& h = e.GetHeader();
+        EXPECT_EQ(c.which == 0 ? h.description : c.which == 1 ? h.author : h.schemaIdentifiers, c.texts);
+        if (c.which < 2) {
+            EXPECT_EQ(c.which == 0 ? h.implementationLevel : h.name, c.text);
+        }
+        const std::vector<std::string> lines = warnings.Lines();
+        if (c.warning) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.warning), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
     }
 }
 

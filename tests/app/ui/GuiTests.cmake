@@ -17,38 +17,51 @@ target_compile_options(test_app_ui PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobje
 target_compile_definitions(test_app_ui PRIVATE
   KESTROVA_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
   KESTROVA_TESTDATA="${KESTROVA_TESTDATA_DIR}")
-# The toolbar tests (every tool in every view mode, real clicks) and the
-# projects' road through the window (real parts imported and derived) run as
-# entries of their own, so that each entry stays within its time.
-set(road_tests "ProjectRoad.*:RealParts/ProjectRoad.*:ProjectMenu.*")
-# The calibration plan designed from real parts, sketched and typed in the window.
-set(pass_design_tests "PassDesignWindow.*")
+# The window tests run as several CTest entries, so that each stays within
+# its time; an entry lists the suites it runs (after a "|" those it leaves
+# to another entry), and app_ui.Gui runs every suite no other entry names.
+# A slow suite gets an entry of its own by a line here.
+set(gui_entries
+  # every tool in every view mode, real clicks
+  "GuiToolbars=ProjectWindow.*"
+  # the projects' road through the window: real parts imported and derived
+  "ProjectRoad=ProjectRoad.*:ProjectMenu.*"
+  "RealPartsRoad=RealParts/ProjectRoad.*"
+  # the calibration plan designed from plans sketched over a new project, and
+  # apart from them from a real part (its derivation takes most of a minute)
+  "PassDesign=PassDesignWindow.*|PassDesignWindow.ARealPart*"
+  "PassDesignRealPart=PassDesignWindow.ARealPart*"
+  # parts as other systems write them, imported and one derived
+  "ImportOtherWriters=ImportOtherWriters.*"
+  # long operations and the windows that run them
+  "GuiLong=LongOperation.*:CurveCommands.*:CADViewWindow.*:ToolPageWindow.*"
+  "GuiPages=PlanPagesWindow.*:PassCurves.*:Printout.*:MainFrame.*")
+set(gui_filters "")
+set(gui_entry_names app_ui.Gui)
+foreach(entry IN LISTS gui_entries)
+  string(REGEX MATCH "^([^=]+)=([^|]+)\\|?(.*)$" parts "${entry}")
+  set(name "${CMAKE_MATCH_1}")
+  set(filter "${CMAKE_MATCH_2}")
+  set(run "${filter}")
+  if(CMAKE_MATCH_3)
+    set(run "${filter}:-${CMAKE_MATCH_3}")
+  endif()
+  add_test(NAME app_ui.${name}
+           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${run})
+  list(APPEND gui_entry_names app_ui.${name})
+  list(APPEND gui_filters "${filter}")
+endforeach()
+list(JOIN gui_filters ":" gui_named)
 add_test(NAME app_ui.Gui
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*:${road_tests}:${pass_design_tests})
-add_test(NAME app_ui.GuiToolbars
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=ProjectWindow.*)
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-${gui_named})
 # xvfb-run -a picks its display number racily: one virtual server at a time.
 # The timeouts catch a hang: alone each entry takes well under a minute,
 # but beside the heavy test programs on a busy machine four times as long.
-set_tests_properties(app_ui.Gui app_ui.GuiToolbars PROPERTIES
+set_tests_properties(${gui_entry_names} PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 300
   RESOURCE_LOCK xvfb
   # A GTK critical ends the run: it marks a misuse of the toolkit.
-  ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
-
-add_test(NAME app_ui.ProjectRoad
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${road_tests})
-# The real part's derivation takes most of a minute under the sanitizers: it
-# runs apart from the plans sketched over a new project.
-add_test(NAME app_ui.PassDesignRealPart
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=PassDesignWindow.ARealPart*)
-add_test(NAME app_ui.PassDesign
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${pass_design_tests}:-PassDesignWindow.ARealPart*)
-set_tests_properties(app_ui.ProjectRoad app_ui.PassDesignRealPart app_ui.PassDesign PROPERTIES
-  LABELS "gui;app/ui"
-  TIMEOUT 300
-  RESOURCE_LOCK xvfb
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
 
 # The program as the desktop starts it: a project on the command line, then

@@ -5,6 +5,8 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
@@ -108,10 +110,67 @@ void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch)
 std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld, double stitch)
 {
     auto merged = std::make_unique<CTrirep>("merged");
-    for (const CTrirep* mesh : meshes)
+    for (std::size_t k = 0; k < meshes.size(); ++k) {
+        const CTrirep* mesh = meshes[k];
+        if (!mesh)
+            continue;
+        const std::size_t first = merged->triangles.size();
         merged->AppendMesh(mesh);
+        for (std::size_t t = first; t < merged->triangles.size(); ++t)
+            merged->triangles[t].cell = static_cast<int>(k);
+        // Only a chord above the default stitch raises it (a model meshed at
+        // a chord raised to its size): below, the faces of a small part
+        // share their loop points and a caller's finer stitch is kept.
+        if (mesh->surface && std::isfinite(mesh->design.sektol) && mesh->design.sektol > CTrirep::kStitchTolerance)
+            stitch = std::max(stitch, kJoinChords * mesh->design.sektol);
+    }
     WeldAppendedTriangles(*merged, weld, stitch);
     return merged;
+}
+
+int TurnFacesOutward(CGroupArray& tree, const CTridesign& design)
+{
+    std::vector<CGroupArray*> groups;
+    CollectFaceGroups(tree, groups);
+    int turned = 0;
+    for (CGroupArray* group : groups) {
+        const BorrowedGroup surfaces(group->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+        if (!surfaces)
+            continue;
+        std::vector<CSurface*> faces;
+        std::vector<CTrirep*> meshes;
+        for (CGeo* member : surfaces->GetMembers())
+            if (auto* face = dynamic_cast<CSurface*>(member); face && face->IsVisible())
+                if (CTrirep* mesh = face->GetTrirep()) {
+                    mesh->EvaluateVertices();
+                    faces.push_back(face);
+                    meshes.push_back(mesh);
+                }
+        if (faces.size() < 2)
+            continue;
+        const std::unique_ptr<CTrirep> merged = WeldMeshes(meshes);
+        const std::size_t sides = 3 * merged->triangles.size();
+        if (sides == 0 || double(merged->CountOpenEdges()) > kOpenShare * double(sides))
+            continue;
+        const std::vector<std::int8_t> turns = OutwardTurns(*merged);
+        // Area of each face that keeps (index 0) and that turns (1).
+        std::vector<std::array<double, 2>> area(faces.size(), {0.0, 0.0});
+        for (std::size_t t = 0; t < turns.size(); ++t) {
+            const CTripel& tri = merged->triangles[t];
+            if (turns[t] >= 0 && tri.cell >= 0 && static_cast<std::size_t>(tri.cell) < faces.size())
+                area[static_cast<std::size_t>(tri.cell)][static_cast<std::size_t>(turns[t])] += tri.GetArea();
+        }
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            if (!(area[k][1] > area[k][0]))
+                continue;
+            faces[k]->FlipNormals();
+            faces[k]->GenTrirep(design);
+            if (CTrirep* mesh = faces[k]->GetTrirep())
+                mesh->EvaluateVertices();
+            ++turned;
+        }
+    }
+    return turned;
 }
 
 SWeldedMeshMeasures MeasureWeldedMesh(CTrirep& mesh, bool orient)

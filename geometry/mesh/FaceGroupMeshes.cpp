@@ -1,6 +1,7 @@
 #include "geometry/mesh/FaceGroupMeshes.h"
 
 #include "geometry/core/BorrowedGroup.h"
+#include "geometry/core/CMSBO.h"
 #include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CSurface.h"
 
@@ -201,4 +202,91 @@ SFaceGroupsMeasures MeasureFaceGroups(const std::vector<SFaceGroupMeshes>& group
         sum.groups.push_back(m);
     }
     return sum;
+}
+
+namespace {
+
+// Every surface at or below the entity.
+void CollectSurfaces(const CGeo& entity, std::vector<const CSurface*>& out)
+{
+    if (const auto* surface = dynamic_cast<const CSurface*>(&entity)) {
+        out.push_back(surface);
+    } else if (const auto* group = dynamic_cast<const CGroupArray*>(&entity)) {
+        for (const CGeo* member : group->GetMembers())
+            if (member)
+                CollectSurfaces(*member, out);
+    } else if (const auto* solid = dynamic_cast<const CMSBO*>(&entity)) {
+        CollectSurfaces(solid->faces, out);
+    }
+}
+
+void AddWelded(const std::vector<CTrirep*>& meshes, SPartClosure& closure)
+{
+    if (meshes.empty())
+        return;
+    const std::unique_ptr<CTrirep> merged = WeldMeshes(meshes);
+    if (merged->triangles.empty())
+        return;
+    ++closure.pieces;
+    closure.openEdges += merged->CountOpenEdges();
+}
+
+void MeasureClosureOf(const CGeo& entity, SPartClosure& closure)
+{
+    if (const auto* mesh = dynamic_cast<const CTrirep*>(&entity)) {
+        AddWelded({const_cast<CTrirep*>(mesh)}, closure);
+        return;
+    }
+    const CGroupArray* group = dynamic_cast<const CGroupArray*>(&entity);
+    if (const auto* solid = dynamic_cast<const CMSBO*>(&entity))
+        group = &solid->faces;
+    if (!group) {
+        // A part of one face: a sheet, open unless it closes on itself.
+        if (entity.IsSurface()) {
+            if (CTrirep* mesh = entity.GetTrirep()) {
+                mesh->EvaluateVertices();
+                AddWelded({mesh}, closure);
+            } else {
+                closure.meshed = false;
+            }
+        }
+        return;
+    }
+    bool holdsFaces = false;
+    for (const CGeo* member : group->GetMembers())
+        holdsFaces = holdsFaces || dynamic_cast<const CSurface*>(member) != nullptr;
+    if (!holdsFaces) {
+        for (const CGeo* member : group->GetMembers())
+            if (member)
+                MeasureClosureOf(*member, closure);
+        return;
+    }
+    // As TessellateFaceGroups takes them: every face below the group is one
+    // solid's, and the meshes of their own below it go alone.
+    std::vector<const CSurface*> surfaces;
+    CollectSurfaces(*group, surfaces);
+    std::vector<CTrirep*> meshes;
+    for (const CSurface* surface : surfaces) {
+        CTrirep* mesh = surface->GetTrirep();
+        if (!mesh) {
+            closure.meshed = false;
+            continue;
+        }
+        // The 3D vertices are the mesh's lazily made part, as a reader finds them.
+        mesh->EvaluateVertices();
+        meshes.push_back(mesh);
+    }
+    AddWelded(meshes, closure);
+    for (const CGeo* member : group->GetMembers())
+        if (const auto* own = dynamic_cast<const CTrirep*>(member))
+            AddWelded({const_cast<CTrirep*>(own)}, closure);
+}
+
+} // namespace
+
+SPartClosure MeasurePartClosure(const CGeo& part)
+{
+    SPartClosure closure;
+    MeasureClosureOf(part, closure);
+    return closure;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CGeo;
 class CGroupArray;
 class CTridesign;
 
@@ -109,3 +110,14 @@ struct SFaceGroupsMeasures {
 SFaceGroupsMeasures MeasureFaceGroups(const std::vector<SFaceGroupMeshes>& groups,
                                       double weld = CTrirep::kWeldTolerance,
                                       double stitch = CTrirep::kStitchTolerance);
+
+// How a part closes into solids, judged by the meshes it holds: every group
+// that holds faces welded as WeldMeshes welds them, and every mesh of its own
+// (a triangle file) welded alone. meshed is false when a face has no mesh,
+// which leaves nothing to judge it by.
+struct SPartClosure {
+    int pieces = 0;    // face groups and meshes with triangles
+    int openEdges = 0; // sides held by one triangle, over all pieces
+    bool meshed = true;
+};
+SPartClosure MeasurePartClosure(const CGeo& part);

@@ -10,12 +10,14 @@
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/CMSBO.h"
 #include "geometry/core/CPlaneSections.h"
 #include "geometry/core/FirstLoopException.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/TrirepPlaneSections.h"
 #include "geometry/surfaces/CSectionStandIns.h"
+#include "geometry/surfaces/CSurface.h"
 #include "geometry/surfaces/SectionParams.h"
 
 #include <omp.h>
@@ -626,6 +628,23 @@ EStore FillChoosingHeight(SectionParams& set1, SectionParams& set2, const Sectio
 
 } // namespace
 
+namespace {
+
+// The axis of the longest extent; extents that tie within the rounding of
+// the points they were read from count as equal, and the first of them is
+// taken (a cylinder as long as it is wide is derived along x whichever of
+// its faces reaches a hair further).
+AxisCode LongestAxisCode(const CVertex& extents)
+{
+    const double largest = std::max({std::fabs(extents.x), std::fabs(extents.y), std::fabs(extents.z)});
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(extents[i]) >= largest * (1.0 - 1e-9))
+            return static_cast<AxisCode>(i + 1);
+    return DominantAxisCode(extents);
+}
+
+} // namespace
+
 SBrickAxes ChooseBrickAxes(int scheme, bool autoDirection, int mainDirection, int forgeDirection,
                            const CVertex& extents)
 {
@@ -642,7 +661,7 @@ SBrickAxes ChooseBrickAxes(int scheme, bool autoDirection, int mainDirection, in
         if (axes.height == axes.main)
             axes.height = NextAxis(axes.main);
     } else if (autoDirection || scheme == 2 || scheme == 3) {
-        axes.main = DominantAxisCode(extents);
+        axes.main = LongestAxisCode(extents);
         if (autoDirection)
             axes.height = NextAxis(axes.main);
         else {
@@ -650,7 +669,7 @@ SBrickAxes ChooseBrickAxes(int scheme, bool autoDirection, int mainDirection, in
             if (axes.height == axes.main) {
                 CVertex without = extents;
                 without[AxisOfCode(axes.height)] = 0.0;
-                axes.main = DominantAxisCode(without);
+                axes.main = LongestAxisCode(without);
             }
         }
     } else {
@@ -1202,6 +1221,45 @@ struct SDerivationPlan {
     std::unique_ptr<CGeo> clone;
 };
 
+// The part's own extent, which the planes and columns span. A surface
+// without a mesh reports the box of a few of its points (its knot lines and
+// loops) or, as a Bezier net, of its control points: the first missed a
+// face that bulges between its knot lines (the columns fell short of the
+// part and a third of its sections was lost), the second reached past the
+// part's ends. Surfaces give the box of their own points, meshes and any
+// other entity their box as they report it.
+void CollectBoxSources(const CGeo& geometry, std::vector<const CSurface*>& surfaces, BoundingBox& others)
+{
+    if (const auto* surface = dynamic_cast<const CSurface*>(&geometry)) {
+        surfaces.push_back(surface);
+    } else if (const auto* group = dynamic_cast<const CGroupArray*>(&geometry)) {
+        for (const CGeo* member : group->GetMembers())
+            if (member)
+                CollectBoxSources(*member, surfaces, others);
+    } else if (const auto* solid = dynamic_cast<const CMSBO*>(&geometry)) {
+        CollectBoxSources(solid->faces, surfaces, others);
+    } else {
+        others.Grow(geometry.GetBoundingBox());
+    }
+}
+
+BoundingBox PartBox(const CGeo& geometry)
+{
+    std::vector<const CSurface*> surfaces;
+    BoundingBox box;
+    CollectBoxSources(geometry, surfaces, box);
+    // A few thousand evaluations a face: the faces share the threads.
+    std::vector<BoundingBox> boxes(surfaces.size());
+    FirstLoopException failure;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < static_cast<int>(surfaces.size()); ++i)
+        failure.Guard([&] { boxes[std::size_t(i)] = surfaces[std::size_t(i)]->PointsBox(); });
+    failure.Rethrow();
+    for (const BoundingBox& b : boxes)
+        box.Grow(b);
+    return box;
+}
+
 SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& options)
 {
     SDerivationPlan plan;
@@ -1211,7 +1269,7 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     bool autoDirection = profile.autoDirection;
     plan.symmetry = profile.symmetry;
 
-    plan.box = geometry.GetBoundingBox();
+    plan.box = PartBox(geometry);
     const BoundingBox& box = plan.box;
     const CVertex extents(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
     SBrickAxes axes = ChooseBrickAxes(scheme, autoDirection, profile.mainDirection, profile.forgeDirection, extents);
@@ -1238,9 +1296,13 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     if (!plan.inPlace && !plan.clone)
         Abort(massdis_text::kEmptyGeometry, __LINE__);
     // A box without volume (no points, a flat or non-finite part) has no
-    // columns to fill; it is reported like geometry without surfaces.
+    // columns to fill; it is reported like geometry without surfaces. A flat
+    // face's points scatter about its plane by the rounding of their
+    // evaluation: that thickness is none.
+    const double largest = std::max({extents.x, extents.y, extents.z});
+    const double flat = 1e-9 * largest;
     plan.solidBox = std::isfinite(extents.x) && std::isfinite(extents.y) && std::isfinite(extents.z) &&
-                    extents.x > 0.0 && extents.y > 0.0 && extents.z > 0.0;
+                    extents.x > flat && extents.y > flat && extents.z > flat;
     // The height axis whose envelopes hold less volume follows the part
     // more closely (holes and undercuts along it are filled in).
     plan.chooseHeight = autoDirection && scheme != 4;

@@ -83,6 +83,9 @@ struct CMasListItemInfo {
     double pendingShift = 0.0; // previewed shift of the selected curve, mm
     double displayInitialX = 0.0; // initialX as shown (cold view applied)
     double volumeCm3 = 0.0;
+    // What the derivation found wrong with the geometry it cut (open edges,
+    // no volume); empty for every other curve and for a closed solid.
+    std::string geometryNote;
 };
 
 // Seconds since 1970, now.

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr const char* kNameKey = "name";
+// Kept only for a curve derived from open or empty geometry; files
+// without the key have none.
+constexpr const char* kGeometryNoteKey = "geometrynote";
 // Per label: kind, x and y of point A, x and y of point B.
 constexpr const char* kLabelsKey = "labels";
 constexpr std::size_t kLabelValues = 5;
@@ -99,6 +102,9 @@ void CMasListItem::WriteText(CArchiveNode& parent) const
         node.SetValue("composites", CArchiveValue::Array(std::move(states)));
     }
 
+    if (!m_header.geometryNote.empty())
+        node.SetString(kGeometryNoteKey, m_header.geometryNote);
+
     // Labels are kept with their curve; files without the key have none.
     if (!labels.empty()) {
         CArchiveValueArray values;
@@ -122,6 +128,8 @@ void CMasListItem::ReadText(const CArchiveNode& node)
     m_header.initialX = node.GetDouble("initialX", 0.0);
     m_header.composite = ReadFlag(node, "composite", 0);
     m_header.volume = node.GetDouble("volume", 0.0);
+    const CArchiveValue* note = node.GetValue(kGeometryNoteKey);
+    m_header.geometryNote = note && note->GetString() ? *note->GetString() : std::string();
 
     m_rawPoints.RemoveAll();
     if (const CArchiveValueArray* xy = node.GetArray("curvepoints")) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CArchiveNode;
@@ -104,7 +105,9 @@ public:
     int GenerateMassCurve(const CGeo* geometry);
     // Inserts the points derived from the geometry with the method (1 to 4)
     // as GenerateMassCurve does; returns the curve's id, 0 for no points.
-    int InsertDerivedCurve(const CVertexArray& points, const CGeo& geometry, int method);
+    // The note (DerivedGeometryNote) goes with the curve.
+    int InsertDerivedCurve(const CVertexArray& points, const CGeo& geometry, int method,
+                           const std::string& geometryNote = {});
     // (position along the spine line, area) points; throws CMassDisException
     // code 0 without a usable spine line. New array owned by the caller.
     CVertexArray* GenMassDataSpine(const CGeo& geometry);

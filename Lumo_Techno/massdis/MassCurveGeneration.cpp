@@ -7,6 +7,7 @@
 #include "Lumo_Techno/massdis/BrickMatrixFill.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/massdis/DerivedGeometryNote.h"
 #include "Lumo_Techno/massdis/MassDisTexts.h"
 #include "Lumo_Techno/massdis/NamedTimerScope.h"
 #include "geometry/core/CGeo.h"
@@ -188,10 +189,11 @@ int CMassenverteilung::GenerateMassCurve(const CGeo* geometry)
     }
     if (!points || points->IsEmpty())
         return 0;
-    return InsertDerivedCurve(*points, *geometry, method);
+    return InsertDerivedCurve(*points, *geometry, method, DerivedGeometryNote(*geometry, *points));
 }
 
-int CMassenverteilung::InsertDerivedCurve(const CVertexArray& points, const CGeo& geometry, int method)
+int CMassenverteilung::InsertDerivedCurve(const CVertexArray& points, const CGeo& geometry, int method,
+                                          const std::string& geometryNote)
 {
     if (points.IsEmpty())
         return 0;
@@ -208,6 +210,7 @@ int CMassenverteilung::InsertDerivedCurve(const CVertexArray& points, const CGeo
     header.scheme = method;
     header.time = CurrentTimeSeconds();
     header.initialX = points.First().x;
+    header.geometryNote = geometryNote;
     CMasListItem curve(this, header);
     *curve.GetPointsUpdate() = CPoint2DArray(points);
     curve.InvalidateComputed();

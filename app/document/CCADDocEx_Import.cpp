@@ -27,6 +27,7 @@
 #include "geometry/curves/CComposite.h"
 #include "geometry/curves/CSpline.h"
 #include "geometry/core/CTridesign.h"
+#include "geometry/mesh/FaceGroupMeshes.h"
 #include "geometry/mesh/SurfaceTessellation.h"
 #include "geometry/mesh/CTrirep.h"
 #include "geometry/mesh/CTripel.h"
@@ -120,9 +121,14 @@ bool BuildDisplayData(CGeo& entity)
     // A large model is meshed at its own scale, not at the chord of a small part.
     const CTridesign design =
         ModelDesign(CTridesign(v.sektol, v.trisize, v.tanangle, v.submin, TridesignFullMask), *group);
-    return ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_TRIANGULATION, doc_text::kSurfaceProgress,
-                                      [&design](CGeo& surface) { surface.GenTrirep(design); }) &&
-           ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_WIREFRAME, doc_text::kWireframeProgress,
+    if (!ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_TRIANGULATION, doc_text::kSurfaceProgress,
+                                    [&design](CGeo& surface) { surface.GenTrirep(design); }))
+        return false;
+    // A file may write faces of a solid the wrong way round: they would be
+    // drawn as back faces and exported facing into the part.
+    if (const int turned = TurnFacesOutward(*group, design); turned > 0)
+        WriteProject(FormatText("%d face(s) turned outward to close their solid.", turned));
+    return ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_WIREFRAME, doc_text::kWireframeProgress,
                                       [](CGeo& surface) { surface.GenWireframe(); });
 }
 

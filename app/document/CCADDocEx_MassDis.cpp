@@ -195,7 +195,15 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* source)
         if (id == 0)
             continue;
         SetModifiedFlag();
-        WriteProject(FormatText("Mass Distribution derived for: %s done.", member->GetName()));
+        // A curve cut from open or empty geometry is no solid's: the user
+        // learns so here and on the curve's page, not from its areas.
+        const int index = m_massDistribution->GetCurves().IndexOfId(id);
+        const std::string note = index >= 0 ? m_massDistribution->GetCurve(index).GetHeader().geometryNote : "";
+        if (note.empty())
+            WriteProject(FormatText("Mass Distribution derived for: %s done.", member->GetName()));
+        else
+            WriteProject(FormatText("Mass Distribution derived for: %s, not from a closed solid. %s",
+                                    member->GetName(), note));
         MessageBeep(MB_OK);
         made.push_back(id);
     }

@@ -143,6 +143,9 @@ void CSelectedMassDisCurve::Fill(IPropertyGrid& grid)
     IGridRow* info = CreateGroupProperty(grid, 30593, nullptr);
     Number(grid, 31328, 30160, h.volumeCm3, 31833, RowVolume, -DBL_MAX, DBL_MAX, info)->Enable(false);
     CreateValueProperty(grid, 31423, 30256, DateText(h.time), RowDate, info)->Enable(false);
+    // A curve cut from open or empty geometry says so where its volume stands.
+    if (!h.geometryNote.empty())
+        CreateValueProperty(grid, 32961, 32962, h.geometryNote, RowGeometry, info)->Enable(false);
 
     IGridRow* display = CreateGroupProperty(grid, 30041, nullptr);
     CreateValueProperty(grid, 31325, 30157, h.name, RowName, display);

@@ -24,6 +24,7 @@ class CSelectedMassDisCurve : public CSelectedObject {
         RowName = 5,
         RowVolume = 7,
         RowDate = 8,
+        RowGeometry = 13,
         RowShowCurve = 9,
         RowShowHeader = 10,
         RowColour = 11,

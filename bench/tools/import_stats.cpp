@@ -2,7 +2,8 @@
 // tessellates it at the default design and prints one tab-separated line per
 // file (after a header line) with what came in and how long each stage took.
 // The default design's chord and piece length are raised to the model's
-// shares of its size (ModelDesign), as the program's import does.
+// shares of its size (ModelDesign), and faces of a solid that face into it
+// are turned outward (TurnFacesOutward), as the program's import does.
 // The message log's entries (and warnings of the log) go to standard error.
 //
 // Stages, each timed on its own with a steady clock:
@@ -133,6 +134,10 @@ std::vector<SFaceGroupMeshes> Tessellate(CGeo& tree, const CTridesign& design, S
     auto* group = dynamic_cast<CGroupArray*>(&tree);
     if (!group)
         return solids;
+    // Faces written the wrong way round are turned outward, as the
+    // program's import turns them, before the meshes are collected.
+    group->GenTrirepMT(design);
+    TurnFacesOutward(*group, design);
     solids = TessellateFaceGroups(*group, design);
     for (const SFaceGroupMeshes& faces : solids) {
         stats.faces += faces.faces;

@@ -1,10 +1,13 @@
 #include "geometry/mesh/FaceGroupMeshes.h"
 
 #include "geometry/core/BorrowedGroup.h"
+#include "geometry/core/CMSBO.h"
 #include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CSurface.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
@@ -108,10 +111,67 @@ void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch)
 std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld, double stitch)
 {
     auto merged = std::make_unique<CTrirep>("merged");
-    for (const CTrirep* mesh : meshes)
+    for (std::size_t k = 0; k < meshes.size(); ++k) {
+        const CTrirep* mesh = meshes[k];
+        if (!mesh)
+            continue;
+        const std::size_t first = merged->triangles.size();
         merged->AppendMesh(mesh);
+        for (std::size_t t = first; t < merged->triangles.size(); ++t)
+            merged->triangles[t].cell = static_cast<int>(k);
+        // Only a chord above the default stitch raises it (a model meshed at
+        // a chord raised to its size): below, the faces of a small part
+        // share their loop points and a caller's finer stitch is kept.
+        if (mesh->surface && std::isfinite(mesh->design.sektol) && mesh->design.sektol > CTrirep::kStitchTolerance)
+            stitch = std::max(stitch, kJoinChords * mesh->design.sektol);
+    }
     WeldAppendedTriangles(*merged, weld, stitch);
     return merged;
+}
+
+int TurnFacesOutward(CGroupArray& tree, const CTridesign& design)
+{
+    std::vector<CGroupArray*> groups;
+    CollectFaceGroups(tree, groups);
+    int turned = 0;
+    for (CGroupArray* group : groups) {
+        const BorrowedGroup surfaces(group->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+        if (!surfaces)
+            continue;
+        std::vector<CSurface*> faces;
+        std::vector<CTrirep*> meshes;
+        for (CGeo* member : surfaces->GetMembers())
+            if (auto* face = dynamic_cast<CSurface*>(member); face && face->IsVisible())
+                if (CTrirep* mesh = face->GetTrirep()) {
+                    mesh->EvaluateVertices();
+                    faces.push_back(face);
+                    meshes.push_back(mesh);
+                }
+        if (faces.size() < 2)
+            continue;
+        const std::unique_ptr<CTrirep> merged = WeldMeshes(meshes);
+        const std::size_t sides = 3 * merged->triangles.size();
+        if (sides == 0 || double(merged->CountOpenEdges()) > kOpenShare * double(sides))
+            continue;
+        const std::vector<std::int8_t> turns = OutwardTurns(*merged);
+        // Area of each face that keeps (index 0) and that turns (1).
+        std::vector<std::array<double, 2>> area(faces.size(), {0.0, 0.0});
+        for (std::size_t t = 0; t < turns.size(); ++t) {
+            const CTripel& tri = merged->triangles[t];
+            if (turns[t] >= 0 && tri.cell >= 0 && static_cast<std::size_t>(tri.cell) < faces.size())
+                area[static_cast<std::size_t>(tri.cell)][static_cast<std::size_t>(turns[t])] += tri.GetArea();
+        }
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            if (!(area[k][1] > area[k][0]))
+                continue;
+            faces[k]->FlipNormals();
+            faces[k]->GenTrirep(design);
+            if (CTrirep* mesh = faces[k]->GetTrirep())
+                mesh->EvaluateVertices();
+            ++turned;
+        }
+    }
+    return turned;
 }
 
 SWeldedMeshMeasures MeasureWeldedMesh(CTrirep& mesh, bool orient)
@@ -142,4 +202,91 @@ SFaceGroupsMeasures MeasureFaceGroups(const std::vector<SFaceGroupMeshes>& group
         sum.groups.push_back(m);
     }
     return sum;
+}
+
+namespace {
+
+// Every surface at or below the entity.
+void CollectSurfaces(const CGeo& entity, std::vector<const CSurface*>& out)
+{
+    if (const auto* surface = dynamic_cast<const CSurface*>(&entity)) {
+        out.push_back(surface);
+    } else if (const auto* group = dynamic_cast<const CGroupArray*>(&entity)) {
+        for (const CGeo* member : group->GetMembers())
+            if (member)
+                CollectSurfaces(*member, out);
+    } else if (const auto* solid = dynamic_cast<const CMSBO*>(&entity)) {
+        CollectSurfaces(solid->faces, out);
+    }
+}
+
+void AddWelded(const std::vector<CTrirep*>& meshes, SPartClosure& closure)
+{
+    if (meshes.empty())
+        return;
+    const std::unique_ptr<CTrirep> merged = WeldMeshes(meshes);
+    if (merged->triangles.empty())
+        return;
+    ++closure.pieces;
+    closure.openEdges += merged->CountOpenEdges();
+}
+
+void MeasureClosureOf(const CGeo& entity, SPartClosure& closure)
+{
+    if (const auto* mesh = dynamic_cast<const CTrirep*>(&entity)) {
+        AddWelded({const_cast<CTrirep*>(mesh)}, closure);
+        return;
+    }
+    const CGroupArray* group = dynamic_cast<const CGroupArray*>(&entity);
+    if (const auto* solid = dynamic_cast<const CMSBO*>(&entity))
+        group = &solid->faces;
+    if (!group) {
+        // A part of one face: a sheet, open unless it closes on itself.
+        if (entity.IsSurface()) {
+            if (CTrirep* mesh = entity.GetTrirep()) {
+                mesh->EvaluateVertices();
+                AddWelded({mesh}, closure);
+            } else {
+                closure.meshed = false;
+            }
+        }
+        return;
+    }
+    bool holdsFaces = false;
+    for (const CGeo* member : group->GetMembers())
+        holdsFaces = holdsFaces || dynamic_cast<const CSurface*>(member) != nullptr;
+    if (!holdsFaces) {
+        for (const CGeo* member : group->GetMembers())
+            if (member)
+                MeasureClosureOf(*member, closure);
+        return;
+    }
+    // As TessellateFaceGroups takes them: every face below the group is one
+    // solid's, and the meshes of their own below it go alone.
+    std::vector<const CSurface*> surfaces;
+    CollectSurfaces(*group, surfaces);
+    std::vector<CTrirep*> meshes;
+    for (const CSurface* surface : surfaces) {
+        CTrirep* mesh = surface->GetTrirep();
+        if (!mesh) {
+            closure.meshed = false;
+            continue;
+        }
+        // The 3D vertices are the mesh's lazily made part, as a reader finds them.
+        mesh->EvaluateVertices();
+        meshes.push_back(mesh);
+    }
+    AddWelded(meshes, closure);
+    for (const CGeo* member : group->GetMembers())
+        if (const auto* own = dynamic_cast<const CTrirep*>(member))
+            AddWelded({const_cast<CTrirep*>(own)}, closure);
+}
+
+} // namespace
+
+SPartClosure MeasurePartClosure(const CGeo& part)
+{
+    SPartClosure closure;
+    MeasureClosureOf(part, closure);
+    return closure;
 }

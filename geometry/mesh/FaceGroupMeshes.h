@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CGeo;
 class CGroupArray;
 class CTridesign;
 
@@ -31,11 +32,36 @@ struct SFaceGroupMeshes {
 // returns the meshes of each face group.
 std::vector<SFaceGroupMeshes> TessellateFaceGroups(CGroupArray& tree, const CTridesign& design);
 
+// Chord tolerances within which the faces of a large model are joined.
+// Such a model's faces miss each other by the inaccuracy of its file, which
+// grows with the model: a part 54 m across meshed at a chord of 6.8 mm
+// (kModelChord of its size) closed only at a stitch of 20 to 30 mm, with
+// six open sides left at 15 mm.
+inline constexpr double kJoinChords = 5.0;
+
 // The meshes appended into one, welded at the tolerance, cleaned, linked,
 // and their open edges stitched at the stitch tolerance (a small part needs
-// tolerances below the defaults). The sources are not changed.
+// tolerances below the defaults), or at kJoinChords times the largest chord
+// tolerance above the default stitch that a surface's mesh among them was
+// made with. Each triangle's cell holds the index of the mesh it came from.
+// The sources are not changed.
 std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld = CTrirep::kWeldTolerance,
                                     double stitch = CTrirep::kStitchTolerance);
+
+// Turns the faces of each face group outward where they close into a
+// solid: the group's face meshes are welded as WeldMeshes welds them and
+// oriented (OutwardTurns), and a face most of whose area that turns is
+// turned over (FlipNormals) and meshed again under the design, its
+// vertices evaluated. A file may write a face of a solid the wrong way
+// round: its mesh faced into the part (drawn as back faces) and an open
+// mesh of it lost its share of the volume. A group whose welded mesh has
+// more than kOpenShare of its sides open is a set of sheets, not a solid,
+// and keeps its faces as they are. Returns the number of faces turned.
+int TurnFacesOutward(CGroupArray& tree, const CTridesign& design);
+
+// Share of a welded mesh's sides that may stay open (cracks the stitching
+// missed) for its faces still to count as a solid's.
+inline constexpr double kOpenShare = 0.02;
 
 // Share of a solid's size within which the edges of its faces meet. Files
 // of large models state resolutions of a millimetre and more, and their
@@ -84,3 +110,14 @@ struct SFaceGroupsMeasures {
 SFaceGroupsMeasures MeasureFaceGroups(const std::vector<SFaceGroupMeshes>& groups,
                                       double weld = CTrirep::kWeldTolerance,
                                       double stitch = CTrirep::kStitchTolerance);
+
+// How a part closes into solids, judged by the meshes it holds: every group
+// that holds faces welded as WeldMeshes welds them, and every mesh of its own
+// (a triangle file) welded alone. meshed is false when a face has no mesh,
+// which leaves nothing to judge it by.
+struct SPartClosure {
+    int pieces = 0;    // face groups and meshes with triangles
+    int openEdges = 0; // sides held by one triangle, over all pieces
+    bool meshed = true;
+};
+SPartClosure MeasurePartClosure(const CGeo& part);

@@ -43,8 +43,9 @@ bool HasThreeCorners(const CTripel& t, std::size_t vertexCount)
 }
 
 // Mates of every side (three a triangle), or false when a side is held by
-// one triangle or by more than two.
-bool FindMates(const CTrirep& mesh, const std::vector<char>& used, std::vector<SMate>& mates)
+// one triangle or by more than two. Leniently, such a side gets no mate
+// (triangle -1) instead.
+bool FindMates(const CTrirep& mesh, const std::vector<char>& used, std::vector<SMate>& mates, bool lenient)
 {
     std::vector<SSide> sides;
     sides.reserve(3 * mesh.triangles.size());
@@ -63,16 +64,24 @@ bool FindMates(const CTrirep& mesh, const std::vector<char>& used, std::vector<S
     });
     mates.assign(3 * mesh.triangles.size(), SMate{});
     std::vector<int> filled(mesh.triangles.size(), 0);
-    for (std::size_t k = 0; k < sides.size(); k += 2) {
-        const bool pair = k + 1 < sides.size() && sides[k + 1].lo == sides[k].lo && sides[k + 1].hi == sides[k].hi;
-        const bool third = k + 2 < sides.size() && sides[k + 2].lo == sides[k].lo && sides[k + 2].hi == sides[k].hi;
-        if (!pair || third)
-            return false;
+    for (std::size_t k = 0; k < sides.size();) {
+        std::size_t end = k + 1;
+        while (end < sides.size() && sides[end].lo == sides[k].lo && sides[end].hi == sides[k].hi)
+            ++end;
+        if (end - k != 2) {
+            if (!lenient)
+                return false;
+            for (std::size_t j = k; j < end; ++j)
+                mates[3 * At(sides[j].triangle) + At(filled[At(sides[j].triangle)]++)] = SMate{};
+            k = end;
+            continue;
+        }
         const SSide& p = sides[k];
         const SSide& q = sides[k + 1];
         const bool sameWay = p.forward == q.forward;
         mates[3 * At(p.triangle) + At(filled[At(p.triangle)]++)] = {q.triangle, sameWay};
         mates[3 * At(q.triangle) + At(filled[At(q.triangle)]++)] = {p.triangle, sameWay};
+        k = end;
     }
     return true;
 }
@@ -161,15 +170,19 @@ double EnclosedVolume(const CTrirep& mesh)
     return six / 6.0;
 }
 
-bool OrientClosedMesh(CTrirep& mesh)
+namespace {
+
+// The turns that orient the mesh outward (1 for a triangle to turn, 0 to
+// keep, -1 for one left out); empty when a strict orientation fails.
+std::vector<std::int8_t> Turns(const CTrirep& mesh, bool lenient)
 {
     const std::size_t count = mesh.triangles.size();
     std::vector<char> used(count);
     for (std::size_t t = 0; t < count; ++t)
         used[t] = HasThreeCorners(mesh.triangles[t], mesh.vertices.size()) ? 1 : 0;
     std::vector<SMate> mates;
-    if (!FindMates(mesh, used, mates))
-        return false;
+    if (!FindMates(mesh, used, mates, lenient))
+        return {};
 
     // Flood each shell from its first triangle: a mate that runs the shared
     // side the same way gets the other turn.
@@ -188,12 +201,14 @@ bool OrientClosedMesh(CTrirep& mesh)
             shell.triangles.push_back(t);
             for (std::size_t k = 0; k < 3; ++k) {
                 const SMate& m = mates[3 * At(t) + k];
+                if (m.triangle < 0)
+                    continue;
                 const std::int8_t wanted = static_cast<std::int8_t>(turn[At(t)] ^ (m.sameWay ? 1 : 0));
                 if (turn[At(m.triangle)] < 0) {
                     turn[At(m.triangle)] = wanted;
                     front.push_back(m.triangle);
-                } else if (turn[At(m.triangle)] != wanted) {
-                    return false;
+                } else if (turn[At(m.triangle)] != wanted && !lenient) {
+                    return {};
                 }
             }
         }
@@ -231,8 +246,13 @@ bool OrientClosedMesh(CTrirep& mesh)
                 turn[At(t)] = static_cast<std::int8_t>(turn[At(t)] ^ 1);
     }
 
+    return turn;
+}
+
+void ApplyTurns(CTrirep& mesh, const std::vector<std::int8_t>& turn)
+{
     bool turned = false;
-    for (std::size_t t = 0; t < count; ++t)
+    for (std::size_t t = 0; t < turn.size() && t < mesh.triangles.size(); ++t)
         if (turn[t] == 1) {
             CTripel& tri = mesh.triangles[t];
             tri.TurnOver();
@@ -241,5 +261,25 @@ bool OrientClosedMesh(CTrirep& mesh)
         }
     if (turned)
         mesh.flags &= ~(NormalsValid | EdgesClassified | GpuBuffersValid);
+}
+
+} // namespace
+
+bool OrientClosedMesh(CTrirep& mesh)
+{
+    const std::vector<std::int8_t> turn = Turns(mesh, false);
+    if (turn.empty())
+        return false;
+    ApplyTurns(mesh, turn);
     return true;
+}
+
+std::vector<std::int8_t> OutwardTurns(const CTrirep& mesh)
+{
+    return Turns(mesh, true);
+}
+
+void OrientMeshOutward(CTrirep& mesh)
+{
+    ApplyTurns(mesh, Turns(mesh, true));
 }

@@ -6,6 +6,9 @@
 // mesh of them can be closed and still turned every way: its signed volume
 // is then meaningless until the triangles are oriented consistently.
 
+#include <cstdint>
+#include <vector>
+
 class CTrirep;
 
 // The signed volume enclosed by the triangles, positive when they face
@@ -22,3 +25,15 @@ double EnclosedVolume(const CTrirep& mesh);
 // the mesh is not closed (an edge held by one triangle, or by three or
 // more) or cannot be oriented (a one-sided surface).
 bool OrientClosedMesh(CTrirep& mesh);
+
+// The turns OrientClosedMesh makes, for a mesh that is not closed as well:
+// each piece joined across the sides two triangles share (a side held by
+// one triangle, or by three and more, joins nothing) is made consistent
+// from its first triangle on, then turned to enclose a positive volume
+// unless it lies inside another piece. A crack or a stray side of a welded
+// solid thus leaves its faces outward. Per triangle 1 to turn, 0 to keep,
+// -1 for one left out (a collapsed corner).
+std::vector<std::int8_t> OutwardTurns(const CTrirep& mesh);
+
+// OutwardTurns applied to the mesh.
+void OrientMeshOutward(CTrirep& mesh);

@@ -127,6 +127,35 @@ int SideCount(const CSurface& surface, const CMatrix2D<CVertex>& G, int c, int r
     return n;
 }
 
+// Raises the counts of a cell's two sides along one direction to the count
+// of the line across the cell's middle, where the middle needs more than
+// twice the pieces of either side: a cell whose sides run straight while
+// its middle bulges (a face of one span standing out like a cushion) was
+// meshed as two flat triangles. Within twice the pieces the middle's sag
+// stays within four chord tolerances, and the meshes of cells whose sides
+// curve as their middle does stay as they were.
+void RaiseToCellMiddles(const CSurface& surface, const CMatrix2D<CVertex>& G, const CTridesign& design,
+                        SpanCountGrid& g)
+{
+    for (int r = 0; r + 1 < g.rows; ++r)
+        for (int c = 0; c + 1 < g.columns; ++c) {
+            const CVertex& p00 = G(Slot(c), Slot(r));
+            const CVertex& p10 = G(Slot(c + 1), Slot(r));
+            const CVertex& p01 = G(Slot(c), Slot(r + 1));
+            const CVertex& p11 = G(Slot(c + 1), Slot(r + 1));
+            const int alongU = surface.SegmentSubdivisionCount(LerpPoint(p00, p01, 0.5), LerpPoint(p10, p11, 0.5), design);
+            if (alongU > 2 * std::max<int>(g.U(c, r), g.U(c, r + 1))) {
+                g.U(c, r) = std::max(g.U(c, r), Clamp30(alongU));
+                g.U(c, r + 1) = std::max(g.U(c, r + 1), Clamp30(alongU));
+            }
+            const int alongV = surface.SegmentSubdivisionCount(LerpPoint(p00, p10, 0.5), LerpPoint(p01, p11, 0.5), design);
+            if (alongV > 2 * std::max<int>(g.V(c, r), g.V(c + 1, r))) {
+                g.V(c, r) = std::max(g.V(c, r), Clamp30(alongV));
+                g.V(c + 1, r) = std::max(g.V(c + 1, r), Clamp30(alongV));
+            }
+        }
+}
+
 SpanCountGrid CountsOnGrid(const CSurface& surface, const CMatrix2D<CVertex>& G, const CTridesign& design)
 {
     SpanCountGrid g;
@@ -139,6 +168,7 @@ SpanCountGrid CountsOnGrid(const CSurface& surface, const CMatrix2D<CVertex>& G,
     for (int r = 0; r + 1 < g.rows; ++r)
         for (int c = 0; c < g.columns; ++c)
             g.V(c, r) = Clamp30(SideCount(surface, G, c, r, false, design));
+    RaiseToCellMiddles(surface, G, design, g);
     BalanceSpanCounts(g);
     return g;
 }

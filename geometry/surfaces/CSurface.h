@@ -104,6 +104,13 @@ public:
     void GenTrirepDefault() override;
     // The mesh's box, else the wireframe's bounds, else the empty box.
     BoundingBox GetBoundingBox() const override;
+    // The box of the face's points taken from the surface itself, mesh or
+    // not: a few points a span over the trimmed region and the loops'
+    // points, then each extreme followed to the surface's own extreme
+    // nearby. A few thousand evaluations, where the knot lines alone miss a
+    // face that bulges between them (a half cylinder or a cushion of one
+    // span) and a mesh misses the chord between its points.
+    BoundingBox PointsBox() const;
     int CountPatches() const override { return nu * nv; }
     int CountActiveTriangles() const override;
     bool IsTrirepCurrent(const CTridesign& design) const override;

@@ -304,6 +304,62 @@ TEST_F(DocumentCommands, DeriveTargetFinishedPartAndPlanFollowOneAnother)
     EXPECT_EQ(doc->GetPlan()->lastProduct, 3);
 }
 
+// A curve derived from geometry that closes into no solid (a single open
+// surface of a VDA-FS file) was reported "done" like any other: its areas
+// are no body's. The project output says so and the curve keeps the note,
+// which its page shows, through saving and reopening; a closed part is
+// still plainly done.
+TEST_F(DocumentCommands, ADerivationFromOpenGeometrySaysSo)
+{
+    struct SCase {
+        std::string file;
+        bool closed;
+    };
+    const SCase cases[] = {{kBar, true}, {std::string(KESTROVA_TESTDATA) + "/vda/SURF_FLAE0001.vda", false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        CKestrovaDoc* doc = NewProject();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(doc->ImportCAD(c.file, 0, true));
+        OutputRecorder::Clear();
+        lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+        const lumo::SMassDisProfile saved = profile;
+        profile.scheme = 1;
+        profile.symmetry = 15;
+        profile.autoDirection = true;
+        const std::vector<int> made = doc->DeriveMassDistribution();
+        profile = saved;
+        ASSERT_EQ(made.size(), 1u);
+        // The derived curve is the project's only axial curve.
+        const auto note = [](CKestrovaDoc& d) {
+            CCPOwnerGuard lock(&d);
+            for (const CMasListItem& curve : d.GetMassDistribution()->GetCurves())
+                if (curve.GetType() == MCT_AXIAL || curve.GetType() == MCT_AXIAL_MESH)
+                    return curve.GetHeader().geometryNote;
+            return std::string("no curve");
+        };
+        const std::string name = doc->GetGeometry()->GetName();
+        if (c.closed) {
+            EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Mass Distribution derived for: " + name + " done."));
+            EXPECT_EQ(note(*doc), "");
+            continue;
+        }
+        EXPECT_FALSE(OutputRecorder::Has(OUTPUT_PROJECT, "done."));
+        EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Mass Distribution derived for: " + name +
+                                                            ", not from a closed solid. Open geometry: "));
+        const std::string written = note(*doc);
+        EXPECT_EQ(written.rfind("Open geometry: ", 0), 0u) << written;
+
+        const std::string path = PathOf("open.kpf");
+        ASSERT_TRUE(m_manager.SaveDocument(*doc, path));
+        m_manager.CloseDocument(*doc);
+        CKestrovaDoc* reopened = Open(path);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(note(*reopened), written);
+        m_manager.CloseDocument(*reopened);
+    }
+}
+
 TEST_F(DocumentCommands, CurvesGoOutAndComeBackAsMasFilesAndBadFilesChangeNothing)
 {
     CKestrovaDoc* doc = NewProject();

@@ -14,6 +14,7 @@
 #include "app/ui/CExplorerPanel.h"
 #include "app/ui/CKestrovaApp.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/COutputWnd.h"
 #include "app/ui/CPropertiesWnd.h"
 
 #include "Lumo_Basic/profiles/GlobalSettings.h"
@@ -341,4 +342,40 @@ TEST(CurveCommands, UndoAfterCreateFinishedProductLeavesThePartOnItsTarget)
     CModalGuard::Instance().Expect(wxID_NO);
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+}
+
+// A VDA-FS file of one open surface, imported and derived from the Project
+// menu, gave a curve reported "done" whose volume belongs to no body. The
+// output pane says the geometry is open, and the curve's page shows why
+// beside its volume. A real part imported and derived: it runs in the
+// road's entry, which has the time for it.
+TEST(ProjectRoad, ACurveDerivedFromAnOpenSurfaceSaysSoInTheOutputAndOnItsPage)
+{
+    CScriptedPrompt prompt;
+    CKestrovaDoc* doc = NewQuietProject();
+    ASSERT_NE(doc, nullptr);
+    prompt.Answer(std::string(KESTROVA_TESTDATA) + "/vda/SURF_FLAE0001.vda");
+    ASSERT_TRUE(Send(CommandId(33414)));
+    ASSERT_NE(doc->GetGeometry(), nullptr) << "imported";
+    const std::vector<int> before = CurveIds(*doc);
+    ASSERT_TRUE(Send(20665));
+    int derived = 0;
+    for (int id : CurveIds(*doc))
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            derived = id;
+    ASSERT_NE(derived, 0);
+
+    const std::string output = Frame().GetOutputPane()->GetText(COutputModel::kProjectTab).utf8_string();
+    EXPECT_NE(output.find(", not from a closed solid. Open geometry: "), std::string::npos) << output;
+    ASSERT_TRUE(ShowCurvePage(*doc, derived));
+    IGridRow* row = PageRow(CSelectedMassDisCurve::RowGeometry);
+    ASSERT_NE(row, nullptr) << "no row for the geometry on the curve's page";
+    EXPECT_EQ(row->ValueText().rfind("Open geometry: ", 0), 0u) << row->ValueText();
+    EXPECT_FALSE(row->IsEnabled());
+
+    ClearPropertiesPane();
+    CModalGuard::Instance().Expect(wxID_NO);
+    ASSERT_TRUE(Send(ID_FILE_CLOSE));
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
+    EXPECT_TRUE(prompt.AllAnswered());
 }

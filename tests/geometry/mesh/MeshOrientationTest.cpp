@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -157,5 +158,56 @@ TEST(MeshOrientation, RefusesMeshesThatAreNotClosed)
         const auto before = Corners(mesh);
         EXPECT_FALSE(OrientClosedMesh(mesh)) << c.name;
         EXPECT_EQ(Corners(mesh), before) << c.name;
+    }
+}
+
+// A welded solid with a crack the stitching missed still has its faces
+// turned outward: each piece joined across shared sides is made consistent
+// and encloses a positive volume, so a face written the wrong way round
+// no longer takes its share off the volume.
+TEST(MeshOrientation, OrientsMeshesThatAreNotClosedPieceByPiece)
+{
+    struct SOpenCase {
+        std::string name;
+        void (*build)(CTrirep&);
+        std::vector<int> turned;
+    };
+    const SOpenCase cases[] = {
+        {"an open box, four triangles turned",
+         [](CTrirep& m) {
+             AddBox(m, {0, 0, 0}, {1, 2, 3});
+             m.triangles.pop_back();
+         },
+         {0, 3, 4, 9}},
+        {"an open box inside out",
+         [](CTrirep& m) {
+             AddBox(m, {0, 0, 0}, {1, 2, 3});
+             m.triangles.pop_back();
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a fin on a turned box (three triangles on an edge)",
+         [](CTrirep& m) {
+             AddBox(m, {0, 0, 0}, {1, 2, 3});
+             m.vertices.emplace_back(0.5, -1, 0);
+             m.uvPoints = m.vertices;
+             AddTriangle(m, 0, 1, 8);
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const SOpenCase& c : cases) {
+        CTrirep mesh("open");
+        c.build(mesh);
+        Turn(mesh, c.turned);
+        OrientMeshOutward(mesh);
+        CTrirep box("box");
+        AddBox(box, {0, 0, 0}, {1, 2, 3});
+        // The box's own triangles as they stand in an outward box.
+        for (std::size_t t = 0; t < 11; ++t) {
+            std::array<int, 3> got = mesh.triangles[t].vertexIndex;
+            std::array<int, 3> want = box.triangles[t].vertexIndex;
+            std::rotate(got.begin(), std::min_element(got.begin(), got.end()), got.end());
+            std::rotate(want.begin(), std::min_element(want.begin(), want.end()), want.end());
+            EXPECT_EQ(got, want) << c.name << ", triangle " << t;
+        }
     }
 }

@@ -382,6 +382,33 @@ TEST(SurfaceTessellationTest, TrimEdgesCarryTheirSideBits)
     EXPECT_EQ(mesh->InsertUVPoint(CVertex(5.0, 5.0, 0), 0), -1) << "outside the triangulation";
 }
 
+// A face of one span whose borders run straight while its middle stands
+// out (a cushion: the middle control point raised) is meshed through its
+// middle, not as the two flat triangles of its borders.
+TEST(SurfaceTessellationTest, AFaceBulgingBetweenStraightBordersIsMeshedThroughItsMiddle)
+{
+    const double rise = 8.0; // the surface stands rise / 4 above its middle
+    const CKnots k = CCnurb::FullKnotVector(3, {0, 0, 0, 1, 1, 1});
+    CNurbsSurf cushion;
+    cushion.orderU = cushion.orderV = 3;
+    cushion.knotsU = cushion.knotsV = k;
+    cushion.nu = cushion.nv = 1;
+    cushion.ResizeNet();
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            cushion.controlPoints(i, j) = CVertex(10.0 * i, 5.0 * j, i == 1 && j == 1 ? rise : 0.0);
+    const CTridesign design(0.1, 1000.0, 1.5882496193148399, 1, TridesignFullMask);
+    cushion.GenTrirep(design);
+    CTrirep* mesh = cushion.GetTrirep();
+    ASSERT_NE(mesh, nullptr);
+    mesh->EvaluateVertices();
+    double top = 0.0;
+    for (const CVertex& v : mesh->vertices)
+        top = std::max(top, v.z);
+    EXPECT_GT(mesh->triangles.size(), 2u);
+    EXPECT_NEAR(top, rise / 4, design.sektol);
+}
+
 TEST(SurfaceTessellationTest, MissingEdgesAreRecoveredThroughTheCrossedTriangles)
 {
     // A 4 x 1 strip: the segment from (0,0) to (4,1) crosses several

@@ -189,6 +189,63 @@ INSTANTIATE_TEST_SUITE_P(Files, RealPartMassDis, ::testing::ValuesIn(Parts()),
                              return name;
                          });
 
+// Hand-made parts whose sections are known exactly (tests/fixtures/step:
+// "position;area" at the centres of 256 cells across the part along x; the
+// sections are convex along the height axis, so their envelopes are the
+// sections themselves). The derivation reads the part's extent off its
+// faces: the cushion bar's faces bulge between their knot lines, which
+// alone left its box at the bare bar, 3.8 mm short along its axis and its
+// columns short of the bulges (a third of the largest section lost).
+class HandMadePartMassDis : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HandMadePartMassDis, AxialAreasMatchTheExactSections)
+{
+    const std::string stem = GetParam();
+    std::vector<double> positions, exact;
+    std::ifstream csv(std::string(KESTROVA_FIXTURES) + "/step/" + stem + ".csv");
+    for (std::string line; std::getline(csv, line);) {
+        const std::vector<std::string> v = Split(line, ';');
+        if (v.size() == 2 && std::isfinite(ParseNumber(v[0])) && std::isfinite(ParseNumber(v[1]))) {
+            positions.push_back(ParseNumber(v[0]));
+            exact.push_back(ParseNumber(v[1]));
+        }
+    }
+    ASSERT_EQ(positions.size(), 256u);
+    CADFileMessages log;
+    CGeo* imported = nullptr;
+    ASSERT_TRUE(ImportCADFile(std::string(KESTROVA_FIXTURES) + "/step/" + stem + ".stp", 0, imported, log));
+    std::unique_ptr<CGeo> part(imported);
+
+    massdis_test::ProfileScope profile;
+    profile.Scheme(1).Symmetry(15);
+    const unsigned n = 256;
+    const SAxialAreas areas = GenAxialAreasCPU(nullptr, *part, SBrickMatOptions{n, kAxisPosX, nullptr});
+    ASSERT_EQ(areas.n, n);
+    const double step = positions[1] - positions[0];
+    EXPECT_NEAR(areas.mainOrigin, positions.front() - step / 2, 1e-3 * step);
+    EXPECT_NEAR(areas.mainWidth, step, 1e-5 * step);
+
+    const double largest = *std::max_element(exact.begin(), exact.end());
+    int wrong = 0;
+    for (unsigned i = 0; i < n && wrong < 5; ++i) {
+        // Across a step of the section (the shaft's shoulder) a cell holds
+        // a mean of both sides: it need only keep within its neighbours.
+        const unsigned lo = i == 0 ? 0 : i - 1, hi = std::min(i + 1, n - 1);
+        const auto [low, high] = std::minmax({exact[lo], exact[i], exact[hi]});
+        const bool step = high - low > 0.02 * largest;
+        const double area = areas.areas[i];
+        const bool off = step ? (area < low - 0.005 * largest || area > high + 0.005 * largest)
+                              : std::abs(area - exact[i]) > 0.005 * largest;
+        if (off) {
+            ++wrong;
+            ADD_FAILURE() << stem << " at " << positions[i] << ": " << area << " against " << exact[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HandMadePartMassDis,
+                         ::testing::Values(std::string("cushion_bar_inch"), std::string("large_shaft_reversed_face")));
+
 } // namespace
 
 namespace {

@@ -3,13 +3,18 @@
 #include "NurbsSurfTestUtil.h"
 
 #include "geometry/core/Bernstein.h"
+#include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/TrimState.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 using namespace nurbssurftest;
@@ -277,3 +282,74 @@ TEST(NurbsSurfEval, GridPointsAreThePointsOneByOne)
             }
     }
 }
+
+// The box of a face's points taken from the surface itself: faces that
+// bulge between their knot lines reach their true extent, and a trimmed
+// face keeps to its loops.
+namespace {
+
+// One biquadratic span over [0, 2] x [0, 1] in the xy plane whose middle
+// control point stands `rise` above it: the surface stands rise / 4 above
+// its middle, its borders flat.
+CNurbsSurf Cushion(double rise)
+{
+    const CKnots k = Knots(3, {0, 0, 0, 1, 1, 1});
+    return MakeSurf(3, 3, k, k, [rise](int i, int j) {
+        return CVertex(i, 0.5 * j, i == 1 && j == 1 ? rise : 0.0);
+    });
+}
+
+// A half cylinder of radius 5 along z of one rational cubic span in u (as
+// some systems write it): its corners lie at y = 0, its crown at y = 5.
+CNurbsSurf HalfCylinderOfOneSpan()
+{
+    const CVertex profile[4] = {{5, 0, 0}, {5, 10, 0}, {-5, 10, 0}, {-5, 0, 0}};
+    const double weight[4] = {1.0, 1.0 / 3.0, 1.0 / 3.0, 1.0};
+    return MakeSurf(
+        4, 2, Knots(4, {0, 0, 0, 0, 1, 1, 1, 1}), Knots(2, {0, 0, 20, 20}),
+        [&](int i, int j) { return profile[i] + CVektor(0, 0, 20.0 * j); }, [&](int i, int) { return weight[i]; });
+}
+
+struct SBoxCase {
+    std::string name;
+    std::function<CNurbsSurf()> make;
+    BoundingBox expected;
+};
+
+class PointsBoxOfFaces : public ::testing::TestWithParam<SBoxCase> {};
+
+TEST_P(PointsBoxOfFaces, ReachesTheFacesExtent)
+{
+    const CNurbsSurf surface = GetParam().make();
+    const BoundingBox box = surface.PointsBox();
+    const BoundingBox& e = GetParam().expected;
+    constexpr double tol = 1e-7;
+    EXPECT_NEAR(box.xmin, e.xmin, tol);
+    EXPECT_NEAR(box.xmax, e.xmax, tol);
+    EXPECT_NEAR(box.ymin, e.ymin, tol);
+    EXPECT_NEAR(box.ymax, e.ymax, tol);
+    EXPECT_NEAR(box.zmin, e.zmin, tol);
+    EXPECT_NEAR(box.zmax, e.zmax, tol);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, PointsBoxOfFaces,
+    ::testing::Values(
+        SBoxCase{"CushionOfOneSpan", [] { return Cushion(0.8); }, BoundingBox(0, 2, 0, 1, 0, 0.2)},
+        SBoxCase{"HalfCylinderOfOneSpan", HalfCylinderOfOneSpan, BoundingBox(-5, 5, 0, 5, 0, 20)},
+        // The left half of the cushion: the box keeps to the loop, and its
+        // highest point lies on the loop's right side, where u = 0.5.
+        SBoxCase{"TrimmedToTheLeftHalf",
+                 [] {
+                     CNurbsSurf s = Cushion(0.8);
+                     s.trimLoops = std::make_unique<CVertexMatrix>();
+                     s.trimLoops->Add(CVertexArray(BoundingRect(0.0, 0.5, 0.0, 1.0)));
+                     EXPECT_EQ(s.ClassifyTrimLoops(), TRIM_TRIMMED);
+                     return s;
+                 },
+                 // x = 2u, z = 0.8 B(u) B(v) with B(t) = 2t(1 - t): at u = 0.5
+                 // and v = 0.5, x = 1 and z = 0.2.
+                 BoundingBox(0, 1, 0, 1, 0, 0.2)}),
+    [](const ::testing::TestParamInfo<SBoxCase>& info) { return info.param.name; });
+
+} // namespace

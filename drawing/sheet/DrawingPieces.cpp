@@ -2,6 +2,8 @@
 
 #include "drawing/dimension/CBem.h"
 #include "drawing/dimension/CBemGde.h"
+#include "drawing/dimension/CBemText.h"
+#include "drawing/layout/SheetPartStyle.h"
 #include "drawing/templates/CSchablone.h"
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CEdge.h"
@@ -11,9 +13,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace {
+
+// The label above each piece that tells which piece of how many it is.
+constexpr double kPieceLabelHeight = 2.5;
+constexpr double kPieceLabelGap = 1.0;
 
 // A piece may end this much short of the width to find a cut between texts.
 constexpr double kShortestShare = 0.5;
@@ -155,10 +162,20 @@ std::vector<std::unique_ptr<CSchablone>> CutIntoPieces(const CSchablone& drawing
         if (d && d->visible)
             if (const BoundingBox2D t = TextRangeOf(*d); !t.IsEmpty())
                 texts.push_back(t);
+    std::vector<double> starts;
     for (double a = all.xmin; a < all.xmax;) {
         const double b = a + width >= all.xmax ? all.xmax : NextCut(a, width, texts);
         pieces.push_back(PieceOf(drawing, lines, a, b));
+        starts.push_back(a);
         a = b;
+    }
+    // Pieces of a plain bar look all alike: each says which it is, above its
+    // left end, so that the reader can follow the drawing from page to page.
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string label = (drawing.name.empty() ? std::string() : drawing.name + " ") +
+                                  std::to_string(i + 1) + "/" + std::to_string(pieces.size());
+        pieces[i]->AddDimension(NewSheetText(starts[i], all.ymax + kPieceLabelGap, label, kPieceLabelHeight,
+                                             kSheetTextLeftBottom, 0.0));
     }
     return pieces;
 }

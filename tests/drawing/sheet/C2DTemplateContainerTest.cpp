@@ -158,6 +158,7 @@ class TemplateSheet : public testing::Test {
 const std::string kScaledDown = "The templates were automatically scaled down to fit into the frame.";
 
 void ExpectPagesHoldEveryDrawingApart(const C2DTemplateContainer& sheet, const std::vector<C2DTemplate*>& drawings);
+std::vector<std::string> TextsOf(const CSchablone& t);
 
 // ---- layout ------------------------------------------------------------------
 
@@ -352,7 +353,13 @@ TEST_F(TemplateSheet, DrawingTooLongEvenAtATenthGoesOnInPiecesInsideTheFrame)
                 EXPECT_FALSE(OverlapsOpen(a, b));
             boxes.push_back(a);
             width += e.widget->GetSize().width;
-            EXPECT_NEAR(e.widget->GetSize().height, 40.0, 1e-6);
+            // The bar's 40 mm and the label above it that says which piece it is.
+            EXPECT_GT(e.widget->GetSize().height, 40.0);
+            EXPECT_LT(e.widget->GetSize().height, 46.0);
+            const auto* piece = dynamic_cast<const C2DTemplate*>(e.widget);
+            ASSERT_NE(piece, nullptr);
+            EXPECT_EQ(TextsOf(piece->GetTemplate()),
+                      std::vector<std::string>{"Shaft " + std::to_string(pieces + 1) + "/13"});
             ++pieces;
         }
     }

@@ -272,4 +272,12 @@ void CMasListItem::InvalidateComputed()
     m_computedPoints.RemoveAll();
     segmentVolumes.clear();
     segmentTexts.clear();
+    m_segmentsStale = false;
+}
+
+void CMasListItem::InvalidateSegments()
+{
+    segmentVolumes.clear();
+    segmentTexts.clear();
+    m_segmentsStale = !m_computedPoints.IsEmpty();
 }

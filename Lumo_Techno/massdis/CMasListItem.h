@@ -88,6 +88,10 @@ public:
     void UpdateLegend();
 
     void InvalidateComputed();
+    // Drops the segment volumes and composite texts alone: the stations they
+    // lie between have moved. The next UpdatePoints builds them anew from the
+    // computed points it keeps.
+    void InvalidateSegments();
     // Builds the computed points, volume, legend, segment volumes and
     // composite texts unless cached. Hidden curves other than the finished
     // product are built only when forced.
@@ -124,6 +128,7 @@ private:
     std::vector<std::string> segmentTexts;
     CPoint2DArray m_computedPoints;
     int m_computedColdWarm = -1; // the display state the computed data was built for
+    bool m_segmentsStale = false; // the stations moved since the segment volumes were built
     std::vector<double> segmentVolumes;
     std::vector<SMassDisLabel> labels;
 };

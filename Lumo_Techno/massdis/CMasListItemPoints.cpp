@@ -112,8 +112,14 @@ void CMasListItem::UpdatePoints(bool force)
     const int coldWarm = GetGlobalSettings().coldWarm;
     if (!m_computedPoints.IsEmpty() && m_computedColdWarm != coldWarm)
         InvalidateComputed();
-    if (!m_computedPoints.IsEmpty())
+    if (!m_computedPoints.IsEmpty()) {
+        if (m_segmentsStale) {
+            m_segmentsStale = false;
+            ComputeSegmentVolumes();
+            ComputeCompositeTexts();
+        }
         return;
+    }
     if (!force && m_header.type != MCT_FINISHED && !m_header.showcurve)
         return;
     if (m_rawPoints.GetSize() < 2)
@@ -158,7 +164,7 @@ void CMasListItem::EnsureSegmentVolumes()
 {
     if (!segmentVolumes.empty())
         return;
-    if (m_computedPoints.IsEmpty())
+    if (m_computedPoints.IsEmpty() || m_segmentsStale)
         UpdatePoints(false);
     else
         ComputeSegmentVolumes();

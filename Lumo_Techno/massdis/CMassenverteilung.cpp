@@ -214,6 +214,13 @@ void CMassenverteilung::SetPosLaengen(const std::vector<double>& lengths)
         if (posLaengen.empty() || v - posLaengen.back() >= kMinStationGap)
             posLaengen.push_back(v);
     InvalidateDerivedCurves();
+    // Every other curve keeps its points, but its volumes between the
+    // stations belong to the stations before: a part's curve derived before
+    // its finished product existed would show no volumes until some other
+    // change rebuilt it.
+    for (CMasListItem& curve : m_curves)
+        if (!curve.IsPassPlanCurve())
+            curve.InvalidateSegments();
 }
 
 double CMassenverteilung::GetPlanScaleFactor(int stage) const

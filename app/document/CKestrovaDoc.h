@@ -46,6 +46,8 @@ public:
     // Fills the template sheet with the sheet parts and the template drawings
     // of the plan's products, page by page as the layout arranges them.
     bool GetTemplateDrawing() override;
+    // The name of the imported part, as its file named it; empty without one.
+    std::string PartName() const;
     // The rolled products or the finished part as the current 3D export
     // profile asks, for output index `index` (one file per product when it
     // asks for one file each); null when that index has nothing.

@@ -11,8 +11,13 @@
 #include "drawing/widgets/C2DLabel.h"
 #include "drawing/widgets/C2DTable.h"
 #include "platform/gfx2d/CFont2D.h"
+#include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/Gfx2DTypes.h"
 #include "platform/gfx2d/ResourceCache.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +49,76 @@ std::vector<std::unique_ptr<C2DWidget>> MakeRowWidgets(const SInfoRow& row, cons
         }
     widgets.push_back(std::move(table));
     return widgets;
+}
+
+// The words of a text, split at spaces.
+std::vector<std::string> WordsOf(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+// A table wider than the room the report has gets its headings (the first
+// row) broken into lines: the widest headings first, none narrower than its
+// longest word or the values below it. The position tables' ten headings
+// side by side are wider than a window of a usual width.
+void FitHeadingsToWidth(C2DTable& table, const SInfoRow& row, CGraphics2D& g, const CFont2D& font, double room)
+{
+    const std::size_t columns = table.m_columns;
+    if (row.cells.size() < 2 || columns < 2 || room <= 0.0)
+        return;
+    constexpr double kCellGap = 5.0; // the right margin every cell has
+    std::vector<double> heading(columns, 0.0), least(columns, 0.0);
+    for (std::size_t c = 0; c < columns && c < row.cells.front().size(); ++c) {
+        const std::string& text = row.cells.front()[c];
+        heading[c] = g.MeasureString(text, font).w;
+        for (const std::string& word : WordsOf(text))
+            least[c] = std::max(least[c], static_cast<double>(g.MeasureString(word, font).w));
+        for (std::size_t r = 1; r < row.cells.size(); ++r)
+            if (c < row.cells[r].size())
+                least[c] = std::max(least[c], static_cast<double>(g.MeasureString(row.cells[r][c], font).w));
+        least[c] = std::min(least[c], heading[c]);
+    }
+    // The width of the table with every heading cut to the cap (and kept at its least).
+    auto widthAt = [&](double cap) {
+        double w = 0.0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            double values = 0.0;
+            for (std::size_t r = 1; r < row.cells.size(); ++r)
+                if (c < row.cells[r].size())
+                    values = std::max(values, static_cast<double>(g.MeasureString(row.cells[r][c], font).w));
+            w += std::max({std::min(heading[c], cap), least[c], values}) + kCellGap + 1.0;
+        }
+        return w;
+    };
+    const double widest = *std::max_element(heading.begin(), heading.end());
+    if (widthAt(widest) <= room)
+        return;
+    double fits = 0.0, fails = widest;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (fits + fails) / 2.0;
+        (widthAt(mid) <= room ? fits : fails) = mid;
+    }
+    for (uint32_t c = 0; c < columns; ++c) {
+        C2DTableCell* cell = table.Cell(c, 0);
+        if (!cell || !cell->widget || heading[c] <= fits)
+            continue;
+        // A label with a least size breaks its text at that width.
+        cell->widget->m_minWidth = std::max(fits, least[c]) + 1.0;
+        cell->widget->m_minHeight = 1.0;
+    }
 }
 
 double MeasuredHeight(C2DWidget& widget, CGraphics2D* graphics)
@@ -84,8 +159,15 @@ void CKestrovaDoc::CreateInfoView(C2DContainer& container, const SInfoViewContex
     const double printable = context.pageHeightDevice - context.marginTopDevice - context.marginBottomDevice;
     int page = 1;
     double used = 0.0;
+    // Room for a table: the width given, less the margins around it and a
+    // little for the page's own edge.
+    const double room = context.availableWidthDevice - 2.0 * margin - 12.0;
     for (const SInfoRow& row : rows) {
         std::vector<std::unique_ptr<C2DWidget>> widgets = MakeRowWidgets(row, font, titleFont, margin);
+        if (context.graphics && context.availableWidthDevice > 0.0)
+            if (auto* table = dynamic_cast<C2DTable*>(widgets.back().get()))
+                FitHeadingsToWidth(*table, row, *context.graphics,
+                                   font ? *font : *GetSetupFontForGraphics(*context.graphics), room);
         if (context.printing) {
             double height = 0.0;
             for (auto& w : widgets)

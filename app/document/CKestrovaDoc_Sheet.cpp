@@ -9,6 +9,7 @@
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "drawing/dimension/CGraphicsTextMeasure.h"
 #include "drawing/export/CIGSDrawingExport.h"
 #include "drawing/sheet/C2DTemplate.h"
 #include "drawing/sheet/SheetParts.h"
@@ -45,6 +46,19 @@ void SetIdentVisible(CSchablone& drawing, int ident, bool visible)
 
 } // namespace
 
+std::string CKestrovaDoc::PartName() const
+{
+    // The part is what was imported: the name its file gave it.
+    if (const CGroupArray* geometry = GetGeometry()) {
+        if (!geometry->GetName().empty())
+            return geometry->GetName();
+        for (const CGeo* member : geometry->GetMembers())
+            if (member && !member->GetName().empty())
+                return member->GetName();
+    }
+    return {};
+}
+
 bool CKestrovaDoc::GetTemplateDrawing()
 {
     CTimerScope timer("GetTemplateDrawing");
@@ -56,6 +70,9 @@ bool CKestrovaDoc::GetTemplateDrawing()
     const TemplateLayout layout = sheet.GetLayout();
     // The plan builds its drawings through the drawing layer's builder.
     InstallPassTemplateBuilder();
+    // Dimension texts are measured with the face they are drawn in, so that
+    // the sheet keeps them clear of the lines as they print, no wider.
+    CGraphicsTextMeasure::Install();
     plan->PrepareTemplatesMT(layout);
     const SheetParts parts(layout);
 
@@ -142,6 +159,7 @@ bool CKestrovaDoc::GetTemplateDrawing()
             }
         }
     }
+    sheet.SetTitleBlockNames(GetTitle(), PartName());
     sheet.GenerateWireframes();
     return true;
 }

@@ -410,6 +410,7 @@ void CCADViewEx::DrawInfoPage(const SInterface&)
     C2DContainer page;
     SInfoViewContext context;
     context.graphics = &g;
+    context.availableWidthDevice = m_overlay.GetWidth();
     m_document->CreateInfoView(page, context);
     // Measured, then laid out: the rows one below the other.
     page.Measure(g, DrawContext2D{});

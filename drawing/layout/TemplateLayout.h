@@ -130,6 +130,13 @@ enum TemplateLayoutSwitch : int {
     TLS_NAMED_COUNT // 34; the rest of the block is spare
 };
 
+// What a title block shows that the layout settings do not hold.
+struct STitleBlockContext {
+    int pageCount = 0;   // 0: not known, the "Ps." cell stays empty
+    std::string project; // UTF-8
+    std::string part;
+};
+
 struct TemplateLayout {
     static constexpr int kValueSlots = 40;
     static constexpr int kSwitchSlots = 40;
@@ -183,6 +190,10 @@ struct TemplateLayout {
     std::unique_ptr<CSchablone> BuildStapleMarker() const;
     // The title block of the page with the 0-based index ("TITLEBLOCK").
     std::unique_ptr<CSchablone> BuildTitleBlock(int page) const;
+    // The same, with what the sheet knows beyond the settings: the number of
+    // its pages (written in the "Ps." cell) and the names of the project and
+    // the part (written in the title cells the user left empty).
+    std::unique_ptr<CSchablone> BuildTitleBlock(int page, const STitleBlockContext& context) const;
 
     double Value(TemplateLayoutValue v) const { return values[v]; }
     bool Switch(TemplateLayoutSwitch s) const { return switches[s]; }

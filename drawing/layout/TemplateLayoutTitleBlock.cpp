@@ -10,11 +10,13 @@
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Basic/util/ProductTitle.h"
 #include "drawing/dimension/CBemText.h"
+#include "drawing/dimension/DimensionTextMeasure.h"
 #include "drawing/layout/SheetPartStyle.h"
 #include "drawing/templates/CSchablone.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -131,7 +133,9 @@ constexpr SField kFields[] = {
     {KEY_COMPANY1, 295, 25, 4.5, true, AREA_BASE},
     {KEY_COMPANY2, 295, 13, 4.5, true, AREA_BASE},
     {KEY_DRAWING_NUMBER, 525, 13, 7.0, true, AREA_BASE},
-    {KEY_PAGE, 695, 19, 4.0, true, AREA_BASE},
+    // Inside its cell, under the caption: at the cell's edge its line of text
+    // stood on the cell's bottom line.
+    {KEY_PAGE, 695, 21, 3.5, true, AREA_BASE},
     {KEY_REPLACE_FOR, 440, 0, 3.0, false, AREA_BASE},
     {KEY_REPLACED_BY, 618, 0, 3.0, false, AREA_BASE},
     {KEY_USAGE, 105, 99, 7.0, true, AREA_CORNER},
@@ -147,6 +151,11 @@ constexpr SField kFields[] = {
 
 // The title block's texts sit on their anchors without lift.
 constexpr double kBlockTextLift = 0.0;
+
+// The number of pages, in the cell of "Ps.", left of the caption.
+constexpr int kPageCountX = 687;
+constexpr int kPageCountY = 11;
+constexpr double kPageCountHeight = 3.0;
 
 Language LanguageOf(std::uint32_t code)
 {
@@ -172,8 +181,41 @@ private:
     unsigned m_areas;
 };
 
+// The height at which the text fits the width of its cell, at most the
+// height asked for: the cell runs between the nearest vertical lines left and
+// right of the anchor that pass the text's middle (the block's edges where
+// there are none), less half a millimetre at each side. A text wider than
+// its cell would run through the cell's lines and into its neighbour's text.
+double HeightInCell(const CBlockGrid& grid, int x, int y, const std::string& text, double height, bool centred)
+{
+    const double ax = grid.X(x);
+    const double middle = grid.Y(y) + 0.55 * height;
+    double left = grid.X(grid.Has(AREA_REVISION) ? 0 : 210);
+    double right = grid.X(720);
+    for (const SBlockLine& line : kLines) {
+        if (line.x0 != line.x1 || !grid.Has(line.area))
+            continue;
+        const double lx = grid.X(line.x0);
+        const double lo = std::min(grid.Y(line.y0), grid.Y(line.y1));
+        const double hi = std::max(grid.Y(line.y0), grid.Y(line.y1));
+        if (middle < lo || middle > hi)
+            continue;
+        if (lx <= ax + 1e-9)
+            left = std::max(left, lx);
+        else
+            right = std::min(right, lx);
+    }
+    constexpr double kSide = 0.5;
+    const double room = centred ? 2.0 * (std::min(ax - left, right - ax) - kSide) : right - ax - kSide;
+    const double width = MeasureDimensionText(text, height);
+    if (room <= 0.0 || width <= room)
+        return height;
+    return height * room / width;
+}
+
 CBemText* NewBlockText(const CBlockGrid& grid, int x, int y, const std::string& text, double height, bool centred)
 {
+    height = HeightInCell(grid, x, y, text, height, centred);
     return NewSheetText(grid.X(x), grid.Y(y), text, height, centred ? kSheetTextCentredBottom : kSheetTextLeftBottom,
                         kBlockTextLift);
 }
@@ -181,6 +223,11 @@ CBemText* NewBlockText(const CBlockGrid& grid, int x, int y, const std::string& 
 } // namespace
 
 std::unique_ptr<CSchablone> TemplateLayout::BuildTitleBlock(int page) const
+{
+    return BuildTitleBlock(page, STitleBlockContext{});
+}
+
+std::unique_ptr<CSchablone> TemplateLayout::BuildTitleBlock(int page, const STitleBlockContext& context) const
 {
     auto part = std::make_unique<CSchablone>();
     part->kind = TEMPLATE_TITLEBLOCK;
@@ -222,9 +269,17 @@ std::unique_ptr<CSchablone> TemplateLayout::BuildTitleBlock(int page) const
         }
         if (field.key == KEY_PAGE && text.empty())
             text = std::to_string(page + 1);
+        // Titles the user left empty name the project and the part.
+        if (field.key == KEY_TITLE1 && text.empty())
+            text = context.project;
+        if (field.key == KEY_TITLE2 && text.empty())
+            text = context.part;
         if (text.empty())
             continue;
         part->AddDimension(NewBlockText(grid, field.x, y, text, height, field.centred));
     }
+    if (context.pageCount > 0)
+        part->AddDimension(NewBlockText(grid, kPageCountX, kPageCountY, std::to_string(context.pageCount),
+                                        kPageCountHeight, true));
     return part;
 }

@@ -4,8 +4,12 @@
 #include "drawing/dimension/CBemGde.h"
 #include "drawing/sheet/ITemplateRenderer2D.h"
 #include "drawing/templates/CSchablone.h"
+#include "drawing/templates/CTextClearance.h"
+#include "drawing/templates/TemplateKind.h"
 #include "geometry/core/CGroupArray.h"
 #include "platform/gfx2d/CGraphics2D.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +37,34 @@ C2DTemplate::C2DTemplate(const CSchablone& source, double scale)
     : m_template(std::make_unique<CSchablone>(source)), m_originOffset(0.0, 0.0, 0.0)
 {
     m_template->Scale(scale, false);
+}
+
+void C2DTemplate::SetDrawingScale(double factor, const TemplateLayout* layout)
+{
+    if (m_scaleKept || (m_source && factor == m_drawingScale))
+        return;
+    if (!m_source)
+        m_source = std::make_unique<CSchablone>(*m_template);
+    auto drawing = std::make_unique<CSchablone>(*m_source);
+    drawing->origin = m_template->origin;
+    drawing->Scale(factor, false);
+    // The widget's drawing is in millimetres of paper: its texts are as tall as they print.
+    if (layout && drawing->kind == TEMPLATE_PRODUCT_SIDE_VIEW)
+        drawing->FitSideViewDimensions(*layout, 1.0);
+    CTextClearance(*drawing).Run();
+    m_template = std::move(drawing);
+    m_drawingScale = factor;
+    MeasureTemplate();
+}
+
+void C2DTemplate::ReplaceTemplate(std::unique_ptr<CSchablone> drawing)
+{
+    if (!drawing)
+        return;
+    m_source.reset();
+    m_template = std::move(drawing);
+    m_drawingScale = 1.0;
+    MeasureTemplate();
 }
 
 C2DTemplate::~C2DTemplate() = default;

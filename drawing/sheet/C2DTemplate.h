@@ -10,6 +10,7 @@
 #include <memory>
 
 class CSchablone;
+struct TemplateLayout;
 
 class C2DTemplate : public C2DWidget {
   public:
@@ -30,6 +31,21 @@ class C2DTemplate : public C2DWidget {
     void Update() override;
     void UpdateLayout(CGraphics2D& /*graphics*/) override {}
 
+    // Draws the drawing at the factor times the scale it was made at: the
+    // drawing is scaled anew from its first copy (no error piles up over
+    // many layouts), a side view is dimensioned anew for the size it is
+    // drawn at, and the texts are moved clear of the lines or left out
+    // (nothing is left out for good: a larger factor brings them back).
+    // Measures the drawing again. A layout is needed to dimension side views.
+    void SetDrawingScale(double factor, const TemplateLayout* layout);
+    double GetDrawingScale() const { return m_drawingScale; }
+    // From now on the drawing keeps the size it has (a piece cut from a
+    // drawing at its scale); SetDrawingScale does nothing.
+    void KeepScale() { m_scaleKept = true; }
+    bool KeepsScale() const { return m_scaleKept; }
+    // Replaces the drawing (its first copy too) and measures it; the factor is 1 again.
+    void ReplaceTemplate(std::unique_ptr<CSchablone> drawing);
+
     CSchablone& GetTemplate() { return *m_template; }
     const CSchablone& GetTemplate() const { return *m_template; }
     // The measured box of geometry and annotation texts, without margins.
@@ -41,7 +57,10 @@ class C2DTemplate : public C2DWidget {
   private:
     void MeasureTemplate();
 
-    std::unique_ptr<CSchablone> m_template;
+    std::unique_ptr<CSchablone> m_source;   // the drawing at the scale it was made at
+    std::unique_ptr<CSchablone> m_template; // as it is drawn
+    double m_drawingScale = 1.0;
+    bool m_scaleKept = false;
     BoundingBox2D m_bounds;
     CVertex m_originOffset;
 };

@@ -4,6 +4,7 @@
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/strings/StringTable.h"
 #include "drawing/sheet/C2DTemplate.h"
+#include "drawing/sheet/DrawingPieces.h"
 #include "drawing/sheet/SPlanCounts.h"
 #include "drawing/sheet/SheetArrangement.h"
 #include "drawing/layout/TemplateLayout.h"
@@ -19,7 +20,12 @@
 
 namespace {
 
-constexpr int kShrinkSteps = 9;
+// The drawing scales a page may take below the drawings' own size (until
+// the page continues on further pages) and above it.
+constexpr double kShrinkSteps[] = {0.9, 0.8, 0.7, 0.6, 0.5};
+constexpr double kSmallSteps[] = {0.4, 0.3, 0.2, 0.1};
+constexpr double kGrowthSteps[] = {0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7,
+                                   1.8, 1.9, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0};
 // The title block keeps this distance from the paper's bottom-right corner.
 constexpr double kTitleBlockInset = 5.0;
 
@@ -150,13 +156,6 @@ C2DWidget* C2DTemplateContainer::AddChild(std::unique_ptr<C2DWidget> widget, int
     C2DWidget* added = C2DContainer::AddChild(std::move(widget), tag);
     if (!added)
         return nullptr;
-    // A drawing joining a laid-out sheet joins at the scale the others are drawn at.
-    if (m_drawingScale != 1.0 && !IsSheetPart(tag))
-        if (auto* t = dynamic_cast<C2DTemplate*>(added)) {
-            t->GetTemplate().Scale(m_drawingScale, false);
-            FitDimensions(*t);
-            t->Update();
-        }
     // A widget on no page would be owned but never laid out or drawn.
     if (m_currentGroup == kNoGroup)
         BeginPage();
@@ -169,10 +168,11 @@ void C2DTemplateContainer::RemoveAllChildren()
     // Pages refer to the children: they go first.
     m_pages.clear();
     m_pageBands.clear();
+    m_pageScales.clear();
     m_continuedParts.clear();
+    m_cutDrawings.clear();
     m_groups.clear();
     m_currentGroup = kNoGroup;
-    m_drawingScale = 1.0;
     m_pageCount = 0;
     m_currentPage = 0;
     C2DContainer::RemoveAllChildren();
@@ -183,6 +183,17 @@ TemplatePage C2DTemplateContainer::GetPage(uint32_t page) const
     if (page >= m_pages.size())
         return {};
     return m_pages[page];
+}
+
+double C2DTemplateContainer::GetPageScale(uint32_t page) const
+{
+    return page < m_pageScales.size() ? m_pageScales[page] : 1.0;
+}
+
+void C2DTemplateContainer::SetTitleBlockNames(std::string project, std::string part)
+{
+    m_titleNames.project = std::move(project);
+    m_titleNames.part = std::move(part);
 }
 
 void C2DTemplateContainer::Draw(CGraphics2D& graphics, const DrawContext2D& context)
@@ -197,178 +208,252 @@ void C2DTemplateContainer::UpdateLayout(CGraphics2D& graphics)
 {
     const int timer = StartNamedTimer("C2DTemplateContainer::UpdateLayout");
     C2DContainer::UpdateLayout(graphics);
-    // Every layout starts from the drawings' own size: a second layout of
-    // the same sheet would otherwise shrink what the first one shrank.
-    if (m_drawingScale != 1.0) {
-        ScaleDrawings(1.0 / m_drawingScale);
-        m_drawingScale = 1.0;
-    }
-
-    // The placement is tried before each step and not after the last one.
-    double scale = 1.0;
-    for (int n = kShrinkSteps; n > 0; --n) {
-        if (PlaceAllPages(scale < kSmallestShrink + 1e-9)) {
-            if (scale == 1.0)
-                scale = Enlarge();
-            break;
-        }
-        const double next = n * 0.1;
-        ScaleDrawings(next / scale);
-        scale = next;
-    }
-    m_drawingScale = scale;
-
-    RegisterSheetTexts();
-    if (scale < 1.0)
-        WriteOutputResource(IDS_TEMPLATES_SCALED_DOWN);
-    WriteOutput(OUTPUT_PROJECT, fmt::sprintf(CStringTable::Instance().Load(IDS_CURRENT_SCALE_FACTOR), scale));
-    StopNamedTimer(timer);
-}
-
-double C2DTemplateContainer::Enlarge()
-{
-    // The tool-segment layouts keep their drawings at the layout's scales
-    // (they never were enlarged), and a layout above 8 places nothing.
-    if (m_layout.layout < LAYOUT_FINISHED_PART_WARM || m_layout.layout > LAYOUT_CALIBRATION_PLAN_COLD)
-        return 1.0;
-    double scale = 1.0;
-    for (double larger : {2.0, 5.0, 10.0}) {
-        ScaleDrawings(larger / scale);
-        if (PlaceAllPages(false)) {
-            scale = larger;
-            continue;
-        }
-        // Back to the last scale that fitted, placed as it was.
-        ScaleDrawings(scale / larger);
-        PlaceAllPages(false);
-        break;
-    }
-    return scale;
-}
-
-void C2DTemplateContainer::ScaleDrawings(double factor)
-{
-    for (SChild& child : m_children) {
-        if (IsSheetPart(child.tag))
-            continue;
-        if (auto* t = dynamic_cast<C2DTemplate*>(child.widget.get())) {
-            t->GetTemplate().Scale(factor, false);
-            FitDimensions(*t);
-            t->Update();
-        }
-    }
-}
-
-void C2DTemplateContainer::FitDimensions(C2DTemplate& widget) const
-{
-    // The texts keep their printed height while the drawing shrinks: a
-    // side view drawn smaller is dimensioned anew, with fewer stations
-    // where they would crowd. The widget's template is in paper millimetres.
-    CSchablone& drawing = widget.GetTemplate();
-    if (drawing.kind == TEMPLATE_PRODUCT_SIDE_VIEW)
-        drawing.FitSideViewDimensions(m_layout, 1.0);
-}
-
-bool C2DTemplateContainer::PlaceAllPages(bool continuePages)
-{
-    RebuildPages();
+    m_pages.clear();
+    m_pageBands.clear();
+    m_pageScales.clear();
+    m_continuedParts.clear();
+    m_cutDrawings.clear();
     SetDrawingMargins(SpacingFor(m_layout.PaperExtentX(), m_layout.PaperExtentY()));
 
     // Only the calibration-plan arrangement reads the plan; the others must not take its lock.
     SPlanCounts counts;
     if (SheetArrangement::IsCalibrationPlan(m_layout))
         counts = SPlanCounts::Read(m_planOwner);
-    if (continuePages && !ContinuePages(counts))
-        RebuildPages();
-
-    bool placed = true;
-    for (uint32_t i = 0; i < m_pageCount; ++i) {
-        m_currentPage = i;
-        PlaceSheetParts(m_pages[i]);
-        const bool arranged = m_pageBands[i].empty()
-                                  ? SheetArrangement::ArrangePage(m_pages[i], m_layout, counts)
-                                  : SheetArrangement::ArrangeBands(m_pages[i], m_layout, m_pageBands[i]);
-        if (!arranged) {
-            placed = false;
-            break;
-        }
-        StoreTemplateOrigins(m_pages[i]);
-    }
-    m_currentPage = 0;
-    return placed;
-}
-
-void C2DTemplateContainer::RebuildPages()
-{
-    m_pages.clear();
-    m_continuedParts.clear();
     for (const PageList& group : m_groups)
         if (!group.empty())
-            m_pages.push_back(group);
-    m_pageBands.assign(m_pages.size(), {});
+            LayOutGroup(group, counts);
     m_pageCount = static_cast<uint32_t>(m_pages.size());
+    FinishPages(counts);
+    m_currentPage = 0;
+
+    // The scale the sheet reports is that of its smallest page.
+    double scale = 1.0;
+    bool first = true;
+    for (std::size_t p = 0; p < m_pages.size(); ++p)
+        if (std::any_of(m_pages[p].begin(), m_pages[p].end(), [](const TemplatePageEntry& e) { return !IsSheetPart(e.kind); })) {
+            scale = first ? m_pageScales[p] : std::min(scale, m_pageScales[p]);
+            first = false;
+        }
+    RegisterSheetTexts();
+    const CStringTable& strings = CStringTable::Instance();
+    for (const SCutDrawing& cut : m_cutDrawings)
+        WriteOutput(OUTPUT_PROJECT, cut.evenAtSmallest
+                                        ? fmt::sprintf(strings.Load(IDS_DRAWING_IN_PIECES), cut.name, kSmallestScale,
+                                                       kSmallestShrink, static_cast<int>(cut.pieces))
+                                        : fmt::sprintf(strings.Load(IDS_DRAWING_IN_PIECES_AT_HALF), cut.name,
+                                                       kSmallestShrink, static_cast<int>(cut.pieces)));
+    if (scale < 1.0)
+        WriteOutputResource(IDS_TEMPLATES_SCALED_DOWN);
+    WriteOutput(OUTPUT_PROJECT, fmt::sprintf(strings.Load(IDS_CURRENT_SCALE_FACTOR), scale));
+    StopNamedTimer(timer);
 }
 
-bool C2DTemplateContainer::ContinuePages(const SPlanCounts& counts)
+void C2DTemplateContainer::LayOutGroup(const PageList& group, const SPlanCounts& counts)
 {
-    // A layout above 8 places nothing: its pages are never continued.
-    const bool plan = SheetArrangement::IsCalibrationPlan(m_layout);
-    if (m_layout.layout > LAYOUT_CALIBRATION_PLAN_COLD)
-        return true;
-
-    std::vector<PageList> pages;
-    std::vector<std::vector<SPlanBand>> bands;
-    for (std::size_t source = 0; source < m_pages.size(); ++source) {
-        const PageList& page = m_pages[source];
-        if (plan ? SheetArrangement::ArrangePage(page, m_layout, counts)
-                 : SheetArrangement::ArrangePage(page, m_layout, SPlanCounts{})) {
-            // After a continued page the page's number has moved on.
-            pages.push_back(pages.size() == source ? page : SheetPartsFor(page, pages.size()));
-            bands.emplace_back();
-            continue;
-        }
-        const SPageRun run = plan ? BandOrderOf(page, counts) : PageOrderOf(page);
-        const std::span<const TemplatePageEntry> drawings(run.drawings);
-        auto pageOf = [&](const PageList& parts, std::span<const TemplatePageEntry> part, bool first) {
-            PageList p = parts;
-            p.insert(p.end(), part.begin(), part.end());
-            if (first)
-                p.insert(p.end(), run.others.begin(), run.others.end());
-            return p;
-        };
-        auto fits = [&](std::span<const TemplatePageEntry> part) {
-            const PageList p = pageOf(run.parts, part, false);
-            return plan ? SheetArrangement::ArrangeBands(p, m_layout, BandsOf(part))
-                        : SheetArrangement::ArrangePage(p, m_layout, SPlanCounts{});
-        };
-        for (std::size_t start = 0; start < drawings.size();) {
-            // The longest run from here that fits one page.
-            const std::span<const TemplatePageEntry> rest = drawings.subspan(start);
-            std::size_t fitting = 0;
-            std::size_t failing = rest.size() + 1;
-            if (fits(rest))
-                fitting = rest.size();
-            else
-                failing = rest.size();
-            while (failing - fitting > 1) {
-                const std::size_t mid = fitting + (failing - fitting) / 2;
-                (fits(rest.first(mid)) ? fitting : failing) = mid;
-            }
-            if (fitting == 0)
-                return false;
-            const std::span<const TemplatePageEntry> part = rest.first(fitting);
-            const bool first = start == 0;
-            const bool ownNumber = first && pages.size() == source;
-            const PageList parts = ownNumber ? run.parts : SheetPartsFor(run.parts, pages.size());
-            pages.push_back(pageOf(parts, part, first));
-            bands.push_back(plan ? BandsOf(part) : std::vector<SPlanBand>{});
-            start += fitting;
+    PageList parts;
+    bool drawings = false;
+    for (const TemplatePageEntry& e : group) {
+        if (IsSheetPart(e.kind))
+            parts.push_back(e);
+        else
+            drawings = true;
+    }
+    // The title blocks are numbered when every page is known.
+    if (!drawings) {
+        AddPage(group, {}, 1.0);
+        return;
+    }
+    const std::vector<SPlanBand> none;
+    // A layout above 8 places nothing: its drawings keep their size and places.
+    if (m_layout.layout > LAYOUT_CALIBRATION_PLAN_COLD) {
+        ScaleDrawings(group, 1.0);
+        AddPage(group, {}, 1.0);
+        return;
+    }
+    ScaleDrawings(group, 1.0);
+    if (Fits(group, none, counts)) {
+        const double scale = Grow(group, none, counts, 1.0);
+        AddPage(group, {}, scale);
+        return;
+    }
+    for (double step : kShrinkSteps) {
+        ScaleDrawings(group, step);
+        if (Fits(group, none, counts)) {
+            AddPage(group, {}, step);
+            return;
         }
     }
-    m_pages = std::move(pages);
-    m_pageBands = std::move(bands);
-    m_pageCount = static_cast<uint32_t>(m_pages.size());
-    return true;
+    ContinueGroup(group, parts, counts);
+}
+
+void C2DTemplateContainer::ContinueGroup(const PageList& group, const PageList& parts, const SPlanCounts& counts)
+{
+    const bool plan = SheetArrangement::IsCalibrationPlan(m_layout);
+    const SPageRun run = plan ? BandOrderOf(group, counts) : PageOrderOf(group);
+    const std::size_t groupFirstPage = m_pages.size();
+    auto bandsOf = [&](std::span<const TemplatePageEntry> part) {
+        return plan ? BandsOf(part) : std::vector<SPlanBand>{};
+    };
+    auto pageOf = [&](const PageList& sheetParts, std::span<const TemplatePageEntry> part, bool first) {
+        PageList p = sheetParts;
+        p.insert(p.end(), part.begin(), part.end());
+        if (first)
+            p.insert(p.end(), run.others.begin(), run.others.end());
+        return p;
+    };
+    auto fits = [&](std::span<const TemplatePageEntry> part) {
+        const PageList p = pageOf(parts, part, false);
+        return Fits(p, bandsOf(part), counts);
+    };
+    auto partsForNextPage = [&] {
+        // The group's own sheet parts go on its first page, copies on the others.
+        return m_pages.size() == groupFirstPage ? parts : SheetPartsFor(parts, m_pages.size());
+    };
+
+    // Everything at half size; a drawing wider than the frame even then
+    // goes on in pieces as wide as the frame, which take their places in
+    // the run like any drawing (the last piece of a side view heads its
+    // band's cross-sections).
+    ScaleDrawings(PageList(run.drawings.begin(), run.drawings.end()), kSmallestShrink);
+    const BoundingBox2D frame = m_layout.GetFrameExtents();
+    const double gap = SpacingFor(m_layout.PaperExtentX(), m_layout.PaperExtentY());
+    const double pieceWidth = frame.Width() - 2.0 * gap - 1e-6;
+    PageList items;
+    for (const TemplatePageEntry& d : run.drawings) {
+        auto* drawing = dynamic_cast<C2DTemplate*>(d.widget);
+        if (!drawing || fits(std::span(&d, 1)) || drawing->GetSize().width <= pieceWidth) {
+            items.push_back(d);
+            continue;
+        }
+        std::vector<std::unique_ptr<CSchablone>> cut = CutIntoPieces(drawing->GetTemplate(), pieceWidth);
+        if (cut.empty()) {
+            items.push_back(d);
+            continue;
+        }
+        // Said on the output: how small the drawing would have to be drawn instead.
+        const double widthAtSmallest = drawing->GetSize().width * kSmallestScale / kSmallestShrink;
+        m_cutDrawings.push_back({drawing->GetTemplate().name, cut.size(), widthAtSmallest > pieceWidth});
+        for (auto& piece : cut) {
+            auto widget = std::make_unique<C2DTemplate>(*piece, 1.0);
+            widget->KeepScale();
+            widget->m_marginTop = widget->m_marginBottom = widget->m_marginLeft = widget->m_marginRight = gap;
+            widget->Update();
+            widget->GenerateWireframes();
+            items.push_back({widget.get(), d.kind});
+            m_continuedParts.push_back(std::move(widget));
+        }
+    }
+
+    const std::span<const TemplatePageEntry> drawings(items);
+    for (std::size_t start = 0; start < drawings.size();) {
+        // The longest run from here that fits one page.
+        const std::span<const TemplatePageEntry> rest = drawings.subspan(start);
+        std::size_t fitting = 0;
+        std::size_t failing = rest.size() + 1;
+        if (fits(rest))
+            fitting = rest.size();
+        else
+            failing = rest.size();
+        while (failing - fitting > 1) {
+            const std::size_t mid = fitting + (failing - fitting) / 2;
+            (fits(rest.first(mid)) ? fitting : failing) = mid;
+        }
+        if (fitting == 0) {
+            PlaceTooLarge(rest.front(), partsForNextPage());
+            ++start;
+            continue;
+        }
+        const std::span<const TemplatePageEntry> part = rest.first(fitting);
+        PageList page = pageOf(partsForNextPage(), part, start == 0);
+        std::vector<SPlanBand> bands = bandsOf(part);
+        // A page that holds what is left may take its drawings larger; one
+        // with pieces keeps them at the size they were cut at.
+        const bool pieces = std::any_of(part.begin(), part.end(), [](const TemplatePageEntry& e) {
+            const auto* t = dynamic_cast<const C2DTemplate*>(e.widget);
+            return t && t->KeepsScale();
+        });
+        double scale = kSmallestShrink;
+        if (pieces)
+            Fits(page, bands, counts);
+        else
+            scale = Grow(page, bands, counts, kSmallestShrink);
+        AddPage(std::move(page), std::move(bands), scale);
+        start += fitting;
+    }
+}
+
+void C2DTemplateContainer::PlaceTooLarge(const TemplatePageEntry& drawing, const PageList& parts)
+{
+    // Too tall for a page at half size: alone, at the largest step down to a
+    // tenth that fits, or at a tenth (the arrangement keeps it in the frame
+    // as far as it can).
+    const bool plan = SheetArrangement::IsCalibrationPlan(m_layout);
+    PageList page = parts;
+    page.push_back(drawing);
+    const std::vector<SPlanBand> bands = plan ? BandsOf(std::span(&drawing, 1)) : std::vector<SPlanBand>{};
+    const SPlanCounts none;
+    for (double step : kSmallSteps) {
+        ScaleDrawings(page, step);
+        if (Fits(page, bands, none) || step == kSmallestScale) {
+            AddPage(std::move(page), bands, step);
+            return;
+        }
+    }
+}
+
+void C2DTemplateContainer::ScaleDrawings(const PageList& page, double factor)
+{
+    std::vector<C2DTemplate*> drawings;
+    for (const TemplatePageEntry& e : page)
+        if (!IsSheetPart(e.kind))
+            if (auto* t = dynamic_cast<C2DTemplate*>(e.widget))
+                drawings.push_back(t);
+    // Each drawing is its own: they are scaled and their texts cleared side by side.
+    const int n = static_cast<int>(drawings.size());
+    FirstLoopException failure;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < n; ++i)
+        failure.Guard([&] { drawings[static_cast<std::size_t>(i)]->SetDrawingScale(factor, &m_layout); });
+    failure.Rethrow();
+}
+
+bool C2DTemplateContainer::Fits(const PageList& page, std::span<const SPlanBand> bands, const SPlanCounts& counts)
+{
+    PlaceSheetParts(page);
+    return bands.empty() ? SheetArrangement::ArrangePage(page, m_layout, counts)
+                         : SheetArrangement::ArrangeBands(page, m_layout, bands);
+}
+
+double C2DTemplateContainer::Grow(const PageList& page, std::span<const SPlanBand> bands, const SPlanCounts& counts,
+                                  double from)
+{
+    // The steps above the one the page fits at; the largest that fits, by
+    // halving (a page that fits at a step fits at every smaller one).
+    std::vector<double> steps;
+    for (double step : kGrowthSteps)
+        if (step > from + 1e-9)
+            steps.push_back(step);
+    std::size_t fitting = 0; // steps below this index fit
+    std::size_t failing = steps.size();
+    while (fitting < failing) {
+        const std::size_t mid = fitting + (failing - fitting) / 2;
+        ScaleDrawings(page, steps[mid]);
+        if (Fits(page, bands, counts))
+            fitting = mid + 1;
+        else
+            failing = mid;
+    }
+    const double scale = fitting == 0 ? from : steps[fitting - 1];
+    ScaleDrawings(page, scale);
+    Fits(page, bands, counts);
+    return scale;
+}
+
+void C2DTemplateContainer::AddPage(PageList page, std::vector<SPlanBand> bands, double scale)
+{
+    m_pages.push_back(std::move(page));
+    m_pageBands.push_back(std::move(bands));
+    m_pageScales.push_back(scale);
 }
 
 C2DTemplateContainer::PageList C2DTemplateContainer::SheetPartsFor(const PageList& page, std::size_t pageIndex)
@@ -393,16 +478,32 @@ C2DTemplateContainer::PageList C2DTemplateContainer::SheetPartsFor(const PageLis
     return copies;
 }
 
+void C2DTemplateContainer::FinishPages(const SPlanCounts& counts)
+{
+    STitleBlockContext context = m_titleNames;
+    context.pageCount = static_cast<int>(m_pages.size());
+    for (std::size_t p = 0; p < m_pages.size(); ++p) {
+        m_currentPage = static_cast<uint32_t>(p);
+        for (const TemplatePageEntry& e : m_pages[p])
+            if (e.kind == TEMPLATE_TITLEBLOCK)
+                if (auto* block = dynamic_cast<C2DTemplate*>(e.widget)) {
+                    block->ReplaceTemplate(m_layout.BuildTitleBlock(static_cast<int>(p), context));
+                    block->GenerateWireframes();
+                }
+        // Placed once more: each page's last trial may have been another's.
+        Fits(m_pages[p], m_pageBands[p], counts);
+        StoreTemplateOrigins(m_pages[p]);
+    }
+}
+
 void C2DTemplateContainer::SetDrawingMargins(double spacing)
 {
-    for (const PageList& page : m_pages) {
-        for (const TemplatePageEntry& entry : page) {
-            if (IsSheetPart(entry.kind))
-                continue;
-            C2DWidget& w = *entry.widget;
-            w.m_marginTop = w.m_marginBottom = w.m_marginLeft = w.m_marginRight = spacing;
-            w.m_laidOut = false;
-        }
+    for (const SChild& child : m_children) {
+        if (IsSheetPart(child.tag))
+            continue;
+        C2DWidget& w = *child.widget;
+        w.m_marginTop = w.m_marginBottom = w.m_marginLeft = w.m_marginRight = spacing;
+        w.m_laidOut = false;
     }
 }
 

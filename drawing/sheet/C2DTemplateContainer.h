@@ -6,16 +6,19 @@
 // The document fills it page by page (BeginPage, then AddChild with the
 // template kind as tag: the sheet parts first, then the drawings), and the
 // first paint lays it out: on every page the sheet parts go to their fixed
-// places and the page's arrangement places the drawings around them. When a
-// page does not fit, every drawing (not the sheet parts) shrinks by a tenth
-// of its starting size and the layout is tried again. Below half size the
-// drawings would turn into specks under their dimension texts (which keep
-// their height), so a page that does not fit at half size continues on as
-// many further pages as it needs, each with the sheet parts and a title
-// block of its own; only a drawing too large for an empty page shrinks on,
-// at most to a tenth. Drawings that fit their pages with room to spare are
-// enlarged, 2, 5 or 10 times, as far as they still fit: a small part's plan
-// does not sit in a corner of a large sheet.
+// places and the page's arrangement places the drawings around them. Each
+// page finds its own drawing scale among the steps: a tenth of the drawings'
+// size at a time down to half size, and up from their size (1.1 to 2 by
+// tenths, then 2.5, 3, 4, 5, 6, 8 and 10 times) as far as they still fit, so
+// that the drawings use the paper. Below half size the drawings would turn
+// into specks under their dimension texts (which keep their height), so a
+// page that does not fit at half size continues on as many further pages as
+// it needs, each with the sheet parts and a title block of its own, each page
+// again as large as it fits. A drawing wider than the frame even at half size
+// (the side view of a part many metres long) goes on in pieces as wide as the
+// frame, one below the other, and the project output says so; one too tall
+// for a page shrinks on alone, to a tenth at most.
+// At every scale the texts of a drawing are kept clear of its lines.
 // Widgets live in page coordinates: millimetres, x to the right, y down.
 
 #include "drawing/layout/TemplateLayout.h"
@@ -26,6 +29,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 class C2DTemplate;
@@ -58,6 +64,9 @@ class C2DTemplateContainer : public C2DContainer {
     uint32_t GetPageCount() const { return m_pageCount; }
     // The widgets of the page in page order with their kinds; empty past the last page.
     TemplatePage GetPage(uint32_t page) const;
+    // The factor the drawings of the page are drawn at (1 for their own size);
+    // 1 past the last page.
+    double GetPageScale(uint32_t page) const;
     // The page that Draw paints; 0 after every layout.
     uint32_t GetCurrentPage() const { return m_currentPage; }
     void SetCurrentPage(uint32_t page) { m_currentPage = page; }
@@ -66,6 +75,10 @@ class C2DTemplateContainer : public C2DContainer {
     // the plan's passes (not owned; null: no plan).
     void SetPlanOwner(CCPOwner* owner) { m_planOwner = owner; }
     CCPOwner* GetPlanOwner() const { return m_planOwner; }
+
+    // The names every title block gives where the layout's title texts are
+    // empty; the sheet must be laid out again to show new ones.
+    void SetTitleBlockNames(std::string project, std::string part);
 
     // The project's drawing layout settings; whoever changes them empties the sheet.
     TemplateLayout& GetLayout() { return m_layout; }
@@ -80,42 +93,58 @@ class C2DTemplateContainer : public C2DContainer {
     // The smallest share of their size the drawings shrink to before a page
     // that does not fit continues on further pages.
     static constexpr double kSmallestShrink = 0.5;
+    // The smallest scale of all.
+    static constexpr double kSmallestScale = 0.1;
 
   private:
     using PageList = std::vector<TemplatePageEntry>;
     static constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
 
-    // Places every page once at the drawings' current size; false at the
-    // first page that does not fit. With continue set, a page that does not
-    // fit is first split into pages that do.
-    bool PlaceAllPages(bool continuePages);
-    void RebuildPages();
-    // Splits every page that does not fit into pages that do, the drawings in
-    // their order; false (pages as before) when a drawing does not fit an empty page.
-    bool ContinuePages(const SPlanCounts& counts);
+    // Lays out the pages of one builder's page: on one page at the largest
+    // step that fits, else continued on further pages.
+    void LayOutGroup(const PageList& group, const SPlanCounts& counts);
+    // Continues the group, its drawings at half size, on as many pages as they need.
+    void ContinueGroup(const PageList& group, const PageList& parts, const SPlanCounts& counts);
+    // The page of a drawing too tall for an empty page at half size: it
+    // alone at the largest step down to the smallest scale that fits.
+    void PlaceTooLarge(const TemplatePageEntry& drawing, const PageList& parts);
+    // Draws the page's drawings at the factor.
+    void ScaleDrawings(const PageList& page, double factor);
+    // Whether the page fits at the drawings' current size: sheet parts and
+    // drawings placed (bands given for a continued page of the plan).
+    bool Fits(const PageList& page, std::span<const SPlanBand> bands, const SPlanCounts& counts);
+    // The largest step from the factor up at which the page fits, the page
+    // placed and drawn at it.
+    double Grow(const PageList& page, std::span<const SPlanBand> bands, const SPlanCounts& counts, double from);
+    void AddPage(PageList page, std::vector<SPlanBand> bands, double scale);
     // The page with copies of its sheet parts, the title block built anew for the page index.
     PageList SheetPartsFor(const PageList& page, std::size_t pageIndex);
+    // Every page's title block with its number, the number of pages and the
+    // names; the pages placed once more and the template origins stored.
+    void FinishPages(const SPlanCounts& counts);
     void SetDrawingMargins(double spacing);
     void PlaceSheetParts(const PageList& page);
     // Writes to every template of the page where its own origin lies on the sheet (y up).
     static void StoreTemplateOrigins(const PageList& page);
-    // Shrinks every drawing by the factor as a new drawing scale and measures it again.
-    void ScaleDrawings(double factor);
-    // Dimensions a drawing anew for the scale it is drawn at now.
-    void FitDimensions(C2DTemplate& widget) const;
-    // Sheets that fit at the drawings' own size: the largest enlargement of
-    // 2, 5 or 10 at which they still fit their pages, the pages placed at it.
-    double Enlarge();
 
     std::vector<PageList> m_groups;
     std::size_t m_currentGroup = kNoGroup; // index into m_groups
     std::vector<PageList> m_pages;
     // Per page the calibration plan's bands when the page continues a plan; empty: counted from the plan.
     std::vector<std::vector<SPlanBand>> m_pageBands;
-    // The sheet parts of continued pages (the children are the document's).
+    std::vector<double> m_pageScales;
+    // The sheet parts of continued pages and the pieces of drawings too long
+    // for a page (the children are the document's).
     std::vector<std::unique_ptr<C2DWidget>> m_continuedParts;
+    // The drawings the last layout drew in pieces.
+    struct SCutDrawing {
+        std::string name;
+        std::size_t pieces = 0;
+        bool evenAtSmallest = false; // too wide for the frame even at the smallest scale
+    };
+    std::vector<SCutDrawing> m_cutDrawings;
+    STitleBlockContext m_titleNames;
     CCPOwner* m_planOwner = nullptr;
-    double m_drawingScale = 1.0; // the factor the last layout scaled the drawings by
     uint32_t m_pageCount = 0;
     uint32_t m_currentPage = 0;
     TemplateLayout m_layout;

@@ -9,12 +9,17 @@ bool ProductRowsArrangement::Place()
 {
     BoundingBox2D area = m_frame;
     BoundingBox2D sideViewBox; // empty without a side view: no obstacle
-    if (C2DWidget* sideView = FirstOfKind(KIND_PRODUCT_SIDE_VIEW)) {
-        PlaceAt(*sideView, m_frame.xmin, m_frame.ymin);
-        sideViewBox = BoxAt(*sideView, m_frame.xmin, m_frame.ymin);
-        if (!Contains(m_frame, sideViewBox))
+    // The side view at the top; the pieces of one too long for a page one
+    // below the other, clear of the title block.
+    double y = m_frame.ymin;
+    for (C2DWidget* sideView : WidgetsOfKind(KIND_PRODUCT_SIDE_VIEW)) {
+        PlaceAt(*sideView, m_frame.xmin, y);
+        const BoundingBox2D box = BoxAt(*sideView, m_frame.xmin, y);
+        if (!Contains(m_frame, box) || (!sideViewBox.IsEmpty() && Overlaps(box, m_titleBlock)))
             return false;
-        area.ymin = sideViewBox.ymax;
+        sideViewBox.Add(box);
+        y = box.ymax;
+        area.ymin = y;
     }
 
     const std::vector<C2DWidget*> sections = WidgetsOfKind(KIND_PRODUCT_CROSSSECTION);

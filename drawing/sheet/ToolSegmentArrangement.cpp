@@ -27,7 +27,8 @@ bool ToolSegmentArrangement::Place()
 
     C2DWidget* centerSection = FirstOfKind(KIND_TOOL_CENTER_SECTION);
     C2DWidget* frontView = FirstOfKind(KIND_TOOL_FRONT_VIEW);
-    C2DWidget* sideView = FirstOfKind(KIND_PRODUCT_SIDE_VIEW);
+    const std::vector<C2DWidget*> sideViews = WidgetsOfKind(KIND_PRODUCT_SIDE_VIEW);
+    C2DWidget* sideView = sideViews.empty() ? nullptr : sideViews.front();
 
     TemplateGrid views;
     int nextCell = 0;
@@ -72,9 +73,10 @@ bool ToolSegmentArrangement::Place()
     if (nextCell > 0)
         viewsBottom = std::max(viewsBottom, views.Extent(views.columns - 1, views.Rows() - 1).ymax);
     double below = viewsBottom;
-    if (sideView) {
-        PlaceAt(*sideView, m_frame.xmin, viewsBottom);
-        const BoundingBox2D sideViewBox = BoxAt(*sideView, m_frame.xmin, viewsBottom);
+    // The side view below the views; the pieces of one too long for a page one below the other.
+    for (C2DWidget* view : sideViews) {
+        PlaceAt(*view, m_frame.xmin, below);
+        const BoundingBox2D sideViewBox = BoxAt(*view, m_frame.xmin, below);
         below = sideViewBox.ymax;
         if (sideViewBox.xmax > m_frame.xmax || below > bottom || Overlaps(sideViewBox, m_titleBlock))
             return false;

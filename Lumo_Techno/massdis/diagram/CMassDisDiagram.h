@@ -111,6 +111,9 @@ public:
     const SIntRect& GetOuterRect() const { return m_outer; }
     // left, top, right, bottom as pixels (bottom below top on screen).
     const SIntRect& GetPlotRect() const { return m_plot; }
+    // The top of the strip above the plot where the rows of segment volumes
+    // stand (the plot's top when there are none): the curves stay below it.
+    int GetVolumeRowsTop() const { return m_rowsTop; }
     SMassDisRange GetRange() const { return {m_xmin, m_xmax, m_ymin, m_ymax}; }
     double GetGridStepX() const { return m_gridStepX; }
     double GetGridStepY() const { return m_gridStepY; }
@@ -137,11 +140,25 @@ public:
                             const CFont2D* font);
 
 private:
+    // One entry of the legend as the paint lays it out.
+    struct SLegendEntry {
+        uint32_t argb = 0;
+        std::string text;
+        float width = 0.0f; // of the text
+        SPointF at;         // where the colour box starts
+    };
+
     void FitToCurves();
+    // Lays the legend out in as many lines as its entries need within the
+    // width (none is shortened unless it is wider than a line alone); the
+    // number of lines.
+    int LayOutLegend(CGraphics2D& g, CMassenverteilung& md, float left, float width, float top);
+    // The curves that show a row of segment volumes, at most the number given.
+    int CountVolumeRows(CMassenverteilung& md, int most);
     void DrawSectionBands(CGraphics2D& g, CMassenverteilung& md);
-    void DrawColdWarmBadge(CGraphics2D& g);
+    void DrawColdWarmBadge(CGraphics2D& g, float right, float top);
     void DrawAxes(CGraphics2D& g, const CMassenverteilung& md);
-    void DrawLegend(CGraphics2D& g, CMassenverteilung& md);
+    void DrawLegend(CGraphics2D& g);
     void DrawCurves(CGraphics2D& g, CMassenverteilung& md);
     void DrawCurveTags(CGraphics2D& g, CMassenverteilung& md);
     void DrawLabels(CGraphics2D& g, CMassenverteilung& md);
@@ -187,6 +204,9 @@ private:
     const CFont2D* m_font = nullptr;
     int m_digitWidth = 0;
     int m_lineHeight = 0;
+    int m_rowsTop = 0;   // top of the strip of volume rows above the plot
+    int m_rowStep = 0;   // distance of two volume rows
+    std::vector<SLegendEntry> m_legend;
     // The boxes of the texts drawn so far in the current paint.
     std::vector<SRectF> m_textBoxes;
 };

@@ -166,40 +166,46 @@ void CMassDisDiagram::DrawSegmentVolumes(CGraphics2D& g, CMassenverteilung& md)
 {
     const std::vector<double> v = md.GetDisplayedPositions();
     const int P = static_cast<int>(v.size());
-    if (P < 1 || md.GetCurveCount() < 1)
+    if (P < 1 || md.GetCurveCount() < 1 || m_plot.top <= m_rowsTop)
         return;
     const float h = static_cast<float>(m_lineHeight);
-    // The line height is the text's height cut to whole pixels: rows one
-    // line height apart would overlap by the cut, and every row after the
-    // first would give way to the one above it.
-    const float rowStep = std::max(h, std::ceil(g.MeasureString("0123456789-", *m_font).h));
-    float rowY = m_plot.top + 0.2f * h;
+    const float rowStep = static_cast<float>(std::max(m_rowStep, m_lineHeight));
+    float rowY = m_rowsTop + 0.2f * h;
     const CPen2D& thin = *GetCachedGdiplusPen(kDiagramBlack, 1, 0);
     SStringFormat centred;
     centred.align = ETextAlign::Center;
+    SStringFormat unitFormat;
+    unitFormat.align = ETextAlign::Far;
     const CFont2D& unitFont = *GetCachedFontVariant(*m_font, -1.0f, FONT_STYLE_BOLD);
     auto at = [&](int i) { return v[static_cast<size_t>(i)]; };
+    // The rows stand in their strip above the plot; their units in the margin left of it.
+    const SRectF strip{static_cast<float>(m_plot.left), static_cast<float>(m_rowsTop),
+                       static_cast<float>(m_plot.right - m_plot.left), static_cast<float>(m_plot.top - m_rowsTop)};
+    const SRectF margin{static_cast<float>(m_outer.left), static_cast<float>(m_rowsTop),
+                        static_cast<float>(m_plot.left - m_outer.left), static_cast<float>(m_plot.top - m_rowsTop)};
+    const float left = static_cast<float>(m_plot.left), right = static_cast<float>(m_plot.right);
 
     for (CMasListItem& curve : md.GetCurves()) {
-        if (rowY + rowStep > m_plot.bottom)
-            return;
+        if (rowY + rowStep > m_plot.top)
+            break;
         const CMasListItemInfo& info = curve.GetHeader();
         if (!info.showheader || !info.showcurve)
             continue;
-        if (curve.GetSegmentTexts().empty()) {
-            curve.UpdatePoints(false);
-            if (curve.GetSegmentTexts().empty())
-                continue;
-        }
+        curve.UpdatePoints(false);
+        if (curve.GetSegmentTexts().empty())
+            continue;
         const std::vector<std::string>& texts = curve.GetSegmentTexts();
         const std::vector<int32_t>& states = curve.GetComposites();
         const int groups = curve.CountActiveComposites();
         const CSolidBrush& brush = *GetCachedSolidBrush(ARGBFromColorRef(info.color));
-        // The volumes are in cm³: the row says so at its start, before any
-        // value can take the place, as every value of the diagram says its unit.
-        if (ShowsVolumes(texts))
+        // The volumes are in cm³: the row says so in the margin before it,
+        // where it takes no section's place.
+        if (ShowsVolumes(texts)) {
+            g.SetClip(margin);
             DrawClearText(g, DiagramText(diagram_text::kUnitCm3), unitFont, brush,
-                          SPointF{m_plot.left + 0.5f * static_cast<float>(m_digitWidth), rowY}, SStringFormat{});
+                          SPointF{left - 0.5f * static_cast<float>(m_digitWidth), rowY}, unitFormat);
+        }
+        g.SetClip(strip);
         // Group j starts at the j-th state 1 and runs over the 2s after it;
         // false when there is no such group.
         auto group = [&](int jj, int& l, int& e) {
@@ -228,19 +234,32 @@ void CMassDisDiagram::DrawSegmentVolumes(CGraphics2D& g, CMassenverteilung& md)
                 idx = e;
                 ++j;
             }
-            if (idx0 - 1 >= 0 && idx0 - 1 < static_cast<int>(texts.size())) {
-                const double x = ToPixelX((at(idx0 - 1) + at(idx)) / 2.0);
-                // A volume that would run into one written before it is left
-                // out: with many stations only some intervals carry theirs.
-                const SRectF box = TextBox(g, texts[static_cast<size_t>(idx0) - 1], *m_font,
-                                           SPointF{static_cast<float>(x), rowY}, centred);
-                if (box.x >= m_plot.left && box.x + box.w <= m_plot.right)
-                    DrawClearText(g, texts[static_cast<size_t>(idx0) - 1], *m_font, brush,
-                                  SPointF{static_cast<float>(x), rowY}, centred, static_cast<float>(m_digitWidth));
-            }
+            if (idx0 - 1 < 0 || idx0 - 1 >= static_cast<int>(texts.size()))
+                continue;
+            // Centred in its interval; where the interval meets an edge of
+            // the plot (the first one starts at it) the text is moved in
+            // to stand whole inside, as long as the interval shows there.
+            const double a = ToPixelX(at(idx0 - 1)), b = ToPixelX(at(idx));
+            if (std::max(a, b) <= left || std::min(a, b) >= right)
+                continue;
+            const std::string& text = texts[static_cast<size_t>(idx0) - 1];
+            SRectF box = TextBox(g, text, *m_font, SPointF{static_cast<float>((a + b) / 2.0), rowY}, centred);
+            if (box.w > right - left)
+                continue;
+            float shift = 0.0f;
+            if (box.x < left)
+                shift = left - box.x;
+            else if (box.x + box.w > right)
+                shift = right - (box.x + box.w);
+            // A volume that would run into one written before it is left
+            // out: with many stations only some intervals carry theirs.
+            DrawClearText(g, text, *m_font, brush, SPointF{static_cast<float>((a + b) / 2.0) + shift, rowY}, centred,
+                          static_cast<float>(m_digitWidth));
         }
         rowY += rowStep;
     }
+    g.SetClip(SRectF{static_cast<float>(m_plot.left), static_cast<float>(m_plot.top),
+                     static_cast<float>(m_plot.right - m_plot.left), static_cast<float>(m_plot.bottom - m_plot.top)});
 }
 
 void CMassDisDiagram::DrawSketchFeedback(CGraphics2D& g)

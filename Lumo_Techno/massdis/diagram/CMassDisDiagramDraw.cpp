@@ -26,6 +26,8 @@
 namespace {
 
 constexpr double kMmPerInch = 25.4;
+// Legend lines stand this many line heights apart.
+constexpr float kLegendLineStep = 1.25f;
 // Axis loops end after this many numbers even when the step no longer
 // advances the value (a range far from zero, narrower than a double resolves).
 constexpr int kMaxAxisNumbers = 1000;
@@ -126,6 +128,27 @@ void CMassDisDiagram::Draw(const SMassDisPaintContext& ctx)
     const SRectF digits = g.MeasureString("0123456789-", *m_font);
     m_digitWidth = static_cast<int>(digits.w / 11.0f);
     m_lineHeight = static_cast<int>(digits.h);
+    // The line height is the text's height cut to whole pixels: rows one
+    // line height apart would overlap by the cut.
+    m_rowStep = std::max(m_lineHeight, static_cast<int>(std::ceil(digits.h)));
+    const int h = m_lineHeight;
+    const int d = m_digitWidth;
+
+    // The top of the page holds the legend, as many lines as its entries
+    // need, the cold/warm badge at its right end, and below them the rows of
+    // segment volumes: the curves are drawn below all of it, so that none
+    // runs through a name or a volume.
+    const std::string badge = DiagramText(GetGlobalSettings().coldWarm != 0 ? diagram_text::kCold : diagram_text::kWarm);
+    const float badgeWidth = g.MeasureString(badge, *m_font).w + 2.0f * d;
+    const float legendTop = m_outer.top + 0.5f * h;
+    const float legendLeft = static_cast<float>(m_outer.left + d);
+    const float legendWidth = static_cast<float>(m_outer.right - m_outer.left - 3 * d) - badgeWidth;
+    const int legendLines = std::max(1, LayOutLegend(g, md, legendLeft, legendWidth, legendTop));
+    m_rowsTop = static_cast<int>(std::lround(legendTop + legendLines * kLegendLineStep * h + 0.25f * h));
+    // The rows may take up to a third of the page; the plot keeps the rest.
+    const int rowRoom = (m_outer.bottom - m_outer.top) / 3;
+    const int rows = CountVolumeRows(md, std::max(0, (rowRoom - h / 2) / std::max(1, m_rowStep)));
+    const int rowsHeight = rows > 0 ? rows * m_rowStep + h / 2 : 0;
 
     // Room left of the plot for the widest y number.
     int t = 0;
@@ -135,23 +158,25 @@ void CMassDisDiagram::Draw(const SMassDisPaintContext& ctx)
             t = static_cast<int>(std::min(lg, 300.0));
     }
     const int n = m_ymax < 0.0 ? t + 5 : t + 4;
-    m_plot.left = m_outer.left + n * m_digitWidth;
-    m_plot.right = m_outer.right - m_digitWidth;
-    m_plot.top = m_outer.top + 2 * m_lineHeight;
-    m_plot.bottom = m_outer.bottom - MulDiv(m_lineHeight, 4, 3);
+    m_plot.left = m_outer.left + n * d;
+    m_plot.right = m_outer.right - d;
+    m_plot.top = m_rowsTop + rowsHeight;
+    m_plot.bottom = m_outer.bottom - MulDiv(h, 4, 3);
     UpdatePixelMapping();
 
     g.FillRectangle(*GetCachedSolidBrush(DiagramSetupColor(CT_MD_SECTION1)),
-                    RectOf(m_plot.left, m_plot.top, m_plot.right - m_plot.left + 2, m_plot.bottom - m_plot.top - 2));
+                    RectOf(m_plot.left, m_rowsTop, m_plot.right - m_plot.left + 2, m_plot.bottom - m_rowsTop - 2));
 
     const SRectF plotClip = RectOf(m_plot.left, m_plot.top, m_plot.right - m_plot.left, m_plot.bottom - m_plot.top);
-    g.SetClip(plotClip);
+    // The section bands run up through the rows of volumes, so that each
+    // volume stands in the band of its section.
+    g.SetClip(RectOf(m_plot.left, m_rowsTop, m_plot.right - m_plot.left, m_plot.bottom - m_rowsTop));
     DrawSectionBands(g, md);
-    DrawColdWarmBadge(g);
 
     g.SetClip(RectOf(m_outer.left, m_outer.top, m_outer.right - m_outer.left, m_outer.bottom - m_outer.top));
+    DrawColdWarmBadge(g, static_cast<float>(m_outer.right - d), legendTop);
     DrawAxes(g, md);
-    DrawLegend(g, md);
+    DrawLegend(g);
 
     g.SetClip(plotClip);
     DrawCurves(g, md);
@@ -159,6 +184,24 @@ void CMassDisDiagram::Draw(const SMassDisPaintContext& ctx)
     DrawLabels(g, md);
     DrawSegmentVolumes(g, md);
     DrawSketchFeedback(g);
+}
+
+int CMassDisDiagram::CountVolumeRows(CMassenverteilung& md, int most)
+{
+    if (md.GetDisplayedPositions().size() < 2)
+        return 0;
+    int rows = 0;
+    for (CMasListItem& curve : md.GetCurves()) {
+        const CMasListItemInfo& info = curve.GetHeader();
+        if (rows >= most)
+            break;
+        if (!info.showheader || !info.showcurve)
+            continue;
+        curve.UpdatePoints(false);
+        if (!curve.GetSegmentTexts().empty())
+            ++rows;
+    }
+    return rows;
 }
 
 void CMassDisDiagram::DrawSectionBands(CGraphics2D& g, CMassenverteilung& md)
@@ -188,7 +231,7 @@ void CMassDisDiagram::DrawSectionBands(CGraphics2D& g, CMassenverteilung& md)
             break;
         if (b < m_plot.left || a > b)
             continue;
-        g.FillRectangle(band, RectOf(a, m_plot.top, b - a, m_plot.bottom - m_plot.top));
+        g.FillRectangle(band, RectOf(a, m_rowsTop, b - a, m_plot.bottom - m_rowsTop));
         if (a > m_plot.left)
             addNumber(j + 1, ToPixelX(v[static_cast<size_t>(j)]), 1.2f);
         if (b < m_plot.right)
@@ -235,17 +278,18 @@ bool CMassDisDiagram::DrawClearText(CGraphics2D& g, const std::string& text, con
     return true;
 }
 
-void CMassDisDiagram::DrawColdWarmBadge(CGraphics2D& g)
+void CMassDisDiagram::DrawColdWarmBadge(CGraphics2D& g, float right, float top)
 {
+    // The badge ends the legend's first line, on the page: the plot's
+    // clip cut it off where it stood in the plot's corner.
     const bool cold = GetGlobalSettings().coldWarm != 0;
     const std::string text = DiagramText(cold ? diagram_text::kCold : diagram_text::kWarm);
     const ARGB background = cold ? kDiagramCold : kDiagramWarm;
     const SRectF m = g.MeasureString(text, *m_font);
     const float w = m.w + static_cast<float>(m_digitWidth);
-    const SRectF badge{m_plot.right - w + m.x, m_plot.top + m.y, w, m.h};
+    const SRectF badge{right - w, top, w, m.h};
     g.FillRectangle(*GetCachedSolidBrush(background), badge);
-    g.DrawString(text, *m_font, *GetCachedSolidBrush(kDiagramBlack),
-                 SPointF{m_plot.right - w + m_digitWidth * 0.5f, static_cast<float>(m_plot.top)});
+    g.DrawString(text, *m_font, *GetCachedSolidBrush(kDiagramBlack), SPointF{right - w + m_digitWidth * 0.5f, top});
     Occupy(badge);
 }
 
@@ -298,57 +342,68 @@ void CMassDisDiagram::DrawAxes(CGraphics2D& g, const CMassenverteilung& md)
     g.DrawLines(frame, outline);
 }
 
-void CMassDisDiagram::DrawLegend(CGraphics2D& g, CMassenverteilung& md)
+int CMassDisDiagram::LayOutLegend(CGraphics2D& g, CMassenverteilung& md, float left, float width, float top)
 {
-    std::vector<const CMasListItem*> entries;
-    std::vector<std::string> legends;
-    double S = 0.0;
+    // Every curve drawn is named: the billet and each pass as well as the
+    // part and the finished product, whether it carries a tag or not.
+    m_legend.clear();
+    const float d = static_cast<float>(m_digitWidth);
+    const float box = 2.0f * d;
+    const float gap = 0.5f * d;
+    const float spacing = 2.0f * d;
+    const float lineStep = kLegendLineStep * m_lineHeight;
+    std::vector<std::vector<SLegendEntry>> lines(1);
+    float used = 0.0f; // width of the current line
     for (const CMasListItem& curve : md.GetCurves()) {
         const CMasListItemInfo& h = curve.GetHeader();
-        // The billet is named too, though it carries no tag and no volume
-        // row: it is the other end of the plan from the finished product.
-        if (!(h.showheader || h.type == MCT_BILLET) || !h.showcurve || curve.GetLegend().empty())
+        if (!h.showcurve || curve.GetRawPoints().GetSize() < 2 || curve.GetLegend().empty())
             continue;
-        entries.push_back(&curve);
+        SLegendEntry entry;
+        entry.argb = ARGBFromColorRef(h.color);
         // The volume is in cm³: said after the number, as every value of the diagram says its unit.
-        legends.push_back(curve.GetLegend() + " " + DiagramText(diagram_text::kUnitCm3));
-        S += std::trunc(g.MeasureString(legends.back(), *m_font).w);
+        entry.text = curve.GetLegend() + " " + DiagramText(diagram_text::kUnitCm3);
+        entry.width = g.MeasureString(entry.text, *m_font).w;
+        // Only an entry wider than a whole line is shortened.
+        if (box + gap + entry.width > width) {
+            entry.text = EllipsizeStringToWidth(g, entry.text, static_cast<int>(std::max(0.0f, width - box - gap)),
+                                                *m_font);
+            entry.width = g.MeasureString(entry.text, *m_font).w;
+        }
+        const float need = box + gap + entry.width;
+        if (!lines.back().empty() && used + spacing + need > width) {
+            lines.emplace_back();
+            used = 0.0f;
+        }
+        used += (lines.back().empty() ? 0.0f : spacing) + need;
+        lines.back().push_back(std::move(entry));
     }
-    if (entries.empty())
-        return;
-    const double n = static_cast<double>(entries.size());
-    const double W = m_outer.right - m_outer.left;
-    const double d = m_digitWidth;
-    const double perEntry = (0.4 * d + d + d) * n;
-    const double e = perEntry > 0.0 ? std::clamp((W - S) / perEntry, 1.0, 3.0) : 1.0;
-    const double box = d * e;
-    const double step = 0.4 * d * e + box;
-    const double total = (step + box) * n;
-    const double slack = (W - S) - (total - box);
-    double m = (W - total + box) / n;
-    double start = 0.0;
-    if (box > slack + 0.1) {
-        start = box;
-    } else {
-        start = slack;
-        m = 2.0 * m;
+    if (lines.front().empty())
+        return 0;
+    // Each line centred in the width.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        float lineWidth = 0.0f;
+        for (const SLegendEntry& e : lines[i])
+            lineWidth += (lineWidth > 0.0f ? spacing : 0.0f) + box + gap + e.width;
+        float x = left + std::max(0.0f, (width - lineWidth) / 2.0f);
+        for (SLegendEntry& e : lines[i]) {
+            e.at = SPointF{x, top + static_cast<float>(i) * lineStep};
+            x += box + gap + e.width + spacing;
+            m_legend.push_back(std::move(e));
+        }
     }
-    double x = m_outer.left + start / 2.0;
-    const float y = static_cast<float>(m_plot.top - 1.5 * m_lineHeight);
+    return static_cast<int>(lines.size());
+}
+
+void CMassDisDiagram::DrawLegend(CGraphics2D& g)
+{
+    const float box = 2.0f * m_digitWidth;
+    const float gap = 0.5f * m_digitWidth;
     const CSolidBrush& black = *GetCachedSolidBrush(kDiagramBlack);
-    const int maxText = static_cast<int>(std::clamp(m, -1e9, 1e9));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        g.FillRectangle(*GetCachedSolidBrush(ARGBFromColorRef(entries[i]->GetHeader().color)),
-                        SRectF{static_cast<float>(x), y, static_cast<float>(box), static_cast<float>(m_lineHeight)});
-        x += step;
-        const std::string text = EllipsizeStringToWidth(g, legends[i], maxText, *m_font);
-        // The legend always names its curves: its row sits in the page's top
-        // margin, where only the y axis's top number may reach up to touch it
-        // (their glyphs stay apart), and the entries are laid out apart.
-        const SPointF at{static_cast<float>(x), y};
-        g.DrawString(text, *m_font, black, at, SStringFormat{});
-        Occupy(TextBox(g, text, *m_font, at, SStringFormat{}));
-        x += std::trunc(g.MeasureString(text, *m_font).w) + box;
+    for (const SLegendEntry& e : m_legend) {
+        g.FillRectangle(*GetCachedSolidBrush(e.argb), SRectF{e.at.x, e.at.y, box, static_cast<float>(m_lineHeight)});
+        const SPointF at{e.at.x + box + gap, e.at.y};
+        g.DrawString(e.text, *m_font, black, at, SStringFormat{});
+        Occupy(TextBox(g, e.text, *m_font, at, SStringFormat{}));
     }
 }
 

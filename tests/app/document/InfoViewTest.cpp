@@ -9,6 +9,7 @@
 #include "app/document/InfoReport.h"
 #include "app/document/SInfoViewContext.h"
 #include "drawing/widgets/C2DContainer.h"
+#include "drawing/widgets/C2DTable.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CImage2D.h"
 
@@ -97,6 +98,41 @@ TEST_F(InfoView, APrintedReportStartsEachPageWithTheRowThatDidNotFit)
     }
     EXPECT_GT(print.page, 2) << "the report needs more than one page";
     EXPECT_EQ(printed, all);
+}
+
+// A window of a usual width: the position tables' ten headings side by side
+// were wider than it, so "Rounding radius" needed the scroll bar. Broken into
+// lines they fit, and every heading is still there word for word.
+TEST_F(InfoView, PositionTablesFitTheWindowWidth)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    {
+        CCPOwnerGuard lock(doc);
+        BuildPlan(*doc->GetPlan(), 3);
+    }
+    CImage2D image(16, 16);
+    CGraphics2D graphics(image);
+    for (const double width : {1000.0, 760.0}) {
+        SCOPED_TRACE(width);
+        SInfoViewContext context;
+        context.graphics = &graphics;
+        context.availableWidthDevice = width;
+        C2DContainer page;
+        doc->CreateInfoView(page, context);
+        page.Measure(graphics, DrawContext2D{});
+        page.UpdateLayout(graphics);
+        int tables = 0;
+        for (const C2DContainer::SChild& child : page.Children()) {
+            const C2DWidget& w = *child.widget;
+            if (!dynamic_cast<const C2DTable*>(&w))
+                continue;
+            ++tables;
+            EXPECT_LE(page.m_marginLeft + w.m_position.x + w.m_marginLeft + w.GetSize().width + w.m_marginRight,
+                      width);
+        }
+        EXPECT_GT(tables, 3);
+    }
 }
 
 } // namespace

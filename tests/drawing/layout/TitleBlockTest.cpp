@@ -3,6 +3,8 @@
 
 #include "SheetPartTestHelpers.h"
 
+#include "drawing/dimension/DimensionTextMeasure.h"
+
 #include "Lumo_Basic/strings/StringTable.h"
 #include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Basic/util/ProductTitle.h"
@@ -80,11 +82,21 @@ TEST(TitleBlock, DefaultBlockLinesCaptionsAndFields)
     EXPECT_NE(program.find("Version"), std::string::npos);
 
     ExpectText(*block, "Date", 254 * kU, 80 * kV, 2.5, 8);
-    ExpectText(*block, program, 295 * kU, 0.0, 2.8, 14);
+    // The program line is written smaller where it is wider than its cell.
+    const CBemText* programLine = FindText(*block, program);
+    ASSERT_NE(programLine, nullptr);
+    EXPECT_LE(programLine->style.textHeight, 2.8);
+    EXPECT_LE(MeasureDimensionText(program, programLine->style.textHeight), (380 - 210) * kU - 1.0 + 1e-9);
     ExpectText(*block, "Roll pass", 550 * kU, 64 * kV, 7.0, 14);
     ExpectText(*block, "Works", 295 * kU, 25 * kV, 4.5, 14);
-    ExpectText(*block, "1", 695 * kU, 19 * kV, 4.0, 14);
-    ExpectText(*block, "2026-12-14", 254 * kU, 71 * kV, 2.5, 8);
+    ExpectText(*block, "1", 695 * kU, 21 * kV, 3.5, 14);
+    // The date is wider than its cell at 2.5 mm when each character counts
+    // 0.65 of the height: it is written smaller, at its place.
+    const CBemText* date = FindText(*block, "2026-12-14");
+    ASSERT_NE(date, nullptr);
+    EXPECT_NEAR(date->position.x, 254 * kU, 1e-9);
+    EXPECT_NEAR(date->position.y, 71 * kV, 1e-9);
+    EXPECT_NEAR(MeasureDimensionText("2026-12-14", date->style.textHeight), (310 - 254) * kU - 0.5, 1e-9);
     ExpectText(*block, "ZN-43", 618 * kU, 0.0, 3.0, 8);
 }
 
@@ -144,7 +156,7 @@ TEST(TitleBlock, CompanyLinesAndPageNumber)
     layout.texts.texts[3] = "Works";
     auto block = layout.BuildTitleBlock(2);
     ExpectText(*block, "Works", 295 * kU, 18 * kV, 5.0, 14); // one line in the middle of the cell
-    ExpectText(*block, "3", 695 * kU, 19 * kV, 4.0, 14);
+    ExpectText(*block, "3", 695 * kU, 21 * kV, 3.5, 14);
 
     layout.texts.texts[3].clear();
     layout.texts.page() = "7 of 9";
@@ -153,4 +165,51 @@ TEST(TitleBlock, CompanyLinesAndPageNumber)
     EXPECT_NE(FindText(*block, "7 of 9"), nullptr);
     // Captions stay, empty fields are left out: the ten base captions and the page.
     EXPECT_EQ(SheetTexts(*block).size(), 11u);
+}
+
+// The sheet tells the block what the layout does not hold: the number of
+// pages goes into the cell of "Ps.", the project and the part name the
+// titles the user left empty, and every text stays inside its cell, clear
+// of the block's lines, however long the names.
+TEST(TitleBlock, NamesTheProjectAndThePartAndCountsThePagesInsideItsCells)
+{
+    TemplateLayout layout = BlockSheet(false, false, false);
+    STitleBlockContext context;
+    context.pageCount = 12;
+    context.project = "Project1";
+    context.part = "K1_shell_newLever_mm with a name longer than its cell";
+    auto block = layout.BuildTitleBlock(2, context);
+    ExpectText(*block, "Project1", 550 * kU, 64 * kV, 7.0, 14);
+    const CBemText* part = FindText(*block, context.part);
+    ASSERT_NE(part, nullptr);
+    EXPECT_LT(part->style.textHeight, 7.0) << "written smaller to fit";
+    ExpectText(*block, "12", 687 * kU, 11 * kV, 3.0, 14);
+    ExpectText(*block, "3", 695 * kU, 21 * kV, 3.5, 14);
+
+    // No text's box (as wide as the texts are measured, as tall as the
+    // face's line of text) crosses a line of the block.
+    const std::vector<SSheetLine> lines = SheetLines(*block);
+    for (const CBemText* t : SheetTexts(*block)) {
+        const double h = t->style.textHeight;
+        const double w = MeasureDimensionText(t->texts[0], h);
+        const double x0 = t->style.textAlign == 14 ? t->position.x - w / 2.0 : t->position.x;
+        const double y0 = t->position.y;
+        const double x1 = x0 + w, y1 = y0 + 1.117 * h;
+        for (const SSheetLine& l : lines) {
+            const bool vertical = l.x0 == l.x1;
+            const bool crosses =
+                vertical ? l.x0 > x0 + 0.01 && l.x0 < x1 - 0.01 && std::max(l.y0, l.y1) > y0 + 0.01 &&
+                               std::min(l.y0, l.y1) < y1 - 0.01
+                         : l.y0 > y0 + 0.01 && l.y0 < y1 - 0.01 && std::max(l.x0, l.x1) > x0 + 0.01 &&
+                               std::min(l.x0, l.x1) < x1 - 0.01;
+            EXPECT_FALSE(crosses) << t->texts[0] << " and the line " << l.x0 << "," << l.y0 << " " << l.x1 << ","
+                                  << l.y1;
+        }
+    }
+
+    // A title the user gave stays.
+    layout.texts.texts[1] = "Roll pass";
+    block = layout.BuildTitleBlock(0, context);
+    EXPECT_NE(FindText(*block, "Roll pass"), nullptr);
+    EXPECT_EQ(FindText(*block, "Project1"), nullptr);
 }

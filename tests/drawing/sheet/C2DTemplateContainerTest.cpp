@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/printf.h>
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -156,10 +158,11 @@ class TemplateSheet : public testing::Test {
 const std::string kScaledDown = "The templates were automatically scaled down to fit into the frame.";
 
 void ExpectPagesHoldEveryDrawingApart(const C2DTemplateContainer& sheet, const std::vector<C2DTemplate*>& drawings);
+std::vector<std::string> TextsOf(const CSchablone& t);
 
 // ---- layout ------------------------------------------------------------------
 
-TEST_F(TemplateSheet, DrawingsFitTheFrameBesideEachOtherAndTheTitleBlockAtFullSize)
+TEST_F(TemplateSheet, DrawingsFitTheFrameBesideEachOtherAndTheTitleBlockAtTheLargestStepThatFits)
 {
     sheet.GetLayout() = Paper(297.0, 420.0, true, LAYOUT_FINISHED_PART_WARM); // A3 landscape
     const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_SIDE_VIEW, 0, 300, -20, 20},
@@ -172,8 +175,13 @@ TEST_F(TemplateSheet, DrawingsFitTheFrameBesideEachOtherAndTheTitleBlockAtFullSi
     Paint();
 
     ASSERT_EQ(sheet.GetPageCount(), 1u);
-    EXPECT_TRUE(Reported("Current scale factor is: 1.000000"));
+    // They fit at their own size, so they are drawn larger, the page's scale
+    // the one reported.
+    const double scale = sheet.GetPageScale(0);
+    EXPECT_GT(scale, 1.0);
+    EXPECT_TRUE(Reported(fmt::sprintf("Current scale factor is: %f", scale)));
     EXPECT_FALSE(Reported(kScaledDown));
+    EXPECT_NEAR(drawings[0]->GetSize().width, 300.0 * scale, 1e-9);
 
     // The title block sits 5 mm in from the paper's bottom-right corner.
     const C2DTemplate* titleBlock = WidgetOfKind(0, TEMPLATE_TITLEBLOCK);
@@ -280,41 +288,83 @@ TEST_F(TemplateSheet, DrawingsShrinkByTenthsUntilThePageFits)
     EXPECT_EQ(drawings[0]->m_marginTop, 1.0);
 }
 
-TEST_F(TemplateSheet, SmallDrawingsAreEnlargedByTheLargestStandardFactorThatFits)
+TEST_F(TemplateSheet, SmallDrawingsAreEnlargedByTheLargestStepThatFits)
 {
     sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM); // A4: frame 200 wide
-    // 30 wide: 150 at 5:1 fits, 300 at 10:1 does not.
+    // 30 wide with a 1 mm gap each side: 180 at 6:1 fits, 240 at 8:1 does not.
     const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, -15, 15, -10, 10}});
     Paint();
-    EXPECT_TRUE(Reported("Current scale factor is: 5.000000"));
+    EXPECT_TRUE(Reported("Current scale factor is: 6.000000"));
     EXPECT_FALSE(Reported(kScaledDown));
-    EXPECT_NEAR(drawings[0]->GetSize().width, 150.0, 1e-9);
+    EXPECT_NEAR(drawings[0]->GetSize().width, 180.0, 1e-9);
     ExpectPagesHoldEveryDrawingApart(sheet, drawings);
 
     // Laid out again, the sheet starts from the drawings' own size and ends where it was.
     g_projectLines.clear();
     sheet.m_laidOut = false;
     Paint();
-    EXPECT_TRUE(Reported("Current scale factor is: 5.000000"));
-    EXPECT_NEAR(drawings[0]->GetSize().width, 150.0, 1e-9);
+    EXPECT_TRUE(Reported("Current scale factor is: 6.000000"));
+    EXPECT_NEAR(drawings[0]->GetSize().width, 180.0, 1e-9);
 
-    // The tool-segment layouts keep their drawings at the layout's scales: no enlargement.
-    sheet.GetLayout().layout = LAYOUT_TOOLSEGMENT_STANDARD;
+    // From 1.1 to 2 by tenths: 120 wide fits 1.6 times (192 and the gaps), not 1.7 (204).
+    sheet.RemoveAllChildren();
+    const auto wide = AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, -60, 60, -10, 10}});
     g_projectLines.clear();
-    sheet.m_laidOut = false;
     Paint();
-    EXPECT_TRUE(Reported("Current scale factor is: 1.000000"));
+    EXPECT_TRUE(Reported("Current scale factor is: 1.600000"));
+    EXPECT_NEAR(wide[0]->GetSize().width, 192.0, 1e-9);
 }
 
-TEST_F(TemplateSheet, DrawingThatNeverFitsEndsAtATenth)
+TEST_F(TemplateSheet, DrawingTooLongEvenAtATenthGoesOnInPiecesInsideTheFrame)
 {
-    sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM);
-    const auto drawings = AddPage(0, {{TEMPLATE_PRODUCT_CROSSSECTION, 0, 5000, 0, 10}});
+    sheet.GetLayout() = Paper(210.0, 297.0, false, LAYOUT_FINISHED_PART_WARM); // A4: frame 200 wide
+    // 5 m long and 80 mm thick: 500 mm even at a tenth. At half size it goes
+    // on in pieces no wider than the frame, one below the other, over as many
+    // pages as they need, each page with its title block.
+    auto t = BoxTemplate(TEMPLATE_PRODUCT_SIDE_VIEW, 0, 5000, -40, 40);
+    t->name = "Shaft";
+    sheet.BeginPage();
+    for (auto& part : SheetParts(sheet.GetLayout()).ForPage(0))
+        sheet.AddChild(std::make_unique<C2DTemplate>(*part, 1.0), part->kind);
+    const C2DWidget* whole = sheet.AddChild(std::make_unique<C2DTemplate>(*t, 1.0), TEMPLATE_PRODUCT_SIDE_VIEW);
     Paint();
 
     EXPECT_TRUE(Reported(kScaledDown));
-    EXPECT_TRUE(Reported("Current scale factor is: 0.100000"));
-    EXPECT_NEAR(drawings[0]->GetSize().width, 500.0, 1e-6);
+    EXPECT_TRUE(Reported("Current scale factor is: 0.500000"));
+    EXPECT_TRUE(Reported("Shaft does not fit into the frame even at a scale of 0.1: it is drawn at 0.5 in 13 pieces, "
+                         "one below the other, on as many pages as they need."));
+    ASSERT_GT(sheet.GetPageCount(), 1u);
+    const BoundingBox2D F = sheet.GetLayout().GetFrameExtents();
+    double width = 0.0;
+    std::size_t pieces = 0;
+    for (uint32_t p = 0; p < sheet.GetPageCount(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        std::vector<BoundingBox2D> boxes;
+        const C2DTemplate* titleBlock = WidgetOfKind(p, TEMPLATE_TITLEBLOCK);
+        ASSERT_NE(titleBlock, nullptr);
+        for (const TemplatePageEntry& e : sheet.GetPage(p)) {
+            if (C2DTemplateContainer::IsSheetPart(e.kind))
+                continue;
+            EXPECT_NE(e.widget, whole) << "the whole drawing is on no page";
+            const BoundingBox2D a = ContentBox(*e.widget);
+            EXPECT_TRUE(a.xmin >= F.xmin && a.xmax <= F.xmax && a.ymin >= F.ymin && a.ymax <= F.ymax);
+            EXPECT_FALSE(OverlapsOpen(a, ContentBox(*titleBlock)));
+            for (const BoundingBox2D& b : boxes)
+                EXPECT_FALSE(OverlapsOpen(a, b));
+            boxes.push_back(a);
+            width += e.widget->GetSize().width;
+            // The bar's 40 mm and the label above it that says which piece it is.
+            EXPECT_GT(e.widget->GetSize().height, 40.0);
+            EXPECT_LT(e.widget->GetSize().height, 46.0);
+            const auto* piece = dynamic_cast<const C2DTemplate*>(e.widget);
+            ASSERT_NE(piece, nullptr);
+            EXPECT_EQ(TextsOf(piece->GetTemplate()),
+                      std::vector<std::string>{"Shaft " + std::to_string(pieces + 1) + "/13"});
+            ++pieces;
+        }
+    }
+    EXPECT_EQ(pieces, 13u);
+    EXPECT_NEAR(width, 2500.0, 1e-6) << "the pieces make up the whole drawing";
 }
 
 TEST_F(TemplateSheet, ArrangementBeyondTheKnownOnesPlacesTheSheetPartsOnly)
@@ -426,7 +476,7 @@ TEST_F(TemplateSheet, CalibrationPlanPageHasOneBandPerProductCountedFromThePlan)
                                {TEMPLATE_PRODUCT_CROSSSECTION, -8, 8, -8, 8}});
     Paint();
 
-    EXPECT_TRUE(Reported("Current scale factor is: 1.000000"));
+    EXPECT_FALSE(Reported(kScaledDown));
     EXPECT_GT(owner.locks, 0);
     EXPECT_EQ(owner.depth, 0) << "released before placing";
     // Each band's cross-sections lie below its side view and above the next band.
@@ -494,7 +544,10 @@ void ExpectPagesHoldEveryDrawingApart(const C2DTemplateContainer& sheet, const s
             boxes.push_back(ContentBox(*e.widget));
         }
         ASSERT_NE(titleBlock, nullptr);
-        EXPECT_EQ(TextsOf(titleBlock->GetTemplate()), TextsOf(*sheet.GetLayout().BuildTitleBlock(static_cast<int>(p))));
+        STitleBlockContext numbered;
+        numbered.pageCount = static_cast<int>(sheet.GetPageCount());
+        EXPECT_EQ(TextsOf(titleBlock->GetTemplate()),
+                  TextsOf(*sheet.GetLayout().BuildTitleBlock(static_cast<int>(p), numbered)));
         const BoundingBox2D T = ContentBox(*titleBlock);
         EXPECT_FALSE(boxes.empty());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -533,7 +586,15 @@ TEST_F(TemplateSheet, APlanTooLargeForOnePageContinuesOnFurtherPagesAtHalfSize)
     ExpectPagesHoldEveryDrawingApart(sheet, drawings);
     for (const C2DTemplate* d : drawings)
         EXPECT_NEAR(d->GetSize().width, d->GetTemplate().GetBoundingBox(true).Width(), 1e-9);
-    EXPECT_NEAR(drawings.back()->GetSize().width, 40.0, 1e-9);
+    // Every page draws at its own step: the first ones at half size, the
+    // last, holding what is left, as large as it then fits.
+    EXPECT_DOUBLE_EQ(sheet.GetPageScale(0), 0.5);
+    for (uint32_t p = 0; p < sheet.GetPageCount(); ++p)
+        for (const TemplatePageEntry& e : sheet.GetPage(p)) {
+            if (e.kind == TEMPLATE_PRODUCT_CROSSSECTION) {
+                EXPECT_NEAR(e.widget->GetSize().width, 80.0 * sheet.GetPageScale(p), 1e-9) << "page " << p;
+            }
+        }
 
     // Page after page the bands follow the plan: the side views in their
     // order, each above the cross-sections of its band on its page.

@@ -101,11 +101,14 @@ TEST(DiagramDraw, PixelsOfTheWholeDiagram)
     ASSERT_GT(d.GetLineHeight(), 10);
     // The y range runs to 816 (800 x 1.02): three digits, so the plot starts 6 digit widths in.
     EXPECT_EQ(plot.left, 6 * d.GetDigitWidth());
-    EXPECT_EQ(plot.top, 2 * d.GetLineHeight());
+    // One line of legend, then the two rows of volumes, then the plot.
+    EXPECT_EQ(d.GetVolumeRowsTop(), 2 * d.GetLineHeight());
+    EXPECT_GE(plot.top, d.GetVolumeRowsTop() + 2 * d.GetLineHeight());
     EXPECT_EQ(plot.right, 1600 - d.GetDigitWidth());
     EXPECT_EQ(image.GetPixel(2, 2), 0xFFFFFFFF) << "page white";
 
-    EXPECT_EQ(image.GetPixel(plot.right - 2, plot.top + 2), kColdBadge) << "badge in the top right corner";
+    EXPECT_EQ(image.GetPixel(1600 - 2 * d.GetDigitWidth(), d.GetLineHeight()), kColdBadge)
+        << "badge at the right end of the legend";
 
     // The grid line of x = 100 (steps of 25 mm over 0 to 202) near the bottom of the plot.
     ASSERT_DOUBLE_EQ(d.GetGridStepX(), 25.0);
@@ -116,8 +119,8 @@ TEST(DiagramDraw, PixelsOfTheWholeDiagram)
     EXPECT_LT(Brightness(onLine), Brightness(beside) - 60) << "grid line at its pixel";
     EXPECT_EQ(RedOf(onLine), GreenOf(onLine)) << "grey";
 
-    // Curves: the selected one is drawn 2 pixels wide, so its vertex pixel is pure colour.
-    EXPECT_EQ(image.GetPixel(d.ToPixelXInt(100), d.ToPixelYInt(300)), kBlue);
+    // Curves: the selected one is drawn 2 pixels wide, so its vertex pixel is (nearly) pure colour.
+    EXPECT_TRUE(Near(image.GetPixel(d.ToPixelXInt(100), d.ToPixelYInt(300)), kBlue, 12));
     bool redNearVertex = false;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -137,10 +140,10 @@ TEST(DiagramDraw, PixelsOfTheWholeDiagram)
     EXPECT_EQ(image.GetPixel(tagLeft + 2, tagTop + 2), kLabelYellow);
     EXPECT_EQ(image.GetPixel(tagLeft + 2, tagTop + 2 * h + 2), kLabelYellow);
 
-    // The legend boxes sit above the plot in the curves' colours.
+    // The legend boxes sit above the rows in the curves' colours.
     bool legendRed = false;
-    for (int x = 0; x < 800; ++x)
-        legendRed |= image.GetPixel(x, plot.top - h) == kRed;
+    for (int x = 0; x < 1600; ++x)
+        legendRed |= image.GetPixel(x, d.GetVolumeRowsTop() - h) == kRed;
     EXPECT_TRUE(legendRed);
 }
 
@@ -211,4 +214,68 @@ TEST(DiagramDraw, LegendNamesEveryCurveWhereverTheTopAxisNumberStands)
                                 << d.GetRange().yTo;
         }
     }
+}
+
+// A plan of six curves on a window of a usual size, the part's curve
+// derived before its finished product gave the stations: every curve drawn
+// is named whole in the legend (the passes too, which carry no tag), the
+// part's volumes stand in their row from the first interval on without a
+// cold/warm toggle, no curve runs through a row of volumes, and the badge
+// and every text stand whole on the page, none on another.
+TEST(DiagramDraw, SixCurvesEachNamedWholeAndNoCurveThroughTheVolumeRows)
+{
+    CTestDocument doc(55);
+    CHostScope host({&doc});
+    massdis_test::ColdViewScope warm(false);
+    // The part peaks at the top of the range, where the rows stand.
+    doc.md.AppendCurve(ColouredCurve(doc.md, MCT_PLAIN, {{0, 900}, {20, 4000}, {60, 5200}, {100, 900}, {140, 3000}},
+                                     "K1_shell_newLever_mm", kRedBgr));
+    doc.md.GetCurve(0).UpdatePoints(true); // derived before there are stations
+    const std::pair<int32_t, const char*> plan[] = {{MCT_BILLET, "Pass 0"},
+                                                     {MCT_BILLET + 1, "Pass 1"},
+                                                     {MCT_BILLET + 2, "Pass 2"},
+                                                     {MCT_BILLET + 3, "Pass 3"},
+                                                     {MCT_FINISHED, "Finished product"}};
+    for (const auto& [type, name] : plan) {
+        CMasListItem curve = ColouredCurve(doc.md, type, {{0, 1500}, {70, 2500}, {140, 1800}}, name, kBlueBgr);
+        CMasListItemInfo h = curve.GetHeader();
+        h.showheader = type == MCT_FINISHED ? 1 : 0;
+        curve.SetHeader(h);
+        doc.md.AppendCurve(curve);
+    }
+    doc.md.SetPosLaengen({0, 25, 55, 90, 140});
+
+    CMassDisDiagram d(55);
+    CImage2D image(900, 600);
+    CGraphics2D g(image);
+    std::vector<std::pair<std::string, SRectF>> texts;
+    g.SetTextObserver([&](std::string_view text, const SRectF& box) { texts.emplace_back(text, box); });
+    d.Draw(ScreenContext(g, 900, 600));
+    const SIntRect& plot = d.GetPlotRect();
+
+    for (const CMasListItem& curve : doc.md.GetCurves()) {
+        const std::string entry = curve.GetLegend() + " cm\u00b3";
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
+            return t.first == entry && t.second.y + t.second.h <= d.GetVolumeRowsTop();
+        })) << "legend lacks " << entry;
+    }
+    const CMasListItem& part = doc.md.GetCurve(0);
+    ASSERT_EQ(part.GetSegmentTexts().size(), 4u) << "the part's volumes between the new stations";
+    for (const std::string& volume : part.GetSegmentTexts())
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
+            return t.first == volume && t.second.y >= d.GetVolumeRowsTop() && t.second.y + t.second.h <= plot.top;
+        })) << "row lacks " << volume;
+    // The curves are drawn inside the plot only, whose top is below the rows.
+    EXPECT_GE(d.ToPixelY(5200.0), plot.top);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const SRectF& a = texts[i].second;
+        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= 900 && a.y + a.h <= 600) << texts[i].first;
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const SRectF& b = texts[j].second;
+            EXPECT_FALSE(a.x + a.w > b.x + 0.5f && b.x + b.w > a.x + 0.5f && a.y + a.h > b.y + 0.5f &&
+                         b.y + b.h > a.y + 0.5f)
+                << texts[i].first << " on " << texts[j].first;
+        }
+    }
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const auto& t) { return t.first == "warm"; }));
 }

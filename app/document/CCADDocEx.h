@@ -113,8 +113,8 @@ public:
     // was.
     bool ImportCAD(const std::string& path, int type, bool replace);
     bool IsImporting() const { return m_importing; }
-    // Shows the selected surfaces when the first of them is hidden, else
-    // hides them; the views repaint. False when no surface is selected.
+    // Shows the selected surfaces (and STL meshes) when the first of them is
+    // hidden, else hides them; the views repaint. False when none is selected.
     bool ToggleSelectedSurfacesVisible();
     C2DTemplateContainer& GetTemplateSheet() { return m_sheet; }
     const C2DTemplateContainer& GetTemplateSheet() const { return m_sheet; }

@@ -417,6 +417,9 @@ private:
     // Picking
     void ShowContextMenu(SViewPoint p);
     bool SelectionCommand(int id);
+    // A command of the geometry menu other than Visible, on the geometry
+    // the menu was opened on.
+    void GeometryMenuCommand(int id, uint64_t target);
     // The page at the settings' image size; says why when it cannot.
     bool RenderPageImage(CImage2D& image);
     // The view's command handlers, by the command groups OnCommand sorts

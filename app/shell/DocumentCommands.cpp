@@ -146,12 +146,8 @@ void AddDocumentCommands(CCommandTable& table, CKestrovaDoc& doc, SDocumentComma
         }
     });
     // A new mass distribution is shown where it can be seen: in the diagram.
-    table.Add(kDerive, [d, show](int) {
-        if (!d->DeriveMassDistribution().empty() && show->showViewMode)
-            show->showViewMode(kViewModeDiagram);
-    });
-    table.Add(kDeriveFromFiles, [d, show](int) {
-        if (d->OnDeriveFromFiles() && show->showViewMode)
+    table.Add(kDerive, kDeriveFromFiles, [d, show](int id) {
+        if (d->OnDeriveMassDistribution(id) && show->showViewMode)
             show->showViewMode(kViewModeDiagram);
     });
     table.Add(kScanProjects, [d](int) { d->OnScanProjects(); });

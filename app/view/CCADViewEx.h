@@ -132,6 +132,11 @@ public:
     void OnMouseMove(unsigned flags, SViewPoint p);
     // `delta` in wheel units (120 a notch), `p` a client point.
     bool OnMouseWheel(unsigned flags, int delta, SViewPoint p);
+    // The Zoom out button: the page shows twice as much about its centre
+    // (the 3D camera, the 2D pages, the diagram's ranges); false where
+    // nothing zooms (the information page, no camera yet).
+    bool ZoomOut();
+    bool CanZoomOut() const;
     void OnMouseLeave();
     // Whether the key was used.
     bool OnKeyDown(ViewKey key);

@@ -106,9 +106,11 @@ TEST(AssemblyMassDisWindow, AnAssemblyDerivesOneCurveNamedAfterItsProductWithout
     EXPECT_EQ(curves[0].name, product);
     EXPECT_NEAR(curves[0].volume, both / 2, both * 0.02) << "the hidden box is left out";
 
-    CModalGuard::Instance().Expect(wxID_NO);
+    if (doc->IsModified())
+        CModalGuard::Instance().Expect(wxID_NO); // no save
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
 }
 
 TEST(AssemblyMassDisWindow, AFileChosenForTheDerivationNamesItsCurve)
@@ -126,9 +128,11 @@ TEST(AssemblyMassDisWindow, AFileChosenForTheDerivationNamesItsCurve)
     EXPECT_EQ(curves[0].name, file);
     EXPECT_TRUE(OutputHas("Mass Distribution derived for: " + file + " done."));
 
-    CModalGuard::Instance().Expect(wxID_NO);
+    if (doc->IsModified())
+        CModalGuard::Instance().Expect(wxID_NO); // no save
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
 }
 
 } // namespace

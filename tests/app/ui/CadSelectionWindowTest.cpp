@@ -15,6 +15,8 @@
 #include "app/ui/CDocNotebook.h"
 #include "app/view/CCADViewEx.h"
 #include "geometry/core/CGroupArray.h"
+#include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "app/view/ViewModes.h"
 #include "render/CGLRenderContext.h"
 
 #include <wx/menu.h>
@@ -100,6 +102,9 @@ bool RowShown(const CProjectExplorerEntry* entry)
 
 TEST(CadSelectionWindow, ClicksSelectSurfacesShowTheirPageAndTheRightClickOffersTheGeometryMenu)
 {
+    // A new view opens in the mode the last one used; an earlier test may
+    // have left another.
+    GetGlobalSettings().viewMode = VIEWMODE_CAD;
     CScriptedPrompt prompt;
     CSelectionViews views;
     ASSERT_TRUE(Send(ID_FILE_NEW));
@@ -111,7 +116,9 @@ TEST(CadSelectionWindow, ClicksSelectSurfacesShowTheirPageAndTheRightClickOffers
     CCADViewWindow* window = ViewWindowOf(*doc);
     ASSERT_NE(window, nullptr);
     CCADViewEx& view = window->View();
+    // A frame of the imported part: its pick target tells what lies where.
     const int frames = view.GetFrameCount();
+    window->Refresh();
     ASSERT_TRUE(PumpUntil([&] { return view.GetViewMode() == 1 && view.GetFrameCount() > frames; }));
     const std::map<CGeo*, wxPoint> surfaces = SurfacesInSight(*window, *doc->GetGeometry());
     ASSERT_GE(surfaces.size(), 2u) << "two faces in sight";
@@ -194,9 +201,11 @@ TEST(CadSelectionWindow, ClicksSelectSurfacesShowTheirPageAndTheRightClickOffers
             EXPECT_EQ(face->IsSelected(), clicked) << face->GetName();
     }
 
-    CModalGuard::Instance().Expect(wxID_NO);
+    if (doc->IsModified())
+        CModalGuard::Instance().Expect(wxID_NO); // no save
     ASSERT_TRUE(Send(ID_FILE_CLOSE));
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(CModalGuard::Instance().AllAnswered());
 }
 
 } // namespace

@@ -21,8 +21,11 @@ target_compile_definitions(test_app_ui PRIVATE
 # projects' road through the window (real parts imported and derived) run as
 # entries of their own, so that each entry stays within its time.
 set(road_tests "ProjectRoad.*:RealParts/ProjectRoad.*:ProjectMenu.*")
+# Mass distributions derived from parts through the window: seconds each
+# even alone, so an entry of their own too.
+set(derive_tests "AssemblyMassDisWindow.*")
 add_test(NAME app_ui.Gui
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*:${road_tests})
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*:${road_tests}:${derive_tests})
 add_test(NAME app_ui.GuiToolbars
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=ProjectWindow.*)
 # xvfb-run -a picks its display number racily: one virtual server at a time.
@@ -37,7 +40,9 @@ set_tests_properties(app_ui.Gui app_ui.GuiToolbars PROPERTIES
 
 add_test(NAME app_ui.ProjectRoad
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${road_tests})
-set_tests_properties(app_ui.ProjectRoad PROPERTIES
+add_test(NAME app_ui.MassDisWindow
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${derive_tests})
+set_tests_properties(app_ui.ProjectRoad app_ui.MassDisWindow PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 300
   RESOURCE_LOCK xvfb

@@ -53,7 +53,7 @@ public:
     // ---- commands (CKestrovaDoc_Commands.cpp) -------------------------------------
     // The target curve becomes the plan's finished product; false when there
     // is no usable target curve or the plan already has that product.
-    bool CreateFinishedProduct();
+    bool OnCreateFinishedProduct();
     // Generates the plan's passes for its finished product (pass count from
     // the plan's settings, or the given count when above 0).
     bool GenerateCalibrationPlan(int passes = 0);

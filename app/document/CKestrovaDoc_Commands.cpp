@@ -54,7 +54,7 @@ bool LiesInside(const fs::path& path, const fs::path& folder)
 
 } // namespace
 
-bool CKestrovaDoc::CreateFinishedProduct()
+bool CKestrovaDoc::OnCreateFinishedProduct()
 {
     std::unique_ptr<CFertigprodukt> product;
     {

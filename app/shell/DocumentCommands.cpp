@@ -151,7 +151,7 @@ void AddDocumentCommands(CCommandTable& table, CKestrovaDoc& doc, SDocumentComma
             show->showViewMode(kViewModeDiagram);
     });
     table.Add(kScanProjects, [d](int) { d->OnScanProjects(); });
-    table.Add(kCreateFinished, [d](int) { d->CreateFinishedProduct(); });
+    table.Add(kCreateFinished, [d](int) { d->OnCreateFinishedProduct(); });
     table.Add(kNewCalibration, [d](int) { d->NewCalibrationPlan(); });
     table.Add(kFirstPassPart, kLastPassPart, [d](int id) { d->PassPartCommand(id); });
 }

@@ -206,7 +206,7 @@ protected:
         profile.autoDirection = true;
         const std::vector<int> made = doc->DeriveMassDistribution();
         profile = saved;
-        if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->CreateFinishedProduct() ||
+        if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->OnCreateFinishedProduct() ||
             !doc->GenerateCalibrationPlan(passes))
             return nullptr;
         CCPOwnerGuard lock(doc);

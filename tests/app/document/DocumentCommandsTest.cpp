@@ -342,9 +342,9 @@ TEST_F(DocumentCommands, DeriveTargetFinishedPartAndPlanFollowOneAnother)
     EXPECT_FALSE(doc->MakeTargetCurve(derived));
 
     events.kinds.clear();
-    ASSERT_TRUE(doc->CreateFinishedProduct());
+    ASSERT_TRUE(doc->OnCreateFinishedProduct());
     EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Finished Part created"));
-    EXPECT_FALSE(doc->CreateFinishedProduct()); // the same product again
+    EXPECT_FALSE(doc->OnCreateFinishedProduct()); // the same product again
     ASSERT_TRUE(doc->GenerateCalibrationPlan(3));
     CEventManager::GetInstance().DispatchPendingEvents();
     EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
@@ -704,7 +704,7 @@ TEST_F(DocumentCommands, TheFinishedPartLiesOnItsTargetAsItWillAfterReopening)
         }
         md.AppendCurve(target);
     }
-    ASSERT_TRUE(doc->CreateFinishedProduct());
+    ASSERT_TRUE(doc->OnCreateFinishedProduct());
     RunWorkerPass();
 
     auto firstX = [](CMassenverteilung& md, int32_t type) {

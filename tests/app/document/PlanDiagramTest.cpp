@@ -87,7 +87,7 @@ protected:
             CMassenverteilung& md = *doc->GetMassDistribution();
             id = md.GetCurve(md.AppendCurve(CrankshaftCurve(md))).GetId();
         }
-        if (!doc->MakeTargetCurve(id) || !doc->CreateFinishedProduct() || !doc->GenerateCalibrationPlan())
+        if (!doc->MakeTargetCurve(id) || !doc->OnCreateFinishedProduct() || !doc->GenerateCalibrationPlan())
             return nullptr;
         m_now += 2 * CCPUpdateThread::kQuietTimeMs;
         m_clock.AdvanceTo(m_now);

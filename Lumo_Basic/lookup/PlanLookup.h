@@ -11,7 +11,9 @@ class CWalzprodukt;
 CWalzprodukt* GetSelectedPlanItem(const SSelectionIdent& ident);
 
 // Geometry is out of reach here: the geometry layer installs the operation
-// that finds an entity by UID and toggles its selected flag, answering whether
-// the flag changed (false when no entity has the UID).
-using GeoSelectionToggle = bool (*)(unsigned long long uid);
-void SetGeoSelectionToggle(GeoSelectionToggle toggle);
+// that finds an entity by UID and selects it, answering whether its selected
+// flag changed (false when no entity has the UID or it was selected already).
+// Selecting, never toggling: the view selects what it picked before it sends
+// the identity, and a toggle would take that selection back.
+using GeoSelectionSetter = bool (*)(unsigned long long uid);
+void SetGeoSelectionSetter(GeoSelectionSetter setter);

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::atomic<GeoSelectionToggle> g_geoToggle{nullptr};
+std::atomic<GeoSelectionSetter> g_geoSelect{nullptr};
 
 CLookupDocument* DocumentOf(const SSelectionIdent& ident)
 {
@@ -17,9 +17,9 @@ CLookupDocument* DocumentOf(const SSelectionIdent& ident)
 
 } // namespace
 
-void SetGeoSelectionToggle(GeoSelectionToggle toggle)
+void SetGeoSelectionSetter(GeoSelectionSetter setter)
 {
-    g_geoToggle.store(toggle);
+    g_geoSelect.store(setter);
 }
 
 CWalzprodukt* GetSelectedPlanItem(const SSelectionIdent& ident)
@@ -55,9 +55,9 @@ bool SSelectionIdent::Apply() const
 {
     switch (kind) {
     case SELKIND_GEOMETRY: {
-        const GeoSelectionToggle toggle = g_geoToggle.load();
+        const GeoSelectionSetter select = g_geoSelect.load();
         // The UID is kept in 32 bits and compared zero-extended.
-        return toggle && toggle(static_cast<uint32_t>(objectId));
+        return select && select(static_cast<uint32_t>(objectId));
     }
     case SELKIND_FIRST_PRODUCT:
     case SELKIND_CURRENT_PRODUCT:

@@ -152,11 +152,20 @@ public:
         kCurveRenamed = 40,
         kCurveShown = 41,
     };
-    // One curve per member of the group (a copy of the geometry group when
-    // none is given) by the current profile's method; the new curves' ids. A
-    // spine-based method without spine line, or no geometry, makes none and
-    // says why on the project output. Records the undo step.
-    std::vector<int> DeriveMassDistribution(const CGroupArray* source = nullptr);
+    // "CAD Based Mass Data" and "Select new CAD Files for mass distribution
+    // ...": the project's geometry, or the chosen files, derived; whether a
+    // curve was made.
+    static constexpr int kCommandDerive = 20665;
+    static constexpr int kCommandDeriveFromFiles = 20666;
+    bool OnDeriveMassDistribution(int command);
+    // One curve by the current profile's method: of the project's geometry
+    // as a whole when no parts are given (an assembly is one part), else one
+    // per member of `parts`; hidden geometry is left out. Each curve is named
+    // after its part and replaces the curve an earlier derivation of the same
+    // part by the same method made. The new curves' ids. A spine-based method
+    // without spine line, or no geometry, makes none and says why on the
+    // project output. Records the undo step.
+    std::vector<int> DeriveMassDistribution(const CGroupArray* parts = nullptr);
     // Appends a curve per readable *.mas file; a file that cannot be read is
     // named with the line that stopped it and adds nothing. The number added.
     int ImportCurves(const std::vector<std::string>& paths);
@@ -234,7 +243,10 @@ public:
     bool OnImportCAD();
     bool OnImportCurves();
     bool OnExportSelectedCurve();
-    bool OnDeriveFromFiles();
+    // Asks for CAD files and reads each into the group as a part of its own,
+    // named after its file; false when cancelled or when a file cannot be
+    // read (the files read before it stay in the group).
+    bool SelectCADFilesForMassDistribution(CGroupArray& group);
     bool OnExport3D();
     bool OnExport2DIges();
 
@@ -323,6 +335,13 @@ private:
     // Shows the curves `shownOf` names and hides the others, under the plan
     // lock the caller holds; whether any curve changed.
     bool SetCurvesShown(const std::function<bool(const CMasListItem&)>& shownOf);
+    // A copy of the geometry without its hidden parts (an empty group when
+    // nothing of it is shown).
+    static std::unique_ptr<CGeo> VisibleCopy(const CGeo& geometry);
+    // Removes the curves of the new curve's name and type that an earlier
+    // derivation made (not those in `keep`), under the plan lock the caller
+    // holds; how many went.
+    int RemoveEarlierDerivations(int curveId, const std::vector<int>& keep);
     void StartWorker();
 
     CUndoHistory m_undo;

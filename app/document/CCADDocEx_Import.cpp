@@ -379,7 +379,9 @@ bool CCADDocEx::ToggleSelectedSurfacesVisible()
     if (!m_geometry)
         return false;
     std::vector<CGeo*> selected;
-    m_geometry->CollectInto([](const CGeo* e) { return e && e->IsSurface() && e->IsSelected(); }, selected);
+    // Surfaces, and the meshes of parts read from STL files.
+    m_geometry->CollectInto(
+        [](const CGeo* e) { return e && (e->IsSurface() || e->GetType() == GT_TRIREP) && e->IsSelected(); }, selected);
     if (selected.empty())
         return false;
     const uint32_t state = selected.front()->IsVisible() ? 0u : 1u;

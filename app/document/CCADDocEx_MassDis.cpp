@@ -145,23 +145,29 @@ void CCADDocEx::CheckQuantityMode()
         OnPlanChanged(CPH_MARK_ALL_PRODUCTS, -1, -1);
 }
 
-std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* source)
+bool CCADDocEx::OnDeriveMassDistribution(int command)
 {
-    // One curve per part: the members of an assembly whose members are all
-    // groups (parts, solids), else the geometry as a whole. A flat group of
-    // surfaces is one part, not a curve per surface.
-    CGroupArray group;
-    const CGroupArray* from = source ? source : m_geometry.get();
-    if (from && from->GetSize() > 0) {
-        const auto& members = from->GetMembers();
-        const bool assembly = std::all_of(members.begin(), members.end(),
-                                          [](const CGeo* m) { return m && dynamic_cast<const CGroupArray*>(m); });
-        if (assembly && members.size() > 1)
-            for (const CGeo* member : members)
-                group.GetMembers().push_back(member->Clone());
-        else
-            group.GetMembers().push_back(from->Clone());
+    if (command == kCommandDeriveFromFiles) {
+        CGroupArray parts;
+        return SelectCADFilesForMassDistribution(parts) && !DeriveMassDistribution(&parts).empty();
     }
+    return command == kCommandDerive && !DeriveMassDistribution().empty();
+}
+
+std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* parts)
+{
+    // One curve of the project's geometry as a whole (an assembly is one
+    // forged part, not a curve per member), or one per given part. Hidden
+    // geometry is left out: the user hid what is not the part.
+    CGroupArray group;
+    if (parts) {
+        for (const CGeo* part : parts->GetMembers())
+            if (part)
+                group.Add(VisibleCopy(*part).release());
+    } else if (m_geometry) {
+        group.Add(VisibleCopy(*m_geometry).release());
+    }
+    group.DeleteIf([](const CGeo* e) { return e && e->CountLeaves() == 0; });
     if (group.GetSize() == 0) {
         const std::string text = "No CAD geometry to derive a mass distribution from.";
         WriteProject(text);
@@ -183,6 +189,7 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* source)
     }
     BeginCurveChange("Derive mass distribution");
     std::vector<int> made;
+    int replaced = 0;
     for (CGeo* member : group.GetMembers()) {
         if (!member)
             continue;
@@ -194,6 +201,8 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* source)
         }
         if (id == 0)
             continue;
+        made.push_back(id);
+        replaced += RemoveEarlierDerivations(id, made);
         SetModifiedFlag();
         // A curve cut from open or empty geometry is no solid's: the user
         // learns so here and on the curve's page, not from its areas.
@@ -205,15 +214,51 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* source)
             WriteProject(FormatText("Mass Distribution derived for: %s, not from a closed solid. %s",
                                     member->GetName(), note));
         MessageBeep(MB_OK);
-        made.push_back(id);
     }
     if (made.empty()) {
         m_undo.TakeNewestUndo(m_documentId); // nothing changed: no step
         return made;
     }
     CheckQuantityMode();
-    SendCurveChange(made.size() == 1 ? kCurveAdded : kCurvesChanged, made.size() == 1 ? made.front() : 0);
+    const bool one = made.size() == 1 && replaced == 0;
+    SendCurveChange(one ? kCurveAdded : kCurvesChanged, one ? made.front() : 0);
     return made;
+}
+
+std::unique_ptr<CGeo> CCADDocEx::VisibleCopy(const CGeo& geometry)
+{
+    std::unique_ptr<CGeo> copy(geometry.Clone());
+    if (auto* group = dynamic_cast<CGroupArray*>(copy.get())) {
+        // Leaves only: a hidden group may hold a member shown again on its own.
+        group->DeleteIf([](const CGeo* e) { return e && !e->IsVisible() && !dynamic_cast<const CGroupArray*>(e); });
+        group->DeleteIf([](const CGeo* e) { return e && e->CountLeaves() == 0; });
+    } else if (copy && !copy->IsVisible()) {
+        copy.reset(new CGroupArray(geometry.GetName()));
+    }
+    return copy;
+}
+
+int CCADDocEx::RemoveEarlierDerivations(int curveId, const std::vector<int>& keep)
+{
+    // Deriving the same part by the same method again gives its curve anew:
+    // the earlier one goes (the undo step keeps it), so that curves do not
+    // pile up under one name, which is also their key in the project file.
+    CMasListArray& curves = m_massDistribution->GetCurves();
+    const int index = curves.IndexOfId(curveId);
+    if (index < 0)
+        return 0;
+    const std::string name = curves[index].GetName();
+    const int32_t type = curves[index].GetType();
+    int removed = 0;
+    for (int i = m_massDistribution->GetCurveCount(); i-- > 0;) {
+        const CMasListItem& curve = m_massDistribution->GetCurve(i);
+        if (curve.GetType() == type && curve.GetName() == name &&
+            std::find(keep.begin(), keep.end(), curve.GetId()) == keep.end()) {
+            m_massDistribution->RemoveCurve(i);
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 int CCADDocEx::ImportCurves(const std::vector<std::string>& paths)

@@ -3,6 +3,7 @@
 
 #include "Lumo_Basic/host/AppProfile.h"
 #include "Lumo_Basic/host/FilePrompt.h"
+#include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "Lumo_Interface/front/CADImport.h"
@@ -148,7 +149,7 @@ bool CCADDocEx::OnExportSelectedCurve()
     return Ask(request, result) && ExportCurve(selected, result.paths.front());
 }
 
-bool CCADDocEx::OnDeriveFromFiles()
+bool CCADDocEx::SelectCADFilesForMassDistribution(CGroupArray& group)
 {
     SFilePromptRequest request;
     request.multiple = true;
@@ -161,22 +162,23 @@ bool CCADDocEx::OnDeriveFromFiles()
     if (!Ask(request, result))
         return false;
     KeepCadChoice(result);
-    // Every file a part of its own. The chosen files are derived together
-    // or not at all: a file that cannot be read ends the command.
-    CGroupArray parts;
+    // Every file a part of its own, named after the file: its curve is.
+    // The chosen files are derived together or not at all.
     for (const std::string& path : result.paths) {
         const int type = FileTypeFromExtension(GetFileExtension(path));
         CADFileMessages log;
         CGeo* read = nullptr;
         if (type == 0 || !ImportCADFile(path, type, read, log) || !read) {
             delete read;
+            WriteOutput(OUTPUT_PROJECT, "File " + GetFileNameFromPath(path) +
+                                            " could not be read: no mass distribution was derived.");
             return false;
         }
         auto part = std::make_unique<CGroupArray>(GetFileNameFromPath(path));
         part->GetMembers().push_back(read);
-        parts.GetMembers().push_back(part.release());
+        group.GetMembers().push_back(part.release());
     }
-    return !DeriveMassDistribution(&parts).empty();
+    return true;
 }
 
 bool CCADDocEx::OnExport3D()

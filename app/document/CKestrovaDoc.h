@@ -59,7 +59,7 @@ public:
     // part, the smallest bar that holds its largest section is taken. False
     // when there is no usable target curve or the plan already has that
     // product.
-    bool CreateFinishedProduct();
+    bool OnCreateFinishedProduct();
     // Designs the plan's passes for its finished product and raw material:
     // the pass count searched (or the given count when above 0), shapes,
     // reductions and sections; says on the project output whether the plan

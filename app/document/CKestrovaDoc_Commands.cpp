@@ -56,7 +56,7 @@ bool LiesInside(const fs::path& path, const fs::path& folder)
 
 } // namespace
 
-bool CKestrovaDoc::CreateFinishedProduct()
+bool CKestrovaDoc::OnCreateFinishedProduct()
 {
     std::unique_ptr<CFertigprodukt> product;
     {

@@ -152,6 +152,16 @@ std::uint64_t CEntryItemCADGeo::PageGeometryUid() const
     return group ? group->GetUID() : 0;
 }
 
+void CEntryItemCADGeo::OnPlainClick()
+{
+    CCADDocEx* doc = FindProject(GetIdent().documentId);
+    CGroupArray* group = doc ? doc->GetGeometry() : nullptr;
+    if (!group || !Entity())
+        return;
+    group->SetSelected(false);
+    PostGeoChange(kSelection, group->GetUID());
+}
+
 bool CEntryItemCADGeo::OnMultiSelect(const std::vector<CProjectExplorerEntry*>& range)
 {
     std::vector<CEntryItemCADGeo*> items;

@@ -46,6 +46,9 @@ public:
     std::uint32_t GetItemColor() const override;
     bool IsMarked() const override;
     void BuildChildren() override;
+    // The entity becomes the only selected geometry of the project, as a
+    // plain click on it in the view makes it.
+    void OnPlainClick() override;
     bool OnMultiSelect(const std::vector<CProjectExplorerEntry*>& range) override;
     bool LoadContextMenu(SExplorerMenu& menu) override;
     void OnCommand(std::uint32_t id) override;

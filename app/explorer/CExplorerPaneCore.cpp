@@ -1,11 +1,16 @@
 #include "app/explorer/CExplorerPaneCore.h"
 
 #include "app/explorer/CEntryDocument.h"
+#include "app/explorer/CEntryItemCADGeo.h"
 #include "app/explorer/CEntryGlobalSettings.h"
 #include "app/explorer/CEntryKestrovaProfiles.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/explorer/ExplorerPictures.h"
 #include "app/explorer/ExplorerTexts.h"
+#include "app/explorer/ProjectLookup.h"
+
+#include "app/document/CCADDocEx.h"
+#include "geometry/core/CGroupArray.h"
 
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/lookup/PlanLookup.h"
@@ -15,15 +20,17 @@
 
 namespace {
 
-// What selecting a geometry identity does to the model: the entity's
-// selected flag flips. Nothing below the application installed it.
-bool ToggleGeoSelection(unsigned long long uid)
+// What selecting a geometry identity does to the model: the entity is
+// selected (a click in the view selected it already; a click on its row
+// selects it). Nothing below the application installed it.
+bool SelectGeo(unsigned long long uid)
 {
     CGeo* entity = CGeo::FindByUIDGlobal(uid);
     if (!entity)
         return false;
-    entity->ToggleSelected();
-    return true;
+    const bool was = entity->IsSelected();
+    entity->SetSelected(true); // a group's members too
+    return !was;
 }
 
 } // namespace
@@ -33,7 +40,7 @@ CExplorerPaneCore::CExplorerPaneCore(IExplorerTree* tree, IExplorerPageHost* pag
 {
     RegisterExplorerTexts();
     RegisterExplorerPictures();
-    SetGeoSelectionToggle(&ToggleGeoSelection);
+    SetGeoSelectionSetter(&SelectGeo);
     m_selectionHandler = CEventManager::GetInstance().AddScopedHandler<CSelectionEvent>(
         [this](CSelectionEvent* ev) { OnSelectionEvent(ev); });
 }
@@ -65,8 +72,9 @@ void CExplorerPaneCore::AddDocument(std::int32_t documentId)
     if (FindEntry(ident))
         return;
     CProjectExplorerEntry* entry = AddTopLevelEntry(std::make_unique<CEntryDocument>(ident.documentId));
+    // Open unless another project is the one in front.
     if (entry)
-        entry->SetExpanded(true);
+        entry->SetExpanded(m_activeProject == 0 || m_activeProject == ident.documentId);
 }
 
 void CExplorerPaneCore::RenameDocument(std::int32_t documentId, const std::string& title)
@@ -91,8 +99,11 @@ void CExplorerPaneCore::RemoveDocument(std::int32_t documentId)
     for (auto& entry : m_topLevel)
         if (entry->GetIdent().kind == ENTRY_DOCUMENT && entry->GetIdent().documentId == ident.documentId) {
             RemoveTopLevel(entry.get());
-            return;
+            break;
         }
+    std::erase_if(m_openRowsGone, [&](const SSelectionIdent& gone) { return gone.documentId == ident.documentId; });
+    if (m_caretGone && m_caretGone->documentId == ident.documentId)
+        m_caretGone.reset();
 }
 
 CProjectExplorerEntry* CExplorerPaneCore::AddTopLevelEntry(std::unique_ptr<CProjectExplorerEntry> entry)
@@ -211,7 +222,11 @@ void CExplorerPaneCore::Click(CProjectExplorerEntry* entry, bool shift)
         if (anchor->OnMultiSelect(std::vector<CProjectExplorerEntry*>(lo, hi + 1)))
             return;
     }
+    // A range the anchor did not take selects the clicked entry alone.
+    entry->OnPlainClick();
+    m_clicked = entry;
     CEventManager::GetInstance().SendEvent<CSelectionEvent>(entry->GetIdent());
+    m_clicked = nullptr;
 }
 
 void CExplorerPaneCore::DoubleClick(CProjectExplorerEntry* entry)
@@ -250,6 +265,8 @@ void CExplorerPaneCore::OnUpdateCommandUI(SExplorerCommandUI& ui)
 
 void CExplorerPaneCore::SetCaret(CProjectExplorerEntry* entry)
 {
+    if (entry)
+        m_caretGone.reset(); // a caret set since a rebuild stays where it is
     if (m_caret == entry)
         return;
     m_caret = entry;
@@ -270,9 +287,39 @@ bool CExplorerPaneCore::SelectIdent(const SSelectionIdent& ident)
     // what it showed before, which must not be the page installed here.
     entry->Activate();
     entry->OnSelect(0);
-    SetCaret(entry);
+    // A geometry picked in the view may be one face of a part of hundreds:
+    // its folders stay as they are, the caret goes to the row in sight
+    // that holds it. A row clicked here is the caret's.
+    SetCaret(ident.kind == ENTRY_GEOMETRY && entry != m_clicked ? RowInSight(entry) : entry);
     Invalidate();
     return true;
+}
+
+CProjectExplorerEntry* CExplorerPaneCore::RowInSight(CProjectExplorerEntry* entry)
+{
+    std::vector<CProjectExplorerEntry*> chain;
+    for (CProjectExplorerEntry* e = entry ? entry->GetParent() : nullptr; e; e = e->GetParent())
+        chain.push_back(e);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (!(*it)->IsExpanded())
+            return *it;
+    return entry;
+}
+
+void CExplorerPaneCore::GeometryCommand(std::uint32_t documentId, std::uint64_t geometryUid, std::uint32_t command)
+{
+    const CCADDocEx* doc = FindProject(documentId);
+    const CGeo* root = doc ? doc->GetGeometry() : nullptr;
+    if (!root)
+        return;
+    const bool onWhole = command == CEntryItemCADGeo::kCopy || command == CEntryItemCADGeo::kCut ||
+                         command == CEntryItemCADGeo::kPaste || command == CEntryItemCADGeo::kDelete;
+    const std::uint64_t uid = onWhole ? root->GetUID() : geometryUid;
+    // The UID stands in 32 bits in an identity.
+    CProjectExplorerEntry* entry =
+        FindEntry(MakeEntryIdent(ENTRY_GEOMETRY, documentId, static_cast<std::int32_t>(static_cast<std::uint32_t>(uid))));
+    if (auto* item = dynamic_cast<CEntryItemCADGeo*>(entry); item && item->GetEntityUid() == uid)
+        item->OnCommand(command);
 }
 
 void CExplorerPaneCore::OnSelectionEvent(CSelectionEvent* event)
@@ -329,6 +376,65 @@ CExplorerPaneCore::ERename CExplorerPaneCore::CommitRename(const std::string& te
         m_pages->RefreshShownPage();
     Invalidate();
     return ERename::Renamed;
+}
+
+namespace {
+
+bool SameRow(const SSelectionIdent& a, const SSelectionIdent& b)
+{
+    return a.kind == b.kind && a.documentId == b.documentId && a.objectId == b.objectId && a.index1 == b.index1 &&
+           a.index2 == b.index2;
+}
+
+} // namespace
+
+void CExplorerPaneCore::RememberRows(const CProjectExplorerEntry& entry)
+{
+    if (entry.IsExpanded() && entry.GetChildCount() > 0)
+        m_openRowsGone.push_back(entry.GetIdent());
+    if (&entry == m_caret)
+        m_caretGone = entry.GetIdent();
+    for (const auto& child : entry.GetChildren())
+        RememberRows(*child);
+}
+
+void CExplorerPaneCore::RestoreRow(CProjectExplorerEntry& entry)
+{
+    const SSelectionIdent& ident = entry.GetIdent();
+    const auto open = std::find_if(m_openRowsGone.begin(), m_openRowsGone.end(),
+                                   [&](const SSelectionIdent& gone) { return SameRow(gone, ident); });
+    if (open != m_openRowsGone.end()) {
+        entry.SetExpanded(true);
+        m_openRowsGone.erase(open);
+    }
+    if (m_caretGone && SameRow(*m_caretGone, ident)) {
+        m_caretGone.reset();
+        if (!m_caret) {
+            m_caret = &entry;
+            if (m_tree)
+                m_tree->CaretChanged(&entry);
+        }
+    }
+}
+
+void CExplorerPaneCore::FollowActiveProject(std::uint32_t documentId)
+{
+    if (documentId == m_activeProject)
+        return;
+    m_activeProject = documentId;
+    CProjectExplorerEntry* active = nullptr;
+    for (const auto& entry : m_topLevel)
+        if (entry->GetIdent().kind == ENTRY_DOCUMENT) {
+            const bool shown = entry->GetIdent().documentId == documentId;
+            entry->SetExpanded(shown);
+            if (shown)
+                active = entry.get();
+        }
+    const std::uint32_t caretProject = m_caret ? m_caret->GetIdent().documentId : 0;
+    if (active && caretProject != 0 && caretProject != documentId)
+        SetCaret(active);
+    if (m_tree)
+        m_tree->FoldersChanged(active);
 }
 
 void CExplorerPaneCore::EntryRemoving(CProjectExplorerEntry& entry)

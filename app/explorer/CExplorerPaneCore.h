@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,9 +100,16 @@ public:
     // and files the names are written to).
     static std::string CleanName(const std::string& text);
 
+    // A command of the geometry menu that the CAD view offers on a picked
+    // geometry of the project, carried out as on the geometry's rows: copy,
+    // cut, paste and delete on the selection of the whole geometry (the root
+    // row), the Select commands from the picked geometry's row.
+    void GeometryCommand(std::uint32_t documentId, std::uint64_t geometryUid, std::uint32_t command);
+
     // What a selection event does: applies the identity to the model, finds
-    // its entry, shows its page, moves the caret there and activates it.
-    // False when no entry matches.
+    // its entry, shows its page, moves the caret there (a geometry's caret
+    // stops at the closed folder that holds it) and activates it. False when
+    // no entry matches.
     bool SelectIdent(const SSelectionIdent& ident);
 
     // The main frame's refresh of a view-toolbar drop-down button (by its
@@ -125,12 +133,24 @@ public:
         return m_documentColor ? m_documentColor(documentId) : CProjectExplorerEntry::kNoColor;
     }
 
+    // The projects' folders follow the window in front: the folder of its
+    // project open (and in sight), the other projects' closed; a caret in
+    // another project's folder moves to this one's. 0: no project in front.
+    void FollowActiveProject(std::uint32_t documentId);
+
     // Called by entries.
     void EntryRemoving(CProjectExplorerEntry& entry);
+    // An entry and its subtree go to be built again: which of them were
+    // open, and whether the caret was among them.
+    void RememberRows(const CProjectExplorerEntry& entry);
+    // A new entry takes the open state and the caret of the one it replaces.
+    void RestoreRow(CProjectExplorerEntry& entry);
     void Invalidate() const;
 
 private:
     void OnSelectionEvent(CSelectionEvent* event);
+    // The entry's row, or the closed folder above it whose row is shown.
+    static CProjectExplorerEntry* RowInSight(CProjectExplorerEntry* entry);
 
     IExplorerTree* m_tree;
     IExplorerPageHost* m_pages;
@@ -138,9 +158,15 @@ private:
     IGeoClipboard* m_clipboard;
     std::vector<std::unique_ptr<CProjectExplorerEntry>> m_topLevel;
     CProjectExplorerEntry* m_caret = nullptr;
+    CProjectExplorerEntry* m_clicked = nullptr; // the row whose click is being selected
     CProjectExplorerEntry* m_renaming = nullptr;
     bool m_defaultsAdded = false;
     SEventRegistration m_selectionHandler;
+    // Rows removed in a rebuild, by what they showed (kind, project, object,
+    // indices): the open ones and the caret's.
+    std::vector<SSelectionIdent> m_openRowsGone;
+    std::optional<SSelectionIdent> m_caretGone;
+    std::uint32_t m_activeProject = 0;
     std::function<void(int)> m_dropDownRefresh;
     std::function<std::uint32_t(std::uint32_t)> m_documentColor;
 };

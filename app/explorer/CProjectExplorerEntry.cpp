@@ -118,8 +118,12 @@ void CProjectExplorerEntry::RemoveAllChildren()
     if (tree)
         tree->SetRedraw(false);
     if (m_pane)
-        for (auto& child : m_children)
+        for (auto& child : m_children) {
+            // Children are removed to be built again: the new ones open
+            // where the old ones were open, the caret comes back.
+            m_pane->RememberRows(*child);
             m_pane->EntryRemoving(*child);
+        }
     std::vector<std::unique_ptr<CProjectExplorerEntry>> gone;
     gone.swap(m_children);
     if (tree)
@@ -158,6 +162,8 @@ bool CProjectExplorerEntry::IsShownInProperties() const
 void CProjectExplorerEntry::AttachTo(CExplorerPaneCore* pane)
 {
     m_pane = pane;
+    if (pane)
+        pane->RestoreRow(*this);
     for (auto& child : m_children)
         child->AttachTo(pane);
 }

@@ -37,6 +37,9 @@ public:
     // Brings a view of the document to the mode that shows the object.
     virtual void Activate() {}
     virtual void OnDoubleClick() {}
+    // A plain click on the row is about to select the entry's object (its
+    // selection event follows): what else was selected may go here.
+    virtual void OnPlainClick() {}
     // Shows the object's page; false when none was shown.
     virtual bool OnSelect(int reserved);
     // The entries from the anchor (this) to the clicked one, in tree order;

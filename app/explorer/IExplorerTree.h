@@ -20,4 +20,6 @@ public:
     virtual void SetRedraw(bool on) = 0;
     // The caret row moved (null: no caret).
     virtual void CaretChanged(CProjectExplorerEntry* entry) = 0;
+    // Folders opened or closed; the entry's row (null: none) is to be in sight.
+    virtual void FoldersChanged(CProjectExplorerEntry* inSight) = 0;
 };

@@ -14,6 +14,7 @@ constexpr std::uint32_t kNoOwnColour = 0x01000000;
 // With the visible bit: groups pass the call on to their members.
 constexpr std::uint32_t kVisibleAttribute = 0x1000;
 
+constexpr int kSelectionChanged = 20;
 constexpr int kVisibilityChanged = 22;
 constexpr int kDisplayChanged = 23;
 constexpr int kNameChanged = 24;
@@ -33,15 +34,44 @@ void PostGeoEvent(int kind, std::uint64_t uid)
 
 } // namespace
 
+CSelectedGeos::CSelectedGeos(const SSelectionIdent& ident, std::uint64_t groupUid)
+    : CSelectedObject(ident), m_groupUid(groupUid)
+{
+    Follow<CGeoChangedEvent>([this](CGeoChangedEvent* event) {
+        if (event->GetObjectKind() != kSelectionChanged && event->GetObjectKind() != kVisibilityChanged)
+            return;
+        const CGeo* group = Group();
+        const CGeo* changed = CGeo::FindByUIDGlobal(event->m_uid);
+        if (group && changed && group->Contains(changed))
+            RefreshPropertyGrid();
+    });
+}
+
 CGeo* CSelectedGeos::Group() const
 {
     return m_groupUid ? CGeo::FindByUIDGlobal(m_groupUid) : nullptr;
 }
 
-void CSelectedGeos::OnDeselect(IPropertyPage* /*next*/)
+void CSelectedGeos::OnDeselect(IPropertyPage* next)
 {
+    // A click on another geometry of the same part keeps the selection the
+    // click made (Ctrl added to it); the next page shows it.
+    if (const auto* geos = dynamic_cast<const CSelectedGeos*>(next); geos && geos->m_groupUid == m_groupUid)
+        return;
     if (CGeo* group = Group())
         group->SetSelected(false);
+}
+
+void CSelectedGeos::RefreshPropertyGrid()
+{
+    IPropertyGrid* grid = GetGrid();
+    if (!grid)
+        return;
+    // The rows depend on how many are selected (the name of one only).
+    grid->Freeze();
+    grid->Clear();
+    Fill(*grid);
+    grid->Thaw();
 }
 
 void CSelectedGeos::Fill(IPropertyGrid& grid)

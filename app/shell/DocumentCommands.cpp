@@ -146,16 +146,12 @@ void AddDocumentCommands(CCommandTable& table, CKestrovaDoc& doc, SDocumentComma
         }
     });
     // A new mass distribution is shown where it can be seen: in the diagram.
-    table.Add(kDerive, [d, show](int) {
-        if (!d->DeriveMassDistribution().empty() && show->showViewMode)
-            show->showViewMode(kViewModeDiagram);
-    });
-    table.Add(kDeriveFromFiles, [d, show](int) {
-        if (d->OnDeriveFromFiles() && show->showViewMode)
+    table.Add(kDerive, kDeriveFromFiles, [d, show](int id) {
+        if (d->OnDeriveMassDistribution(id) && show->showViewMode)
             show->showViewMode(kViewModeDiagram);
     });
     table.Add(kScanProjects, [d](int) { d->OnScanProjects(); });
-    table.Add(kCreateFinished, [d](int) { d->CreateFinishedProduct(); });
+    table.Add(kCreateFinished, [d](int) { d->OnCreateFinishedProduct(); });
     table.Add(kNewCalibration, [d](int) { d->NewCalibrationPlan(); });
     table.Add(kFirstPassPart, kLastPassPart, [d](int id) { d->PassPartCommand(id); });
 }

@@ -23,15 +23,14 @@ constexpr int CMD_PRINT = CommandId(57607);
 constexpr int CMD_PRINT_DIRECT = CommandId(57608);
 constexpr int CMD_PRINT_PREVIEW = CommandId(57609);
 
-// The commands the view carries; others of its ranges (zoom out,
-// perspective, move centre) have no handler and show disabled.
+// The commands the view carries; others of its ranges (perspective, move
+// centre) have no handler and show disabled.
 constexpr int kViewCommandRanges[][2] = {
     {CMD_VIEW_PAGE_FIRST, CMD_VIEW_PAGE_LAST},
     {CMD_TOGGLE_2D, CMD_STYLE_TRIANGLES},
     {CMD_STYLE_3363, CMD_STYLE_3363},
     {CMD_STYLE_3475, CMD_STYLE_3475},
-    {CMD_DYNAMIC_VIEW, CMD_ZOOM_IN},
-    {CMD_ZOOM_ALL, CMD_SELECT_BY_RECT},
+    {CMD_DYNAMIC_VIEW, CMD_SELECT_BY_RECT},
     {CMD_SELECT_HIDDEN, CMD_SHOW_HIDDEN},
     {CMD_DIAGRAM_TOOL_FIRST, CMD_DIAGRAM_TOOL_LAST},
     {CMD_STANDARD_VIEW_FIRST, CMD_STANDARD_VIEW_LAST},

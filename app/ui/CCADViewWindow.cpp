@@ -313,10 +313,27 @@ void CCADViewWindow::SetTip(const std::string& text)
         SetToolTip(wxString::FromUTF8(text));
 }
 
+namespace {
+
+CCADViewWindow::MenuAnswer& MenuAnswerHook()
+{
+    static CCADViewWindow::MenuAnswer answer;
+    return answer;
+}
+
+} // namespace
+
+void CCADViewWindow::SetMenuAnswer(MenuAnswer answer)
+{
+    MenuAnswerHook() = std::move(answer);
+}
+
 int CCADViewWindow::PopupMenu(const std::vector<SViewMenuItem>& items, int x, int y)
 {
     wxMenu menu;
     FillMenu(menu, items);
+    if (MenuAnswerHook())
+        return MenuAnswerHook()(menu);
     const double scale = GetContentScaleFactor();
     const int chosen = GetPopupMenuSelectionFromUser(
         menu, wxPoint(static_cast<int>(std::lround(x / scale)), static_cast<int>(std::lround(y / scale))));

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CCADDocEx;
+class wxMenu;
 class CCADViewEx;
 class CWxGLBinder;
 
@@ -37,6 +38,11 @@ public:
     // Plays the intro in the view, stepped by the window's timer; false when
     // there is nothing to play.
     bool PlayIntro();
+    // Answers the views' context menus in place of the user (runs without
+    // anybody at the screen): given the menu as built, the id chosen, 0
+    // for none. Unset: the menu pops up.
+    using MenuAnswer = std::function<int(const wxMenu&)>;
+    static void SetMenuAnswer(MenuAnswer answer);
 
     // The toolkit's own overloads stay reachable beside the host's.
     using wxGLCanvas::CaptureMouse;

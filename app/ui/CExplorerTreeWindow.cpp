@@ -163,6 +163,13 @@ void CExplorerTreeWindow::CaretChanged(CProjectExplorerEntry* entry)
         Update();
 }
 
+void CExplorerTreeWindow::FoldersChanged(CProjectExplorerEntry* inSight)
+{
+    RowsChanged();
+    if (inSight && m_redraw)
+        ShowEntry(inSight);
+}
+
 void CExplorerTreeWindow::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
@@ -275,8 +282,10 @@ void CExplorerTreeWindow::OnLeftDown(wxMouseEvent& event)
     CProjectExplorerEntry* entry = EntryAt(event.GetY(), &depth);
     if (!entry)
         return;
-    // A second click on the caret's text renames it, unless it becomes a double click.
-    const bool renameOnPause = entry == m_core->GetCaret() && !event.ShiftDown() &&
+    // A second click on the text of the entry whose page shows renames it,
+    // unless it becomes a double click. The first click only selects, even
+    // on the caret's row (the keyboard or a right click moved it there).
+    const bool renameOnPause = entry == m_core->GetCaret() && entry->IsShownInProperties() && !event.ShiftDown() &&
                                event.GetX() >= m_painter.TextLeft(depth) - 2 && entry->CanRename();
     switch (m_painter.HitTest(*entry, depth, event.GetX())) {
     case CExplorerRowPainter::EHit::Expander:

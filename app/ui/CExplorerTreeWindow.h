@@ -39,6 +39,7 @@ public:
     void Invalidate() override;
     void SetRedraw(bool on) override;
     void CaretChanged(CProjectExplorerEntry* entry) override;
+    void FoldersChanged(CProjectExplorerEntry* inSight) override;
 
 private:
     void OnPaint(wxPaintEvent& event);

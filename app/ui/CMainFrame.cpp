@@ -200,6 +200,10 @@ void CMainFrame::CreatePanes()
     });
     m_viewPaneHook = std::make_unique<CViewPaneHook>(*m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); });
     m_explorer = new CExplorerPanel(this, m_pageHost.get());
+    m_viewPaneHook->SetGeometryCommandHandler([this](int documentId, std::uint64_t uid, int command) {
+        m_explorer->GetCore().GeometryCommand(static_cast<std::uint32_t>(documentId), uid,
+                                              static_cast<std::uint32_t>(command));
+    });
     // A curve shown or hidden in the explorer may change how the curves
     // count (the quantity mode): the drop-down of the command is refreshed.
     m_explorer->GetCore().SetDropDownRefresh(
@@ -346,6 +350,10 @@ void CMainFrame::OnActiveChildChanged()
         SetMenuBar(wanted);
     }
     SetTitle(FrameTitle(doc));
+    // The explorer shows the project in front: what the user picks there
+    // is what the commands of the window act on.
+    if (m_explorer)
+        m_explorer->GetCore().FollowActiveProject(ProjectIdOf(child));
     // A page of the project now behind another tab goes, as a change of the
     // view's page clears the pane: what the user types into the pane must
     // reach the project in front.

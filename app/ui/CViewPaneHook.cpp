@@ -36,3 +36,9 @@ void CViewPaneHook::RefreshToolbarDropDowns(int command)
     if (m_refreshDropDowns)
         m_refreshDropDowns(command);
 }
+
+void CViewPaneHook::GeometryCommand(int documentId, std::uint64_t geometryUid, int command)
+{
+    if (m_geometryCommand)
+        m_geometryCommand(documentId, geometryUid, command);
+}

@@ -21,8 +21,15 @@ public:
     void ClearPropertiesPage() override;
     bool ShowPropertiesPage(const SSelectionIdent& ident) override;
     void RefreshToolbarDropDowns(int command) override;
+    void GeometryCommand(int documentId, std::uint64_t geometryUid, int command) override;
+    // Where the geometry menu's commands go (the explorer, made after this hook).
+    void SetGeometryCommandHandler(std::function<void(int, std::uint64_t, int)> handler)
+    {
+        m_geometryCommand = std::move(handler);
+    }
 
 private:
     CPropertiesPageHost& m_pages;
     std::function<void(int)> m_refreshDropDowns;
+    std::function<void(int, std::uint64_t, int)> m_geometryCommand;
 };

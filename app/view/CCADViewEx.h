@@ -135,6 +135,11 @@ public:
     void OnMouseMove(unsigned flags, SViewPoint p);
     // `delta` in wheel units (120 a notch), `p` a client point.
     bool OnMouseWheel(unsigned flags, int delta, SViewPoint p);
+    // The Zoom out button: the page shows twice as much about its centre
+    // (the 3D camera, the 2D pages, the diagram's ranges); false where
+    // nothing zooms (the information page, no camera yet).
+    bool ZoomOut();
+    bool CanZoomOut() const;
     void OnMouseLeave();
     // Whether the key was used.
     bool OnKeyDown(ViewKey key);
@@ -466,6 +471,9 @@ private:
     // Picking
     void ShowContextMenu(SViewPoint p);
     bool SelectionCommand(int id);
+    // A command of the geometry menu other than Visible, on the geometry
+    // the menu was opened on.
+    void GeometryMenuCommand(int id, uint64_t target);
     // The page at the settings' image size; says why when it cannot.
     bool RenderPageImage(CImage2D& image);
     // The view's command handlers, by the command groups OnCommand sorts

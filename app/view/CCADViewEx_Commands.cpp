@@ -116,6 +116,8 @@ bool CCADViewEx::OnCommand(int id)
         return SetNavigationState(2);
     case CMD_SELECT_BY_RECT:
         return SetNavigationState(4);
+    case CMD_ZOOM_OUT:
+        return ZoomOut();
     case CMD_ZOOM_ALL:
         ResizeToClient();
         return true;
@@ -324,6 +326,9 @@ SCommandState CCADViewEx::OnUpdateCommand(int id) const
             break;
         case CMD_ZOOM_ALL:
             s.enabled = true;
+            break;
+        case CMD_ZOOM_OUT:
+            s.enabled = CanZoomOut();
             break;
         case CMD_SELECT_ALL:
         case CMD_SELECT_NONE:

@@ -22,6 +22,8 @@ std::pair<int, int> g_lastCursor{INT_MIN, INT_MIN};
 
 constexpr double kWheelIn = 1.1;
 constexpr double kWheelOut = 0.9090909;
+// The Zoom out button halves the scale: a step the user sees at once.
+constexpr double kZoomOutFactor = 0.5;
 
 } // namespace
 
@@ -272,6 +274,33 @@ void CCADViewEx::Zoom2DAbout(double f, double px, double py)
     m_offset2D.x = (m_offset2D.x - px) * f + px;
     m_offset2D.y = (m_offset2D.y - py) * f + py;
     m_offset2D.z *= f;
+}
+
+bool CCADViewEx::CanZoomOut() const
+{
+    if (!m_document)
+        return false;
+    const int mode = m_viewMode.mode;
+    if (mode == VIEWMODE_DIAGRAM)
+        return m_diagram != nullptr;
+    if (Is3DState())
+        return m_renderContext != nullptr;
+    return mode == VIEWMODE_PLAN || mode == VIEWMODE_TOOLS || mode == VIEWMODE_SHEET || mode == VIEWMODE_DIGITIZE;
+}
+
+bool CCADViewEx::ZoomOut()
+{
+    if (!CanZoomOut())
+        return false;
+    const auto [w, h] = m_host.ClientSize();
+    if (m_viewMode.mode == VIEWMODE_DIAGRAM)
+        m_diagram->ZoomAtPoint(w / 2, h / 2, -1.0); // each range grows to twice its width
+    else if (Is3DState())
+        m_renderContext->ZoomAt(kZoomOutFactor, w / 2, h / 2, 0, 0, w, h);
+    else
+        Zoom2DAbout(kZoomOutFactor, w / 2, h / 2);
+    Invalidate();
+    return true;
 }
 
 bool CCADViewEx::OnMouseWheel(unsigned, int delta, SViewPoint p)

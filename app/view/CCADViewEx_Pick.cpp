@@ -64,6 +64,13 @@ CVektor TriadDirection(GeoIdent ident)
     }
 }
 
+// What a click selects in the CAD geometry: surfaces, and the meshes that
+// stand for whole parts read from STL files.
+bool IsSelectableShape(const CGeo* e)
+{
+    return e && (e->IsSurface() || e->GetType() == GT_TRIREP);
+}
+
 // Whether a surface lies in the client box: its projected bounding box
 // overlaps the box and at least one of its mesh vertices lies strictly
 // inside it.
@@ -131,15 +138,19 @@ bool CCADViewEx::SelectGeoGroup(unsigned keyFlags, CGeo* picked)
         result = true;
     }
     auto* group = dynamic_cast<CGroupArray*>(shown);
-    const bool hasSurface = shown->FindIf([](const CGeo* e) { return e && e->IsType(GT_SURFACE_FAMILY); }) != nullptr;
-    if (!picked || !group || !hasSurface || !FindOwnerGroup(picked, shown))
+    const bool hasShape = shown->FindIf([](const CGeo* e) { return IsSelectableShape(e); }) != nullptr;
+    if (!picked || !group || !hasShape || !FindOwnerGroup(picked, shown))
         return result;
-    picked->SetSelected(!(keyFlags & MK_SHIFT_KEY));
+    const bool select = !(keyFlags & MK_SHIFT_KEY);
+    picked->SetSelected(select);
     result = true;
     if (m_viewMode.mode == VIEWMODE_CAD) {
         const UID uid = picked->GetUID();
         PostGeoChange(20, m_document->GetDocumentId(), uid);
-        if (uid != 0) {
+        // The page shows what is selected now: a Shift+click that took the
+        // entity away announces nothing (the shown page follows the change
+        // event), since the explorer would select what it is told of.
+        if (uid != 0 && select) {
             SSelectionIdent ident;
             ident.kind = SELKIND_GEOMETRY;
             ident.serial = DrawGlobalId();
@@ -329,6 +340,7 @@ void CCADViewEx::ShowContextMenu(SViewPoint p)
 {
     std::vector<SViewMenuItem> items;
     const int mode = m_viewMode.mode;
+    uint64_t menuTarget = 0; // the geometry the menu's Select commands start from
     if (mode == VIEWMODE_DIGITIZE) {
         ShowDigitizeMenu(p);
         return;
@@ -341,10 +353,16 @@ void CCADViewEx::ShowContextMenu(SViewPoint p)
             return;
         PickAt(0, p);
         std::unique_ptr<CGroupArray> surfaces(
-            shown->CollectIf([](const CGeo* e) { return e && e->IsSelected() && e->IsSurface(); }));
+            shown->CollectIf([](const CGeo* e) { return IsSelectableShape(e) && e->IsSelected(); }));
         if (!surfaces || surfaces->GetSize() == 0)
             return;
         const bool visible = surfaces->GetAt(0) && surfaces->GetAt(0)->IsVisible();
+        menuTarget = surfaces->GetAt(0) ? surfaces->GetAt(0)->GetUID() : 0;
+        // On the background the selection stays; on an entity it is the one clicked.
+        if (m_renderContext)
+            if (const CGeo* under = CGeo::FindByUIDGlobal(m_renderContext->ReadPickAt(p.x, p.y));
+                under && under->IsSelected() && shown->Contains(under))
+                menuTarget = under->GetUID();
         surfaces->DetachMembers();
         items = {{19011, "Visible", visible, {}}, {19012, "Copy", false, {}},  {19013, "Cut", false, {}},
                  {19014, "Paste", false, {}},     {19015, "Delete", false, {}},
@@ -380,8 +398,19 @@ void CCADViewEx::ShowContextMenu(SViewPoint p)
     const int chosen = m_host.PopupMenu(items, p.x, p.y);
     if (chosen == CMD_GEO_VISIBLE && m_document)
         m_document->ToggleSelectedSurfacesVisible();
+    else if (mode == VIEWMODE_CAD && chosen != 0)
+        GeometryMenuCommand(chosen, menuTarget);
     else if (chosen != 0)
         OnCommand(chosen);
+}
+
+void CCADViewEx::GeometryMenuCommand(int id, uint64_t target)
+{
+    // The explorer's geometry rows carry these commands (copy, cut, paste,
+    // delete, the Select extensions): the menu here offers the same.
+    if (IViewPaneHook* hook = GetViewPaneHook(); hook && m_document && target != 0)
+        hook->GeometryCommand(m_document->GetDocumentId(), target, id);
+    Invalidate();
 }
 
 bool CCADViewEx::SelectionCommand(int id)

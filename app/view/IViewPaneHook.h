@@ -5,6 +5,8 @@
 
 #include "Lumo_Basic/host/SSelectionIdent.h"
 
+#include <cstdint>
+
 class IViewPaneHook {
 public:
     virtual ~IViewPaneHook() = default;
@@ -19,6 +21,12 @@ public:
     // Refills the toolbar drop-down of the command in every project window
     // (0: all of them) before a page shows it.
     virtual void RefreshToolbarDropDowns(int command) = 0;
+    // A command of the geometry menu (copy, cut, paste, delete, the Select
+    // extensions) chosen in the view on a geometry of the document.
+    virtual void GeometryCommand(int documentId, std::uint64_t geometryUid, int command)
+    {
+        (void)documentId, (void)geometryUid, (void)command;
+    }
 };
 
 // Installs the hook (not owned); null removes it.

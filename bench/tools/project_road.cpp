@@ -261,7 +261,7 @@ private:
 
     SStageOutcome Finished()
     {
-        if (!m_doc->CreateFinishedProduct())
+        if (!m_doc->OnCreateFinishedProduct())
             return Failed("no finished part");
         CCPOwnerGuard lock(m_doc);
         const CWalzprodukt* finished = m_doc->GetPlan()->GetFinishedProduct();

@@ -119,7 +119,7 @@ protected:
     void TearDown() override
     {
         SetLookupHost(nullptr);
-        SetGeoSelectionToggle(nullptr);
+        SetGeoSelectionSetter(nullptr);
     }
 
     SSelectionIdent Ident(uint32_t kind, uint32_t doc, int32_t object = 0, int32_t i1 = -1, int32_t i2 = -1)
@@ -240,11 +240,11 @@ TEST_F(DocumentLookupTest, ApplyPlanAndCurveKinds)
     EXPECT_FALSE(Ident(11, 7, 5).Apply());
 }
 
-TEST_F(DocumentLookupTest, ApplyGeometryThroughInstalledToggle)
+TEST_F(DocumentLookupTest, ApplyGeometryThroughInstalledSetter)
 {
     EXPECT_FALSE(Ident(SELKIND_GEOMETRY, 0, 77).Apply());   // nothing installed
     static unsigned long long seen = 0;
-    SetGeoSelectionToggle([](unsigned long long uid) {
+    SetGeoSelectionSetter([](unsigned long long uid) {
         seen = uid;
         return uid == 77;
     });

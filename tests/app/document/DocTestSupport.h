@@ -208,7 +208,7 @@ protected:
         profile = saved;
         // Create Finished Product designs the plan; a given pass count is
         // designed again.
-        if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->CreateFinishedProduct() ||
+        if (made.empty() || !doc->MakeTargetCurve(made.front()) || !doc->OnCreateFinishedProduct() ||
             (passes > 0 && !doc->GenerateCalibrationPlan(passes)))
             return nullptr;
         CCPOwnerGuard lock(doc);

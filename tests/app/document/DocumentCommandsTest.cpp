@@ -135,16 +135,64 @@ TEST_F(DocumentCommands, CommandsAskForTheirFilesAndACancelChangesNothing)
     EXPECT_TRUE(doc->OnImportCAD());
     ASSERT_NE(doc->GetGeometry(), nullptr);
     // Two files, two parts, two curves: one event for all.
-    EXPECT_TRUE(doc->OnDeriveFromFiles());
+    EXPECT_TRUE(doc->OnDeriveMassDistribution(CCADDocEx::kCommandDeriveFromFiles));
     EXPECT_EQ(CurveCount(*doc), 2);
     EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
     // A chosen file that cannot be read: nothing is derived, not even from the others.
-    EXPECT_FALSE(doc->OnDeriveFromFiles());
+    EXPECT_FALSE(doc->OnDeriveMassDistribution(CCADDocEx::kCommandDeriveFromFiles));
     profile = saved;
     EXPECT_EQ(CurveCount(*doc), 2);
     EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
     EXPECT_FALSE(doc->OnExport3D()); // the script has no answer left
     EXPECT_EQ(prompt.titles.size(), 5u);
+}
+
+TEST_F(DocumentCommands, DerivingAPartAgainReplacesItsEarlierCurveButNotOneTheUserRenamed)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->ImportCAD(kBar, 0, true));
+    lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
+    const lumo::SMassDisProfile saved = profile;
+    profile.scheme = 1;
+    profile.autoDirection = false;
+    profile.mainDirection = 1;
+    profile.forgeDirection = 3;
+    const auto derivedIds = [&] {
+        CCPOwnerGuard lock(doc);
+        std::vector<int> ids;
+        CMassenverteilung& md = *doc->GetMassDistribution();
+        for (int i = 0; i < md.GetCurveCount(); ++i)
+            if (md.GetCurve(i).GetType() == MCT_AXIAL_MESH)
+                ids.push_back(md.GetCurve(i).GetId());
+        return ids;
+    };
+    const std::vector<int> first = doc->DeriveMassDistribution();
+    ASSERT_EQ(first.size(), 1u);
+    {
+        CCPOwnerGuard lock(doc);
+        CMasListArray& curves = doc->GetMassDistribution()->GetCurves();
+        EXPECT_EQ(curves[curves.IndexOfId(first[0])].GetName(), doc->GetGeometry()->GetName());
+    }
+    const std::vector<int> second = doc->DeriveMassDistribution();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(derivedIds(), second) << "the earlier curve of the part was replaced";
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(derivedIds(), first) << "undo brings the earlier curve back";
+
+    // A curve the user renamed is the user's: a new derivation comes beside it.
+    {
+        CCPOwnerGuard lock(doc);
+        CMasListArray& curves = doc->GetMassDistribution()->GetCurves();
+        CMasListItem& curve = curves[curves.IndexOfId(first[0])];
+        CMasListItemInfo header = curve.GetHeader();
+        header.name = "as forged";
+        curve.SetHeader(header);
+    }
+    const std::vector<int> third = doc->DeriveMassDistribution();
+    profile = saved;
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(derivedIds(), (std::vector<int>{third[0], first[0]}));
 }
 
 TEST_F(DocumentCommands, ImportOfARealFileCountsMeshesAndReplacesOrNestsTheGeometry)
@@ -294,9 +342,9 @@ TEST_F(DocumentCommands, DeriveTargetFinishedPartAndPlanFollowOneAnother)
     EXPECT_FALSE(doc->MakeTargetCurve(derived));
 
     events.kinds.clear();
-    ASSERT_TRUE(doc->CreateFinishedProduct());
+    ASSERT_TRUE(doc->OnCreateFinishedProduct());
     EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Finished Part created"));
-    EXPECT_FALSE(doc->CreateFinishedProduct()); // the same product again
+    EXPECT_FALSE(doc->OnCreateFinishedProduct()); // the same product again
     ASSERT_TRUE(doc->GenerateCalibrationPlan(3));
     CEventManager::GetInstance().DispatchPendingEvents();
     EXPECT_EQ(events.kinds, std::vector<int>{CCADDocEx::kCurvesChanged});
@@ -712,7 +760,7 @@ TEST_F(DocumentCommands, TheFinishedPartLiesOnItsTargetAsItWillAfterReopening)
         }
         md.AppendCurve(target);
     }
-    ASSERT_TRUE(doc->CreateFinishedProduct());
+    ASSERT_TRUE(doc->OnCreateFinishedProduct());
     RunWorkerPass();
 
     auto firstX = [](CMassenverteilung& md, int32_t type) {

@@ -88,7 +88,7 @@ protected:
             id = md.GetCurve(md.AppendCurve(CrankshaftCurve(md))).GetId();
         }
         // Create Finished Product designs the plan.
-        if (!doc->MakeTargetCurve(id) || !doc->CreateFinishedProduct())
+        if (!doc->MakeTargetCurve(id) || !doc->OnCreateFinishedProduct())
             return nullptr;
         m_now += 2 * CCPUpdateThread::kQuietTimeMs;
         m_clock.AdvanceTo(m_now);

@@ -121,7 +121,7 @@ protected:
                 sketch->Add(CPoint2D(length * stretch * i / (kPoints - 1), kShape[i] * thickness * thickness));
             sketched = md.GetCurve(md.AppendCurve(curve)).GetId();
         }
-        if (!doc->MakeTargetCurve(sketched) || !doc->CreateFinishedProduct() || !doc->GenerateCalibrationPlan(0))
+        if (!doc->MakeTargetCurve(sketched) || !doc->OnCreateFinishedProduct() || !doc->GenerateCalibrationPlan(0))
             return nullptr;
         CCPOwnerGuard lock(doc);
         doc->GetPlan()->BuildProductsExact();

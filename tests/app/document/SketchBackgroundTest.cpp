@@ -6,10 +6,11 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "platform/gfx2d/CGraphics2D.h"
 #include "render/CSketchBackground.h"
-#include "render/PatchColorResample.h"
+#include "render/CPatchColorAttachment.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,7 +191,14 @@ TEST(PatchColors, ResampleFillsOneBlockPerPatch)
     r.gridWidth = 4;
     for (std::uint32_t k = 0; k < 8; ++k)
         r.grid.push_back({k, k + 10, k + 20, k + 30});
-    const std::vector<PatchColorCell> t = ResamplePatchColors(r);
+    // The surface carries its patch colours; a copy of it carries them too.
+    CPatchColorAttachment* colours = plane.GetOrCreateAttachment<CPatchColorAttachment>();
+    colours->gridWidth = r.gridWidth;
+    colours->grid = r.grid;
+    const std::unique_ptr<CGeo> copy(plane.Clone());
+    const auto* copied = copy ? copy->GetAttachment<CPatchColorAttachment>() : nullptr;
+    ASSERT_NE(copied, nullptr);
+    const std::vector<PatchColorCell> t = copied->Texels(dynamic_cast<const CSurface&>(*copy), 64, 32);
     ASSERT_EQ(t.size(), 64u * 32u);
     for (int i = 0; i < 32; ++i)
         for (int j = 0; j < 64; ++j)

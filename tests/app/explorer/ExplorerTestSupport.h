@@ -22,10 +22,12 @@ public:
     void Invalidate() override { ++invalidated; }
     void SetRedraw(bool on) override { redrawOn = on; }
     void CaretChanged(CProjectExplorerEntry* entry) override { caret = entry; }
+    void FoldersChanged(CProjectExplorerEntry* entry) override { inSight = entry; }
 
     int inserted = 0, removing = 0, changed = 0, invalidated = 0;
     bool redrawOn = true;
     CProjectExplorerEntry* caret = nullptr;
+    CProjectExplorerEntry* inSight = nullptr;
 };
 
 class CFakePageHost : public IExplorerPageHost {

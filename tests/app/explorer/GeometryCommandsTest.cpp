@@ -75,6 +75,29 @@ TEST_F(GeometryCommands, CutGroupIsNotPastedIntoItself)
     EXPECT_EQ(Names(*topGroup), (std::vector<std::string>{"p1", "p2"}));
 }
 
+TEST_F(GeometryCommands, TheViewsGeometryMenuActsOnTheWholeSelectionOrFromThePickedGeometry)
+{
+    const auto id = static_cast<std::uint32_t>(doc->GetDocumentId());
+    // Delete takes every selected geometry of the project, wherever it lies.
+    p1->SetSelected(true);
+    p3->SetSelected(true);
+    pane->GeometryCommand(id, p1->GetUID(), 19015);
+    Dispatch();
+    EXPECT_EQ(Names(*doc->GetGeometry()), std::vector<std::string>{"Top"});
+    EXPECT_EQ(Names(*topGroup), std::vector<std::string>{"p2"});
+    // Siblings starts from the picked geometry.
+    auto* p4 = Mesh("p4");
+    topGroup->Add(p4);
+    CEventManager::GetInstance().SendEvent<CGeoChangedEvent>(26, 0, topGroup->GetUID()); // its row
+    pane->GeometryCommand(id, p4->GetUID(), 19018);
+    EXPECT_TRUE(p2->IsSelected());
+    EXPECT_TRUE(p4->IsSelected());
+    // Nothing for a geometry the project does not show, or another project.
+    pane->GeometryCommand(id + 1000, p2->GetUID(), 19015);
+    Dispatch();
+    EXPECT_EQ(Names(*topGroup).size(), 2u);
+}
+
 TEST_F(GeometryCommands, PasteIsOfferedOnGroupsOnly)
 {
     EXPECT_TRUE(State(GeoItem(topGroup), 19014).enabled);

@@ -3,6 +3,8 @@
 
 #include "tests/app/explorer/ExplorerTestSupport.h"
 
+#include <algorithm>
+
 using namespace explorertest;
 
 namespace {
@@ -106,6 +108,80 @@ TEST_F(ExplorerSelection, CaretLeavesWithTheRemovedEntry)
     EXPECT_EQ(pane->GetCaret(), nullptr);
     EXPECT_EQ(tree.caret, nullptr);
     pane->OnCommand(19015); // no caret: no entry to hand it to
+}
+
+TEST_F(ExplorerSelection, APlainClickOnAGeometryRowSelectsItAloneAndAgainKeepsIt)
+{
+    p1->SetSelected(true);
+    p3->SetSelected(true);
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        pane->Click(GeoItem(p2), false);
+        EXPECT_TRUE(p2->IsSelected());
+        EXPECT_FALSE(p1->IsSelected());
+        EXPECT_FALSE(p3->IsSelected());
+        EXPECT_EQ(pages.current.kind, ENTRY_GEOMETRY);
+    }
+}
+
+TEST_F(ExplorerSelection, AGeometrySelectedInTheViewLeavesItsFoldersClosed)
+{
+    CProjectExplorerEntry* top = GeoItem(topGroup);
+    ASSERT_NE(top, nullptr);
+    ASSERT_FALSE(top->IsExpanded());
+    p1->SetSelected(true); // the view selects before it tells
+    ASSERT_TRUE(pane->SelectIdent(GeoItem(p1)->GetIdent()));
+    EXPECT_FALSE(top->IsExpanded());
+    EXPECT_TRUE(p1->IsSelected());
+    EXPECT_EQ(pages.current.kind, ENTRY_GEOMETRY);
+    // The caret stops at the closed folder in sight that holds the face.
+    const std::vector<SExplorerRow> rows = pane->GetVisibleRows();
+    CProjectExplorerEntry* caret = pane->GetCaret();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_NE(caret, GeoItem(p1));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const SExplorerRow& r) { return r.entry == caret; }));
+    // Other objects' folders open as before.
+    ASSERT_TRUE(pane->SelectIdent(Ident(ENTRY_STATION, 0, 1, 0)));
+    EXPECT_TRUE(Find(ENTRY_PASS, 0, 1)->IsExpanded());
+}
+
+TEST_F(ExplorerSelection, ARebuiltPlanFolderKeepsItsOpenFoldersAndTheCaret)
+{
+    ASSERT_TRUE(pane->SelectIdent(Ident(ENTRY_STATION, 0, 1, 0)));
+    ASSERT_TRUE(Find(ENTRY_PASS, 0, 1)->IsExpanded());
+    const std::int32_t serialBefore = pane->GetCaret()->GetIdent().serial;
+    // The plan rebuilt (a section's type edited): every pass entry is new.
+    CEventManager::GetInstance().SendEvent<CPassPartChangedEvent>(59, doc->GetDocumentId(), -1, -1);
+    CProjectExplorerEntry* pass = Find(ENTRY_PASS, 0, 1);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_TRUE(pass->IsExpanded());
+    EXPECT_FALSE(Find(ENTRY_PASS, 0, 2)->IsExpanded());
+    CProjectExplorerEntry* station = Find(ENTRY_STATION, 0, 1, 0);
+    ASSERT_NE(station, nullptr);
+    ASSERT_NE(station->GetIdent().serial, serialBefore) << "rebuilt";
+    EXPECT_EQ(pane->GetCaret(), station);
+    EXPECT_EQ(tree.caret, station);
+}
+
+TEST_F(ExplorerSelection, TheProjectsFoldersFollowTheProjectInFront)
+{
+    CKestrovaDoc* other = NewProject();
+    ASSERT_NE(other, nullptr);
+    pane->AddDocument(other->GetDocumentId());
+    CProjectExplorerEntry* second = pane->GetTopLevel(1);
+    ASSERT_NE(second, nullptr);
+    pane->Click(Find(ENTRY_LAYOUT), false); // the caret in the first project
+
+    pane->FollowActiveProject(static_cast<std::uint32_t>(other->GetDocumentId()));
+    EXPECT_FALSE(project->IsExpanded());
+    EXPECT_TRUE(second->IsExpanded());
+    EXPECT_EQ(pane->GetCaret(), second) << "no caret left in the project behind";
+    EXPECT_EQ(tree.inSight, second);
+
+    pane->FollowActiveProject(static_cast<std::uint32_t>(doc->GetDocumentId()));
+    EXPECT_TRUE(project->IsExpanded());
+    EXPECT_FALSE(second->IsExpanded());
+    EXPECT_EQ(tree.inSight, project);
 }
 
 TEST(ExplorerIdent, SameObjectRuleOfThePropertiesPane)

@@ -160,7 +160,7 @@ TEST(CADViewWindow, ProjectWindowsShowTheViewWithItsPageBarAndCommands)
     (*handler)(20358);
     EXPECT_EQ(window->View().GetViewMode(), 8);
     EXPECT_EQ(page->GetShownPageBar(), 494) << "the sheet's toolbar";
-    EXPECT_EQ(page->GetViewCommands().Find(20502), nullptr) << "zoom out is none of the view's";
+    EXPECT_NE(page->GetViewCommands().Find(20502), nullptr) << "zoom out is the view's";
     wxUpdateUIEvent update(20358);
     update.SetEventObject(page);
     page->GetEventHandler()->ProcessEvent(update);

@@ -149,12 +149,19 @@ TEST(ExplorerWindow, F2RenamesTheCaretEntryInPlace)
     EXPECT_EQ(tree.GetLabelEditor(), nullptr);
     EXPECT_EQ(setups.GetById(id)->name, "Night shift");
 
-    // A second, slow click on the caret's text opens the edit too.
+    // A click on the caret's row (moved there by the keyboard) selects it
+    // and opens no edit; a second, slow click on its text opens the edit.
     int row = 0;
     int depth = 0;
     while (tree.EntryAt(row * tree.GetPainter().GetRowHeight() + 2, &depth) != entry)
         ASSERT_LT(++row, 40);
     const int y = row * tree.GetPainter().GetRowHeight() + tree.GetPainter().GetRowHeight() / 2;
+    const int pagesBefore = pages.count;
+    Click(tree, wxEVT_LEFT_DOWN, tree.GetPainter().TextLeft(depth) + 8, y);
+    EXPECT_EQ(pages.count, pagesBefore + 1) << "the click showed the entry's page";
+    wxMilliSleep(800);
+    Pump();
+    EXPECT_EQ(tree.GetLabelEditor(), nullptr) << "one click selects";
     Click(tree, wxEVT_LEFT_DOWN, tree.GetPainter().TextLeft(depth) + 8, y);
     ASSERT_TRUE(PumpUntil([&] { return tree.GetLabelEditor() != nullptr; }));
     PressKey(*tree.GetLabelEditor(), WXK_ESCAPE);

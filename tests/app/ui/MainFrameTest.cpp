@@ -21,6 +21,7 @@
 #include "app/shell/GeoIdClipboardBlock.h"
 #include "app/shell/ToolbarResources.h"
 #include "app/view/CCADViewEx.h"
+#include "render/CGLRenderContext.h"
 #include "app/document/CCADDocEx.h"
 
 #include "Lumo_Basic/log/Output.h"
@@ -356,8 +357,13 @@ TEST(MainFrame, TheFramesViewButtonsAndMenusFollowTheActiveView)
     wxUpdateUIEvent shaded = AskUpdate(*styles->GetEventHandler(), 20452, styles);
     EXPECT_TRUE(shaded.GetSetChecked() && shaded.GetChecked()) << "shaded is on at start";
     EXPECT_TRUE(AskUpdate(*zoom->GetEventHandler(), 20700, zoom).GetEnabled());
+    // Zoom out is enabled, and its button halves the scale.
+    ASSERT_TRUE(PumpUntil([&] { return window->View().RenderContext() != nullptr; }));
     wxUpdateUIEvent zoomOut = AskUpdate(*zoom->GetEventHandler(), 20502, zoom);
-    EXPECT_TRUE(zoomOut.GetSetEnabled() && !zoomOut.GetEnabled()) << "zoom out is nobody's command";
+    EXPECT_TRUE(zoomOut.GetSetEnabled() && zoomOut.GetEnabled());
+    const double zoomBefore = window->View().RenderContext()->Camera().zoom;
+    ASSERT_TRUE(SendToMainFrame(20502));
+    EXPECT_DOUBLE_EQ(window->View().RenderContext()->Camera().zoom, zoomBefore / 2);
 
     // The plan's 2D view buttons (33176, 33177 travel as 408, 409) reach the
     // view and show its state.

@@ -1,6 +1,7 @@
 #include "support/HeadlessView.h"
 
 #include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "render/CGLRenderContext.h"
 
 using namespace viewtest;
 
@@ -85,7 +86,24 @@ TEST_F(ViewFixture, NavigationAndDrawingCommandsSetTheirStateAndMarks)
         EXPECT_EQ(view->GetNavState(), c.navState);
         EXPECT_TRUE(view->OnUpdateCommand(c.command).checked);
     }
-    EXPECT_FALSE(view->OnUpdateCommand(20502).handled) << "zoom out has no handler in the view";
+    // Zoom out shows twice as much about the middle of the page: the 3D
+    // camera's scale halves, so does a 2D page's; the information page and
+    // a diagram without curves do not zoom.
+    ASSERT_TRUE(Frame());
+    const double zoom = view->RenderContext()->Camera().zoom;
+    EXPECT_TRUE(view->OnUpdateCommand(20502).enabled);
+    EXPECT_TRUE(view->OnCommand(20502));
+    EXPECT_DOUBLE_EQ(view->RenderContext()->Camera().zoom, zoom / 2);
+    view->OnCommand(20358);
+    const double scale = view->GetScale2D();
+    EXPECT_TRUE(view->OnCommand(20502));
+    EXPECT_DOUBLE_EQ(view->GetScale2D(), scale / 2);
+    for (int page : {20359, 20351}) {
+        view->OnCommand(page);
+        EXPECT_FALSE(view->OnUpdateCommand(20502).enabled) << page;
+        EXPECT_FALSE(view->OnCommand(20502)) << page;
+    }
+    view->OnCommand(20350);
 
     view->OnCommand(20354);
     view->OnCommand(20450); // the plan's 2D drawings

@@ -1,10 +1,32 @@
 #include "support/HeadlessView.h"
 
 #include "Lumo_Basic/events/CCADEvent.h"
+#include "app/view/IViewPaneHook.h"
 
 using namespace viewtest;
 
 namespace {
+
+// The panes as the view's geometry menu reaches them.
+class CGeometryMenuHook : public IViewPaneHook {
+public:
+    CGeometryMenuHook() { SetViewPaneHook(this); }
+    ~CGeometryMenuHook() override { SetViewPaneHook(nullptr); }
+    bool HasPropertiesPage() const override { return false; }
+    void ClearPropertiesPage() override {}
+    bool ShowPropertiesPage(const SSelectionIdent&) override { return false; }
+    void RefreshToolbarDropDowns(int) override {}
+    void GeometryCommand(int documentId, std::uint64_t uid, int command) override
+    {
+        commands.push_back({documentId, uid, command});
+    }
+    struct SCommand {
+        int documentId;
+        std::uint64_t uid;
+        int command;
+    };
+    std::vector<SCommand> commands;
+};
 
 class ViewPick : public ViewFixture {
 protected:
@@ -34,9 +56,11 @@ TEST_F(ViewPick, AClickSelectsTheSurfaceUnderItAndAnnouncesIt)
     EXPECT_TRUE(right->IsSelected());
     Click(kLeftX, kMidY, MK_CONTROL_KEY);
     EXPECT_TRUE(left->IsSelected() && right->IsSelected()) << "Ctrl adds";
+    sent.clear();
     Click(kRightX, kMidY, MK_SHIFT_KEY);
     EXPECT_TRUE(left->IsSelected());
     EXPECT_FALSE(right->IsSelected()) << "Shift removes";
+    EXPECT_TRUE(sent.empty()) << "what Shift took away is not announced for selection";
 }
 
 TEST_F(ViewPick, ClicksOnNothingOutsideOrMovedByAPixelSelectNothing)
@@ -122,10 +146,18 @@ TEST_F(ViewPick, ARightClickOffersTheGeometryMenuForSelectedSurfaces)
     EXPECT_TRUE(left->IsSelected());
     EXPECT_FALSE(left->IsVisible()) << "Visible was chosen";
 
+    // The menu's other commands go to the panes' geometry rows, with the
+    // geometry clicked.
+    CGeometryMenuHook hook;
+    host.menuAnswer = 19018;
     view->OnRButtonDown(MK_RIGHT, {kRightX, kMidY});
     view->OnRButtonUp(0, {kRightX, kMidY});
     EXPECT_TRUE(right->IsSelected());
     EXPECT_FALSE(left->IsSelected()) << "the entity under the cursor becomes the selection";
+    ASSERT_EQ(hook.commands.size(), 1u);
+    EXPECT_EQ(hook.commands[0].documentId, doc->GetDocumentId());
+    EXPECT_EQ(hook.commands[0].uid, right->GetUID());
+    EXPECT_EQ(hook.commands[0].command, 19018);
 }
 
 TEST_F(ViewPick, SelectionCommandsWorkOnTheDisplayedGeometry)

@@ -257,8 +257,7 @@ public:
     // extension), one file per output; false when nothing could be written.
     // A refused name, an empty plan and every file's problems are reported.
     bool Export3D(const std::string& path, int type);
-    // Why an export wrote no file: the profile chooses nothing the plan
-    // has, or the plan has no products.
+    // Why an export wrote no file: the plan has no products.
     static std::string NothingToExportText();
     // Writes the sheet's pages as 2D IGES, one file per page; false when the
     // sheet has no page or a page could not be written.

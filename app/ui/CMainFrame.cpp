@@ -116,9 +116,10 @@ CMainFrame::CMainFrame(CKestrovaApp& app)
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommandUI, this);
     Bind(EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    // A key goes to the shown property page first.
+    // A key goes to the shown property page first, then a menu's shortcut
+    // is run whichever pane holds the focus.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (!m_properties->GetCore().OnKeyDown(e.GetKeyCode()))
+        if (!m_properties->GetCore().OnKeyDown(e.GetKeyCode()) && !RunMenuShortcut(e))
             e.Skip();
     });
     DragAcceptFiles(true);

@@ -22,6 +22,7 @@
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
+#include "app/document/CUndoStepScope.h"
 #include "geometry/core/CPoint2DArray.h"
 
 namespace {
@@ -56,6 +57,9 @@ bool LiesInside(const fs::path& path, const fs::path& folder)
 
 bool CKestrovaDoc::CreateFinishedProduct()
 {
+    // One step puts back the finished part and the plan before it, and the
+    // curves the command moved.
+    CUndoStepScope step(*this, "Create Finished Product");
     std::unique_ptr<CFertigprodukt> product;
     {
         CCPOwnerGuard lock(this);
@@ -92,6 +96,7 @@ bool CKestrovaDoc::CreateFinishedProduct()
     SetModifiedFlag();
     CEventManager::GetInstance().PostEvent(new CFinishedPartChangedEvent(52, GetDocumentId(), -1));
     PostCurveChange(kCurvesChanged, 0);
+    step.Done();
     return true;
 }
 
@@ -144,6 +149,7 @@ bool CKestrovaDoc::NewCalibrationPlan()
     // Asked before the lock: no question may wait while the worker is locked out.
     if (ShowMessageBox("Are you sure ?", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
         return false;
+    CUndoStepScope step(*this, "Create new calibration");
     {
         CCPOwnerGuard lock(this);
         CKaliberplan* plan = GetPlan();
@@ -155,11 +161,20 @@ bool CKestrovaDoc::NewCalibrationPlan()
     }
     SetModifiedFlag();
     CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(59, GetDocumentId(), 0, 0));
+    step.Done();
     return true;
 }
 
 bool CKestrovaDoc::PassPartCommand(int command)
 {
+    // Named as the pass-part buttons are.
+    const char* name = command == kCopyBeforeFinished ? "New pass"
+                       : command == kDeleteProduct    ? "Delete pass"
+                       : command == kCopyInPlace      ? "Duplicate pass"
+                       : command == kSwapWithNext     ? "Move pass right"
+                                                      : "Move pass left";
+    CUndoStepScope step(*this, name);
+    bool changed = true;
     int kind = 0;
     int selected = 0;
     int position = -1;
@@ -196,8 +211,8 @@ bool CKestrovaDoc::PassPartCommand(int command)
             LockPlan();
             if (answer != IDOK || GetPlan() != plan)
                 return false;
-            if (c > 0 && c < plan->GetProductCount() - 1)
-                plan->DeletePass(c);
+            // The finished product is asked about too, but stays.
+            changed = c > 0 && c < plan->GetProductCount() - 1 && plan->DeletePass(c);
             selected = c - 1;
             kind = 58;
             break;
@@ -220,6 +235,8 @@ bool CKestrovaDoc::PassPartCommand(int command)
         return false;
     SetModifiedFlag();
     CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(kind, GetDocumentId(), selected, position));
+    if (changed)
+        step.Done();
     return true;
 }
 

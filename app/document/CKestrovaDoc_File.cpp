@@ -48,6 +48,9 @@ std::string NotAFileReason(const std::string& path)
 
 bool CKestrovaDoc::OnSaveDocument(const std::string& path)
 {
+    // A curve still being sketched is finished as the right button would:
+    // the file never holds it half made beside the target it replaces.
+    FinishViewInteractions();
     CArchiveNode root;
     bool saved = false;
     {

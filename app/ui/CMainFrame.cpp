@@ -41,6 +41,7 @@
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/choicdlg.h>
 #include <wx/menu.h>
 #include <wx/treebase.h>
 #include <wx/utils.h>
@@ -278,6 +279,14 @@ CChildFrame* CMainFrame::AddChild(CDocumentBase& doc)
             ident.objectId = curveId;
             ident.index1 = -1;
             CEventManager::GetInstance().SendEvent<CSelectionEvent>(ident);
+        };
+        services.chooseHistoryEntry = [this](const std::vector<std::string>& entries) {
+            wxArrayString choices;
+            for (const std::string& entry : entries)
+                choices.Add(wxString::FromUTF8(entry));
+            wxSingleChoiceDialog dialog(this, "Undo or redo every step up to the one chosen.", "Undo History",
+                                        choices);
+            return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
         };
         AddDocumentCommands(commands, *project, std::move(services));
         // The curve shift popup's answers, through this frame.

@@ -200,7 +200,9 @@ void CMainFrame::CreatePanes()
         BringProjectForward(request.ident.documentId);
         return CreatePropertyPage(request.ident, request.geometryUid);
     });
-    m_viewPaneHook = std::make_unique<CViewPaneHook>(*m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); });
+    m_viewPaneHook = std::make_unique<CViewPaneHook>(
+        *m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); },
+        [this](const std::string& text) { SetStatusText(text.empty() ? wxString("Ready") : wxString::FromUTF8(text)); });
     m_explorer = new CExplorerPanel(this, m_pageHost.get());
     // A curve shown or hidden in the explorer may change how the curves
     // count (the quantity mode): the drop-down of the command is refreshed.

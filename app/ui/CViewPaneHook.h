@@ -11,8 +11,9 @@ class CPropertiesPageHost;
 class CViewPaneHook final : public IViewPaneHook {
 public:
     // Installs itself; `refreshDropDowns` refills the drop-downs of a
-    // command (0 all).
-    CViewPaneHook(CPropertiesPageHost& pages, std::function<void(int)> refreshDropDowns);
+    // command (0 all), `showStatus` writes the status bar's line.
+    CViewPaneHook(CPropertiesPageHost& pages, std::function<void(int)> refreshDropDowns,
+                  std::function<void(const std::string&)> showStatus = {});
     ~CViewPaneHook() override;
     CViewPaneHook(const CViewPaneHook&) = delete;
     CViewPaneHook& operator=(const CViewPaneHook&) = delete;
@@ -21,8 +22,10 @@ public:
     void ClearPropertiesPage() override;
     bool ShowPropertiesPage(const SSelectionIdent& ident) override;
     void RefreshToolbarDropDowns(int command) override;
+    void ShowStatusText(const std::string& text) override;
 
 private:
     CPropertiesPageHost& m_pages;
     std::function<void(int)> m_refreshDropDowns;
+    std::function<void(const std::string&)> m_showStatus;
 };

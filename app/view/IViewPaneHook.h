@@ -5,6 +5,8 @@
 
 #include "Lumo_Basic/host/SSelectionIdent.h"
 
+#include <string>
+
 class IViewPaneHook {
 public:
     virtual ~IViewPaneHook() = default;
@@ -19,6 +21,8 @@ public:
     // Refills the toolbar drop-down of the command in every project window
     // (0: all of them) before a page shows it.
     virtual void RefreshToolbarDropDowns(int command) = 0;
+    // The status bar's line: what a mouse tool does, why a click was refused.
+    virtual void ShowStatusText(const std::string& text) { (void)text; }
 };
 
 // Installs the hook (not owned); null removes it.

@@ -222,7 +222,8 @@ public:
     // click, a command that asks between its moves): the state before is
     // kept when it starts (a token for the end), and the step is named when
     // the change is complete, or dropped when nothing changed.
-    const CUndoStep* BeginPendingStep();
+    // A change of the curves alone keeps the plan out of its step.
+    const CUndoStep* BeginPendingStep(bool withPlan = true);
     void EndPendingStep(const CUndoStep* pending, const std::string& name);
     void DropPendingStep(const CUndoStep* pending);
     // Every view of the project ends what it has under way (a target curve
@@ -294,8 +295,8 @@ public:
     void OnCloseDocument() override;
 
 protected:
-    // Keeps the project's state (curves and plan) as the undo step of the
-    // change about to be made, named after the command. Under the plan lock.
+    // Keeps the curve list as the undo step of the change about to be made,
+    // named after the command. Under the plan lock.
     void BeginCurveChange(const std::string& name);
     // Re-checks the quantity mode after curve changes; hint 19 when it
     // changed to or from the rotational mode.
@@ -319,9 +320,11 @@ private:
     // Puts the state of an undo or redo step in force; the state it
     // replaces becomes a step of the other direction.
     bool RestoreStep(std::unique_ptr<CUndoStep> step, bool keepForRedo);
-    // The curve list and the plan's stored form now. Under the plan lock.
-    SProjectState CaptureState() const;
-    // Puts them in force; whether the plan had to be read back (it differed).
+    // The curve list and, when asked, the plan's stored form now. Under the
+    // plan lock.
+    SProjectState CaptureState(bool withPlan) const;
+    // Puts them in force; whether the plan had to be read back (the state
+    // holds it and it differed).
     bool RestoreState(const SProjectState& state);
     // Shows the curves `shownOf` names and hides the others, under the plan
     // lock the caller holds; whether any curve changed.

@@ -84,17 +84,17 @@ void CCADDocEx::BeginCurveChange(const std::string& name)
 {
     if (!m_massDistribution)
         return;
-    m_undo.PushUndo(std::make_unique<CProjectStateStep>(name, m_documentId, CaptureState()));
+    m_undo.PushUndo(std::make_unique<CProjectStateStep>(name, m_documentId, CaptureState(false)));
     m_undo.DropRedo(m_documentId);
     m_undo.Trim(m_documentId, kMaxUndoSteps);
 }
 
-const CUndoStep* CCADDocEx::BeginPendingStep()
+const CUndoStep* CCADDocEx::BeginPendingStep(bool withPlan)
 {
     CCPOwnerGuard lock(this);
     if (!m_massDistribution)
         return nullptr;
-    auto step = std::make_unique<CProjectStateStep>(std::string(), m_documentId, CaptureState());
+    auto step = std::make_unique<CProjectStateStep>(std::string(), m_documentId, CaptureState(withPlan));
     const CUndoStep* pending = step.get();
     m_undo.PushUndo(std::move(step));
     return pending;
@@ -150,19 +150,41 @@ int CCADDocEx::RedoSteps(int count)
     return done;
 }
 
-SProjectState CCADDocEx::CaptureState() const
+SProjectState CCADDocEx::CaptureState(bool withPlan) const
 {
     SProjectState state;
     if (m_massDistribution)
         state.curves = m_massDistribution->GetCurves();
-    if (m_plan)
-        m_plan->WriteText(state.plan);
+    if (withPlan) {
+        state.plan.emplace();
+        if (m_plan)
+            m_plan->WriteText(*state.plan);
+    }
     return state;
 }
 
 bool CCADDocEx::RestoreState(const SProjectState& state)
 {
+    // The finished-product curve of a step of the curves alone starts where
+    // the plan's finished part lies now: a step taken before the part was
+    // last placed would move that curve, the billet and every station off
+    // the target.
+    const int finishedNow = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
+    const double finishedStart =
+        finishedNow >= 0 ? m_massDistribution->GetCurve(finishedNow).GetHeader().initialX : 0.0;
     m_massDistribution->GetCurves() = state.curves;
+    if (!state.plan) {
+        const int finished = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
+        if (finishedNow >= 0 && finished >= 0) {
+            CMasListItem& curve = m_massDistribution->GetCurve(finished);
+            CMasListItemInfo header = curve.GetHeader();
+            if (header.initialX != finishedStart) {
+                header.initialX = finishedStart;
+                curve.SetHeader(header);
+            }
+        }
+        return false;
+    }
     if (!m_plan)
         return false;
     // Read back only when the plan differs: reading starts every product
@@ -170,11 +192,11 @@ bool CCADDocEx::RestoreState(const SProjectState& state)
     CArchiveNode now;
     m_plan->WriteText(now);
     if (CArchive2::SaveToString(now, CArchive2::modeBinary) ==
-        CArchive2::SaveToString(state.plan, CArchive2::modeBinary))
+        CArchive2::SaveToString(*state.plan, CArchive2::modeBinary))
         return false;
     m_plan->Clear();
     m_plan->productBodies.reset();
-    m_plan->ReadText(state.plan);
+    m_plan->ReadText(*state.plan);
     m_plan->listener = this;
     m_plan->LinkOwners();
     // As a plan read from its file: everything is computed again.
@@ -188,14 +210,16 @@ bool CCADDocEx::RestoreStep(std::unique_ptr<CUndoStep> step, bool keepForRedo)
     if (!saved || !m_massDistribution)
         return false;
     // The state being replaced becomes the step of the other direction.
-    auto replaced = std::make_unique<CProjectStateStep>(step->GetName(), m_documentId, CaptureState());
+    auto replaced = std::make_unique<CProjectStateStep>(step->GetName(), m_documentId,
+                                                        CaptureState(saved->GetState().plan.has_value()));
     if (keepForRedo)
         m_undo.PushRedo(std::move(replaced));
     else
         m_undo.PushUndo(std::move(replaced));
     // Curves and plan come from the same moment, so the plan's own curves
-    // (finished product, passes) match the plan put back; a pass curve the
-    // list holds is refreshed from the plan all the same.
+    // (finished product, passes) match the plan put back; after a step of
+    // the curves alone they follow the plan as it stands: a pass curve the
+    // list holds is refreshed, one of a pass the plan no longer has goes.
     const bool planRestored = RestoreState(saved->GetState());
     if (m_plan)
         m_plan->FollowRestoredMassDisCurves(m_massDistribution.get());

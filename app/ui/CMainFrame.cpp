@@ -288,6 +288,8 @@ CChildFrame* CMainFrame::AddChild(CDocumentBase& doc)
                 choices.Add(wxString::FromUTF8(entry));
             wxSingleChoiceDialog dialog(this, "Undo or redo every step up to the one chosen.", "Undo History",
                                         choices);
+            // Room for the twenty steps a project keeps and their names.
+            dialog.SetSize(dialog.FromDIP(wxSize(460, 420)));
             return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
         };
         AddDocumentCommands(commands, *project, std::move(services));

@@ -46,7 +46,7 @@ void CCADViewEx::OnSketchClick(SViewPoint p)
     const CMassDisDiagram::ESketchRefusal refusal = m_diagram->SketchRefusalAt(p.x, p.y);
     const bool starting = !m_diagram->IsSketching();
     if (starting)
-        m_sketchStep = m_document->BeginPendingStep();
+        m_sketchStep = m_document->BeginPendingStep(false); // the sketch changes the curves alone
     RunDiagramTool(p, CMassDisDiagram::TOOL_CLICK);
     switch (refusal) {
     case CMassDisDiagram::SKETCH_TOO_CLOSE:

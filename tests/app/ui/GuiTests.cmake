@@ -21,8 +21,11 @@ target_compile_definitions(test_app_ui PRIVATE
 # projects' road through the window (real parts imported and derived) run as
 # entries of their own, so that each entry stays within its time.
 set(road_tests "ProjectRoad.*:RealParts/ProjectRoad.*:ProjectMenu.*")
+# Undo through a whole project's road and the target sketch on a real part:
+# an entry of their own as well.
+set(undo_tests "UndoSteps.*:TargetSketch.*")
 add_test(NAME app_ui.Gui
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*:${road_tests})
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-ProjectWindow.*:${road_tests}:${undo_tests})
 add_test(NAME app_ui.GuiToolbars
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=ProjectWindow.*)
 # xvfb-run -a picks its display number racily: one virtual server at a time.
@@ -37,7 +40,9 @@ set_tests_properties(app_ui.Gui app_ui.GuiToolbars PROPERTIES
 
 add_test(NAME app_ui.ProjectRoad
          COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${road_tests})
-set_tests_properties(app_ui.ProjectRoad PROPERTIES
+add_test(NAME app_ui.UndoAndSketch
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${undo_tests})
+set_tests_properties(app_ui.ProjectRoad app_ui.UndoAndSketch PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 300
   RESOURCE_LOCK xvfb

@@ -5,6 +5,20 @@
 
 namespace lumo {
 
+int64_t S3DExportValues::ChosenElements() const
+{
+    const bool offered =
+        elements == kProductsCold || elements == kProductsWarm || elements == kFinishedCold || elements == kFinishedWarm;
+    return offered ? elements : kProductsCold;
+}
+
+uint8_t S3DExportValues::ChosenDisplacement() const
+{
+    const bool offered = segmentDisplacement == kDisplaceBySegmentWidth || segmentDisplacement == kNoDisplacement ||
+                         segmentDisplacement == kUserDefinedDistance;
+    return offered ? segmentDisplacement : kNoDisplacement;
+}
+
 S3DExportProfile::S3DExportProfile()
 {
     switches.fill(true);

@@ -38,6 +38,22 @@ struct S3DExportValues {
     double displacement = 100.0;
 
     bool operator==(const S3DExportValues&) const = default;
+
+    // The choices the profile's page offers for "Export Elements" and
+    // "Displacement from axis".
+    static constexpr int64_t kProductsCold = 2;
+    static constexpr int64_t kProductsWarm = 3;
+    static constexpr int64_t kFinishedCold = 5;
+    static constexpr int64_t kFinishedWarm = 6;
+    static constexpr uint8_t kDisplaceBySegmentWidth = 0;
+    static constexpr uint8_t kNoDisplacement = 1;
+    static constexpr uint8_t kUserDefinedDistance = 2;
+
+    // The choice in force. A stored value the page does not offer (a new
+    // profile's 1, a tools choice of an older file) is what the page shows
+    // for it, its first item: the export writes what the user sees.
+    int64_t ChosenElements() const;
+    uint8_t ChosenDisplacement() const;
 };
 
 struct S3DExportProfile : public SConfigProfile, public S3DExportValues {

@@ -290,8 +290,10 @@ std::string CIGSFile::GetFileText() const
 
 bool CIGSFile::Close()
 {
+    // The target is created here (the text was built in memory): a folder
+    // that is missing or not writable is a file that cannot be created.
     if (!WriteFileReplacing(m_path, GetFileText())) {
-        Log(CADMsg_CannotOpen, -1);
+        Log(CADMsg_CannotCreate, -1);
         return false;
     }
     return true;

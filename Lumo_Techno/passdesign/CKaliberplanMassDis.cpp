@@ -111,10 +111,6 @@ int CKaliberplan::SyncMassDisCurves(CMassenverteilung* m, const ProductAreaCurve
         if (!product || !(product->flags & ProductCurveStale))
             continue;
         const int32_t type = PlanProductCurveType(i, lastProduct);
-        // A curve made for an earlier product stays announced.
-        if (type == MCT_FINISHED)
-            if (const int kept = m->KeepPreviousFinishedCurve())
-                result = kept;
         product->flags &= ~static_cast<uint32_t>(ProductCurveStale);
 
         CVertexArray points = areaCurve(*product);
@@ -122,16 +118,22 @@ int CKaliberplan::SyncMassDisCurves(CMassenverteilung* m, const ProductAreaCurve
             continue;
         if (rotation)
             points.ToRadiusDistribution();
+        const CPoint2DArray curvePoints(points);
+        const int existing = m->GetCurves().IndexOfType(type);
+        // The finished product as it was stays beside the new one, and stays
+        // announced; a finished product computed again unchanged (an undo, a
+        // plan read back) keeps the earlier one the user compares with.
+        if (type == MCT_FINISHED && existing >= 0 && !SamePoints(m->GetCurve(existing).GetRawPoints(), curvePoints))
+            if (const int kept = m->KeepPreviousFinishedCurve())
+                result = kept;
         WriteOutput(OUTPUT_PROJECT, FormatText(RecomputeText(recompute_text::kUpdateMassDis), product->GetCaption(0)));
         const std::string name = type == MCT_FINISHED
                                      ? MassDisText(massdis_text::kFinishedProduct)
                                      : FormatText(RecomputeText(recompute_text::kPassCurveName),
                                                   product->GetPassNumberText());
-        const CPoint2DArray curvePoints(points);
 
-        const int existing = m->GetCurves().IndexOfType(type);
-        if (existing >= 0) {
-            CMasListItem& curve = m->GetCurve(existing);
+        if (const int index = m->GetCurves().IndexOfType(type); index >= 0) {
+            CMasListItem& curve = m->GetCurve(index);
             if (!SamePoints(curve.GetRawPoints(), curvePoints))
                 *curve.GetPointsUpdate() = curvePoints;
             curve.InvalidateComputed();

@@ -32,6 +32,7 @@ class CCPUpdateThread;
 class C2DContainer;
 class CGeo;
 struct SInfoViewContext;
+struct SProjectState;
 class CGroupArray;
 class CKaliberplan;
 class CMasListItem;
@@ -232,9 +233,28 @@ public:
     // holds the plan (the window asks at every idle moment).
     std::optional<bool> IsCommandEnabledNow(int command);
 
-    // Undo and redo of the curve list (copies, never pointers into the model).
+    // Undo and redo of a step: the curve list and the plan put back as they
+    // were (copies, never pointers into the model). What a view has under
+    // way (a sketch) is finished first, as a step of its own.
     bool Undo();
     bool Redo();
+    // Undoes (or redoes) that many steps at once, as the undo history's
+    // list offers them; the number done.
+    int UndoSteps(int count);
+    int RedoSteps(int count);
+
+    // A change made in several moves (a target curve sketched click by
+    // click, a command that asks between its moves): the state before is
+    // kept when it starts (a token for the end), and the step is named when
+    // the change is complete, or dropped when nothing changed.
+    // A change of the curves alone keeps the plan out of its step.
+    const CUndoStep* BeginPendingStep(bool withPlan = true);
+    void EndPendingStep(const CUndoStep* pending, const std::string& name);
+    void DropPendingStep(const CUndoStep* pending);
+    // Every view of the project ends what it has under way (a target curve
+    // being sketched ends as the right button ends it), so that a command,
+    // undo or save finds the project complete.
+    void FinishViewInteractions();
 
     // ---- commands that ask for files (CCADDocEx_Prompts.cpp) ----------------------
     // Each asks through the installed file prompt (headless: cancelled) and
@@ -288,8 +308,7 @@ public:
     // extension), one file per output; false when nothing could be written.
     // A refused name, an empty plan and every file's problems are reported.
     bool Export3D(const std::string& path, int type);
-    // Why an export wrote no file: the profile chooses nothing the plan
-    // has, or the plan has no products.
+    // Why an export wrote no file: the plan has no products.
     static std::string NothingToExportText();
     // Writes the sheet's pages as 2D IGES, one file per page; false when the
     // sheet has no page or a page could not be written.
@@ -307,8 +326,8 @@ public:
     void OnCloseDocument() override;
 
 protected:
-    // Keeps a copy of the curve list as the undo step of the change about to
-    // be made, named after the command. Under the plan lock.
+    // Keeps the curve list as the undo step of the change about to be made,
+    // named after the command. Under the plan lock.
     void BeginCurveChange(const std::string& name);
     // Re-checks the quantity mode after curve changes; hint 19 when it
     // changed to or from the rotational mode.
@@ -329,9 +348,15 @@ private:
     // The list index of the curve with this id; -1 for none (or no mass
     // distribution).
     int CurveIndexOf(int curveId) const;
-    // Puts the curve list of an undo or redo step in force; the list it
+    // Puts the state of an undo or redo step in force; the state it
     // replaces becomes a step of the other direction.
-    bool RestoreCurveStep(std::unique_ptr<CUndoStep> step, bool keepForRedo);
+    bool RestoreStep(std::unique_ptr<CUndoStep> step, bool keepForRedo);
+    // The curve list and, when asked, the plan's stored form now. Under the
+    // plan lock.
+    SProjectState CaptureState(bool withPlan) const;
+    // Puts them in force; whether the plan had to be read back (the state
+    // holds it and it differed).
+    bool RestoreState(const SProjectState& state);
     // Shows the curves `shownOf` names and hides the others, under the plan
     // lock the caller holds; whether any curve changed.
     bool SetCurvesShown(const std::function<bool(const CMasListItem&)>& shownOf);

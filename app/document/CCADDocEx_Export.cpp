@@ -193,13 +193,8 @@ bool CCADDocEx::Export3D(const std::string& path, int type)
 
 std::string CCADDocEx::NothingToExportText()
 {
-    // Only products (cold 2, warm 3) and the finished part (cold 5, warm 6)
-    // are written; the profile's other choices (the roll tools) give
-    // nothing, which the user should learn from the message, not guess.
-    const int64_t elements = Get3DExportProfiles().GetCurrent().elements;
-    if (elements != 2 && elements != 3 && elements != 5 && elements != 6)
-        return "Nothing to export: the current 3D export profile's \"Export Elements\" chooses no rolled products; "
-               "choose the products or the finished part in the profile.";
+    // Every choice of the profile's "Export Elements" writes products or the
+    // finished part: only a plan without them leaves nothing to write.
     return "Nothing to export: the calibration plan has no products to write.";
 }
 

@@ -17,6 +17,7 @@
 #include "Lumo_Basic/lookup/DocumentLookup.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
+#include "Lumo_Basic/serialize/CArchive2.h"
 #include "Lumo_Basic/util/FileType.h"
 #include "Lumo_Basic/util/IdCounter.h"
 #include "Lumo_Basic/util/FormatText.h"
@@ -28,7 +29,8 @@
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
-#include "app/document/CCurveListStep.h"
+#include "app/document/CProjectStateStep.h"
+#include "app/document/IDocView.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CPoint2DArray.h"
 #include "geometry/core/CVertexArray.h"
@@ -39,6 +41,10 @@ namespace {
 constexpr size_t kMaxUndoSteps = 20;
 constexpr int kViewHintCurves = 5;
 constexpr int kQuantityModeRotation = 4;
+// Kinds of the plan's change events: the product list rebuilt, a finished
+// part made.
+constexpr int kPlanRebuilt = 59;
+constexpr int kFinishedPartCreated = 52;
 
 void WriteProject(const std::string& text)
 {
@@ -78,58 +84,155 @@ void CCADDocEx::BeginCurveChange(const std::string& name)
 {
     if (!m_massDistribution)
         return;
-    m_undo.PushUndo(std::make_unique<CCurveListStep>(name, m_documentId, m_massDistribution->GetCurves()));
+    m_undo.PushUndo(std::make_unique<CProjectStateStep>(name, m_documentId, CaptureState(false)));
     m_undo.DropRedo(m_documentId);
     m_undo.Trim(m_documentId, kMaxUndoSteps);
 }
 
-bool CCADDocEx::Undo()
+const CUndoStep* CCADDocEx::BeginPendingStep(bool withPlan)
 {
     CCPOwnerGuard lock(this);
-    return RestoreCurveStep(m_undo.TakeNewestUndo(m_documentId), true);
+    if (!m_massDistribution)
+        return nullptr;
+    auto step = std::make_unique<CProjectStateStep>(std::string(), m_documentId, CaptureState(withPlan));
+    const CUndoStep* pending = step.get();
+    m_undo.PushUndo(std::move(step));
+    return pending;
+}
+
+void CCADDocEx::EndPendingStep(const CUndoStep* pending, const std::string& name)
+{
+    if (pending && m_undo.NameStep(pending, name))
+        m_undo.Trim(m_documentId, kMaxUndoSteps);
+}
+
+void CCADDocEx::DropPendingStep(const CUndoStep* pending)
+{
+    if (pending)
+        m_undo.DropStep(pending);
+}
+
+void CCADDocEx::FinishViewInteractions()
+{
+    // A copy: a view may close while it ends what it had under way.
+    const std::vector<IDocView*> views = GetViews();
+    for (IDocView* view : views)
+        view->FinishInteraction();
+}
+
+bool CCADDocEx::Undo()
+{
+    FinishViewInteractions();
+    CCPOwnerGuard lock(this);
+    return RestoreStep(m_undo.TakeNewestUndo(m_documentId), true);
 }
 
 bool CCADDocEx::Redo()
 {
+    FinishViewInteractions();
     CCPOwnerGuard lock(this);
-    return RestoreCurveStep(m_undo.TakeFirstRedo(m_documentId), false);
+    return RestoreStep(m_undo.TakeFirstRedo(m_documentId), false);
 }
 
-bool CCADDocEx::RestoreCurveStep(std::unique_ptr<CUndoStep> step, bool keepForRedo)
+int CCADDocEx::UndoSteps(int count)
 {
-    auto* curves = dynamic_cast<CCurveListStep*>(step.get());
-    if (!curves || !m_massDistribution)
+    int done = 0;
+    while (done < count && Undo())
+        ++done;
+    return done;
+}
+
+int CCADDocEx::RedoSteps(int count)
+{
+    int done = 0;
+    while (done < count && Redo())
+        ++done;
+    return done;
+}
+
+SProjectState CCADDocEx::CaptureState(bool withPlan) const
+{
+    SProjectState state;
+    if (m_massDistribution)
+        state.curves = m_massDistribution->GetCurves();
+    if (withPlan) {
+        state.plan.emplace();
+        if (m_plan)
+            m_plan->WriteText(*state.plan);
+    }
+    return state;
+}
+
+bool CCADDocEx::RestoreState(const SProjectState& state)
+{
+    // The finished-product curve of a step of the curves alone starts where
+    // the plan's finished part lies now: a step taken before the part was
+    // last placed would move that curve, the billet and every station off
+    // the target.
+    const int finishedNow = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
+    const double finishedStart =
+        finishedNow >= 0 ? m_massDistribution->GetCurve(finishedNow).GetHeader().initialX : 0.0;
+    m_massDistribution->GetCurves() = state.curves;
+    if (!state.plan) {
+        const int finished = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
+        if (finishedNow >= 0 && finished >= 0) {
+            CMasListItem& curve = m_massDistribution->GetCurve(finished);
+            CMasListItemInfo header = curve.GetHeader();
+            if (header.initialX != finishedStart) {
+                header.initialX = finishedStart;
+                curve.SetHeader(header);
+            }
+        }
         return false;
-    // The list being replaced becomes the step of the other direction.
-    auto replaced = std::make_unique<CCurveListStep>(step->GetName(), m_documentId, m_massDistribution->GetCurves());
+    }
+    if (!m_plan)
+        return false;
+    // Read back only when the plan differs: reading starts every product
+    // anew, and the worker then rebuilds all their bodies.
+    CArchiveNode now;
+    m_plan->WriteText(now);
+    if (CArchive2::SaveToString(now, CArchive2::modeBinary) ==
+        CArchive2::SaveToString(*state.plan, CArchive2::modeBinary))
+        return false;
+    m_plan->Clear();
+    m_plan->productBodies.reset();
+    m_plan->ReadText(*state.plan);
+    m_plan->listener = this;
+    m_plan->LinkOwners();
+    // As a plan read from its file: everything is computed again.
+    m_plan->changeBits = CKaliberplan::kNewPlanBits;
+    return true;
+}
+
+bool CCADDocEx::RestoreStep(std::unique_ptr<CUndoStep> step, bool keepForRedo)
+{
+    auto* saved = dynamic_cast<CProjectStateStep*>(step.get());
+    if (!saved || !m_massDistribution)
+        return false;
+    // The state being replaced becomes the step of the other direction.
+    auto replaced = std::make_unique<CProjectStateStep>(step->GetName(), m_documentId,
+                                                        CaptureState(saved->GetState().plan.has_value()));
     if (keepForRedo)
         m_undo.PushRedo(std::move(replaced));
     else
         m_undo.PushUndo(std::move(replaced));
-    const int finishedNow = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
-    const double finishedStart =
-        finishedNow >= 0 ? m_massDistribution->GetCurve(finishedNow).GetHeader().initialX : 0.0;
-    m_massDistribution->GetCurves() = curves->GetCurves();
-    // The finished-product curve starts where the plan's finished part lies,
-    // which undo leaves as it is: a step taken before Create Finished Product
-    // would move that curve, the billet and every station off the target.
-    const int finished = m_massDistribution->GetCurves().IndexOfType(MCT_FINISHED);
-    if (finishedNow >= 0 && finished >= 0) {
-        CMasListItem& curve = m_massDistribution->GetCurve(finished);
-        CMasListItemInfo header = curve.GetHeader();
-        if (header.initialX != finishedStart) {
-            header.initialX = finishedStart;
-            curve.SetHeader(header);
-        }
-    }
-    // The plan may have changed since the step was taken: its curves follow
-    // the plan as it is now.
+    // Curves and plan come from the same moment, so the plan's own curves
+    // (finished product, passes) match the plan put back; after a step of
+    // the curves alone they follow the plan as it stands: a pass curve the
+    // list holds is refreshed, one of a pass the plan no longer has goes.
+    const bool planRestored = RestoreState(saved->GetState());
     if (m_plan)
         m_plan->FollowRestoredMassDisCurves(m_massDistribution.get());
     CheckQuantityMode();
     SetModifiedFlag();
+    StampLastChange();
     SendCurveChange(kCurvesChanged, 0);
     UpdateAllViews(nullptr, kViewHintCurves);
+    if (planRestored) {
+        OnPlanChanged(CPH_DOCUMENT, -1, -1); // the sheet's drawings showed the other plan
+        CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(kPlanRebuilt, m_documentId, 0, -1));
+        CEventManager::GetInstance().PostEvent(new CFinishedPartChangedEvent(kFinishedPartCreated, m_documentId, -1));
+    }
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
 #include "app/document/PlanCheckReport.h"
+#include "app/document/CUndoStepScope.h"
 #include "geometry/core/CPoint2DArray.h"
 
 namespace {
@@ -58,6 +59,9 @@ bool LiesInside(const fs::path& path, const fs::path& folder)
 
 bool CKestrovaDoc::OnCreateFinishedProduct()
 {
+    // One step puts back the finished part and the plan before it, and the
+    // curves the command moved.
+    CUndoStepScope step(*this, "Create Finished Product");
     std::unique_ptr<CFertigprodukt> product;
     {
         CCPOwnerGuard lock(this);
@@ -104,6 +108,7 @@ bool CKestrovaDoc::OnCreateFinishedProduct()
     // The designed passes replace those before: the explorer lists them anew.
     CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(59, GetDocumentId(), 0, -1));
     PostCurveChange(kCurvesChanged, 0);
+    step.Done();
     return true;
 }
 
@@ -193,6 +198,7 @@ bool CKestrovaDoc::NewCalibrationPlan()
     // Asked before the lock: no question may wait while the worker is locked out.
     if (ShowMessageBox("Are you sure ?", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
         return false;
+    CUndoStepScope step(*this, "Create new calibration");
     {
         CCPOwnerGuard lock(this);
         CKaliberplan* plan = GetPlan();
@@ -213,11 +219,20 @@ bool CKestrovaDoc::NewCalibrationPlan()
     StampLastChange();
     SetModifiedFlag();
     CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(59, GetDocumentId(), 0, 0));
+    step.Done();
     return true;
 }
 
 bool CKestrovaDoc::PassPartCommand(int command)
 {
+    // Named as the pass-part buttons are.
+    const char* name = command == kCopyBeforeFinished ? "New pass"
+                       : command == kDeleteProduct    ? "Delete pass"
+                       : command == kCopyInPlace      ? "Duplicate pass"
+                       : command == kSwapWithNext     ? "Move pass right"
+                                                      : "Move pass left";
+    CUndoStepScope step(*this, name);
+    bool changed = true;
     int kind = 0;
     int selected = 0;
     int position = -1;
@@ -254,8 +269,8 @@ bool CKestrovaDoc::PassPartCommand(int command)
             LockPlan();
             if (answer != IDOK || GetPlan() != plan)
                 return false;
-            if (c > 0 && c < plan->GetProductCount() - 1)
-                plan->DeletePass(c);
+            // The finished product is asked about too, but stays.
+            changed = c > 0 && c < plan->GetProductCount() - 1 && plan->DeletePass(c);
             selected = c - 1;
             kind = 58;
             break;
@@ -278,6 +293,8 @@ bool CKestrovaDoc::PassPartCommand(int command)
         return false;
     SetModifiedFlag();
     CEventManager::GetInstance().PostEvent(new CPassPartChangedEvent(kind, GetDocumentId(), selected, position));
+    if (changed)
+        step.Done();
     return true;
 }
 

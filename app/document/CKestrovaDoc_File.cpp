@@ -70,6 +70,9 @@ private:
 
 bool CKestrovaDoc::OnSaveDocument(const std::string& path)
 {
+    // A curve still being sketched is finished as the right button would:
+    // the file never holds it half made beside the target it replaces.
+    FinishViewInteractions();
     CArchiveNode root;
     bool saved = false;
     {

@@ -66,10 +66,28 @@ std::string CUndoHistory::RedoCommandText() const
                           : FormatText(DocumentText(doc_text::kRedo), m_redo.back()->GetDisplayText());
 }
 
+bool CUndoHistory::NameStep(const CUndoStep* step, const std::string& text)
+{
+    const auto it = std::find_if(m_undo.begin(), m_undo.end(), [&](const auto& s) { return s.get() == step; });
+    if (it == m_undo.end())
+        return false;
+    std::unique_ptr<CUndoStep> named = std::move(*it);
+    m_undo.erase(it);
+    named->SetName(text);
+    DropRedo(named->GetDocumentId());
+    m_undo.push_back(std::move(named));
+    return true;
+}
+
+bool CUndoHistory::DropStep(const CUndoStep* step)
+{
+    return std::erase_if(m_undo, [&](const auto& s) { return s.get() == step; }) > 0;
+}
+
 std::unique_ptr<CUndoStep> CUndoHistory::TakeNewestUndo(int32_t documentId)
 {
     for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
-        if ((*it)->GetDocumentId() == documentId) {
+        if ((*it)->GetDocumentId() == documentId && (*it)->IsNamed()) {
             std::unique_ptr<CUndoStep> step = std::move(*it);
             m_undo.erase(std::next(it).base());
             return step;

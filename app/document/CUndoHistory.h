@@ -22,8 +22,15 @@ public:
     void MarkSaved(const std::string& path);
 
     void PushUndo(std::unique_ptr<CUndoStep> step) { m_undo.push_back(std::move(step)); }
-    // The document's newest undo step and its first redo step, taken out of
-    // their lists; null when it has none.
+    // A step pushed unnamed before a change made in several moves: named
+    // when the change is complete (it becomes the newest step and the
+    // document's redo steps go), or dropped when nothing changed. False when
+    // the step is no longer in the undo list.
+    bool NameStep(const CUndoStep* step, const std::string& text);
+    bool DropStep(const CUndoStep* step);
+    // The document's newest named undo step (a change still under way has
+    // nothing to undo yet) and its first redo step, taken out of their
+    // lists; null when it has none.
     std::unique_ptr<CUndoStep> TakeNewestUndo(int32_t documentId);
     std::unique_ptr<CUndoStep> TakeFirstRedo(int32_t documentId);
     // Drops the document's redo steps (a new change ends what could be redone).

@@ -12,4 +12,7 @@ public:
     virtual void OnUpdate(IDocView* sender, int hint) = 0;
     // The document is being closed: the view lets go of it (its frame closes).
     virtual void OnDocumentClosing() {}
+    // The view ends what the user has under way in it (a curve being
+    // sketched), before a command, an undo or a save reads the document.
+    virtual void FinishInteraction() {}
 };

@@ -41,9 +41,3 @@ std::int32_t QuadrantMaskToIconId(int mask)
     default: return -1;
     }
 }
-
-std::int32_t ElementQuadrantMaskToIconId(int mask)
-{
-    const std::int32_t id = QuadrantMaskToIconId(mask);
-    return id < 0 ? id : id + 9;
-}

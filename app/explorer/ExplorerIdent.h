@@ -56,6 +56,5 @@ SSelectionIdent MakeEntryIdent(std::uint32_t kind, std::uint32_t documentId = 0,
 bool IsSameSelectedObject(const SSelectionIdent& shown, const SSelectionIdent& fresh);
 
 // The picture of a quadrant mask (bits 1, 2, 4, 8 one quadrant each); -1 for
-// a mask without one. The element-shape set is the same plus 9.
+// a mask without one.
 std::int32_t QuadrantMaskToIconId(int mask);
-std::int32_t ElementQuadrantMaskToIconId(int mask);

@@ -57,11 +57,10 @@ std::vector<std::int32_t> S3DExportProfileTraits::StateImages(const Record& prof
     std::vector<std::int32_t> pictures;
     if (profile.current)
         pictures.push_back(PIC_CURRENT_PROFILE);
-    if (profile.elements == 1 || profile.elements == 4)
-        if (const std::int32_t id = ElementQuadrantMaskToIconId(profile.symmetry); id >= 0)
-            pictures.push_back(id);
-    if (profile.elements >= 2 && profile.elements <= 6)
-        if (const std::int32_t id = QuadrantMaskToIconId(profile.symmetry); id >= 0)
-            pictures.push_back(id);
+    // The profile exports products or the finished part (a value its page
+    // does not offer reads as the page's first choice, the products): the
+    // picture shows the part of their section written.
+    if (const std::int32_t id = QuadrantMaskToIconId(profile.symmetry); id >= 0)
+        pictures.push_back(id);
     return pictures;
 }

@@ -48,9 +48,9 @@ void CSelected3DExportProfile::FillValues(IPropertyGrid& grid, const S3DExportPr
     list(31472, 30294, elements, RowElements, 0, uint64_t(p.elements), common);
     // A value the list does not offer becomes its first option in the profile
     // itself, so that what is shown is what an export writes.
-    if (p.elements != 2 && p.elements != 3 && p.elements != 5 && p.elements != 6)
+    if (p.ChosenElements() != p.elements)
         if (S3DExportProfile* stored = Profile())
-            stored->elements = 2;
+            stored->elements = p.ChosenElements();
     check(31487, 30309, p.newFile, RowNewFile, common);
 
     IGridRow* geometry = CreateGroupProperty(grid, 31357, nullptr);

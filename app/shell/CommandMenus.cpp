@@ -53,10 +53,11 @@ std::vector<SCommandMenuItem> ProductsMenu()
 
 std::vector<SCommandMenuItem> LabelMenu()
 {
-    return {{20655, "Digitize target curve"},     {20656, "Point label - Circle"},
-            {20657, "Point label - Square"},      {20658, "Horizontal distance label"},
-            {20659, "Vertical distance label"},   {0, ""},
-            {20660, "Delete labels of this curve"}};
+    // Tools that stay on until they end: the one in use is ticked.
+    return {{20655, "Digitize target curve", true},   {20656, "Point label - Circle", true},
+            {20657, "Point label - Square", true},    {20658, "Horizontal distance label", true},
+            {20659, "Vertical distance label", true}, {0, ""},
+            {20660, "Delete labels of this curve", true}};
 }
 
 // One entry per iso-mode command, named after the first mode it chooses

@@ -3,10 +3,12 @@
 #include "app/shell/AppCommands.h"
 
 #include "app/document/CKestrovaDoc.h"
+#include "app/document/DocumentTexts.h"
 
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Basic/profiles/SMassDisProfile.h"
 #include "Lumo_Basic/strings/StringTable.h"
+#include "Lumo_Basic/util/FormatText.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 
 #include <memory>
@@ -35,6 +37,7 @@ enum DocumentCommand : int {
     kNewCalibration = 32031,
     kUndo = 57643,
     kRedo = 57644,
+    kUndoHistory = 32045,
 };
 
 constexpr int kViewModeDiagram = 6;
@@ -51,6 +54,7 @@ const std::vector<SDocumentMenuItem>& Menu()
             // No shortcuts: Ctrl+Z in a grid's text field must undo the typing.
             {kUndo, "&Undo", "", ""},
             {kRedo, "&Redo", "", ""},
+            {kUndoHistory, "Undo &History...", "", ""},
             {0, "", "", ""},
             {kDerive, "&CAD Based Mass Data", "", ""},
             {kDeriveFromFiles, "&Select new CAD Files for mass distribution ...", "", ""},
@@ -96,8 +100,28 @@ int ProgramCommand(int toolkitId)
     const bool own = toolkitId == kColdWarm || (toolkitId >= kFirstCurveCommand && toolkitId <= kQuantityMode) ||
                      (toolkitId >= kFirstSelectedCurveCommand && toolkitId <= kShiftCurve) ||
                      (toolkitId >= kDerive && toolkitId <= kCreateFinished) ||
-                     (toolkitId >= kFirstPassPart && toolkitId <= kLastPassPart) || toolkitId == kNewCalibration;
+                     (toolkitId >= kFirstPassPart && toolkitId <= kLastPassPart) || toolkitId == kNewCalibration ||
+                     toolkitId == kUndoHistory;
     return own ? toolkitId : 0;
+}
+
+// The history as its list shows it: the steps Undo takes, newest first, then
+// those Redo takes, nearest first. The document's steps only: the lists are
+// shared with other projects' steps.
+std::vector<std::string> HistoryEntries(CKestrovaDoc& doc, int& undoCount)
+{
+    const CUndoHistory& history = doc.GetUndoHistory();
+    std::vector<std::string> entries;
+    const auto& undo = history.GetUndoList();
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+        if ((*it)->GetDocumentId() == doc.GetDocumentId() && (*it)->IsNamed())
+            entries.push_back(FormatText(DocumentText(doc_text::kUndo), (*it)->GetDisplayText()));
+    undoCount = static_cast<int>(entries.size());
+    const auto& redo = history.GetRedoList();
+    for (auto it = redo.rbegin(); it != redo.rend(); ++it)
+        if ((*it)->GetDocumentId() == doc.GetDocumentId())
+            entries.push_back(FormatText(DocumentText(doc_text::kRedo), (*it)->GetDisplayText()));
+    return entries;
 }
 
 int SelectedCurveId(CKestrovaDoc& doc)
@@ -114,18 +138,41 @@ const std::vector<SDocumentMenuItem>& GetDocumentMenu()
     return Menu();
 }
 
-void AddDocumentCommands(CCommandTable& table, CKestrovaDoc& doc, SDocumentCommandServices services)
+void AddDocumentCommands(CCommandTable& commands, CKestrovaDoc& doc, SDocumentCommandServices services)
 {
     auto show = std::make_shared<SDocumentCommandServices>(std::move(services));
     CKestrovaDoc* d = &doc;
-    table.Add(CommandId(kImportCad), [d](int) { d->OnImportCAD(); });
-    table.Add(CommandId(kExport3D), [d](int) { d->OnExport3D(); });
-    table.Add(CommandId(kExport2D), [d](int) { d->OnExport2DIges(); });
-    table.Add(CommandId(kUndo), [d](int) { d->Undo(); });
-    table.Add(CommandId(kRedo), [d](int) { d->Redo(); });
-    table.Add(kColdWarm, [d](int) { d->ToggleColdWarm(); });
+    // Every command finds the project complete: a target curve still being
+    // sketched in a view is finished first, as its right button would.
+    const auto add = [&commands, d](int first, int last, CCommandTable::Handler handler) {
+        commands.Add(first, last, [d, handler = std::move(handler)](int id) {
+            d->FinishViewInteractions();
+            handler(id);
+        });
+    };
+    const auto add1 = [&add](int id, CCommandTable::Handler handler) { add(id, id, std::move(handler)); };
+    add1(CommandId(kImportCad), [d](int) { d->OnImportCAD(); });
+    add1(CommandId(kExport3D), [d](int) { d->OnExport3D(); });
+    add1(CommandId(kExport2D), [d](int) { d->OnExport2DIges(); });
+    add1(CommandId(kUndo), [d](int) { d->Undo(); });
+    add1(CommandId(kRedo), [d](int) { d->Redo(); });
+    add1(kUndoHistory, [d, show](int) {
+        if (!show->chooseHistoryEntry)
+            return;
+        int undoCount = 0;
+        const std::vector<std::string> entries = HistoryEntries(*d, undoCount);
+        const int chosen = entries.empty() ? -1 : show->chooseHistoryEntry(entries);
+        if (chosen < 0 || chosen >= static_cast<int>(entries.size()))
+            return;
+        // An entry and every step before it in its direction.
+        if (chosen < undoCount)
+            d->UndoSteps(chosen + 1);
+        else
+            d->RedoSteps(chosen - undoCount + 1);
+    });
+    add1(kColdWarm, [d](int) { d->ToggleColdWarm(); });
     // 20626 (the quantity mode's button) shows the mode only.
-    table.Add(kFirstCurveCommand, kQuantityMode, [d](int id) {
+    add(kFirstCurveCommand, kQuantityMode, [d](int id) {
         if (id == kImportCurves)
             d->OnImportCurves();
         else if (id != kQuantityMode)
@@ -133,7 +180,7 @@ void AddDocumentCommands(CCommandTable& table, CKestrovaDoc& doc, SDocumentComma
     });
     // 20641 does nothing; 20650 opens the shift popup on its toolbar, whose
     // answers come back as messages.
-    table.Add(kFirstSelectedCurveCommand, kShiftCurve, [d, show](int id) {
+    add(kFirstSelectedCurveCommand, kShiftCurve, [d, show](int id) {
         if (id == kExportCurve) {
             d->OnExportSelectedCurve();
         } else if (id == kCopyCurve) {
@@ -146,14 +193,14 @@ void AddDocumentCommands(CCommandTable& table, CKestrovaDoc& doc, SDocumentComma
         }
     });
     // A new mass distribution is shown where it can be seen: in the diagram.
-    table.Add(kDerive, kDeriveFromFiles, [d, show](int id) {
+    add(kDerive, kDeriveFromFiles, [d, show](int id) {
         if (d->OnDeriveMassDistribution(id) && show->showViewMode)
             show->showViewMode(kViewModeDiagram);
     });
-    table.Add(kScanProjects, [d](int) { d->OnScanProjects(); });
-    table.Add(kCreateFinished, [d](int) { d->OnCreateFinishedProduct(); });
-    table.Add(kNewCalibration, [d](int) { d->NewCalibrationPlan(); });
-    table.Add(kFirstPassPart, kLastPassPart, [d](int id) { d->PassPartCommand(id); });
+    add1(kScanProjects, [d](int) { d->OnScanProjects(); });
+    add1(kCreateFinished, [d](int) { d->OnCreateFinishedProduct(); });
+    add1(kNewCalibration, [d](int) { d->NewCalibrationPlan(); });
+    add(kFirstPassPart, kLastPassPart, [d](int id) { d->PassPartCommand(id); });
 }
 
 bool IsDocumentCommand(int toolkitId)
@@ -167,7 +214,8 @@ std::optional<SDocumentCommandState> GetDocumentCommandState(CKestrovaDoc& doc, 
     if (command == 0)
         return std::nullopt;
     SDocumentCommandState state;
-    if (command == kUndo || command == kRedo || command == kDerive || IsCurveCommand(command)) {
+    if (command == kUndo || command == kRedo || command == kUndoHistory || command == kDerive ||
+        IsCurveCommand(command)) {
         // Never waits for the worker: while it holds the plan the item keeps its state.
         const std::optional<bool> enabled = doc.IsCommandEnabledNow(command);
         if (!enabled)

@@ -33,6 +33,10 @@ struct SDocumentCommandServices {
     std::function<void(int viewMode)> showViewMode;
     // Shows the property page of the project's curve with that id.
     std::function<void(int curveId)> showCurvePage;
+    // Shows the undo history's entries (the steps Undo would take, newest
+    // first, then those Redo would take) and returns the index chosen, -1
+    // for none. Without it the history command does nothing.
+    std::function<int(const std::vector<std::string>& entries)> chooseHistoryEntry;
 };
 
 // Adds every command of the project to the table: the menu's, the curve

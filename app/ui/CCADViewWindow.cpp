@@ -48,6 +48,7 @@ ViewKey ToViewKey(int code)
     case WXK_NUMPAD_DOWN: return ViewKey::Down;
     case WXK_SHIFT: return ViewKey::Shift;
     case WXK_CONTROL: return ViewKey::Control;
+    case WXK_ESCAPE: return ViewKey::Escape;
     default: return ViewKey::Other;
     }
 }

@@ -41,6 +41,7 @@
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/choicdlg.h>
 #include <wx/menu.h>
 #include <wx/treebase.h>
 #include <wx/utils.h>
@@ -116,9 +117,10 @@ CMainFrame::CMainFrame(CKestrovaApp& app)
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommandUI, this);
     Bind(EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    // A key goes to the shown property page first.
+    // A key goes to the shown property page first, then a menu's shortcut
+    // is run whichever pane holds the focus.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (!m_properties->GetCore().OnKeyDown(e.GetKeyCode()))
+        if (!m_properties->GetCore().OnKeyDown(e.GetKeyCode()) && !RunMenuShortcut(e))
             e.Skip();
     });
     DragAcceptFiles(true);
@@ -198,7 +200,9 @@ void CMainFrame::CreatePanes()
         BringProjectForward(request.ident.documentId);
         return CreatePropertyPage(request.ident, request.geometryUid);
     });
-    m_viewPaneHook = std::make_unique<CViewPaneHook>(*m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); });
+    m_viewPaneHook = std::make_unique<CViewPaneHook>(
+        *m_pageHost, [this](int command) { UpdateToolbarDropDowns(command); },
+        [this](const std::string& text) { SetStatusText(text.empty() ? wxString("Ready") : wxString::FromUTF8(text)); });
     m_explorer = new CExplorerPanel(this, m_pageHost.get());
     m_viewPaneHook->SetGeometryCommandHandler([this](int documentId, std::uint64_t uid, int command) {
         m_explorer->GetCore().GeometryCommand(static_cast<std::uint32_t>(documentId), uid,
@@ -281,6 +285,16 @@ CChildFrame* CMainFrame::AddChild(CDocumentBase& doc)
             ident.objectId = curveId;
             ident.index1 = -1;
             CEventManager::GetInstance().SendEvent<CSelectionEvent>(ident);
+        };
+        services.chooseHistoryEntry = [this](const std::vector<std::string>& entries) {
+            wxArrayString choices;
+            for (const std::string& entry : entries)
+                choices.Add(wxString::FromUTF8(entry));
+            wxSingleChoiceDialog dialog(this, "Undo or redo every step up to the one chosen.", "Undo History",
+                                        choices);
+            // Room for the twenty steps a project keeps and their names.
+            dialog.SetSize(dialog.FromDIP(wxSize(460, 420)));
+            return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
         };
         AddDocumentCommands(commands, *project, std::move(services));
         // The curve shift popup's answers, through this frame.

@@ -132,6 +132,11 @@ private:
     static std::uint32_t ProjectIdOf(const CChildFrame* child);
     void OnChildClosed(CChildFrame& child);
     void OnCommand(wxCommandEvent& event);
+    // Runs the enabled menu item whose shortcut the key is; false when none
+    // is, or when a text field holds the focus (its own keys come first).
+    // The toolkit tries the focused window before the menus' shortcuts, and
+    // the explorer's panel takes Ctrl+I as the Tab it also is.
+    bool RunMenuShortcut(const wxKeyEvent& key);
     void OnUpdateCommandUI(wxUpdateUIEvent& event);
     // The enabled state and text of the project's commands; false for a
     // command that is not the project's.

@@ -16,11 +16,13 @@
 #include <wx/aui/auibar.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
+#include <wx/textentry.h>
 #include "app/ui/CExplorerPanel.h"
 
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -205,6 +207,57 @@ wxMenu* CMainFrame::CreateProjectMenu()
         target->Append(CommandId(item.command), label);
     }
     return menu;
+}
+
+namespace {
+
+// The item of the menu (or of its submenus) whose shortcut the key is.
+wxMenuItem* FindShortcut(const wxMenu& menu, int flags, int keyCode)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            if (wxMenuItem* found = FindShortcut(*item->GetSubMenu(), flags, keyCode))
+                return found;
+            continue;
+        }
+        const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (accel && accel->GetFlags() == flags && accel->GetKeyCode() == keyCode)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool CMainFrame::RunMenuShortcut(const wxKeyEvent& key)
+{
+    int flags = 0;
+    if (key.ControlDown())
+        flags |= wxACCEL_CTRL;
+    if (key.AltDown())
+        flags |= wxACCEL_ALT;
+    if (key.ShiftDown())
+        flags |= wxACCEL_SHIFT;
+    int code = key.GetKeyCode();
+    if (code >= 'a' && code <= 'z')
+        code += 'A' - 'a';
+    // Typing goes to the field being edited: its own shortcuts (Ctrl+C,
+    // Ctrl+Z) and the letters a shortcut shares with them.
+    if (dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()))
+        return false;
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar)
+        return false;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        if (wxMenuItem* item = FindShortcut(*bar->GetMenu(i), flags, code)) {
+            // Enabled as the menu would show it now; a disabled item takes
+            // the key and does nothing, as its menu entry would.
+            item->GetMenu()->UpdateUI(this);
+            if (item->IsEnabled())
+                ProcessCommand(item);
+            return true;
+        }
+    return false;
 }
 
 std::vector<wxMenu*> CMainFrame::GetFileMenus() const

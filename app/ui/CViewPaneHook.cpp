@@ -2,8 +2,9 @@
 
 #include "app/ui/CPropertiesPageHost.h"
 
-CViewPaneHook::CViewPaneHook(CPropertiesPageHost& pages, std::function<void(int)> refreshDropDowns)
-    : m_pages(pages), m_refreshDropDowns(std::move(refreshDropDowns))
+CViewPaneHook::CViewPaneHook(CPropertiesPageHost& pages, std::function<void(int)> refreshDropDowns,
+                             std::function<void(const std::string&)> showStatus)
+    : m_pages(pages), m_refreshDropDowns(std::move(refreshDropDowns)), m_showStatus(std::move(showStatus))
 {
     SetViewPaneHook(this);
 }
@@ -41,4 +42,10 @@ void CViewPaneHook::GeometryCommand(int documentId, std::uint64_t geometryUid, i
 {
     if (m_geometryCommand)
         m_geometryCommand(documentId, geometryUid, command);
+}
+
+void CViewPaneHook::ShowStatusText(const std::string& text)
+{
+    if (m_showStatus)
+        m_showStatus(text);
 }

@@ -11,8 +11,9 @@ class CPropertiesPageHost;
 class CViewPaneHook final : public IViewPaneHook {
 public:
     // Installs itself; `refreshDropDowns` refills the drop-downs of a
-    // command (0 all).
-    CViewPaneHook(CPropertiesPageHost& pages, std::function<void(int)> refreshDropDowns);
+    // command (0 all), `showStatus` writes the status bar's line.
+    CViewPaneHook(CPropertiesPageHost& pages, std::function<void(int)> refreshDropDowns,
+                  std::function<void(const std::string&)> showStatus = {});
     ~CViewPaneHook() override;
     CViewPaneHook(const CViewPaneHook&) = delete;
     CViewPaneHook& operator=(const CViewPaneHook&) = delete;
@@ -27,9 +28,11 @@ public:
     {
         m_geometryCommand = std::move(handler);
     }
+    void ShowStatusText(const std::string& text) override;
 
 private:
     CPropertiesPageHost& m_pages;
     std::function<void(int)> m_refreshDropDowns;
     std::function<void(int, std::uint64_t, int)> m_geometryCommand;
+    std::function<void(const std::string&)> m_showStatus;
 };

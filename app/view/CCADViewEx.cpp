@@ -91,6 +91,10 @@ bool CCADViewEx::SetViewMode(const ViewModeRecord& record)
         StopIntro(); // the intro shows on the CAD page only
     if (record.mode != VIEWMODE_ROLLERS)
         StopPlayingProducts();
+    // Leaving the diagram ends its tool: a target curve being sketched as
+    // the right button would end it.
+    if (m_viewMode.mode == VIEWMODE_DIAGRAM && record.mode != VIEWMODE_DIAGRAM)
+        EndDiagramTool();
     const int previous = m_viewMode.mode;
     m_viewMode = record;
     m_viewMode.caps |= CAP_APPLIED;
@@ -300,7 +304,7 @@ void CCADViewEx::SketchExtent(double& xmin, double& xmax, double& ymin, double& 
 
 void CCADViewEx::CreateMassDisDiagram()
 {
-    m_diagram.reset();
+    const std::unique_ptr<CMassDisDiagram> before = std::move(m_diagram);
     if (!m_document)
         return;
     // Without a curve to show the page stays empty and takes no mouse input.
@@ -308,6 +312,9 @@ void CCADViewEx::CreateMassDisDiagram()
     const CMassenverteilung* massDistribution = m_document->GetMassDistribution();
     if (massDistribution && CMassDisDiagram::HasCurvesToShow(*massDistribution))
         m_diagram = std::make_unique<CMassDisDiagram>(static_cast<uint32_t>(m_document->GetDocumentId()));
+    // A resize or refit in the middle of a sketch or a label goes on with it.
+    if (before && m_diagram && m_activeTool != 0)
+        m_diagram->ContinueToolOf(*before);
 }
 
 uint32_t CCADViewEx::PrepareSheet()
@@ -366,6 +373,7 @@ void CCADViewEx::OnDocumentClosing()
     m_diagram.reset();
     m_toolSegments.reset();
     m_activeTool = 0;
+    m_sketchStep = nullptr;
     m_hoverUid = 0;
     m_pressUid = 0;
     m_buttons = 0;

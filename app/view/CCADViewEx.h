@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+class CUndoStep;
 class CCADDocEx;
 class CColorSetupChangedEvent;
 class CGeo;
@@ -114,6 +115,8 @@ public:
     // The view lets go of its document: from then on input, commands and
     // document hints do nothing and frames show the empty background.
     void OnDocumentClosing() override;
+    // A target curve being sketched ends as the right button ends it.
+    void FinishInteraction() override;
 
     // ---- frame (CCADViewEx_Paint.cpp) ----------------------------------------------
     void OnSize();
@@ -415,6 +418,20 @@ private:
     // Runs the active diagram tool with a phase (0 move, 1 click, 2 end);
     // whether it changed something.
     bool RunDiagramTool(SViewPoint p, int phase);
+    // The target-curve sketch (CCADViewEx_TargetSketch.cpp). A click is
+    // taken as the next point, or refused with the reason on the status
+    // bar (too close, too low, on a curve's name tag).
+    void OnSketchClick(SViewPoint p);
+    // Ends the sketch as the right button does: the new curve replaces the
+    // older target, one undo step. Whether anything changed.
+    bool EndTargetSketch(SViewPoint p);
+    // Escape: the unfinished curve is dropped, the older target stays.
+    void CancelTargetSketch();
+    // Ends any diagram tool on a page or tool switch: a sketch as the right
+    // button would end it, a label half placed is dropped.
+    void EndDiagramTool();
+    // The status bar's line while a diagram tool is on, and after it.
+    void ShowSketchStatus(const std::string& text) const;
     // The diagram's coordinates under the cursor as the tooltip, while no
     // tool or panning is under way and the cursor is inside the range.
     void UpdateDiagramTip(unsigned flags, SViewPoint p);
@@ -503,6 +520,9 @@ private:
 
     uint8_t m_navState = 1;
     int m_activeTool = 0;
+    // The undo step of the target curve being sketched (its state before
+    // the first point); null while no sketch is under way.
+    const CUndoStep* m_sketchStep = nullptr;
     uint32_t m_displayFlags = DISPLAY_SHADED | DISPLAY_WIREFRAME;
     bool m_overlayTransparent = true;
     bool m_showHidden = false;

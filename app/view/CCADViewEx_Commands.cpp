@@ -13,6 +13,7 @@
 #include "Lumo_Basic/profiles/IsoColorSettings.h"
 #include "render/CGLRenderContext.h"
 #include "render/IsoColors.h"
+#include "Lumo_Techno/massdis/diagram/CMassDisDiagram.h"
 #include "drawing/sheet/C2DTemplateContainer.h"
 
 #include <algorithm>
@@ -184,11 +185,26 @@ bool CCADViewEx::OnIsoMode(int id)
     return true;
 }
 
+namespace {
+
+// The diagram's tool of each command 20655..20660.
+constexpr int kDiagramToolOfCommand[] = {1, 2, 3, 5, 4, 6};
+
+} // namespace
+
 bool CCADViewEx::OnDiagramTool(int id)
 {
-    static const int tools[] = {1, 2, 3, 5, 4, 6};
-    if (id != CMD_DIAGRAM_TOOL_LAST)
-        m_activeTool = tools[id - CMD_DIAGRAM_TOOL_FIRST];
+    if (id == CMD_DIAGRAM_TOOL_LAST)
+        return true;
+    const int tool = kDiagramToolOfCommand[id - CMD_DIAGRAM_TOOL_FIRST];
+    // Another tool ends the one under way: a target curve as the right
+    // button would end it.
+    if (tool != m_activeTool)
+        EndDiagramTool();
+    m_activeTool = tool;
+    if (tool == CMassDisDiagram::TOOL_SKETCH_TARGET)
+        ShowSketchStatus("Digitize target curve: click the points from left to right, each at least 3 mm right of "
+                         "the last and at an area of 10 or more; right button ends the curve, Escape drops it.");
     return true;
 }
 
@@ -286,8 +302,11 @@ SCommandState CCADViewEx::OnUpdateCommand(int id) const
         const auto row = table.find(GetIsoColorSettings().isoMode);
         s.checked = row != table.end() && row->second.command == id;
     } else if (id >= CMD_DIAGRAM_TOOL_FIRST && id <= CMD_DIAGRAM_TOOL_LAST) {
-        // Every tool of the diagram, "Delete labels of this curve" too.
+        // Every tool of the diagram, "Delete labels of this curve" too; the
+        // one in use is ticked.
         s.enabled = m_viewMode.mode == VIEWMODE_DIAGRAM;
+        s.checked = id != CMD_DIAGRAM_TOOL_LAST && s.enabled &&
+                    kDiagramToolOfCommand[id - CMD_DIAGRAM_TOOL_FIRST] == m_activeTool;
     } else if (id >= CMD_VIEW2D_FIRST && id <= CMD_VIEW2D_LAST) {
         const bool e = m_viewMode.mode == VIEWMODE_SHEET || m_show2D;
         if (id >= 33178 && id <= 33182) {

@@ -133,7 +133,13 @@ void CCADViewEx::OnRButtonDown(unsigned, SViewPoint p)
         return;
     }
     if (m_viewMode.mode == VIEWMODE_DIAGRAM) {
-        if (m_activeTool != 0) {
+        if (m_activeTool == CMassDisDiagram::TOOL_SKETCH_TARGET) {
+            if (EndTargetSketch(p)) {
+                if (m_renderContext)
+                    m_renderContext->UploadMatrices();
+                Invalidate();
+            }
+        } else if (m_activeTool != 0) {
             const bool changed = RunDiagramTool(p, CMassDisDiagram::TOOL_END);
             m_activeTool = 0;
             if (changed) {
@@ -350,6 +356,17 @@ bool CCADViewEx::OnKeyDown(ViewKey key)
 {
     if (!m_document)
         return false;
+    if (key == ViewKey::Escape) {
+        // Escape leaves the diagram's tool: a target curve half sketched is
+        // dropped, a label half placed too.
+        if (m_viewMode.mode != VIEWMODE_DIAGRAM || m_activeTool == 0)
+            return false;
+        if (m_activeTool == CMassDisDiagram::TOOL_SKETCH_TARGET)
+            CancelTargetSketch();
+        else
+            EndDiagramTool();
+        return true;
+    }
     int dx = 0, dy = 0;
     switch (key) {
     case ViewKey::PageUp: dy = 10; break;
@@ -528,9 +545,10 @@ void CCADViewEx::UpdateDiagramTip(unsigned flags, SViewPoint p)
 
 int CCADViewEx::CursorId() const
 {
-    static const int diagramCursors[] = {0, 0, 545, 546, 548, 547, 549};
+    // The target sketch shows the pencil: the mode is on until it ends.
+    static const int diagramCursors[] = {0, 551, 545, 546, 548, 547, 549};
     if (m_viewMode.mode == VIEWMODE_DIAGRAM)
-        return (m_activeTool >= 2 && m_activeTool <= 6) ? diagramCursors[m_activeTool] : 0;
+        return (m_activeTool >= 1 && m_activeTool <= 6) ? diagramCursors[m_activeTool] : 0;
     if (m_viewMode.mode == VIEWMODE_DIGITIZE) {
         switch (m_activeTool) {
         case 8:

@@ -251,9 +251,11 @@ void CCADViewEx::OnLButtonUp(unsigned keyFlags, SViewPoint p)
     const bool onEntity = m_pressUid != 0;
     const int mode = m_viewMode.mode;
     if (mode == VIEWMODE_DIAGRAM && m_diagram) {
-        if (m_activeTool != 0) {
-            // The tools add target points and labels on clicks; they are
-            // stored with the project.
+        if (m_activeTool == CMassDisDiagram::TOOL_SKETCH_TARGET) {
+            OnSketchClick(p);
+        } else if (m_activeTool != 0) {
+            // The label tools add labels on clicks; they are stored with
+            // the project.
             if (RunDiagramTool(p, CMassDisDiagram::TOOL_CLICK)) {
                 m_document->NoteUserEdit();
                 Invalidate();

@@ -6,6 +6,7 @@
 #include "Lumo_Basic/host/SSelectionIdent.h"
 
 #include <cstdint>
+#include <string>
 
 class IViewPaneHook {
 public:
@@ -27,6 +28,8 @@ public:
     {
         (void)documentId, (void)geometryUid, (void)command;
     }
+    // The status bar's line: what a mouse tool does, why a click was refused.
+    virtual void ShowStatusText(const std::string& text) { (void)text; }
 };
 
 // Installs the hook (not owned); null removes it.

@@ -48,7 +48,7 @@ enum ViewKeyFlags : unsigned {
 };
 
 // Keys the view navigates with.
-enum class ViewKey { PageUp, PageDown, Home, End, Left, Right, Up, Down, Shift, Control, Other };
+enum class ViewKey { PageUp, PageDown, Home, End, Left, Right, Up, Down, Shift, Control, Escape, Other };
 
 // Commands of the view.
 enum ViewCommand : int {

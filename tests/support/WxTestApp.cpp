@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/choicdlg.h>
+#include <wx/listbox.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -63,6 +65,13 @@ CModalGuard& CModalGuard::Instance()
 void CModalGuard::Expect(int answer)
 {
     m_answers.push_back(answer);
+    m_choices.push_back(-1);
+}
+
+void CModalGuard::ExpectChoice(int index)
+{
+    m_answers.push_back(wxID_OK);
+    m_choices.push_back(index);
 }
 
 int CModalGuard::TakeCount()
@@ -71,6 +80,22 @@ int CModalGuard::TakeCount()
     m_count = 0;
     return n;
 }
+
+namespace {
+
+// The list of a choice dialog.
+wxListBox* FindListBox(wxWindow& window)
+{
+    for (wxWindow* child : window.GetChildren()) {
+        if (auto* box = dynamic_cast<wxListBox*>(child))
+            return box;
+        if (wxListBox* box = FindListBox(*child))
+            return box;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 int CModalGuard::Enter(wxDialog* dialog)
 {
@@ -90,12 +115,22 @@ int CModalGuard::Enter(wxDialog* dialog)
         for (int i = 0; i < 3; ++i)
             if (message->GetButton(i)->IsShown())
                 m_lastButtons.push_back(message->GetButton(i)->GetLabelText().utf8_string());
+    auto* list = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+    m_lastChoices.clear();
+    if (list)
+        if (auto* box = FindListBox(*dialog))
+            for (unsigned i = 0; i < box->GetCount(); ++i)
+                m_lastChoices.push_back(box->GetString(i).utf8_string());
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected modal dialog \"" << m_lastTitle << "\" " << m_lastMessage;
         return wxID_CANCEL;
     }
     const int answer = m_answers.front();
+    const int choice = m_choices.front();
     m_answers.pop_front();
+    m_choices.pop_front();
+    if (list && choice >= 0)
+        list->SetSelection(choice);
     return answer;
 }
 

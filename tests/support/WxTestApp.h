@@ -26,6 +26,9 @@ public:
 
     // The next modal dialog is answered with `answer` (wxID_OK, wxID_YES...).
     void Expect(int answer);
+    // The next modal dialog is a list to choose from: the entry at `index`
+    // is chosen and OK pressed.
+    void ExpectChoice(int index);
     // How many dialogs came since the last call, and their titles.
     int TakeCount();
     const std::string& LastTitle() const { return m_lastTitle; }
@@ -35,9 +38,15 @@ public:
     // The buttons a message dialog of ours showed, in their order; of a
     // question box, its yes, no (and cancel) buttons.
     const std::vector<std::string>& LastButtons() const { return m_lastButtons; }
+    // The entries a list to choose from offered (empty for other dialogs).
+    const std::vector<std::string>& LastChoices() const { return m_lastChoices; }
     bool AllAnswered() const { return m_answers.empty(); }
     // Drops the answers no dialog took (for steps that may or may not ask).
-    void ForgetAnswers() { m_answers.clear(); }
+    void ForgetAnswers()
+    {
+        m_answers.clear();
+        m_choices.clear();
+    }
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -45,11 +54,14 @@ protected:
 
 private:
     std::deque<int> m_answers;
+    // The entry to choose of each answer; -1 for none.
+    std::deque<int> m_choices;
     int m_count = 0;
     std::string m_lastTitle;
     std::string m_lastMessage;
     std::string m_lastFolder;
     std::vector<std::string> m_lastButtons;
+    std::vector<std::string> m_lastChoices;
 };
 
 // The application started by the harness.

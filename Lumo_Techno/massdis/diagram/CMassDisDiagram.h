@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CFont2D;
@@ -105,6 +106,25 @@ public:
     bool OnClearCurveLabels(int px, int py, int event);
     // The operation of a tool number; false for a number without a tool.
     bool OnTool(int tool, int px, int py, int event);
+
+    // Why the target sketch would refuse a click at the pixel (none before
+    // its first point): the point must lie 3 mm right of the last one and
+    // at an area of at least 10.
+    enum ESketchRefusal : int { SKETCH_TAKEN = 0, SKETCH_TOO_CLOSE = 1, SKETCH_TOO_LOW = 2 };
+    ESketchRefusal SketchRefusalAt(int px, int py) const;
+    // Whether a target curve is being sketched (its first point is set).
+    bool IsSketching() const { return m_pickedCurveId >= 0; }
+    // Ends the sketch without a curve: the unfinished one is removed and
+    // the target curve before it stays. Whether a curve was removed.
+    bool CancelSketch();
+    // The number of points of the curve being sketched (1 before the curve
+    // exists, 0 when no sketch is under way).
+    int SketchPointCount() const;
+    // Takes over the tool under way in the diagram this one replaces (a
+    // resized or refitted page), so that a sketch goes on across it.
+    void ContinueToolOf(const CMassDisDiagram& other);
+    // The id of the curve whose name tag the last paint drew at the pixel; 0 for none.
+    int CurveTagAt(int px, int py) const;
 
     // --- state ---------------------------------------------------------------
     uint32_t GetDocumentId() const { return m_documentId; }
@@ -209,4 +229,6 @@ private:
     std::vector<SLegendEntry> m_legend;
     // The boxes of the texts drawn so far in the current paint.
     std::vector<SRectF> m_textBoxes;
+    // The name tags of the last paint, with their curves' ids.
+    std::vector<std::pair<SRectF, int>> m_tagBoxes;
 };

@@ -65,6 +65,7 @@ std::optional<SPointF> NearestCurvePixel(const CPoint2DArray& pts, const CMassDi
 
 void CMassDisDiagram::DrawCurveTags(CGraphics2D& g, CMassenverteilung& md)
 {
+    m_tagBoxes.clear();
     const int d = m_digitWidth, h = m_lineHeight;
     int c = 0;
     float w = 0.0f;
@@ -110,6 +111,7 @@ void CMassDisDiagram::DrawCurveTags(CGraphics2D& g, CMassenverteilung& md)
                          static_cast<float>(b - t)};
         DrawTextBox(g, curve.GetCaption(), tag, tagColor, m_font);
         Occupy(tag);
+        m_tagBoxes.push_back({tag, curve.GetId()});
         g.DrawLine(thin, static_cast<float>(boxRight), static_cast<float>(mid), static_cast<float>(kneeX),
                    static_cast<float>(mid));
         g.DrawLine(thin, SPointF{static_cast<float>(kneeX), static_cast<float>(mid)}, *target);

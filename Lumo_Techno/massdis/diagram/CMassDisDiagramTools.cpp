@@ -98,7 +98,10 @@ bool CMassDisDiagram::OnSketchTargetCurve(int px, int py, int event)
     CMassenverteilung& md = *BeginTool(TOOL_SKETCH_TARGET, px, py, event == TOOL_MOVE || event == TOOL_CLICK);
 
     if (event == TOOL_END) {
-        if (m_pickedCurveId > 0) {
+        // Only a sketched curve still in the list replaces the older target:
+        // one removed meanwhile (an undo, a deleted curve) leaves the target
+        // as it is.
+        if (m_pickedCurveId > 0 && CurveById(md, m_pickedCurveId)) {
             bool removed = false;
             for (int i = md.GetCurveCount() - 1; i >= 0; --i) {
                 const CMasListItem& curve = md.GetCurve(i);
@@ -160,6 +163,67 @@ bool CMassDisDiagram::OnSketchTargetCurve(int px, int py, int event)
     }
     m_anchor = m_current;
     return true;
+}
+
+CMassDisDiagram::ESketchRefusal CMassDisDiagram::SketchRefusalAt(int px, int py) const
+{
+    if (m_pickedCurveId < 0)
+        return SKETCH_TAKEN;
+    if (ToDiagramX(px) < m_anchor.x + kSketchMinStepX)
+        return SKETCH_TOO_CLOSE;
+    if (ToDiagramY(py) < kSketchMinY)
+        return SKETCH_TOO_LOW;
+    return SKETCH_TAKEN;
+}
+
+bool CMassDisDiagram::CancelSketch()
+{
+    bool removed = false;
+    if (m_pickedCurveId > 0)
+        if (SMassDisDocumentRef ref = FindMassDistribution(m_documentId)) {
+            CPlanLockGuard lock(*ref.document);
+            CMasListArray& curves = ref.massDistribution->GetCurves();
+            const int index = curves.IndexOfId(m_pickedCurveId);
+            if (index >= 0) {
+                ref.massDistribution->RemoveCurve(index);
+                removed = true;
+            }
+        }
+    EndTool();
+    if (removed)
+        CEventManager::GetInstance().SendEvent<CMDCurveChangedEvent>(kObjectCurveList, static_cast<int>(m_documentId),
+                                                                     0);
+    return removed;
+}
+
+int CMassDisDiagram::SketchPointCount() const
+{
+    if (m_pickedCurveId < 0)
+        return 0;
+    if (m_pickedCurveId == 0)
+        return 1;
+    SMassDisDocumentRef ref = FindMassDistribution(m_documentId);
+    if (!ref)
+        return 0;
+    CPlanLockGuard lock(*ref.document);
+    const CMasListItem* curve = CurveById(*ref.massDistribution, m_pickedCurveId);
+    return curve ? curve->GetRawPoints().GetSize() : 0;
+}
+
+void CMassDisDiagram::ContinueToolOf(const CMassDisDiagram& other)
+{
+    m_anchor = other.m_anchor;
+    m_current = other.m_current;
+    m_pickedCurveId = other.m_pickedCurveId;
+    m_activeTool = other.m_activeTool;
+}
+
+int CMassDisDiagram::CurveTagAt(int px, int py) const
+{
+    for (const auto& [box, id] : m_tagBoxes)
+        if (px >= box.x && px <= box.x + box.w && py >= box.y && py <= box.y + box.h)
+            return id;
+    return 0;
 }
 
 // The events every label tool answers alike; empty for a click, which each

@@ -168,7 +168,8 @@ TEST(IgesWriter, AFailedWriteKeepsTheOldFile)
     CIGSFile file("/nonexistent-folder/part.igs");
     ASSERT_TRUE(file.Open());
     EXPECT_FALSE(file.Close());
-    EXPECT_TRUE(log.Contains(CADMsg_CannotOpen));
+    EXPECT_TRUE(log.Contains(CADMsg_CannotCreate));
+    EXPECT_FALSE(log.Contains(CADMsg_CannotOpen));
     CIGSFile empty("");
     EXPECT_FALSE(empty.Open());
     EXPECT_TRUE(log.Contains(CADMsg_InvalidPath));

@@ -164,6 +164,19 @@ TEST_F(PlanMassDisCurvesTest, ASecondSyncUpdatesTheCurvesAndKeepsThePreviousFini
     EXPECT_DOUBLE_EQ(md.GetCurve(0).GetRawPoints()[0].y, 800.0 * std::pow(plan.ThermalFactor(0), 2));
     EXPECT_DOUBLE_EQ(md.GetCurve(1).GetRawPoints()[0].y, 400.0 * std::pow(plan.ThermalFactor(1), 2))
         << "the previous finished curve keeps the old points";
+
+    // Computed again unchanged (an undo reads the plan back): no new curve,
+    // and the earlier finished product stays the one to compare with.
+    const auto doubled = [](CWalzprodukt& p) {
+        CVertexArray curve = WarmCurveOf(p);
+        curve.ScaleAxes(CVertex(1, 2, 1));
+        return curve;
+    };
+    plan.ForEachProduct([](CWalzprodukt* p) { p->flags |= ProductCurveStale; });
+    EXPECT_EQ(plan.SyncMassDisCurves(&md, doubled), 0);
+    ASSERT_EQ(CurveTypes(), (std::vector<int32_t>{MCT_BILLET, MCT_PREVIOUS_FINISHED, MCT_FINISHED}));
+    EXPECT_DOUBLE_EQ(md.GetCurve(1).GetRawPoints()[0].y, 400.0 * std::pow(plan.ThermalFactor(1), 2))
+        << "the previous finished curve still holds the finished product before the change";
 }
 
 TEST_F(PlanMassDisCurvesTest, AProductWithoutAreaCurveGetsNoCurveButIsNoLongerStale)

@@ -14,6 +14,8 @@
 #include "Lumo_Techno/massdis/CurveTextFile.h"
 #include "Lumo_Techno/passdesign/CPChangeHint.h"
 #include "app/document/CUndoHistory.h"
+#include "Lumo_Basic/serialize/CArchive2.h"
+#include "Lumo_Basic/serialize/CArchiveNode.h"
 #include "geometry/core/CVertexArray.h"
 
 #include <fstream>
@@ -664,6 +666,62 @@ TEST_F(DocumentCommands, UndoAndRedoRestoreCopiesOfTheCurveList)
     while (doc->Undo())
         ++undone;
     EXPECT_EQ(undone, 20);
+}
+
+// The plan's stored form: what a step must bring back exactly.
+std::string PlanBytes(CKestrovaDoc& doc)
+{
+    CCPOwnerGuard lock(&doc);
+    CArchiveNode root;
+    doc.GetPlan()->WriteText(root);
+    return CArchive2::SaveToString(root, CArchive2::modeBinary);
+}
+
+// Create Finished Product and a pass are steps of their own: undone, the
+// plan is the one before them, byte for byte, and the curves with it; a
+// pass button that changes nothing (the finished product cannot be
+// deleted) makes no step.
+TEST_F(DocumentCommands, UndoPutsBackThePlanBeforeCreateFinishedProductAndAPass)
+{
+    MessageBoxAnswers ok(IDOK);
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    const int target = AddCurve(*doc, MCT_PLAIN, "target");
+    ASSERT_TRUE(doc->MakeTargetCurve(target));
+    const std::string defaultPlan = PlanBytes(*doc);
+    const int curves = CurveCount(*doc);
+
+    ASSERT_TRUE(doc->CreateFinishedProduct());
+    EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: Create Finished Product");
+    const std::string finishedPlan = PlanBytes(*doc);
+    ASSERT_NE(finishedPlan, defaultPlan);
+    ASSERT_TRUE(doc->PassPartCommand(2462));
+    EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: New pass");
+    const std::string passPlan = PlanBytes(*doc);
+    {
+        CCPOwnerGuard lock(doc);
+        ASSERT_TRUE(doc->GetPlan()->SelectPosition(doc->GetPlan()->lastProduct, 0));
+    }
+    EXPECT_TRUE(doc->PassPartCommand(2463)); // asked, but the finished product stays
+    EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: New pass") << "no step for no change";
+
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(PlanBytes(*doc), finishedPlan);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(PlanBytes(*doc), defaultPlan);
+    EXPECT_EQ(CurveCount(*doc), curves);
+    EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: Target curve");
+    ASSERT_TRUE(doc->Redo());
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_EQ(PlanBytes(*doc), passPlan);
+
+    // A step under way (a sketch) is not undone before it is complete.
+    const CUndoStep* pending = doc->BeginPendingStep();
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: New pass");
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(PlanBytes(*doc), finishedPlan) << "the newest named step was undone";
+    doc->DropPendingStep(pending);
 }
 
 TEST_F(DocumentCommands, PassPartButtonsCopyDeleteAndSwapProducts)

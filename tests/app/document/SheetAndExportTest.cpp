@@ -354,6 +354,56 @@ TEST_F(SheetAndExport, ProductsGoOutOneFilePerPassAndReadBack)
     EXPECT_FALSE(fs::exists(PathOf("part_Pass_1.stl")));
 }
 
+// "Displacement from axis" places the products across the rolling axis:
+// by their width (the default) each clear of the one before, by the
+// user's distance per pass, or all on the axis. A file per product keeps
+// its product where the whole plan's file has it.
+TEST_F(SheetAndExport, TheProfilesDisplacementPlacesTheProducts)
+{
+    Export3DProfileScope profile;
+    CKestrovaDoc* doc = PlannedProject(3);
+    ASSERT_NE(doc, nullptr);
+    profile->elements = 2;
+    profile->exportSolid = 1;
+    const auto boxes = [&](bool newFile) {
+        profile->newFile = newFile;
+        std::vector<BoundingBox> out;
+        for (int index = 0; index < (newFile ? 4 : 1); ++index) {
+            std::unique_ptr<CGroupArray> output(doc->Get3DOutput(index));
+            for (int m = 0; output && m < output->GetSize(); ++m)
+                out.push_back(output->GetAt(m)->GetBoundingBox());
+        }
+        return out;
+    };
+
+    profile->segmentDisplacement = lumo::S3DExportValues::kDisplaceBySegmentWidth;
+    const std::vector<BoundingBox> byWidth = boxes(false);
+    ASSERT_EQ(byWidth.size(), 4u);
+    for (size_t i = 1; i < byWidth.size(); ++i) {
+        EXPECT_GT(byWidth[i].zmin, byWidth[i - 1].zmax) << "product " << i << " overlaps the one before";
+        EXPECT_LT(byWidth[i].zmin - byWidth[i - 1].zmax, 0.5 * (byWidth[i].zmax - byWidth[i].zmin))
+            << "a gap, not a wide spacing";
+    }
+    const std::vector<BoundingBox> eachFile = boxes(true);
+    ASSERT_EQ(eachFile.size(), byWidth.size());
+    for (size_t i = 0; i < byWidth.size(); ++i)
+        EXPECT_NEAR(eachFile[i].zmin, byWidth[i].zmin, 1e-6) << "product " << i << " in its own file";
+
+    profile->segmentDisplacement = lumo::S3DExportValues::kUserDefinedDistance;
+    profile->displacement = 250.0;
+    const std::vector<BoundingBox> byDistance = boxes(false);
+    ASSERT_EQ(byDistance.size(), 4u);
+
+    profile->segmentDisplacement = lumo::S3DExportValues::kNoDisplacement;
+    const std::vector<BoundingBox> onAxis = boxes(false);
+    ASSERT_EQ(onAxis.size(), 4u);
+    for (size_t i = 0; i < onAxis.size(); ++i) {
+        EXPECT_NEAR(byDistance[i].zmin - onAxis[i].zmin, 250.0 * double(i), 1e-6) << i;
+        EXPECT_LT(onAxis[i].zmin, 0.0) << "on the axis";
+        EXPECT_GT(onAxis[i].zmax, 0.0) << "on the axis";
+    }
+}
+
 TEST_F(SheetAndExport, ExportedProductsKeepTheirVolume)
 {
     Export3DProfileScope profile;
@@ -398,14 +448,20 @@ TEST_F(SheetAndExport, NothingToWriteOrANameTheFormatCannotHoldWritesNoFile)
     EXPECT_FALSE(doc->Export2DIges(PathOf("Blatt\x01.igs")));
     EXPECT_TRUE(doc->Export3D(PathOf("Wälzplan.stp"), 0)); // STEP holds it
 
-    profile->elements = 4; // nothing of the plan is asked for
-    OutputRecorder::Clear();
-    EXPECT_FALSE(doc->Export3D(PathOf("none.stp"), 0));
-    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Nothing to export"));
-    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Export Elements")) << "the message names the profile's choice";
-    EXPECT_FALSE(fs::exists(PathOf("none.stp")));
+    // A choice the profile's page does not offer (a new profile's 1, the
+    // tools' 4) is what the page shows for it: the products, cold.
+    for (const int64_t unoffered : {int64_t{1}, int64_t{4}}) {
+        profile->elements = unoffered;
+        const std::string file = PathOf("unoffered" + std::to_string(unoffered) + ".stp");
+        EXPECT_TRUE(doc->Export3D(file, 0)) << unoffered;
+        EXPECT_TRUE(fs::exists(file)) << unoffered;
+    }
 
-    CKestrovaDoc bare; // no plan at all: an empty sheet
+    CKestrovaDoc bare; // no plan at all: an empty sheet, no products
+    OutputRecorder::Clear();
+    EXPECT_FALSE(bare.Export3D(PathOf("none.stp"), 0));
+    EXPECT_TRUE(OutputRecorder::Has(OUTPUT_PROJECT, "Nothing to export"));
+    EXPECT_FALSE(fs::exists(PathOf("none.stp")));
     EXPECT_FALSE(bare.Export2DIges(PathOf("empty.igs")));
     EXPECT_EQ(bare.PrintSheetToPdf(PathOf("empty.pdf")), 0);
     EXPECT_FALSE(fs::exists(PathOf("empty.igs")));

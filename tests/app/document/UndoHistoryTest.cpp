@@ -83,4 +83,30 @@ TEST(UndoHistory, UnnamedStepsNeitherCountNorTakeTheSavedMarker)
     EXPECT_EQ(history.RedoCommandText(), "Redo: Layout: paper changed");
 }
 
+// A step pushed before a change made in several moves is named when the
+// change is complete (newest, the redo steps gone) or dropped; until then
+// undo passes it by.
+TEST(UndoHistory, APendingStepIsNamedOrDroppedAndUndoPassesItBy)
+{
+    CUndoHistory history;
+    history.PushUndo(std::make_unique<CUndoStep>("Derive mass distribution", 7));
+    auto pending = std::make_unique<CUndoStep>("", 7);
+    const CUndoStep* token = pending.get();
+    history.PushUndo(std::move(pending));
+    history.PushUndo(std::make_unique<CUndoStep>("Other project", 8));
+    history.PushRedo(std::make_unique<CUndoStep>("redo of 7", 7));
+
+    std::unique_ptr<CUndoStep> undone = history.TakeNewestUndo(7);
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->GetName(), "Derive mass distribution");
+    history.PushUndo(std::move(undone));
+
+    EXPECT_TRUE(history.NameStep(token, "Digitize target curve"));
+    EXPECT_EQ(history.GetUndoList().back()->GetName(), "Digitize target curve");
+    EXPECT_TRUE(history.GetRedoList().empty());
+    EXPECT_TRUE(history.DropStep(token));
+    EXPECT_FALSE(history.NameStep(token, "gone")) << "a dropped step is no longer there";
+    EXPECT_EQ(history.GetUndoList().size(), 2u);
+}
+
 } // namespace

@@ -52,10 +52,12 @@ TEST_F(ProfileEntries, ExportProfileShowsCurrentAndSymmetryPictures)
         std::vector<std::int32_t> pictures; // left to right
     };
     const SCase cases[] = {
-        {4, 15, {PIC_CURRENT_PROFILE, 1014, 1005}},
-        {1, 3, {PIC_CURRENT_PROFILE, 1021}},
+        // Values the profile's page does not offer (a new profile's 1) read
+        // as its first choice, the products: their pictures.
+        {4, 15, {PIC_CURRENT_PROFILE, 1005}},
+        {1, 3, {PIC_CURRENT_PROFILE, 1012}},
         {2, 12, {PIC_CURRENT_PROFILE, 1004}},
-        {7, 15, {PIC_CURRENT_PROFILE}},
+        {7, 15, {PIC_CURRENT_PROFILE, 1005}},
         {3, 5, {PIC_CURRENT_PROFILE}}, // a mask without a picture
     };
     for (const SCase& c : cases) {

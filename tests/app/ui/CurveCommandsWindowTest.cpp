@@ -294,11 +294,11 @@ TEST(CurveCommands, TheProjectMenuKnowsDeriveAndUndoWhileTheWorkerHoldsThePlan)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-// Undo takes back curve edits, not the finished part: a step taken before
-// Create Finished Product brings back the curve list of a plan whose
-// finished-product curve still started at 0, yet the part, its billet and
-// the stations stay where its target starts.
-TEST(CurveCommands, UndoAfterCreateFinishedProductLeavesThePartOnItsTarget)
+// Undo of Create Finished Product takes back the finished part with its
+// curves: the finished-product curve, the billet and the stations stand as
+// before the command, and redo puts the part on its target again. A curve
+// step taken before it leaves the part where it lies.
+TEST(CurveCommands, UndoAndRedoOfCreateFinishedProductMoveThePartWithItsCurves)
 {
     CKestrovaDoc* doc = NewQuietProject();
     ASSERT_NE(doc, nullptr);
@@ -308,8 +308,7 @@ TEST(CurveCommands, UndoAfterCreateFinishedProductLeavesThePartOnItsTarget)
     ASSERT_NO_FATAL_FAILURE(TypeIntoPaneRow(CSelectedMassDisCurve::RowInitialPoint, "7.5"));
     ClearPropertiesPane();
     ASSERT_TRUE(doc->MakeTargetCurve(target)); // the user sketches or picks it; no menu command names it
-    ASSERT_NE(NewEmptyCurve(*doc), 0);         // the step undone below
-    ASSERT_TRUE(Send(20668));
+    ASSERT_NE(NewEmptyCurve(*doc), 0);
     ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
 
     // Where each curve starts and where the first station stands.
@@ -328,16 +327,29 @@ TEST(CurveCommands, UndoAfterCreateFinishedProductLeavesThePartOnItsTarget)
         at.push_back(stations.empty() ? -1.0 : stations.front());
         return at;
     };
+    const auto expectStarts = [](const std::vector<double>& now, const std::vector<double>& expected,
+                                 const char* what) {
+        ASSERT_EQ(now.size(), expected.size());
+        for (size_t i = 0; i < now.size(); ++i)
+            EXPECT_NEAR(now[i], expected[i], 1e-6) << what << " (" << i << ")";
+    };
+    const std::vector<double> before = starts();
+    ASSERT_TRUE(Send(20668));
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
     const std::vector<double> created = starts();
     ASSERT_NEAR(created[0], 7.5, 0.5) << "the typed start (the filter rounds the first point)";
     ASSERT_NEAR(created[1], created[0], 1e-6) << "the finished part lies on its target";
 
     ASSERT_TRUE(Send(CommandId(57643)));
     ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
-    const std::vector<double> undone = starts();
-    ASSERT_EQ(undone.size(), created.size());
-    for (size_t i = 0; i < created.size(); ++i)
-        EXPECT_NEAR(undone[i], created[i], 1e-6) << "finished curve, billet or first station moved by the undo (" << i << ")";
+    expectStarts(starts(), before, "undone: as before the command");
+    ASSERT_TRUE(Send(CommandId(57643))); // the curve made before it
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+    expectStarts(starts(), before, "a curve step before it moves nothing of the part");
+    ASSERT_TRUE(Send(CommandId(57644)));
+    ASSERT_TRUE(Send(CommandId(57644)));
+    ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc); }, std::chrono::seconds(60)));
+    expectStarts(starts(), created, "redone: on the target again");
 
     CModalGuard::Instance().Expect(wxID_NO);
     ASSERT_TRUE(Send(ID_FILE_CLOSE));

@@ -31,6 +31,8 @@ set(gui_entries
   # apart from them from a real part (its derivation takes most of a minute)
   "PassDesign=PassDesignWindow.*|PassDesignWindow.ARealPart*"
   "PassDesignRealPart=PassDesignWindow.ARealPart*"
+  # undo through a whole project's road, the target sketch on a real part
+  "UndoAndSketch=UndoSteps.*:TargetSketch.*"
   # mass distributions derived from assemblies through the window
   "MassDisWindow=AssemblyMassDisWindow.*"
   # parts as other systems write them, imported and one derived

@@ -196,9 +196,11 @@ TEST(PassCurves, ADeletedPassLeavesNoCurveInTheListTheExplorerOrTheReopenedProje
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-// Undo puts back the curve list of an earlier plan: its pass curves follow
-// the plan as it is now, and a pass deleted since leaves no curve behind.
-TEST(PassCurves, AnUndoneCurveChangeBringsBackNoCurveOfAPassDeletedSince)
+// Undo steps back through a deleted pass and a curve change before it: the
+// pass comes back with its curve, then the curve change goes with the
+// plan's curves as the plan has them; the explorer lists what the curve
+// list holds at every step.
+TEST(PassCurves, UndoingADeletedPassBringsItsCurveBackAndTheCurveChangeBeforeItKeepsThePlansCurves)
 {
     CKestrovaDoc* doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewProjectWithTwoMorePasses(doc));
@@ -206,30 +208,29 @@ TEST(PassCurves, AnUndoneCurveChangeBringsBackNoCurveOfAPassDeletedSince)
     ASSERT_GE(last, 3);
     const CurveList before = Curves(*doc);
 
-    // A new empty curve: the undo step holds the curves of every pass.
+    // A new empty curve, then pass 1 deleted: its curve goes.
     ASSERT_TRUE(Send(20624));
-    ASSERT_EQ(Curves(*doc).size(), before.size() + 1);
-
-    // Pass 1 deleted, then the new curve undone.
+    const CurveList withNewCurve = Curves(*doc);
+    ASSERT_EQ(withNewCurve.size(), before.size() + 1);
     ASSERT_NO_FATAL_FAILURE(DeletePassOne(*doc));
     ASSERT_EQ(LastProduct(*doc), last - 1);
     ASSERT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc) && Curves(*doc).size() == before.size(); },
                           std::chrono::seconds(60)));
-    ASSERT_TRUE(Send(CommandId(57643)));
 
-    // The list as before the new curve, less the curve of the place the plan
-    // no longer has; the explorer lists the same.
-    int gone = 0;
-    for (const auto& [id, type] : before)
-        if (type == PlanProductCurveType(last - 1, last))
-            gone = id;
-    ASSERT_NE(gone, 0);
-    CurveList expected = before;
-    std::erase_if(expected, [gone](const auto& curve) { return curve.first == gone; });
-    EXPECT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc) && Curves(*doc) == expected; }, std::chrono::seconds(60)))
-        << "the curve of the deleted pass stayed";
-    EXPECT_TRUE(PumpUntil([&] { return ExplorerCurveIds(*doc) == Ids(expected); }))
+    // Undone, the delete brings the pass back with its curve.
+    ASSERT_TRUE(Send(CommandId(57643)));
+    EXPECT_EQ(LastProduct(*doc), last);
+    EXPECT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc) && Curves(*doc) == withNewCurve; },
+                          std::chrono::seconds(60)))
+        << "the pass's curve came back with the pass, and no other";
+    EXPECT_TRUE(PumpUntil([&] { return ExplorerCurveIds(*doc) == Ids(withNewCurve); }))
         << "the explorer lists what the curve list holds";
+
+    // Then the new curve goes, and every pass keeps its curve.
+    ASSERT_TRUE(Send(CommandId(57643)));
+    EXPECT_EQ(LastProduct(*doc), last);
+    EXPECT_TRUE(PumpUntil([&] { return WorkerIsDone(*doc) && Curves(*doc) == before; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(PumpUntil([&] { return ExplorerCurveIds(*doc) == Ids(before); }));
 
     CModalGuard::Instance().Expect(wxID_NO);
     ASSERT_TRUE(Send(ID_FILE_CLOSE));

@@ -579,7 +579,7 @@ TEST(IgesDrawingExport, FailuresWriteNoFile)
     const std::string unwritable = folder.File("missing/drawing.igs");
     EXPECT_FALSE(ExportDrawingToIges(unwritable, layout, {{drawing.get()}}, {}));
     ASSERT_FALSE(log.Empty());
-    EXPECT_EQ(log.Entries().back().code, CADMsg_CannotOpen);
+    EXPECT_EQ(log.Entries().back().code, CADMsg_CannotCreate);
     EXPECT_FALSE(fs::exists(unwritable));
 
     // An empty sheet, an empty page and a template without geometry: nothing

@@ -107,6 +107,76 @@ TEST(DiagramTools, FiveClickSketchReplacesTheOlderTargetCurve)
     EXPECT_EQ(doc.lockDepth, 0);
 }
 
+// Leaving a sketch without its right button: cancelled, the unfinished
+// curve goes and the older target stays; ended after the sketched curve was
+// taken away meanwhile (an undo), the older target stays too. The reasons a
+// click is refused are told apart before it is made.
+TEST(DiagramTools, ACancelledOrOrphanedSketchKeepsTheOlderTarget)
+{
+    CTestDocument doc(64);
+    CHostScope host({&doc});
+    massdis_test::ColdViewScope warm(false);
+    doc.md.AppendCurve(MakeCurve(&doc.md, MCT_TARGET, {{0, 100}, {50, 100}}, 0, "old target"));
+    const int older = doc.md.GetCurve(0).GetId();
+    CMassDisDiagram d(64);
+    MapOneToOne(d);
+    using T = CMassDisDiagram;
+    const auto targets = [&] {
+        std::vector<int> ids;
+        for (const CMasListItem& c : doc.md.GetCurves())
+            if (c.GetType() == MCT_TARGET)
+                ids.push_back(c.GetId());
+        return ids;
+    };
+
+    EXPECT_EQ(d.SketchRefusalAt(0, 1000), T::SKETCH_TAKEN) << "the first point is taken anywhere";
+    Replay(d, T::TOOL_SKETCH_TARGET, {{100, 500, T::TOOL_CLICK}, {200, 400, T::TOOL_CLICK}});
+    EXPECT_TRUE(d.IsSketching());
+    EXPECT_EQ(d.SketchPointCount(), 2);
+    struct SCase {
+        int x, y;
+        T::ESketchRefusal expected;
+    };
+    for (const SCase& c : {SCase{202, 400, T::SKETCH_TOO_CLOSE}, SCase{150, 400, T::SKETCH_TOO_CLOSE},
+                           SCase{203, 9, T::SKETCH_TOO_LOW}, SCase{203, 10, T::SKETCH_TAKEN}})
+        EXPECT_EQ(d.SketchRefusalAt(c.x, 1000 - c.y), c.expected) << c.x << ", " << c.y;
+    ASSERT_EQ(targets().size(), 2u);
+
+    CEventLog log;
+    EXPECT_TRUE(d.CancelSketch());
+    EXPECT_FALSE(d.IsSketching());
+    EXPECT_EQ(d.GetActiveTool(), 0);
+    EXPECT_EQ(targets(), std::vector<int>{older});
+    ASSERT_EQ(log.events.size(), 1u) << "the removal is told at once";
+    EXPECT_FALSE(d.CancelSketch()) << "nothing left to drop";
+
+    // The sketched curve vanishes before the right button.
+    Replay(d, T::TOOL_SKETCH_TARGET, {{100, 500, T::TOOL_CLICK}, {200, 400, T::TOOL_CLICK}});
+    const int sketched = d.GetPickedCurveId();
+    doc.md.RemoveCurve(doc.md.GetCurves().IndexOfId(sketched));
+    Replay(d, T::TOOL_SKETCH_TARGET, {{0, 0, T::TOOL_END}});
+    EXPECT_EQ(targets(), std::vector<int>{older});
+    EXPECT_EQ(doc.lockDepth, 0);
+}
+
+// A refit makes a new diagram in the middle of a sketch: it goes on there.
+TEST(DiagramTools, ASketchGoesOnInTheDiagramThatReplacesItsOwn)
+{
+    CTestDocument doc(65);
+    CHostScope host({&doc});
+    massdis_test::ColdViewScope warm(false);
+    using T = CMassDisDiagram;
+    CMassDisDiagram first(65);
+    MapOneToOne(first);
+    Replay(first, T::TOOL_SKETCH_TARGET, {{100, 500, T::TOOL_CLICK}, {200, 400, T::TOOL_CLICK}});
+    CMassDisDiagram second(65);
+    MapOneToOne(second);
+    second.ContinueToolOf(first);
+    Replay(second, T::TOOL_SKETCH_TARGET, {{300, 450, T::TOOL_CLICK}, {0, 0, T::TOOL_END}});
+    ASSERT_EQ(doc.md.GetCurveCount(), 1);
+    EXPECT_EQ(doc.md.GetCurve(0).GetRawPoints().Points(), (std::vector<CPoint2D>{{100, 500}, {200, 400}, {300, 450}}));
+}
+
 TEST(DiagramTools, SketchEndsQueueTheEventOrNone)
 {
     CTestDocument doc(62);

@@ -691,7 +691,7 @@ TEST_F(DocumentCommands, UndoPutsBackThePlanBeforeCreateFinishedProductAndAPass)
     const std::string defaultPlan = PlanBytes(*doc);
     const int curves = CurveCount(*doc);
 
-    ASSERT_TRUE(doc->CreateFinishedProduct());
+    ASSERT_TRUE(doc->OnCreateFinishedProduct());
     EXPECT_EQ(doc->GetUndoHistory().UndoCommandText(), "Undo: Create Finished Product");
     const std::string finishedPlan = PlanBytes(*doc);
     ASSERT_NE(finishedPlan, defaultPlan);

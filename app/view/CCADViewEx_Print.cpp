@@ -93,7 +93,6 @@ void CCADViewEx::BuildPrintedInfoPage(C2DContainer& container, CGraphics2D& g, c
     context.marginTopDevice = area.top;
     context.marginBottomDevice = area.bottom;
     context.uiScale = GetUIScale();
-    context.availableWidthDevice = area.width;
     context.graphics = &g;
     m_document->CreateInfoView(container, context);
 }

@@ -114,11 +114,6 @@ bool SelectInExplorer(CKestrovaDoc& doc, std::uint32_t entry, int index1 = -1, i
     return found;
 }
 
-std::string ProjectOutput()
-{
-    return Frame().GetOutputPane()->GetText(COutputModel::kProjectTab).utf8_string();
-}
-
 // Clicks with the real pointer at these diagram values (mm along the part,
 // mm2), then ends the sketch with the right button, as a user sketches.
 void SketchTarget(CCADViewWindow& window, const std::vector<std::pair<double, double>>& points)

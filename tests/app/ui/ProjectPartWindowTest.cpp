@@ -64,11 +64,6 @@ bool TitleShowsChanges()
     return Frame().GetTitle().utf8_string().find('*') != std::string::npos;
 }
 
-std::string ProjectOutput()
-{
-    return Frame().GetOutputPane()->GetText(COutputModel::kProjectTab).utf8_string();
-}
-
 // The explorer's items below the project's "CAD Geometry" folder: the
 // geometry group's item and its members'.
 CProjectExplorerEntry* CadFolder(CKestrovaDoc& doc)

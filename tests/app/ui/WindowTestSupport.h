@@ -12,6 +12,8 @@
 #include "app/explorer/CExplorerPaneCore.h"
 #include "app/explorer/ExplorerIdent.h"
 #include "app/ui/CExplorerPanel.h"
+#include "app/shell/COutputModel.h"
+#include "app/ui/COutputWnd.h"
 #include "app/ui/CPropertiesWnd.h"
 #include "Lumo_Dialog/grid/CWxGridAdapter.h"
 
@@ -28,6 +30,12 @@ namespace wxtest {
 inline CMainFrame& Frame()
 {
     return *App().GetFrame();
+}
+
+// What the output pane's Project tab says.
+inline std::string ProjectOutput()
+{
+    return Frame().GetOutputPane()->GetText(COutputModel::kProjectTab).utf8_string();
 }
 
 // The project of the active window; null when none is open.

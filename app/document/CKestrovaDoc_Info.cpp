@@ -121,6 +121,24 @@ void FitHeadingsToWidth(C2DTable& table, const SInfoRow& row, CGraphics2D& g, co
     }
 }
 
+// A table of one column holds sentences (what keeps the plan from being
+// rolled): each line wider than the room breaks into lines at its width.
+void FitLinesToWidth(C2DTable& table, const SInfoRow& row, CGraphics2D& g, const CFont2D& font, double room)
+{
+    constexpr double kCellGap = 5.0; // the right margin every cell has
+    if (table.m_columns != 1 || room <= kCellGap + 1.0)
+        return;
+    for (uint32_t r = 0; r < row.cells.size(); ++r) {
+        C2DTableCell* cell = table.Cell(0, r);
+        if (!cell || !cell->widget || row.cells[r].empty())
+            continue;
+        if (g.MeasureString(row.cells[r].front(), font).w + kCellGap + 1.0 <= room)
+            continue;
+        cell->widget->m_minWidth = room - kCellGap - 1.0;
+        cell->widget->m_minHeight = 1.0;
+    }
+}
+
 double MeasuredHeight(C2DWidget& widget, CGraphics2D* graphics)
 {
     if (graphics)
@@ -165,9 +183,11 @@ void CKestrovaDoc::CreateInfoView(C2DContainer& container, const SInfoViewContex
     for (const SInfoRow& row : rows) {
         std::vector<std::unique_ptr<C2DWidget>> widgets = MakeRowWidgets(row, font, titleFont, margin);
         if (context.graphics && context.availableWidthDevice > 0.0)
-            if (auto* table = dynamic_cast<C2DTable*>(widgets.back().get()))
-                FitHeadingsToWidth(*table, row, *context.graphics,
-                                   font ? *font : *GetSetupFontForGraphics(*context.graphics), room);
+            if (auto* table = dynamic_cast<C2DTable*>(widgets.back().get())) {
+                const CFont2D& cellFont = font ? *font : *GetSetupFontForGraphics(*context.graphics);
+                FitHeadingsToWidth(*table, row, *context.graphics, cellFont, room);
+                FitLinesToWidth(*table, row, *context.graphics, cellFont, room);
+            }
         if (context.printing) {
             double height = 0.0;
             for (auto& w : widgets)

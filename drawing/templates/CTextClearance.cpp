@@ -24,7 +24,7 @@ constexpr double kAscent = 0.905;
 constexpr double kDescent = 0.212;
 constexpr double kLineHeight = kAscent + kDescent;
 // A line or text that only touches a text box does not count.
-constexpr double kTouch = 0.01;
+constexpr double kTouch = 0.005;
 // Moves tried along a text's line, in text widths, and across it, in text heights.
 constexpr double kAlong[] = {0.0, 0.55, -0.55, 1.1, -1.1, 1.7, -1.7, 2.4, -2.4, 3.2, -3.2};
 constexpr double kAcross[] = {0.0, -1.3, 1.3, -2.6, 2.6};

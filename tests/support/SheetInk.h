@@ -38,6 +38,7 @@ struct SPoint {
 struct SInkLine {
     SPoint a, b;
     bool sheetPart = false;
+    int drawing = -1; // index of its widget on the page
 };
 
 struct SInkText {
@@ -158,6 +159,7 @@ inline SPageInk PageInk(const C2DTemplateContainer& sheet, uint32_t page)
         if (!sheetPart)
             ink.drawings.push_back({left, left + b.Width(), top, top + b.Height()});
         CSchablone& t = widget->GetTemplate();
+        const std::size_t firstLine = ink.lines.size();
         if (t.geometry)
             detail::CollectLines(*t.geometry, toPage, sheetPart, ink.lines);
         for (const auto& d : t.annotations) {
@@ -196,6 +198,8 @@ inline SPageInk PageInk(const C2DTemplateContainer& sheet, uint32_t page)
                 ink.texts.push_back(std::move(text));
             }
         }
+        for (std::size_t k = firstLine; k < ink.lines.size(); ++k)
+            ink.lines[k].drawing = sheetPart ? -1 : index;
         if (!sheetPart)
             ++index;
     }
@@ -209,7 +213,7 @@ inline std::vector<std::string> Clashes(const SPageInk& ink, double tolerance = 
     auto name = [](const SInkText& t) {
         const BoundingBox2D b = BoxOf(t);
         std::ostringstream s;
-        s << '"' << t.text << "\" at " << b.xmin << "," << b.ymin;
+        s << '"' << t.text << "\" of drawing " << t.drawing << " at " << b.xmin << "," << b.ymin;
         return s.str();
     };
     for (std::size_t i = 0; i < ink.texts.size(); ++i) {
@@ -221,7 +225,7 @@ inline std::vector<std::string> Clashes(const SPageInk& ink, double tolerance = 
                 continue;
             if (detail::Crosses(l, t.corners, tolerance)) {
                 std::ostringstream s;
-                s << name(t) << " crossed by a line from " << l.a.x << "," << l.a.y << " to " << l.b.x << ","
+                s << name(t) << " crossed by a line of drawing " << l.drawing << " from " << l.a.x << "," << l.a.y << " to " << l.b.x << ","
                   << l.b.y;
                 found.push_back(s.str());
                 break;

@@ -44,9 +44,14 @@ std::vector<CPoint2D> DerivedCurve(CKestrovaDoc& doc, const std::vector<int>& be
 {
     CCPOwnerGuard lock(&doc);
     CMassenverteilung& md = *doc.GetMassDistribution();
-    for (int i = 0; i < md.GetCurveCount(); ++i)
-        if (std::find(before.begin(), before.end(), md.GetCurve(i).GetId()) == before.end())
-            return md.GetCurve(i).GetRawPoints().Points();
+    // The plan's own curves may be made anew meanwhile: the derived one is axial.
+    for (int i = 0; i < md.GetCurveCount(); ++i) {
+        const CMasListItem& curve = md.GetCurve(i);
+        const int32_t type = curve.GetHeader().type;
+        if ((type == MCT_AXIAL || type == MCT_AXIAL_MESH) &&
+            std::find(before.begin(), before.end(), curve.GetId()) == before.end())
+            return curve.GetRawPoints().Points();
+    }
     return {};
 }
 

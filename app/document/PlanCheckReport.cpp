@@ -53,6 +53,12 @@ std::string PassName(const CKaliberplan& plan, int pass)
     return pass == plan.lastProduct ? FormatText("Pass %d (finished product)", pass) : FormatText("Pass %d", pass);
 }
 
+// "1 pass", "2 passes": a plan of the finished product alone rolls one.
+std::string PassCount(int n)
+{
+    return n == 1 ? std::string("1 pass") : FormatText("%d passes", n);
+}
+
 // What to change: the raw material's size, where one helps.
 std::string Advice(const SPlanCheck& check, const CKaliberplan& plan)
 {
@@ -108,13 +114,13 @@ std::vector<std::string> PlanCheckLines(const SPlanCheck& check, const CKaliberp
         return lines;
     const int n = plan.lastProduct;
     if (!check.belowAtSmallest.empty())
-        lines.push_back(FormatText("%s: even the smallest reductions of %d passes go below the finished section "
+        lines.push_back(FormatText("%s: even the smallest reductions of %s go below the finished section "
                                    "(search result 21): the raw material is too small there.",
-                                   CrossSections(check.belowAtSmallest), n));
+                                   CrossSections(check.belowAtSmallest), PassCount(n)));
     if (!check.aboveAtLargest.empty())
-        lines.push_back(FormatText("%s: even the largest reductions of %d passes stay above the finished section "
+        lines.push_back(FormatText("%s: even the largest reductions of %s stay above the finished section "
                                    "(search result 22): the raw material is too large there.",
-                                   CrossSections(check.aboveAtLargest), n));
+                                   CrossSections(check.aboveAtLargest), PassCount(n)));
     for (const auto& [pass, faults] : ByPass(check.thickening)) {
         const auto lowest = std::min_element(faults.begin(), faults.end(), [](const auto& a, const auto& b) {
             return a.reduction < b.reduction;

@@ -2,6 +2,8 @@
 
 #include "app/shell/AppCommands.h"
 
+#include <algorithm>
+
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
 
@@ -36,9 +38,26 @@ void COutputListCtrl::SyncWithModel()
     if (count == GetItemCount())
         return;
     SetItemCount(count);
+    FitColumn();
     if (count > 0)
         EnsureVisible(count - 1);
     Refresh();
+}
+
+void COutputListCtrl::FitColumn()
+{
+    const size_t count = m_model.GetLineCount(m_tab);
+    if (count < m_measuredLines) {
+        // Cleared: only the lines there now count.
+        m_measuredLines = 0;
+        m_widestLine = 0;
+    }
+    for (; m_measuredLines < count; ++m_measuredLines)
+        m_widestLine = std::max(
+            m_widestLine, GetTextExtent(wxString::FromUTF8(m_model.GetLine(m_tab, m_measuredLines))).x);
+    // A little room for the cell's own padding on either side.
+    constexpr int kCellPadding = 16;
+    SetColumnWidth(0, std::max({GetClientSize().x, 100, m_widestLine + kCellPadding}));
 }
 
 wxString COutputListCtrl::OnGetItemText(long item, long) const
@@ -74,7 +93,6 @@ void COutputListCtrl::OnContextMenu(wxContextMenuEvent&)
 
 void COutputListCtrl::OnSize(wxSizeEvent& event)
 {
-    // One column over the whole width.
-    SetColumnWidth(0, std::max(GetClientSize().x, 100));
+    FitColumn();
     event.Skip();
 }

@@ -27,7 +27,13 @@ protected:
 private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnSize(wxSizeEvent& event);
+    // The column as wide as the widest line (at least the client's width), so
+    // that a long line scrolls sideways instead of being cut short.
+    void FitColumn();
+
 
     COutputModel& m_model;
     COutputModel::ETab m_tab;
+    size_t m_measuredLines = 0; // lines whose width m_widestLine holds
+    int m_widestLine = 0;
 };

@@ -135,4 +135,22 @@ TEST_F(InfoView, PositionTablesFitTheWindowWidth)
     }
 }
 
+// The finished product alone is one pass: a billet far too small for it
+// read "even the smallest reductions of 1 passes".
+TEST_F(InfoView, APlanOfOnePassSaysPass)
+{
+    CKestrovaDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    CCPOwnerGuard lock(doc);
+    CKaliberplan& plan = *doc->GetPlan();
+    BuildPlan(plan, 1);
+    plan.rawMaterial->values.size = 10.0;
+    const SPlanCheck check = plan.CheckRolling();
+    ASSERT_EQ(plan.lastProduct, 1);
+    ASSERT_FALSE(check.belowAtSmallest.empty());
+    const std::vector<std::string> lines = PlanCheckLines(check, plan);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("smallest reductions of 1 pass go below"), std::string::npos) << lines.front();
+}
+
 } // namespace

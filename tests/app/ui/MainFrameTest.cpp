@@ -266,6 +266,26 @@ TEST(MainFrame, OutputLinesShowInTheirTabAndCopyWhole)
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), before + 2) << "every line, each with its line end";
 }
 
+// A plan that cannot be rolled ends its report with a line longer than the
+// pane is wide, its advice last; the list cut it short ("... the...") with
+// no way to read the rest. The column is as wide as its longest line, so the
+// list scrolls sideways to it.
+TEST(MainFrame, AnOutputLineLongerThanThePaneScrollsInsteadOfBeingCut)
+{
+    COutputListCtrl* list = Frame().GetOutputPane()->GetList(COutputModel::kProjectTab);
+    Pump();
+    const int before = list->GetItemCount();
+    std::string line = "Change the raw material's size";
+    while (line.size() < 600)
+        line += " from 30 mm to at least 93 mm";
+    line += ", then choose \"Create new calibration\".";
+    WriteOutput(OUTPUT_PROJECT, line);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == before + 1; }));
+    const int needed = list->GetTextExtent(wxString::FromUTF8(line)).x;
+    ASSERT_GT(needed, list->GetClientSize().x) << "the line must be longer than the pane is wide";
+    EXPECT_GE(list->GetColumnWidth(0), needed);
+}
+
 TEST(Clipboard, FailuresNameTheirFixedPlace)
 {
     const int places[][2] = {{1, 100}, {2, 105}, {3, 140}};

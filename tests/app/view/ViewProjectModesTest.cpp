@@ -130,6 +130,8 @@ TEST_F(ProjectView, TheColdOrWarmStateRecomputesTheDiagramsPlanCurves)
 {
     view->OnCommand(20351);
     ASSERT_TRUE(Frame());
+    // The worker's first curves are made before the test touches the list.
+    ASSERT_TRUE(WaitForPlanCurves());
     CMassenverteilung* massDistribution = doc->GetMassDistribution();
     ASSERT_NE(massDistribution, nullptr);
     // A target curve of the plan, computed as the diagram computes it.

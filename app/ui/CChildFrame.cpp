@@ -31,8 +31,9 @@ CChildFrame::ViewFactory& Factory()
 // The order in which a command is looked for on the page toolbars.
 constexpr int kSearchOrder[] = {465, 2490, 21030, 21029, 483, 482, 2480, 494};
 
-// The curve visibility and new-curve buttons are menus only.
-constexpr int kMenuOnlyButtons[] = {20640, 20665};
+// The curve visibility, new-curve and sketch buttons are menus only (the
+// sketch button's own command does nothing).
+constexpr int kMenuOnlyButtons[] = {20640, 20665, 2454};
 
 // The slider of the products page's toolbar.
 constexpr int kSliderControl = 3961;

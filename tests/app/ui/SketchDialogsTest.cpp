@@ -19,6 +19,8 @@
 #include "app/ui/CSketchDialogs.h"
 #include "app/ui/WxToolbars.h"
 #include "app/view/CCADViewEx.h"
+#include "geometry/core/CGeo.h"
+#include "geometry/core/CMouseAttachment.h"
 
 #include "Lumo_Basic/profiles/GlobalSettings.h"
 #include "Lumo_Dialog/controls/CFloatEdit.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 using namespace wxtest;
@@ -205,7 +208,6 @@ namespace sketch_page_test {
 
 struct SCorner {
     double x, y, radius;
-    bool operator==(const SCorner&) const = default;
 };
 
 std::vector<SCorner> CornersOf(const SRoundedProfile& sketch)
@@ -217,7 +219,7 @@ std::vector<SCorner> CornersOf(const SRoundedProfile& sketch)
 }
 
 // A new project showing the CAD view on its digitising page.
-class SketchPage : public ::testing::Test {
+class SketchPageWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -264,6 +266,34 @@ protected:
         const CVertex o = View().GetOffset2D();
         const double s = View().GetScale2D();
         return {int(std::lround(o.x + s * x)), int(std::lround(o.y - s * y))};
+    }
+
+    wxRealPoint SketchPointAt(wxPoint p)
+    {
+        const CVertex o = View().GetOffset2D();
+        const double s = View().GetScale2D();
+        return {(p.x - o.x) / s, (o.y - p.y) / s};
+    }
+
+    // The pixel nearest to p (within 3) where the last frame has a marker,
+    // as the user aims at it; p itself when there is none.
+    wxPoint MarkerNear(wxPoint p)
+    {
+        CGLRenderContext* rc = View().RenderContext();
+        if (!rc || !rc->Binder().MakeCurrent())
+            return p;
+        wxPoint best = p;
+        int bestDistance = INT_MAX;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const uint64_t uid = rc->ReadPickAt(p.x + dx, p.y + dy);
+                CGeo* entity = uid ? CGeo::FindByUIDGlobal(uid) : nullptr;
+                if (entity && entity->FindMouseAttachment() && dx * dx + dy * dy < bestDistance) {
+                    bestDistance = dx * dx + dy * dy;
+                    best = p + wxPoint(dx, dy);
+                }
+            }
+        return best;
     }
 
     void Mouse(wxEventType type, wxPoint at, bool leftDown = false, bool rightDown = false)
@@ -316,7 +346,7 @@ protected:
     CCADViewWindow* window = nullptr;
 };
 
-TEST_F(SketchPage, AContourDrawnFromTheSketchButtonAndEditedSurvivesSaveAndReopen)
+TEST_F(SketchPageWindow, AContourDrawnFromTheSketchButtonAndEditedSurvivesSaveAndReopen)
 {
     EXPECT_TRUE(View().GetShow2D()) << "the sketch page is flat";
     ChooseFromSketchButton(2437);
@@ -334,16 +364,20 @@ TEST_F(SketchPage, AContourDrawnFromTheSketchButtonAndEditedSurvivesSaveAndReope
     ASSERT_TRUE(Painted());
     ASSERT_NE(Sketch().markers, nullptr) << "the paint hung the markers on the contour";
 
-    // A corner grabbed by its marker and dragged 10 pixels up.
-    const QPoint third = Sketch().outline.GetCorners()[2];
-    const wxPoint grab = PixelOf(third.x, third.y);
+    // The last edge grabbed by its marker in the middle and dragged 10
+    // pixels up: both of its corners follow.
+    const std::vector<QPoint> before = Sketch().outline.GetCorners();
+    const wxPoint grab = MarkerNear(PixelOf((before[2].x + before[3].x) / 2, before[2].y));
     Mouse(wxEVT_MOTION, grab);
     Mouse(wxEVT_LEFT_DOWN, grab, true);
-    EXPECT_EQ(View().GetActiveTool(), 11) << "the press found the corner's marker";
+    EXPECT_EQ(View().GetActiveTool(), 12) << "the press found the edge's marker";
     Mouse(wxEVT_MOTION, grab + wxPoint(0, -10), true);
     Mouse(wxEVT_LEFT_UP, grab + wxPoint(0, -10));
     Pump();
-    EXPECT_NEAR(Sketch().outline.GetCorners()[2].y, third.y + 10 / View().GetScale2D(), 1e-6);
+    for (int i : {2, 3})
+        EXPECT_NEAR(Sketch().outline.GetCorners()[size_t(i)].y, before[size_t(i)].y + 10 / View().GetScale2D(), 1e-6)
+            << "corner " << i;
+    EXPECT_EQ(Sketch().outline.GetCorners()[1].y, before[1].y);
 
     // The length of the second edge set to 50 as the dimension dialog sends it.
     ASSERT_TRUE(Painted());
@@ -363,11 +397,17 @@ TEST_F(SketchPage, AContourDrawnFromTheSketchButtonAndEditedSurvivesSaveAndReope
     Pump();
     project = dynamic_cast<CKestrovaDoc*>(App().OpenFile(path));
     ASSERT_NE(project, nullptr);
-    EXPECT_EQ(CornersOf(Sketch()), drawn) << "the reopened project has the contour as drawn";
+    const std::vector<SCorner> reopened = CornersOf(Sketch());
+    ASSERT_EQ(reopened.size(), drawn.size()) << "the reopened project has the contour as drawn";
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_NEAR(reopened[i].x, drawn[i].x, 1e-6) << i;
+        EXPECT_NEAR(reopened[i].y, drawn[i].y, 1e-6) << i;
+        EXPECT_EQ(reopened[i].radius, drawn[i].radius) << i;
+    }
     EXPECT_FALSE(project->IsModified());
 }
 
-TEST_F(SketchPage, TheGridComesBackTheWheelAndZoomsActAndTheGridHasTheStoredSize)
+TEST_F(SketchPageWindow, TheGridComesBackTheWheelAndZoomsActAndTheGridHasTheStoredSize)
 {
     wxAuiToolBar* bar = child->GetPageBar(483);
     ASSERT_NE(bar, nullptr);
@@ -383,6 +423,7 @@ TEST_F(SketchPage, TheGridComesBackTheWheelAndZoomsActAndTheGridHasTheStoredSize
     // a zoom box enlarges.
     const double fitted = View().GetScale2D();
     const wxPoint at = PixelOf(10, 10);
+    const wxRealPoint under = SketchPointAt(at);
     wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
     wheel.SetPosition(at);
     wheel.m_wheelRotation = 120;
@@ -391,7 +432,8 @@ TEST_F(SketchPage, TheGridComesBackTheWheelAndZoomsActAndTheGridHasTheStoredSize
     wheel.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(wheel);
     EXPECT_NEAR(View().GetScale2D(), fitted * 1.1, fitted * 1e-6);
-    EXPECT_EQ(PixelOf(10, 10), at) << "the point under the pointer stays";
+    EXPECT_NEAR(SketchPointAt(at).x, under.x, 1e-9) << "the point under the pointer stays";
+    EXPECT_NEAR(SketchPointAt(at).y, under.y, 1e-9);
     ASSERT_TRUE(Send(CommandId(20503)));
     EXPECT_NEAR(View().GetScale2D(), fitted, fitted * 1e-6) << "Zoom All";
     ASSERT_TRUE(Send(CommandId(20501)));

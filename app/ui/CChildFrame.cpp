@@ -320,6 +320,9 @@ void CChildFrame::ShowCommandMenu(wxAuiToolBar& bar, int command)
     std::unique_ptr<wxMenu> menu = BuildCommandMenu(command, &bar);
     if (!menu)
         return;
+    // Ticks as the arrow's menu shows them: asked of the commands' owners
+    // through the bar.
+    menu->UpdateUI(bar.GetEventHandler());
     const int chosen = ChooseFromToolMenu(bar, command, *menu);
     if (chosen == wxID_NONE)
         return;

@@ -313,24 +313,29 @@ protected:
         Pump();
     }
 
-    // A choice from the sketch button's menu, opened as a click on its face opens it.
-    void ChooseFromSketchButton(int command)
+    // A choice from the sketch button's menu, opened as a click on its face
+    // opens it; the items it offered, ticked ones negated.
+    std::vector<int> ChooseFromSketchButton(int command)
     {
         std::vector<int> offered;
         SetToolMenuChooser([&](wxAuiToolBar&, int, wxMenu& menu) {
             for (const wxMenuItem* item : menu.GetMenuItems())
-                offered.push_back(item->GetId());
+                offered.push_back(item->IsCheckable() && item->IsChecked() ? -item->GetId() : item->GetId());
             return menu.FindItem(CommandId(command)) ? CommandId(command) : int(wxID_NONE);
         });
         wxAuiToolBar* bar = child->GetPageBar(483);
-        ASSERT_TRUE(bar && bar->IsShown()) << "the sketcher toolbar shows on the page";
+        EXPECT_TRUE(bar && bar->IsShown()) << "the sketcher toolbar shows on the page";
+        if (!bar)
+            return offered;
         wxCommandEvent click(wxEVT_TOOL, CommandId(2454));
         click.SetEventObject(bar);
         bar->GetEventHandler()->ProcessEvent(click);
         Pump();
         SetToolMenuChooser({});
-        EXPECT_NE(std::find(offered.begin(), offered.end(), CommandId(command)), offered.end())
+        EXPECT_TRUE(std::find(offered.begin(), offered.end(), CommandId(command)) != offered.end() ||
+                    std::find(offered.begin(), offered.end(), -CommandId(command)) != offered.end())
             << "the sketch button offers command " << command;
+        return offered;
     }
 
     // The last frame's pixel (red, green, blue).
@@ -349,8 +354,12 @@ protected:
 TEST_F(SketchPageWindow, AContourDrawnFromTheSketchButtonAndEditedSurvivesSaveAndReopen)
 {
     EXPECT_TRUE(View().GetShow2D()) << "the sketch page is flat";
-    ChooseFromSketchButton(2437);
+    const std::vector<int> offered = ChooseFromSketchButton(2437);
     ASSERT_EQ(View().GetActiveTool(), 8) << "Draw new contour";
+    // The grid shown and no tool in use are ticked; draw is not.
+    for (int ticked : {2442, 2438})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), -CommandId(ticked)), offered.end()) << ticked;
+    EXPECT_NE(std::find(offered.begin(), offered.end(), CommandId(2437)), offered.end());
 
     // Four clicks left to right above the axis, a right click ends the contour.
     for (const auto& [x, y] : {std::pair{-60.0, 20.0}, {-20.0, 20.0}, {20.0, 32.0}, {60.0, 32.0}})

@@ -223,6 +223,8 @@ class SketchPageWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The draft options as a new start has them (other tests switch the grid).
+        GetSketcherSettings() = SketcherSettings{};
         InstallCADViewFactory();
         ASSERT_TRUE(Send(ID_FILE_NEW));
         CChildFrame::SetViewFactory({});

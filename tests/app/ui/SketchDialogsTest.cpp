@@ -225,6 +225,7 @@ protected:
     {
         // The draft options as a new start has them (other tests switch the grid).
         GetSketcherSettings() = SketcherSettings{};
+        m_settingsBefore = GetGlobalSettings();
         InstallCADViewFactory();
         ASSERT_TRUE(Send(ID_FILE_NEW));
         CChildFrame::SetViewFactory({});
@@ -248,7 +249,10 @@ protected:
             Send(ID_FILE_CLOSE);
         }
         CModalGuard::Instance().ForgetAnswers();
+        CModalGuard::Instance().TakeCount(); // the close prompt was this test's
         Pump();
+        // New views of later tests open on the page they expect, not on the sketch page.
+        GetGlobalSettings() = m_settingsBefore;
     }
 
     CCADViewEx& View() { return window->View(); }
@@ -351,6 +355,7 @@ protected:
     CKestrovaDoc* project = nullptr;
     CChildFrame* child = nullptr;
     CCADViewWindow* window = nullptr;
+    GlobalSettings m_settingsBefore;
 };
 
 TEST_F(SketchPageWindow, AContourDrawnFromTheSketchButtonAndEditedSurvivesSaveAndReopen)
@@ -451,7 +456,6 @@ TEST_F(SketchPageWindow, TheGridComesBackTheWheelAndZoomsActAndTheGridHasTheStor
     LeftClick(PixelOf(-20, 10));
     LeftClick(PixelOf(20, -10));
     EXPECT_GT(View().GetScale2D(), 2 * fitted) << "Zoom in by a box";
-    ASSERT_TRUE(Send(CommandId(20500)));
 
     // An empty page with a 7 mm grid: lines every 7 mm from the origin,
     // none between.

@@ -16,6 +16,7 @@
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "app/document/DocumentTexts.h"
 #include "app/document/ProjectFile.h"
+#include "app/document/SRoundedProfile.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ bool CKestrovaDoc::OnSaveDocument(const std::string& path)
         try {
             WriteProjectTree(root, path, static_cast<int64_t>(std::time(nullptr)), GetPlan(),
                              GetMassDistribution(), GetTemplateSheet().GetLayout());
+            if (const SRoundedProfile* sketch = GetSketcher())
+                sketch->WriteText(root);
             WriteGeometry(root, path);
             // The archive writes beside the target and renames only a complete file.
             CArchive2(path).Save(root, GetSaveAsText() ? CArchive2::modeText : CArchive2::modeBinary);
@@ -125,6 +128,8 @@ bool CKestrovaDoc::OnOpenDocument(const std::string& path)
             CArchiveNode root;
             CArchive2(path).Load(root);
             ReadProjectTree(root, *GetPlan(), *GetMassDistribution(), GetTemplateSheet().GetLayout());
+            if (SRoundedProfile* sketch = GetSketcher())
+                sketch->ReadText(root);
             // A file without a plan node leaves the plan as constructed.
             GetPlan()->EnsureLimitTable();
             GetPlan()->listener = this;

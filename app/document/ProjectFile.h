@@ -1,8 +1,9 @@
 #pragma once
 // The node tree of a project file (".kpf"): the root holds "header",
 // "calibration", "massdistribution" and "2DDrawing" and no values, and
-// "cadgeometry" when the project has a part from a file (ProjectGeometry.h,
-// written by the document). The document builds it under its plan lock and
+// "cadgeometry" when the project has a part from a file (ProjectGeometry.h)
+// and "sketcher" (the sketched contour, SRoundedProfile), both written by the
+// document. The document builds it under its plan lock and
 // hands it to the archive; the reader fills a fresh plan, mass distribution
 // and layout from a loaded tree.
 

@@ -14,6 +14,7 @@
 
 #include "geometry/curves/CRoundedPolygon.h"
 
+class CArchiveNode;
 class CBem;
 struct DRAW_DESC;
 class CGroupArray;
@@ -72,6 +73,12 @@ struct SRoundedProfile {
     // Builds the marker group when missing (needs at least two corners);
     // dimension markers come from the drawing when there is one.
     void BuildMarkers();
+
+    // The contour in the project file: a child "sketcher" of the root with
+    // the corners (x, y, radius). ReadText replaces the corners when the
+    // file has that child (false otherwise, leaving the profile as it is).
+    void WriteText(CArchiveNode& root) const;
+    bool ReadText(const CArchiveNode& root);
 
     // The dimension of the drawing with that id (0 never matches), or null.
     CBem* FindDimension(int32_t dimensionId) const;

@@ -13,6 +13,7 @@ constexpr int kLabelButton = 20661;
 constexpr int kIsolinesButton = 20453;
 constexpr int kViewpointButton = 20700;
 constexpr int kProductsButton = 3956;
+constexpr int kSketchButton = 2454;
 
 std::vector<SCommandMenuItem> ShowHideMenu()
 {
@@ -82,6 +83,25 @@ std::vector<SCommandMenuItem> IsolinesMenu()
     return menu;
 }
 
+// The sketch page: the contour, what the page shows, and the tools that
+// place the background picture and give it its real size. Tools and shown
+// layers are ticked while in force.
+std::vector<SCommandMenuItem> SketchMenu()
+{
+    return {{2437, "Draw new contour", true},
+            {2438, "Edit contour", true},
+            {2435, "Delete selected corner"},
+            {2434, "Delete contour"},
+            {0, ""},
+            {2442, "Show grid", true},
+            {2453, "Show background picture", true},
+            {0, ""},
+            {2455, "Move origin along X", true},
+            {2456, "Measure picture along X", true},
+            {2457, "Measure picture along Y", true},
+            {2458, "Reset picture position"}};
+}
+
 } // namespace
 
 std::vector<SCommandMenuItem> GetCommandMenu(int buttonCommand)
@@ -93,6 +113,7 @@ std::vector<SCommandMenuItem> GetCommandMenu(int buttonCommand)
     case kIsolinesButton: return IsolinesMenu();
     case kViewpointButton: return ViewpointMenu();
     case kProductsButton: return ProductsMenu();
+    case kSketchButton: return SketchMenu();
     default: return {};
     }
 }

@@ -2,8 +2,8 @@
 // The command menus behind the drop-down buttons of the project windows'
 // toolbars: the curve visibility and creation menus and the label tools of
 // the mass-distribution toolbar, the iso modes of the isolines button, the
-// predefined viewpoints of the viewpoint button and the product choice of
-// the roller products page.
+// predefined viewpoints of the viewpoint button, the product choice of the
+// roller products page and the commands of the sketch page.
 // Each entry is a command routed like a menu command; a choice runs it.
 
 #include <string>

@@ -285,9 +285,22 @@ void SketchOriginX(CGraphics2D& g)
     Arrow(g, {6.0f, 6.0f}, {15.0f, 6.0f}, kRed, 1.6f, 4.0f);
 }
 
+void SketchGrid(CGraphics2D& g)
+{
+    // The millimetre grid with its axes through the sketch's origin.
+    Box(g, {0, 1, 15, 14}, kWhite, kGrey);
+    for (float at : {3.5f, 11.5f}) {
+        g.DrawLine(Pen(kGrey), at, 2.0f, at, 14.0f);
+        g.DrawLine(Pen(kGrey), 1.0f, at, 15.0f, at);
+    }
+    g.DrawLine(Pen(kBlue), 7.5f, 2.0f, 7.5f, 14.0f);
+    g.DrawLine(Pen(kBlue), 1.0f, 7.5f, 15.0f, 7.5f);
+}
+
 void AddSketcherPictures(PainterTable& t)
 {
     t[2454] = Sketch;
+    t[2442] = SketchGrid;
     t[2455] = SketchOriginX;
 }
 

@@ -51,7 +51,9 @@ constexpr B kPassParts[] = {{2461, "Previous", "wxART_GO_BACK"},       {2462, "N
                             {2463, "Delete pass", "wxART_DELETE"},     {2464, "Duplicate pass", "wxART_COPY"},
                             {2466, "Move pass right", "wxART_GO_FORWARD"}, {2467, "Move pass left", "wxART_GO_BACK"}};
 constexpr B kProducts[] = {{2481, "Product", ""}, {2482, "Body", ""}};
-constexpr B kSketcher[] = {{2454, "Sketch", "", kDrop}, {2455, "Move origin along X", ""}};
+// The sketch button opens the page's commands from its face and its arrow.
+constexpr B kSketcher[] = {{2454, "Sketch", "", kDrop}, {2442, "Grid", "", kCheck},
+                           {2455, "Move origin along X", "", kCheck}};
 
 // Property page toolbars, labelled as the pages handle their commands.
 constexpr B kPage480[] = {{20260, "New profile", "wxART_NEW"}, {20262, "Delete profile", "wxART_DELETE"},

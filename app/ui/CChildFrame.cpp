@@ -31,8 +31,9 @@ CChildFrame::ViewFactory& Factory()
 // The order in which a command is looked for on the page toolbars.
 constexpr int kSearchOrder[] = {465, 2490, 21030, 21029, 483, 482, 2480, 494};
 
-// The curve visibility and new-curve buttons are menus only.
-constexpr int kMenuOnlyButtons[] = {20640, 20665};
+// The curve visibility, new-curve and sketch buttons are menus only (the
+// sketch button's own command does nothing).
+constexpr int kMenuOnlyButtons[] = {20640, 20665, 2454};
 
 // The slider of the products page's toolbar.
 constexpr int kSliderControl = 3961;
@@ -319,6 +320,9 @@ void CChildFrame::ShowCommandMenu(wxAuiToolBar& bar, int command)
     std::unique_ptr<wxMenu> menu = BuildCommandMenu(command, &bar);
     if (!menu)
         return;
+    // Ticks as the arrow's menu shows them: asked of the commands' owners
+    // through the bar.
+    menu->UpdateUI(bar.GetEventHandler());
     const int chosen = ChooseFromToolMenu(bar, command, *menu);
     if (chosen == wxID_NONE)
         return;

@@ -99,13 +99,17 @@ bool CCADViewEx::SetViewMode(const ViewModeRecord& record)
     m_viewMode = record;
     m_viewMode.caps |= CAP_APPLIED;
     GetGlobalSettings().viewMode = record.mode;
-    if (record.mode == VIEWMODE_SHEET && previous != VIEWMODE_SHEET)
+    // The sheet and the sketch page are flat pages: their 2D state is on
+    // while they show (the sketch is drawn, zoomed and fitted in 2D only),
+    // and the other pages get back the 2D state they had.
+    const auto flatPage = [](int mode) { return mode == VIEWMODE_SHEET || mode == VIEWMODE_DIGITIZE; };
+    if (flatPage(record.mode) && !flatPage(previous))
         m_show2DBesideSheet = m_show2D;
     if (!(record.caps & CAP_HAS_2D))
         m_show2D = false;
-    else if (record.mode == VIEWMODE_SHEET)
+    else if (flatPage(record.mode))
         m_show2D = true;
-    else if (previous == VIEWMODE_SHEET)
+    else if (flatPage(previous))
         m_show2D = m_show2DBesideSheet;
     UpdatePageBars();
     if (CGeo* geo = GetDisplayedGeometry())

@@ -204,6 +204,8 @@ public:
     // Commands 2434-2458 of the sketch page; false outside the range.
     bool OnSketcherCommand(int id);
     SCommandState OnUpdateSketcherCommand(int id) const;
+    // A change of the sketch marks the project modified.
+    void NoteSketchEdit();
     // The sketcher dialogs' messages 0x8006-0x8009 (wParam, the double);
     // always 0.
     long OnSketcherMessage(unsigned message, int64_t wParam, double value);

@@ -257,6 +257,9 @@ bool CCADViewEx::OnToggle2D()
 {
     if (!(m_viewMode.caps & CAP_HAS_2D))
         return false;
+    // The sketch page has no 3D state to switch to.
+    if (m_viewMode.mode == VIEWMODE_DIGITIZE)
+        return true;
     m_show2D = !m_show2D;
     GetGlobalSettings().view2D = m_show2D;
     if (m_show2D)
@@ -324,7 +327,7 @@ SCommandState CCADViewEx::OnUpdateCommand(int id) const
     } else {
         switch (id) {
         case CMD_TOGGLE_2D:
-            s.enabled = (m_viewMode.caps & CAP_HAS_2D) != 0;
+            s.enabled = (m_viewMode.caps & CAP_HAS_2D) != 0 && m_viewMode.mode != VIEWMODE_DIGITIZE;
             s.checked = m_show2D;
             break;
         case CMD_SHOW_HIDDEN:

@@ -79,6 +79,20 @@ constexpr float kEdge = 5.0f;
 // astray); the page then shows the axes only.
 constexpr long kMaxGridLines = 2000;
 
+// Lines closer than this on the screen are no grid anyone can read: a
+// grid size the user chose is then shown with every 2nd, 5th, 10th ... line.
+constexpr double kMinGridPixels = 6.0;
+
+// The step of a grid of the user's size at that scale: the size, or the
+// smallest multiple of it (1, 2, 5, 10, 20, ...) whose lines lie far enough apart.
+double UserGridStep(double size, double scale)
+{
+    double step = size;
+    for (int i = 0; step * scale < kMinGridPixels && i < 60; ++i)
+        step = size * std::pow(10.0, i / 3) * (i % 3 == 0 ? 2.0 : i % 3 == 1 ? 5.0 : 10.0);
+    return step;
+}
+
 ARGB ToARGB(uint32_t colorRef)
 {
     return MakeARGB(0xFF, uint8_t(colorRef & 0xFF), uint8_t((colorRef >> 8) & 0xFF), uint8_t((colorRef >> 16) & 0xFF));
@@ -105,13 +119,14 @@ bool CCADViewEx::OnSketcherCommand(int id)
         if (!sketch)
             return true;
         sketch->DeleteCorner(-1);
+        NoteSketchEdit();
         Invalidate();
         return true;
     case CMD_SKETCH_DELETE_CORNER:
         if (sketch && sketch->selectedId != 0) {
             const int index = sketch->outline.IndexOfPointId(sketch->selectedId);
-            if (index >= 0)
-                sketch->DeleteCorner(index);
+            if (index >= 0 && sketch->DeleteCorner(index))
+                NoteSketchEdit();
         }
         Invalidate();
         return true;
@@ -121,6 +136,8 @@ bool CCADViewEx::OnSketcherCommand(int id)
         return true;
     case CMD_SKETCH_NO_TOOL:
         m_activeTool = TOOL_NONE;
+        if (m_navState == 5 || m_navState == 6)
+            m_navState = 1;
         return true;
     case CMD_SKETCH_GRID:
         settings.showGrid = !settings.showGrid;
@@ -149,7 +166,29 @@ SCommandState CCADViewEx::OnUpdateSketcherCommand(int id) const
         return s;
     s.handled = true;
     s.enabled = m_viewMode.mode == VIEWMODE_DIGITIZE;
+    if (!s.enabled)
+        return s;
+    // The tool in use and the layers shown are ticked, so the page tells
+    // why a click draws, moves the origin or measures.
+    const SketcherSettings& settings = GetSketcherSettings();
+    switch (id) {
+    case CMD_SKETCH_DRAW: s.checked = m_activeTool == TOOL_DRAW; break;
+    case CMD_SKETCH_NO_TOOL: s.checked = m_activeTool == TOOL_NONE; break;
+    case CMD_SKETCH_GRID: s.checked = settings.showGrid; break;
+    case CMD_SKETCH_IMAGE: s.checked = settings.showBackgroundImage; break;
+    case CMD_SKETCH_ORIGIN: s.checked = m_activeTool == TOOL_ORIGIN_X || m_activeTool == TOOL_ORIGIN_Y; break;
+    case CMD_SKETCH_MEASURE_X: s.checked = m_activeTool == TOOL_MEASURE_X; break;
+    case CMD_SKETCH_MEASURE_Y: s.checked = m_activeTool == TOOL_MEASURE_Y; break;
+    default: break;
+    }
     return s;
+}
+
+void CCADViewEx::NoteSketchEdit()
+{
+    // The sketch is kept in the project file: closing asks to save it.
+    if (m_document)
+        m_document->NoteUserEdit();
 }
 
 long CCADViewEx::OnSketcherMessage(unsigned message, int64_t wParam, double value)
@@ -170,8 +209,10 @@ long CCADViewEx::OnSketcherMessage(unsigned message, int64_t wParam, double valu
         break;
     case MSG_DIMENSION_VALUE:
         if (SRoundedProfile* sketch = m_document ? m_document->GetSketcher() : nullptr)
-            if (sketch->SetDimensionValue(static_cast<int32_t>(wParam), value))
+            if (sketch->SetDimensionValue(static_cast<int32_t>(wParam), value)) {
+                NoteSketchEdit();
                 Invalidate();
+            }
         break;
     default:
         break;
@@ -295,9 +336,13 @@ void CCADViewEx::DrawDigitizeGrid(CGraphics2D& g, const SInterface& surface, uns
         axes();
         return;
     }
+    // A grid size of the draft options (mm) sets the step; 0 leaves it to
+    // the axis ticks of the visible range.
+    const double userSize = GetSketcherSettings().gridSize;
+    const bool userStep = userSize > 0.0 && std::isfinite(userSize);
     const SAxisTicks tx = ComputeAxisTicks((0 - ox) / s, (W - ox) / s, 0);
     const SAxisTicks ty = ComputeAxisTicks((oy - 0) / s, (oy - H) / s, 0);
-    const double Q = std::max(tx.step, ty.step);
+    const double Q = userStep ? UserGridStep(userSize, s) : std::max(tx.step, ty.step);
     const double R = Q * s;
     if (!(R > 0.0) || !std::isfinite(R)) {
         axes();
@@ -305,13 +350,23 @@ void CCADViewEx::DrawDigitizeGrid(CGraphics2D& g, const SInterface& surface, uns
     }
     long xFirst = tx.first, xLast = tx.last;
     long yFirst = -long(ty.last), yLast = -long(ty.first);
-    if (tx.step < Q) {
-        xFirst = long(std::floor((0 - ox) / R));
-        xLast = long(std::ceil((W - ox) / R));
+    // Lines at whole steps from the origin across the visible range: the
+    // indices of the axis with the smaller ticks, or of both with the user's step.
+    const auto visible = [R](double origin, double extent, long& first, long& last) {
+        const double a = std::floor((0 - origin) / R), b = std::ceil((extent - origin) / R);
+        if (b - a > kMaxGridLines)
+            return false;
+        first = long(a);
+        last = long(b);
+        return true;
+    };
+    if ((userStep || tx.step < Q) && !visible(ox, W, xFirst, xLast)) {
+        axes();
+        return;
     }
-    if (ty.step < Q) {
-        yFirst = long(std::floor((0 - oy) / R));
-        yLast = long(std::ceil((H - oy) / R));
+    if ((userStep || ty.step < Q) && !visible(oy, H, yFirst, yLast)) {
+        axes();
+        return;
     }
     if (xLast - xFirst > kMaxGridLines || yLast - yFirst > kMaxGridLines) {
         axes();
@@ -375,8 +430,17 @@ bool CCADViewEx::OnDigitizeLButtonUp(SViewPoint p)
     m_sketcherHost.Install();
     const SPointF point{float(p.x), float(p.y)};
     switch (m_activeTool) {
-    case TOOL_DRAW:
-        return sketch && sketch->HandleMouse(SRoundedProfile::kLeftButton, p.x, p.y, TOOL_DRAW);
+    case TOOL_DRAW: {
+        if (!sketch)
+            return false;
+        const int cornersBefore = sketch->outline.GetCornerCount();
+        const bool started = sketch->HandleMouse(SRoundedProfile::kLeftButton, p.x, p.y, TOOL_DRAW);
+        // A refused point (left of the last one, too near the axis) changes nothing.
+        if (started || sketch->outline.GetCornerCount() != cornersBefore)
+            NoteSketchEdit();
+        Invalidate();
+        return started;
+    }
     case TOOL_DRAG_CORNER:
     case TOOL_DRAG_SEGMENT:
         m_activeTool = TOOL_NONE;
@@ -416,6 +480,8 @@ bool CCADViewEx::OnDigitizeMouseMove(unsigned keyFlags, SViewPoint p)
             SRoundedProfile* sketch = m_document ? m_document->GetSketcher() : nullptr;
             m_sketcherHost.Install();
             changed = sketch && sketch->HandleMouse(keyFlags, p.x, p.y, m_activeTool);
+            if (changed)
+                NoteSketchEdit();
         } else if (m_activeTool == TOOL_MEASURE_X || m_activeTool == TOOL_MEASURE_Y) {
             tipShown = true;
             if (!(p == m_measureTipPoint) && m_scale2D != 0.0) {
@@ -451,6 +517,10 @@ void CCADViewEx::OnDigitizeRButtonDown(SViewPoint p)
         m_sketcherHost.Install();
         const bool changed = sketch && sketch->HandleMouse(SRoundedProfile::kRightButton, p.x, p.y, TOOL_DRAW);
         m_activeTool = TOOL_NONE;
+        // Back to picking: the next press grabs a corner, a segment or a
+        // dimension of the contour just drawn.
+        if (m_navState == 5 || m_navState == 6)
+            m_navState = 1;
         if (changed) {
             if (m_renderContext)
                 m_renderContext->UploadMatrices();

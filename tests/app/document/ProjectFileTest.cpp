@@ -148,13 +148,15 @@ TEST_F(ProjectFile, ASavedProjectReopensNodeByNodeInEitherForm)
         const int64_t before = std::time(nullptr);
         SaveFilled(text, path, plan, curves, layout);
 
-        // The file: the form asked for, four nodes and no values at the root.
+        // The file: the form asked for, five nodes (the sketch's too) and no
+        // values at the root.
         const CArchiveNode root = LoadTree(path);
         EXPECT_TRUE(FormOf(&root, text) == WithoutTimeLine(ReadBytes(path)));
         std::vector<std::string> names;
         for (const auto& [name, child] : root.m_children)
             names.push_back(std::string(name));
-        EXPECT_EQ(names, (std::vector<std::string>{"2DDrawing", "calibration", "header", "massdistribution"}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"2DDrawing", "calibration", "header", "massdistribution", "sketcher"}));
         EXPECT_TRUE(root.m_values.empty());
         const CArchiveNode& header = *root.GetChild("header");
         EXPECT_EQ(header.GetString("identification"), "KT");

@@ -5,6 +5,8 @@
 
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/profiles/GlobalSettings.h"
+#include "Lumo_Basic/serialize/CArchiveNode.h"
+#include "Lumo_Basic/serialize/CArchiveValue.h"
 #include "Lumo_Techno/passdesign/CAusgangsmaterial.h"
 #include "app/document/CSketcherMouseAttachments.h"
 #include "app/document/ISketcherHost.h"
@@ -22,6 +24,7 @@
 #include "platform/gfx2d/CImage2D.h"
 #include "render/DRAW_DESC.h"
 
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -368,6 +371,44 @@ TEST_F(Sketcher, DeleteCorner)
     EXPECT_EQ(profile->outline.GetCornerCount(), 0);
     Build();
     EXPECT_EQ(profile->drawing, nullptr);
+}
+
+// The contour in the project file: corners and radii come back with fresh
+// ids; a file without the record (an older project) keeps the default
+// contour; a corner without a finite position is left out.
+TEST_F(Sketcher, ProjectFileKeepsTheContour)
+{
+    ASSERT_TRUE(profile->outline.SetCornerRadius(2, 12.5));
+    CArchiveNode root;
+    profile->WriteText(root);
+
+    SRoundedProfile read(doc->GetDocumentId());
+    read.drawingState = 1;
+    ASSERT_TRUE(read.ReadText(root));
+    ExpectCorners([&] {
+        std::vector<SXY> out;
+        for (const QPoint& c : read.outline.GetCorners())
+            out.push_back({c.x, c.y});
+        return out;
+    }(), Corners());
+    EXPECT_EQ(read.outline.GetCorners()[2].radius, 12.5);
+    EXPECT_NE(read.outline.GetCorners()[2].pointId, CornerId(2)) << "ids are the process's own";
+    EXPECT_EQ(read.drawingState, -1) << "the next draw click starts a new contour";
+
+    SRoundedProfile older(doc->GetDocumentId());
+    EXPECT_FALSE(older.ReadText(CArchiveNode{}));
+    EXPECT_EQ(older.outline.GetCornerCount(), 6);
+
+    CArchiveNodeArray corners(2);
+    corners[0].SetDouble("x", NAN);
+    corners[0].SetDouble("y", 5.0);
+    corners[1].SetDouble("x", 4.0);
+    corners[1].SetDouble("y", 5.0);
+    CArchiveNode damaged;
+    damaged.AddChild("sketcher").SetValue("corners", CArchiveValue::NodeArray(std::move(corners)));
+    ASSERT_TRUE(older.ReadText(damaged));
+    ASSERT_EQ(older.outline.GetCornerCount(), 1);
+    EXPECT_EQ(older.outline.GetCorners()[0].x, 4.0);
 }
 
 TEST_F(Sketcher, MarkersCoverSegmentsCornersAndDimensionTexts)

@@ -39,7 +39,10 @@ set(gui_entries
   "ImportOtherWriters=ImportOtherWriters.*"
   # long operations and the windows that run them
   "GuiLong=LongOperation.*:CurveCommands.*:CADViewWindow.*:ToolPageWindow.*"
-  "GuiPages=PlanPagesWindow.*:PassCurves.*:Printout.*:MainFrame.*")
+  "GuiPages=PlanPagesWindow.*:PassCurves.*:Printout.*:MainFrame.*"
+  # the digitising page through the main frame: a sketch drawn, saved and
+  # reopened, its grid, zoom and wheel
+  "SketchPage=SketchPageWindow.*")
 set(gui_filters "")
 set(gui_entry_names app_ui.Gui)
 foreach(entry IN LISTS gui_entries)

@@ -54,7 +54,6 @@ struct SQuietClick {
 };
 constexpr SQuietClick kQuietClicks[] = {
     {20650, false, "the shift button's face; its arrow opens the popup"},
-    {2454, true, "the sketch button's menu: no list of its commands exists"},
 };
 
 // The profile lists: a choice makes a profile current, no command.

@@ -21,7 +21,9 @@
 
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace wxtest;
 
@@ -72,18 +74,32 @@ void LeftClick(CCADViewWindow& window, wxPoint at, bool control = false, bool sh
 // One point of the window on each of the part's surfaces in sight, by what
 // the last frame drew there (a surface whose visible area is large enough
 // to be hit by a coarse grid; the axis symbol in the corner is no part).
+// The point is the hit nearest the middle of the surface's hits, not one on
+// its edge: the panes beside the view may shift it by a few pixels later.
 std::map<CGeo*, wxPoint> SurfacesInSight(CCADViewWindow& window, const CGeo& part)
 {
-    std::map<CGeo*, wxPoint> found;
+    std::map<CGeo*, std::vector<wxPoint>> hits;
     CGLRenderContext* rc = window.View().RenderContext();
     if (!rc)
-        return found;
+        return {};
     const auto [w, h] = window.ClientSize();
     for (int y = 4; y < h; y += 6)
         for (int x = 4; x < w; x += 6)
-            if (CGeo* e = CGeo::FindByUIDGlobal(rc->ReadPickAt(x, y));
-                e && e->IsSurface() && part.Contains(e) && !found.count(e))
-                found[e] = wxPoint(x, y);
+            if (CGeo* e = CGeo::FindByUIDGlobal(rc->ReadPickAt(x, y)); e && e->IsSurface() && part.Contains(e))
+                hits[e].push_back(wxPoint(x, y));
+    std::map<CGeo*, wxPoint> found;
+    for (const auto& [surface, points] : hits) {
+        double mx = 0.0, my = 0.0;
+        for (const wxPoint& p : points) {
+            mx += p.x;
+            my += p.y;
+        }
+        mx /= static_cast<double>(points.size());
+        my /= static_cast<double>(points.size());
+        const auto distance = [&](const wxPoint& p) { return (p.x - mx) * (p.x - mx) + (p.y - my) * (p.y - my); };
+        found[surface] = *std::min_element(points.begin(), points.end(),
+                                           [&](const wxPoint& a, const wxPoint& b) { return distance(a) < distance(b); });
+    }
     return found;
 }
 

@@ -6,6 +6,7 @@
 #include "Lumo_Techno/passdesign/CGrenzabnahme.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CPassGuard.h"
+#include "Lumo_Techno/passdesign/PassSearchRange.h"
 #include "Lumo_Techno/passdesign/CQuerschnitt.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
 #include "Lumo_Techno/passdesign/CWalzprodukt.h"
@@ -36,27 +37,6 @@ constexpr double kDefaultShankFillet = 10.0;
 // Shape sequences a position tries when the search's own does not roll.
 constexpr size_t kMaxTriedSequences = 24;
 constexpr int kSearchShapes[7] = {1, 8, 3, 2, 4, 6, 5};
-
-// The search range of the finished product's index (as the search has it).
-std::pair<int, int> PassRange(int prePassCount)
-{
-    switch (prePassCount) {
-    case 1:
-        return {2, 6};
-    case 2:
-        return {3, 6};
-    case 3:
-        return {4, 7};
-    default:
-        return {1, 5};
-    }
-}
-
-double AreaAt(const CWalzprodukt* product, int j)
-{
-    const CWalzposition* position = product ? product->GetAt(j) : nullptr;
-    return position && position->GetSection() ? position->GetSection()->data.productArea : 0.0;
-}
 
 bool Near(double a, double b)
 {
@@ -191,7 +171,7 @@ void CKaliberplan::DesignPasses(int passes)
     // passes are tried, and the fewest that roll best are kept. Positions no
     // sequence of any pass count reaches within the bounds stay as they are
     // whatever is tried, and do not count.
-    const auto [fewest, most] = PassRange(prePassCount);
+    const auto [fewest, most] = PassSearchRange(prePassCount);
     const CWalzprodukt* finished = GetFinishedProduct();
     const int k = finished ? finished->GetCount() : 0;
     std::vector<bool> counted(static_cast<size_t>(std::max(k, 0)), false);
@@ -242,8 +222,8 @@ double CKaliberplan::ReductionExcess(int j) const
 {
     double excess = 0.0;
     for (int i = 1; i <= lastProduct; ++i) {
-        const double before = AreaAt(GetProduct(i - 1), j);
-        const double area = AreaAt(GetProduct(i), j);
+        const double before = ProductAreaAt(GetProduct(i - 1), j);
+        const double area = ProductAreaAt(GetProduct(i), j);
         if (!(before > 0.0))
             continue;
         const double reduction = 1.0 - area / before;
@@ -312,7 +292,7 @@ double CKaliberplan::SmallestFittingRawSize() const
         return 0.0;
     double largest = 0.0;
     for (int j = 0; j < finished->GetCount(); ++j)
-        largest = std::max(largest, AreaAt(finished, j));
+        largest = std::max(largest, ProductAreaAt(finished, j));
     if (!(largest > 0.0))
         return CAusgangsmaterial::kMinSize;
     const SRawMaterialData& raw = rawMaterial->values;
@@ -340,8 +320,8 @@ SPlanCheck CKaliberplan::CheckRolling() const
     const int k = finished->GetCount();
     const int n = lastProduct;
     for (int j = 0; j < k; ++j)
-        if (AreaAt(finished, j) > check.largestArea) {
-            check.largestArea = AreaAt(finished, j);
+        if (ProductAreaAt(finished, j) > check.largestArea) {
+            check.largestArea = ProductAreaAt(finished, j);
             check.largestPosition = j;
         }
     check.fittingSize = SmallestFittingRawSize();
@@ -362,8 +342,8 @@ SPlanCheck CKaliberplan::CheckRolling() const
 
     for (int j = 0; j < k; ++j)
         for (int i = 1; i <= n; ++i) {
-            const double before = AreaAt(GetProduct(i - 1), j);
-            const double area = AreaAt(GetProduct(i), j);
+            const double before = ProductAreaAt(GetProduct(i - 1), j);
+            const double area = ProductAreaAt(GetProduct(i), j);
             if (!(before > 0.0) || !(area > 0.0))
                 continue;
             const double reduction = 1.0 - area / before;

@@ -7,6 +7,7 @@
 #include "Lumo_Techno/passdesign/CGrenzabnahme.h"
 #include "Lumo_Techno/passdesign/CKaliberplan.h"
 #include "Lumo_Techno/passdesign/CPassGuard.h"
+#include "Lumo_Techno/passdesign/PassSearchRange.h"
 #include "Lumo_Techno/passdesign/CQuerschnitt.h"
 #include "Lumo_Techno/passdesign/CWalzenabmessung.h"
 #include "Lumo_Techno/passdesign/CWalzposition.h"
@@ -50,27 +51,6 @@ SLimits LimitsOf(const CGrenzabnahme* table, int from, int to)
             limits.rating = record->rating;
         }
     return limits;
-}
-
-// The search range of the finished product's index.
-std::pair<int, int> PassRange(int prePassCount)
-{
-    switch (prePassCount) {
-    case 1:
-        return {2, 6};
-    case 2:
-        return {3, 6};
-    case 3:
-        return {4, 7};
-    default:
-        return {1, 5};
-    }
-}
-
-double AreaAt(const CWalzprodukt* product, int j)
-{
-    const CWalzposition* position = product ? product->GetAt(j) : nullptr;
-    return position && position->GetSection() ? position->GetSection()->data.productArea : 0.0;
 }
 
 } // namespace
@@ -129,7 +109,7 @@ bool CKaliberplan::GeneratePlan()
                 record.flashRadiusLeft = record.flashRadiusRight = 1.0;
             }
             record.type = static_cast<uint32_t>(grid(static_cast<uint32_t>(j), static_cast<uint32_t>(i)));
-            record.productArea = (AreaAt(GetProduct(m), j) - x) * i / m + x;
+            record.productArea = (ProductAreaAt(GetProduct(m), j) - x) * i / m + x;
             pass->AddPosition(new CWalzposition(block, record));
         }
         SetProduct(i, pass.release());
@@ -172,7 +152,7 @@ void CKaliberplan::CalcRules(CMatrix2D<int>& grid)
     const int r0 = rawMaterial ? rawMaterial->values.type : 1;
     const CWalzprodukt* finished = GetFinishedProduct();
     const int k = finished ? finished->GetCount() : 0;
-    auto [low, high] = PassRange(prePassCount);
+    auto [low, high] = PassSearchRange(prePassCount);
     if (fixedPassCount) {
         int h = passCountSetting;
         if (prePassCount > 0)
@@ -218,7 +198,7 @@ int CKaliberplan::EvaluateShapeSequences(int j, int m, std::vector<int>& row, in
         return 0;
     const CWalzposition* target = finished ? finished->GetAt(j) : nullptr;
     const double A0 = GetStartArea();
-    const double Af = AreaAt(finished, j);
+    const double Af = ProductAreaAt(finished, j);
     row[static_cast<size_t>(m)] =
         target && target->GetSection() ? static_cast<int>(target->GetSection()->data.type & CS_SHAPE_MASK) : r0;
     const CGrenzabnahme* table = limitTable.get();

@@ -4,6 +4,7 @@
 #include "drawing/dimension/CBemGde.h"
 #include "drawing/dimension/CBemText.h"
 #include "drawing/layout/SheetPartStyle.h"
+#include "drawing/core/WireSegments.h"
 #include "drawing/templates/CSchablone.h"
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CEdge.h"
@@ -47,25 +48,9 @@ void CollectLines(CGeo& geo, std::uint32_t inherited, std::vector<SLine>& out)
     const int lineType = style ? style->m_nLineType : 1;
     if (lineType == 0)
         return;
-    CWireframeAttachment* wa = geo.GetAttachment<CWireframeAttachment>();
-    if (!wa || !wa->GetWireframe()) {
-        geo.GenWireframe();
-        wa = geo.GetAttachment<CWireframeAttachment>();
-    }
-    if (!wa || !wa->GetWireframe())
-        return;
-    const CWireframe& wire = *wa->GetWireframe();
-    std::size_t first = 0;
-    for (int count : wire.stripCounts) {
-        if (count <= 0 || first + static_cast<std::size_t>(count) > wire.points.size())
-            break;
-        for (int k = 1; k < count; ++k) {
-            const auto& p = wire.points[first + static_cast<std::size_t>(k) - 1];
-            const auto& q = wire.points[first + static_cast<std::size_t>(k)];
-            out.push_back({p[0], p[1], q[0], q[1], color, lineType});
-        }
-        first += static_cast<std::size_t>(count);
-    }
+    ForEachWireSegment(geo, [&](const auto& p, const auto& q) {
+        out.push_back({p[0], p[1], q[0], q[1], color, lineType});
+    });
 }
 
 // The x range of the annotation's texts; empty without texts.

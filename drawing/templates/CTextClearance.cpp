@@ -1,5 +1,6 @@
 #include "drawing/templates/CTextClearance.h"
 
+#include "drawing/core/WireSegments.h"
 #include "drawing/dimension/CBem.h"
 #include "drawing/dimension/CBemGde.h"
 #include "drawing/dimension/DimensionTextMeasure.h"
@@ -209,25 +210,7 @@ void CollectLines(CGeo& geo, int owner, std::vector<SSegment>& out)
     if (const CDrawAttachment* style = geo.GetAttachment<CDrawAttachment>())
         if (style->m_nLineType == 0 && style->m_nDisplayKind != 2)
             return;
-    CWireframeAttachment* wa = geo.GetAttachment<CWireframeAttachment>();
-    if (!wa || !wa->GetWireframe()) {
-        geo.GenWireframe();
-        wa = geo.GetAttachment<CWireframeAttachment>();
-    }
-    if (!wa || !wa->GetWireframe())
-        return;
-    const CWireframe& wire = *wa->GetWireframe();
-    std::size_t first = 0;
-    for (int count : wire.stripCounts) {
-        if (count <= 0 || first + static_cast<std::size_t>(count) > wire.points.size())
-            break;
-        for (int k = 1; k < count; ++k) {
-            const auto& p = wire.points[first + static_cast<std::size_t>(k) - 1];
-            const auto& q = wire.points[first + static_cast<std::size_t>(k)];
-            out.push_back({p[0], p[1], q[0], q[1], owner});
-        }
-        first += static_cast<std::size_t>(count);
-    }
+    ForEachWireSegment(geo, [&](const auto& p, const auto& q) { out.push_back({p[0], p[1], q[0], q[1], owner}); });
 }
 
 BoundingBox2D BoundsOf(const SSegment& s)

@@ -99,7 +99,7 @@ std::unique_ptr<CSchablone> PieceOf(const CSchablone& drawing, const std::vector
     piece->position = drawing.position;
     piece->geometry = std::make_unique<CGroupArray>();
     for (const SLine& l : lines) {
-        // The part of the line between x = a and x = b.
+        // The stretch of the line between x = a and x = b.
         double t0 = 0.0, t1 = 1.0;
         const double dx = l.x1 - l.x0;
         if (dx == 0.0) {

@@ -77,6 +77,18 @@ constexpr double kHyperbolaReach = 12.0;
 constexpr double kHyperbolaPiece = 0.5;
 constexpr double kParabolaReach = 1024.0;
 
+// The semi-axes of an ellipse or a hyperbola (parameters 2 and 3) in
+// millimetres; false, with the reason logged, where one is no positive length.
+bool ReadSemiAxes(const char* entity, const std::vector<SSTEPValue>& parameters, double& a, double& b)
+{
+    a = LengthInMillimetres(parameters[2]);
+    b = LengthInMillimetres(parameters[3]);
+    if (IsPositiveLength(a) && IsPositiveLength(b))
+        return true;
+    LogInvalidEntity(entity, parameters[IsPositiveLength(a) ? 3 : 2], "a semi-axis is not a positive length");
+    return false;
+}
+
 } // namespace
 
 SSTEPValue CSTEPEntity_AXIS2_PLACEMENT_3D::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
@@ -142,12 +154,9 @@ SSTEPValue CSTEPEntity_ELLIPSE::EvaluateSimple(std::vector<SSTEPValue>& paramete
 {
     if (parameters.size() < 4 || AnyFailedReference(parameters, {1}))
         return {};
-    const double a = LengthInMillimetres(parameters[2]);
-    const double b = LengthInMillimetres(parameters[3]);
-    if (!IsPositiveLength(a) || !IsPositiveLength(b)) {
-        LogInvalidEntity(EntityName, parameters[IsPositiveLength(a) ? 3 : 2], "a semi-axis is not a positive length");
+    double a = 0.0, b = 0.0;
+    if (!ReadSemiAxes(EntityName, parameters, a, b))
         return {};
-    }
     CCircle unit(CVertex(0.0, 0.0, 0.0), 1.0);
     unit.SetFullCircle();
     std::shared_ptr<CGeo> curve(CCseg::FromCircle(unit));
@@ -158,22 +167,15 @@ SSTEPValue CSTEPEntity_ELLIPSE::EvaluateSimple(std::vector<SSTEPValue>& paramete
     return SSTEPValue(std::move(curve));
 }
 
-} // namespace step_ap242
-
-namespace step_ap242 {
-
 SSTEPValue CSTEPEntity_HYPERBOLA::EvaluateSimple(std::vector<SSTEPValue>& parameters) const
 {
     // name, position, semi_axis (along the placement's x), semi_imag_axis:
     // centre + a cosh(t) x + b sinh(t) y, the branch on the side of +x.
     if (parameters.size() < 4 || AnyFailedReference(parameters, {1}))
         return {};
-    const double a = LengthInMillimetres(parameters[2]);
-    const double b = LengthInMillimetres(parameters[3]);
-    if (!IsPositiveLength(a) || !IsPositiveLength(b)) {
-        LogInvalidEntity(EntityName, parameters[IsPositiveLength(a) ? 3 : 2], "a semi-axis is not a positive length");
+    double a = 0.0, b = 0.0;
+    if (!ReadSemiAxes(EntityName, parameters, a, b))
         return {};
-    }
     std::vector<double> breaks;
     for (double t = -kHyperbolaReach; t <= kHyperbolaReach + 1e-9; t += kHyperbolaPiece)
         breaks.push_back(t);

@@ -24,6 +24,9 @@ namespace {
 constexpr ARGB kBlack = 0xFF000000;
 constexpr int32_t kFlowDown = 0; // anything but horizontal flows downwards
 
+// The room every cell keeps to its right and below it.
+constexpr double kCellGap = 5.0;
+
 void SetMargins(C2DWidget& widget, double m)
 {
     widget.m_marginLeft = widget.m_marginTop = widget.m_marginRight = widget.m_marginBottom = m;
@@ -43,8 +46,8 @@ std::vector<std::unique_ptr<C2DWidget>> MakeRowWidgets(const SInfoRow& row, cons
     for (uint32_t r = 0; r < row.cells.size(); ++r)
         for (uint32_t c = 0; c < columns && c < row.cells[r].size(); ++c) {
             auto cell = std::make_unique<C2DLabel>(row.cells[r][c], kBlack, font);
-            cell->m_marginRight += 5.0;
-            cell->m_marginBottom += 5.0;
+            cell->m_marginRight += kCellGap;
+            cell->m_marginBottom += kCellGap;
             table->SetCellWidget(c, r, std::move(cell));
         }
     widgets.push_back(std::move(table));
@@ -79,7 +82,6 @@ void FitHeadingsToWidth(C2DTable& table, const SInfoRow& row, CGraphics2D& g, co
     const std::size_t columns = table.m_columns;
     if (row.cells.size() < 2 || columns < 2 || room <= 0.0)
         return;
-    constexpr double kCellGap = 5.0; // the right margin every cell has
     std::vector<double> heading(columns, 0.0), least(columns, 0.0);
     for (std::size_t c = 0; c < columns && c < row.cells.front().size(); ++c) {
         const std::string& text = row.cells.front()[c];
@@ -125,7 +127,6 @@ void FitHeadingsToWidth(C2DTable& table, const SInfoRow& row, CGraphics2D& g, co
 // rolled): each line wider than the room breaks into lines at its width.
 void FitLinesToWidth(C2DTable& table, const SInfoRow& row, CGraphics2D& g, const CFont2D& font, double room)
 {
-    constexpr double kCellGap = 5.0; // the right margin every cell has
     if (table.m_columns != 1 || room <= kCellGap + 1.0)
         return;
     for (uint32_t r = 0; r < row.cells.size(); ++r) {

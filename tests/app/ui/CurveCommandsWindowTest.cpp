@@ -377,7 +377,7 @@ TEST(ProjectRoad, ACurveDerivedFromAnOpenSurfaceSaysSoInTheOutputAndOnItsPage)
             derived = id;
     ASSERT_NE(derived, 0);
 
-    const std::string output = Frame().GetOutputPane()->GetText(COutputModel::kProjectTab).utf8_string();
+    const std::string output = ProjectOutput();
     EXPECT_NE(output.find(", not from a closed solid. Open geometry: "), std::string::npos) << output;
     ASSERT_TRUE(ShowCurvePage(*doc, derived));
     IGridRow* row = PageRow(CSelectedMassDisCurve::RowGeometry);

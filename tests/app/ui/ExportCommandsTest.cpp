@@ -64,7 +64,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder)
 // Whether the project tab of the output pane has a line that names the file.
 bool OutputNames(const fs::path& file)
 {
-    const std::string text = Frame().GetOutputPane()->GetText(COutputModel::kProjectTab).utf8_string();
+    const std::string text = ProjectOutput();
     return text.find(file.string()) != std::string::npos;
 }
 
@@ -174,7 +174,7 @@ TEST(ExportCommands, AnIgesFileInAFolderThatIsMissingCannotBeCreated)
     prompt.Answer(missing.string());
     SendCommandNumber(33413);
     const auto says = [](const std::string& text) {
-        return Frame().GetOutputPane()->GetText(COutputModel::kProjectTab).utf8_string().find(text) !=
+        return ProjectOutput().find(text) !=
                std::string::npos;
     };
     EXPECT_TRUE(PumpUntil([&] { return says("Cannot create File: products.igs"); }));

@@ -34,11 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ProjectOutputText()
-{
-    return Frame().GetOutputPane()->GetText(COutputModel::kProjectTab).utf8_string();
-}
-
 // The points of the newest curve derived from the project's geometry.
 std::vector<CPoint2D> DerivedCurve(CKestrovaDoc& doc, const std::vector<int>& before)
 {
@@ -97,7 +92,7 @@ TEST(ImportOtherWriters, EveryPartComesInAndTheScrewsMassDistributionIsExact)
         ASSERT_TRUE(Send(CommandId(33414)));
         ASSERT_NE(doc->GetGeometry(), nullptr);
         EXPECT_EQ(doc->GetGeometry()->Count(KS_RUNTIME_CLASS(CSurface)), part.faces);
-        EXPECT_EQ(ProjectOutputText().find("does not contain"), std::string::npos);
+        EXPECT_EQ(ProjectOutput().find("does not contain"), std::string::npos);
 
         if (std::string(part.file) == "hex_head_screw.stp") {
             // Derived along its axis (z, the longest): the flats' and the

@@ -65,6 +65,9 @@ endfunction()
 # shard prints the names of its failed cases. WRAPPER runs each shard through
 # a command (a display server for window tests).
 set(KESTROVA_TEST_SHARDS 4 CACHE STRING "Processes CTest runs each test program in")
+# Every test program runs through this: it runs a program once more when only
+# LeakSanitizer's own thread crashed at its exit (see the script).
+set(KESTROVA_TEST_RUNNER ${CMAKE_SOURCE_DIR}/tests/support/rerun-after-lsan-crash.sh)
 function(kestrova_add_test_program folder)
   cmake_parse_arguments(T "" "SHARDS" "LAYERS;LABELS;LIBS;WRAPPER" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -106,7 +109,7 @@ function(kestrova_add_test_program folder)
   math(EXPR last "${T_SHARDS} - 1")
   foreach(i RANGE ${last})
     set(name "${exe}/${i}")
-    add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${exe}> --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${KESTROVA_TEST_RUNNER} ${T_WRAPPER} $<TARGET_FILE:${exe}> --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES
       LABELS "${folder};${T_LABELS}"
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")

@@ -5,7 +5,7 @@ add_executable(test_Lumo_Dialog_gui ${dialog_gui_sources})
 kestrova_whole_archive(dialog_gui_layers Lumo_Dialog)
 target_link_libraries(test_Lumo_Dialog_gui PRIVATE ${dialog_gui_layers} GTest::gtest GTest::gmock)
 add_test(NAME Lumo_Dialog.Gui
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_Lumo_Dialog_gui>)
+         COMMAND ${KESTROVA_TEST_RUNNER} xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_Lumo_Dialog_gui>)
 # xvfb-run -a picks its display number racily: one virtual server at a time.
 set_tests_properties(Lumo_Dialog.Gui PROPERTIES
   LABELS "gui;Lumo_Dialog"

@@ -54,13 +54,13 @@ foreach(entry IN LISTS gui_entries)
     set(run "${filter}:-${CMAKE_MATCH_3}")
   endif()
   add_test(NAME app_ui.${name}
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${run})
+           COMMAND ${KESTROVA_TEST_RUNNER} xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=${run})
   list(APPEND gui_entry_names app_ui.${name})
   list(APPEND gui_filters "${filter}")
 endforeach()
 list(JOIN gui_filters ":" gui_named)
 add_test(NAME app_ui.Gui
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-${gui_named})
+         COMMAND ${KESTROVA_TEST_RUNNER} xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_app_ui> --gtest_filter=-${gui_named})
 # xvfb-run -a picks its display number racily: one virtual server at a time.
 # The timeouts catch a hang: alone each entry takes well under a minute,
 # but beside the heavy test programs on a busy machine four times as long.
@@ -74,7 +74,7 @@ set_tests_properties(${gui_entry_names} PROPERTIES
 # The program as the desktop starts it: a project on the command line, then
 # the session ends it (a new project with its default plan, saved).
 add_test(NAME app_ui.ProgramStartsAndStops
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+         COMMAND ${KESTROVA_TEST_RUNNER} xvfb-run -a -s "-screen 0 1280x1024x24"
                  ${CMAKE_CURRENT_LIST_DIR}/start-and-stop.sh $<TARGET_FILE:kestrova>
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/app/new_project.kpf)
 set_tests_properties(app_ui.ProgramStartsAndStops PROPERTIES

@@ -57,19 +57,20 @@ function(kestrova_top_layers out)
 endfunction()
 
 # kestrova_add_test_program(<folder under tests/> LAYERS <layer>... [LABELS ...]
-#                           [LIBS ...] [SHARDS <n>] [WRAPPER <command>...])
+#                           [LIBS ...] [SHARDS <n>] [COST <n>] [WRAPPER <command>...])
 # One GoogleTest program per folder, every .cpp in it. CTest runs the program
 # in SHARDS processes (gtest's own sharding, every test case in exactly one
 # shard) instead of one process per test case: starting a sanitized program
 # of a few hundred megabytes costs more than most of its tests. A failing
 # shard prints the names of its failed cases. WRAPPER runs each shard through
-# a command (a display server for window tests).
+# a command (a display server for window tests). COST, about a shard's
+# seconds, lets CTest start the long programs first on a fresh tree.
 set(KESTROVA_TEST_SHARDS 4 CACHE STRING "Processes CTest runs each test program in")
 # Every test program runs through this: it runs a program once more when only
 # LeakSanitizer's own thread crashed at its exit (see the script).
 set(KESTROVA_TEST_RUNNER ${CMAKE_SOURCE_DIR}/tests/support/rerun-after-lsan-crash.sh)
 function(kestrova_add_test_program folder)
-  cmake_parse_arguments(T "" "SHARDS" "LAYERS;LABELS;LIBS;WRAPPER" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST" "LAYERS;LABELS;LIBS;WRAPPER" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -113,6 +114,9 @@ function(kestrova_add_test_program folder)
     set_tests_properties(${name} PROPERTIES
       LABELS "${folder};${T_LABELS}"
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+    if(T_COST)
+      set_tests_properties(${name} PROPERTIES COST ${T_COST})
+    endif()
   endforeach()
 endfunction()
 

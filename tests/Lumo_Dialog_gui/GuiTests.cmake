@@ -10,6 +10,7 @@ add_test(NAME Lumo_Dialog.Gui
 set_tests_properties(Lumo_Dialog.Gui PROPERTIES
   LABELS "gui;Lumo_Dialog"
   TIMEOUT 120
+  COST 1000
   RESOURCE_LOCK xvfb
   # A GTK critical ends the run: it marks a misuse of the toolkit.
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")

@@ -64,9 +64,14 @@ add_test(NAME app_ui.Gui
 # xvfb-run -a picks its display number racily: one virtual server at a time.
 # The timeouts catch a hang: alone each entry takes well under a minute,
 # but beside the heavy test programs on a busy machine four times as long.
+# The entries run one after the other, so they form the run's longest chain:
+# a high cost makes CTest start them first (it orders by cost until it has
+# timings of its own), and the other tests fill the remaining cores beside
+# them instead of leaving the chain to run alone at the end on a small host.
 set_tests_properties(${gui_entry_names} PROPERTIES
   LABELS "gui;app/ui"
   TIMEOUT 300
+  COST 1000
   RESOURCE_LOCK xvfb
   # A GTK critical ends the run: it marks a misuse of the toolkit.
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")
@@ -79,6 +84,7 @@ add_test(NAME app_ui.ProgramStartsAndStops
                  ${CMAKE_SOURCE_DIR}/tests/fixtures/app/new_project.kpf)
 set_tests_properties(app_ui.ProgramStartsAndStops PROPERTIES
   LABELS "gui;app/ui"
+  COST 1000
   TIMEOUT 120
   RESOURCE_LOCK xvfb
   ENVIRONMENT "G_DEBUG=fatal-criticals;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gui.supp")

@@ -10,6 +10,7 @@
 #include "platform/gfx2d/CGraphics2D.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,14 @@ void C2DTemplate::SetDrawingScale(double factor, const TemplateLayout* layout)
 {
     if (m_scaleKept || (m_source && factor == m_drawingScale))
         return;
+    if (m_previous && factor == m_previousScale) {
+        // Back to the size before: the same drawing as scaling it anew gives.
+        m_previous->origin = m_template->origin;
+        std::swap(m_template, m_previous);
+        std::swap(m_drawingScale, m_previousScale);
+        MeasureTemplate();
+        return;
+    }
     if (!m_source)
         m_source = std::make_unique<CSchablone>(*m_template);
     auto drawing = std::make_unique<CSchablone>(*m_source);
@@ -52,9 +61,15 @@ void C2DTemplate::SetDrawingScale(double factor, const TemplateLayout* layout)
     if (layout && drawing->kind == TEMPLATE_PRODUCT_SIDE_VIEW)
         drawing->FitSideViewDimensions(*layout, 1.0);
     CTextClearance(*drawing).Run();
-    m_template = std::move(drawing);
+    m_previous = std::exchange(m_template, std::move(drawing));
+    m_previousScale = m_drawingScale;
     m_drawingScale = factor;
     MeasureTemplate();
+}
+
+void C2DTemplate::ForgetPreviousScale()
+{
+    m_previous.reset();
 }
 
 void C2DTemplate::ReplaceTemplate(std::unique_ptr<CSchablone> drawing)
@@ -62,6 +77,7 @@ void C2DTemplate::ReplaceTemplate(std::unique_ptr<CSchablone> drawing)
     if (!drawing)
         return;
     m_source.reset();
+    m_previous.reset();
     m_template = std::move(drawing);
     m_drawingScale = 1.0;
     MeasureTemplate();

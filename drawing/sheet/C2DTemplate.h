@@ -39,6 +39,11 @@ class C2DTemplate : public C2DWidget {
     // Measures the drawing again. A layout is needed to dimension side views.
     void SetDrawingScale(double factor, const TemplateLayout* layout);
     double GetDrawingScale() const { return m_drawingScale; }
+    // A layout tries a size and often goes back to the one before: the
+    // drawing at the scale before the last is kept until this is called
+    // (at the end of a layout, or when the layout the drawing is
+    // dimensioned for changes).
+    void ForgetPreviousScale();
     // From now on the drawing keeps the size it has (a piece cut from a
     // drawing at its scale); SetDrawingScale does nothing.
     void KeepScale() { m_scaleKept = true; }
@@ -60,6 +65,8 @@ class C2DTemplate : public C2DWidget {
     std::unique_ptr<CSchablone> m_source;   // the drawing at the scale it was made at
     std::unique_ptr<CSchablone> m_template; // as it is drawn
     double m_drawingScale = 1.0;
+    std::unique_ptr<CSchablone> m_previous; // as it was drawn at the scale before
+    double m_previousScale = 1.0;
     bool m_scaleKept = false;
     BoundingBox2D m_bounds;
     CVertex m_originOffset;

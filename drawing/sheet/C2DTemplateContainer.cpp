@@ -213,6 +213,7 @@ void C2DTemplateContainer::UpdateLayout(CGraphics2D& graphics)
     m_pageScales.clear();
     m_continuedParts.clear();
     m_cutDrawings.clear();
+    ForgetPreviousScales(); // they were dimensioned for the layout before
     SetDrawingMargins(SpacingFor(m_layout.PaperExtentX(), m_layout.PaperExtentY()));
 
     // Only the calibration-plan arrangement reads the plan; the others must not take its lock.
@@ -223,6 +224,7 @@ void C2DTemplateContainer::UpdateLayout(CGraphics2D& graphics)
         if (!group.empty())
             LayOutGroup(group, counts);
     m_pageCount = static_cast<uint32_t>(m_pages.size());
+    ForgetPreviousScales();
     FinishPages(counts);
     m_currentPage = 0;
 
@@ -399,6 +401,14 @@ void C2DTemplateContainer::PlaceTooLarge(const TemplatePageEntry& drawing, const
             return;
         }
     }
+}
+
+void C2DTemplateContainer::ForgetPreviousScales()
+{
+    for (const PageList& group : m_groups)
+        for (const TemplatePageEntry& e : group)
+            if (auto* t = dynamic_cast<C2DTemplate*>(e.widget))
+                t->ForgetPreviousScale();
 }
 
 void C2DTemplateContainer::ScaleDrawings(const PageList& page, double factor)

@@ -110,6 +110,8 @@ class C2DTemplateContainer : public C2DContainer {
     void PlaceTooLarge(const TemplatePageEntry& drawing, const PageList& parts);
     // Draws the page's drawings at the factor.
     void ScaleDrawings(const PageList& page, double factor);
+    // Frees the drawings each kept at its scale before (see C2DTemplate).
+    void ForgetPreviousScales();
     // Whether the page fits at the drawings' current size: sheet parts and
     // drawings placed (bands given for a continued page of the plan).
     bool Fits(const PageList& page, std::span<const SPlanBand> bands, const SPlanCounts& counts);

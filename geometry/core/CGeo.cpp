@@ -19,10 +19,21 @@ KS_IMPLEMENT_DYNCREATE(CGeo, CObject)
 
 namespace {
 
-struct GeoRegistry {
+// Every entity is registered while it lives. Drawings are copied and freed
+// on several threads at once (a sheet's drawings are scaled side by side),
+// so the registry is split into shards, each with a lock of its own, by the
+// entity's id; ids come from one counter.
+struct alignas(64) GeoRegistryShard {
     std::mutex mutex;
     std::unordered_map<UID, CGeo*> byUid;
-    UID next = 1;
+};
+
+struct GeoRegistry {
+    static constexpr std::size_t kShards = 64;
+    std::atomic<UID> next{1};
+    GeoRegistryShard shards[kShards];
+
+    GeoRegistryShard& ShardOf(UID uid) { return shards[uid % kShards]; }
 };
 
 // Never destroyed: entities held by other static objects may still leave the
@@ -57,9 +68,10 @@ std::uint32_t GetU32(const unsigned char* p)
 void CGeo::Register()
 {
     GeoRegistry& reg = Registry();
-    std::lock_guard lock(reg.mutex);
-    m_uid = reg.next++;
-    reg.byUid[m_uid] = this;
+    m_uid = reg.next.fetch_add(1, std::memory_order_relaxed);
+    GeoRegistryShard& shard = reg.ShardOf(m_uid);
+    std::lock_guard lock(shard.mutex);
+    shard.byUid[m_uid] = this;
 }
 
 CGeo::CGeo()
@@ -99,11 +111,11 @@ CGeo::~CGeo()
 {
     DeleteWireframe();
     if (m_uid != 0) {
-        GeoRegistry& reg = Registry();
-        std::lock_guard lock(reg.mutex);
-        auto it = reg.byUid.find(m_uid);
-        if (it != reg.byUid.end() && it->second == this)
-            reg.byUid.erase(it);
+        GeoRegistryShard& shard = Registry().ShardOf(m_uid);
+        std::lock_guard lock(shard.mutex);
+        auto it = shard.byUid.find(m_uid);
+        if (it != shard.byUid.end() && it->second == this)
+            shard.byUid.erase(it);
     }
 }
 
@@ -111,17 +123,20 @@ CGeo* CGeo::FindByUIDGlobal(UID uid)
 {
     if (uid == 0)
         return nullptr;
-    GeoRegistry& reg = Registry();
-    std::lock_guard lock(reg.mutex);
-    auto it = reg.byUid.find(uid);
-    return it == reg.byUid.end() ? nullptr : it->second;
+    GeoRegistryShard& shard = Registry().ShardOf(uid);
+    std::lock_guard lock(shard.mutex);
+    auto it = shard.byUid.find(uid);
+    return it == shard.byUid.end() ? nullptr : it->second;
 }
 
 std::size_t CGeo::CountRegistered()
 {
-    GeoRegistry& reg = Registry();
-    std::lock_guard lock(reg.mutex);
-    return reg.byUid.size();
+    std::size_t count = 0;
+    for (GeoRegistryShard& shard : Registry().shards) {
+        std::lock_guard lock(shard.mutex);
+        count += shard.byUid.size();
+    }
+    return count;
 }
 
 // ---- attachments -------------------------------------------------------------

@@ -267,6 +267,32 @@ TEST_F(TemplateSheet, FrameOnlyMarkedAtTheTopStaysWhereItWasBuilt)
     EXPECT_NEAR(page.ymax, 297.0 - built.ymin, 1e-9);
 }
 
+// A layout tries a size and goes back to the one before; the drawing it
+// goes back to is the one a fresh scaling gives.
+TEST(TemplateDrawingScale, GoingBackToTheSizeBeforeGivesTheDrawingOfAFreshScaling)
+{
+    auto box = BoxTemplate(TEMPLATE_PRODUCT_CROSSSECTION, -5, 15, -3, 7);
+    C2DTemplate fresh(*box, 1.0);
+    fresh.SetDrawingScale(0.5, nullptr);
+    C2DTemplate tried(*box, 1.0);
+    for (double factor : {0.5, 0.7, 0.5, 0.7, 0.5}) {
+        tried.SetDrawingScale(factor, nullptr);
+        EXPECT_EQ(tried.GetDrawingScale(), factor);
+    }
+    const BoundingBox2D a = fresh.GetTemplateBounds();
+    const BoundingBox2D b = tried.GetTemplateBounds();
+    EXPECT_EQ(a.xmin, b.xmin);
+    EXPECT_EQ(a.xmax, b.xmax);
+    EXPECT_EQ(a.ymin, b.ymin);
+    EXPECT_EQ(a.ymax, b.ymax);
+    EXPECT_DOUBLE_EQ(b.Width(), 10.0);
+    EXPECT_EQ(fresh.GetAnchor(), tried.GetAnchor());
+    // Forgetting the size before changes nothing drawn.
+    tried.ForgetPreviousScale();
+    tried.SetDrawingScale(0.7, nullptr);
+    EXPECT_DOUBLE_EQ(tried.GetTemplateBounds().Width(), 14.0);
+}
+
 TEST_F(TemplateSheet, DrawingsShrinkByTenthsUntilThePageFits)
 {
     sheet.GetLayout() =

@@ -71,23 +71,54 @@ CSparseMatrix* CTrirep::BuildUVEdgeMatrix() const
 
 // ---- neighbour links ----------------------------------------------------------------
 
+namespace {
+
+// The triangles at each point, ascending, as one flat table: the triangles
+// of point p are entries first[p] .. first[p + 1] - 1. A triangle naming a
+// point twice is listed once there. The linked incidence matrix held the
+// same lists, but building it cost most of a welded mesh's linking, which
+// a stitch repeats on every pass.
+struct STrianglesAtPoints {
+    std::vector<int> first;
+    std::vector<int> triangles;
+
+    STrianglesAtPoints(const std::vector<CTripel>& mesh, std::array<int, 3> CTripel::*triple)
+    {
+        const int points = std::max(LargestIndex(mesh, triple) + 1, 1);
+        first.assign(Slot(points) + 1, 0);
+        const auto distinct = [](const std::array<int, 3>& v, int k) {
+            return v[Slot(k)] >= 0 && (k < 1 || v[Slot(k)] != v[0]) && (k < 2 || v[Slot(k)] != v[1]);
+        };
+        for (const CTripel& t : mesh)
+            for (int k = 0; k < 3; ++k)
+                if (distinct(t.*triple, k))
+                    ++first[Slot((t.*triple)[Slot(k)]) + 1];
+        for (std::size_t p = 1; p < first.size(); ++p)
+            first[p] += first[p - 1];
+        triangles.resize(Slot(first.back()));
+        std::vector<int> next(first.begin(), first.end() - 1);
+        for (std::size_t t = 0; t < mesh.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                if (distinct(mesh[t].*triple, k))
+                    triangles[Slot(next[Slot((mesh[t].*triple)[Slot(k)])]++)] = static_cast<int>(t);
+    }
+    int Count(int p) const { return first[Slot(p) + 1] - first[Slot(p)]; }
+};
+
+} // namespace
+
 void CTrirep::BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCollapsedEdges)
 {
     for (CTripel& t : triangles)
         t.neighbour = {-1, -1, -1};
     if (triangles.empty())
         return;
-    const std::unique_ptr<CSparseMatrix> incidence(BuildIncidence(triple));
-    // The triangles at each point. An edge's other triangle is sought among
-    // those of its end that has fewer: the centre of a fan (the end face of
-    // a turned part) lies in every triangle of it, and reading all of them
-    // for each of them took time growing with their square. Both lists
-    // ascend, and the triangle sought holds both ends, so either list gives
-    // the same first one.
-    std::vector<std::uint32_t> around(incidence->RowCount(), 0);
-    for (std::uint32_t row = 0; row < incidence->RowCount(); ++row)
-        for (std::int32_t k = incidence->RowHead(row); k != CSparseMatrix::kNone; k = incidence->NodeAt(k).nextInRow)
-            ++around[row];
+    // An edge's other triangle is sought among those of its end that has
+    // fewer: the centre of a fan (the end face of a turned part) lies in
+    // every triangle of it, and reading all of them for each of them took
+    // time growing with their square. Both lists ascend, and the triangle
+    // sought holds both ends, so either list gives the same first one.
+    const STrianglesAtPoints around(triangles, triple);
     const int count = static_cast<int>(triangles.size());
     for (int t = 0; t < count; ++t) {
         for (int i = 0; i < 3; ++i) {
@@ -98,12 +129,13 @@ void CTrirep::BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCo
             const int b = (tri.*triple)[Slot((i + 1) % 3)];
             if (a < 0 || b < 0 || (skipCollapsedEdges && a == b))
                 continue;
-            const auto fewer = static_cast<std::uint32_t>(around[Slot(b)] < around[Slot(a)] ? b : a);
-            for (std::int32_t k = incidence->RowHead(fewer); k != CSparseMatrix::kNone;
-                 k = incidence->NodeAt(k).nextInRow) {
-                const int c = static_cast<int>(incidence->NodeAt(k).column);
-                if (c <= t)
-                    continue;
+            const int fewer = around.Count(b) < around.Count(a) ? b : a;
+            const int* list = around.triangles.data();
+            const int end = around.first[Slot(fewer) + 1];
+            // The list ascends: start past the triangles up to t.
+            int k = static_cast<int>(std::upper_bound(list + around.first[Slot(fewer)], list + end, t) - list);
+            for (; k < end; ++k) {
+                const int c = list[k];
                 CTripel& other = triangles[Slot(c)];
                 const int j = CTripel::CornerOf(other.*triple, b);
                 if (j < 0)

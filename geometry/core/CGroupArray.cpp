@@ -289,6 +289,24 @@ void ForEachStatic(const std::vector<CGeo*>& list, Fn fn)
     failure.Rethrow();
 }
 
+// As ForEachStatic, each thread taking the next entity as it comes free:
+// for work whose cost differs widely between entities (meshing faces of a
+// few triangles beside faces of thousands), where fixed blocks leave most
+// threads waiting for the one that drew the costly faces.
+template <class Fn>
+void ForEachDynamic(const std::vector<CGeo*>& list, Fn fn)
+{
+    const long n = static_cast<long>(list.size());
+    FirstLoopException failure;
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+    for (long i = 0; i < n; ++i)
+        failure.Guard([&] {
+            if (CGeo* e = list[static_cast<std::size_t>(i)])
+                fn(*e);
+        });
+    failure.Rethrow();
+}
+
 std::atomic<int> g_genTrirepRuns{0};
 
 } // namespace
@@ -302,7 +320,7 @@ void CGroupArray::GenTrirepMT(const CTridesign& design)
     if (list.empty())
         return;
     // The surface's own tessellation computes the normals of its new mesh.
-    ForEachStatic(list, [&design](CGeo& e) { e.GenTrirep(design); });
+    ForEachDynamic(list, [&design](CGeo& e) { e.GenTrirep(design); });
     WriteOutput(OUTPUT_TIMING, fmt::sprintf("GenTrirepMT done: %d", ++g_genTrirepRuns));
 }
 

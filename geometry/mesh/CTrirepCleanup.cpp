@@ -382,8 +382,11 @@ private:
 
 // Closes what the tolerance reaches: an open edge takes the first boundary
 // vertex (in index order) near its line, merging it into an end within the
-// tolerance or splitting the edge at it.
-void StitchAtTolerance(CTrirep& mesh, double tol)
+// tolerance or splitting the edge at it. linked tells that the mesh is as
+// the end of a pass leaves it (degenerate triangles removed, neighbours
+// linked afresh, nothing changed since); a pass that changes nothing then
+// ends without redoing both, which would give the same mesh again.
+void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
 {
     auto& vertices = mesh.vertices;
     auto& triangles = mesh.triangles;
@@ -460,12 +463,15 @@ void StitchAtTolerance(CTrirep& mesh, double tol)
             }
             changed = true;
         }
+        if (!changed && linked)
+            return;
         for (CTripel& t : triangles)
             for (int& v : t.vertexIndex)
                 if (v >= 0 && Slot(v) < target.size())
                     v = Resolve(target, v);
         mesh.RemoveDegenerateTriangles();
         mesh.BuildNeighbours();
+        linked = true;
         if (!changed)
             return;
     }
@@ -480,8 +486,9 @@ void CTrirep::StitchBoundaryEdges(double tolerance)
     // the full tolerance could pull them onto a neighbour of their own
     // boundary or onto a seam that meets theirs at a shallow angle (a fillet
     // edge running into a plane's edge), which folded triangles away.
+    bool linked = false;
     for (const double fraction : {1.0 / 16.0, 1.0 / 4.0, 1.0})
-        StitchAtTolerance(*this, tolerance * fraction);
+        StitchAtTolerance(*this, tolerance * fraction, linked);
 }
 
 // ---- clearing and orientation -----------------------------------------------------------

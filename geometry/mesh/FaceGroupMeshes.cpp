@@ -3,6 +3,7 @@
 #include "geometry/core/BorrowedGroup.h"
 #include "geometry/core/CMSBO.h"
 #include "geometry/core/FirstLoopException.h"
+#include "geometry/core/ParallelOnDemand.h"
 #include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CSurface.h"
 
@@ -206,17 +207,15 @@ int TurnFacesOutward(CGroupArray& tree, const CTridesign& design)
     // face or one group only: they run side by side. Welding a group's
     // faces is the larger share of an import's meshing time.
     FirstLoopException failure;
-    const long meshCount = static_cast<long>(meshes.size());
-#pragma omp parallel for schedule(dynamic, 1) if (meshCount > 1)
-    for (long k = 0; k < meshCount; ++k)
+    ForEachIndexOnDemand(static_cast<long>(meshes.size()), [&](long k) {
         failure.Guard([&] { meshes[static_cast<std::size_t>(k)]->EvaluateVertices(); });
+    });
     failure.Rethrow();
 
     std::vector<std::vector<CSurface*>> facingIn(meshed.size());
-    const long groupCount = static_cast<long>(meshed.size());
-#pragma omp parallel for schedule(dynamic, 1) if (groupCount > 1)
-    for (long g = 0; g < groupCount; ++g)
+    ForEachIndexOnDemand(static_cast<long>(meshed.size()), [&](long g) {
         failure.Guard([&] { facingIn[static_cast<std::size_t>(g)] = FacesFacingIn(meshed[static_cast<std::size_t>(g)]); });
+    });
     failure.Rethrow();
 
     // A turned surface is meshed again: its reversed parameters give other
@@ -224,9 +223,7 @@ int TurnFacesOutward(CGroupArray& tree, const CTridesign& design)
     std::vector<CSurface*> turned;
     for (const std::vector<CSurface*>& faces : facingIn)
         turned.insert(turned.end(), faces.begin(), faces.end());
-    const long turnedCount = static_cast<long>(turned.size());
-#pragma omp parallel for schedule(dynamic, 1) if (turnedCount > 1)
-    for (long k = 0; k < turnedCount; ++k)
+    ForEachIndexOnDemand(static_cast<long>(turned.size()), [&](long k) {
         failure.Guard([&] {
             CSurface& face = *turned[static_cast<std::size_t>(k)];
             face.FlipNormals();
@@ -234,6 +231,7 @@ int TurnFacesOutward(CGroupArray& tree, const CTridesign& design)
             if (CTrirep* mesh = face.GetTrirep())
                 mesh->EvaluateVertices();
         });
+    });
     failure.Rethrow();
     return static_cast<int>(turned.size());
 }

@@ -7,6 +7,7 @@
 #include "geometry/mesh/CSparseMatrix.h"
 #include "geometry/mesh/IsoTextureLayers.h"
 #include "geometry/mesh/MeshIndexMaps.h"
+#include "geometry/mesh/TrianglesAtPoints.h"
 
 #include <algorithm>
 #include <array>
@@ -161,7 +162,7 @@ void CTrirep::RemoveDuplicateTriangles()
 {
     if (triangles.empty())
         return;
-    const std::unique_ptr<CSparseMatrix> incidence(BuildVertexIncidence());
+    const STrianglesAtPoints incidence(triangles, &CTripel::vertexIndex);
     for (CTripel& t : triangles)
         t.mark = 0;
     flags &= ~MarksInverted;
@@ -169,9 +170,8 @@ void CTrirep::RemoveDuplicateTriangles()
         if (p.mark || p.vertexIndex[0] < 0)
             continue;
         const auto& pv = p.vertexIndex;
-        for (std::int32_t k = incidence->RowHead(static_cast<std::uint32_t>(pv[0])); k != CSparseMatrix::kNone;
-             k = incidence->NodeAt(k).nextInRow) {
-            CTripel& s = triangles[incidence->NodeAt(k).column];
+        for (const int* k = incidence.Begin(pv[0]); k != incidence.End(pv[0]); ++k) {
+            CTripel& s = triangles[Slot(*k)];
             if (&s == &p || s.mark)
                 continue;
             const auto& sv = s.vertexIndex;

@@ -5,6 +5,7 @@
 #include "geometry/mesh/MeshIndexMaps.h"
 
 #include "geometry/mesh/CSparseMatrix.h"
+#include "geometry/mesh/TrianglesAtPoints.h"
 
 #include <algorithm>
 #include <limits>
@@ -71,42 +72,6 @@ CSparseMatrix* CTrirep::BuildUVEdgeMatrix() const
 
 // ---- neighbour links ----------------------------------------------------------------
 
-namespace {
-
-// The triangles at each point, ascending, as one flat table: the triangles
-// of point p are entries first[p] .. first[p + 1] - 1. A triangle naming a
-// point twice is listed once there. The linked incidence matrix held the
-// same lists, but building it cost most of a welded mesh's linking, which
-// a stitch repeats on every pass.
-struct STrianglesAtPoints {
-    std::vector<int> first;
-    std::vector<int> triangles;
-
-    STrianglesAtPoints(const std::vector<CTripel>& mesh, std::array<int, 3> CTripel::*triple)
-    {
-        const int points = std::max(LargestIndex(mesh, triple) + 1, 1);
-        first.assign(Slot(points) + 1, 0);
-        const auto distinct = [](const std::array<int, 3>& v, int k) {
-            return v[Slot(k)] >= 0 && (k < 1 || v[Slot(k)] != v[0]) && (k < 2 || v[Slot(k)] != v[1]);
-        };
-        for (const CTripel& t : mesh)
-            for (int k = 0; k < 3; ++k)
-                if (distinct(t.*triple, k))
-                    ++first[Slot((t.*triple)[Slot(k)]) + 1];
-        for (std::size_t p = 1; p < first.size(); ++p)
-            first[p] += first[p - 1];
-        triangles.resize(Slot(first.back()));
-        std::vector<int> next(first.begin(), first.end() - 1);
-        for (std::size_t t = 0; t < mesh.size(); ++t)
-            for (int k = 0; k < 3; ++k)
-                if (distinct(mesh[t].*triple, k))
-                    triangles[Slot(next[Slot((mesh[t].*triple)[Slot(k)])]++)] = static_cast<int>(t);
-    }
-    int Count(int p) const { return first[Slot(p) + 1] - first[Slot(p)]; }
-};
-
-} // namespace
-
 void CTrirep::BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCollapsedEdges)
 {
     for (CTripel& t : triangles)
@@ -130,12 +95,9 @@ void CTrirep::BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCo
             if (a < 0 || b < 0 || (skipCollapsedEdges && a == b))
                 continue;
             const int fewer = around.Count(b) < around.Count(a) ? b : a;
-            const int* list = around.triangles.data();
-            const int end = around.first[Slot(fewer) + 1];
             // The list ascends: start past the triangles up to t.
-            int k = static_cast<int>(std::upper_bound(list + around.first[Slot(fewer)], list + end, t) - list);
-            for (; k < end; ++k) {
-                const int c = list[k];
+            for (const int* k = std::upper_bound(around.Begin(fewer), around.End(fewer), t); k != around.End(fewer); ++k) {
+                const int c = *k;
                 CTripel& other = triangles[Slot(c)];
                 const int j = CTripel::CornerOf(other.*triple, b);
                 if (j < 0)

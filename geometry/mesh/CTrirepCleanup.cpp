@@ -335,6 +335,9 @@ int Resolve(const std::vector<int>& target, int v)
 // tolerance of an end, or between the ends). The edge takes the axis whose
 // slab holds the fewest vertices. Comparing every open edge with every
 // boundary vertex made a large open mesh (a scan full of holes) take hours.
+// A vertex it can take lies in the box of its ends widened so along every
+// axis, so the slab's vertices outside that box are passed over unasked:
+// a slab along one axis still held hundreds of vertices for each edge.
 class CBoundarySlabs {
 public:
     CBoundarySlabs(const std::vector<CVertex>& vertices, const std::vector<int>& boundary)
@@ -345,32 +348,54 @@ public:
                 if (x >= 0 && std::isfinite(Coordinate(vertices.at(Slot(x)), axis)))
                     list.push_back({Coordinate(vertices[Slot(x)], axis), x});
             std::sort(list.begin(), list.end());
+            auto& points = m_points[Slot(axis)];
+            points.reserve(list.size());
+            for (const auto& entry : list)
+                points.push_back(vertices[Slot(entry.second)]);
         }
     }
     // Calls take(x) for the vertices of the narrowest slab between a and b
-    // widened by the tolerance; false when no slab has finite bounds.
+    // widened by the tolerance that lie in the box so widened; false when
+    // no slab has finite bounds.
     template <class Take>
     bool ForEachNear(const CVertex& a, const CVertex& b, double tol, Take take) const
     {
         using Range = std::pair<Entries::const_iterator, Entries::const_iterator>;
         Range best;
-        bool found = false;
+        int bestAxis = -1;
+        std::array<double, 3> lo{}, hi{};
+        std::array<bool, 3> bounded{};
         for (int axis = 0; axis < 3; ++axis) {
-            const double lo = std::min(Coordinate(a, axis), Coordinate(b, axis)) - tol;
-            const double hi = std::max(Coordinate(a, axis), Coordinate(b, axis)) + tol;
-            if (!std::isfinite(lo) || !std::isfinite(hi))
+            lo[Slot(axis)] = std::min(Coordinate(a, axis), Coordinate(b, axis)) - tol;
+            hi[Slot(axis)] = std::max(Coordinate(a, axis), Coordinate(b, axis)) + tol;
+            bounded[Slot(axis)] = std::isfinite(lo[Slot(axis)]) && std::isfinite(hi[Slot(axis)]);
+            if (!bounded[Slot(axis)])
                 continue;
             const Entries& list = m_byAxis[Slot(axis)];
-            const auto first = std::lower_bound(list.begin(), list.end(), std::pair<double, int>{lo, -1});
-            const auto last = std::upper_bound(first, list.end(), std::pair<double, int>{hi, INT_MAX});
-            if (!found || last - first < best.second - best.first)
+            const auto first = std::lower_bound(list.begin(), list.end(), std::pair<double, int>{lo[Slot(axis)], -1});
+            const auto last = std::upper_bound(first, list.end(), std::pair<double, int>{hi[Slot(axis)], INT_MAX});
+            if (bestAxis < 0 || last - first < best.second - best.first) {
                 best = {first, last};
-            found = true;
+                bestAxis = axis;
+            }
         }
-        if (!found)
+        if (bestAxis < 0)
             return false;
+        const Entries& list = m_byAxis[Slot(bestAxis)];
+        const std::vector<CVertex>& points = m_points[Slot(bestAxis)];
+        // Only finite bounds pass a vertex over: an edge with an end off to
+        // infinity is left to take() along such an axis.
+        const auto inBox = [&](const CVertex& p) {
+            for (int axis = 0; axis < 3; ++axis) {
+                const double c = Coordinate(p, axis);
+                if (bounded[Slot(axis)] && !(c >= lo[Slot(axis)] && c <= hi[Slot(axis)]))
+                    return false;
+            }
+            return true;
+        };
         for (auto it = best.first; it != best.second; ++it)
-            take(it->second);
+            if (inBox(points[Slot(static_cast<int>(it - list.begin()))]))
+                take(it->second);
         return true;
     }
 
@@ -378,6 +403,8 @@ private:
     using Entries = std::vector<std::pair<double, int>>;
     static double Coordinate(const CVertex& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
     std::array<Entries, 3> m_byAxis;
+    // The vertices of each list, in its order.
+    std::array<std::vector<CVertex>, 3> m_points;
 };
 
 // Closes what the tolerance reaches: an open edge takes the first boundary

@@ -16,6 +16,8 @@ struct STrianglesAtPoints {
     std::vector<int> triangles;
 
     STrianglesAtPoints(const std::vector<CTripel>& mesh, std::array<int, 3> CTripel::*triple);
+    // The same of the triangles' corners given alone, a triangle an entry.
+    explicit STrianglesAtPoints(const std::vector<std::array<int, 3>>& corners);
 
     int Count(int point) const { return first[static_cast<std::size_t>(point) + 1] - first[static_cast<std::size_t>(point)]; }
     const int* Begin(int point) const { return triangles.data() + first[static_cast<std::size_t>(point)]; }

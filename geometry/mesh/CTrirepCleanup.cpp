@@ -440,6 +440,7 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
             target[v] = static_cast<int>(v);
         std::vector<char> consumed(vertices.size(), 0);
         bool changed = false;
+        bool merged = false;
         const CBoundarySlabs slabs(vertices, boundary);
 
         for (const SOpenEdge& edge : open) {
@@ -485,6 +486,7 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
             if (Distance(E, X) < tol || Distance(R, X) < tol) {
                 target[Slot(chosen)] = Distance(E, X) < tol ? e : r;
                 consumed[Slot(chosen)] = 1;
+                merged = true;
             } else {
                 mesh.SplitEdgeAtVertex(edge.triangle, edge.slot, chosen);
             }
@@ -492,10 +494,12 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
         }
         if (!changed && linked)
             return;
-        for (CTripel& t : triangles)
-            for (int& v : t.vertexIndex)
-                if (v >= 0 && Slot(v) < target.size())
-                    v = Resolve(target, v);
+        // Without a merge every vertex is its own target.
+        if (merged)
+            for (CTripel& t : triangles)
+                for (int& v : t.vertexIndex)
+                    if (v >= 0 && Slot(v) < target.size())
+                        v = Resolve(target, v);
         mesh.RemoveDegenerateTriangles();
         mesh.BuildNeighbours();
         linked = true;

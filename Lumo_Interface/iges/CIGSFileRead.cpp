@@ -11,6 +11,7 @@
 #include "Lumo_Basic/log/Progress.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/ParallelOnDemand.h"
 #include "geometry/surfaces/CNurbsSurf.h"
 
 #include <atomic>
@@ -23,16 +24,15 @@
 namespace {
 
 // Runs fn for every index in parallel (one entry per chunk, as the work per
-// entry varies widely). An exception is kept per entry and never leaves the
-// loop; the caller reports the failed entries afterwards.
+// entry varies widely; a file of little work on this thread alone). An
+// exception is kept per entry and never leaves the loop; the caller reports
+// the failed entries afterwards.
 template <class Fn>
 std::vector<int> ParallelOverEntries(const std::vector<int>& indices, Fn fn)
 {
     std::vector<int> failed;
     std::mutex failedLock;
-    const int n = static_cast<int>(indices.size());
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int i = 0; i < n; ++i) {
+    ForEachIndexOnDemand(static_cast<long>(indices.size()), [&](long i) {
         try {
             fn(indices[static_cast<std::size_t>(i)]);
         } catch (const std::exception& e) {
@@ -43,7 +43,7 @@ std::vector<int> ParallelOverEntries(const std::vector<int>& indices, Fn fn)
             std::lock_guard lock(failedLock);
             failed.push_back(indices[static_cast<std::size_t>(i)]);
         }
-    }
+    });
     return failed;
 }
 

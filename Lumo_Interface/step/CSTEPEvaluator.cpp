@@ -11,6 +11,7 @@
 #include "Lumo_Interface/step/STEPValueAccessors.h"
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
+#include "geometry/core/ParallelOnDemand.h"
 #include "geometry/core/CTransform.h"
 
 #include <fmt/format.h>
@@ -738,18 +739,22 @@ void CSTEPEvaluator::EvaluateBatch(const std::vector<std::size_t>& slots)
         anyLong = anyLong || (handler.EvaluatesConcurrently() && handler.EvaluatesAtLength());
     }
     const bool inParallel = anyLong ? concurrent >= 2 : concurrent >= kShortConcurrentBatchLeast;
-#pragma omp parallel for schedule(dynamic, 1) if (inParallel)
-    for (long long k = 0; k < count; ++k) {
+    const auto runConcurrent = [&](long long k) {
         SBatchItem& item = items[static_cast<std::size_t>(k)];
         if (!item.handler->EvaluatesConcurrently())
-            continue;
+            return;
         const CLogCapture capture(item.log);
         try {
             runHandler(item);
         } catch (...) {
             item.error = std::current_exception();
         }
-    }
+    };
+    if (inParallel)
+        ForEachIndexOnDemand(static_cast<long>(count), [&](long k) { runConcurrent(k); });
+    else
+        for (long long k = 0; k < count; ++k)
+            runConcurrent(k);
     const std::size_t written = std::min(prepared + 1, slots.size());
     for (std::size_t k = 0; k < written; ++k) {
         SBatchItem& item = items[k];

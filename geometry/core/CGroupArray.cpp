@@ -9,6 +9,7 @@
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/FirstLoopException.h"
 #include "geometry/core/JoinCurves.h"
+#include "geometry/core/ParallelOnDemand.h"
 #include "platform/CObjectArchive.h"
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
@@ -289,6 +290,23 @@ void ForEachStatic(const std::vector<CGeo*>& list, Fn fn)
     failure.Rethrow();
 }
 
+// As ForEachStatic, each thread taking the next entity as it comes free
+// (meshing faces of a few triangles beside faces of thousands, where fixed
+// blocks left most threads waiting for the one that drew the costly
+// faces), and a list whose work is small done on this thread alone.
+template <class Fn>
+void ForEachOnDemand(const std::vector<CGeo*>& list, Fn fn)
+{
+    FirstLoopException failure;
+    ForEachIndexOnDemand(static_cast<long>(list.size()), [&](long i) {
+        failure.Guard([&] {
+            if (CGeo* e = list[static_cast<std::size_t>(i)])
+                fn(*e);
+        });
+    });
+    failure.Rethrow();
+}
+
 std::atomic<int> g_genTrirepRuns{0};
 
 } // namespace
@@ -302,7 +320,7 @@ void CGroupArray::GenTrirepMT(const CTridesign& design)
     if (list.empty())
         return;
     // The surface's own tessellation computes the normals of its new mesh.
-    ForEachStatic(list, [&design](CGeo& e) { e.GenTrirep(design); });
+    ForEachOnDemand(list, [&design](CGeo& e) { e.GenTrirep(design); });
     WriteOutput(OUTPUT_TIMING, fmt::sprintf("GenTrirepMT done: %d", ++g_genTrirepRuns));
 }
 

@@ -7,6 +7,7 @@
 #include "geometry/mesh/CSparseMatrix.h"
 #include "geometry/mesh/IsoTextureLayers.h"
 #include "geometry/mesh/MeshIndexMaps.h"
+#include "geometry/mesh/TrianglesAtPoints.h"
 
 #include <algorithm>
 #include <array>
@@ -161,7 +162,7 @@ void CTrirep::RemoveDuplicateTriangles()
 {
     if (triangles.empty())
         return;
-    const std::unique_ptr<CSparseMatrix> incidence(BuildVertexIncidence());
+    const STrianglesAtPoints incidence(triangles, &CTripel::vertexIndex);
     for (CTripel& t : triangles)
         t.mark = 0;
     flags &= ~MarksInverted;
@@ -169,9 +170,8 @@ void CTrirep::RemoveDuplicateTriangles()
         if (p.mark || p.vertexIndex[0] < 0)
             continue;
         const auto& pv = p.vertexIndex;
-        for (std::int32_t k = incidence->RowHead(static_cast<std::uint32_t>(pv[0])); k != CSparseMatrix::kNone;
-             k = incidence->NodeAt(k).nextInRow) {
-            CTripel& s = triangles[incidence->NodeAt(k).column];
+        for (const int* k = incidence.Begin(pv[0]); k != incidence.End(pv[0]); ++k) {
+            CTripel& s = triangles[Slot(*k)];
             if (&s == &p || s.mark)
                 continue;
             const auto& sv = s.vertexIndex;
@@ -335,6 +335,9 @@ int Resolve(const std::vector<int>& target, int v)
 // tolerance of an end, or between the ends). The edge takes the axis whose
 // slab holds the fewest vertices. Comparing every open edge with every
 // boundary vertex made a large open mesh (a scan full of holes) take hours.
+// A vertex it can take lies in the box of its ends widened so along every
+// axis, so the slab's vertices outside that box are passed over unasked:
+// a slab along one axis still held hundreds of vertices for each edge.
 class CBoundarySlabs {
 public:
     CBoundarySlabs(const std::vector<CVertex>& vertices, const std::vector<int>& boundary)
@@ -345,32 +348,54 @@ public:
                 if (x >= 0 && std::isfinite(Coordinate(vertices.at(Slot(x)), axis)))
                     list.push_back({Coordinate(vertices[Slot(x)], axis), x});
             std::sort(list.begin(), list.end());
+            auto& points = m_points[Slot(axis)];
+            points.reserve(list.size());
+            for (const auto& entry : list)
+                points.push_back(vertices[Slot(entry.second)]);
         }
     }
     // Calls take(x) for the vertices of the narrowest slab between a and b
-    // widened by the tolerance; false when no slab has finite bounds.
+    // widened by the tolerance that lie in the box so widened; false when
+    // no slab has finite bounds.
     template <class Take>
     bool ForEachNear(const CVertex& a, const CVertex& b, double tol, Take take) const
     {
         using Range = std::pair<Entries::const_iterator, Entries::const_iterator>;
         Range best;
-        bool found = false;
+        int bestAxis = -1;
+        std::array<double, 3> lo{}, hi{};
+        std::array<bool, 3> bounded{};
         for (int axis = 0; axis < 3; ++axis) {
-            const double lo = std::min(Coordinate(a, axis), Coordinate(b, axis)) - tol;
-            const double hi = std::max(Coordinate(a, axis), Coordinate(b, axis)) + tol;
-            if (!std::isfinite(lo) || !std::isfinite(hi))
+            lo[Slot(axis)] = std::min(Coordinate(a, axis), Coordinate(b, axis)) - tol;
+            hi[Slot(axis)] = std::max(Coordinate(a, axis), Coordinate(b, axis)) + tol;
+            bounded[Slot(axis)] = std::isfinite(lo[Slot(axis)]) && std::isfinite(hi[Slot(axis)]);
+            if (!bounded[Slot(axis)])
                 continue;
             const Entries& list = m_byAxis[Slot(axis)];
-            const auto first = std::lower_bound(list.begin(), list.end(), std::pair<double, int>{lo, -1});
-            const auto last = std::upper_bound(first, list.end(), std::pair<double, int>{hi, INT_MAX});
-            if (!found || last - first < best.second - best.first)
+            const auto first = std::lower_bound(list.begin(), list.end(), std::pair<double, int>{lo[Slot(axis)], -1});
+            const auto last = std::upper_bound(first, list.end(), std::pair<double, int>{hi[Slot(axis)], INT_MAX});
+            if (bestAxis < 0 || last - first < best.second - best.first) {
                 best = {first, last};
-            found = true;
+                bestAxis = axis;
+            }
         }
-        if (!found)
+        if (bestAxis < 0)
             return false;
+        const Entries& list = m_byAxis[Slot(bestAxis)];
+        const std::vector<CVertex>& points = m_points[Slot(bestAxis)];
+        // Only finite bounds pass a vertex over: an edge with an end off to
+        // infinity is left to take() along such an axis.
+        const auto inBox = [&](const CVertex& p) {
+            for (int axis = 0; axis < 3; ++axis) {
+                const double c = Coordinate(p, axis);
+                if (bounded[Slot(axis)] && !(c >= lo[Slot(axis)] && c <= hi[Slot(axis)]))
+                    return false;
+            }
+            return true;
+        };
         for (auto it = best.first; it != best.second; ++it)
-            take(it->second);
+            if (inBox(points[Slot(static_cast<int>(it - list.begin()))]))
+                take(it->second);
         return true;
     }
 
@@ -378,12 +403,17 @@ private:
     using Entries = std::vector<std::pair<double, int>>;
     static double Coordinate(const CVertex& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
     std::array<Entries, 3> m_byAxis;
+    // The vertices of each list, in its order.
+    std::array<std::vector<CVertex>, 3> m_points;
 };
 
 // Closes what the tolerance reaches: an open edge takes the first boundary
 // vertex (in index order) near its line, merging it into an end within the
-// tolerance or splitting the edge at it.
-void StitchAtTolerance(CTrirep& mesh, double tol)
+// tolerance or splitting the edge at it. linked tells that the mesh is as
+// the end of a pass leaves it (degenerate triangles removed, neighbours
+// linked afresh, nothing changed since); a pass that changes nothing then
+// ends without redoing both, which would give the same mesh again.
+void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
 {
     auto& vertices = mesh.vertices;
     auto& triangles = mesh.triangles;
@@ -410,6 +440,7 @@ void StitchAtTolerance(CTrirep& mesh, double tol)
             target[v] = static_cast<int>(v);
         std::vector<char> consumed(vertices.size(), 0);
         bool changed = false;
+        bool merged = false;
         const CBoundarySlabs slabs(vertices, boundary);
 
         for (const SOpenEdge& edge : open) {
@@ -455,17 +486,23 @@ void StitchAtTolerance(CTrirep& mesh, double tol)
             if (Distance(E, X) < tol || Distance(R, X) < tol) {
                 target[Slot(chosen)] = Distance(E, X) < tol ? e : r;
                 consumed[Slot(chosen)] = 1;
+                merged = true;
             } else {
                 mesh.SplitEdgeAtVertex(edge.triangle, edge.slot, chosen);
             }
             changed = true;
         }
-        for (CTripel& t : triangles)
-            for (int& v : t.vertexIndex)
-                if (v >= 0 && Slot(v) < target.size())
-                    v = Resolve(target, v);
+        if (!changed && linked)
+            return;
+        // Without a merge every vertex is its own target.
+        if (merged)
+            for (CTripel& t : triangles)
+                for (int& v : t.vertexIndex)
+                    if (v >= 0 && Slot(v) < target.size())
+                        v = Resolve(target, v);
         mesh.RemoveDegenerateTriangles();
         mesh.BuildNeighbours();
+        linked = true;
         if (!changed)
             return;
     }
@@ -480,8 +517,9 @@ void CTrirep::StitchBoundaryEdges(double tolerance)
     // the full tolerance could pull them onto a neighbour of their own
     // boundary or onto a seam that meets theirs at a shallow angle (a fillet
     // edge running into a plane's edge), which folded triangles away.
+    bool linked = false;
     for (const double fraction : {1.0 / 16.0, 1.0 / 4.0, 1.0})
-        StitchAtTolerance(*this, tolerance * fraction);
+        StitchAtTolerance(*this, tolerance * fraction, linked);
 }
 
 // ---- clearing and orientation -----------------------------------------------------------

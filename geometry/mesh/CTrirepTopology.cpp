@@ -5,6 +5,7 @@
 #include "geometry/mesh/MeshIndexMaps.h"
 
 #include "geometry/mesh/CSparseMatrix.h"
+#include "geometry/mesh/TrianglesAtPoints.h"
 
 #include <algorithm>
 #include <limits>
@@ -77,51 +78,52 @@ void CTrirep::BuildNeighboursBy(std::array<int, 3> CTripel::*triple, bool skipCo
         t.neighbour = {-1, -1, -1};
     if (triangles.empty())
         return;
-    const std::unique_ptr<CSparseMatrix> incidence(BuildIncidence(triple));
-    // The triangles at each point. An edge's other triangle is sought among
-    // those of its end that has fewer: the centre of a fan (the end face of
-    // a turned part) lies in every triangle of it, and reading all of them
-    // for each of them took time growing with their square. Both lists
-    // ascend, and the triangle sought holds both ends, so either list gives
-    // the same first one.
-    std::vector<std::uint32_t> around(incidence->RowCount(), 0);
-    for (std::uint32_t row = 0; row < incidence->RowCount(); ++row)
-        for (std::int32_t k = incidence->RowHead(row); k != CSparseMatrix::kNone; k = incidence->NodeAt(k).nextInRow)
-            ++around[row];
+    // The corners and links in arrays of their own: the search reads the
+    // corners of triangles all over the mesh, and whole triangles are
+    // fifteen times their size.
     const int count = static_cast<int>(triangles.size());
+    std::vector<std::array<int, 3>> corners(Slot(count));
+    for (int t = 0; t < count; ++t)
+        corners[Slot(t)] = triangles[Slot(t)].*triple;
+    std::vector<std::array<int, 3>> links(Slot(count), {-1, -1, -1});
+    // An edge's other triangle is sought among those of its end that has
+    // fewer: the centre of a fan (the end face of a turned part) lies in
+    // every triangle of it, and reading all of them for each of them took
+    // time growing with their square. Both lists ascend, and the triangle
+    // sought holds both ends, so either list gives the same first one.
+    const STrianglesAtPoints around(corners);
     for (int t = 0; t < count; ++t) {
         for (int i = 0; i < 3; ++i) {
-            CTripel& tri = triangles[Slot(t)];
-            if (tri.neighbour[Slot(i)] != -1)
+            if (links[Slot(t)][Slot(i)] != -1)
                 continue;
-            const int a = (tri.*triple)[Slot((i + 2) % 3)];
-            const int b = (tri.*triple)[Slot((i + 1) % 3)];
+            const int a = corners[Slot(t)][Slot((i + 2) % 3)];
+            const int b = corners[Slot(t)][Slot((i + 1) % 3)];
             if (a < 0 || b < 0 || (skipCollapsedEdges && a == b))
                 continue;
-            const auto fewer = static_cast<std::uint32_t>(around[Slot(b)] < around[Slot(a)] ? b : a);
-            for (std::int32_t k = incidence->RowHead(fewer); k != CSparseMatrix::kNone;
-                 k = incidence->NodeAt(k).nextInRow) {
-                const int c = static_cast<int>(incidence->NodeAt(k).column);
-                if (c <= t)
-                    continue;
-                CTripel& other = triangles[Slot(c)];
-                const int j = CTripel::CornerOf(other.*triple, b);
+            const int fewer = around.Count(b) < around.Count(a) ? b : a;
+            // The list ascends: start past the triangles up to t.
+            for (const int* k = std::upper_bound(around.Begin(fewer), around.End(fewer), t); k != around.End(fewer); ++k) {
+                const int c = *k;
+                const std::array<int, 3>& other = corners[Slot(c)];
+                const int j = CTripel::CornerOf(other, b);
                 if (j < 0)
                     continue;
                 // The corner holding a must differ from the one holding b
                 // (a collapsed edge may name one point twice).
                 int m = -1;
                 for (int q = 0; q < 3; ++q)
-                    if (q != j && (other.*triple)[Slot(q)] == a)
+                    if (q != j && other[Slot(q)] == a)
                         m = q;
                 if (m < 0)
                     continue;
-                tri.neighbour[Slot(i)] = c;
-                other.neighbour[Slot(3 - j - m)] = t;
+                links[Slot(t)][Slot(i)] = c;
+                links[Slot(c)][Slot(3 - j - m)] = t;
                 break;
             }
         }
     }
+    for (int t = 0; t < count; ++t)
+        triangles[Slot(t)].neighbour = links[Slot(t)];
 }
 
 void CTrirep::BuildNeighbours()

@@ -2,6 +2,8 @@
 
 #include "geometry/core/BorrowedGroup.h"
 #include "geometry/core/CMSBO.h"
+#include "geometry/core/FirstLoopException.h"
+#include "geometry/core/ParallelOnDemand.h"
 #include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CSurface.h"
 
@@ -111,6 +113,16 @@ void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch)
 std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld, double stitch)
 {
     auto merged = std::make_unique<CTrirep>("merged");
+    // Room for all at once: growing the lists mesh by mesh copied them
+    // again and again onto fresh pages.
+    std::size_t triangles = 0, vertices = 0;
+    for (const CTrirep* mesh : meshes)
+        if (mesh) {
+            triangles += mesh->triangles.size();
+            vertices += mesh->vertices.size();
+        }
+    merged->triangles.reserve(triangles);
+    merged->vertices.reserve(vertices);
     for (std::size_t k = 0; k < meshes.size(); ++k) {
         const CTrirep* mesh = meshes[k];
         if (!mesh)
@@ -129,49 +141,99 @@ std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double 
     return merged;
 }
 
+namespace {
+
+// The visible faces of one face group that have a mesh, and their meshes.
+struct SMeshedFaces {
+    std::vector<CSurface*> faces;
+    std::vector<CTrirep*> meshes;
+};
+
+SMeshedFaces MeshedFacesOf(CGroupArray& group)
+{
+    SMeshedFaces result;
+    const BorrowedGroup surfaces(group.CollectByClass(KS_RUNTIME_CLASS(CSurface)));
+    if (!surfaces)
+        return result;
+    for (CGeo* member : surfaces->GetMembers())
+        if (auto* face = dynamic_cast<CSurface*>(member); face && face->IsVisible())
+            if (CTrirep* mesh = face->GetTrirep()) {
+                result.faces.push_back(face);
+                result.meshes.push_back(mesh);
+            }
+    return result;
+}
+
+// The faces of a group most of whose area its welded mesh, oriented
+// outward, turns; none when the group is no solid (fewer than two faces,
+// or more than kOpenShare of the welded mesh's sides open).
+std::vector<CSurface*> FacesFacingIn(const SMeshedFaces& group)
+{
+    if (group.faces.size() < 2)
+        return {};
+    const std::unique_ptr<CTrirep> merged = WeldMeshes(group.meshes);
+    const std::size_t sides = 3 * merged->triangles.size();
+    if (sides == 0 || double(merged->CountOpenEdges()) > kOpenShare * double(sides))
+        return {};
+    const std::vector<std::int8_t> turns = OutwardTurns(*merged);
+    // Area of each face that keeps (index 0) and that turns (1).
+    std::vector<std::array<double, 2>> area(group.faces.size(), {0.0, 0.0});
+    for (std::size_t t = 0; t < turns.size(); ++t) {
+        const CTripel& tri = merged->triangles[t];
+        if (turns[t] >= 0 && tri.cell >= 0 && static_cast<std::size_t>(tri.cell) < group.faces.size())
+            area[static_cast<std::size_t>(tri.cell)][static_cast<std::size_t>(turns[t])] += tri.GetArea();
+    }
+    std::vector<CSurface*> facingIn;
+    for (std::size_t k = 0; k < group.faces.size(); ++k)
+        if (area[k][1] > area[k][0])
+            facingIn.push_back(group.faces[k]);
+    return facingIn;
+}
+
+} // namespace
+
 int TurnFacesOutward(CGroupArray& tree, const CTridesign& design)
 {
+    // Collecting borrows from the tree: done on this thread.
     std::vector<CGroupArray*> groups;
     CollectFaceGroups(tree, groups);
-    int turned = 0;
+    std::vector<SMeshedFaces> meshed;
+    std::vector<CTrirep*> meshes;
     for (CGroupArray* group : groups) {
-        const BorrowedGroup surfaces(group->CollectByClass(KS_RUNTIME_CLASS(CSurface)));
-        if (!surfaces)
-            continue;
-        std::vector<CSurface*> faces;
-        std::vector<CTrirep*> meshes;
-        for (CGeo* member : surfaces->GetMembers())
-            if (auto* face = dynamic_cast<CSurface*>(member); face && face->IsVisible())
-                if (CTrirep* mesh = face->GetTrirep()) {
-                    mesh->EvaluateVertices();
-                    faces.push_back(face);
-                    meshes.push_back(mesh);
-                }
-        if (faces.size() < 2)
-            continue;
-        const std::unique_ptr<CTrirep> merged = WeldMeshes(meshes);
-        const std::size_t sides = 3 * merged->triangles.size();
-        if (sides == 0 || double(merged->CountOpenEdges()) > kOpenShare * double(sides))
-            continue;
-        const std::vector<std::int8_t> turns = OutwardTurns(*merged);
-        // Area of each face that keeps (index 0) and that turns (1).
-        std::vector<std::array<double, 2>> area(faces.size(), {0.0, 0.0});
-        for (std::size_t t = 0; t < turns.size(); ++t) {
-            const CTripel& tri = merged->triangles[t];
-            if (turns[t] >= 0 && tri.cell >= 0 && static_cast<std::size_t>(tri.cell) < faces.size())
-                area[static_cast<std::size_t>(tri.cell)][static_cast<std::size_t>(turns[t])] += tri.GetArea();
-        }
-        for (std::size_t k = 0; k < faces.size(); ++k) {
-            if (!(area[k][1] > area[k][0]))
-                continue;
-            faces[k]->FlipNormals();
-            faces[k]->GenTrirep(design);
-            if (CTrirep* mesh = faces[k]->GetTrirep())
-                mesh->EvaluateVertices();
-            ++turned;
-        }
+        meshed.push_back(MeshedFacesOf(*group));
+        meshes.insert(meshes.end(), meshed.back().meshes.begin(), meshed.back().meshes.end());
     }
-    return turned;
+    // The groups hold disjoint faces, and every step below touches one
+    // face or one group only: they run side by side. Welding a group's
+    // faces is the larger share of an import's meshing time.
+    FirstLoopException failure;
+    ForEachIndexOnDemand(static_cast<long>(meshes.size()), [&](long k) {
+        failure.Guard([&] { meshes[static_cast<std::size_t>(k)]->EvaluateVertices(); });
+    });
+    failure.Rethrow();
+
+    std::vector<std::vector<CSurface*>> facingIn(meshed.size());
+    ForEachIndexOnDemand(static_cast<long>(meshed.size()), [&](long g) {
+        failure.Guard([&] { facingIn[static_cast<std::size_t>(g)] = FacesFacingIn(meshed[static_cast<std::size_t>(g)]); });
+    });
+    failure.Rethrow();
+
+    // A turned surface is meshed again: its reversed parameters give other
+    // triangles than the old mesh turned over.
+    std::vector<CSurface*> turned;
+    for (const std::vector<CSurface*>& faces : facingIn)
+        turned.insert(turned.end(), faces.begin(), faces.end());
+    ForEachIndexOnDemand(static_cast<long>(turned.size()), [&](long k) {
+        failure.Guard([&] {
+            CSurface& face = *turned[static_cast<std::size_t>(k)];
+            face.FlipNormals();
+            face.GenTrirep(design);
+            if (CTrirep* mesh = face.GetTrirep())
+                mesh->EvaluateVertices();
+        });
+    });
+    failure.Rethrow();
+    return static_cast<int>(turned.size());
 }
 
 SWeldedMeshMeasures MeasureWeldedMesh(CTrirep& mesh, bool orient)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <fmt/format.h>
 
 namespace {
@@ -206,7 +207,7 @@ struct SCellTriangulator {
             std::swap(t.uvIndex[0], t.uvIndex[1]);
             std::swap(t.edgeFlags[0], t.edgeFlags[1]);
         }
-        mesh.triangles.push_back(t);
+        mesh.triangles.push_back(std::move(t));  // a fresh triangle: no texture layer to drop
     }
 
     // Line K of the strips: its end points and the interior ones appended.

@@ -6,11 +6,16 @@
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/CGroupList.h"
 #include "geometry/core/JoinCurves.h"
+#include "geometry/core/ParallelOnDemand.h"
 #include "platform/CObjectArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace grouptest;
 
@@ -392,3 +397,39 @@ TEST(GroupLetter, SolidLetterIsScaledPerContour)
     EXPECT_EQ(y.GetSize(), 3);
     EXPECT_TRUE(none.IsEmpty());
 }
+
+namespace {
+
+// A loop over a group's members that goes parallel on demand runs every
+// item once, whether its work ends within the budget on the calling thread
+// or the rest is shared out to a team (where an item runs is left
+// untested: a busy machine may hold the calling thread past the budget).
+struct SOnDemandCase {
+    const char* name;
+    long count;
+    long slowItems; // items that each outlast the budget
+};
+
+class GroupParallelOnDemand : public ::testing::TestWithParam<SOnDemandCase> {};
+
+TEST_P(GroupParallelOnDemand, RunsEveryItemOnce)
+{
+    const SOnDemandCase c = GetParam();
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(c.count));
+    ForEachIndexOnDemand(c.count, [&](long k) {
+        if (k < c.slowItems)
+            std::this_thread::sleep_for(kSerialBudget + std::chrono::milliseconds(1));
+        ++runs[static_cast<std::size_t>(k)];
+    });
+    for (long k = 0; k < c.count; ++k)
+        EXPECT_EQ(runs[static_cast<std::size_t>(k)].load(), 1) << "item " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, GroupParallelOnDemand,
+                         ::testing::Values(SOnDemandCase{"Empty", 0, 0}, SOnDemandCase{"One", 1, 0},
+                                           SOnDemandCase{"QuickItems", 1000, 0},
+                                           SOnDemandCase{"FirstOutlastsTheBudget", 50, 1},
+                                           SOnDemandCase{"SeveralSlow", 12, 4}),
+                         [](const ::testing::TestParamInfo<SOnDemandCase>& info) { return info.param.name; });
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "geometry/mesh/CSparseMatrix.h"
 #include "geometry/mesh/MeshIndexMaps.h"
+#include "geometry/mesh/TrianglesAtPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,32 @@ TEST(MeshTopologyTest, SparseMatrixStoresOnlyWrittenEntriesInOrder)
     EXPECT_EQ(incidence->RowEntries(4), (std::vector<std::uint32_t>{0, 1, 3, 4, 6, 7}));
     std::unique_ptr<CSparseMatrix> edges(grid->BuildUVEdgeMatrix());
     EXPECT_EQ(edges->RowEntries(4), (std::vector<std::uint32_t>{0, 1, 3, 5, 7, 8}));
+}
+
+// The flat table of triangles at each point holds the incidence matrix's
+// rows, in the same ascending order, on a mesh with a point named twice by
+// one triangle, a corner without a point and an edge of three triangles:
+// the neighbour links and the duplicate search read the lists in order.
+TEST(MeshTopologyTest, TrianglesAtPointsHoldTheIncidenceRows)
+{
+    auto mesh = std::make_unique<CTrirep>();
+    mesh->vertices = {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(0, -1, 0), CVertex(1, 1, 1),
+                      CVertex(2, 2, 2)};
+    AddTriangle(*mesh, 0, 1, 2);
+    AddTriangle(*mesh, 1, 0, 3);
+    AddTriangle(*mesh, 2, 4, 2);
+    AddTriangle(*mesh, 1, 0, 4);
+    mesh->triangles[3].vertexIndex[2] = -1;
+    AddTriangle(*mesh, 4, 1, 2);
+    const STrianglesAtPoints table(mesh->triangles, &CTripel::vertexIndex);
+    std::unique_ptr<CSparseMatrix> incidence(mesh->BuildVertexIncidence());
+    ASSERT_EQ(table.first.size(), incidence->RowCount() + 1u);
+    for (std::uint32_t p = 0; p < incidence->RowCount(); ++p) {
+        const std::vector<std::uint32_t> row = incidence->RowEntries(p);
+        EXPECT_EQ(std::vector<std::uint32_t>(table.Begin(static_cast<int>(p)), table.End(static_cast<int>(p))), row)
+            << "point " << p;
+        EXPECT_EQ(table.Count(static_cast<int>(p)), static_cast<int>(row.size()));
+    }
 }
 
 TEST(MeshTopologyTest, SplitsKeepNeighboursMutualAndAreaUnchanged)

@@ -1,0 +1,34 @@
+#pragma once
+// A loop over independent items that goes parallel only once its work is
+// seen to be worth it.
+//
+// Starting a parallel region costs little on an idle machine, but the
+// region ends only when every thread of the team has run: on a machine
+// busy with other work a thread may wait a scheduling period (milliseconds)
+// for a processor, and a part of four faces took 20 times longer on eight
+// threads than on one. So the items are done on the calling thread until
+// kSerialBudget has passed, and only the rest are shared out, one item at
+// a time. Small work never starts a team; large work loses at most the
+// budget and one item.
+//
+// The body must not throw (guard it with FirstLoopException) and must give
+// the same result whichever thread runs an item.
+
+#include <chrono>
+
+inline constexpr std::chrono::microseconds kSerialBudget{2000};
+
+template <class Body>
+void ForEachIndexOnDemand(long count, Body body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    long first = 0;
+    for (; first < count; ++first) {
+        if (first > 0 && std::chrono::steady_clock::now() - start > kSerialBudget)
+            break;
+        body(first);
+    }
+#pragma omp parallel for schedule(dynamic, 1) if (count - first > 1)
+    for (long k = first; k < count; ++k)
+        body(k);
+}

@@ -3,10 +3,11 @@
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CPatch.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-SPlaneSteps::SPlaneSteps(std::vector<double> planeHeights, double pointReach)
+SPlaneSteps::SPlaneSteps(std::vector<double> planeHeights, const std::vector<std::pair<double, double>>& ranges)
     : heights(std::move(planeHeights)), steps(heights.size())
 {
     double previous = 0.0;
@@ -14,9 +15,18 @@ SPlaneSteps::SPlaneSteps(std::vector<double> planeHeights, double pointReach)
     for (std::size_t k = 0; k < heights.size(); ++k) {
         steps[k] = previous - heights[k];
         previous = heights[k];
-        highest = std::fmax(highest, std::fabs(heights[k]));
+        highest = std::max(highest, std::fabs(heights[k]));
     }
-    reach = std::fabs(pointReach) + highest;
+    double points = 0.0;
+    for (const auto& [lo, hi] : ranges) {
+        if (lo > hi)
+            continue; // a patch without points
+        points = std::max({points, std::fabs(lo), std::fabs(hi)});
+    }
+    reach = points + highest;
+    for (const double w : heights)
+        if (!std::isfinite(w))
+            reach = HUGE_VAL;
 }
 
 double SPlaneSteps::Slack(int k) const

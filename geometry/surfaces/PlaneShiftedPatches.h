@@ -16,14 +16,16 @@ class CPatch;
 
 // The steps of one family: plane k lies at heights[k]; step k moves the
 // surface from plane k - 1 (from its own heights before plane 0) to plane
-// k. `reach` bounds the heights the surface's points take on the way (the
-// rounding of the steps is reckoned with it).
+// k. `reach` bounds the heights the surface's control points take on the
+// way (the rounding of the steps is reckoned with it); it is infinite, and
+// every patch is moved, when some height is not finite.
 struct SPlaneSteps {
     std::vector<double> heights;
     std::vector<double> steps;
     double reach = 0.0;
 
-    SPlaneSteps(std::vector<double> planeHeights, double pointReach);
+    // `ranges`: the patches' (lowest, highest) heights before any step.
+    SPlaneSteps(std::vector<double> planeHeights, const std::vector<std::pair<double, double>>& ranges);
     // How far a point moved through steps 0 .. k may lie from its height
     // minus heights[k], rounding included.
     double Slack(int k) const;

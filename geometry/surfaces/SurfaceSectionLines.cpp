@@ -439,8 +439,8 @@ void CBezSurf::GenCutLines(const SectionParams& params)
     heights.reserve(planes.size());
     for (const int i : planes)
         heights.push_back(params.PlanePosition(i));
-    const SPlaneSteps steps(std::move(heights), std::max(std::fabs(zmin), std::fabs(zmax)));
     const std::vector<std::pair<double, double>> ranges = CPlaneShiftedPatches::Ranges(copy);
+    const SPlaneSteps steps(std::move(heights), ranges);
     // The lines of the list's plane k from the copy lying with that plane at z = 0.
     const auto sectionOf = [&](CPlaneShiftedPatches& shifted, int k) {
         const int i = planes[std::size_t(k)];

@@ -1488,16 +1488,36 @@ const std::pair<double, double>* NextMean(SPlaneColumns& plane, int column)
     return &g->means[std::size_t(column - g->first)];
 }
 
+// Rows of bricks whose thicknesses KeptFirstLayoutVolume reads plane by
+// plane before it adds them in brick order.
+constexpr unsigned kVolumeStripe = 32;
+
 // The first layout's volume from the kept graphs, summed in brick order as
-// FirstLayoutVolume sums it.
+// FirstLayoutVolume sums it. Reading the graphs is most of the work (a tie
+// between the layouts, as any round part gives, kept a small part's
+// derivation waiting): the planes' cursors are read one plane at a time
+// over a stripe of rows, so that each keeps its graphs in the cache, not
+// cell by cell across all planes.
 double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const SectionParams& columns, unsigned n,
                              double mainWidth, double thirdWidth)
 {
     std::vector<SPlaneColumns> cursors = Cursors(graphs, 0, columns);
+    std::vector<double> stripe(std::size_t(kVolumeStripe) * n);
     double sum = 0.0;
-    for (unsigned t = 0; t < n; ++t)
-        for (unsigned m = 0; m < n; ++m)
-            sum += BrickThickness(NextMean(cursors[m], int(t)), nullptr);
+    for (unsigned t0 = 0; t0 < n; t0 += kVolumeStripe) {
+        const unsigned rows = std::min(kVolumeStripe, n - t0);
+        for (unsigned m = 0; m < n; ++m) {
+            SPlaneColumns& cursor = cursors[m];
+            if (!cursor.kept)
+                continue;
+            for (unsigned k = 0; k < rows; ++k)
+                stripe[std::size_t(k) * n + m] = BrickThickness(NextMean(cursor, int(t0 + k)), nullptr);
+        }
+        for (unsigned k = 0; k < rows; ++k)
+            for (unsigned m = 0; m < n; ++m)
+                if (cursors[m].kept)
+                    sum += stripe[std::size_t(k) * n + m];
+    }
     return mainWidth * thirdWidth * sum;
 }
 
@@ -1597,7 +1617,12 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
             sums[m] = sum;
         }
     };
-    const auto release = [&rows](int b) { SKeptPlanes().swap(rows[std::size_t(b)]); };
+    // A block's planes, once every stripe has added them, lend their
+    // storage to a block enveloped later: a plane's means are a pair per
+    // column, and fresh ones for every plane were n x n pairs of fresh
+    // memory, whose first touch cost a small part as much as its sections.
+    std::vector<SKeptPlanes> spare;
+    const auto release = [&rows, &spare](int b) { spare.push_back(std::move(rows[std::size_t(b)])); };
     FirstLoopException failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
@@ -1605,7 +1630,15 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
         failure.Guard([&] {
             const std::size_t thread = std::size_t(omp_get_thread_num());
             const int p0 = starts[std::size_t(b)];
-            SKeptPlanes block(std::size_t(starts[std::size_t(b) + 1] - p0));
+            SKeptPlanes block;
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!spare.empty()) {
+                    block = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            block.resize(std::size_t(starts[std::size_t(b) + 1] - p0));
             for (std::size_t k = 0; k < block.size(); ++k)
                 MeansOfPlane(sections, p0 + int(k), columns, nullptr, symmetry, n, envelopes[thread], block[k],
                              spent[thread]);

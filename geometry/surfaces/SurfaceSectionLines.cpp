@@ -13,12 +13,14 @@
 #include "geometry/surfaces/CPlaneSurf.h"
 #include "geometry/surfaces/CSectionStandIns.h"
 #include "geometry/surfaces/PatchCurves.h"
+#include "geometry/surfaces/PlaneShiftedPatches.h"
 #include "geometry/core/CTridesign.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -126,32 +128,44 @@ void ShiftPatchesZ(CBezSurf& surface, double dz)
             p.z += dz;
 }
 
-// The chains of one plane of the turned copy (the plane is z = 0).
-void TracePlane(const CBezSurf& copy, const BoundingRect& active, double h, SectionChainList& chains)
+// The chains of one plane across the patches of a turned surface that
+// `crossing(k, B)` gives (null for a patch the plane misses), in the order
+// the chains are joined in.
+template <class Crossing>
+void TraceCrossedPatches(const CBezSurf& surface, const BoundingRect& active, double h, SectionChainList& chains,
+                         Crossing&& crossing)
 {
     bool bottomFree = true;
-    for (int B = 0; B < copy.nv; ++B) {
-        const double C = copy.SpanBoundaryV(B), D = copy.SpanBoundaryV(B + 1);
+    for (int B = 0; B < surface.nv; ++B) {
+        const double C = surface.SpanBoundaryV(B), D = surface.SpanBoundaryV(B + 1);
         if (D <= active.ymin)
             continue;
         if (C >= active.ymax)
             break;
         bool leftFree = true;
-        for (int k = 0; k < copy.nu; ++k) {
-            const double F = copy.SpanBoundaryU(k), G = copy.SpanBoundaryU(k + 1);
+        for (int k = 0; k < surface.nu; ++k) {
+            const double F = surface.SpanBoundaryU(k), G = surface.SpanBoundaryU(k + 1);
             if (G <= active.xmin)
                 continue;
             if (F >= active.xmax)
                 break;
-            const CPatch& patch = copy.Patch(k, B);
-            const auto [zlo, zhi] = patch.ZRange();
-            if (zlo <= h && zhi > h) {
-                TracePatchSection(patch, leftFree, bottomFree, F, C, G, D, h, chains);
+            if (const CPatch* patch = crossing(k, B)) {
+                TracePatchSection(*patch, leftFree, bottomFree, F, C, G, D, h, chains);
                 leftFree = false;
             }
         }
         bottomFree = leftFree;
     }
+}
+
+// The chains of one plane of the turned copy (the plane is z = 0).
+void TracePlane(const CBezSurf& copy, const BoundingRect& active, double h, SectionChainList& chains)
+{
+    TraceCrossedPatches(copy, active, h, chains, [&copy, h](int k, int B) -> const CPatch* {
+        const CPatch& patch = copy.Patch(k, B);
+        const auto [zlo, zhi] = patch.ZRange();
+        return zlo <= h && zhi > h ? &patch : nullptr;
+    });
 }
 
 // ---- tracing plane by plane --------------------------------------------------------------
@@ -195,25 +209,6 @@ void InPlaneBlocks(int count, int blocks, Block&& block)
     for (int b = 0; b < blocks; ++b)
         failure.Guard([&] { block(count * b / blocks, count * (b + 1) / blocks); });
     failure.Rethrow();
-}
-
-// Moves the copy's patches through the planes first..last-1 of the list,
-// each in turn lying at z = 0 (the copy starts at the model's heights),
-// and calls trace(copy, plane) for those from `from` on. The heights are
-// shifted step by step from plane to plane, so a copy taken through
-// planes it does not trace ends where one traced pass through them would.
-template <class Trace>
-void ShiftThroughPlanes(CBezSurf& copy, const SectionParams& params, const std::vector<int>& planes, int from,
-                        int last, Trace&& trace)
-{
-    double previous = 0.0;
-    for (int k = 0; k < last; ++k) {
-        const double w = params.PlanePosition(planes[std::size_t(k)]);
-        ShiftPatchesZ(copy, previous - w);
-        previous = w;
-        if (k >= from)
-            trace(std::as_const(copy), planes[std::size_t(k)]);
-    }
 }
 
 // ---- points onto the plane on the exact surface ----------------------------------------
@@ -440,18 +435,26 @@ void CBezSurf::GenCutLines(const SectionParams& params)
 
     const BoundingRect active = copy.GetTrimmedKnotRange();
     const std::vector<int> planes = PlanesThrough(params, zmin, zmax);
-    // One plane's lines from the copy lying with that plane at z = 0.
-    const auto sectionOf = [&](const CBezSurf& shifted, int i) {
+    std::vector<double> heights;
+    heights.reserve(planes.size());
+    for (const int i : planes)
+        heights.push_back(params.PlanePosition(i));
+    const std::vector<std::pair<double, double>> ranges = CPlaneShiftedPatches::Ranges(copy);
+    const SPlaneSteps steps(std::move(heights), ranges);
+    // The lines of the list's plane k from the copy lying with that plane at z = 0.
+    const auto sectionOf = [&](CPlaneShiftedPatches& shifted, int k) {
+        const int i = planes[std::size_t(k)];
         const double w = params.PlanePosition(i);
         SectionChainList chains;
-        TracePlane(shifted, active, h, chains);
+        TraceCrossedPatches(shifted.Surface(), active, h, chains,
+                            [&](int u, int v) { return shifted.Crossing(u, v, k, h); });
         SectionPlaneLines* lines = nullptr;
         if (!trimmed)
             lines = ChainListToSectionLines(chains);
         else if (mesh && clipper)
             lines = clipper(*mesh, chains);
-        else if (shifted.trimLoops)
-            lines = ClipSectionChainsToLoops(chains, *shifted.trimLoops);
+        else if (copy.trimLoops)
+            lines = ClipSectionChainsToLoops(chains, *copy.trimLoops);
         else
             lines = ChainListToSectionLines(chains);
         // Clipping cuts chords at the loops: those ends come back onto the
@@ -463,18 +466,19 @@ void CBezSurf::GenCutLines(const SectionParams& params)
     };
     // A surface that many planes cross is cut in blocks of planes on the
     // team's threads (a single large face was a whole second of waiting
-    // while the other threads had finished). Each block takes its own copy
-    // and first moves it through the planes before its own, so that every
-    // plane sees the copy exactly as one pass through all planes leaves it.
+    // while the other threads had finished). Each block takes its own copy,
+    // whose patches catch up with the steps of the planes before its own as
+    // its planes reach them, so that every plane sees the copy exactly as
+    // one pass through all planes leaves it.
     const int count = int(planes.size());
     const int blocks = PlaneBlocks(count);
     InPlaneBlocks(count, blocks, [&](int first, int last) {
-        if (blocks == 1) {
-            ShiftThroughPlanes(copy, params, planes, first, last, sectionOf);
-            return;
-        }
-        CBezSurf block(copy);
-        ShiftThroughPlanes(block, params, planes, first, last, sectionOf);
+        std::optional<CBezSurf> own;
+        if (blocks > 1)
+            own.emplace(copy);
+        CPlaneShiftedPatches shifted(own ? *own : copy, steps, ranges);
+        for (int k = first; k < last; ++k)
+            sectionOf(shifted, k);
     });
 }
 
@@ -522,12 +526,16 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     // this surface and the plane.
     const double tolerance = kPlaneTolerance * SizeOf(GetBoundingBox());
     const int count = int(bezier->cutLineCache->size());
+    // The Bezier form's lines become this surface's (it drops them below
+    // anyway): a copy of every plane's lines cost as much again in fresh
+    // memory as tracing a small face.
     const auto refine = [&](int i) {
-        if (const SectionPlaneLines* lines = (*bezier->cutLineCache)[std::size_t(i)].get()) {
-            SectionPlaneLines* copy = CopySectionLines(*lines);
-            RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(i), tolerance, *copy);
-            (*cutLineCache)[std::size_t(i)].reset(copy);
-        }
+        std::unique_ptr<SectionPlaneLines> lines = std::move((*bezier->cutLineCache)[std::size_t(i)]);
+        if (!lines)
+            return;
+        std::erase(lines->polylines, nullptr);
+        RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(i), tolerance, *lines);
+        (*cutLineCache)[std::size_t(i)] = std::move(lines);
     };
     // Each plane's points are refined on their own, so the planes share
     // the team's threads as the tracing did.

@@ -29,7 +29,7 @@ CVertexArray UvLine(double x0, double y0, double x1, double y1)
 
 double Area(const CVertexArray& loop) { return loop.SignedAreaXY(); }
 
-double TotalArea(const CVertexMatrix& loops)
+double TotalLoopArea(const CVertexMatrix& loops)
 {
     double a = 0.0;
     for (const CVertexArray& l : loops)
@@ -91,7 +91,7 @@ TEST(TrimClassificationMesh, WithoutOuterLoopTheRectangleIsTheFaceAndLoopsAreHol
         outer += Area(l) < 0 ? 1 : 0;
     // Kept region on the right: the rectangle clockwise, the holes counter-clockwise.
     EXPECT_EQ(outer, 1);
-    EXPECT_NEAR(TotalArea(*loops), -100.0 + 4.0 + 4.0, 1e-9);
+    EXPECT_NEAR(TotalLoopArea(*loops), -100.0 + 4.0 + 4.0, 1e-9);
 }
 
 TEST(TrimClassificationMesh, LoopOfSeparateCurvesClosesWithinTheMergeDistance)
@@ -138,7 +138,7 @@ TEST(TrimClassificationMesh, KeepLargestRegionDropsTheSmallerOneForGood)
     std::unique_ptr<CVertexMatrix> loops(mesh.ExtractBorderPolylines());
     ASSERT_TRUE(loops);
     ASSERT_EQ(loops->GetSize(), 2);
-    EXPECT_NEAR(TotalArea(*loops), -25.0 + 1.0, 1e-9);
+    EXPECT_NEAR(TotalLoopArea(*loops), -25.0 + 1.0, 1e-9);
 }
 
 TEST(TrimClassificationMesh, OpenLoopLeaksAndKeepsNothing)

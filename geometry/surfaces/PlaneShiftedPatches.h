@@ -1,0 +1,57 @@
+#pragma once
+// A Bezier surface's patches taken through a family of planes, each plane in
+// turn lying at z = 0, as moving the whole surface from plane to plane would
+// take them, but a patch is moved only when a plane comes near it: it then
+// gets every step it missed, in order, so its heights are those of the
+// whole surface's pass to the bit. A face of many patches that each plane
+// crosses in a few was moved and scanned whole for every plane (and once
+// more for every block of planes traced in parallel).
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+class CBezSurf;
+class CPatch;
+
+// The steps of one family: plane k lies at heights[k]; step k moves the
+// surface from plane k - 1 (from its own heights before plane 0) to plane
+// k. `reach` bounds the heights the surface's control points take on the
+// way (the rounding of the steps is reckoned with it); it is infinite, and
+// every patch is moved, when some height is not finite.
+struct SPlaneSteps {
+    std::vector<double> heights;
+    std::vector<double> steps;
+    double reach = 0.0;
+
+    // `ranges`: the patches' (lowest, highest) heights before any step.
+    SPlaneSteps(std::vector<double> planeHeights, const std::vector<std::pair<double, double>>& ranges);
+    // How far a point moved through steps 0 .. k may lie from its height
+    // minus heights[k], rounding included.
+    double Slack(int k) const;
+};
+
+class CPlaneShiftedPatches {
+public:
+    // `surface` has had no step yet; `ranges` are its patches' (lowest,
+    // highest) heights then, in the order of its patch net.
+    CPlaneShiftedPatches(CBezSurf& surface, const SPlaneSteps& steps,
+                         const std::vector<std::pair<double, double>>& ranges);
+
+    // The patch (i, j) as the pass leaves it at plane k, when its heights
+    // then run from at most h to above h (the plane crosses it); null
+    // otherwise. Planes are asked in ascending order.
+    const CPatch* Crossing(int i, int j, int k, double h);
+
+    const CBezSurf& Surface() const { return m_surface; }
+
+    // The (lowest, highest) heights of each patch of the surface, in the
+    // order of its patch net.
+    static std::vector<std::pair<double, double>> Ranges(const CBezSurf& surface);
+
+private:
+    CBezSurf& m_surface;
+    const SPlaneSteps& m_steps;
+    const std::vector<std::pair<double, double>>& m_ranges;
+    std::vector<int> m_taken; // steps each patch has had
+};

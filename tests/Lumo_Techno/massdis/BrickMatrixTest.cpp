@@ -213,6 +213,58 @@ TEST(BrickMatrix, SliceContourMeansOfTheCleanedEnvelopes)
     }
 }
 
+// A one-row section's points on the diagonals of flat quads (between two
+// points of its row, on the line through them) are left out of its
+// envelopes, which then differ from those of all its points only where
+// the envelopes' filters (points within 0.001 of the last one, points
+// within 1e-6 of the line from the last one kept) decide otherwise: the
+// section's column means move by less than 1e-6 of its area, on round
+// sections whose edges are as long as the filters' distances and curved
+// as little as their tolerance (an empty second row keeps every point).
+TEST(BrickMatrix, PointsOnQuadDiagonalsLeftOutMoveMeansWithin1e6OfTheArea)
+{
+    struct SCase {
+        double radius;
+        int segments;
+    };
+    // Edges 0.6, 0.006, 0.003 and 0.0015 long; sagittas from 1e-3 to 1e-7.
+    const SCase cases[] = {{80, 840}, {5, 5236}, {1, 2094}, {0.5, 2094}, {0.25, 1047}};
+    double largestShare = 0.0;
+    for (const SCase& c : cases)
+        for (double t : {0.5, 0.31, 0.93}) {
+            SCOPED_TRACE(testing::Message() << "radius " << c.radius << " segments " << c.segments << " t " << t);
+            const double r = c.radius;
+            const SectionParams columns = MakeBrickSet(BoundingBox(0, 1, -r, r, -r, r), 2, 3, 256);
+            CVertexArray row;
+            const auto at = [&](int k) {
+                const double a = 2.0 * M_PI * (k % c.segments) / c.segments;
+                return CVertex(0.5, r * std::cos(a), r * std::sin(a));
+            };
+            for (int k = 0; k < c.segments; ++k) {
+                row.Add(at(k));
+                row.Add(at(k) + (at(k + 1) - at(k)) * t);
+            }
+            row.Add(at(0));
+            const CVertexMatrix section{row};
+            const CVertexMatrix everyPoint{row, CVertexArray()};
+            std::vector<std::pair<double, double>> without, with;
+            const int first = ComputeSliceContour(&section, columns, without);
+            ASSERT_EQ(first, ComputeSliceContour(&everyPoint, columns, with));
+            ASSERT_EQ(without.size(), with.size());
+            const double width = (columns.rangeEnd - columns.rangeStart) / columns.planeCount;
+            double area = 0.0, moved = 0.0;
+            for (std::size_t k = 0; k < with.size(); ++k) {
+                area += (with[k].second - with[k].first) * width;
+                moved += (std::fabs(without[k].first - with[k].first) + std::fabs(without[k].second - with[k].second)) *
+                         width;
+            }
+            EXPECT_NEAR(area, PolygonArea(r, c.segments), 1e-5 * area);
+            EXPECT_LT(moved, 1e-6 * area);
+            largestShare = std::max(largestShare, moved / area);
+        }
+    RecordProperty("largest_share_moved", testing::PrintToString(largestShare));
+}
+
 struct SBody {
     const char* name;
     std::function<void(CGroupArray&)> build;

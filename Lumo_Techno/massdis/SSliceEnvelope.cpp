@@ -862,6 +862,12 @@ namespace {
     return along > 0.0 && along < vv;
 }
 
+// True when the three points share their x or their y exactly.
+[[gnu::always_inline]] inline bool OnOneAxisLine(const CVertex& a, const CVertex& m, const CVertex& n)
+{
+    return (a.x == m.x && m.x == n.x) || (a.y == m.y && m.y == n.y);
+}
+
 } // namespace
 
 template <class Pick>
@@ -932,11 +938,14 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
             if (finite) {
                 const CVertex point(x, y, 0.0);
                 // A point between two of its row that lies on the segment
-                // between them gives way to the next one (one a segment).
+                // between them gives way to the next one (one a segment,
+                // but any number along a line of one x or one y, as a
+                // plane cuts a fan of flat facets: all of them share that
+                // coordinate exactly, so no rounding adds up along it).
                 if (dropOnSegment && previous && !skip && openSegment && StrictlyOnSegment(before, last, point)) {
+                    openSegment = OnOneAxisLine(before, last, point);
                     out[count - 1] = point;
                     last = point;
-                    openSegment = false;
                     m_droppedOnSegment = true;
                     continue;
                 }

@@ -496,6 +496,39 @@ TEST(SliceEnvelope, PointsOnEdgesOfOneRowAreLeftOutOfItsWalkedEnvelopes)
     }
 }
 
+// Along a line of one x or one y (as a plane cuts a fan of flat facets,
+// an end face of a part) every point between the line's ends is left out,
+// not one a segment: the envelopes are those of the line's ends alone, to
+// the bit, across either axis, on a rectangle with many points on each
+// side.
+TEST(SliceEnvelope, PointsAlongALineOfOneCoordinateAreAllLeftOut)
+{
+    CVertexArray sides;
+    const double corners[5][2] = {{0, 0}, {10, 0}, {10, 4}, {0, 4}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 8; ++i) {
+            const double t = i / 8.0;
+            sides.Add(CVertex(corners[k][0] + (corners[k + 1][0] - corners[k][0]) * t,
+                              corners[k][1] + (corners[k + 1][1] - corners[k][1]) * t, 0));
+        }
+    sides.Add(sides[0]);
+    SSliceEnvelope many, four;
+    many.BuildProjected(CVertexMatrix{sides}, kAxisPosX, kAxisPosY);
+    four.BuildProjected(CVertexMatrix{Rectangle(0, 0, 10, 4)}, kAxisPosX, kAxisPosY);
+    EXPECT_EQ(many.Vertices().GetSize(), 5);
+    for (int swap = 0; swap < 2; ++swap) {
+        many.Run();
+        four.Run();
+        for (const auto& [p, q] : {std::pair{&many.lowerEnvelope, &four.lowerEnvelope},
+                                   std::pair{&many.upperEnvelope, &four.upperEnvelope}}) {
+            ASSERT_EQ(p->GetSize(), q->GetSize()) << "swap " << swap;
+            EXPECT_EQ(std::memcmp(p->Points().data(), q->Points().data(), p->GetSize() * sizeof(CVertex)), 0);
+        }
+        many.SwapAxes();
+        four.SwapAxes();
+    }
+}
+
 // A section built as the one before (the same points once those on its
 // edges are left out) takes that one's snapped points and envelopes: each
 // Run gives, to the bit, what a fresh object gives for it, across both

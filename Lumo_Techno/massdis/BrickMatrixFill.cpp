@@ -23,6 +23,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cfloat>
@@ -524,6 +525,35 @@ private:
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
                 std::vector<std::pair<double, double>>& out, int symmetry, SKeptGraphs* keep = nullptr);
 
+// Keeps a section's graphs or its means, whichever takes less memory; the
+// other is never copied (the graphs of a long-facet mesh's section are many
+// times its means, and copying them into fresh memory cost more than the
+// means themselves).
+void Keep(SKeptGraphs& keep, double x0, double x1, std::span<const SGraphPoint> lower,
+          std::span<const SGraphPoint> upper, const std::vector<std::pair<double, double>>& out, int first,
+          bool asMeans)
+{
+    keep.any = true;
+    keep.x0 = x0;
+    keep.x1 = x1;
+    keep.asMeans = asMeans;
+    if (!asMeans) {
+        keep.lower.assign(lower.begin(), lower.end());
+        keep.upper.assign(upper.begin(), upper.end());
+        return;
+    }
+    keep.asMeans = true;
+    keep.first = first;
+    if (keep.room && out.size() <= keep.roomSize) {
+        std::copy(out.begin(), out.end(), keep.room);
+        keep.means = keep.room;
+    } else {
+        keep.ownMeans = out;
+        keep.means = keep.ownMeans.data();
+    }
+    keep.meansCount = out.size();
+}
+
 void Fill(const SectionParams& columns, const SSectionSource& sections, SBrickMatrix& matrix, int symmetry,
           EStore store, SEnvelopes& envelopes, SBrickMatTimes& times)
 {
@@ -784,28 +814,84 @@ int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
     prepare(haveLower, lower);
     prepare(haveUpper, upper);
     const int first = MeansOfGraphs(lower.pts, upper.pts, x0, x1, columns, out);
-    if (keep) {
-        // Whichever takes less memory is kept; the other is never copied
-        // (the graphs of a long-facet mesh's section are many times its
-        // means, and copying them into fresh memory cost more than the
-        // means themselves).
-        keep->any = true;
-        keep->x0 = x0;
-        keep->x1 = x1;
-        if (lower.pts.size() + upper.pts.size() <= out.size()) {
-            keep->lower.assign(lower.pts.begin(), lower.pts.end());
-            keep->upper.assign(upper.pts.begin(), upper.pts.end());
-        } else {
-            keep->asMeans = true;
-            keep->first = first;
-            if (keep->room && out.size() <= keep->roomSize) {
-                std::copy(out.begin(), out.end(), keep->room);
-                keep->means = keep->room;
-            } else {
-                keep->ownMeans = out;
-                keep->means = keep->ownMeans.data();
-            }
-            keep->meansCount = out.size();
+    if (keep)
+        Keep(*keep, x0, x1, lower.pts, upper.pts, out, first, lower.pts.size() + upper.pts.size() > out.size());
+    return first;
+}
+
+// Column means of a section's envelopes as ColumnMeans gives them, kept
+// per thread under the envelopes' serial: a section built as the one
+// before it (a long-facet mesh cut through the same edges at the same
+// points) has the envelopes and so the means of that one, across each of
+// the two ways of the axes a pass envelopes.
+struct SMeansMemo {
+    std::uint64_t serial = 0; // 0: nothing kept
+    double rangeStart = 0.0, rangeEnd = 0.0;
+    int planeCount = 0;
+    int symmetry = 0;
+    bool keepAsked = false;
+    int first = -1;
+    std::vector<std::pair<double, double>> means;
+    // What was kept of the section where asked (SKeptGraphs).
+    bool kept = false;
+    bool asMeans = false;
+    double x0 = 0.0, x1 = 0.0;
+    std::vector<SGraphPoint> lower, upper; // where kept as graphs
+
+    bool Holds(std::uint64_t s, const SectionParams& columns, int sym, bool asked) const
+    {
+        return serial != 0 && serial == s && std::bit_cast<std::uint64_t>(rangeStart) ==
+                                                 std::bit_cast<std::uint64_t>(columns.rangeStart) &&
+               std::bit_cast<std::uint64_t>(rangeEnd) == std::bit_cast<std::uint64_t>(columns.rangeEnd) &&
+               planeCount == columns.planeCount && symmetry == sym && keepAsked == asked;
+    }
+};
+
+std::array<SMeansMemo, 2>& MeansMemos()
+{
+    thread_local std::array<SMeansMemo, 2> memos;
+    return memos;
+}
+
+// ColumnMeans through the thread's memo: the means of envelopes met
+// before are copied, not worked out again.
+int RememberedColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
+                          std::vector<std::pair<double, double>>& out, int symmetry, SKeptGraphs* keep)
+{
+    std::array<SMeansMemo, 2>& memos = MeansMemos();
+    const std::uint64_t serial = envelope.EnvelopesSerial();
+    for (SMeansMemo& m : memos) {
+        if (!m.Holds(serial, columns, symmetry, keep != nullptr))
+            continue;
+        out.assign(m.means.begin(), m.means.end());
+        if (keep) {
+            keep->any = m.kept;
+            if (m.kept)
+                Keep(*keep, m.x0, m.x1, m.lower, m.upper, out, m.first, m.asMeans);
+        }
+        return m.first;
+    }
+    const int first = ColumnMeans(envelope, columns, out, symmetry, keep);
+    // The older of the two gives way.
+    SMeansMemo& m = memos[0].serial < memos[1].serial ? memos[0] : memos[1];
+    m.serial = serial;
+    m.rangeStart = columns.rangeStart;
+    m.rangeEnd = columns.rangeEnd;
+    m.planeCount = columns.planeCount;
+    m.symmetry = symmetry;
+    m.keepAsked = keep != nullptr;
+    m.first = first;
+    m.means.assign(out.begin(), out.end());
+    m.kept = keep && keep->any;
+    if (m.kept) {
+        m.x0 = keep->x0;
+        m.x1 = keep->x1;
+        m.asMeans = keep->asMeans;
+        m.lower.clear();
+        m.upper.clear();
+        if (!m.asMeans) {
+            m.lower.assign(keep->lower.begin(), keep->lower.end());
+            m.upper.assign(keep->upper.begin(), keep->upper.end());
         }
     }
     return first;
@@ -1068,12 +1154,12 @@ int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, co
     // The column means read the envelopes where Run writes them.
     envelope.copyEnvelopes = false;
     envelope.Run();
-    const int first = ColumnMeans(envelope, columns, buffer, symmetry, keep);
+    const int first = RememberedColumnMeans(envelope, columns, buffer, symmetry, keep);
     if (!second)
         return first;
     envelope.SwapAxes();
     envelope.Run();
-    first2 = ColumnMeans(envelope, *second->columns, buffer2, symmetry, keep2);
+    first2 = RememberedColumnMeans(envelope, *second->columns, buffer2, symmetry, keep2);
     return first;
 }
 

@@ -5,9 +5,11 @@
 #include "geometry/core/RadixSortInPlace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -30,9 +32,6 @@ bool PointLess(const CVertex& a, const CVertex& b)
 struct Piece {
     double x0, y0, x1, y1;
     int src;
-    // A point of the section left out on the piece (SSliceEnvelope::Fill),
-    // by its place among those left out; -1 for none.
-    int mid = -1;
 };
 
 double ValueAt(const Piece& p, double x)
@@ -672,14 +671,13 @@ public:
 
     // A piece whose end is set when it is closed (a merge ends a piece
     // where its walk leaves it, which may be the other zero).
-    [[gnu::always_inline]] void Open(const Piece& p) { Open(p.x0, p.y0, p.x1, p.y1, p.mid); }
+    [[gnu::always_inline]] void Open(const Piece& p) { Open(p.x0, p.y0, p.x1, p.y1); }
 
     // The same for the piece from (x0, y0) to (x1, y1). Of the piece before
     // only its end is read, so only that is kept: a copy of the whole piece
     // for every piece cost more than the test itself.
-    [[gnu::always_inline]] void Open(double x0, double y0, double x1, double y1, int mid = -1)
+    [[gnu::always_inline]] void Open(double x0, double y0, double x1, double y1)
     {
-        m_openMid = mid;
         // At most three points now and one when the piece is closed.
         if (m_count + 4 > m_room) [[unlikely]]
             Grow();
@@ -701,21 +699,11 @@ public:
         m_beforeY1 = y1;
     }
 
-    // The point left out on the piece comes back here, before its end, as
-    // the piece's two parts would have written it.
     [[gnu::always_inline]] void Close(double x1)
     {
         m_beforeX1 = x1;
-        if (m_openMid >= 0) [[unlikely]] {
-            const CVertex& mid = m_mids[m_openMid];
-            Record(m_env, m_count, mid.x, mid.y);
-            m_openMid = -1;
-        }
         Record(m_env, m_count, x1, m_beforeY1);
     }
-
-    // Where the pieces' points left out lie.
-    void TakeMidsFrom(const CVertex* mids) { m_mids = mids; }
 
     // The finished polyline, in the buffer until it is written again.
     std::span<const SEnvelopePoint> Finish()
@@ -742,8 +730,6 @@ private:
     std::size_t m_count = 0;
     double m_beforeX1 = 0.0, m_beforeY1 = 0.0; // end of the piece before
     bool m_any = false;
-    const CVertex* m_mids = nullptr;
-    int m_openMid = -1;
 };
 
 std::span<const SEnvelopePoint> ToPolyline(std::span<const Piece> pieces, std::vector<SEnvelopePoint>& buffer)
@@ -760,7 +746,7 @@ struct SPolylinePlacing {
     PolylineWriter* sides[2];
     [[gnu::always_inline]] void Open(int side, const Piece& p, double x)
     {
-        sides[side]->Open(x, p.y0, p.x1, p.y1, p.mid);
+        sides[side]->Open(x, p.y0, p.x1, p.y1);
     }
     [[gnu::always_inline]] void Close(int side, double x) { sides[side]->Close(x); }
 };
@@ -822,13 +808,26 @@ struct SSliceEnvelope::SScratch {
     RunSplitter runs; // of the pieces in ascending x0
     SPieceBuffer separateLower, separateUpper; // two runs merged by placing their pieces
     // Envelopes being written (the upper one beside the lower one where
-    // both are written at once).
-    std::vector<SEnvelopePoint> polyline, upperPolyline;
+    // both are written at once), one pair for each way of the axes, so that
+    // a section's envelopes across both stay for the next section.
+    std::vector<SEnvelopePoint> polyline[2], upperPolyline[2];
+    // The points and links of the section built last and of the one
+    // before, in turn (Fill compares them).
+    std::vector<CVertex> built, builtBefore;
+    std::vector<unsigned char> linkedBefore;
     SEnvelopeList lowerA, lowerB, upperA, upperB;
     SExtent extent; // of the normalised vertices
 };
 
 SSliceEnvelope::SSliceEnvelope() : m_scratch(std::make_unique<SScratch>()) {}
+
+// Serials of envelopes are unique in the process (objects come and go at
+// the same addresses; a serial is never given twice).
+std::uint64_t SSliceEnvelope::NewEnvelopesSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 SSliceEnvelope::SSliceEnvelope(SSliceEnvelope&&) noexcept = default;
 SSliceEnvelope& SSliceEnvelope::operator=(SSliceEnvelope&&) noexcept = default;
 SSliceEnvelope::~SSliceEnvelope() = default;
@@ -841,13 +840,13 @@ namespace {
 // gets on the diagonal of a flat quad between the points on its edges.
 [[gnu::always_inline]] inline bool StrictlyOnSegment(const CVertex& a, const CVertex& m, const CVertex& n)
 {
-    // Only a point well apart from both, along each axis where it does not
-    // share their coordinate: one closer would be snapped or merged with
-    // them, and leaving it out would change which are.
-    constexpr double kApart = 2.0 * kRecordDistance;
+    // Only a point apart from both by more than the envelope polylines'
+    // spacing along an axis: the polylines' filter would judge the points
+    // round one closer otherwise (one within the spacing of a corner takes
+    // the corner's place). Snapping and merging may take other points
+    // together without it, which moves results by rounding alone.
     const auto apart = [](const CVertex& p, const CVertex& q) {
-        const double dx = std::fabs(p.x - q.x), dy = std::fabs(p.y - q.y);
-        return (dx > kApart || dx == 0.0) && (dy > kApart || dy == 0.0) && (dx > kApart || dy > kApart);
+        return std::fabs(p.x - q.x) > kRecordDistance || std::fabs(p.y - q.y) > kRecordDistance;
     };
     if (!apart(a, m) || !apart(m, n))
         return false;
@@ -863,6 +862,12 @@ namespace {
     return along > 0.0 && along < vv;
 }
 
+// True when the three points share their x or their y exactly.
+[[gnu::always_inline]] inline bool OnOneAxisLine(const CVertex& a, const CVertex& m, const CVertex& n)
+{
+    return (a.x == m.x && m.x == n.x) || (a.y == m.y && m.y == n.y);
+}
+
 } // namespace
 
 template <class Pick>
@@ -871,14 +876,22 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
 {
     if (!m_scratch)
         m_scratch = std::make_unique<SScratch>();
-    m_vertices.RemoveAll();
+    // A section built as the one before may take that one's points as
+    // they were snapped and its envelopes; then its points are built
+    // apart from them, to compare, and the points before are kept so far.
+    const bool mayRepeat = dropOnSegment && shortcuts && rowFlags.empty();
+    if (!mayRepeat)
+        m_vertices.RemoveAll();
     m_segments.clear();
     lowerEnvelope.RemoveAll();
     upperEnvelope.RemoveAll();
     m_lower = m_upper = {};
     m_ofSectionPoints = false;
+    m_serial = 0;
     m_segmentsBuilt = false;
     m_ran = false;
+    const bool swappedBefore = m_swapped;
+    const bool onlyEqualBefore = m_onlyEqualPointsMerge;
     m_swapped = false;
     m_normaliseSwapped = false;
     m_merged = false;
@@ -888,15 +901,22 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     m_onlyEqualPointsMerge = false;
     m_droppedOnSegment = false;
 
+    SScratch& scratch = *m_scratch;
+    const bool couldRepeat = mayRepeat && m_repeatable;
+    m_repeatable = false;
+    if (!couldRepeat)
+        m_loopCached[0] = m_loopCached[1] = false;
+    if (mayRepeat) {
+        std::swap(m_linked, scratch.linkedBefore);
+        std::swap(scratch.built, scratch.builtBefore);
+    }
+
     std::size_t total = 0;
     for (const CVertexArray& row : polylines)
         total += row.size();
-    std::vector<CVertex>& pts = m_vertices.Points();
+    std::vector<CVertex>& pts = mayRepeat ? scratch.built : m_vertices.Points();
     pts.resize(total);
     m_linked.assign(total, 0);
-    m_midPoints.clear();
-    if (dropOnSegment)
-        m_mid.assign(total, -1);
     m_linkFlags.clear();
     if (!rowFlags.empty())
         m_linkFlags.assign(total, kDefaultRowFlag);
@@ -918,15 +938,14 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
             if (finite) {
                 const CVertex point(x, y, 0.0);
                 // A point between two of its row that lies on the segment
-                // between them gives way to the next one.
-                // Its segment keeps it (one a segment) for the envelope's
-                // polyline.
+                // between them gives way to the next one (one a segment,
+                // but any number along a line of one x or one y, as a
+                // plane cuts a fan of flat facets: all of them share that
+                // coordinate exactly, so no rounding adds up along it).
                 if (dropOnSegment && previous && !skip && openSegment && StrictlyOnSegment(before, last, point)) {
-                    m_mid[count - 2] = int(m_midPoints.size());
-                    m_midPoints.push_back(last);
+                    openSegment = OnOneAxisLine(before, last, point);
                     out[count - 1] = point;
                     last = point;
-                    openSegment = false;
                     m_droppedOnSegment = true;
                     continue;
                 }
@@ -951,7 +970,38 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     m_linked.resize(count);
     if (!m_linkFlags.empty())
         m_linkFlags.resize(count);
+    if (!mayRepeat) {
+        Snap();
+        return;
+    }
+    m_repeatable = true;
+    if (couldRepeat && SameBuild()) {
+        TakeSectionBefore(swappedBefore, onlyEqualBefore);
+        return;
+    }
+    m_loopCached[0] = m_loopCached[1] = false;
+    m_vertices.Points().assign(pts.begin(), pts.end());
     Snap();
+}
+
+// Whether the points and links just built are those of the section before.
+bool SSliceEnvelope::SameBuild() const
+{
+    const std::vector<CVertex>& now = m_scratch->built;
+    const std::vector<CVertex>& before = m_scratch->builtBefore;
+    return now.size() == before.size() && m_linked == m_scratch->linkedBefore &&
+           (now.empty() || std::memcmp(now.data(), before.data(), now.size() * sizeof(CVertex)) == 0);
+}
+
+// The state in which the section before was snapped: its points and their
+// orders (the axes swapped back where they were swapped), all that a Run
+// reads; the envelopes its walks round the loop gave stay for the Runs.
+void SSliceEnvelope::TakeSectionBefore(bool swapped, bool onlyEqualPointsMerge)
+{
+    if (swapped)
+        SwapCoordinates();
+    m_ordered = true;
+    m_onlyEqualPointsMerge = onlyEqualPointsMerge;
 }
 
 // The segments between linked points, in the order of the points.
@@ -1276,6 +1326,8 @@ int SSliceEnvelope::MergePoints(std::vector<int>& map)
 
 void SSliceEnvelope::Normalise()
 {
+    // The points are merged in place: no longer the section as snapped.
+    m_repeatable = false;
     SScratch& scratch = *m_scratch;
     std::vector<int>& map = scratch.map;
     if (MergePoints(map) > 0) {
@@ -1381,8 +1433,6 @@ void SSliceEnvelope::OrientSegments()
 void SSliceEnvelope::SwapCoordinates()
 {
     for (CVertex& p : m_vertices.Points())
-        std::swap(p.x, p.y);
-    for (CVertex& p : m_midPoints)
         std::swap(p.x, p.y);
     if (m_scratch) {
         std::swap(m_scratch->order[0], m_scratch->order[1]);
@@ -1738,12 +1788,6 @@ public:
     // Both ways end together.
     bool End() { return m_started && !m_merge.Goes(kUp) && !m_merge.Goes(kDown); }
 
-    void TakeMidsFrom(const CVertex* mids)
-    {
-        m_lower.TakeMidsFrom(mids);
-        m_upper.TakeMidsFrom(mids);
-    }
-
     void Finish(std::span<const SEnvelopePoint> (&out)[2])
     {
         out[0] = m_lower.Finish();
@@ -1821,9 +1865,6 @@ bool SSliceEnvelope::WalkLoop(Sink& sink)
         return startsHere ? SDirectPiece{int(v), int(w), int(v), int(w)} : SDirectPiece{int(w), int(v), int(v), int(w)};
     };
     const CVertex* const p = pts.data();
-    // The point left out on the segment from place i to the next one.
-    const int* const mids = m_droppedOnSegment ? m_mid.data() : nullptr;
-    const auto MidOf = [mids](std::size_t i) { return mids ? mids[i] : -1; };
     sink.Begin(m);
     // Each way round: the end of its last piece (or the start), and the
     // start of its next piece past a vertical stretch (the turn where it
@@ -1857,7 +1898,7 @@ bool SSliceEnvelope::WalkLoop(Sink& sink)
         const CVertex& a = p[upFrom];
         const CVertex& b = p[to];
         xUp = b.x;
-        const Piece piece{a.x, a.y, b.x, b.y, 0, MidOf(upFrom)};
+        const Piece piece{a.x, a.y, b.x, b.y, 0};
         upAt = to;
         upFrom = pastStretch.template operator()<true>(to);
         return piece;
@@ -1867,7 +1908,7 @@ bool SSliceEnvelope::WalkLoop(Sink& sink)
         const CVertex& a = p[downFrom];
         const CVertex& b = p[to];
         xDown = b.x;
-        const Piece piece{a.x, a.y, b.x, b.y, 0, MidOf(to)};
+        const Piece piece{a.x, a.y, b.x, b.y, 0};
         downAt = to;
         downFrom = pastStretch.template operator()<false>(to);
         return piece;
@@ -1928,13 +1969,21 @@ bool SSliceEnvelope::EnvelopesOfLoop(double separationMargin)
 {
     SScratch& scratch = *m_scratch;
     const Separation separation{separationMargin};
-    SLoopMergeSink sink(separation, scratch.polyline, scratch.upperPolyline);
-    sink.TakeMidsFrom(m_midPoints.data());
+    const int axes = m_swapped ? 1 : 0;
+    SLoopMergeSink sink(separation, scratch.polyline[axes], scratch.upperPolyline[axes]);
     if (!WalkLoop(sink))
         return false;
     std::span<const SEnvelopePoint> polylines[2];
     sink.Finish(polylines);
     Publish(polylines, true);
+    // Kept for the next section where it is built the same.
+    if (m_repeatable) {
+        m_loopCached[axes] = true;
+        m_loopNormaliseSwapped[axes] = m_normaliseSwapped;
+        m_loopEnvelopes[axes][0] = polylines[0];
+        m_loopEnvelopes[axes][1] = polylines[1];
+        m_loopSerial[axes] = m_serial;
+    }
     return true;
 }
 
@@ -1951,6 +2000,14 @@ void SSliceEnvelope::Run()
         m_normaliseSwapped = m_swapped;
     }
     SScratch& scratch = *m_scratch;
+    const int axes = m_swapped ? 1 : 0;
+    // A section built as the one before has its envelopes.
+    if (m_repeatable && m_loopCached[axes] && m_loopNormaliseSwapped[axes] == m_normaliseSwapped) {
+        Publish(m_loopEnvelopes[axes], true);
+        m_serial = m_loopSerial[axes];
+        return;
+    }
+    m_serial = NewEnvelopesSerial();
     if (!m_normalised && CanCollectDirectly()) {
         scratch.extent = ExtentOfOrders(scratch.order);
         // Most sections are one loop whose envelopes are its two ways
@@ -1982,16 +2039,16 @@ void SSliceEnvelope::Run()
     // polylines.
     std::span<const SEnvelopePoint> polylines[2];
     if (shortcuts && scratch.runs.Count() == 2 &&
-        MergeSeparateRunsToPolylines(scratch.runs[0], scratch.runs[1], separation, scratch.polyline,
-                                     scratch.upperPolyline, polylines)) {
+        MergeSeparateRunsToPolylines(scratch.runs[0], scratch.runs[1], separation, scratch.polyline[axes],
+                                     scratch.upperPolyline[axes], polylines)) {
         Publish(polylines, true);
         return;
     }
     const auto [lower, upper] = EnvelopesOf(scratch.runs, separation, shortcuts, scratch.separateLower,
                                             scratch.separateUpper, scratch.lowerA,
                                             scratch.lowerB, scratch.upperA, scratch.upperB);
-    polylines[0] = ToPolyline(lower, scratch.polyline);
-    polylines[1] = ToPolyline(upper, scratch.upperPolyline);
+    polylines[0] = ToPolyline(lower, scratch.polyline[axes]);
+    polylines[1] = ToPolyline(upper, scratch.upperPolyline[axes]);
     Publish(polylines, false);
 }
 

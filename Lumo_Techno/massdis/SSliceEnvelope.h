@@ -20,6 +20,7 @@
 #include "geometry/core/AxisCode.h"
 #include "geometry/core/CVertexArray.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <utility>
@@ -81,18 +82,25 @@ struct SSliceEnvelope {
     // The same for the rows projected as CVertexMatrix::ProjectToAxes(xAxis,
     // yAxis) would, without copying them. In a section of one row, a point
     // that lies on the segment between its neighbours (to the rounding of
-    // its coordinates) is left out of the points while the envelopes are
-    // the loop's two ways round, and comes back only as their polylines
-    // are written: a plane through a mesh of flat quads split in two cuts
-    // each diagonal there, half of a long-facet section's points, which
-    // need not be ordered, snapped and walked. Where a Run takes another
-    // way, the points are built again, all of them, from the rows (which
-    // must outlive the Runs).
+    // its coordinates) is left out where the envelopes are the loop's two
+    // ways round, their polylines too: a plane through a mesh of flat quads
+    // split in two cuts each diagonal there, half of a long-facet section's
+    // points, which add nothing but rounding to the envelopes. (Their
+    // polylines' filters, points within kPointSpacing and within 1e-6 of
+    // the line, decide a little differently without them: areas move by
+    // far less than 1e-6 of the largest.) Where a Run takes another way,
+    // the points are built again, all of them, from the rows (which must
+    // outlive the Runs).
+    // A section whose points come out as the last one's, bit for bit (the
+    // planes through facets that run along the cut direction cut the same
+    // edges at the same points), takes that section's snapped points and
+    // the envelopes its walks round the loop gave, across either axis.
     void BuildProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis);
     // Computes both envelopes.
     void Run();
     // The envelopes of the last Run where Run wrote them, valid until the
-    // next Run (none once the axes are swapped).
+    // next Build or the next Run across the same axes (none once the axes
+    // are swapped).
     std::span<const SEnvelopePoint> LowerPoints() const { return m_lower; }
     std::span<const SEnvelopePoint> UpperPoints() const { return m_upper; }
     // Whether the last Run's envelopes hold nothing but coordinates of the
@@ -100,6 +108,11 @@ struct SSliceEnvelope {
     // apart), so that every coordinate is finite; the general merge also
     // writes values on pieces and where they cross, which may overflow.
     bool EnvelopesOfSectionPoints() const { return m_ofSectionPoints; }
+    // Names the last Run's envelopes: the same serial, the same envelopes
+    // to the bit (a section built as the one before, across the same
+    // axes); a Run that makes its envelopes afresh gives a serial never
+    // given before. Callers keep what they derive from envelopes under it.
+    std::uint64_t EnvelopesSerial() const { return m_serial; }
     // Exchanges x and y of every vertex, so that the next Run gives the
     // envelopes of the section across the other axis; points merged and
     // segments counted once stay so (merging does not depend on the axes).
@@ -118,7 +131,10 @@ private:
     template <class Pick>
     void Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick, bool dropOnSegment);
     void FillProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis, bool dropOnSegment);
+    static std::uint64_t NewEnvelopesSerial();
     void RebuildWithEveryPoint();
+    bool SameBuild() const;
+    void TakeSectionBefore(bool swapped, bool onlyEqualPointsMerge);
     void Snap();
     void EnsureSegments();
     void EnsureNormalised();
@@ -176,11 +192,19 @@ private:
     // Points on segments were left out (BuildProjected); the rows and axes
     // they came from.
     bool m_droppedOnSegment = false;
-    // The points left out, and per built point the one left out on its
-    // segment to the next point (-1: none).
-    std::vector<CVertex> m_midPoints;
-    std::vector<int> m_mid;
     const CVertexMatrix* m_source = nullptr;
+    // The points are the section's as built and snapped (BuildProjected),
+    // the axes swapped or not: the next section built the same may take
+    // them. Per way of the axes (as built, swapped), the envelopes of its
+    // walk round the loop where a Run made them, and whether the axes were
+    // swapped at the first Run then (it decides the order of pieces that
+    // start together).
+    bool m_repeatable = false;
+    bool m_loopCached[2] = {false, false};
+    bool m_loopNormaliseSwapped[2] = {false, false};
+    std::span<const SEnvelopePoint> m_loopEnvelopes[2][2];
+    std::uint64_t m_loopSerial[2] = {0, 0};
+    std::uint64_t m_serial = 0;
     AxisCode m_sourceAxes[2] = {kAxisNone, kAxisNone};
     std::unique_ptr<SScratch> m_scratch;
     std::span<const SEnvelopePoint> m_lower, m_upper;

@@ -213,6 +213,96 @@ TEST(BrickMatrix, SliceContourMeansOfTheCleanedEnvelopes)
     }
 }
 
+// A one-row section's points on the diagonals of flat quads (between two
+// points of its row, on the line through them) are left out of its
+// envelopes, which then differ from those of all its points only where
+// the envelopes' filters (points within 0.001 of the last one, points
+// within 1e-6 of the line from the last one kept) decide otherwise: the
+// section's column means move by less than 1e-6 of its area, on round
+// sections whose edges are as long as the filters' distances and curved
+// as little as their tolerance (an empty second row keeps every point).
+// A point within 0.001 of a neighbour stays (next to a corner it would
+// take the corner's place in the envelope's polyline).
+TEST(BrickMatrix, PointsOnQuadDiagonalsLeftOutMoveMeansWithin1e6OfTheArea)
+{
+    struct SMoved {
+        double area = 0.0, moved = 0.0;
+        int leftOut = 0;
+    };
+    // The row closed through its first point, in the plane x = 0.5.
+    const auto compare = [](const CVertexArray& row, double r) {
+        const SectionParams columns = MakeBrickSet(BoundingBox(0, 1, -r, r, -r, r), 2, 3, 256);
+        const CVertexMatrix section{row};
+        const CVertexMatrix everyPoint{row, CVertexArray()};
+        std::vector<std::pair<double, double>> without, with;
+        SMoved m;
+        const int first = ComputeSliceContour(&section, columns, without);
+        EXPECT_EQ(first, ComputeSliceContour(&everyPoint, columns, with));
+        EXPECT_EQ(without.size(), with.size());
+        if (without.size() != with.size())
+            return m;
+        const double width = (columns.rangeEnd - columns.rangeStart) / columns.planeCount;
+        for (std::size_t k = 0; k < with.size(); ++k) {
+            m.area += (with[k].second - with[k].first) * width;
+            m.moved += (std::fabs(without[k].first - with[k].first) + std::fabs(without[k].second - with[k].second)) *
+                       width;
+        }
+        // Before a Run the points are those built.
+        SSliceEnvelope envelope;
+        envelope.BuildProjected(section, kAxisPosY, kAxisPosZ);
+        m.leftOut = row.GetSize() - envelope.Vertices().GetSize();
+        return m;
+    };
+    struct SCase {
+        double radius;
+        int segments;
+    };
+    // Edges 0.6, 0.006, 0.003 and 0.0015 long; sagittas from 1e-3 to 1e-7.
+    const SCase cases[] = {{80, 840}, {5, 5236}, {1, 2094}, {0.5, 2094}, {0.25, 1047}};
+    double largestShare = 0.0;
+    int leftOut = 0;
+    for (const SCase& c : cases)
+        for (double t : {0.5, 0.31, 0.93}) {
+            SCOPED_TRACE(testing::Message() << "radius " << c.radius << " segments " << c.segments << " t " << t);
+            const double r = c.radius;
+            CVertexArray row;
+            const auto at = [&](int k) {
+                const double a = 2.0 * M_PI * (k % c.segments) / c.segments;
+                return CVertex(0.5, r * std::cos(a), r * std::sin(a));
+            };
+            for (int k = 0; k < c.segments; ++k) {
+                row.Add(at(k));
+                row.Add(at(k) + (at(k + 1) - at(k)) * t);
+            }
+            row.Add(at(0));
+            const SMoved m = compare(row, r);
+            EXPECT_NEAR(m.area, PolygonArea(r, c.segments), 1e-5 * m.area);
+            EXPECT_LT(m.moved, 1e-6 * m.area);
+            // Edges of 0.0015 put every point on them within 0.001 of an end.
+            if (c.radius == 0.25) {
+                EXPECT_EQ(m.leftOut, 0);
+            }
+            leftOut += m.leftOut;
+            largestShare = std::max(largestShare, m.moved / m.area);
+        }
+    EXPECT_GT(leftOut, 10000);
+    RecordProperty("largest_share_moved", testing::PrintToString(largestShare));
+
+    // A square of side 8 with a point on each edge 0.0005 from the corner
+    // it runs to: every point stays, the means are those of all points.
+    CVertexArray square;
+    const double corners[5][2] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}, {-4, -4}};
+    for (int k = 0; k < 4; ++k) {
+        const CVertex a(0.5, corners[k][0], corners[k][1]), b(0.5, corners[k + 1][0], corners[k + 1][1]);
+        square.Add(a);
+        square.Add(b + (a - b) * (0.0005 / 8));
+    }
+    square.Add(square[0]);
+    const SMoved m = compare(square, 5);
+    EXPECT_EQ(m.leftOut, 0);
+    EXPECT_EQ(m.moved, 0.0);
+}
+
 struct SBody {
     const char* name;
     std::function<void(CGroupArray&)> build;

@@ -452,13 +452,14 @@ CVertexArray WithPointsOnEdges(const CVertexArray& loop, double t)
     return out;
 }
 
-// Points on the edges of a one-row section, left out while its loop is
-// walked, give the envelopes all its points give (to the rounding of
-// snapping mirrored points a unit of the last place apart), across
-// either axis: a round section and a stepped one (whose envelopes are its
-// two ways round, walked without them) and a C-shaped one (whose
-// envelopes are merged another way, built again from all its points).
-TEST(SliceEnvelope, PointsOnEdgesOfOneRowGiveTheEnvelopesOfAllPoints)
+// Points on the edges of a one-row section are left out of it where its
+// loop is walked, and of its envelopes too: they are the envelopes of the
+// loop without them (to the rounding of snapping mirrored points a unit of
+// the last place apart), across either axis, for a round section and a
+// stepped one (whose envelopes are their two ways round). A C-shaped one,
+// whose envelopes are merged another way, is built again from all its
+// points and keeps them.
+TEST(SliceEnvelope, PointsOnEdgesOfOneRowAreLeftOutOfItsWalkedEnvelopes)
 {
     CVertexArray round;
     for (int k = 0; k <= 40; ++k)
@@ -470,17 +471,18 @@ TEST(SliceEnvelope, PointsOnEdgesOfOneRowGiveTheEnvelopesOfAllPoints)
     for (const CVertexArray* loop : std::vector<const CVertexArray*>{&round, &stepped, &cShaped}) {
         for (double t : {0.5, 0.3}) {
             SCOPED_TRACE(std::to_string(loop->GetSize()) + " points, t " + std::to_string(t));
+            const bool walked = loop != &cShaped;
             const CVertexMatrix onEdges{WithPointsOnEdges(*loop, t)};
             SSliceEnvelope projected, general;
             projected.BuildProjected(onEdges, kAxisPosX, kAxisPosY);
-            general.Build(onEdges);
+            general.Build(walked ? CVertexMatrix{*loop} : onEdges);
             for (int swap = 0; swap < 2; ++swap) {
                 projected.Run();
                 general.Run();
                 for (const auto& [p, q] : {std::pair{&projected.lowerEnvelope, &general.lowerEnvelope},
                                            std::pair{&projected.upperEnvelope, &general.upperEnvelope}}) {
                     ASSERT_EQ(p->GetSize(), q->GetSize());
-                    EXPECT_GT(p->GetSize(), 2);
+                    EXPECT_GE(p->GetSize(), 2);
                     for (int i = 0; i < p->GetSize(); ++i) {
                         EXPECT_NEAR((*p)[i].x, (*q)[i].x, 1e-12) << i;
                         EXPECT_NEAR((*p)[i].y, (*q)[i].y, 1e-12) << i;
@@ -489,8 +491,93 @@ TEST(SliceEnvelope, PointsOnEdgesOfOneRowGiveTheEnvelopesOfAllPoints)
                 projected.SwapAxes();
                 general.SwapAxes();
             }
-            // The loops were walked without the points on their edges.
-            EXPECT_EQ(projected.Vertices().GetSize() < general.Vertices().GetSize(), loop != &cShaped);
+            EXPECT_EQ(projected.Vertices().GetSize(), walked ? loop->GetSize() - 1 : onEdges[0].GetSize() - 1);
+        }
+    }
+}
+
+// Along a line of one x or one y (as a plane cuts a fan of flat facets,
+// an end face of a part) every point between the line's ends is left out,
+// not one a segment: the envelopes are those of the line's ends alone, to
+// the bit, across either axis, on a rectangle with many points on each
+// side.
+TEST(SliceEnvelope, PointsAlongALineOfOneCoordinateAreAllLeftOut)
+{
+    CVertexArray sides;
+    const double corners[5][2] = {{0, 0}, {10, 0}, {10, 4}, {0, 4}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 8; ++i) {
+            const double t = i / 8.0;
+            sides.Add(CVertex(corners[k][0] + (corners[k + 1][0] - corners[k][0]) * t,
+                              corners[k][1] + (corners[k + 1][1] - corners[k][1]) * t, 0));
+        }
+    sides.Add(sides[0]);
+    SSliceEnvelope many, four;
+    many.BuildProjected(CVertexMatrix{sides}, kAxisPosX, kAxisPosY);
+    four.BuildProjected(CVertexMatrix{Rectangle(0, 0, 10, 4)}, kAxisPosX, kAxisPosY);
+    EXPECT_EQ(many.Vertices().GetSize(), 5);
+    for (int swap = 0; swap < 2; ++swap) {
+        many.Run();
+        four.Run();
+        for (const auto& [p, q] : {std::pair{&many.lowerEnvelope, &four.lowerEnvelope},
+                                   std::pair{&many.upperEnvelope, &four.upperEnvelope}}) {
+            ASSERT_EQ(p->GetSize(), q->GetSize()) << "swap " << swap;
+            EXPECT_EQ(std::memcmp(p->Points().data(), q->Points().data(), p->GetSize() * sizeof(CVertex)), 0);
+        }
+        many.SwapAxes();
+        four.SwapAxes();
+    }
+}
+
+// A section built as the one before (the same points once those on its
+// edges are left out) takes that one's snapped points and envelopes: each
+// Run gives, to the bit, what a fresh object gives for it, across both
+// axes and in either order of the axes, also after sections that went
+// another way (a C-shaped one, built again from all its points) or that
+// differ; and its points and segments are the fresh object's.
+TEST(SliceEnvelope, SectionBuiltAsTheOneBeforeGivesItsEnvelopes)
+{
+    const CVertexArray circle = MeshCircle(60, 30.0, 5.0);
+    const CVertexArray smaller = MeshCircle(60, 20.0, 5.0);
+    const CVertexArray cShaped =
+        EnvelopePolyline({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 4}, {10, 4}, {10, 6}, {0, 6}, {0, 0}});
+    const std::vector<CVertexMatrix> sections = {
+        CVertexMatrix{WithPointsOnEdges(circle, 0.5)},  CVertexMatrix{WithPointsOnEdges(circle, 0.3)},
+        CVertexMatrix{WithPointsOnEdges(circle, 0.3)},  CVertexMatrix{WithPointsOnEdges(cShaped, 0.5)},
+        CVertexMatrix{WithPointsOnEdges(cShaped, 0.5)}, CVertexMatrix{WithPointsOnEdges(circle, 0.7)},
+        CVertexMatrix{WithPointsOnEdges(smaller, 0.7)}, CVertexMatrix{WithPointsOnEdges(smaller, 0.2)},
+        CVertexMatrix{circle},                           CVertexMatrix{WithPointsOnEdges(circle, 0.6)},
+    };
+    const auto sameBits = [](std::span<const SEnvelopePoint> p, std::span<const SEnvelopePoint> q) {
+        return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(p[0])) == 0);
+    };
+    SSliceEnvelope reused;
+    for (int pass = 0; pass < 2; ++pass) {
+        reused.copyEnvelopes = pass == 0;
+        for (std::size_t c = 0; c < sections.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " section " << c);
+            SSliceEnvelope fresh;
+            fresh.copyEnvelopes = reused.copyEnvelopes;
+            reused.BuildProjected(sections[c], kAxisPosX, kAxisPosY);
+            fresh.BuildProjected(sections[c], kAxisPosX, kAxisPosY);
+            // Every other section across the swapped axes first.
+            const bool swapFirst = (c + pass) % 2 == 1;
+            for (int run = 0; run < 3; ++run) {
+                if (run > 0 || swapFirst) {
+                    reused.SwapAxes();
+                    fresh.SwapAxes();
+                }
+                reused.Run();
+                fresh.Run();
+                EXPECT_TRUE(sameBits(reused.LowerPoints(), fresh.LowerPoints())) << "run " << run;
+                EXPECT_TRUE(sameBits(reused.UpperPoints(), fresh.UpperPoints())) << "run " << run;
+                EXPECT_EQ(reused.EnvelopesOfSectionPoints(), fresh.EnvelopesOfSectionPoints());
+                EXPECT_EQ(reused.lowerEnvelope.GetSize(), fresh.lowerEnvelope.GetSize());
+                EXPECT_FALSE(reused.LowerPoints().empty());
+            }
+            // The last section is built as the one before it.
+            if (c + 1 == sections.size())
+                ExpectSameState(reused, fresh);
         }
     }
 }

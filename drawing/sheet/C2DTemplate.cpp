@@ -52,6 +52,9 @@ void C2DTemplate::SetDrawingScale(double factor, const TemplateLayout* layout)
         MeasureTemplate();
         return;
     }
+    // The drawing as it was made (its texts never cleared) is no drawing
+    // at a scale to go back to.
+    const bool scaledBefore = m_source != nullptr;
     if (!m_source)
         m_source = std::make_unique<CSchablone>(*m_template);
     auto drawing = std::make_unique<CSchablone>(*m_source);
@@ -62,6 +65,8 @@ void C2DTemplate::SetDrawingScale(double factor, const TemplateLayout* layout)
         drawing->FitSideViewDimensions(*layout, 1.0);
     CTextClearance(*drawing).Run();
     m_previous = std::exchange(m_template, std::move(drawing));
+    if (!scaledBefore)
+        m_previous.reset();
     m_previousScale = m_drawingScale;
     m_drawingScale = factor;
     MeasureTemplate();

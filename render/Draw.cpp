@@ -16,7 +16,6 @@
 #include "geometry/core/CTridesign.h"
 #include "geometry/core/CTrirepAttachment.h"
 #include "geometry/core/CVertexArray.h"
-#include "geometry/core/CWireframeAttachment.h"
 #include "geometry/core/DrawDefaults.h"
 #include "geometry/core/GeoType.h"
 #include "geometry/core/HatchLines.h"
@@ -152,14 +151,10 @@ CTridesign GetGlobalTridesign()
 
 void DrawWire(CGeo& geo, CGeo& colorOwner, DRAW_DESC& desc, const CDrawAttachment& style)
 {
-    CWireframeAttachment* wa = geo.GetAttachment<CWireframeAttachment>();
-    if (!wa || !wa->GetWireframe()) {
-        geo.GenWireframe();
-        wa = geo.GetAttachment<CWireframeAttachment>();
-    }
-    if (!wa || !wa->GetWireframe())
+    CWireframe* made = geo.GetOrGenWireframe();
+    if (!made)
         return;
-    CWireframe& wireframe = *wa->GetWireframe();
+    CWireframe& wireframe = *made;
     if (style.m_nDisplayKind == 2 && ApplyDrawColor(colorOwner, desc, false) && desc.mode == DRAW_MODE_2D &&
         desc.graphics && desc.brush)
         Fill2D(wireframe, desc, *desc.brush);

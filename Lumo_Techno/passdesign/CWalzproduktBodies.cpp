@@ -68,7 +68,7 @@ void LogSkipped(const CWalzprodukt& product, int flags, const char* reason)
     WriteLog(LOG_INFO, fmt::format("{}: body {:#x} not built: {}.", product.GetCaption(0), flags, reason));
 }
 
-// The template slots built from a body slot (Part of the template cache).
+// The template slots the template cache builds from a body slot.
 std::pair<int, int> TemplatesOfSlot(int slot)
 {
     switch (slot) {

@@ -4,7 +4,6 @@
 // The sheet's clearance and its cutting into pieces both read lines so.
 
 #include "geometry/core/CGeo.h"
-#include "geometry/core/CWireframeAttachment.h"
 #include "geometry/mesh/CWireframe.h"
 
 #include <cstddef>
@@ -14,14 +13,10 @@
 template <class F>
 void ForEachWireSegment(CGeo& leaf, F segment)
 {
-    CWireframeAttachment* wa = leaf.GetAttachment<CWireframeAttachment>();
-    if (!wa || !wa->GetWireframe()) {
-        leaf.GenWireframe();
-        wa = leaf.GetAttachment<CWireframeAttachment>();
-    }
-    if (!wa || !wa->GetWireframe())
+    const CWireframe* made = leaf.GetOrGenWireframe();
+    if (!made)
         return;
-    const CWireframe& wire = *wa->GetWireframe();
+    const CWireframe& wire = *made;
     std::size_t first = 0;
     for (int count : wire.stripCounts) {
         if (count <= 0 || first + static_cast<std::size_t>(count) > wire.points.size())

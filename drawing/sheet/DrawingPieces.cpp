@@ -9,7 +9,6 @@
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"
-#include "geometry/core/CWireframeAttachment.h"
 #include "geometry/mesh/CWireframe.h"
 
 #include <algorithm>

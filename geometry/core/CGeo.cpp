@@ -158,6 +158,13 @@ CWireframe* CGeo::GetWireframe() const
     return a ? a->GetWireframe() : nullptr;
 }
 
+CWireframe* CGeo::GetOrGenWireframe()
+{
+    if (!GetWireframe())
+        GenWireframe();
+    return GetWireframe();
+}
+
 // ---- archive, diagnostics, flat record -----------------------------------------
 
 void CGeo::Serialize(CObjectArchive&) {}

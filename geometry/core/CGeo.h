@@ -89,6 +89,9 @@ public:
     CTrirep* GetTrirep() const;
     // The wireframe of the first wireframe attachment, or null.
     CWireframe* GetWireframe() const;
+    // The wireframe, made first where the entity has none yet; null where
+    // none can be made.
+    CWireframe* GetOrGenWireframe();
 
     // ---- copies, collections and transforms ------------------------------------
     // A copy chosen by the entity's kind (vertex, edge, plane, circle, conic,

@@ -18,7 +18,6 @@
 #include "drawing/templates/CSchablone.h"
 #include "geometry/core/CDrawAttachment.h"
 #include "geometry/core/CGroupArray.h"
-#include "geometry/core/CWireframeAttachment.h"
 #include "geometry/mesh/CWireframe.h"
 
 #include <algorithm>
@@ -79,14 +78,10 @@ inline void CollectLines(CGeo& geo, const std::function<SPoint(double, double)>&
     if (const CDrawAttachment* style = geo.GetAttachment<CDrawAttachment>())
         if (style->m_nLineType == 0 && style->m_nDisplayKind != 2)
             return;
-    CWireframeAttachment* wa = geo.GetAttachment<CWireframeAttachment>();
-    if (!wa || !wa->GetWireframe()) {
-        geo.GenWireframe();
-        wa = geo.GetAttachment<CWireframeAttachment>();
-    }
-    if (!wa || !wa->GetWireframe())
+    const CWireframe* made = geo.GetOrGenWireframe();
+    if (!made)
         return;
-    const CWireframe& w = *wa->GetWireframe();
+    const CWireframe& w = *made;
     std::size_t first = 0;
     for (int count : w.stripCounts) {
         for (int k = 1; k < count && first + static_cast<std::size_t>(k) < w.points.size(); ++k) {

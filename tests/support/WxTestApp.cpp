@@ -5,6 +5,8 @@
 #include "app/ui/CMainFrame.h"
 
 #include "app/document/CDocManagerCore.h"
+#include "app/shell/CDocManagerEx.h"
+#include "app/document/CDocumentBase.h"
 #include "app/document/CDocTemplate.h"
 #include "app/document/CKestrovaDoc.h"
 
@@ -217,6 +219,11 @@ int main(int argc, char** argv)
         wxtest::g_app->SetExitOnFrameDelete(false);
         if (wxTheApp->CallOnInit()) {
             result = RUN_ALL_TESTS();
+            // Projects the tests changed (the worker may still have marked
+            // one after its test ended) are not saved at the end of the run.
+            for (CDocumentBase* doc : wxtest::g_app->GetDocManager().GetDocuments())
+                if (doc->IsModified())
+                    wxtest::CModalGuard::Instance().Expect(wxID_NO);
             if (CMainFrame* frame = wxtest::g_app->GetFrame())
                 frame->Close(true);
             wxtest::Pump();

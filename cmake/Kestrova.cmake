@@ -12,6 +12,8 @@ function(kestrova_whole_archive out)
   set(${out} ${items} PARENT_SCOPE)
 endfunction()
 
+option(KESTROVA_UNITY_LAYERS "Compile each layer's sources eight to a unit" ON)
+
 # kestrova_add_layer(<name> [DEPS <layer>...] [LIBS <other libraries>...])
 function(kestrova_add_layer name)
   cmake_parse_arguments(L "" "" "DEPS;LIBS" ${ARGN})
@@ -23,6 +25,14 @@ function(kestrova_add_layer name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  # Compiled eight files to a unit, a layer builds in about half the time: most
+  # of a file's compile is the headers it loads. Names a source file keeps to
+  # itself (anonymous namespaces, statics) must therefore be unique within
+  # its layer's folder batch; KESTROVA_UNITY_LAYERS=OFF compiles file by file.
+  if(KESTROVA_UNITY_LAYERS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   kestrova_whole_archive(deps ${L_DEPS})
   target_link_libraries(${name} PUBLIC ${deps} ${L_LIBS}
                         fmt::fmt OpenMP::OpenMP_CXX Threads::Threads)

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr ARGB kOutline = 0xFF3A3A3A;
+constexpr ARGB kRowOutline = 0xFF3A3A3A;
 constexpr ARGB kSectionFill = 0xFF7C9CC0;
 constexpr ARGB kBilletFill = 0xFFE69138;
-constexpr ARGB kStress = 0xFFD03030;
+constexpr ARGB kRowStress = 0xFFD03030;
 
 // The shapes in the order of the shape list's options.
 constexpr ESectionShape kShapes[] = {ESectionShape::Circle, ESectionShape::Oval,       ESectionShape::Lens,
@@ -62,7 +62,7 @@ void CopyButton(CGraphics2D& g, const SRectF& cell)
 void DeleteButton(CGraphics2D& g, const SRectF& cell)
 {
     const float u = cell.w / 16.0f;
-    const CPen2D cross = Pen(kStress, std::max(2.0f, 2.6f * u));
+    const CPen2D cross = Pen(kRowStress, std::max(2.0f, 2.6f * u));
     g.DrawLine(cross, cell.x + 3.5f * u, cell.y + 3.5f * u, cell.x + 12.5f * u, cell.y + 12.5f * u);
     g.DrawLine(cross, cell.x + 12.5f * u, cell.y + 3.5f * u, cell.x + 3.5f * u, cell.y + 12.5f * u);
 }
@@ -85,28 +85,28 @@ const std::vector<SStrip>& Strips()
     static const std::vector<SStrip> strips = {
         {kPicCrossSections, 48, 32, 7,
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawCrossSection(g, kShapes[i], Inset(cell, 1.5f), kSectionFill, kOutline);
+             DrawCrossSection(g, kShapes[i], Inset(cell, 1.5f), kSectionFill, kRowOutline);
          }},
         {kPicPointButtonsSmall, 16, 16, 2, PointButton},
         {kPicPointButtonsLarge, 30, 30, 2, PointButton},
         {kPicBottomSkews, 48, 32, 5,
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawSkewedSection(g, kSkews[i], true, Inset(cell, 1.0f), kSectionFill, kOutline, kStress);
+             DrawSkewedSection(g, kSkews[i], true, Inset(cell, 1.0f), kSectionFill, kRowOutline, kRowStress);
          }},
         {kPicTopSkews, 48, 32, 5,
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawSkewedSection(g, kSkews[i], false, Inset(cell, 1.0f), kSectionFill, kOutline, kStress);
+             DrawSkewedSection(g, kSkews[i], false, Inset(cell, 1.0f), kSectionFill, kRowOutline, kRowStress);
          }},
         {kPicRawMaterials, 32, 32, 3,
          [](CGraphics2D& g, int i, const SRectF& cell) {
-             DrawCrossSection(g, kRawShapes[i], Inset(cell, 2.0f), kBilletFill, kOutline);
+             DrawCrossSection(g, kRawShapes[i], Inset(cell, 2.0f), kBilletFill, kRowOutline);
          }},
         {kPicMassDisMethods, 48, 32, kMassDisMethodCount,
          [](CGraphics2D& g, int i, const SRectF& cell) { DrawMassDisMethod(g, i, cell); }},
         {kPicSymmetryCases, 32, 32, int(std::size(kSymmetryStripMasks)),
          [](CGraphics2D& g, int i, const SRectF& cell) {
              DrawSymmetryQuadrants(g, kSymmetryStripMasks[i], Inset(cell, 3.5f), ESymmetryOutline::Square,
-                                   kSectionFill, kOutline, 1.6f);
+                                   kSectionFill, kRowOutline, 1.6f);
          }},
         {kPicIsoModes, 32, 32, int(IsoModePictureModes().size()),
          [](CGraphics2D& g, int i, const SRectF& cell) { DrawIsoModePicture(g, IsoModePictureModes()[i], cell); }},

@@ -10,14 +10,14 @@
 
 namespace {
 
-const SStringEntry kTexts[] = {
+const SStringEntry kMassShiftTexts[] = {
     {32170, "Reset"},
     {32171, "Apply"},
 };
 
 wxString Text(uint32_t id)
 {
-    return wxString::FromUTF8(LoadResourceStringOr(id, kTexts));
+    return wxString::FromUTF8(LoadResourceStringOr(id, kMassShiftTexts));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ namespace {
 constexpr double kCurveToBezierTolerance = 0.001;
 constexpr double kNurbsSurfaceRelativeTolerance = 0.001;
 constexpr double kPlaneToBezierTolerance = 0.01;
-constexpr int kMaxDegree = 15;
+constexpr int kMaxWrittenDegree = 15;
 
 double LargestEdge(const BoundingBox& box)
 {
@@ -206,7 +206,7 @@ bool CEdxFile::WriteCurve(const CCseg& curve)
         return true;
     std::vector<int> degrees;
     for (std::uint8_t d : curve.order.orders) {
-        if (d < 1 || d > kMaxDegree)
+        if (d < 1 || d > kMaxWrittenDegree)
             return true;
         degrees.push_back(d);
     }
@@ -232,7 +232,7 @@ bool CEdxFile::WriteSurface(const CBezSurf& surface)
         degreesU.push_back(work.GetPatchDegreeU(i, 0));
     for (int j = 0; j < work.nv; ++j)
         degreesV.push_back(work.GetPatchDegreeV(0, j));
-    const auto usable = [](int d) { return d >= 1 && d <= kMaxDegree; };
+    const auto usable = [](int d) { return d >= 1 && d <= kMaxWrittenDegree; };
     if (!std::all_of(degreesU.begin(), degreesU.end(), usable) ||
         !std::all_of(degreesV.begin(), degreesV.end(), usable))
         return true;

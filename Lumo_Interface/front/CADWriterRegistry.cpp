@@ -35,7 +35,7 @@ struct SWriterTable {
     SWriterTable() : writers(BuiltInCADWriters()) {}
 };
 
-SWriterTable& Table()
+SWriterTable& WriterTable()
 {
     static SWriterTable* table = new SWriterTable;
     return *table;
@@ -52,7 +52,7 @@ double ToleranceOf(int precision, double whenZero)
 
 void RegisterCADWriter(int type, CADWriterFunction writer)
 {
-    SWriterTable& table = Table();
+    SWriterTable& table = WriterTable();
     std::lock_guard guard(table.lock);
     if (writer)
         table.writers[type] = std::move(writer);
@@ -62,7 +62,7 @@ void RegisterCADWriter(int type, CADWriterFunction writer)
 
 CADWriterFunction FindCADWriter(int type)
 {
-    SWriterTable& table = Table();
+    SWriterTable& table = WriterTable();
     std::lock_guard guard(table.lock);
     const auto it = table.writers.find(type);
     return it == table.writers.end() ? CADWriterFunction() : it->second;

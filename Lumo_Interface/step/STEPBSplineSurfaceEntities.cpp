@@ -19,10 +19,10 @@ namespace step_ap242 {
 namespace {
 
 // Attribute positions of B_SPLINE_SURFACE (name first).
-constexpr std::size_t kName = 0;
+constexpr std::size_t kSurfaceName = 0;
 constexpr std::size_t kDegreeU = 1;
 constexpr std::size_t kDegreeV = 2;
-constexpr std::size_t kControlPoints = 3;
+constexpr std::size_t kSurfaceControlPoints = 3;
 
 CKnots UniformKnots(int order, std::uint32_t points)
 {
@@ -156,7 +156,7 @@ SSTEPValue CSTEPEntity_B_SPLINE_SURFACE::EvaluateSimple(std::vector<SSTEPValue>&
         return {};
     const int du = GetInteger(parameters[kDegreeU]);
     const int dv = GetInteger(parameters[kDegreeV]);
-    std::optional<CMatrix2D<CVertex>> net = ControlNet(EntityName, parameters[kControlPoints]);
+    std::optional<CMatrix2D<CVertex>> net = ControlNet(EntityName, parameters[kSurfaceControlPoints]);
     if (!net || !CheckDegree(EntityName, parameters[kDegreeU], net->GetColumns()) ||
         !CheckDegree(EntityName, parameters[kDegreeV], net->GetRows()))
         return {};
@@ -166,7 +166,7 @@ SSTEPValue CSTEPEntity_B_SPLINE_SURFACE::EvaluateSimple(std::vector<SSTEPValue>&
     auto surface = std::make_shared<CNurbsSurf>(
         static_cast<std::uint16_t>(du + 1), static_cast<std::uint16_t>(dv + 1), UniformKnots(du + 1, net->GetColumns()),
         UniformKnots(dv + 1, net->GetRows()), *net, untrimmed, "Nurbssurf");
-    surface->SetName(GetString(parameters[kName]));
+    surface->SetName(GetString(parameters[kSurfaceName]));
     return SSTEPValue(std::shared_ptr<CGeo>(std::move(surface)));
 }
 

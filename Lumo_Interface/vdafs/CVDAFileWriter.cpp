@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr std::size_t kDataColumns = 72;
+constexpr std::size_t kVdaDataColumns = 72;
 // Trim loops become model-space curves this closely.
 constexpr double kLoopCurveTolerance = 0.1;
 constexpr double kPlaneToBezierTolerance = 0.01;
@@ -127,12 +127,12 @@ bool CVDAFile::WriteText(std::string_view text)
     if (lineFeed)
         text.remove_suffix(1);
     // Longer pieces could never be placed.
-    if (text.size() > kDataColumns)
-        text = text.substr(0, kDataColumns);
+    if (text.size() > kVdaDataColumns)
+        text = text.substr(0, kVdaDataColumns);
     const std::size_t n = text.size();
     bool appended = false;
     for (;;) {
-        if (n != 0 && m_outputLine.size() + n <= kDataColumns) {
+        if (n != 0 && m_outputLine.size() + n <= kVdaDataColumns) {
             m_outputLine.append(text);
             appended = true;
             if (!lineFeed)
@@ -151,7 +151,7 @@ bool CVDAFile::EndOutputLine()
         return false;
     std::string line = m_outputLine;
     m_outputLine.clear();
-    line.resize(kDataColumns, ' ');
+    line.resize(kVdaDataColumns, ' ');
     m_outputSequence += 10;
     line += fmt::format("{:8}", m_outputSequence);
     for (char& c : line) {
@@ -283,7 +283,7 @@ bool CVDAFile::WriteHeader(const std::string& fileName)
     if (!WriteText(fmt::sprintf("%s = HEADER/20\n", "TALMO")))
         return false;
     for (const std::string& line : lines)
-        if (!WriteText(line.size() > kDataColumns + 1 ? line.substr(0, kDataColumns) + "\n" : line))
+        if (!WriteText(line.size() > kVdaDataColumns + 1 ? line.substr(0, kVdaDataColumns) + "\n" : line))
             return false;
     return true;
 }

@@ -25,11 +25,11 @@
 namespace {
 
 // Shape codes in the order the search enumerates them.
-constexpr int kSearchShapes[7] = {1, 8, 3, 2, 4, 6, 5};
+constexpr int kGenerateSearchShapes[7] = {1, 8, 3, 2, 4, 6, 5};
 constexpr int kPrePassOval = 8;
 constexpr int kPrePassRectangle = 21;
 
-int64_t Now()
+int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -79,7 +79,7 @@ bool CKaliberplan::GeneratePlan()
     ClearProducts();
     CWalzprodukt* finished = GetProduct(0);
     const int k = finished ? finished->GetCount() : 0;
-    creationTime = Now();
+    creationTime = NowMs();
     CMatrix2D<int> grid;
     CalcRules(grid);
     const int m = static_cast<int>(grid.GetRows()) - 1;
@@ -245,7 +245,7 @@ int CKaliberplan::EvaluateShapeSequences(int j, int m, std::vector<int>& row, in
     for (long long c = 0; c < candidates; ++c) {
         long long digits = c;
         for (int l = f; l < m; ++l) {
-            trial[static_cast<size_t>(l)] = kSearchShapes[digits % 7];
+            trial[static_cast<size_t>(l)] = kGenerateSearchShapes[digits % 7];
             digits /= 7;
         }
         int sum = 0;

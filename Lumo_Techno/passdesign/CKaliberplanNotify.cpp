@@ -15,7 +15,7 @@
 
 namespace {
 
-int64_t Now()
+int64_t NotifyNowMs()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -286,6 +286,6 @@ bool CKaliberplan::ApplyPositionEdit(int hint, int j)
         return false;
     }
     if (result)
-        creationTime = Now();
+        creationTime = NotifyNowMs();
     return result;
 }

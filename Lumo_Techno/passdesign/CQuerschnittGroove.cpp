@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kTenthDegree = 0.0017453292519943296;
+constexpr double kGrooveTenthDegree = 0.0017453292519943296;
 const Line3D kSymmetryAxis(CVertex(0.0, 0.0, 0.0), CVektor(0.0, 1.0, 0.0));
 
 void Move(CComposite& c, double dx, double dy)
@@ -33,7 +33,7 @@ void Move(CComposite& c, double dx, double dy)
     c.Transform(t);
 }
 
-void SetStart(CGeo* g, const CVertex& p)
+void SetGrooveStart(CGeo* g, const CVertex& p)
 {
     if (g->IsCircle())
         static_cast<CCircle*>(g)->start = p;
@@ -57,9 +57,9 @@ void CutAtSymmetryAxis(CComposite& c)
     CVertex p = first->IsCircle() ? IntersectCircleLine(first, kSymmetryAxis, 1.0)
                                   : ClosestPointToLine(first, kSymmetryAxis);
     p.x = 0.0;
-    SetStart(first, p);
+    SetGrooveStart(first, p);
     const CVektor tangent = first->GetStartTangent();
-    if (std::fabs(std::atan2(tangent.y, tangent.x)) <= kTenthDegree)
+    if (std::fabs(std::atan2(tangent.y, tangent.x)) <= kGrooveTenthDegree)
         return;
     const CVertex e = first->GetEndPoint();
     const CVektor endTangent = first->GetEndTangent();
@@ -78,7 +78,7 @@ void CutAtSymmetryAxis(CComposite& c)
     if (!fillet || !fillet->IsValid())
         return;
     fillet->SetStartDirection(CVektor(0.0, 1.0, 0.0));
-    SetStart(first, fillet->end);
+    SetGrooveStart(first, fillet->end);
     c.InsertAt(0, fillet.release());
 }
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 struct RoundedSquareTerms {
     double R, r, u, D;
@@ -34,7 +33,7 @@ double RhombAreaByBoundary(double a, double b, double c, double d)
     const double p2x = a - d + d * cs, p2y = d * sn; // end of the side arc
     const double p1x = c * cs, p1y = b - c + c * sn; // start of the top arc
     const double quarter = 0.5 * (d * d * psi + (a - d) * d * sn + (p2x * p1y - p2y * p1x) +
-                                  c * c * (kPi / 2.0 - psi) + (b - c) * c * cs);
+                                  c * c * (std::numbers::pi / 2.0 - psi) + (b - c) * c * cs);
     return 4.0 * quarter;
 }
 
@@ -43,7 +42,7 @@ double OvalAreaOfHalves(double p, double q)
 {
     const double R = p * (p + q) / (2.0 * q);
     const double e = q * q / p;
-    return kPi * R * R - 2.0 * (std::asin((R - q) / (R - e)) * (R * R - e * e) + (p - e) * (R - q));
+    return std::numbers::pi * R * R - 2.0 * (std::asin((R - q) / (R - e)) * (R * R - e * e) + (p - e) * (R - q));
 }
 
 } // namespace
@@ -60,7 +59,7 @@ double RoundedSquareCornerRadius(double x)
 
 double EqualAreaDiameter(double A)
 {
-    return 2.0 * std::sqrt(A / kPi);
+    return 2.0 * std::sqrt(A / std::numbers::pi);
 }
 
 double RoundedSquareCorrection(double x)
@@ -73,7 +72,7 @@ double RoundedSquareArea(double x)
 {
     const RoundedSquareTerms t = RoundedSquare(x);
     const double f = std::fabs(t.u - t.D) / 2.0;
-    return kPi * t.R * t.R - 4.0 * (std::atan(f / (f + t.u)) * (t.R * t.R - t.r * t.r) + f * t.u);
+    return std::numbers::pi * t.R * t.R - 4.0 * (std::atan(f / (f + t.u)) * (t.R * t.R - t.r * t.r) + f * t.u);
 }
 
 double RhombArea(double W, double H, double c, double d)
@@ -91,21 +90,21 @@ double RhombArea(double W, double H, double c, double d)
         return RhombAreaByBoundary(a, b, c, d);
     return 2.0 * (a * c * (1.0 / t - 1.0) + a * b + b * d * (1.0 / s - 1.0) +
                   c * d * (1.0 / s - 1.0) * (1.0 / t - 1.0) + (phi - s / t) * c * c +
-                  (kPi / 2.0 - phi - t / s) * d * d);
+                  (std::numbers::pi / 2.0 - phi - t / s) * d * d);
 }
 
 double OvalArea(double x, double y)
 {
     if (std::fabs(x - y) < 1e-6) {
         const double d = (x + y) / 2.0;
-        return kPi * d * d / 4.0;
+        return std::numbers::pi * d * d / 4.0;
     }
     return OvalAreaOfHalves(std::max(x, y) / 2.0, std::min(x, y) / 2.0);
 }
 
 double OvalSmallerSize(double w, double A)
 {
-    if (A > kPi * w * w / 4.0)
+    if (A > std::numbers::pi * w * w / 4.0)
         return OvalLargerSize(w, A);
     const double p = w / 2.0;
     double pEnd = p, otherEnd = A / (2.0 * w);
@@ -127,7 +126,7 @@ double OvalSmallerSize(double w, double A)
 
 double OvalLargerSize(double h, double A)
 {
-    if (A < kPi * h * h / 4.0)
+    if (A < std::numbers::pi * h * h / 4.0)
         return OvalSmallerSize(h, A);
     const double q = h / 2.0;
     double areaEnd = A / h, qEnd = q;
@@ -158,7 +157,7 @@ double LensArea(double x, double y)
 
 double LensLargerSize(double h, double A)
 {
-    if (A < kPi * h * h / 4.0)
+    if (A < std::numbers::pi * h * h / 4.0)
         return LensSmallerSize(h, A);
     double areaEnd = 2.0 * A / h, hEnd = h;
     double mid = (areaEnd + hEnd) / 2.0;
@@ -179,7 +178,7 @@ double LensLargerSize(double h, double A)
 
 double LensSmallerSize(double w, double A)
 {
-    if (A > kPi * w * w / 4.0)
+    if (A > std::numbers::pi * w * w / 4.0)
         return LensLargerSize(w, A);
     double wEnd = w, zeroEnd = 0.0;
     double mid = (wEnd + zeroEnd) / 2.0;

@@ -33,11 +33,6 @@ constexpr int kMaxExportFiles = 100;
 constexpr int kFileTypeIges = 2;
 constexpr int kFileTypeVdafs = 3;
 
-void WriteProject(const std::string& text)
-{
-    WriteOutput(OUTPUT_PROJECT, text);
-}
-
 // Whether the file name can stand in the format as it is. IGES and VDA-FS
 // are 7-bit text files that carry the name in their header: a character
 // they cannot hold would be cut or changed there. No format takes control
@@ -61,7 +56,7 @@ bool NameFitsFormat(const std::string& path, int type)
 // chosen when the export writes several.
 void ReportWritten(const std::string& file)
 {
-    WriteProject("File written: " + file);
+    WriteOutput(OUTPUT_PROJECT, "File written: " + file);
 }
 
 bool AnyMember(const CGroupArray* group)
@@ -166,7 +161,7 @@ bool CCADDocEx::Export3D(const std::string& path, int type)
     if (type == 0)
         type = FileTypeFromExtension(GetFileExtension(path));
     if (type == 0 || !NameFitsFormat(path, type)) {
-        WriteProject("The file name cannot be written in this format: " + path);
+        WriteOutput(OUTPUT_PROJECT, "The file name cannot be written in this format: " + path);
         return false;
     }
     int written = 0;
@@ -187,7 +182,7 @@ bool CCADDocEx::Export3D(const std::string& path, int type)
         }
     }
     if (written == 0)
-        WriteProject(NothingToExportText());
+        WriteOutput(OUTPUT_PROJECT, NothingToExportText());
     return written > 0;
 }
 
@@ -201,16 +196,16 @@ std::string CCADDocEx::NothingToExportText()
 bool CCADDocEx::Export2DIges(const std::string& path)
 {
     if (!NameFitsFormat(path, kFileTypeIges)) {
-        WriteProject("The file name cannot be written in this format: " + path);
+        WriteOutput(OUTPUT_PROJECT, "The file name cannot be written in this format: " + path);
         return false;
     }
     if (LayOutTemplateSheet() == 0) {
-        WriteProject("Nothing to export: the drawing sheet is empty.");
+        WriteOutput(OUTPUT_PROJECT, "Nothing to export: the drawing sheet is empty.");
         return false;
     }
     const std::vector<DrawingPage> pages = DrawingPagesOf(m_sheet);
     if (pages.empty()) {
-        WriteProject("Nothing to export: the drawing sheet is empty.");
+        WriteOutput(OUTPUT_PROJECT, "Nothing to export: the drawing sheet is empty.");
         return false;
     }
     m_sheet.SetCurrentPage(static_cast<uint32_t>(pages.size() - 1));
@@ -227,14 +222,14 @@ int CCADDocEx::PrintSheetToPdf(const std::string& path)
 {
     const uint32_t pages = LayOutTemplateSheet();
     if (pages == 0) {
-        WriteProject("Nothing to print: the drawing sheet is empty.");
+        WriteOutput(OUTPUT_PROJECT, "Nothing to print: the drawing sheet is empty.");
         return 0;
     }
     const TemplateLayout& layout = m_sheet.GetLayout();
     constexpr double kDpi = 150.0;
     CPdfDocument2D pdf(path, layout.PaperExtentX(), layout.PaperExtentY(), kDpi);
     if (!pdf.IsOpen()) {
-        WriteProject("Cannot create File: " + GetFileNameFromPath(path));
+        WriteOutput(OUTPUT_PROJECT, "Cannot create File: " + GetFileNameFromPath(path));
         return 0;
     }
     const uint32_t shown = m_sheet.GetCurrentPage();
@@ -253,7 +248,7 @@ int CCADDocEx::PrintSheetToPdf(const std::string& path)
     m_sheet.SetCurrentPage(shown);
     std::string error;
     if (!pdf.Finish(&error)) {
-        WriteProject(error);
+        WriteOutput(OUTPUT_PROJECT, error);
         return 0;
     }
     return static_cast<int>(pages);

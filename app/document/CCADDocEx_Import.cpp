@@ -35,11 +35,6 @@
 
 namespace {
 
-void WriteProject(const std::string& text)
-{
-    WriteOutput(OUTPUT_PROJECT, text);
-}
-
 // Counts of a mesh: its triangles, and solids and gaps from the Euler
 // characteristic of the triangles in use, each shared side counted once.
 void ReportMeshCounts(const CTrirep& mesh, const std::string& displayName)
@@ -54,15 +49,15 @@ void ReportMeshCounts(const CTrirep& mesh, const std::string& displayName)
             (n < 0 ? boundary : shared)++;
     const int euler = faces + vertices - boundary - shared / 2;
     const int solids = euler < 2 ? 1 : euler / 2;
-    WriteProject(FormatText(DocumentText(doc_text::kTriangleCount), active, displayName));
-    WriteProject(FormatText(DocumentText(doc_text::kSolidCount), solids, boundary));
+    WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kTriangleCount), active, displayName));
+    WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kSolidCount), solids, boundary));
 }
 
 void ReportGroupCounts(const CGeo& group)
 {
-    WriteProject(FormatText(DocumentText(doc_text::kSurfaceCounts), group.Count(GT_SURFACE_FAMILY),
+    WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kSurfaceCounts), group.Count(GT_SURFACE_FAMILY),
                             group.CountPatches()));
-    WriteProject(FormatText(DocumentText(doc_text::kCompositeCount), group.Count(GT_COMPOSITE)));
+    WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kCompositeCount), group.Count(GT_COMPOSITE)));
 }
 
 // Runs the work on every surface of the group in parallel, one surface per
@@ -127,7 +122,7 @@ bool BuildDisplayData(CGeo& entity)
     // A file may write faces of a solid the wrong way round: they would be
     // drawn as back faces and exported facing into the part.
     if (const int turned = TurnFacesOutward(*group, design); turned > 0)
-        WriteProject(FormatText("%d face(s) turned outward to close their solid.", turned));
+        WriteOutput(OUTPUT_PROJECT, FormatText("%d face(s) turned outward to close their solid.", turned));
     return ForEachSurfaceWithProgress(*group, PROGRESS_PHASE_WIREFRAME, doc_text::kWireframeProgress,
                                       [](CGeo& surface) { surface.GenWireframe(); });
 }
@@ -149,7 +144,7 @@ private:
 void ShowCADFileMessages(const CADFileMessages& log)
 {
     for (const CADFileMessage& message : log.Entries())
-        WriteProject(CADFileMessageText(message));
+        WriteOutput(OUTPUT_PROJECT, CADFileMessageText(message));
 }
 
 void ReportCADFileError(int code, const std::string& name)
@@ -160,7 +155,7 @@ void ReportCADFileError(int code, const std::string& name)
     message.file = name;
     message.code = code;
     message.line = -1;
-    WriteProject(CADFileMessageText(message));
+    WriteOutput(OUTPUT_PROJECT, CADFileMessageText(message));
 }
 
 void CCADDocEx::SetGeometry(std::unique_ptr<CGeo> entity)
@@ -203,7 +198,7 @@ namespace {
 std::unique_ptr<CGeo> ReadCadFileReporting(const std::string& path, int type)
 {
     const std::string displayName = GetFileNameFromPath(path);
-    WriteProject(FormatText(DocumentText(doc_text::kOpenFile), displayName));
+    WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kOpenFile), displayName));
     CADFileMessages log;
     CGeo* raw = nullptr;
     const bool read = ImportCADFile(path, type, raw, log);
@@ -211,7 +206,7 @@ std::unique_ptr<CGeo> ReadCadFileReporting(const std::string& path, int type)
     ShowCADFileMessages(log);
     if (CProgressCancelScope::StopRequested() || !read || !result)
         return nullptr;
-    WriteProject(FormatText(DocumentText(doc_text::kReadingDone), displayName));
+    WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kReadingDone), displayName));
     if (const CTrirep* mesh = dynamic_cast<const CTrirep*>(result.get()))
         ReportMeshCounts(*mesh, displayName);
     else
@@ -248,14 +243,14 @@ std::unique_ptr<CGeo> ReadSourceAgain(SGeometrySource& source, int index, const 
             break;
         }
     if (found.empty()) {
-        WriteProject(FormatText("CAD file not found: %s - its geometry is missing from the project.",
+        WriteOutput(OUTPUT_PROJECT, FormatText("CAD file not found: %s - its geometry is missing from the project.",
                                 source.path.empty() ? source.relativePath : source.path));
         return nullptr;
     }
     std::unique_ptr<CGeo> read = ReadCadFileReporting(found, source.type);
     if (!read) {
         if (!CProgressCancelScope::StopRequested())
-            WriteProject(FormatText("CAD file %s could not be read - its geometry is missing from the project.", found));
+            WriteOutput(OUTPUT_PROJECT, FormatText("CAD file %s could not be read - its geometry is missing from the project.", found));
         return nullptr;
     }
     source.path = AbsolutePath(found);
@@ -263,7 +258,7 @@ std::unique_ptr<CGeo> ReadSourceAgain(SGeometrySource& source, int index, const 
     changed = entities != source.entities;
     source.entities = entities;
     if (changed)
-        WriteProject(FormatText("CAD file %s has changed since the project was saved: its geometry is shown as the "
+        WriteOutput(OUTPUT_PROJECT, FormatText("CAD file %s has changed since the project was saved: its geometry is shown as the "
                                 "file holds it now, without the changes made to it in the project.",
                                 found));
     return read;
@@ -276,7 +271,7 @@ bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
     // The front end pumps messages while it reads: a second import command
     // could arrive meanwhile and must not interleave with this one.
     if (m_importing) {
-        WriteProject("An import is running: " + GetFileNameFromPath(path) + " was not imported.");
+        WriteOutput(OUTPUT_PROJECT, "An import is running: " + GetFileNameFromPath(path) + " was not imported.");
         return false;
     }
     CImportingScope importing(m_importing);
@@ -286,7 +281,7 @@ bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
     const std::string displayName = GetFileNameFromPath(path);
     const auto cancelled = [&displayName] {
         ReportProgress(PROGRESS_END, 0);
-        WriteProject("Import cancelled: " + displayName + " was not imported.");
+        WriteOutput(OUTPUT_PROJECT, "Import cancelled: " + displayName + " was not imported.");
         return false;
     };
     std::unique_ptr<CGeo> result = ReadCadFileReporting(path, type);
@@ -300,7 +295,7 @@ bool CCADDocEx::ImportCAD(const std::string& path, int type, bool replace)
     if (!BuildDisplayData(*result)) {
         if (CProgressCancelScope::StopRequested())
             return cancelled();
-        WriteProject("Meshing failed: " + displayName + " was not imported.");
+        WriteOutput(OUTPUT_PROJECT, "Meshing failed: " + displayName + " was not imported.");
         return false;
     }
     // The project file names the part by its file and its entities' places there.
@@ -351,7 +346,7 @@ void CCADDocEx::RestoreGeometry(const SStoredGeometry& stored, const std::string
         changed[i] = sourceChanged;
         if (CProgressCancelScope::StopRequested()) {
             ReportProgress(PROGRESS_END, 0);
-            WriteProject("Import cancelled: the project's CAD geometry was not brought back.");
+            WriteOutput(OUTPUT_PROJECT, "Import cancelled: the project's CAD geometry was not brought back.");
             return;
         }
     }
@@ -364,14 +359,14 @@ void CCADDocEx::RestoreGeometry(const SStoredGeometry& stored, const std::string
         return;
     if (!BuildDisplayData(*rebuilt)) {
         ReportProgress(PROGRESS_END, 0);
-        WriteProject("Meshing failed: the project's CAD geometry was not brought back.");
+        WriteOutput(OUTPUT_PROJECT, "Meshing failed: the project's CAD geometry was not brought back.");
         return;
     }
     m_geometrySources = std::move(sources);
     SetGeometry(std::move(rebuilt));
     m_unrestoredGeometry.reset();
     for (const std::string& name : readNames)
-        WriteProject(FormatText("CAD geometry brought back from %s.", name));
+        WriteOutput(OUTPUT_PROJECT, FormatText("CAD geometry brought back from %s.", name));
 }
 
 bool CCADDocEx::ToggleSelectedSurfacesVisible()
@@ -395,7 +390,7 @@ bool CCADDocEx::ToggleSelectedSurfacesVisible()
 bool CCADDocEx::ImportSpineLine(const std::string& path, int type)
 {
     const std::string displayName = GetFileNameFromPath(path);
-    WriteProject(FormatText(DocumentText(doc_text::kOpenFile), displayName));
+    WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kOpenFile), displayName));
     CADFileMessages log;
     CGeo* raw = nullptr;
     const bool read = ImportCADFile(path, type, raw, log);
@@ -403,7 +398,7 @@ bool CCADDocEx::ImportSpineLine(const std::string& path, int type)
     ShowCADFileMessages(log);
     std::unique_ptr<CVertexArray> polyline;
     if (read && imported) {
-        WriteProject(FormatText(DocumentText(doc_text::kReadingDone), displayName));
+        WriteOutput(OUTPUT_PROJECT, FormatText(DocumentText(doc_text::kReadingDone), displayName));
         CGeo* curve = imported->GetNthOfClass(KS_RUNTIME_CLASS(CSpline), 0);
         if (!curve)
             curve = imported->GetNthOfClass(KS_RUNTIME_CLASS(CComposite), 0);
@@ -414,7 +409,7 @@ bool CCADDocEx::ImportSpineLine(const std::string& path, int type)
         }
     }
     if (!polyline || polyline->GetSize() < 2) {
-        WriteProject(FormatText("File %s has no valid spineline.", displayName));
+        WriteOutput(OUTPUT_PROJECT, FormatText("File %s has no valid spineline.", displayName));
         return false;
     }
     CCPOwnerGuard lock(this);

@@ -46,11 +46,6 @@ constexpr int kQuantityModeRotation = 4;
 constexpr int kPlanRebuilt = 59;
 constexpr int kFinishedPartCreated = 52;
 
-void WriteProject(const std::string& text)
-{
-    WriteOutput(OUTPUT_PROJECT, text);
-}
-
 // Whether the enabling of a command reads the curve list, which the worker
 // changes under the plan lock.
 bool NeedsPlanForEnabling(int command)
@@ -273,7 +268,7 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* parts)
     group.DeleteIf([](const CGeo* e) { return e && e->CountLeaves() == 0; });
     if (group.GetSize() == 0) {
         const std::string text = "No CAD geometry to derive a mass distribution from.";
-        WriteProject(text);
+        WriteOutput(OUTPUT_PROJECT, text);
         ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         return {};
     }
@@ -284,7 +279,7 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* parts)
     if ((scheme == 2 || scheme == 3) &&
         (!m_massDistribution->GetSpinePoints() || m_massDistribution->GetSpinePoints()->GetSize() == 0)) {
         const std::string text = "Active spineline option, but spineline not found: abort.";
-        WriteProject(text);
+        WriteOutput(OUTPUT_PROJECT, text);
         UnlockPlan(); // no message box while the worker is locked out
         ShowMessageBox(text, MB_OK | MB_ICONWARNING);
         LockPlan();
@@ -300,7 +295,7 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* parts)
         try {
             id = m_massDistribution->GenerateMassCurve(member);
         } catch (const CMassDisException& e) {
-            WriteProject(FormatText("Mass Distribution failed for: %s (%s)", member->GetName(), e.what()));
+            WriteOutput(OUTPUT_PROJECT, FormatText("Mass Distribution failed for: %s (%s)", member->GetName(), e.what()));
         }
         if (id == 0)
             continue;
@@ -312,9 +307,9 @@ std::vector<int> CCADDocEx::DeriveMassDistribution(const CGroupArray* parts)
         const int index = m_massDistribution->GetCurves().IndexOfId(id);
         const std::string note = index >= 0 ? m_massDistribution->GetCurve(index).GetHeader().geometryNote : "";
         if (note.empty())
-            WriteProject(FormatText("Mass Distribution derived for: %s done.", member->GetName()));
+            WriteOutput(OUTPUT_PROJECT, FormatText("Mass Distribution derived for: %s done.", member->GetName()));
         else
-            WriteProject(FormatText("Mass Distribution derived for: %s, not from a closed solid. %s",
+            WriteOutput(OUTPUT_PROJECT, FormatText("Mass Distribution derived for: %s, not from a closed solid. %s",
                                     member->GetName(), note));
         MessageBeep(MB_OK);
     }
@@ -376,18 +371,18 @@ int CCADDocEx::ImportCurves(const std::vector<std::string>& paths)
         for (const std::string& path : paths) {
             if (!OpensForReading(path)) {
                 unopened.push_back(path);
-                WriteProject(FormatText(MassDisText(massdis_text::kCouldNotOpenFile), path));
+                WriteOutput(OUTPUT_PROJECT, FormatText(MassDisText(massdis_text::kCouldNotOpenFile), path));
                 continue;
             }
             std::string problem;
             std::unique_ptr<CPoint2DArray> points = ReadCurvePointsFromTextFile(std::filesystem::path(path), &problem);
             if (!points) {
                 // The file and the line that stopped the reading; nothing of it is added.
-                WriteProject(problem.empty() ? "No curve in " + path : problem);
+                WriteOutput(OUTPUT_PROJECT, problem.empty() ? "No curve in " + path : problem);
                 continue;
             }
             if (!problem.empty())
-                WriteProject(problem);
+                WriteOutput(OUTPUT_PROJECT, problem);
             if (imported == 0)
                 BeginCurveChange("Import curve(s)");
             std::string title = GetFileNameFromPath(path);
@@ -424,7 +419,7 @@ bool CCADDocEx::ExportCurve(int curveId, const std::string& path)
     std::string problem;
     if (!ExportCurveToTextFile(m_massDistribution->GetCurve(index), path, &problem)) {
         if (!problem.empty())
-            WriteProject(problem);
+            WriteOutput(OUTPUT_PROJECT, problem);
         return false;
     }
     return true;

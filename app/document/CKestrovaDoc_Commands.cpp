@@ -31,11 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteProject(const std::string& text)
-{
-    WriteOutput(OUTPUT_PROJECT, text);
-}
-
 enum PassPartCommandId : int {
     kCopyBeforeFinished = 2462,
     kDeleteProduct = 2463,
@@ -92,13 +87,13 @@ bool CKestrovaDoc::OnCreateFinishedProduct()
         return false;
     AlignFinishedCurveWithTarget();
     plan->NotifyChange(CPH_FINISHED_PART_CREATED, -1, -1);
-    WriteProject("Finished Part created");
+    WriteOutput(OUTPUT_PROJECT, "Finished Part created");
     // The passes follow the part at once: the views show the designed plan,
     // and the worker builds its bodies once the project is quiet.
     DesignPlan(*plan, 0, true);
     if (plan->rawMaterial && std::fabs(plan->rawMaterial->values.size - sizeBefore) > 0.001) {
-        WriteProject("Raw material updated");
-        WriteProject(FormatText("Raw material: %s mm, the smallest bar that holds the part's largest section",
+        WriteOutput(OUTPUT_PROJECT, "Raw material updated");
+        WriteOutput(OUTPUT_PROJECT, FormatText("Raw material: %s mm, the smallest bar that holds the part's largest section",
                                 DoubleToString(plan->rawMaterial->values.size, 1)));
     }
     ReportPlanCheck(*plan, true);
@@ -168,12 +163,12 @@ void CKestrovaDoc::ReportPlanCheck(const CKaliberplan& plan, bool always)
     m_reportedPlanCheck = said;
     if (lines.empty()) {
         if (always || wasFaulty)
-            WriteProject(PlanRollableLine(check, plan));
+            WriteOutput(OUTPUT_PROJECT, PlanRollableLine(check, plan));
         return;
     }
-    WriteProject(kPlanNotRollable);
+    WriteOutput(OUTPUT_PROJECT, kPlanNotRollable);
     for (const std::string& line : lines)
-        WriteProject("  " + line);
+        WriteOutput(OUTPUT_PROJECT, "  " + line);
 }
 
 bool CKestrovaDoc::GenerateCalibrationPlan(int passes)
@@ -333,24 +328,24 @@ int CKestrovaDoc::ScanProjects(const std::string& folderPath)
         }
     }
     if (found == 0) {
-        WriteProject(FormatText("Scanning Brinmar project files failed with error: %d", ec.value()));
+        WriteOutput(OUTPUT_PROJECT, FormatText("Scanning Brinmar project files failed with error: %d", ec.value()));
         return 0;
     }
-    WriteProject(FormatText("Start scanning %d files in folder: %s", found, folderPath));
+    WriteOutput(OUTPUT_PROJECT, FormatText("Start scanning %d files in folder: %s", found, folderPath));
     ReportProgress(PROGRESS_PHASE_BRINMAR, found);
     const int count = static_cast<int>(files.size());
     for (int i = 1; i <= count; ++i) {
         const std::string name = files[static_cast<size_t>(i - 1)].filename().string();
-        WriteProject(FormatText("Scan %d start: %s", i, name));
+        WriteOutput(OUTPUT_PROJECT, FormatText("Scan %d start: %s", i, name));
         ReportProgressText(PROGRESS_DESCRIPTION, FormatText("Project file: %s", name));
         ReportProgressText(PROGRESS_TEXT3, FormatText("Scanning file: %d/%d", i, found));
         ReportProgress(PROGRESS_POS, i);
         // The format of these files is not read here: every file ends so.
-        WriteProject(FormatText("Scan %d failed", i));
+        WriteOutput(OUTPUT_PROJECT, FormatText("Scan %d failed", i));
         PumpWaitingMessages();
     }
     ReportProgress(PROGRESS_END, 0);
-    WriteProject(FormatText("Number of new mass distribution curves: %d", 0));
+    WriteOutput(OUTPUT_PROJECT, FormatText("Number of new mass distribution curves: %d", 0));
     return count;
 }
 

@@ -1,15 +1,15 @@
 #include "app/document/ISketcherHost.h"
 
 namespace {
-ISketcherHost* g_host = nullptr;
+ISketcherHost* g_sketcherHost = nullptr;
 }
 
 void SetSketcherHost(ISketcherHost* host)
 {
-    g_host = host;
+    g_sketcherHost = host;
 }
 
 ISketcherHost* GetSketcherHost()
 {
-    return g_host;
+    return g_sketcherHost;
 }

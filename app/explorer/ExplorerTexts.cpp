@@ -10,13 +10,13 @@ constexpr SStringEntry kEnglishTexts[] = {
 #include "app/resources/strings/Explorer_en-US.inc"
 };
 
-std::once_flag g_registered;
+std::once_flag g_explorerTextsRegistered;
 
 } // namespace
 
 void RegisterExplorerTexts()
 {
-    std::call_once(g_registered, [] { CStringTable::Instance().Register("en-US", kEnglishTexts); });
+    std::call_once(g_explorerTextsRegistered, [] { CStringTable::Instance().Register("en-US", kEnglishTexts); });
 }
 
 std::string ExplorerText(std::uint32_t id)

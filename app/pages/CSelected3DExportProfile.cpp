@@ -1,4 +1,5 @@
 #include "app/pages/CSelected3DExportProfile.h"
+#include "app/pages/PageTexts.h"
 
 #include "Lumo_Basic/profiles/ProfileLists.h"
 #include "Lumo_Dialog/api/GridRowActions.h"
@@ -8,8 +9,6 @@
 using lumo::S3DExportProfile;
 
 namespace {
-
-constexpr uint32_t kUnitMm = 31839;
 
 int64_t ShownData(const IGridRow& row)
 {
@@ -68,7 +67,7 @@ void CSelected3DExportProfile::FillValues(IPropertyGrid& grid, const S3DExportPr
     IGridRow* alignment = CreateGroupProperty(grid, 31461, nullptr);
     list(31462, 30284, {{31463, -1, 0, 1, 0}, {31465, -1, 0, 0, 0}, {31464, -1, 0, 2, 0}}, RowDisplacement, 0,
          p.segmentDisplacement, alignment);
-    IGridRow* distance = CreateNumberWithUnitProperty(grid, 31464, 30286, p.displacement, kUnitMm,
+    IGridRow* distance = CreateNumberWithUnitProperty(grid, 31464, 30286, p.displacement, kTextUnitMm,
                                                       RowDistance, -DBL_MAX, DBL_MAX, 0, alignment);
     distance->SetEditable(p.segmentDisplacement == 2);
 
@@ -81,12 +80,12 @@ void CSelected3DExportProfile::FillValues(IPropertyGrid& grid, const S3DExportPr
     list(31489, 30311, {{30053, -1, 0, 1, 0}, {30055, -1, 0, 0, 0}}, RowStlFormat, 0, p.stlAscii ? 1 : 0,
          file);
     IGridRow* secant =
-        CreateNumberWithUnitProperty(grid, 31490, 30312, p.stlSektol, kUnitMm, RowSecant, 0.01, 1.0, 0, file);
+        CreateNumberWithUnitProperty(grid, 31490, 30312, p.stlSektol, kTextUnitMm, RowSecant, 0.01, 1.0, 0, file);
     SNumberSettings s = secant->Number();
     s.step = 0.01;
     s.precision = 2;
     secant->SetNumber(s);
-    CreateNumberWithUnitProperty(grid, 31491, 30313, p.stlTrisize, kUnitMm, RowTriangle, 1.0, 1000.0, 0,
+    CreateNumberWithUnitProperty(grid, 31491, 30313, p.stlTrisize, kTextUnitMm, RowTriangle, 1.0, 1000.0, 0,
                                  file);
 }
 

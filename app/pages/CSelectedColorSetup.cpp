@@ -21,7 +21,7 @@ constexpr int kAdded = 13, kRemoved = 14, kChanged = 15, kRenamed = 16, kLight =
 // The settings event's kind for a changed tessellation design.
 constexpr int kTessellation = 5;
 
-struct SColourRow {
+struct SColourSetupRow {
     std::uint64_t id;
     uint32_t caption;
     uint32_t description; // 0: the caption
@@ -31,7 +31,7 @@ struct SColourRow {
 struct SColourGroup {
     uint32_t caption;
     uint32_t description;
-    std::initializer_list<SColourRow> rows;
+    std::initializer_list<SColourSetupRow> rows;
 };
 
 const SColourGroup kColourGroups[] = {
@@ -67,10 +67,10 @@ const SColourGroup kColourGroups[] = {
       {157, 31296, 30131, CT_OLD_FINISHED}}},
 };
 
-const SColourRow* ColourRow(std::uint64_t id)
+const SColourSetupRow* ColourRow(std::uint64_t id)
 {
     for (const SColourGroup& group : kColourGroups)
-        for (const SColourRow& row : group.rows)
+        for (const SColourSetupRow& row : group.rows)
             if (row.id == id)
                 return &row;
     return nullptr;
@@ -143,7 +143,7 @@ void CSelectedColorSetup::Fill(IPropertyGrid& grid)
     CreateValueProperty(grid, 31321, 30153, setup->name, RowName, edit);
     for (const SColourGroup& group : kColourGroups) {
         CreateHeaderProperty(grid, group.caption, group.description, edit);
-        for (const SColourRow& row : group.rows)
+        for (const SColourSetupRow& row : group.rows)
             CreateColorProperty(grid, row.caption, row.description ? row.description : row.caption, 0, row.id,
                                 edit);
     }
@@ -183,7 +183,7 @@ void CSelectedColorSetup::RefreshPropertyGrid()
         row->SetValue(ToGridFont(setup->GetFont()));
     // GetColor gives the screen default for a type without a row of its own.
     for (const SColourGroup& group : kColourGroups)
-        for (const SColourRow& colour : group.rows)
+        for (const SColourSetupRow& colour : group.rows)
             if (IGridRow* row = Row(colour.id))
                 row->SetValue(SGridColour{setup->GetColor(colour.type)});
 }
@@ -208,7 +208,7 @@ int CSelectedColorSetup::ApplyRow(IGridRow& row)
         const int output = id == RowUseForDisplay ? CColorSetup::USED_FOR_SCREEN : CColorSetup::USED_FOR_PRINTER;
         if (stored->SetUsedFor(output))
             code = kUse;
-    } else if (const SColourRow* colour = ColourRow(id)) {
+    } else if (const SColourSetupRow* colour = ColourRow(id)) {
         const RowValue value = row.Value();
         if (const auto* rgb = std::get_if<SGridColour>(&value))
             copy.SetColor(colour->type, rgb->rgb);

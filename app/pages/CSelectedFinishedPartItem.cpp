@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kUnitMm = 31839;
 constexpr uint32_t kUnitMm2 = 31840;
 constexpr int kKindStationChanged = 51;
 constexpr int kKindPlanRebuilt = 59;
@@ -195,8 +194,8 @@ void CSelectedFinishedPartItem::Fill(IPropertyGrid& grid)
     IGridRow* position =
         CreateValueProperty(grid, 31353, 30184, int32_t(GetIdent().index2 + 1), RowPosition, info);
     position->SetEditable(false);
-    number(31356, 30187, kUnitMm, RowWidth, -DBL_MAX, DBL_MAX, info)->SetEditable(false);
-    number(31350, 30181, kUnitMm, RowHeight, -DBL_MAX, DBL_MAX, info)->SetEditable(false);
+    number(31356, 30187, kTextUnitMm, RowWidth, -DBL_MAX, DBL_MAX, info)->SetEditable(false);
+    number(31350, 30181, kTextUnitMm, RowHeight, -DBL_MAX, DBL_MAX, info)->SetEditable(false);
     CreateValueProperty(grid, 31342, 30173, std::string(), RowColdWarm, info);
 
     IGridRow* shape = CreateGroupProperty(grid, 30524, nullptr);
@@ -207,11 +206,11 @@ void CSelectedFinishedPartItem::Fill(IPropertyGrid& grid)
 
     IGridRow* dims = CreateGroupProperty(grid, 30522, nullptr);
     number(31344, 30175, kUnitMm2, RowArea, 1.0, DBL_MAX, dims);
-    number(31345, 30176, kUnitMm, RowDiameter, -DBL_MAX, DBL_MAX, dims);
-    number(31347, 30178, kUnitMm, RowEdgeLength, -DBL_MAX, DBL_MAX, dims);
-    number(31343, 30174, kUnitMm, RowCornerRadius, -DBL_MAX, DBL_MAX, dims);
-    number(31354, 30185, kUnitMm, RowLength, -DBL_MAX, DBL_MAX, dims);
-    number(31348, 30179, kUnitMm, RowFilletRadius, -DBL_MAX, DBL_MAX, dims);
+    number(31345, 30176, kTextUnitMm, RowDiameter, -DBL_MAX, DBL_MAX, dims);
+    number(31347, 30178, kTextUnitMm, RowEdgeLength, -DBL_MAX, DBL_MAX, dims);
+    number(31343, 30174, kTextUnitMm, RowCornerRadius, -DBL_MAX, DBL_MAX, dims);
+    number(31354, 30185, kTextUnitMm, RowLength, -DBL_MAX, DBL_MAX, dims);
+    number(31348, 30179, kTextUnitMm, RowFilletRadius, -DBL_MAX, DBL_MAX, dims);
     check(31349, 30180, false, RowFilletLimit, dims);
 
     IGridRow* asym = CreateGroupProperty(grid, 30534, nullptr);
@@ -221,14 +220,14 @@ void CSelectedFinishedPartItem::Fill(IPropertyGrid& grid)
         {31335, 30167}, {31336, 30168}, {31337, 30169}, {31338, 30170}, {31339, 30171}};
     CreateIconListProperty(grid, 31341, 907, 0, skews, RowTopSkew, asym);
     for (int i = 0; i < 5; ++i)
-        number(valueCaptions[i][0], valueCaptions[i][1], kUnitMm, RowTopValues + i, 1.0, 1000.0, asym);
+        number(valueCaptions[i][0], valueCaptions[i][1], kTextUnitMm, RowTopValues + i, 1.0, 1000.0, asym);
     CreateIconListProperty(grid, 31340, 906, 0, skews, RowBottomSkew, asym);
     for (int i = 0; i < 5; ++i)
-        number(valueCaptions[i][0], valueCaptions[i][1], kUnitMm, RowBottomValues + i, 1.0, 1000.0, asym);
+        number(valueCaptions[i][0], valueCaptions[i][1], kTextUnitMm, RowBottomValues + i, 1.0, 1000.0, asym);
     asym->Expand(false);
 
     IGridRow* move = CreateGroupProperty(grid, 30535, nullptr);
-    number(31352, 30183, kUnitMm, RowOffset, -100.0, 100.0, move);
+    number(31352, 30183, kTextUnitMm, RowOffset, -100.0, 100.0, move);
     RowDesc buttons;
     buttons.kind = RowKind::MultiButton;
     buttons.value = std::string();

@@ -1,4 +1,5 @@
 #include "app/pages/CSelectedMassDisProfile.h"
+#include "app/pages/PageTexts.h"
 
 #include "Lumo_Basic/host/MessageBox.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
@@ -13,7 +14,6 @@ using lumo::SMassDisProfile;
 
 namespace {
 
-constexpr uint32_t kUnitMm = 31839;
 constexpr uint32_t kBlankUnit = 8619;
 
 const std::vector<SGridOption> kMethods = {
@@ -79,7 +79,7 @@ void CSelectedMassDisProfile::FillValues(IPropertyGrid& grid, const SMassDisProf
     check(31427, 30260, p.autoDirection, RowAutoDirection, cad);
 
     IGridRow* spine = group(31065, 31446, 30279);
-    CreateNumberWithUnitProperty(grid, 31432, 30265, p.cornerRadius, kUnitMm, RowCornerRadius, 1.0, 1000.0, 0,
+    CreateNumberWithUnitProperty(grid, 31432, 30265, p.cornerRadius, kTextUnitMm, RowCornerRadius, 1.0, 1000.0, 0,
                                  spine);
 
     IGridRow* post = group(30542, 31442, 30275);
@@ -99,15 +99,15 @@ void CSelectedMassDisProfile::FillValues(IPropertyGrid& grid, const SMassDisProf
     check(31439, 30272, p.scanShiftZero, RowScanShiftZero, scan);
     check(31440, 30273, p.scanLabel, RowScanLabel, scan);
     check(31437, 30270, p.scanFullPath, RowScanFullPath, scan);
-    CreateNumberWithUnitProperty(grid, 31444, 30277, p.scanMin, kUnitMm, RowScanMin, 0.0, 1000.0, 0, scan);
-    CreateNumberWithUnitProperty(grid, 31443, 30276, p.scanMax, kUnitMm, RowScanMax, 0.0, 1000.0, 0, scan);
+    CreateNumberWithUnitProperty(grid, 31444, 30277, p.scanMin, kTextUnitMm, RowScanMin, 0.0, 1000.0, 0, scan);
+    CreateNumberWithUnitProperty(grid, 31443, 30276, p.scanMax, kTextUnitMm, RowScanMax, 0.0, 1000.0, 0, scan);
     CreateRadioButtonGroup(grid, 31431, 30264, kConversions, 0, scan);
 
     IGridRow* finished = group(30922, 31436, 30269);
     CreateCrossSectionProperty(grid, p.csType, finished);
-    CreateNumberWithUnitProperty(grid, 31435, 30268, p.firstRadius, kUnitMm, RowFirstFillet, 1.0, 1000.0, 0,
+    CreateNumberWithUnitProperty(grid, 31435, 30268, p.firstRadius, kTextUnitMm, RowFirstFillet, 1.0, 1000.0, 0,
                                  finished);
-    CreateNumberWithUnitProperty(grid, 30884, 30836, p.otherRadius, kUnitMm, RowOtherFillet, 1.0, 1000.0, 0,
+    CreateNumberWithUnitProperty(grid, 30884, 30836, p.otherRadius, kTextUnitMm, RowOtherFillet, 1.0, 1000.0, 0,
                                  finished);
     RefreshPropertyGrid();
 }

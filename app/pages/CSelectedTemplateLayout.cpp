@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kUnitMm = 31839;
 constexpr uint32_t kBlankUnit = 8619;
 constexpr int32_t kUserDefined = 31009;
 
@@ -127,8 +126,8 @@ void CSelectedTemplateLayout::Fill(IPropertyGrid& grid)
     for (size_t i = 0; i < std::size(kPapers); ++i)
         papers.push_back({kPapers[i].textId, -1, 0, i, 0});
     list(31698, 30414, papers, RowPaper, 0, paper);
-    number(31699, 30415, kUnitMm, RowWidth, 1.0, DBL_MAX, paper);
-    number(31696, 30412, kUnitMm, RowHeight, 1.0, DBL_MAX, paper);
+    number(31699, 30415, kTextUnitMm, RowWidth, 1.0, DBL_MAX, paper);
+    number(31696, 30412, kTextUnitMm, RowHeight, 1.0, DBL_MAX, paper);
     list(31697, 30413, {{30961, -1, 0, 0, 0}, {30960, -1, 0, 1, 0}}, RowOrientation, 0, paper);
 
     IGridRow* elements = CreateGroupProperty(grid, 30555, nullptr);
@@ -165,14 +164,14 @@ void CSelectedTemplateLayout::Fill(IPropertyGrid& grid)
     }
 
     IGridRow* lines = CreateGroupProperty(grid, 30559, nullptr);
-    number(31694, 30410, kUnitMm, RowLineSolid, -DBL_MAX, DBL_MAX, lines);
-    number(31693, 30409, kUnitMm, RowLineHelp, -DBL_MAX, DBL_MAX, lines);
-    number(31691, 30407, kUnitMm, RowLineCenter, -DBL_MAX, DBL_MAX, lines);
-    number(31692, 30408, kUnitMm, RowLineAnnotation, -DBL_MAX, DBL_MAX, lines);
+    number(31694, 30410, kTextUnitMm, RowLineSolid, -DBL_MAX, DBL_MAX, lines);
+    number(31693, 30409, kTextUnitMm, RowLineHelp, -DBL_MAX, DBL_MAX, lines);
+    number(31691, 30407, kTextUnitMm, RowLineCenter, -DBL_MAX, DBL_MAX, lines);
+    number(31692, 30408, kTextUnitMm, RowLineAnnotation, -DBL_MAX, DBL_MAX, lines);
 
     IGridRow* annotation = CreateGroupProperty(grid, 30554, nullptr);
-    number(31807, 30424, kUnitMm, RowTextHeight, 0.1, 10.0, annotation);
-    number(31678, 30399, kUnitMm, RowArrowLength, 0.1, 10.0, annotation);
+    number(31807, 30424, kTextUnitMm, RowTextHeight, 0.1, 10.0, annotation);
+    number(31678, 30399, kTextUnitMm, RowArrowLength, 0.1, 10.0, annotation);
     check(31677, 30398, 0, RowArcCentres, annotation);
 
     IGridRow* frame = CreateGroupProperty(grid, 30556, nullptr);

@@ -46,7 +46,7 @@ int TextSlot(uint64_t id)
     return -1;
 }
 
-CCADDocEx* FindDocument(uint32_t documentId)
+CCADDocEx* FindTitleblockDocument(uint32_t documentId)
 {
     return dynamic_cast<CCADDocEx*>(FindDocumentById(static_cast<int32_t>(documentId)));
 }
@@ -60,7 +60,7 @@ CSelectedTitleblock::CSelectedTitleblock(const SSelectionIdent& ident) : CSelect
 
 void CSelectedTitleblock::Fill(IPropertyGrid& grid)
 {
-    if (!FindDocument(GetIdent().documentId))
+    if (!FindTitleblockDocument(GetIdent().documentId))
         return;
     const auto text = [&](const STextRow& t, IGridRow* parent) {
         CreateValueProperty(grid, t.caption, t.description, std::string(), t.id, parent);
@@ -94,7 +94,7 @@ void CSelectedTitleblock::Fill(IPropertyGrid& grid)
 
 void CSelectedTitleblock::RefreshPropertyGrid()
 {
-    CCADDocEx* doc = FindDocument(GetIdent().documentId);
+    CCADDocEx* doc = FindTitleblockDocument(GetIdent().documentId);
     if (!doc || !GetGrid())
         return;
     const TemplateLayout& layout = doc->GetTemplateSheet().GetLayout();
@@ -133,7 +133,7 @@ void CSelectedTitleblock::OnToday()
 
 int CSelectedTitleblock::ApplyRow(IGridRow& row)
 {
-    CCADDocEx* doc = FindDocument(GetIdent().documentId);
+    CCADDocEx* doc = FindTitleblockDocument(GetIdent().documentId);
     if (!doc)
         return 0;
     TemplateLayout copy = doc->GetTemplateSheet().GetLayout();

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// The unit the length rows show.
+inline constexpr uint32_t kTextUnitMm = 31839; // "mm"
+
 // Registers the English texts once; later calls do nothing. Any thread.
 void RegisterPageTexts();
 

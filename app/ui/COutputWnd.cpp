@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned kTextApplication = 31085;
 constexpr unsigned kTextProject = 31087;
 
-wxString Text(unsigned id, const char* fallback)
+wxString OutputText(unsigned id, const char* fallback)
 {
     const std::string text = LoadResourceString(id);
     return wxString::FromUTF8(text.empty() ? fallback : text);
@@ -25,8 +25,8 @@ COutputWnd::COutputWnd(wxWindow* parent) : wxPanel(parent, 2210)
     m_tabs = new wxAuiNotebook(this, 1, wxDefaultPosition, wxDefaultSize, wxAUI_NB_BOTTOM | wxAUI_NB_TAB_MOVE);
     m_lists[COutputModel::kApplicationTab] = new COutputListCtrl(m_tabs, 12, m_model, COutputModel::kApplicationTab);
     m_lists[COutputModel::kProjectTab] = new COutputListCtrl(m_tabs, 13, m_model, COutputModel::kProjectTab);
-    m_tabs->AddPage(m_lists[0], Text(kTextApplication, "Application"), true);
-    m_tabs->AddPage(m_lists[1], Text(kTextProject, "Project"));
+    m_tabs->AddPage(m_lists[0], OutputText(kTextApplication, "Application"), true);
+    m_tabs->AddPage(m_lists[1], OutputText(kTextProject, "Project"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_tabs, 1, wxEXPAND);
     SetSizer(sizer);

@@ -46,14 +46,14 @@
 
 namespace {
 
-constexpr std::uint32_t kCaptionColor = 0x01000017; // colour-setup entry 23
+constexpr std::uint32_t kSideCaptionColor = 0x01000017; // colour-setup entry 23
 // Arcs below a hundredth of a degree or closing the full circle are no
 // fillets worth a radius.
 constexpr double kMinSweep = 1.7453292519943296e-4;
 constexpr double kMaxSweep = 6.283010774254387;
 constexpr double kMinRadius = 1.0;
 constexpr double kMaxRadius = 2000.0;
-constexpr double kMaxLeader = 15.0;
+constexpr double kSideMaxLeader = 15.0;
 
 struct SStation {
     double x = 0.0;
@@ -326,7 +326,7 @@ private:
         auto* caption = new CBemText;
         caption->style = S.WithOffsetAndFlags(-3.6, 0);
         caption->style.textHeight = 1.666 * H;
-        caption->style.color = kCaptionColor;
+        caption->style.color = kSideCaptionColor;
         caption->position = CVertex(xmin, y0, 0.0);
         caption->direction = 0.0;
         caption->alignWord = 0;
@@ -427,7 +427,7 @@ private:
         const CVektor toCentre = C - P;
         const double length = toCentre.Length();
         const CVektor u = length < 1e-20 ? toCentre : CVektor((1.0 / length) * toCentre);
-        const CVertex Q = P + std::min(std::fabs(arc.radius), kMaxLeader) * u;
+        const CVertex Q = P + std::min(std::fabs(arc.radius), kSideMaxLeader) * u;
         auto d = std::make_unique<CBemRadius>(S.WithOffsetAndFlags(0.0, flags), P, Q, C);
         if (corner)
             TagWithCorner(*d, corner, corner->attachIds[0]);

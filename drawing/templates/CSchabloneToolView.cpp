@@ -68,7 +68,7 @@ T* Styled(T* entity, int lineType, std::uint32_t color)
     return entity;
 }
 
-CEdge* CentreLine(const CVertex& from, const CVertex& to)
+CEdge* ToolCentreLine(const CVertex& from, const CVertex& to)
 {
     return Styled(new CEdge(from, to), kLineDashDot, kCentreLineColor);
 }
@@ -167,9 +167,9 @@ void CSchablone::BuildToolView(CWalzprodukt& source, unsigned variant, const Tem
     const double e = std::max(0.02 * size, 5.0 * H);
 
     geometry = std::make_unique<CGroupArray>();
-    AddGeometry(CentreLine(CVertex(box.xmin - e, 0.0, 0.0), CVertex(box.xmax + e, 0.0, 0.0)));
-    AddGeometry(CentreLine(CVertex(0.0, -e, 0.0), CVertex(0.0, e + rO + 2.0 * H, 0.0)));
-    AddGeometry(CentreLine(CVertex(box.xmin - e, rO, 0.0), CVertex(box.xmax + e, rO, 0.0)));
+    AddGeometry(ToolCentreLine(CVertex(box.xmin - e, 0.0, 0.0), CVertex(box.xmax + e, 0.0, 0.0)));
+    AddGeometry(ToolCentreLine(CVertex(0.0, -e, 0.0), CVertex(0.0, e + rO + 2.0 * H, 0.0)));
+    AddGeometry(ToolCentreLine(CVertex(box.xmin - e, rO, 0.0), CVertex(box.xmax + e, rO, 0.0)));
     if (!developed)
         AddGeometry(Styled(new CCircle(kAxisPoint, kAxisPoint + d * rO, CVertex(0.0, rO, 0.0), rO), kLineDashDot,
                            kCentreLineColor));

@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr std::uint32_t kCaptionColor = 0x01000017; // colour-setup entry 23
+constexpr std::uint32_t kToolCaptionColor = 0x01000017; // colour-setup entry 23
 constexpr double kDegree = std::numbers::pi / 180.0;
 // Circles this large are straight stretches of the impression: no radius.
-constexpr double kMaxRadius = 1000.0;
-constexpr double kMinCornerRadius = 0.1;
-constexpr double kMaxLeader = 12.0;
+constexpr double kToolMaxRadius = 1000.0;
+constexpr double kToolMinCornerRadius = 0.1;
+constexpr double kToolMaxLeader = 12.0;
 
 const CVertex kCentre(0.0, 0.0, 0.0);
 
@@ -104,7 +104,7 @@ public:
         caption->style.textHeight = 1.666 * H;
         caption->style.textAlign = BEM_TA_RIGHT | BEM_TA_BOTTOM;
         caption->style.textAngle = 0.0;
-        caption->style.color = kCaptionColor;
+        caption->style.color = kToolCaptionColor;
         caption->texts[0] = m_t.name;
         caption->position = at;
         caption->direction = 0.0;
@@ -125,13 +125,13 @@ public:
         if (!circle)
             return;
         const double r = std::fabs(circle->radius);
-        if (!(r < kMaxRadius))
+        if (!(r < kToolMaxRadius))
             return;
         const CVertex p = curve.PointAt(tp);
         const CVertex c = circle->center;
         CVektor toCentre = c - p;
         const double length = toCentre.Length();
-        const CVertex direction = length > 1e-12 ? p + (std::min(kMaxLeader, r) / length) * toCentre : p;
+        const CVertex direction = length > 1e-12 ? p + (std::min(kToolMaxLeader, r) / length) * toCentre : p;
         std::uint32_t flags = BEM_OUTSIDE;
         if (outsideByDistance && CVektor(p - kCentre).Length() > CVektor(c - kCentre).Length())
             flags = 0;
@@ -211,7 +211,7 @@ void CSchablone::AddToolViewDimensions(CWalzprodukt& source, int flags, const Te
     std::unique_ptr<CCseg> end;
     if (surface && surface->nu > 0 && surface->nv > 0)
         end = Flattened(surface->KnotLineCurveV(surface->nu, 0, surface->nv));
-    if (end && Rc > kMinCornerRadius) {
+    if (end && Rc > kToolMinCornerRadius) {
         if (std::unique_ptr<CCseg> corner = Flattened(surface->KnotLineCurveV(0, 1, 3)))
             d.CurvatureRadius(*corner, 0.5, 0.4, false);
         d.CurvatureRadius(*end, 0.5, MiddleOfSpan(*end, end->GetStartParam()), false);

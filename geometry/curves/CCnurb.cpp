@@ -23,7 +23,6 @@ KS_IMPLEMENT_DYNCREATE(CCnurb, CSpline)
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Weights within this distance of the first weight make a polynomial curve.
 constexpr double kWeightTolerance = 1e-6;
@@ -318,7 +317,7 @@ CCnurb* CCnurb::FromArc(const CVertex& centre, double a, double b, double r)
 {
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
-    const double pieces = std::ceil((std::fabs(hi - lo) - 1e-6) / (kPi / 2.0));
+    const double pieces = std::ceil((std::fabs(hi - lo) - 1e-6) / (std::numbers::pi / 2.0));
     // Angles from a file must not decide an unbounded allocation.
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(pieces) || pieces > double(kMaxSegments / 2))
         return nullptr;
@@ -385,12 +384,12 @@ CCnurb* CCnurb::FromConic(const CConic& conic)
             const CVektor& tb = tangents[i];
             double h = CVertex::AngleTo(ta, tb);
             if (Cross(ta, tb).z < 0.0)
-                h = 2.0 * kPi - h;
-            double phi = conic.kind == CConic::kEllipse ? h : 2.0 * kPi - h;
+                h = 2.0 * std::numbers::pi - h;
+            double phi = conic.kind == CConic::kEllipse ? h : 2.0 * std::numbers::pi - h;
             if (firstTest && closed && conic.kind == CConic::kEllipse)
-                phi = 2.0 * kPi;
+                phi = 2.0 * std::numbers::pi;
             firstTest = false;
-            if (!(phi > 2.0 * kPi / 3.0) || pts.size() >= 9)
+            if (!(phi > 2.0 * std::numbers::pi / 3.0) || pts.size() >= 9)
                 continue;
             const CVektor tm = ta.RotateVectorAboutAxis(zAxis, phi / 2.0);
             const CVertex q = ConicPointWithTangent(conic, tm.x, tm.y);

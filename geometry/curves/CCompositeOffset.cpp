@@ -32,7 +32,7 @@ constexpr int kReduceSweepBudget = 10;
 // change; each of them beeps.
 constexpr int kReduceExtraSweeps = 20;
 
-double SignOf(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
+double SignOrZero(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
 
 bool IsShort(const CGeo* m) { return HasTypeAboveVertex(m) && m->GetLength() <= kShortMember; }
 
@@ -195,7 +195,7 @@ bool CComposite::RepairPass(double d, double h, double remaining, bool last, int
         }
         if (b > a + 1 && !last && A->IsEdge() && B->IsEdge()) {
             // A fillet that shrinks to nothing over the rest of the distance.
-            const int f = InsertFillet(a, b, -SignOf(d) * remaining);
+            const int f = InsertFillet(a, b, -SignOrZero(d) * remaining);
             a = f >= 0 ? f : b;
             continue;
         }
@@ -230,7 +230,7 @@ bool CComposite::Offset(double d)
         return false;
     if (std::fabs(d) < 1e-6)
         return true;
-    const double sign = SignOf(d);
+    const double sign = SignOrZero(d);
     const double distance = std::fabs(d);
     RoundCorners(0.001 * sign);
 
@@ -341,7 +341,7 @@ int CComposite::ReduceShortArc(int p)
     // The fillet needs a curve on both sides; an arc at an open end (where
     // the fillet would meet no neighbour) becomes its chord instead.
     if (a > 1e-10 && PrevCurveIndex(p) < GetSize() && NextCurveIndex(p) < GetSize())
-        grown = InsertFillet(p, p, R + SignOf(R) * (kReducedArcLength - S) / a) >= 0;
+        grown = InsertFillet(p, p, R + SignOrZero(R) * (kReducedArcLength - S) / a) >= 0;
     if (!grown) {
         m = m_members[static_cast<std::size_t>(p)];
         if (m && HasTypeAboveVertex(m))
@@ -384,7 +384,7 @@ int CComposite::ReduceRun(int L, int S)
         const CVertex X = ClosestPointOfTwoLines(Line3D(A, tA), Line3D(B, tB), 0);
         if (Dot(B - X, tB) * Dot(X - A, tA) > 0.0) {
             putInPlace({new CEdge(A, X), new CGeoVertex(X), new CEdge(X, B)});
-            SetCornerRadius(L + 1, SignOf(Cross(tA, tB).z) * kReducedArcLength / U);
+            SetCornerRadius(L + 1, SignOrZero(Cross(tA, tB).z) * kReducedArcLength / U);
             return L + 2;
         }
     } else if (DistancePointToLine(Line3D(A, tA), B) <= 1e-6) {
@@ -397,7 +397,7 @@ int CComposite::ReduceRun(int L, int S)
         const double angle = CornerAngle(index, index);
         if (!(angle > 1e-10) || turn == 0.0)
             return;
-        double r = SignOf(turn) * kReducedArcLength / angle;
+        double r = SignOrZero(turn) * kReducedArcLength / angle;
         if (r > 0.0 && largest > 0.0)
             r = std::max(r, largest);
         if (r < 0.0 && smallest < 0.0)

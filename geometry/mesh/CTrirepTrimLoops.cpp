@@ -17,7 +17,7 @@
 
 namespace {
 
-double Cross2D(const CVertex& p, const CVertex& q)
+double LoopCross2D(const CVertex& p, const CVertex& q)
 {
     return p.x * q.y - p.y * q.x;
 }
@@ -124,7 +124,7 @@ int CTrirep::LocateUVPoint(const CVertex& P, int start, int& triangle, int& edge
         const double along = ((P.x - a.x) * (b.x - a.x) + (P.y - a.y) * (b.y - a.y)) / len2;
         if (along < 0.0 || along > 1.0)
             continue;
-        const double c = Cross2D(CVertex(b.x - a.x, b.y - a.y, 0), CVertex(P.x - a.x, P.y - a.y, 0));
+        const double c = LoopCross2D(CVertex(b.x - a.x, b.y - a.y, 0), CVertex(P.x - a.x, P.y - a.y, 0));
         const double d2 = c * c / len2;
         if (d2 < bestLine) {
             bestLine = d2;
@@ -149,7 +149,7 @@ int CTrirep::InsertUVPoint(CVertex P, int start)
         const CVertex& c1 = uvPoints.at(Slot(tri.uvIndex[Slot((i + 1) % 3)]));
         const CVertex& c2 = uvPoints.at(Slot(tri.uvIndex[Slot((i + 2) % 3)]));
         const double length = std::hypot(c2.x - c1.x, c2.y - c1.y);
-        const double inside = Cross2D(CVertex(c2.x - c1.x, c2.y - c1.y, 0), CVertex(P.x - c1.x, P.y - c1.y, 0));
+        const double inside = LoopCross2D(CVertex(c2.x - c1.x, c2.y - c1.y, 0), CVertex(P.x - c1.x, P.y - c1.y, 0));
         if (length > 0.0 && inside / length < -1.5e-4)
             return -1;
     }
@@ -168,7 +168,7 @@ int CTrirep::InsertUVPoint(CVertex P, int start)
             int k;
             if (tri.FindMate(e, mate, k)) {
                 const CVertex& X = uvPoints.at(Slot(mate->uvIndex[Slot(k)]));
-                const double s1 = Cross2D(E - P, X - P), s2 = Cross2D(F - P, X - P);
+                const double s1 = LoopCross2D(E - P, X - P), s2 = LoopCross2D(F - P, X - P);
                 if (!((s1 > 0.0 && s2 < 0.0) || (s1 < 0.0 && s2 > 0.0))) {
                     const CVektor d = Normalized(F - E);
                     P = E + Dot(P - E, d) * d;

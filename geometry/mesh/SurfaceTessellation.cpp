@@ -185,7 +185,7 @@ SpanCountGrid ComputeSpanCounts(const CSurface& surface, const CTridesign& desig
 
 namespace {
 
-struct SSide {
+struct SCellSide {
     std::vector<int> points;  // corner to corner
     std::uint16_t flags = 0;
 };
@@ -226,7 +226,7 @@ struct SCellTriangulator {
 
     // Strips between line 0 (first) and line n (last), the rails joining
     // their ends.
-    void Fill(const SSide& first, const SSide& last, const SSide& railL, const SSide& railR, bool swapped)
+    void Fill(const SCellSide& first, const SCellSide& last, const SCellSide& railL, const SCellSide& railR, bool swapped)
     {
         const int n = static_cast<int>(railL.points.size()) - 1;
         const int B = static_cast<int>(first.points.size()) - 1;
@@ -326,7 +326,7 @@ void CTrirep::TriangulateCells(const CMatrix2D<CVertex>& G, SpanCountGrid counts
     const auto knotLine = static_cast<std::uint16_t>(f & 0x05);
     const auto boundary = static_cast<std::uint16_t>(f & 0x67);
     const auto uSide = [&](int c, int r, bool onBoundary) {
-        SSide s;
+        SCellSide s;
         const int n = counts.U(c, r);
         for (int l = 0; l < n; ++l)
             s.points.push_back(crossing[at(c, r)] + l);
@@ -335,7 +335,7 @@ void CTrirep::TriangulateCells(const CMatrix2D<CVertex>& G, SpanCountGrid counts
         return s;
     };
     const auto vSide = [&](int c, int r, bool onBoundary) {
-        SSide s;
+        SCellSide s;
         const int n = counts.V(c, r);
         s.points.push_back(crossing[at(c, r)]);
         for (int l = 1; l < n; ++l)
@@ -347,10 +347,10 @@ void CTrirep::TriangulateCells(const CMatrix2D<CVertex>& G, SpanCountGrid counts
     SCellTriangulator cells{*this, interior};
     for (int c = 0; c + 1 < a; ++c)
         for (int r = 0; r + 1 < b; ++r) {
-            const SSide bottom = uSide(c, r, r == 0);
-            const SSide top = uSide(c, r + 1, r + 1 == b - 1);
-            const SSide left = vSide(c, r, c == 0);
-            const SSide right = vSide(c + 1, r, c + 1 == a - 1);
+            const SCellSide bottom = uSide(c, r, r == 0);
+            const SCellSide top = uSide(c, r + 1, r + 1 == b - 1);
+            const SCellSide left = vSide(c, r, c == 0);
+            const SCellSide right = vSide(c + 1, r, c + 1 == a - 1);
             if (left.points.size() == right.points.size())
                 cells.Fill(bottom, top, left, right, false);
             else

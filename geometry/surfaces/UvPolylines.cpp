@@ -43,7 +43,7 @@ double NextBoundary(const CKnots& k, double t, double towards)
 
 double NearestBoundaryValue(const CKnots& k, double t) { return k.GetBoundary(k.NearestBoundary(t)); }
 
-double Distance2D(const CVertex& a, const CVertex& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double UvDistance(const CVertex& a, const CVertex& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 } // namespace
 
@@ -144,11 +144,11 @@ void CSurface::SplitUvPolylineAtKnots(CVertexArray& polyline, const CTridesign& 
             }
             if (!crossed) break;
             // A vertex next to a knot line is moved onto it, not doubled.
-            if (Distance2D(cand, c) < kKnotLineTol) {
+            if (UvDistance(cand, c) < kKnotLineTol) {
                 pts[cur] = cand;
                 continue;
             }
-            if (Distance2D(cand, b) < kKnotLineTol) {
+            if (UvDistance(cand, b) < kKnotLineTol) {
                 pts[cur + 1] = cand;
                 break;
             }

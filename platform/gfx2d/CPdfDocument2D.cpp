@@ -14,7 +14,7 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 constexpr double kPointsPerInch = 72.0;
 
-cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length)
+cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* file = static_cast<std::FILE*>(closure);
     return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
@@ -32,7 +32,7 @@ CPdfDocument2D::CPdfDocument2D(const std::filesystem::path& path, double widthMm
     if (!m_temp->IsOpen())
         return;
     const double toPoints = kPointsPerInch / kMmPerInch;
-    m_surface = cairo_pdf_surface_create_for_stream(WriteToFile, m_temp->File(), widthMm * toPoints,
+    m_surface = cairo_pdf_surface_create_for_stream(WritePdfBytes, m_temp->File(), widthMm * toPoints,
                                                     heightMm * toPoints);
     if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS)
         return;

@@ -13,7 +13,7 @@
 
 namespace {
 
-SP21Value Flag(bool set)
+SP21Value ShellFlag(bool set)
 {
     return SP21Value::MakeEnumeration(set ? "T" : "F");
 }
@@ -54,7 +54,7 @@ std::uint64_t CSTEPWriter::WriteBezierEdgeCurve(const std::vector<CVertex>& poin
     const int degree = static_cast<int>(points.size()) - 1;
     const std::uint64_t n = TakeNumber();
     AddInstance(n, "B_SPLINE_CURVE_WITH_KNOTS", "", degree, std::move(controls), SP21Value::MakeEnumeration("UNSPECIFIED"),
-                Flag(false), Flag(false), std::vector<SP21Value>{SP21Value(degree + 1), SP21Value(degree + 1)},
+                ShellFlag(false), ShellFlag(false), std::vector<SP21Value>{SP21Value(degree + 1), SP21Value(degree + 1)},
                 std::vector<SP21Value>{SP21Value(0.0), SP21Value(1.0)}, SP21Value::MakeEnumeration("UNSPECIFIED"));
     return n;
 }
@@ -79,7 +79,7 @@ std::vector<CSTEPWriter::SShellRecord> CSTEPWriter::WriteBody(const std::vector<
             const std::uint64_t end = vertexRecord(edge.end);
             const std::uint64_t curve = WriteBezierEdgeCurve(edge.points);
             n = TakeNumber();
-            AddInstance(n, "EDGE_CURVE", "", start, end, curve, Flag(true));
+            AddInstance(n, "EDGE_CURVE", "", start, end, curve, ShellFlag(true));
         }
         return n;
     };
@@ -101,18 +101,18 @@ std::vector<CSTEPWriter::SShellRecord> CSTEPWriter::WriteBody(const std::vector<
                     const std::uint64_t edge = edgeRecord(use.edge);
                     const std::uint64_t n = TakeNumber();
                     AddInstance(n, "ORIENTED_EDGE", "", SP21Value::MakeDerived(), SP21Value::MakeDerived(), edge,
-                                Flag(use.forward));
+                                ShellFlag(use.forward));
                     oriented.emplace_back(n);
                 }
                 const std::uint64_t loop = TakeNumber();
                 AddInstance(loop, "EDGE_LOOP", "", std::move(oriented));
                 const std::uint64_t bound = TakeNumber();
-                AddInstance(bound, k == 0 ? "FACE_OUTER_BOUND" : "FACE_BOUND", "", loop, Flag(true));
+                AddInstance(bound, k == 0 ? "FACE_OUTER_BOUND" : "FACE_BOUND", "", loop, ShellFlag(true));
                 bounds.emplace_back(bound);
             }
             const std::uint64_t n = TakeNumber();
             AddInstance(n, "ADVANCED_FACE", face.surface->GetName(), std::move(bounds), surfaceRecord,
-                        Flag(face.sameSense));
+                        ShellFlag(face.sameSense));
             StyleIfColoured(*face.surface, n);
             faces.emplace_back(n);
         }

@@ -5,9 +5,9 @@
 namespace {
 
 // Names and descriptions of these records hold one blank.
-constexpr const char* kBlank = " ";
+constexpr const char* kBlankName = " ";
 
-SP21Value Part(const char* name, std::vector<SP21Value> parameters = {})
+SP21Value ComplexPart(const char* name, std::vector<SP21Value> parameters = {})
 {
     return SP21Value(name, std::move(parameters));
 }
@@ -22,31 +22,31 @@ SP21Value Enum(const char* text)
 std::uint64_t CSTEPWriter::WriteLengthUnit()
 {
     const std::uint64_t n = TakeNumber();
-    AddInstance(n, "", Part("LENGTH_UNIT"), Part("NAMED_UNIT", {SP21Value::MakeDerived()}),
-                Part("SI_UNIT", {Enum("MILLI"), Enum("METRE")}));
+    AddInstance(n, "", ComplexPart("LENGTH_UNIT"), ComplexPart("NAMED_UNIT", {SP21Value::MakeDerived()}),
+                ComplexPart("SI_UNIT", {Enum("MILLI"), Enum("METRE")}));
     return n;
 }
 
 std::uint64_t CSTEPWriter::WritePlaneAngleUnit()
 {
     const std::uint64_t n = TakeNumber();
-    AddInstance(n, "", Part("NAMED_UNIT", {SP21Value::MakeDerived()}), Part("PLANE_ANGLE_UNIT"),
-                Part("SI_UNIT", {SP21Value::MakeUnset(), Enum("RADIAN")}));
+    AddInstance(n, "", ComplexPart("NAMED_UNIT", {SP21Value::MakeDerived()}), ComplexPart("PLANE_ANGLE_UNIT"),
+                ComplexPart("SI_UNIT", {SP21Value::MakeUnset(), Enum("RADIAN")}));
     return n;
 }
 
 std::uint64_t CSTEPWriter::WriteSolidAngleUnit()
 {
     const std::uint64_t n = TakeNumber();
-    AddInstance(n, "", Part("NAMED_UNIT", {SP21Value::MakeDerived()}),
-                Part("SI_UNIT", {SP21Value::MakeUnset(), Enum("STERADIAN")}), Part("SOLID_ANGLE_UNIT"));
+    AddInstance(n, "", ComplexPart("NAMED_UNIT", {SP21Value::MakeDerived()}),
+                ComplexPart("SI_UNIT", {SP21Value::MakeUnset(), Enum("STERADIAN")}), ComplexPart("SOLID_ANGLE_UNIT"));
     return n;
 }
 
 std::uint64_t CSTEPWriter::WriteUncertainty(std::uint64_t lengthUnit)
 {
     const std::uint64_t n = TakeNumber();
-    AddInstance(n, "UNCERTAINTY_MEASURE_WITH_UNIT", Part("LENGTH_MEASURE", {SP21Value(0.005)}), lengthUnit,
+    AddInstance(n, "UNCERTAINTY_MEASURE_WITH_UNIT", ComplexPart("LENGTH_MEASURE", {SP21Value(0.005)}), lengthUnit,
                 "distance_accuracy_value", "CONFUSED CURVE UNCERTAINTY");
     return n;
 }
@@ -58,11 +58,11 @@ std::uint64_t CSTEPWriter::WriteGeometricContext()
     const std::uint64_t solidAngle = WriteSolidAngleUnit();
     const std::uint64_t uncertainty = WriteUncertainty(length);
     const std::uint64_t n = TakeNumber();
-    AddInstance(n, "", Part("GEOMETRIC_REPRESENTATION_CONTEXT", {SP21Value(3)}),
-                Part("GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT", {ReferenceList(uncertainty)}),
-                Part("GLOBAL_UNIT_ASSIGNED_CONTEXT",
+    AddInstance(n, "", ComplexPart("GEOMETRIC_REPRESENTATION_CONTEXT", {SP21Value(3)}),
+                ComplexPart("GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT", {ReferenceList(uncertainty)}),
+                ComplexPart("GLOBAL_UNIT_ASSIGNED_CONTEXT",
                      {SP21Value(std::vector<SP21Value>{SP21Value(length), SP21Value(angle), SP21Value(solidAngle)})}),
-                Part("REPRESENTATION_CONTEXT", {SP21Value::MakeString(kBlank), SP21Value::MakeString(kBlank)}));
+                ComplexPart("REPRESENTATION_CONTEXT", {SP21Value::MakeString(kBlankName), SP21Value::MakeString(kBlankName)}));
     return n;
 }
 
@@ -72,11 +72,11 @@ std::uint64_t CSTEPWriter::WriteFillAreaColour(const STEPStyle& style)
     const double green = ((style.colour >> 8) & 0xFFu) / 255.0;
     const double blue = ((style.colour >> 16) & 0xFFu) / 255.0;
     const std::uint64_t colour = TakeNumber();
-    AddInstance(colour, "COLOUR_RGB", kBlank, red, green, blue);
+    AddInstance(colour, "COLOUR_RGB", kBlankName, red, green, blue);
     const std::uint64_t fillColour = TakeNumber();
-    AddInstance(fillColour, "FILL_AREA_STYLE_COLOUR", kBlank, colour);
+    AddInstance(fillColour, "FILL_AREA_STYLE_COLOUR", kBlankName, colour);
     const std::uint64_t fill = TakeNumber();
-    AddInstance(fill, "FILL_AREA_STYLE", kBlank, ReferenceList(fillColour));
+    AddInstance(fill, "FILL_AREA_STYLE", kBlankName, ReferenceList(fillColour));
     const std::uint64_t n = TakeNumber();
     AddInstance(n, "SURFACE_STYLE_FILL_AREA", fill);
     return n;
@@ -88,7 +88,7 @@ std::uint64_t CSTEPWriter::WriteSurfaceStyleUsage(const STEPStyle& style)
     if (style.flags & STEPStyle::HasColour)
         sideStyles.emplace_back(WriteFillAreaColour(style));
     const std::uint64_t side = TakeNumber();
-    AddInstance(side, "SURFACE_SIDE_STYLE", kBlank, std::move(sideStyles));
+    AddInstance(side, "SURFACE_SIDE_STYLE", kBlankName, std::move(sideStyles));
     const std::uint64_t n = TakeNumber();
     AddInstance(n, "SURFACE_STYLE_USAGE", Enum("BOTH"), side);
     return n;
@@ -102,7 +102,7 @@ std::uint64_t CSTEPWriter::WriteStyledItem(std::uint64_t item, const STEPStyle& 
     const std::uint64_t assignment = TakeNumber();
     AddInstance(assignment, "PRESENTATION_STYLE_ASSIGNMENT", std::move(styles));
     const std::uint64_t n = TakeNumber();
-    AddInstance(n, "STYLED_ITEM", kBlank, ReferenceList(assignment), item);
+    AddInstance(n, "STYLED_ITEM", kBlankName, ReferenceList(assignment), item);
     styledItems.push_back(n);
     return n;
 }

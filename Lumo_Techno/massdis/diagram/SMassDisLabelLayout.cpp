@@ -26,7 +26,7 @@ constexpr SStep kTowardMinusX[8] = {{0, 0}, {-6, 1}, {-6, 1}, {-6, -1}, {-6, -1}
 constexpr SStep kTowardMinusY[8] = {{0, 0}, {-1, -6}, {-1, -6}, {1, -6}, {1, -6}, {0, 0}, {0, 0}, {0, -10}};
 constexpr SStep kTowardPlusY[8] = {{0, 0}, {1, 6}, {1, 6}, {-1, 6}, {-1, 6}, {0, 0}, {0, 0}, {0, 10}};
 
-int RoundToInt(double v)
+int RoundLabelToInt(double v)
 {
     if (!std::isfinite(v) || std::fabs(v) > 1e9)
         return 0;
@@ -48,11 +48,11 @@ SPointF At(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}
 
 void SMassDisLabel::Layout(int ax, int ay, int bx, int by, SRectF& box, SPointF (&out)[20]) const
 {
-    const int W0 = RoundToInt(box.w);
+    const int W0 = RoundLabelToInt(box.w);
     const size_t n = CountCharacters(text);
-    const int g = n > 0 ? RoundToInt(box.w / static_cast<double>(n)) : 0; // average character width
+    const int g = n > 0 ? RoundLabelToInt(box.w / static_cast<double>(n)) : 0; // average character width
     const int Wb = W0 + g;
-    const int m = RoundToInt(box.h);
+    const int m = RoundLabelToInt(box.h);
     const int o = (m % 2 != 0) ? m - 1 : m; // even box height
     const int u = g / 5;
 

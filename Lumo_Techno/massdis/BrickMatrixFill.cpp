@@ -3,6 +3,7 @@
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
+#include "Lumo_Techno/massdis/CBandedBrickSum.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/MassDisTexts.h"
 #include "Lumo_Techno/massdis/NamedTimerScope.h"
@@ -1574,36 +1575,49 @@ const std::pair<double, double>* NextMean(SPlaneColumns& plane, int column)
     return &g->means[std::size_t(column - g->first)];
 }
 
-// Rows of bricks whose thicknesses KeptFirstLayoutVolume reads plane by
-// plane before it adds them in brick order.
-constexpr unsigned kVolumeStripe = 32;
+// KeptFirstLayoutVolume reads the thicknesses of kVolumePlanes neighbouring
+// planes a task, kVolumeRows rows of bricks at a time, into room for
+// kVolumeBands such bands.
+constexpr unsigned kVolumePlanes = 8;
+constexpr unsigned kVolumeRows = 64;
+constexpr unsigned kVolumeBands = 4;
+
+// The thicknesses of the bricks of rows t0 .. t0 + rows - 1 over the planes
+// m0 .. m0 + kVolumePlanes - 1 (as the first pass's half alone gives them),
+// a row's side by side. A plane without a section, or beyond the last,
+// gives 0: added, it leaves the sum as it is (the sum is never -0, as no
+// thickness is).
+void ReadThicknessTile(std::vector<SPlaneColumns>& cursors, unsigned n, unsigned m0, unsigned t0, unsigned rows,
+                       double* out)
+{
+    // The task's cursors move in a copy of its own: they change at every
+    // step, and those at the ends of a task shared cache lines with the
+    // cursors of the tasks beside it, on other threads.
+    std::array<SPlaneColumns, kVolumePlanes> own;
+    const unsigned count = std::min(kVolumePlanes, n - m0);
+    std::copy_n(cursors.begin() + m0, count, own.begin());
+    for (unsigned t = t0; t < t0 + rows; ++t)
+        for (unsigned k = 0; k < kVolumePlanes; ++k, ++out)
+            *out = k < count && own[k].kept ? BrickThickness(NextMean(own[k], int(t)), nullptr) : 0.0;
+    std::copy_n(own.begin(), count, cursors.begin() + m0);
+}
 
 // The first layout's volume from the kept graphs, summed in brick order as
 // FirstLayoutVolume sums it. Reading the graphs is most of the work (a tie
 // between the layouts, as any round part gives, kept a small part's
-// derivation waiting): the planes' cursors are read one plane at a time
-// over a stripe of rows, so that each keeps its graphs in the cache, not
-// cell by cell across all planes.
+// derivation waiting on one thread while the others idled): the planes'
+// cursors are read on all threads, a few neighbouring planes a task, and
+// added in brick order (CBandedBrickSum), so the sum is the same to the
+// bit whatever the threads.
 double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const SectionParams& columns, unsigned n,
                              double mainWidth, double thirdWidth)
 {
     std::vector<SPlaneColumns> cursors = Cursors(graphs, 0, columns);
-    std::vector<double> stripe(std::size_t(kVolumeStripe) * n);
-    double sum = 0.0;
-    for (unsigned t0 = 0; t0 < n; t0 += kVolumeStripe) {
-        const unsigned rows = std::min(kVolumeStripe, n - t0);
-        for (unsigned m = 0; m < n; ++m) {
-            SPlaneColumns& cursor = cursors[m];
-            if (!cursor.kept)
-                continue;
-            for (unsigned k = 0; k < rows; ++k)
-                stripe[std::size_t(k) * n + m] = BrickThickness(NextMean(cursor, int(t0 + k)), nullptr);
-        }
-        for (unsigned k = 0; k < rows; ++k)
-            for (unsigned m = 0; m < n; ++m)
-                if (cursors[m].kept)
-                    sum += stripe[std::size_t(k) * n + m];
-    }
+    const unsigned tiles = (n + kVolumePlanes - 1) / kVolumePlanes;
+    const CBandedBrickSum bricks(n, tiles, kVolumePlanes, kVolumeRows, kVolumeBands);
+    const double sum = bricks.Sum([&cursors, n](unsigned tile, unsigned t0, unsigned rows, double* out) {
+        ReadThicknessTile(cursors, n, tile * kVolumePlanes, t0, rows, out);
+    });
     return mainWidth * thirdWidth * sum;
 }
 

@@ -8,7 +8,10 @@
 #include "geometry/surfaces/CPatch.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <numbers>
 #include <optional>
@@ -350,14 +353,114 @@ void UnitLocalTangent(const SectionNode& n, double du, double dv, double& es, do
     }
 }
 
-void SetNodeTangent(const CPatch& patch, SectionNode& n, double s, double t, double du, double dv)
+// SectionDirectionAt from the patch's derivatives at the point.
+std::pair<double, double> SectionDirectionOf(const SFirstDerivsNormal& f)
 {
-    const auto [ds, dt] = SectionDirectionAt(patch, s, t);
-    n.tangent[0] = ds * du;
-    n.tangent[1] = dt * dv;
+    const CVektor& N = f.normal;
+    const CVertex x = DecomposeInBasis(f.su, f.sv, N, CVektor(N.y, -N.x, 0.0));
+    double a = x.x, b = x.y;
+    const double sq = a * a + b * b;
+    if (sq > 1e-20) {
+        const double len = std::sqrt(sq);
+        a /= len;
+        b /= len;
+    }
+    return {a, b};
+}
+
+void StoreNodeTangent(SectionNode& n, const std::pair<double, double>& direction, double du, double dv)
+{
+    n.tangent[0] = direction.first * du;
+    n.tangent[1] = direction.second * dv;
     n.tangent[2] = 0.0;
     n.tangentKnown = 1;
 }
+
+void SetNodeTangent(const CPatch& patch, SectionNode& n, double s, double t, double du, double dv)
+{
+    StoreNodeTangent(n, SectionDirectionAt(patch, s, t), du, dv);
+}
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The patch's points and derivatives at the ends of the pieces PlcutDir
+// refines, each worked out once: the ends' chord, their tangents and the
+// measure of every piece that starts or stops at one of them ask for them
+// again, as do the two pieces on either side of a node put in. Only the
+// very same parameters, to the bit, find a kept value, so every value is
+// the one a fresh evaluation gives; any other point is evaluated as asked.
+struct SPieceEnds {
+    struct SEnd {
+        double s, t;
+        std::optional<CVertex> point;
+        std::optional<SFirstDerivsNormal> derivs;
+    };
+
+    const CPatch& patch;
+    // The whole piece's two ends, then the ends of the two pieces measured
+    // last (the next to give way first).
+    std::array<SEnd, 4> ends;
+    std::size_t next = 2;
+
+    SPieceEnds(const CPatch& p, const CVertex& a, const CVertex& b)
+        : patch(p), ends{{{a.x, a.y, std::nullopt, std::nullopt},
+                          {b.x, b.y, std::nullopt, std::nullopt},
+                          {std::nan(""), std::nan(""), std::nullopt, std::nullopt},
+                          {std::nan(""), std::nan(""), std::nullopt, std::nullopt}}}
+    {
+    }
+
+    SEnd* Find(double s, double t)
+    {
+        for (SEnd& end : ends)
+            if (SameBits(end.s, s) && SameBits(end.t, t))
+                return &end;
+        return nullptr;
+    }
+
+    // Keeps the values at both ends of a piece from now on, each in place of
+    // an end measured before (never the other end of the same piece).
+    void KeepPiece(const CVertex& a, const CVertex& b)
+    {
+        const SEnd* first = Keep(a.x, a.y, nullptr);
+        Keep(b.x, b.y, first);
+    }
+
+    SEnd* Keep(double s, double t, const SEnd* other)
+    {
+        if (SEnd* found = Find(s, t))
+            return found;
+        if (&ends[next] == other)
+            next = next == 2 ? 3 : 2;
+        SEnd& slot = ends[next];
+        slot = SEnd{s, t, std::nullopt, std::nullopt};
+        next = next == 2 ? 3 : 2;
+        return &slot;
+    }
+
+    CVertex PointAt(double s, double t)
+    {
+        SEnd* end = Find(s, t);
+        if (!end)
+            return patch.PointAt(s, t);
+        if (!end->point)
+            end->point = patch.PointAt(s, t);
+        return *end->point;
+    }
+
+    SFirstDerivsNormal FirstDerivsAndNormal(double s, double t)
+    {
+        SEnd* end = Find(s, t);
+        if (!end)
+            return patch.FirstDerivsAndNormal(s, t);
+        if (!end->derivs)
+            end->derivs = patch.FirstDerivsAndNormal(s, t);
+        return *end->derivs;
+    }
+};
 
 // Newton across the guide at (s0, t0): moves only along the guide's normal
 // d until the surface point reaches z = 0.
@@ -414,9 +517,9 @@ struct ModelPiece {
 
 // Direction of the section curve in model space: N x Z, oriented like the
 // chains. Zero where the surface touches the plane.
-CVektor SectionTangent(const CPatch& patch, double s, double t)
+CVektor SectionTangent(SPieceEnds& ends, double s, double t)
 {
-    const CVektor N = patch.FirstDerivsAndNormal(s, t).normal;
+    const CVektor N = ends.FirstDerivsAndNormal(s, t).normal;
     return CVektor(N.y, -N.x, 0.0);
 }
 
@@ -430,18 +533,19 @@ double TurnAgainst(const CVektor& chordDirection, const CVektor& tangent)
     return std::atan2(Cross(chordDirection, tangent).Length(), Dot(chordDirection, tangent));
 }
 
-ModelPiece MeasurePiece(const CPatch& patch, const CVertex& a, const CVertex& b)
+ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b)
 {
+    ends.KeepPiece(a, b);
     ModelPiece piece;
-    piece.start = patch.PointAt(a.x, a.y);
-    piece.end = patch.PointAt(b.x, b.y);
+    piece.start = ends.PointAt(a.x, a.y);
+    piece.end = ends.PointAt(b.x, b.y);
     const CVektor d = piece.end - piece.start;
     piece.chord = d.Length();
     if (!(piece.chord > 0.0))
         return piece;
     const CVektor c = (1.0 / piece.chord) * d;
-    const double turn = std::max(TurnAgainst(c, SectionTangent(patch, a.x, a.y)),
-                                 TurnAgainst(c, SectionTangent(patch, b.x, b.y)));
+    const double turn = std::max(TurnAgainst(c, SectionTangent(ends, a.x, a.y)),
+                                 TurnAgainst(c, SectionTangent(ends, b.x, b.y)));
     piece.tangentSag = 0.25 * piece.chord * turn;
     return piece;
 }
@@ -531,16 +635,17 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
     const double D = std::hypot(P3.x - P0.x, P3.y - P0.y);
     if (!(D >= kMinPiece))
         return;
-    if (SquaredDistance(patch.PointAt(P0.x, P0.y), patch.PointAt(P3.x, P3.y)) <
+    SPieceEnds ends(patch, P0, P3);
+    if (SquaredDistance(ends.PointAt(P0.x, P0.y), ends.PointAt(P3.x, P3.y)) <
         limits.shortestPiece * limits.shortestPiece)
         return;
 
     p->guideParam = 0.0;
     q->guideParam = 1.0;
     if (!p->tangentKnown)
-        SetNodeTangent(patch, *p, P0.x, P0.y, du, dv);
+        StoreNodeTangent(*p, SectionDirectionOf(ends.FirstDerivsAndNormal(P0.x, P0.y)), du, dv);
     if (!q->tangentKnown)
-        SetNodeTangent(patch, *q, P3.x, P3.y, du, dv);
+        StoreNodeTangent(*q, SectionDirectionOf(ends.FirstDerivsAndNormal(P3.x, P3.y)), du, dv);
     double eps, ept, eqs, eqt;
     UnitLocalTangent(*p, du, dv, eps, ept);
     UnitLocalTangent(*q, du, dv, eqs, eqt);
@@ -577,7 +682,7 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
 
         // The sag is judged in model space: in parameter space a section
         // along an iso line looks straight however much it bends.
-        const ModelPiece piece = MeasurePiece(patch, lc, ln);
+        const ModelPiece piece = MeasurePiece(ends, lc, ln);
         const double sag = SagBound(piece.chord);
         const bool flatByTangents = shortStep && piece.tangentSag <= sag;
         if (shortStep && piece.chord <= limits.shortestPiece) {
@@ -666,15 +771,5 @@ std::pair<double, double> ProjectToSectionPlane(const CPatch& patch, double s, d
 
 std::pair<double, double> SectionDirectionAt(const CPatch& patch, double s, double t)
 {
-    const SFirstDerivsNormal f = patch.FirstDerivsAndNormal(s, t);
-    const CVektor& N = f.normal;
-    const CVertex x = DecomposeInBasis(f.su, f.sv, N, CVektor(N.y, -N.x, 0.0));
-    double a = x.x, b = x.y;
-    const double sq = a * a + b * b;
-    if (sq > 1e-20) {
-        const double len = std::sqrt(sq);
-        a /= len;
-        b /= len;
-    }
-    return {a, b};
+    return SectionDirectionOf(patch.FirstDerivsAndNormal(s, t));
 }

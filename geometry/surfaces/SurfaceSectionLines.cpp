@@ -236,11 +236,14 @@ void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const 
     if (fixedU && fixedV)
         return;
     constexpr int kMaxHalvings = 30;
-    double best = std::fabs(Dot(surface.PointAt(u, v), n) - w);
+    // The signed distance of the best point, kept rather than evaluated
+    // again at the start of the next step (a point of the surface costs
+    // nearly as much as its derivatives).
+    double f = Dot(surface.PointAt(u, v), n) - w;
+    double best = std::fabs(f);
     if (!std::isfinite(best))
         return;
     for (int step = 0; step < kMaxRefineSteps && best > tolerance; ++step) {
-        const double f = Dot(surface.PointAt(u, v), n) - w;
         CVektor d[3];
         surface.FirstDerivsAndNormal(u, v, d);
         const double fu = fixedU ? 0.0 : Dot(d[0], n);
@@ -254,9 +257,10 @@ void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const 
             const double k = scale * f / g;
             const double su = std::clamp(u - k * fu, domain.xmin, domain.xmax);
             const double sv = std::clamp(v - k * fv, domain.ymin, domain.ymax);
-            const double fs = std::fabs(Dot(surface.PointAt(su, sv), n) - w);
-            if (fs < best) {
-                best = fs;
+            const double fs = Dot(surface.PointAt(su, sv), n) - w;
+            if (std::fabs(fs) < best) {
+                best = std::fabs(fs);
+                f = fs;
                 u = su;
                 v = sv;
                 improved = true;

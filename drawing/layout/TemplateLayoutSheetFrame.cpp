@@ -6,7 +6,7 @@
 
 #include "drawing/dimension/CBemText.h"
 #include "drawing/dimension/SBemStyle.h"
-#include "drawing/layout/SheetPartStyle.h"
+#include "drawing/layout/SheetLineStyle.h"
 #include "drawing/templates/CSchablone.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"

@@ -11,7 +11,7 @@
 #include "Lumo_Basic/util/ProductTitle.h"
 #include "drawing/dimension/CBemText.h"
 #include "drawing/dimension/DimensionTextMeasure.h"
-#include "drawing/layout/SheetPartStyle.h"
+#include "drawing/layout/SheetLineStyle.h"
 #include "drawing/templates/CSchablone.h"
 #include "geometry/core/CEdge.h"
 #include "geometry/core/CGroupArray.h"

@@ -3,7 +3,7 @@
 #include "drawing/dimension/CBem.h"
 #include "drawing/dimension/CBemGde.h"
 #include "drawing/dimension/CBemText.h"
-#include "drawing/layout/SheetPartStyle.h"
+#include "drawing/layout/SheetLineStyle.h"
 #include "drawing/core/WireSegments.h"
 #include "drawing/templates/CSchablone.h"
 #include "geometry/core/CDrawAttachment.h"

@@ -297,14 +297,10 @@ void ForEachStatic(const std::vector<CGeo*>& list, Fn fn)
 template <class Fn>
 void ForEachOnDemand(const std::vector<CGeo*>& list, Fn fn)
 {
-    FirstLoopException failure;
-    ForEachIndexOnDemand(static_cast<long>(list.size()), [&](long i) {
-        failure.Guard([&] {
-            if (CGeo* e = list[static_cast<std::size_t>(i)])
-                fn(*e);
-        });
+    ForEachIndexOnDemandGuarded(static_cast<long>(list.size()), [&](long i) {
+        if (CGeo* e = list[static_cast<std::size_t>(i)])
+            fn(*e);
     });
-    failure.Rethrow();
 }
 
 std::atomic<int> g_genTrirepRuns{0};

@@ -11,8 +11,11 @@
 // a time. Small work never starts a team; large work loses at most the
 // budget and one item.
 //
-// The body must not throw (guard it with FirstLoopException) and must give
-// the same result whichever thread runs an item.
+// The body must give the same result whichever thread runs an item. The
+// plain loop's body must not throw; the guarded one raises the first
+// exception a body threw once every item has run.
+
+#include "geometry/core/FirstLoopException.h"
 
 #include <chrono>
 
@@ -31,4 +34,12 @@ void ForEachIndexOnDemand(long count, Body body)
 #pragma omp parallel for schedule(dynamic, 1) if (count - first > 1)
     for (long k = first; k < count; ++k)
         body(k);
+}
+
+template <class Body>
+void ForEachIndexOnDemandGuarded(long count, Body body)
+{
+    FirstLoopException failure;
+    ForEachIndexOnDemand(count, [&](long i) { failure.Guard([&] { body(i); }); });
+    failure.Rethrow();
 }

@@ -4,7 +4,6 @@
 
 #include "geometry/mesh/CTrirep.h"
 
-#include "geometry/mesh/CSparseMatrix.h"
 #include "geometry/mesh/IsoTextureLayers.h"
 #include "geometry/mesh/MeshIndexMaps.h"
 #include "geometry/mesh/TrianglesAtPoints.h"

@@ -2,7 +2,6 @@
 
 #include "geometry/core/BorrowedGroup.h"
 #include "geometry/core/CMSBO.h"
-#include "geometry/core/FirstLoopException.h"
 #include "geometry/core/ParallelOnDemand.h"
 #include "geometry/mesh/MeshOrientation.h"
 #include "geometry/surfaces/CSurface.h"
@@ -206,33 +205,26 @@ int TurnFacesOutward(CGroupArray& tree, const CTridesign& design)
     // The groups hold disjoint faces, and every step below touches one
     // face or one group only: they run side by side. Welding a group's
     // faces is the larger share of an import's meshing time.
-    FirstLoopException failure;
-    ForEachIndexOnDemand(static_cast<long>(meshes.size()), [&](long k) {
-        failure.Guard([&] { meshes[static_cast<std::size_t>(k)]->EvaluateVertices(); });
-    });
-    failure.Rethrow();
+    ForEachIndexOnDemandGuarded(static_cast<long>(meshes.size()),
+                                [&](long k) { meshes[static_cast<std::size_t>(k)]->EvaluateVertices(); });
 
     std::vector<std::vector<CSurface*>> facingIn(meshed.size());
-    ForEachIndexOnDemand(static_cast<long>(meshed.size()), [&](long g) {
-        failure.Guard([&] { facingIn[static_cast<std::size_t>(g)] = FacesFacingIn(meshed[static_cast<std::size_t>(g)]); });
+    ForEachIndexOnDemandGuarded(static_cast<long>(meshed.size()), [&](long g) {
+        facingIn[static_cast<std::size_t>(g)] = FacesFacingIn(meshed[static_cast<std::size_t>(g)]);
     });
-    failure.Rethrow();
 
     // A turned surface is meshed again: its reversed parameters give other
     // triangles than the old mesh turned over.
     std::vector<CSurface*> turned;
     for (const std::vector<CSurface*>& faces : facingIn)
         turned.insert(turned.end(), faces.begin(), faces.end());
-    ForEachIndexOnDemand(static_cast<long>(turned.size()), [&](long k) {
-        failure.Guard([&] {
-            CSurface& face = *turned[static_cast<std::size_t>(k)];
-            face.FlipNormals();
-            face.GenTrirep(design);
-            if (CTrirep* mesh = face.GetTrirep())
-                mesh->EvaluateVertices();
-        });
+    ForEachIndexOnDemandGuarded(static_cast<long>(turned.size()), [&](long k) {
+        CSurface& face = *turned[static_cast<std::size_t>(k)];
+        face.FlipNormals();
+        face.GenTrirep(design);
+        if (CTrirep* mesh = face.GetTrirep())
+            mesh->EvaluateVertices();
     });
-    failure.Rethrow();
     return static_cast<int>(turned.size());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Lines and texts of the sheet parts (frame, page border, folding and staple
-// marks, title block). Their colours name entries of the colour setup rather
+// Lines and texts of the sheet's frame, page border, folding and staple
+// marks and title block. Their colours name entries of the colour setup rather
 // than RGB values, so screen and printer follow the user's setup.
 
 #include <cstdint>

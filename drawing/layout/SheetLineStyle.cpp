@@ -1,4 +1,4 @@
-#include "drawing/layout/SheetPartStyle.h"
+#include "drawing/layout/SheetLineStyle.h"
 
 #include "drawing/dimension/CBemText.h"
 #include "geometry/core/CGroupArray.h"

@@ -252,6 +252,39 @@ public:
     }
 };
 
+// Points and first derivatives of one patch that stays as it is while it is
+// asked many times (the section tracing asks thousands of times per patch and
+// plane): the derivatives' control nets are worked out once, and a point with
+// its derivatives shares the Bernstein values. Every value is the one the
+// patch's own PointAt and FirstDerivsAndNormal give, to the bit. The patch
+// must outlive the evaluator and not change meanwhile.
+class CPatchEvaluator {
+public:
+    explicit CPatchEvaluator(const CPatch& patch);
+
+    const CPatch& Patch() const { return m_patch; }
+    CVertex PointAt(double s, double t) const;
+    SFirstDerivsNormal FirstDerivsAndNormal(double s, double t) const;
+    // Both at (s, t).
+    void PointAndFirstDerivs(double s, double t, CVertex& point, SFirstDerivsNormal& derivs) const;
+
+private:
+    struct SXyz {
+        double x, y, z;
+    };
+    // Room for 16 x 17 differences of up to 16 x 16 points and more.
+    static constexpr std::size_t kCells = 17 * 17;
+
+    SFirstDerivsNormal DerivsFrom(double s, double t, const double* bum, const double* bvn) const;
+
+    const CPatch& m_patch;
+    bool m_valid = false;
+    int m_m = -1, m_n = -1; // degrees
+    // S_u's net (m x (n + 1)) and S_v's ((m + 1) x n), row by row.
+    SXyz m_du[kCells];
+    SXyz m_dv[kCells];
+};
+
 // Power-basis coefficients of a patch given over [0, du] x [0, dv] (cell
 // (c, r) the coefficient of u^c v^r) -> Bezier control points over the unit
 // square. Directions beyond degree 15 are left as they are.

@@ -61,25 +61,33 @@ SXyz Difference(const CVertex& a, const CVertex& b)
 SXyz Difference(const SXyz& a, const SXyz& b) { return {b.x - a.x, b.y - a.y, b.z - a.z}; }
 
 // Differences of neighbouring points along direction 0 (columns) or 1
-// (rows) of the points (C x R, row by row).
+// (rows) of the points (C x R, row by row), into cells of the size of the
+// result, row by row.
+template <class Point, class Out>
+void DifferencesInto(const Point* points, std::uint32_t C, std::uint32_t R, int direction, Out* out)
+{
+    if (direction == 0) {
+        const std::uint32_t columns = C == 0 ? 0 : C - 1;
+        for (std::uint32_t r = 0; r < R; ++r)
+            for (std::uint32_t c = 0; c + 1 < C; ++c) {
+                const SXyz d = Difference(points[std::size_t(r) * C + c], points[std::size_t(r) * C + c + 1]);
+                out[std::size_t(r) * columns + c] = {d.x, d.y, d.z};
+            }
+    } else {
+        for (std::uint32_t r = 0; r + 1 < R; ++r)
+            for (std::uint32_t c = 0; c < C; ++c) {
+                const SXyz d = Difference(points[std::size_t(r) * C + c], points[std::size_t(r + 1) * C + c]);
+                out[std::size_t(r) * C + c] = {d.x, d.y, d.z};
+            }
+    }
+}
+
 template <class Point>
 void DifferencesOf(const Point* points, std::uint32_t C, std::uint32_t R, int direction, SSmallNet& out)
 {
-    if (direction == 0) {
-        out.columns = C == 0 ? 0 : C - 1;
-        out.rows = R;
-        for (std::uint32_t r = 0; r < R; ++r)
-            for (std::uint32_t c = 0; c + 1 < C; ++c)
-                out.p[std::size_t(r) * out.columns + c] =
-                    Difference(points[std::size_t(r) * C + c], points[std::size_t(r) * C + c + 1]);
-    } else {
-        out.columns = C;
-        out.rows = R == 0 ? 0 : R - 1;
-        for (std::uint32_t r = 0; r + 1 < R; ++r)
-            for (std::uint32_t c = 0; c < C; ++c)
-                out.p[std::size_t(r) * C + c] =
-                    Difference(points[std::size_t(r) * C + c], points[std::size_t(r + 1) * C + c]);
-    }
+    out.columns = direction == 0 ? (C == 0 ? 0 : C - 1) : C;
+    out.rows = direction == 0 ? R : (R == 0 ? 0 : R - 1);
+    DifferencesInto(points, C, R, direction, out.p);
 }
 
 void DifferencesOf(const CMatrix2D<CVertex>& net, int direction, SSmallNet& out)
@@ -247,24 +255,81 @@ SSecondDerivs CPatch::SecondDerivs(double s, double t) const
 
 SFirstDerivsNormal CPatch::FirstDerivsAndNormal(double s, double t) const
 {
-    int m, n;
-    if (!Degrees(net, m, n)) return {};
-    SSmallNet du, dv;
-    DifferencesOf(net, 0, du);
-    DifferencesOf(net, 1, dv);
+    return CPatchEvaluator(*this).FirstDerivsAndNormal(s, t);
+}
+
+// ---- CPatchEvaluator -------------------------------------------------------------
+
+CPatchEvaluator::CPatchEvaluator(const CPatch& patch) : m_patch(patch)
+{
+    m_valid = Degrees(patch.net, m_m, m_n);
+    if (!m_valid) return;
+    const CVertex* points = patch.net.elements.data();
+    DifferencesInto(points, patch.net.GetColumns(), patch.net.GetRows(), 0, m_du);
+    DifferencesInto(points, patch.net.GetColumns(), patch.net.GetRows(), 1, m_dv);
+}
+
+CVertex CPatchEvaluator::PointAt(double s, double t) const
+{
+    if (!m_valid) return kOrigin;
+    double bu[kValues], bv[kValues];
+    BernsteinValues(s, m_m, bu);
+    BernsteinValues(t, m_n, bv);
+    return m_patch.net.TensorSum(bu, bv);
+}
+
+// The derivatives as CPatch::FirstDerivsAndNormal sums them (WeightedSum
+// over its difference nets), from the Bernstein values of degrees m at s
+// and n at t given; an empty difference net gives the zero vector.
+SFirstDerivsNormal CPatchEvaluator::DerivsFrom(double s, double t, const double* bum, const double* bvn) const
+{
+    const int m = m_m, n = m_n;
     SFirstDerivsNormal d;
-    d.su = WeightedSum(du, s, m - 1, t, n, m);
-    d.sv = WeightedSum(dv, s, m, t, n - 1, n);
+    d.su = kZeroVector;
+    d.sv = kZeroVector;
+    if (m > 0) {
+        double bu[kValues];
+        BernsteinValues(s, m - 1, bu);
+        d.su = double(m) * CVektor(TensorSumOfCells(m_du, std::uint32_t(m), std::uint32_t(n + 1), bu, bvn));
+    }
+    if (n > 0) {
+        double bv[kValues];
+        BernsteinValues(t, n - 1, bv);
+        d.sv = double(n) * CVektor(TensorSumOfCells(m_dv, std::uint32_t(m + 1), std::uint32_t(n), bum, bv));
+    }
     d.normal = Cross(d.su, d.sv);
     if (d.normal.Length() < 1e-10) {
         const double s1 = 0.5 + 0.9 * (s - 0.5), t1 = 0.5 + 0.9 * (t - 0.5);
-        d.su = DerivU(s1, t1);
-        d.sv = DerivV(s1, t1);
+        d.su = m_patch.DerivU(s1, t1);
+        d.sv = m_patch.DerivV(s1, t1);
         d.normal = Cross(d.su, d.sv);
     }
     const double len = d.normal.Length();
     if (len > 1e-20) d.normal = (1.0 / len) * d.normal;
     return d;
+}
+
+SFirstDerivsNormal CPatchEvaluator::FirstDerivsAndNormal(double s, double t) const
+{
+    if (!m_valid) return {};
+    double bu[kValues], bv[kValues];
+    BernsteinValues(s, m_m, bu);
+    BernsteinValues(t, m_n, bv);
+    return DerivsFrom(s, t, bu, bv);
+}
+
+void CPatchEvaluator::PointAndFirstDerivs(double s, double t, CVertex& point, SFirstDerivsNormal& derivs) const
+{
+    if (!m_valid) {
+        point = kOrigin;
+        derivs = {};
+        return;
+    }
+    double bu[kValues], bv[kValues];
+    BernsteinValues(s, m_m, bu);
+    BernsteinValues(t, m_n, bv);
+    point = m_patch.net.TensorSum(bu, bv);
+    derivs = DerivsFrom(s, t, bu, bv);
 }
 
 CVertex CPatch::ProjectPoint(const CVertex& target, double s0, double t0) const

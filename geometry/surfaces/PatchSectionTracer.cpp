@@ -28,19 +28,45 @@ constexpr int kMaxProjectionSteps = 50;
 // that never settle (tangent planes, noise around the threshold).
 constexpr int kMaxCellDepth = 60;
 
+// Most points a row or column of a patch holds (the Bernstein tables' limit).
+constexpr int kMaxPatchLine = 16;
+
 // Heights of the control points, value (column, row); a cell is a block of
-// the patch's size inside such a grid.
+// the patch's size inside such a grid. A patch's own heights fit in place
+// (the grid was a heap block per patch and plane); the halves of a cell
+// divided take the heap.
 struct ValueGrid {
     int rows = 0;
     int columns = 0;
-    std::vector<double> values;
+    std::array<double, std::size_t(kMaxPatchLine) * kMaxPatchLine> inPlace;
+    std::vector<double> onHeap;
+    double* values;
 
-    ValueGrid(int r, int c) : rows(r), columns(c), values(std::size_t(r) * std::size_t(c), 0.0) {}
+    ValueGrid(int r, int c) : rows(r), columns(c)
+    {
+        const std::size_t n = std::size_t(r) * std::size_t(c);
+        if (n <= inPlace.size()) {
+            std::fill_n(inPlace.begin(), n, 0.0);
+            values = inPlace.data();
+        } else {
+            onHeap.assign(n, 0.0);
+            values = onHeap.data();
+        }
+    }
+    ValueGrid(const ValueGrid&) = delete;
+    ValueGrid& operator=(const ValueGrid&) = delete;
     double& At(int column, int row) { return values[std::size_t(row) * std::size_t(columns) + std::size_t(column)]; }
     double At(int column, int row) const
     {
         return values[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
     }
+};
+
+// One row or column of a cell's heights.
+struct SHeightLine {
+    std::array<double, kMaxPatchLine> v;
+    int n = 0;
+    const double* data() const { return v.data(); }
 };
 
 struct CellView {
@@ -50,8 +76,14 @@ struct CellView {
     double Value(int i, int j) const { return grid->At(column0 + i, row0 + j); }
 };
 
+// PlcutDir and ProjectToSectionPlane on a patch whose derivative nets are
+// worked out once for all the pieces of its section.
+void RefineSectionPiece(const CPatchEvaluator& patch, double uLo, double vLo, double uHi, double vHi,
+                 const SectionStepLimits& limits, SectionChain& chain, SectionChain::iterator p);
+std::pair<double, double> ProjectOntoSectionPlane(const CPatchEvaluator& patch, double s, double t, int& iterations);
+
 struct Tracer {
-    const CPatch& patch;
+    const CPatchEvaluator& patch;
     double uLo, vLo, uHi, vHi;
     int R, C;  // rows and columns of every cell
     SectionStepLimits limits;
@@ -59,7 +91,7 @@ struct Tracer {
 
     void Refine(SectionChain& chain, SectionChain::iterator p) const
     {
-        PlcutDir(patch, uLo, vLo, uHi, vHi, limits, chain, p);
+        RefineSectionPiece(patch, uLo, vLo, uHi, vHi, limits, chain, p);
     }
     void Cell(bool leftFree, bool bottomFree, const CellView& cell, double a, double b, double c, double d,
               int depth);
@@ -82,11 +114,12 @@ bool MayCrossTwice(const double* values, int n)
 }
 
 // Both halves of a Bezier row at 1/2 in out[0 .. 2n] (n = degree), sharing
-// out[n].
+// out[n]; count is at most kMaxPatchLine.
 void HalveRow(const double* in, int count, double* out)
 {
     const int n = count - 1;
-    std::vector<double> tri(in, in + count);
+    std::array<double, kMaxPatchLine> tri;
+    std::copy(in, in + count, tri.begin());
     out[0] = tri[0];
     out[2 * n] = tri[std::size_t(n)];
     for (int level = 1; level <= n; ++level) {
@@ -99,10 +132,10 @@ void HalveRow(const double* in, int count, double* out)
 
 // Root on [lo, hi] of the polynomial with these Bezier coefficients, or
 // nothing when its ends do not differ in sign.
-std::optional<double> EdgeRoot(const std::vector<double>& coeffs, double lo, double hi)
+std::optional<double> EdgeRoot(const SHeightLine& coeffs, double lo, double hi)
 {
-    const int n = int(coeffs.size()) - 1;
-    if (n < 1 || n > 15 || std::signbit(coeffs.front()) == std::signbit(coeffs.back()))
+    const int n = coeffs.n - 1;
+    if (n < 1 || n > 15 || std::signbit(coeffs.v[0]) == std::signbit(coeffs.v[std::size_t(n)]))
         return std::nullopt;
     const double r = Bezsolve(coeffs.data(), n, lo, hi);
     if (!(r >= std::min(lo, hi) && r <= std::max(lo, hi)))
@@ -110,19 +143,21 @@ std::optional<double> EdgeRoot(const std::vector<double>& coeffs, double lo, dou
     return r;
 }
 
-std::vector<double> CellRow(const CellView& cell, int j, int columns)
+SHeightLine CellRow(const CellView& cell, int j, int columns)
 {
-    std::vector<double> r(static_cast<std::size_t>(columns));
+    SHeightLine r;
+    r.n = columns;
     for (int i = 0; i < columns; ++i)
-        r[std::size_t(i)] = cell.Value(i, j);
+        r.v[std::size_t(i)] = cell.Value(i, j);
     return r;
 }
 
-std::vector<double> CellColumn(const CellView& cell, int i, int rows)
+SHeightLine CellColumn(const CellView& cell, int i, int rows)
 {
-    std::vector<double> r(static_cast<std::size_t>(rows));
+    SHeightLine r;
+    r.n = rows;
     for (int j = 0; j < rows; ++j)
-        r[std::size_t(j)] = cell.Value(i, j);
+        r.v[std::size_t(j)] = cell.Value(i, j);
     return r;
 }
 
@@ -167,13 +202,13 @@ void Tracer::Cell(bool leftFree, bool bottomFree, const CellView& cell, double a
     if (mayDivide && C > 2) {
         bool split = false;
         for (int j = 0; j < R && !split; ++j) {
-            const std::vector<double> row = CellRow(cell, j, C);
+            const SHeightLine row = CellRow(cell, j, C);
             split = MayCrossTwice(row.data(), C);
         }
         if (split) {
             ValueGrid halves(R, 2 * C - 1);
             for (int j = 0; j < R; ++j) {
-                const std::vector<double> row = CellRow(cell, j, C);
+                const SHeightLine row = CellRow(cell, j, C);
                 HalveRow(row.data(), C, &halves.At(0, j));
             }
             const double f = 0.5 * (a + b);
@@ -186,14 +221,14 @@ void Tracer::Cell(bool leftFree, bool bottomFree, const CellView& cell, double a
     if (mayDivide && R > 2) {
         bool split = false;
         for (int i = 0; i < C && !split; ++i) {
-            const std::vector<double> col = CellColumn(cell, i, R);
+            const SHeightLine col = CellColumn(cell, i, R);
             split = MayCrossTwice(col.data(), R);
         }
         if (split) {
             ValueGrid halves(2 * R - 1, C);
-            std::vector<double> out(std::size_t(2 * R - 1));
+            std::array<double, 2 * kMaxPatchLine - 1> out;
             for (int i = 0; i < C; ++i) {
-                const std::vector<double> col = CellColumn(cell, i, R);
+                const SHeightLine col = CellColumn(cell, i, R);
                 HalveRow(col.data(), R, out.data());
                 for (int j = 0; j < 2 * R - 1; ++j)
                     halves.At(i, j) = out[std::size_t(j)];
@@ -215,11 +250,12 @@ void Tracer::Cell(bool leftFree, bool bottomFree, const CellView& cell, double a
     if (S != U && S == W && U == V && mayDivide) {
         ValueGrid wide(R, 2 * C - 1);
         for (int j = 0; j < R; ++j) {
-            const std::vector<double> row = CellRow(cell, j, C);
+            const SHeightLine row = CellRow(cell, j, C);
             HalveRow(row.data(), C, &wide.At(0, j));
         }
         ValueGrid quarters(2 * R - 1, 2 * C - 1);
-        std::vector<double> col(static_cast<std::size_t>(R)), out(static_cast<std::size_t>(2 * R - 1));
+        std::array<double, kMaxPatchLine> col;
+        std::array<double, 2 * kMaxPatchLine - 1> out;
         for (int i = 0; i < 2 * C - 1; ++i) {
             for (int j = 0; j < R; ++j)
                 col[std::size_t(j)] = wide.At(i, j);
@@ -376,9 +412,9 @@ void StoreNodeTangent(SectionNode& n, const std::pair<double, double>& direction
     n.tangentKnown = 1;
 }
 
-void SetNodeTangent(const CPatch& patch, SectionNode& n, double s, double t, double du, double dv)
+void SetNodeTangent(const CPatchEvaluator& patch, SectionNode& n, double s, double t, double du, double dv)
 {
-    StoreNodeTangent(n, SectionDirectionAt(patch, s, t), du, dv);
+    StoreNodeTangent(n, SectionDirectionOf(patch.FirstDerivsAndNormal(s, t)), du, dv);
 }
 
 bool SameBits(double a, double b)
@@ -399,13 +435,13 @@ struct SPieceEnds {
         std::optional<SFirstDerivsNormal> derivs;
     };
 
-    const CPatch& patch;
+    const CPatchEvaluator& patch;
     // The whole piece's two ends, then the ends of the two pieces measured
     // last (the next to give way first).
     std::array<SEnd, 4> ends;
     std::size_t next = 2;
 
-    SPieceEnds(const CPatch& p, const CVertex& a, const CVertex& b)
+    SPieceEnds(const CPatchEvaluator& p, const CVertex& a, const CVertex& b)
         : patch(p), ends{{{a.x, a.y, std::nullopt, std::nullopt},
                           {b.x, b.y, std::nullopt, std::nullopt},
                           {std::nan(""), std::nan(""), std::nullopt, std::nullopt},
@@ -464,13 +500,14 @@ struct SPieceEnds {
 
 // Newton across the guide at (s0, t0): moves only along the guide's normal
 // d until the surface point reaches z = 0.
-std::pair<double, double> NewtonAcrossGuide(const CPatch& patch, double s0, double t0, const CVertex& g)
+std::pair<double, double> NewtonAcrossGuide(const CPatchEvaluator& patch, double s0, double t0, const CVertex& g)
 {
     const double dS = -g.y, dT = g.x;
     double s = s0, t = t0;
     for (int step = 0; step < kMaxProjectionSteps; ++step) {
-        const CVertex P = patch.PointAt(s, t);
-        const SFirstDerivsNormal f = patch.FirstDerivsAndNormal(s, t);
+        CVertex P;
+        SFirstDerivsNormal f;
+        patch.PointAndFirstDerivs(s, t, P, f);
         const double r = dS * f.su.z + dT * f.sv.z;
         if (std::fabs(r) < 1e-10)
             MessageBeep(0);
@@ -533,7 +570,8 @@ double TurnAgainst(const CVektor& chordDirection, const CVektor& tangent)
     return std::atan2(Cross(chordDirection, tangent).Length(), Dot(chordDirection, tangent));
 }
 
-ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b)
+// The sag from the tangents only `withTurn` (it judges short steps only).
+ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b, bool withTurn)
 {
     ends.KeepPiece(a, b);
     ModelPiece piece;
@@ -541,7 +579,7 @@ ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b)
     piece.end = ends.PointAt(b.x, b.y);
     const CVektor d = piece.end - piece.start;
     piece.chord = d.Length();
-    if (!(piece.chord > 0.0))
+    if (!(piece.chord > 0.0) || !withTurn)
         return piece;
     const CVektor c = (1.0 / piece.chord) * d;
     const double turn = std::max(TurnAgainst(c, SectionTangent(ends, a.x, a.y)),
@@ -614,17 +652,26 @@ void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, doub
     limits.sagLimitU = 0.1414213562373095 / Lu;
     limits.shortestPiece = kShortestPiece * std::min(1.0, std::max(Lu, Lv) / kFullSizePatch);
 
-    Tracer tracer{patch, uLo, vLo, uHi, vHi, R, C, limits, chains};
+    const CPatchEvaluator evaluator(patch);
+    Tracer tracer{evaluator, uLo, vLo, uHi, vHi, R, C, limits, chains};
     tracer.Cell(leftFree, bottomFree, CellView{&grid, 0, 0}, uLo, uHi, vLo, vHi, 0);
 }
 
 void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vHi, const SectionStepLimits& limits,
               SectionChain& chain, SectionChain::iterator p)
 {
+    RefineSectionPiece(CPatchEvaluator(patch), uLo, vLo, uHi, vHi, limits, chain, p);
+}
+
+namespace {
+
+void RefineSectionPiece(const CPatchEvaluator& patch, double uLo, double vLo, double uHi, double vHi,
+                 const SectionStepLimits& limits, SectionChain& chain, SectionChain::iterator p)
+{
     if (p == chain.end() || std::next(p) == chain.end())
         return;
     const SectionChain::iterator q = std::next(p);
-    if (patch.IsFlatBilinear())
+    if (patch.Patch().IsFlatBilinear())
         return;
     const double du = uHi - uLo, dv = vHi - vLo;
     if (!(du > 0.0) || !(dv > 0.0))
@@ -682,7 +729,7 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
 
         // The sag is judged in model space: in parameter space a section
         // along an iso line looks straight however much it bends.
-        const ModelPiece piece = MeasurePiece(ends, lc, ln);
+        const ModelPiece piece = MeasurePiece(ends, lc, ln, shortStep);
         const double sag = SagBound(piece.chord);
         const bool flatByTangents = shortStep && piece.tangentSag <= sag;
         if (shortStep && piece.chord <= limits.shortestPiece) {
@@ -694,7 +741,7 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
         const double tau = 0.5 * (current->guideParam + n->guideParam);
         const CVertex g0 = BezierPoint(guide, 3, tau);
         int iterations = 0;
-        auto [s1, t1] = ProjectToSectionPlane(patch, g0.x, g0.y, iterations);
+        auto [s1, t1] = ProjectOntoSectionPlane(patch, g0.x, g0.y, iterations);
         if (iterations > 5 && std::hypot(s1 - g0.x, t1 - g0.y) > 0.5) {
             const CVertex gd = BezierDerivative(guide, 3, tau);
             std::tie(s1, t1) = NewtonAcrossGuide(patch, g0.x, g0.y, gd);
@@ -741,11 +788,21 @@ void PlcutDir(const CPatch& patch, double uLo, double vLo, double uHi, double vH
     }
 }
 
+} // namespace
+
 std::pair<double, double> ProjectToSectionPlane(const CPatch& patch, double s, double t, int& iterations)
 {
+    return ProjectOntoSectionPlane(CPatchEvaluator(patch), s, t, iterations);
+}
+
+namespace {
+
+std::pair<double, double> ProjectOntoSectionPlane(const CPatchEvaluator& patch, double s, double t, int& iterations)
+{
     for (int i = 0; i < kMaxProjectionSteps; ++i) {
-        const CVertex P = patch.PointAt(s, t);
-        const SFirstDerivsNormal f = patch.FirstDerivsAndNormal(s, t);
+        CVertex P;
+        SFirstDerivsNormal f;
+        patch.PointAndFirstDerivs(s, t, P, f);
         const CVektor& N = f.normal;
         // N x (N x Z): the steepest way down to z = 0 inside the tangent plane.
         const CVektor w(N.x * N.z, N.y * N.z, -(N.x * N.x + N.y * N.y));
@@ -768,6 +825,8 @@ std::pair<double, double> ProjectToSectionPlane(const CPatch& patch, double s, d
     iterations = kMaxProjectionSteps;
     return {s, t};
 }
+
+} // namespace
 
 std::pair<double, double> SectionDirectionAt(const CPatch& patch, double s, double t)
 {

@@ -139,26 +139,9 @@ std::vector<double> CKnots::GetValues() const
     return out;
 }
 
-double CKnots::GetKnot(int j) const
+void CKnots::ThrowKnotIndex()
 {
-    if (uniform) {
-        const int k = order;
-        const int km1 = k > 0 ? k - 1 : 0;
-        if (j <= km1) return 0.0;
-        if (j >= count - k) return spans;
-        return j - km1;
-    }
-    if (j < 0) j = 0;
-    if (j >= count) j = count - 1;
-    if (j < 0 || static_cast<std::size_t>(j) >= values.size())
-        throw std::out_of_range("CKnots: knot index outside the stored values");
-    return values[static_cast<std::size_t>(j)];
-}
-
-double CKnots::GetBoundary(int i) const
-{
-    if (uniform) return i;
-    return GetKnot(BoundaryKnotIndex(i));
+    throw std::out_of_range("CKnots: knot index outside the stored values");
 }
 
 // --- search -------------------------------------------------------------------

@@ -58,9 +58,28 @@ public:
     std::vector<double> GetValues() const;
     // knot(j); j < 0 reads the first and j >= count the last knot. An index
     // outside the stored values of the explicit form throws std::out_of_range.
-    double GetKnot(int j) const;
+    // Inline: a surface point asks for a dozen knots and more (the span
+    // search, the basis), and the call was most of their cost.
+    double GetKnot(int j) const
+    {
+        if (uniform) {
+            const int k = order;
+            const int km1 = k > 0 ? k - 1 : 0;
+            if (j <= km1) return 0.0;
+            if (j >= count - k) return spans;
+            return j - km1;
+        }
+        if (j < 0) j = 0;
+        if (j >= count) j = count - 1;
+        if (j < 0 || static_cast<std::size_t>(j) >= values.size()) ThrowKnotIndex();
+        return values[static_cast<std::size_t>(j)];
+    }
     // Value of boundary i (start of span i).
-    double GetBoundary(int i) const;
+    double GetBoundary(int i) const
+    {
+        if (uniform) return i;
+        return GetKnot(BoundaryKnotIndex(i));
+    }
 
     // --- search and local parameters --------------------------------------
     // Span of t; where that span is empty (repeated end knots), the nearest
@@ -128,6 +147,7 @@ public:
     virtual void Serialize(CObjectArchive& ar);
 
 private:
+    [[noreturn]] static void ThrowKnotIndex();
     int NonEmptySpanNear(int i) const;
     int BoundaryKnotIndex(int i) const { return order > 0 ? order - 1 + i : i; }
     int CountFor(int spanCount) const { return order > 0 ? 2 * order + spanCount - 1 : spanCount + 1; }

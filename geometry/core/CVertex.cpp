@@ -12,16 +12,6 @@ constexpr double kNormGuard = 1e-20;
 
 }  // namespace
 
-bool CVertex::IsFinite() const
-{
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-}
-
-double CVertex::Length() const
-{
-    return std::sqrt(x * x + y * y + z * z);
-}
-
 double CVertex::Normalize()
 {
     const double len = Length();

@@ -9,6 +9,8 @@
 
 #include "geometry/core/AxisCode.h"
 
+#include <cmath>
+
 class CVektor;
 
 class CVertex {
@@ -35,8 +37,10 @@ public:
 
     double SquaredLength() const { return x * x + y * y + z * z; }
     // No coordinate is infinite or NaN.
-    bool IsFinite() const;
-    double Length() const;
+    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+    // Inline: the section tracing asks for lengths by the million, and the
+    // call cost more than the root.
+    double Length() const { return std::sqrt(x * x + y * y + z * z); }
 
     // Scales to unit length in place and returns the length before; nothing
     // changes when the length is below 1e-20.

@@ -1377,11 +1377,10 @@ bool IsKeptSegment(const CTrirep& mesh, const SClipPoint& a, const SClipPoint& b
 }
 
 // The chain's points located in the mesh, with the trim-border crossings
-// between them.
-std::vector<SClipPoint> LocateChain(const CTrirep& mesh, SectionChain& chain, int start)
+// between them, into `points` (emptied first).
+void LocateChain(const CTrirep& mesh, SectionChain& chain, int start, std::vector<SClipPoint>& points)
 {
-    std::vector<SClipPoint> points;
-    points.reserve(chain.size());
+    points.clear();
     for (SectionNode& node : chain) {
         const CVertex p(node.u, node.v, node.w);
         int t = -1, edge = -1;
@@ -1393,7 +1392,14 @@ std::vector<SClipPoint> LocateChain(const CTrirep& mesh, SectionChain& chain, in
         }
         points.push_back({p, CVektor(node.tangent[0], node.tangent[1], node.tangent[2]), t});
     }
-    return points;
+}
+
+// Appends the points first .. last (inclusive) to a section polyline.
+void AppendClipPoints(const std::vector<SClipPoint>& points, std::size_t first, std::size_t last,
+                      SectionPolyline& piece)
+{
+    for (std::size_t k = first; k <= last; ++k)
+        piece.push_back(MakeSectionPoint(points[k].p, points[k].d));
 }
 
 } // namespace
@@ -1404,40 +1410,48 @@ SectionPlaneLines* CTrirep::ClipSectionChains(SectionChainList& chains) const
         return nullptr;
     auto result = std::make_unique<SectionPlaneLines>();
     int previous = -1;  // triangle of the previous chain's last point
+    // The located points stay with the thread from plane to plane: a buffer
+    // grown afresh for every plane came as new pages from the system each
+    // time (freed, the heap gave them back), most of the clipping's time on
+    // all threads. Each piece is written once at its final size.
+    thread_local std::vector<SClipPoint> points;
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> runs; // first and last point of each kept run
     for (SectionChain& chain : chains.chains) {
-        const std::vector<SClipPoint> points = LocateChain(*this, chain, previous);
+        LocateChain(*this, chain, previous, points);
         if (points.empty())
             continue;
         previous = points.back().triangle;
 
-        std::vector<std::unique_ptr<SectionPolyline>> pieces;
-        std::unique_ptr<SectionPolyline> open;
+        runs.clear();
+        bool open = false;
         for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-            const SClipPoint& a = points[k];
-            const SClipPoint& b = points[k + 1];
-            if (!IsKeptSegment(*this, a, b)) {
-                if (open)
-                    pieces.push_back(std::move(open));
+            if (!IsKeptSegment(*this, points[k], points[k + 1])) {
+                open = false;
                 continue;
             }
-            if (!open) {
-                open = std::make_unique<SectionPolyline>();
-                open->push_back(MakeSectionPoint(a.p, a.d));
-            }
-            open->push_back(MakeSectionPoint(b.p, b.d));
+            if (!open)
+                runs.emplace_back(k, k);
+            open = true;
+            runs.back().second = k + 1;
         }
+        if (runs.empty())
+            continue;
         // A closed chain cut open by the clipping: its last piece runs on
         // into its first.
-        if (open) {
-            if (!pieces.empty() && Distance2(PointOf(open->back()), PointOf(pieces.front()->front())) < 1e-12) {
-                SectionPolyline& first = *pieces.front();
-                first.insert(first.begin(), open->begin(), open->end() - 1);
-            } else {
-                pieces.push_back(std::move(open));
-            }
-        }
-        for (auto& piece : pieces)
+        const auto [lastFirst, lastEnd] = runs.back();
+        const bool wraps = open && runs.size() > 1 &&
+                           Distance2(points[lastEnd].p, points[runs.front().first].p) < 1e-12;
+        const std::size_t kept = wraps ? runs.size() - 1 : runs.size();
+        for (std::size_t r = 0; r < kept; ++r) {
+            const auto [first, last] = runs[r];
+            const bool prefixed = r == 0 && wraps;
+            auto piece = std::make_unique<SectionPolyline>();
+            piece->reserve(last - first + 1 + (prefixed ? lastEnd - lastFirst : 0));
+            if (prefixed)
+                AppendClipPoints(points, lastFirst, lastEnd - 1, *piece);
+            AppendClipPoints(points, first, last, *piece);
             result->polylines.push_back(std::move(piece));
+        }
     }
     if (result->polylines.empty())
         return nullptr;

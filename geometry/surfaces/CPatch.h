@@ -267,6 +267,7 @@ public:
     SFirstDerivsNormal FirstDerivsAndNormal(double s, double t) const;
     // Both at (s, t).
     void PointAndFirstDerivs(double s, double t, CVertex& point, SFirstDerivsNormal& derivs) const;
+    SSecondDerivs SecondDerivs(double s, double t) const;
 
 private:
     struct SXyz {

@@ -318,6 +318,40 @@ SFirstDerivsNormal CPatchEvaluator::FirstDerivsAndNormal(double s, double t) con
     return DerivsFrom(s, t, bu, bv);
 }
 
+SSecondDerivs CPatchEvaluator::SecondDerivs(double s, double t) const
+{
+    if (!m_valid) return {};
+    const int m = m_m, n = m_n;
+    // The nets and sums of CPatch::SecondDerivs, the first differences
+    // taken from here.
+    const auto copy = [](const SXyz* from, std::uint32_t columns, std::uint32_t rows, SSmallNet& to) {
+        to.columns = columns;
+        to.rows = rows;
+        for (std::size_t k = 0; k < std::size_t(columns) * rows; ++k)
+            to.p[k] = {from[k].x, from[k].y, from[k].z};
+    };
+    SSmallNet du, dv, second;
+    copy(m_du, std::uint32_t(m), std::uint32_t(n + 1), du);
+    copy(m_dv, std::uint32_t(m + 1), std::uint32_t(n), dv);
+    SSecondDerivs d{};
+    d.su = WeightedSum(du, s, m - 1, t, n, m);
+    if (m >= 2) {
+        DifferencesOf(du, 0, second);
+        d.suu = WeightedSum(second, s, m - 2, t, n, double(m) * (m - 1));
+    }
+    d.sv = WeightedSum(dv, s, m, t, n - 1, n);
+    if (n >= 2) {
+        DifferencesOf(dv, 1, second);
+        d.svv = WeightedSum(second, s, m, t, n - 2, double(n) * (n - 1));
+    }
+    d.suv = kZeroVector;
+    if (m >= 1 && n >= 1) {
+        DifferencesOf(du, 1, second);
+        d.suv = WeightedSum(second, s, m - 1, t, n - 1, double(m) * n);
+    }
+    return d;
+}
+
 void CPatchEvaluator::PointAndFirstDerivs(double s, double t, CVertex& point, SFirstDerivsNormal& derivs) const
 {
     if (!m_valid) {

@@ -570,7 +570,8 @@ double TurnAgainst(const CVektor& chordDirection, const CVektor& tangent)
     return std::atan2(Cross(chordDirection, tangent).Length(), Dot(chordDirection, tangent));
 }
 
-// The sag from the tangents only `withTurn` (it judges short steps only).
+// The sag from the tangents only `withTurn` (it judges short steps only),
+// and exact only up to SagBound(chord), which it is compared with.
 ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b, bool withTurn)
 {
     ends.KeepPiece(a, b);
@@ -581,9 +582,16 @@ ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b, bo
     piece.chord = d.Length();
     if (!(piece.chord > 0.0) || !withTurn)
         return piece;
+    const double sagBound = SagBound(piece.chord);
     const CVektor c = (1.0 / piece.chord) * d;
-    const double turn = std::max(TurnAgainst(c, SectionTangent(ends, a.x, a.y)),
-                                 TurnAgainst(c, SectionTangent(ends, b.x, b.y)));
+    const double first = TurnAgainst(c, SectionTangent(ends, a.x, a.y));
+    // A sag that the first end alone puts above the bound stays above it
+    // whatever the other end turns: its turn is left unmeasured.
+    if (0.25 * piece.chord * first > sagBound) {
+        piece.tangentSag = 0.25 * piece.chord * first;
+        return piece;
+    }
+    const double turn = std::max(first, TurnAgainst(c, SectionTangent(ends, b.x, b.y)));
     piece.tangentSag = 0.25 * piece.chord * turn;
     return piece;
 }
@@ -621,7 +629,8 @@ void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, doub
         return;
 
     // 3.-6. Step limits from the curvature in the middle of the patch.
-    const SSecondDerivs sd = patch.SecondDerivs(0.5, 0.5);
+    const CPatchEvaluator evaluator(patch);
+    const SSecondDerivs sd = evaluator.SecondDerivs(0.5, 0.5);
     const auto chord = [&](int i0, int j0, int i1, int j1) {
         return Distance(patch.Point(std::uint32_t(i0), std::uint32_t(j0)),
                         patch.Point(std::uint32_t(i1), std::uint32_t(j1)));
@@ -652,7 +661,6 @@ void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, doub
     limits.sagLimitU = 0.1414213562373095 / Lu;
     limits.shortestPiece = kShortestPiece * std::min(1.0, std::max(Lu, Lv) / kFullSizePatch);
 
-    const CPatchEvaluator evaluator(patch);
     Tracer tracer{evaluator, uLo, vLo, uHi, vHi, R, C, limits, chains};
     tracer.Cell(leftFree, bottomFree, CellView{&grid, 0, 0}, uLo, uHi, vLo, vHi, 0);
 }

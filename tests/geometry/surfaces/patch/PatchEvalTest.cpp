@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using patchtest::MakePatch;
 using patchtest::Wavy;
@@ -154,4 +155,73 @@ TEST(PatchEval, PatchesBeyondTheTablesEvaluateNeutrally)
     ExpectNear(curve.PointAt(0.5, 0.7), curve.RowPointAt(0, 0.5), 1e-12);
     EXPECT_EQ(curve.DerivV(0.5, 0.5), kZeroVector);
     EXPECT_EQ(curve.DerivsV2(0.5, 0.5).d1, kZeroVector);
+}
+
+namespace {
+
+// The same double, bit for bit (NaN and signed zeros included).
+void ExpectSameVertexBits(const CVertex& a, const CVertex& b)
+{
+    EXPECT_EQ(std::memcmp(&a.x, &b.x, sizeof(double)), 0) << a.x << " " << b.x;
+    EXPECT_EQ(std::memcmp(&a.y, &b.y, sizeof(double)), 0) << a.y << " " << b.y;
+    EXPECT_EQ(std::memcmp(&a.z, &b.z, sizeof(double)), 0) << a.z << " " << b.z;
+}
+
+} // namespace
+
+TEST(PatchEval, EvaluatorGivesThePatchsOwnValues)
+{
+    // The section tracing takes its points and derivatives from the
+    // evaluator and relies on them being the patch's to the bit.
+    const CPatch collapsed = MakePatch(3, 3, [](int i, int j) {
+        if (j == 0) return CVertex(0, 0, 0);
+        return CVertex(i - 1.0, j, 0.2 * i * i);
+    });
+    struct Case {
+        const char* name;
+        CPatch patch;
+    };
+    const Case cases[] = {
+        {"bicubic", Wavy(4, 4)},
+        {"bilinear", CPatch(CVertex(0, 0, 0), CVertex(1, 0, 0.5), CVertex(0, 1, 0), CVertex(1, 1, 2))},
+        {"unequal degrees", Wavy(6, 3)},
+        {"largest the tables allow", Wavy(16, 16)},
+        {"a curve in u", Wavy(3, 1)},
+        {"a curve in v", Wavy(1, 4)},
+        {"a collapsed row", collapsed},
+        {"beyond the tables", Wavy(17, 2)},
+        {"empty", CPatch()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPatchEvaluator evaluator(c.patch);
+        for (double s : {0.0, 0.3, 0.5, 1.0, 1.2})
+            for (double t : {0.0, 0.07, 0.5, 1.0}) {
+                SCOPED_TRACE(testing::Message() << "s " << s << " t " << t);
+                const SFirstDerivsNormal first = c.patch.FirstDerivsAndNormal(s, t);
+                const SSecondDerivs second = c.patch.SecondDerivs(s, t);
+                CVertex point;
+                SFirstDerivsNormal both;
+                evaluator.PointAndFirstDerivs(s, t, point, both);
+                ExpectSameVertexBits(point, c.patch.PointAt(s, t));
+                ExpectSameVertexBits(evaluator.PointAt(s, t), c.patch.PointAt(s, t));
+                for (const SFirstDerivsNormal& d : {both, evaluator.FirstDerivsAndNormal(s, t)}) {
+                    ExpectSameVertexBits(d.su, first.su);
+                    ExpectSameVertexBits(d.sv, first.sv);
+                    ExpectSameVertexBits(d.normal, first.normal);
+                }
+                // Away from the collapsed row the first derivatives are those
+                // the second derivatives come with.
+                if (Cross(second.su, second.sv).Length() >= 1e-10) {
+                    ExpectSameVertexBits(first.su, second.su);
+                    ExpectSameVertexBits(first.sv, second.sv);
+                }
+                const SSecondDerivs fromEvaluator = evaluator.SecondDerivs(s, t);
+                ExpectSameVertexBits(fromEvaluator.su, second.su);
+                ExpectSameVertexBits(fromEvaluator.suu, second.suu);
+                ExpectSameVertexBits(fromEvaluator.sv, second.sv);
+                ExpectSameVertexBits(fromEvaluator.svv, second.svv);
+                ExpectSameVertexBits(fromEvaluator.suv, second.suv);
+            }
+    }
 }

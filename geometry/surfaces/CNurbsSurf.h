@@ -236,6 +236,9 @@ private:
     CCnurb* IsoCurve(int direction, const CVertex& a, const CVertex& b) const;
     // {first, second} derivative in u (direction 0) or v inside the spans.
     void Derivs2(int direction, double u, double v, int su, int sv, CVektor out[2]) const;
+    // The first derivative alone, the same value as Derivs2's first: the
+    // second one's basis and sums do not enter it.
+    CVektor Deriv1(int direction, double u, double v, int su, int sv) const;
     void HomogeneousDerivs(int direction, double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
                            std::array<double, 3>& W) const;
     // Grows the box by surface points on the trim loops and inside them;

@@ -325,6 +325,21 @@ void CNurbsSurf::Derivs2(int direction, double u, double v, int su, int sv, CVek
     FirstAndSecond(A, W, CanEvaluate() ? d : 0, rational && !weights.IsEmpty(), out);
 }
 
+CVektor CNurbsSurf::Deriv1(int direction, double u, double v, int su, int sv) const
+{
+    // Derivative k of the basis, of the homogeneous sums and of the quotient
+    // comes from those below k only, so stopping at 1 leaves it as Derivs2
+    // has it (the Newton steps onto a plane ask for first derivatives only,
+    // and the second ones were a third of their cost).
+    std::array<CVektor, 3> A;
+    std::array<double, 3> W;
+    const int d = std::clamp((direction == 0 ? orderU : orderV) - 1, 0, 1);
+    HomogeneousDerivs(direction, u, v, su, sv, d, A, W);
+    CVektor out[2];
+    FirstAndSecond(A, W, CanEvaluate() ? d : 0, rational && !weights.IsEmpty(), out);
+    return out[0];
+}
+
 void CNurbsSurf::DerivsU2(double u, double v, int su, int sv, CVektor out[2]) const
 {
     Derivs2(0, u, v, su, sv, out);
@@ -347,30 +362,22 @@ void CNurbsSurf::DerivsV2(double u, double v, CVektor out[2]) const
 
 CVektor CNurbsSurf::DerivU(double u, double v) const
 {
-    CVektor d[2];
-    DerivsU2(u, v, d);
-    return d[0];
+    return Deriv1(0, u, v, knotsU.FindSpan(u), knotsV.FindSpan(v));
 }
 
 CVektor CNurbsSurf::DerivV(double u, double v) const
 {
-    CVektor d[2];
-    DerivsV2(u, v, d);
-    return d[0];
+    return Deriv1(1, u, v, knotsU.FindSpan(u), knotsV.FindSpan(v));
 }
 
 CVektor CNurbsSurf::DerivU(double u, double v, int su, int sv) const
 {
-    CVektor d[2];
-    DerivsU2(u, v, su, sv, d);
-    return d[0];
+    return Deriv1(0, u, v, su, sv);
 }
 
 CVektor CNurbsSurf::DerivV(double u, double v, int su, int sv) const
 {
-    CVektor d[2];
-    DerivsV2(u, v, su, sv, d);
-    return d[0];
+    return Deriv1(1, u, v, su, sv);
 }
 
 void CNurbsSurf::SecondDerivs(double u, double v, CVektor out[5]) const

@@ -72,3 +72,54 @@ const CPatch* CPlaneShiftedPatches::Crossing(int i, int j, int k, double h)
     const auto [zlo, zhi] = patch.ZRange();
     return zlo <= h && zhi > h ? &patch : nullptr;
 }
+
+void CPlaneShiftedPatches::PlanCandidates(double h)
+{
+    m_planned = true;
+    const std::size_t patches = m_ranges.size();
+    const int count = int(m_steps.heights.size());
+    m_firstPlane.assign(patches, 0);
+    m_lastPlane.assign(patches, count - 1);
+    const double slack = count > 0 ? m_steps.Slack(count - 1) : 0.0;
+    const bool ascending = std::is_sorted(m_steps.heights.begin(), m_steps.heights.end()) &&
+                           std::all_of(m_steps.heights.begin(), m_steps.heights.end(),
+                                       [](double w) { return std::isfinite(w); });
+    // Wider than Crossing's own test by far more than its rounding: that test
+    // decides, this one only spares the patches it would turn away. Where
+    // that test moves every patch (no finite slack), every patch stays.
+    const double margin = 2.0 * (slack + std::fabs(h)) + 1e-9 * (1.0 + m_steps.reach);
+    if (ascending && std::isfinite(margin)) {
+        for (std::size_t p = 0; p < patches; ++p) {
+            const auto [lo, hi] = m_ranges[p];
+            if (std::isnan(lo) || std::isnan(hi))
+                continue;
+            const double low = std::min(lo, hi) - margin, high = std::max(lo, hi) + margin;
+            const auto& w = m_steps.heights;
+            m_firstPlane[p] = int(std::lower_bound(w.begin(), w.end(), low) - w.begin());
+            m_lastPlane[p] = int(std::upper_bound(w.begin(), w.end(), high) - w.begin()) - 1;
+        }
+    }
+    m_byFirstPlane.resize(patches);
+    for (std::size_t p = 0; p < patches; ++p)
+        m_byFirstPlane[p] = int(p);
+    std::stable_sort(m_byFirstPlane.begin(), m_byFirstPlane.end(),
+                     [&](int a, int b) { return m_firstPlane[std::size_t(a)] < m_firstPlane[std::size_t(b)]; });
+}
+
+const std::vector<int>& CPlaneShiftedPatches::Candidates(int k, double h)
+{
+    if (!m_planned)
+        PlanCandidates(h);
+    bool changed = false;
+    for (; m_entered < m_byFirstPlane.size(); ++m_entered) {
+        const int p = m_byFirstPlane[m_entered];
+        if (m_firstPlane[std::size_t(p)] > k)
+            break;
+        m_candidates.push_back(p);
+        changed = true;
+    }
+    std::erase_if(m_candidates, [&](int p) { return m_lastPlane[std::size_t(p)] < k; });
+    if (changed)
+        std::sort(m_candidates.begin(), m_candidates.end());
+    return m_candidates;
+}

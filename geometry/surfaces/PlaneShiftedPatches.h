@@ -43,6 +43,13 @@ public:
     // otherwise. Planes are asked in ascending order.
     const CPatch* Crossing(int i, int j, int k, double h);
 
+    // The net indices, ascending, of the patches that Crossing(., ., k, h)
+    // may give at plane k, and perhaps a few more: a plane through a long
+    // face comes near a ring of its patches, and asking every patch of the
+    // face was a fixed cost per plane. Planes are asked in ascending order,
+    // always with the same h.
+    const std::vector<int>& Candidates(int k, double h);
+
     const CBezSurf& Surface() const { return m_surface; }
 
     // The (lowest, highest) heights of each patch of the surface, in the
@@ -54,4 +61,12 @@ private:
     const SPlaneSteps& m_steps;
     const std::vector<std::pair<double, double>>& m_ranges;
     std::vector<int> m_taken; // steps each patch has had
+    // Candidates: each patch's first and last plane, the patches by their
+    // first plane, how many of those have come in, the current list.
+    std::vector<int> m_firstPlane, m_lastPlane, m_byFirstPlane;
+    std::size_t m_entered = 0;
+    std::vector<int> m_candidates;
+    bool m_planned = false;
+
+    void PlanCandidates(double h);
 };

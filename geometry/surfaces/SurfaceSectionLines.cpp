@@ -158,6 +158,72 @@ void TraceCrossedPatches(const CBezSurf& surface, const BoundingRect& active, do
     }
 }
 
+// Which rows and columns of patches TraceCrossedPatches visits within the
+// active rectangle (they do not depend on the plane), and the visited row
+// before each row (-1 for none).
+struct SVisitedSpans {
+    std::vector<char> rows, columns;
+    std::vector<int> rowBefore;
+
+    SVisitedSpans(const CBezSurf& surface, const BoundingRect& active)
+        : rows(std::size_t(std::max(surface.nv, 0)), 0), columns(std::size_t(std::max(surface.nu, 0)), 0),
+          rowBefore(rows.size(), -1)
+    {
+        for (int B = 0; B < surface.nv; ++B) {
+            if (surface.SpanBoundaryV(B + 1) <= active.ymin)
+                continue;
+            if (surface.SpanBoundaryV(B) >= active.ymax)
+                break;
+            rows[std::size_t(B)] = 1;
+        }
+        for (int k = 0; k < surface.nu; ++k) {
+            if (surface.SpanBoundaryU(k + 1) <= active.xmin)
+                continue;
+            if (surface.SpanBoundaryU(k) >= active.xmax)
+                break;
+            columns[std::size_t(k)] = 1;
+        }
+        int last = -1;
+        for (std::size_t B = 0; B < rows.size(); ++B) {
+            rowBefore[B] = last;
+            if (rows[B])
+                last = int(B);
+        }
+    }
+};
+
+// TraceCrossedPatches over the candidate patches only (net indices,
+// ascending, a superset of those `crossing` gives), with the same patches
+// traced in the same order and the same free borders.
+template <class Crossing>
+void TraceCandidatePatches(const CBezSurf& surface, const SVisitedSpans& visited, const std::vector<int>& candidates,
+                           double h, SectionChainList& chains, Crossing&& crossing)
+{
+    const int columns = int(surface.patchNet.GetColumns());
+    if (columns < 1)
+        return;
+    int row = -1, tracedRow = -1;
+    bool leftFree = true, bottomFree = true;
+    for (const int index : candidates) {
+        const int B = index / columns, k = index % columns;
+        if (B >= surface.nv || k >= surface.nu || !visited.rows[std::size_t(B)] || !visited.columns[std::size_t(k)])
+            continue;
+        if (B != row) {
+            row = B;
+            leftFree = true;
+            // Free below unless the visited row before traced a patch.
+            const int before = visited.rowBefore[std::size_t(B)];
+            bottomFree = !(before >= 0 && tracedRow == before);
+        }
+        if (const CPatch* patch = crossing(k, B)) {
+            TracePatchSection(*patch, leftFree, bottomFree, surface.SpanBoundaryU(k), surface.SpanBoundaryV(B),
+                              surface.SpanBoundaryU(k + 1), surface.SpanBoundaryV(B + 1), h, chains);
+            leftFree = false;
+            tracedRow = B;
+        }
+    }
+}
+
 // The chains of one plane of the turned copy (the plane is z = 0).
 void TracePlane(const CBezSurf& copy, const BoundingRect& active, double h, SectionChainList& chains)
 {
@@ -473,13 +539,18 @@ void CBezSurf::GenCutLines(const SectionParams& params, const std::function<void
         heights.push_back(params.PlanePosition(i));
     const std::vector<std::pair<double, double>> ranges = CPlaneShiftedPatches::Ranges(copy);
     const SPlaneSteps steps(std::move(heights), ranges);
+    const SVisitedSpans visited(copy, active);
+    const bool netMatchesSpans = int(copy.patchNet.GetColumns()) == copy.nu && int(copy.patchNet.GetRows()) == copy.nv;
     // The lines of the list's plane k from the copy lying with that plane at z = 0.
     const auto sectionOf = [&](CPlaneShiftedPatches& shifted, int k) {
         const int i = planes[std::size_t(k)];
         const double w = params.PlanePosition(i);
         SectionChainList chains;
-        TraceCrossedPatches(shifted.Surface(), active, h, chains,
-                            [&](int u, int v) { return shifted.Crossing(u, v, k, h); });
+        const auto crossing = [&](int u, int v) { return shifted.Crossing(u, v, k, h); };
+        if (netMatchesSpans)
+            TraceCandidatePatches(shifted.Surface(), visited, shifted.Candidates(k, h), h, chains, crossing);
+        else
+            TraceCrossedPatches(shifted.Surface(), active, h, chains, crossing);
         SectionPlaneLines* lines = nullptr;
         if (!trimmed)
             lines = ChainListToSectionLines(chains);

@@ -1,5 +1,6 @@
 // Patches moved through a family of planes only when a plane comes near
-// them, checked against moving the whole surface from plane to plane.
+// them, checked against moving the whole surface from plane to plane; the
+// candidates a plane asks hold every patch that crosses it.
 
 #include "geometry/surfaces/CBezSurf.h"
 #include "geometry/surfaces/CPatch.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -82,6 +84,11 @@ TEST(PlaneShiftedPatches, PatchesCrossAndLieAsTheWholeSurfaceMovedPlaneByPlane)
             previous = heights[std::size_t(k)];
             if (k < c.firstTraced)
                 continue;
+            // The tracing asks only the candidates: every patch that crosses
+            // must be one (planes out of order, as on the control points,
+            // leave them all).
+            const std::vector<int> candidates = shifted.Candidates(k, h);
+            ASSERT_TRUE(std::is_sorted(candidates.begin(), candidates.end()));
             for (int j = 0; j < whole.nv; ++j)
                 for (int i = 0; i < whole.nu; ++i) {
                     const CPatch& expected = whole.Patch(i, j);
@@ -89,6 +96,9 @@ TEST(PlaneShiftedPatches, PatchesCrossAndLieAsTheWholeSurfaceMovedPlaneByPlane)
                     const bool crosses = zlo <= h && zhi > h;
                     const CPatch* got = shifted.Crossing(i, j, k, h);
                     ASSERT_EQ(got != nullptr, crosses) << "plane " << k << " patch " << i << ", " << j;
+                    if (crosses)
+                        ASSERT_TRUE(std::binary_search(candidates.begin(), candidates.end(), j * whole.nu + i))
+                            << "plane " << k << " patch " << i << ", " << j << " is no candidate";
                     if (got) {
                         ASSERT_TRUE(SamePatchBits(*got, expected)) << "plane " << k << " patch " << i << ", " << j;
                         ++crossed;

@@ -18,7 +18,6 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,10 +255,6 @@ public:
     // Section lines of a plane family traced into the cache
     // (SurfaceSectionLines.cpp).
     void GenCutLines(const SectionParams& params) override;
-    // The same, calling planeDone(i) on the tracing thread as soon as plane
-    // i's lines are in the cache (or it has none), so that a surface this one
-    // stands in for takes them over plane by plane inside the same tasks.
-    void GenCutLines(const SectionParams& params, const std::function<void(int)>& planeDone);
     // The section curves with one plane, chained within the tolerance.
     CGroupArray* CutWithPlane(const CPlane& plane, double tolerance) const override;
     // The base box (mesh, wireframe); when that is flat or empty, grown by

@@ -264,42 +264,16 @@ int PlaneBlocks(int planes)
     return std::clamp(planes / kPlanesPerBlock, 1, 2 * threads);
 }
 
-// The starts of at most `blocks` slices of 0 .. weights.size() - 1 that
-// share the weights evenly, then the end: planes differ in work by far (a
-// plane near an end of a part crosses a few patches, one through its middle
-// a whole ring), and even counts of planes left the last slice of a face
-// running alone for a good part of the sectioning.
-std::vector<int> BalancedBlocks(const std::vector<double>& weights, int blocks)
-{
-    const int count = int(weights.size());
-    std::vector<int> starts{0};
-    double total = 0.0;
-    for (const double w : weights)
-        total += w;
-    double sum = 0.0;
-    int next = 1;
-    for (int k = 0; k + 1 < count && next < blocks; ++k) {
-        sum += weights[std::size_t(k)];
-        if (sum >= total * next / blocks) {
-            starts.push_back(k + 1);
-            ++next;
-        }
-    }
-    starts.push_back(count);
-    return starts;
-}
-
-// Runs block(first, last) over the slices between the starts, as tasks of
-// the caller's team when there are several; the first exception any slice
-// throws is raised on the calling thread afterwards.
+// Runs block(first, last) over `blocks` even slices of 0..count-1, as tasks
+// of the caller's team when there are several; the first exception any
+// slice throws is raised on the calling thread afterwards.
 template <class Block>
-void InPlaneBlocks(const std::vector<int>& starts, Block&& block)
+void InPlaneBlocks(int count, int blocks, Block&& block)
 {
     FirstLoopException failure;
-    const int blocks = int(starts.size()) - 1;
-#pragma omp taskloop grainsize(1) shared(failure, block, starts) if (blocks > 1)
+#pragma omp taskloop grainsize(1) shared(failure, block) if (blocks > 1)
     for (int b = 0; b < blocks; ++b)
-        failure.Guard([&] { block(starts[std::size_t(b)], starts[std::size_t(b) + 1]); });
+        failure.Guard([&] { block(count * b / blocks, count * (b + 1) / blocks); });
     failure.Rethrow();
 }
 
@@ -487,9 +461,7 @@ int CutLineCacheSize(const CGeo* entity)
 
 // ---- CBezSurf ------------------------------------------------------------------------------
 
-void CBezSurf::GenCutLines(const SectionParams& params) { GenCutLines(params, {}); }
-
-void CBezSurf::GenCutLines(const SectionParams& params, const std::function<void(int)>& planeDone)
+void CBezSurf::GenCutLines(const SectionParams& params)
 {
     if (!IsVisible() || params.planeCount < 1)
         return;
@@ -566,8 +538,6 @@ void CBezSurf::GenCutLines(const SectionParams& params, const std::function<void
             RefineSectionLinesOntoPlane(*this, params.FrameZ(), w, tolerance, *lines);
         (*cutLineCache)[std::size_t(i)].reset(lines);
         chains.Delete();
-        if (planeDone)
-            planeDone(i);
     };
     // A surface that many planes cross is cut in blocks of planes on the
     // team's threads (a single large face was a whole second of waiting
@@ -576,30 +546,10 @@ void CBezSurf::GenCutLines(const SectionParams& params, const std::function<void
     // its planes reach them, so that every plane sees the copy exactly as
     // one pass through all planes leaves it.
     const int count = int(planes.size());
-    std::vector<int> starts{0, count};
-    if (const int blocks = PlaneBlocks(count); blocks > 1) {
-        // A plane's work follows the patches it crosses.
-        std::vector<double> lows, highs;
-        for (const auto& [lo, hi] : ranges)
-            if (lo <= hi) {
-                lows.push_back(lo);
-                highs.push_back(hi);
-            }
-        std::sort(lows.begin(), lows.end());
-        std::sort(highs.begin(), highs.end());
-        std::vector<double> weights;
-        weights.reserve(planes.size());
-        for (const double w : steps.heights) {
-            const auto below = std::lower_bound(lows.begin(), lows.end(), w) - lows.begin();
-            const auto passed = std::lower_bound(highs.begin(), highs.end(), w) - highs.begin();
-            weights.push_back(1.0 + double(std::max<std::ptrdiff_t>(below - passed, 0)));
-        }
-        starts = BalancedBlocks(weights, blocks);
-    }
-    const bool several = starts.size() > 2;
-    InPlaneBlocks(starts, [&](int first, int last) {
+    const int blocks = PlaneBlocks(count);
+    InPlaneBlocks(count, blocks, [&](int first, int last) {
         std::optional<CBezSurf> own;
-        if (several)
+        if (blocks > 1)
             own.emplace(copy);
         CPlaneShiftedPatches shifted(own ? *own : copy, steps, ranges);
         for (int k = first; k < last; ++k)
@@ -643,10 +593,14 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     CBezSurf* bezier = BezierStandIn(*this, params, converted, [&] { return ToBezier(standIn); });
     if (!bezier)
         return;
+    bezier->GenCutLines(params);
+    if (!bezier->cutLineCache)
+        return;
+    cutLineCache = std::make_unique<SectionLineCache>(bezier->cutLineCache->size());
     // The Bezier form drops the weights: its points are brought back onto
     // this surface and the plane.
     const double tolerance = kPlaneTolerance * SizeOf(GetBoundingBox());
-    auto cache = std::make_unique<SectionLineCache>(std::size_t(std::max(params.planeCount, 0)));
+    const int count = int(bezier->cutLineCache->size());
     // The Bezier form's lines become this surface's (it drops them below
     // anyway): a copy of every plane's lines cost as much again in fresh
     // memory as tracing a small face.
@@ -656,15 +610,14 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
             return;
         std::erase(lines->polylines, nullptr);
         RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(i), tolerance, *lines);
-        (*cache)[std::size_t(i)] = std::move(lines);
+        (*cutLineCache)[std::size_t(i)] = std::move(lines);
     };
-    // Each plane's points are refined on their own as soon as they are
-    // traced, in the tracing's tasks: refined after the whole face, the
-    // planes of the face traced last kept the other threads waiting.
-    bezier->GenCutLines(params, refine);
-    if (!bezier->cutLineCache)
-        return;
-    cutLineCache = std::move(cache);
+    // Each plane's points are refined on their own, so the planes share
+    // the team's threads as the tracing did.
+    InPlaneBlocks(count, PlaneBlocks(count), [&](int first, int last) {
+        for (int i = first; i < last; ++i)
+            refine(i);
+    });
     // A kept Bezier form holds its lines no longer than this surface needs
     // them (after a failure the record goes with the derivation).
     bezier->ClearCutLines();

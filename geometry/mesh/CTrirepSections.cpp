@@ -1411,9 +1411,9 @@ SectionPlaneLines* CTrirep::ClipSectionChains(SectionChainList& chains) const
     auto result = std::make_unique<SectionPlaneLines>();
     int previous = -1;  // triangle of the previous chain's last point
     // The located points stay with the thread from plane to plane: a buffer
-    // grown afresh for every plane came as new pages from the system each
-    // time (freed, the heap gave them back), most of the clipping's time on
-    // all threads. Each piece is written once at its final size.
+    // grown afresh for every plane kept asking the heap for new pages (each
+    // a fault at its first touch), most of the clipping's time on all
+    // threads. Each piece is written once at its final size.
     thread_local std::vector<SClipPoint> points;
     thread_local std::vector<std::pair<std::size_t, std::size_t>> runs; // first and last point of each kept run
     for (SectionChain& chain : chains.chains) {

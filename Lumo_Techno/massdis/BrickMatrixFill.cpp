@@ -344,6 +344,9 @@ public:
         return sum + 0.5 * (x - a.x) * (a.y + y);
     }
 
+    std::size_t NextPoint() const { return m_next; }
+    double SumBefore() const { return m_sum; }
+
 private:
     const SGraphPoint* m_pts;
     std::size_t m_n;
@@ -898,6 +901,79 @@ int RememberedColumnMeans(const SSliceEnvelope& envelope, const SectionParams& c
     return first;
 }
 
+// A section's lower and upper running integrals asked at the same x, as a
+// pair: each is its GraphIntegral::At to the bit. Between two points of
+// both graphs (most questions: a graph has a few points over thousands of
+// columns) the two are worked out side by side from their segments' start,
+// widths and rises kept from the last step, each operation as At does it;
+// anywhere else, and where a question moves a graph on to its next segment,
+// At answers and the segments are taken again.
+class CGraphPairIntegral {
+public:
+    using SPair = double __attribute__((vector_size(16)));
+
+    CGraphPairIntegral(const std::vector<SGraphPoint>& lower, const std::vector<SGraphPoint>& upper)
+        : m_lower(lower), m_upper(upper), m_lowerPts(lower.data()), m_upperPts(upper.data()),
+          m_lowerCount(lower.size()), m_upperCount(upper.size())
+    {
+        TakeSegments();
+    }
+
+    [[gnu::always_inline]] SPair At(double x)
+    {
+        const SPair at = {x, x};
+        const auto within = (at > m_first) & (at < m_limit);
+        if (within[0] & within[1]) {
+            const SPair dx = at - m_ax;
+            const SPair y = m_ay + m_rise * (dx / m_width);
+            return m_sum + 0.5 * dx * (m_ay + y);
+        }
+        return Step(x);
+    }
+
+private:
+    [[gnu::noinline]] SPair Step(double x)
+    {
+        const SPair sums = {m_lower.At(x), m_upper.At(x)};
+        TakeSegments();
+        return sums;
+    }
+
+    void TakeSegments()
+    {
+        Take(0, m_lowerPts, m_lowerCount, m_lower);
+        Take(1, m_upperPts, m_upperCount, m_upper);
+    }
+
+    // The lane's segment where At would interpolate next, or a limit no x
+    // passes (At answers every question past the last point, or on an
+    // empty graph).
+    void Take(int lane, const SGraphPoint* pts, std::size_t n, const GraphIntegral& integral)
+    {
+        const std::size_t next = integral.NextPoint();
+        if (n == 0 || next == 0 || next >= n) {
+            m_first[lane] = HUGE_VAL;
+            m_limit[lane] = -HUGE_VAL;
+            return;
+        }
+        const SGraphPoint& a = pts[next - 1];
+        const SGraphPoint& b = pts[next];
+        m_first[lane] = pts[0].x;
+        m_limit[lane] = b.x;
+        m_ax[lane] = a.x;
+        m_ay[lane] = a.y;
+        m_width[lane] = b.x - a.x;
+        m_rise[lane] = b.y - a.y;
+        m_sum[lane] = integral.SumBefore();
+    }
+
+    GraphIntegral m_lower, m_upper;
+    const SGraphPoint* m_lowerPts;
+    const SGraphPoint* m_upperPts;
+    std::size_t m_lowerCount, m_upperCount;
+    SPair m_first{}, m_limit{}, m_ax{}, m_ay{}, m_width{}, m_rise{}, m_sum{};
+};
+
 // The column means of prepared graphs over [x0, x1], one column after the
 // other from column 0 on: Next(k) is column k's (lower, upper) mean, or
 // null where the section does not reach it. Asked for every column in
@@ -907,15 +983,15 @@ class CColumnMeansCursor {
 public:
     CColumnMeansCursor(const std::vector<SGraphPoint>& lowerPts, const std::vector<SGraphPoint>& upperPts, double x0,
                        double x1, const SectionParams& columns)
-        : m_lowerSum(lowerPts), m_upperSum(upperPts), m_x0(x0), m_x1(x1), m_start(columns.rangeStart),
-          m_count(columns.planeCount), m_a((columns.rangeEnd - columns.rangeStart) / columns.planeCount),
+        : m_sums(lowerPts, upperPts), m_x0(x0), m_x1(x1), m_start(columns.rangeStart), m_count(columns.planeCount),
+          m_a((columns.rangeEnd - columns.rangeStart) / columns.planeCount),
           m_from(std::clamp(int(std::floor((x0 - columns.rangeStart) / m_a)), 0, m_count))
     {
     }
 
     int FirstColumn() const { return m_from; }
 
-    const std::pair<double, double>* Next(int k)
+    [[gnu::always_inline]] const std::pair<double, double>* Next(int k)
     {
         if (m_done || k < m_from || k >= m_count)
             return nullptr;
@@ -930,22 +1006,20 @@ public:
         m_reached = true;
         // A column's left edge is mostly the right edge of the one before,
         // to the bit: then its integrals are the ones just worked out.
-        double lowerLeft = m_lowerRight, upperLeft = m_upperRight;
-        if (std::bit_cast<std::uint64_t>(left) != std::bit_cast<std::uint64_t>(m_lastRight)) {
-            lowerLeft = m_lowerSum.At(left);
-            upperLeft = m_upperSum.At(left);
-        }
-        m_lowerRight = m_lowerSum.At(right);
-        m_upperRight = m_upperSum.At(right);
+        CGraphPairIntegral::SPair atLeft = m_atRight;
+        if (std::bit_cast<std::uint64_t>(left) != std::bit_cast<std::uint64_t>(m_lastRight))
+            atLeft = m_sums.At(left);
+        m_atRight = m_sums.At(right);
         m_lastRight = right;
-        m_value = {(m_lowerRight - lowerLeft) / m_a, (m_upperRight - upperLeft) / m_a};
+        const CGraphPairIntegral::SPair mean = (m_atRight - atLeft) / m_a;
+        m_value = {mean[0], mean[1]};
         return &m_value;
     }
 
     bool Done() const { return m_done; }
 
 private:
-    GraphIntegral m_lowerSum, m_upperSum;
+    CGraphPairIntegral m_sums;
     double m_x0, m_x1, m_start;
     int m_count;
     double m_a;
@@ -953,7 +1027,7 @@ private:
     bool m_done = false;
     bool m_reached = false;
     double m_lastRight = std::numeric_limits<double>::quiet_NaN();
-    double m_lowerRight = 0.0, m_upperRight = 0.0;
+    CGraphPairIntegral::SPair m_atRight{};
     std::pair<double, double> m_value;
 };
 

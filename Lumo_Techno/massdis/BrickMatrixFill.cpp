@@ -3,7 +3,6 @@
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
-#include "Lumo_Techno/massdis/CBandedBrickSum.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/MassDisTexts.h"
 #include "Lumo_Techno/massdis/NamedTimerScope.h"
@@ -1558,14 +1557,38 @@ inline double BrickThickness(const std::pair<double, double>* first, const std::
     return d < SBrickMatrix::kMinThickness ? 0.0 : d;
 }
 
+// Doubles from one plane's row of thicknesses to the next: a cache line
+// more than the row, so that the rows' cells of one column, which the tie
+// between the layouts adds one after the other, do not all fall into the
+// same few sets of the cache (rows of 2048 doubles lie 16 KB apart).
+std::size_t ThicknessRowStride(unsigned n)
+{
+    return std::size_t(n) + 8;
+}
+
+// The thicknesses of plane p's bricks as its half of the means alone
+// gives them (BrickThickness), columns 0 .. n - 1 side by side: 0 where the
+// section gives no column.
+void WriteThicknessRow(const SPlaneMeans& plane, unsigned n, double* row)
+{
+    const std::size_t first = plane.first < 0 ? std::size_t(n) : std::min(std::size_t(plane.first), std::size_t(n));
+    const std::size_t end = std::min(std::size_t(n), first + plane.means.size());
+    std::fill(row, row + first, 0.0);
+    for (std::size_t t = first; t < end; ++t)
+        row[t] = BrickThickness(&plane.means[t - first], nullptr);
+    std::fill(row + end, row + n, 0.0);
+}
+
 // The column means of planes from..to - 1 into planes[p - slotBase], on
 // all threads in blocks as FillFrom takes them.
 // With `graphs`, the planes' means are not kept (only their firsts and
-// thicknesses): their graphs are, in graphs[p].
+// thicknesses): their graphs are, in graphs[p], and with `thicknesses`
+// their bricks' thicknesses too, a row a plane (WriteThicknessRow,
+// ThicknessRowStride).
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
                          const SSecondColumns* second, int symmetry, unsigned n, int from, int to,
                          SKeptPlanes& planes, int slotBase, SEnvelopes& envelopes,
-                         std::vector<SPlaneGraphs>* graphs = nullptr)
+                         std::vector<SPlaneGraphs>* graphs = nullptr, double* thicknesses = nullptr)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
@@ -1594,6 +1617,8 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
                 SPlaneMeans& scratch = scratches[thread];
                 MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
                              &(*graphs)[std::size_t(p)].data);
+                if (thicknesses)
+                    WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
                 slot.first = scratch.first;
                 slot.first2 = scratch.first2;
                 slot.thickness1 = scratch.thickness1;
@@ -1649,49 +1674,18 @@ const std::pair<double, double>* NextMean(SPlaneColumns& plane, int column)
     return &g->means[std::size_t(column - g->first)];
 }
 
-// KeptFirstLayoutVolume reads the thicknesses of kVolumePlanes neighbouring
-// planes a task, kVolumeRows rows of bricks at a time, into room for
-// kVolumeBands such bands.
-constexpr unsigned kVolumePlanes = 8;
-constexpr unsigned kVolumeRows = 64;
-constexpr unsigned kVolumeBands = 4;
-
-// The thicknesses of the bricks of rows t0 .. t0 + rows - 1 over the planes
-// m0 .. m0 + kVolumePlanes - 1 (as the first pass's half alone gives them),
-// a row's side by side. A plane without a section, or beyond the last,
-// gives 0: added, it leaves the sum as it is (the sum is never -0, as no
-// thickness is).
-void ReadThicknessTile(std::vector<SPlaneColumns>& cursors, unsigned n, unsigned m0, unsigned t0, unsigned rows,
-                       double* out)
+// The first layout's volume from its bricks' thicknesses, a plane's row
+// after the other (WriteThicknessRow), summed in brick order as
+// FirstLayoutVolume sums it: across the planes, column after column.
+double TabledFirstLayoutVolume(const double* thicknesses, unsigned n, double mainWidth, double thirdWidth)
 {
-    // The task's cursors move in a copy of its own: they change at every
-    // step, and those at the ends of a task shared cache lines with the
-    // cursors of the tasks beside it, on other threads.
-    std::array<SPlaneColumns, kVolumePlanes> own;
-    const unsigned count = std::min(kVolumePlanes, n - m0);
-    std::copy_n(cursors.begin() + m0, count, own.begin());
-    for (unsigned t = t0; t < t0 + rows; ++t)
-        for (unsigned k = 0; k < kVolumePlanes; ++k, ++out)
-            *out = k < count && own[k].kept ? BrickThickness(NextMean(own[k], int(t)), nullptr) : 0.0;
-    std::copy_n(own.begin(), count, cursors.begin() + m0);
-}
-
-// The first layout's volume from the kept graphs, summed in brick order as
-// FirstLayoutVolume sums it. Reading the graphs is most of the work (a tie
-// between the layouts, as any round part gives, kept a small part's
-// derivation waiting on one thread while the others idled): the planes'
-// cursors are read on all threads, a few neighbouring planes a task, and
-// added in brick order (CBandedBrickSum), so the sum is the same to the
-// bit whatever the threads.
-double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const SectionParams& columns, unsigned n,
-                             double mainWidth, double thirdWidth)
-{
-    std::vector<SPlaneColumns> cursors = Cursors(graphs, 0, columns);
-    const unsigned tiles = (n + kVolumePlanes - 1) / kVolumePlanes;
-    const CBandedBrickSum bricks(n, tiles, kVolumePlanes, kVolumeRows, kVolumeBands);
-    const double sum = bricks.Sum([&cursors, n](unsigned tile, unsigned t0, unsigned rows, double* out) {
-        ReadThicknessTile(cursors, n, tile * kVolumePlanes, t0, rows, out);
-    });
+    const std::size_t stride = ThicknessRowStride(n);
+    double sum = 0.0;
+    for (std::size_t t = 0; t < n; ++t) {
+        const double* column = thicknesses + t;
+        for (std::size_t m = 0; m < n; ++m)
+            sum += column[m * stride];
+    }
     return mainWidth * thirdWidth * sum;
 }
 
@@ -1870,8 +1864,13 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             heightThird.Setup(plan.set3);
             SSecondColumns second;
             second.columns = &plan.set4;
+            // The first layout's thicknesses as the pass works them out: a
+            // tie between the layouts (any round part) adds them in brick
+            // order, which reading them again from the graphs took longer
+            // than the whole pass. Every one is written, from a large block.
+            std::vector<double, SUninitialisedAllocator<double>> thicknesses(ThicknessRowStride(n) * n);
             AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), kept, 0,
-                                   envelopes, &graphs),
+                                   envelopes, &graphs, thicknesses.data()),
                      t);
             double thickness = 0.0, firstThickness = 0.0;
             for (const SPlaneMeans& p : kept) {
@@ -1884,7 +1883,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             if (const int empty = EmptyLayoutLoses(firstThickness, thickness))
                 secondWins = empty > 0;
             else if (!VolumesApart(frame.mainWidth, frame.thirdWidth, std::size_t(n) * n, firstThickness, v2, secondWins))
-                secondWins = v2 < KeptFirstLayoutVolume(graphs, plan.set2, n, frame.mainWidth, frame.thirdWidth);
+                secondWins = v2 < TabledFirstLayoutVolume(thicknesses.data(), n, frame.mainWidth, frame.thirdWidth);
             // The losing layout's graphs go at once.
             for (SPlaneGraphs& g : graphs) {
                 if (secondWins)

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cfloat>
@@ -315,7 +316,7 @@ SGraphScratch& GraphScratch()
 // polyline once from where the last question left it.
 class GraphIntegral {
 public:
-    explicit GraphIntegral(const std::vector<SGraphPoint>& pts) : m_pts(pts.data()), m_n(pts.size()) {}
+    explicit GraphIntegral(std::span<const SGraphPoint> pts) : m_pts(pts.data()), m_n(pts.size()) {}
 
     double At(double x)
     {
@@ -477,12 +478,21 @@ using SEnvelopes = std::vector<SSliceEnvelope>;
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
                     int symmetry, EStore store, SEnvelopes& envelopes, SSecondColumns* second = nullptr);
 
+class CKeptMeansRoom;
+
 // A section's envelope graphs as the column means read them (clipped to
 // the section's box and the model's side), kept to read the means again
 // later: a few points per section where the means are a pair per column.
+// Moved, never copied (its views may lie in its own storage).
 struct SKeptGraphs {
+    SKeptGraphs() = default;
+    SKeptGraphs(SKeptGraphs&&) = default;
+    SKeptGraphs& operator=(SKeptGraphs&&) = default;
+    SKeptGraphs(const SKeptGraphs&) = delete;
+    SKeptGraphs& operator=(const SKeptGraphs&) = delete;
+
     bool any = false; // false: the section gives no column
-    std::vector<SGraphPoint> lower, upper;
+    std::span<const SGraphPoint> lower, upper;
     double x0 = 0.0, x1 = 0.0;
     // A section of more points than columns (a fine or long-facet mesh)
     // keeps its column means instead, from column `first` on.
@@ -490,22 +500,24 @@ struct SKeptGraphs {
     int first = -1;
     const std::pair<double, double>* means = nullptr;
     std::size_t meansCount = 0;
-    // Where the means go: room for `roomSize` pairs in a block kept for
-    // all planes (CKeptMeansRoom), else their own storage.
-    std::pair<double, double>* room = nullptr;
-    std::size_t roomSize = 0;
+    // Where the graphs or the means go: the room shared by all planes
+    // (CKeptMeansRoom), else (no room, or none left) their own storage.
+    CKeptMeansRoom* room = nullptr;
+    std::vector<SGraphPoint> ownPoints;
     std::vector<std::pair<double, double>> ownMeans;
 };
 
-// Room for the kept column means of every plane and both height axes in one
-// large block (up to n columns each), written where a plane keeps its
-// means: a vector per plane took its memory in small pages, and on some
-// virtual machines the first touch of each costs tens of microseconds, as
-// much as enveloping a long-facet section.
+// Room for what every plane keeps of both height axes, packed one after the
+// other in one large block: whatever a plane keeps takes at most n pairs
+// (graphs of more points keep the means instead), so 2 n^2 pairs hold all.
+// A vector per plane took its memory in small pages, and on some virtual
+// machines the first touch of each costs tens of microseconds (the graphs
+// of a round part's 2 x 2048 sections, 8 MB, took 2000 faults, as much as
+// the pass's column means); packed, they touch a few huge pages.
 class CKeptMeansRoom {
 public:
     explicit CKeptMeansRoom(unsigned n)
-        : m_n(n), m_bytes(std::size_t(2) * n * n * sizeof(std::pair<double, double>)),
+        : m_size(std::size_t(2) * n * n), m_bytes(m_size * sizeof(std::pair<double, double>)),
           m_block(static_cast<std::pair<double, double>*>(AllocateLargeBlock(m_bytes)))
     {
     }
@@ -513,17 +525,25 @@ public:
     CKeptMeansRoom(const CKeptMeansRoom&) = delete;
     CKeptMeansRoom& operator=(const CKeptMeansRoom&) = delete;
 
-    void Give(SKeptGraphs& keep, std::size_t plane, int layout) const
+    void Give(SKeptGraphs& keep) { keep.room = this; }
+
+    // Room for `count` pairs (or points, of the same size), on any thread;
+    // null when the room is full.
+    void* Take(std::size_t count)
     {
-        keep.room = m_block + (2 * plane + std::size_t(layout)) * m_n;
-        keep.roomSize = m_n;
+        const std::size_t at = m_used.fetch_add(count, std::memory_order_relaxed);
+        return count <= m_size && at <= m_size - count ? m_block + at : nullptr;
     }
 
 private:
-    std::size_t m_n;
+    std::size_t m_size; // pairs
     std::size_t m_bytes;
     std::pair<double, double>* m_block;
+    std::atomic<std::size_t> m_used{0};
 };
+static_assert(sizeof(SGraphPoint) == sizeof(std::pair<double, double>) &&
+                  alignof(SGraphPoint) <= alignof(std::pair<double, double>),
+              "kept graphs and means share the room");
 
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
                 std::vector<std::pair<double, double>>& out, int symmetry, SKeptGraphs* keep = nullptr);
@@ -541,19 +561,28 @@ void Keep(SKeptGraphs& keep, double x0, double x1, std::span<const SGraphPoint> 
     keep.x1 = x1;
     keep.asMeans = asMeans;
     if (!asMeans) {
-        keep.lower.assign(lower.begin(), lower.end());
-        keep.upper.assign(upper.begin(), upper.end());
+        // Both graphs in one piece of room: lower, then upper.
+        const std::size_t count = lower.size() + upper.size();
+        auto* at = static_cast<SGraphPoint*>(keep.room && count ? keep.room->Take(count) : nullptr);
+        if (!at) {
+            keep.ownPoints.resize(count);
+            at = keep.ownPoints.data();
+        }
+        std::uninitialized_copy(upper.begin(), upper.end(), std::uninitialized_copy(lower.begin(), lower.end(), at));
+        keep.lower = {at, lower.size()};
+        keep.upper = {at + lower.size(), upper.size()};
         return;
     }
     keep.asMeans = true;
     keep.first = first;
-    if (keep.room && out.size() <= keep.roomSize) {
-        std::copy(out.begin(), out.end(), keep.room);
-        keep.means = keep.room;
-    } else {
-        keep.ownMeans = out;
-        keep.means = keep.ownMeans.data();
+    auto* at = static_cast<std::pair<double, double>*>(keep.room && !out.empty() ? keep.room->Take(out.size())
+                                                                                 : nullptr);
+    if (!at) {
+        keep.ownMeans.resize(out.size());
+        at = keep.ownMeans.data();
     }
+    std::uninitialized_copy(out.begin(), out.end(), at);
+    keep.means = at;
     keep.meansCount = out.size();
 }
 
@@ -911,7 +940,7 @@ class CGraphPairIntegral {
 public:
     using SPair = double __attribute__((vector_size(16)));
 
-    CGraphPairIntegral(const std::vector<SGraphPoint>& lower, const std::vector<SGraphPoint>& upper)
+    CGraphPairIntegral(std::span<const SGraphPoint> lower, std::span<const SGraphPoint> upper)
         : m_lower(lower), m_upper(upper), m_lowerPts(lower.data()), m_upperPts(upper.data()),
           m_lowerCount(lower.size()), m_upperCount(upper.size())
     {
@@ -980,7 +1009,7 @@ private:
 // after some columns and go on later with the same figures to the bit.
 class CColumnMeansCursor {
 public:
-    CColumnMeansCursor(const std::vector<SGraphPoint>& lowerPts, const std::vector<SGraphPoint>& upperPts, double x0,
+    CColumnMeansCursor(std::span<const SGraphPoint> lowerPts, std::span<const SGraphPoint> upperPts, double x0,
                        double x1, const SectionParams& columns)
         : m_sums(lowerPts, upperPts), m_x0(x0), m_x1(x1), m_start(columns.rangeStart), m_count(columns.planeCount),
           m_a((columns.rangeEnd - columns.rangeStart) / columns.planeCount),
@@ -1851,11 +1880,11 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         // column (the means of both layouts would take as much memory as
         // the matrix). They are read again column by column below.
         SKeptPlanes kept(n);
-        const CKeptMeansRoom room(n);
+        CKeptMeansRoom room(n);
         std::vector<SPlaneGraphs> graphs(n);
         for (std::size_t p = 0; p < n; ++p)
             for (int layout = 0; layout < 2; ++layout)
-                room.Give(graphs[p].data[layout], p, layout);
+                room.Give(graphs[p].data[layout]);
         SEnvelopes envelopes;
         if (plan.chooseHeight) {
             SBrickMatrix heightThird;

@@ -1797,7 +1797,32 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
         envelopes.resize(std::size_t(threads));
     symmetry = WithBothSidesInX(symmetry);
     const int stripes = int((n + kCellStripe - 1) / kCellStripe);
-    std::vector<SKeptPlanes> rows(static_cast<std::size_t>(blocks));
+    // A plane's means from column `first` on, in the room of its block.
+    struct SRow {
+        int first = -1;
+        const std::pair<double, double>* means = nullptr;
+        std::size_t count = 0;
+
+        const std::pair<double, double>* At(unsigned column) const
+        {
+            if (first < 0 || column < unsigned(first) || column - unsigned(first) >= count)
+                return nullptr;
+            return means + (column - unsigned(first));
+        }
+    };
+    std::vector<SRow> rows(n);
+    // Room for a block's means, n pairs a plane, in slots that the blocks
+    // enveloped later take over once every stripe has added a block: as
+    // many slots as blocks at most, of which only those ever in use are
+    // touched. From a large block: fresh 4 KB pages for them cost a small
+    // part's second pass two thousand faults on 8 threads.
+    const std::size_t slotPairs = std::size_t(block) * n;
+    std::vector<std::pair<double, double>, SUninitialisedAllocator<std::pair<double, double>>> room(
+        slotPairs * std::size_t(blocks));
+    std::vector<int> slotOf(std::size_t(blocks), -1);
+    std::vector<int> freeSlots;
+    int slotsUsed = 0;
+    std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
     CRowAdding adding(blocks, stripes);
     std::mutex lock;
     const auto addStripe = [&](int stripe, int from, int to) {
@@ -1805,21 +1830,12 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
         for (unsigned m = unsigned(stripe) * kCellStripe; m < m1; ++m) {
             double sum = sums[m];
             SPlaneColumns& reader = firstPass[m];
-            for (int b = from; b < to; ++b) {
-                const int t0 = starts[std::size_t(b)];
-                const SKeptPlanes& rowsOf = rows[std::size_t(b)];
-                for (std::size_t k = 0; k < rowsOf.size(); ++k)
-                    sum += BrickThickness(NextMean(reader, t0 + int(k)), rowsOf[k].At(m, n));
-            }
+            for (int t = starts[std::size_t(from)]; t < starts[std::size_t(to)]; ++t)
+                sum += BrickThickness(NextMean(reader, t), rows[std::size_t(t)].At(m));
             sums[m] = sum;
         }
     };
-    // A block's planes, once every stripe has added them, lend their
-    // storage to a block enveloped later: a plane's means are a pair per
-    // column, and fresh ones for every plane were n x n pairs of fresh
-    // memory, whose first touch cost a small part as much as its sections.
-    std::vector<SKeptPlanes> spare;
-    const auto release = [&rows, &spare](int b) { spare.push_back(std::move(rows[std::size_t(b)])); };
+    const auto release = [&](int b) { freeSlots.push_back(slotOf[std::size_t(b)]); };
     FirstLoopException failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
@@ -1827,20 +1843,28 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
         failure.Guard([&] {
             const std::size_t thread = std::size_t(omp_get_thread_num());
             const int p0 = starts[std::size_t(b)];
-            SKeptPlanes block;
+            int slot = 0;
             {
                 const std::lock_guard<std::mutex> guard(lock);
-                if (!spare.empty()) {
-                    block = std::move(spare.back());
-                    spare.pop_back();
+                if (!freeSlots.empty()) {
+                    slot = freeSlots.back();
+                    freeSlots.pop_back();
+                } else {
+                    slot = slotsUsed++;
                 }
+                slotOf[std::size_t(b)] = slot;
             }
-            block.resize(std::size_t(starts[std::size_t(b) + 1] - p0));
-            for (std::size_t k = 0; k < block.size(); ++k)
-                MeansOfPlane(sections, p0 + int(k), columns, nullptr, symmetry, n, envelopes[thread], block[k],
-                             spent[thread]);
+            std::pair<double, double>* at = room.data() + std::size_t(slot) * slotPairs;
+            SPlaneMeans& scratch = scratches[thread];
+            for (int p = p0; p < starts[std::size_t(b) + 1]; ++p, at += n) {
+                MeansOfPlane(sections, p, columns, nullptr, symmetry, n, envelopes[thread], scratch, spent[thread]);
+                SRow& row = rows[std::size_t(p)];
+                row.first = scratch.first;
+                row.count = std::min(scratch.means.size(), std::size_t(n));
+                row.means = at;
+                std::copy_n(scratch.means.begin(), row.count, at);
+            }
             std::unique_lock<std::mutex> guard(lock);
-            rows[std::size_t(b)] = std::move(block);
             adding.Done(b);
             int stripe = 0, from = 0, to = 0;
             while (adding.Take(stripe, from, to)) {

@@ -929,6 +929,111 @@ int RememberedColumnMeans(const SSliceEnvelope& envelope, const SectionParams& c
     return first;
 }
 
+// Lanes of a section's lower (0) and upper (1) graph, side by side.
+using SGraphPair = double __attribute__((vector_size(16)));
+
+// What the column means of a run of columns read, each a pair of lanes as
+// above: the segments of both graphs where the running integrals stand
+// (CGraphPairIntegral), the columns' spacing, and the column before the run.
+struct SColumnRun {
+    SGraphPair first, limit, ax, ay, width, rise, sum;
+    double start, a, x1;
+    double lastRight;
+    SGraphPair atRight;
+};
+
+using WideColumnMeansFn = int (*)(SColumnRun& run, int k, int kEnd, std::pair<double, double>* out);
+
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+using SWideLanes = double __attribute__((vector_size(64)));
+
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off"), gnu::always_inline]] inline SWideLanes
+SpreadLanes(SGraphPair p)
+{
+    return SWideLanes{p[0], p[1], p[0], p[1], p[0], p[1], p[0], p[1]};
+}
+
+// GraphIntegral::At of each lane's x in the lane's segment.
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off"), gnu::always_inline]] inline SWideLanes
+WideAt(SWideLanes x, SWideLanes ax, SWideLanes ay, SWideLanes width, SWideLanes rise, SWideLanes sum)
+{
+    const SWideLanes dx = x - ax;
+    const SWideLanes y = ay + rise * (dx / width);
+    return sum + 0.5 * dx * (ay + y);
+}
+
+// The means of columns k, k + 1, ... (up to kEnd) into out[0], out[1], ...
+// as CColumnMeansCursor::Next gives them one after the other, four columns
+// (eight lanes) at a time, for as long as every column asked lies in both
+// graphs' segments (where At interpolates them without moving on) and short
+// of the section's end; returns the columns worked out, and `run` stands
+// after the last. Each lane takes At's operations in At's order, none of
+// them contracted into fused ones (the processor has them, the build's
+// target not), so every value is At's to the bit. Most of a column's time
+// is its two divisions, here done for four columns at once.
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] int WideColumnMeans512(SColumnRun& run, int k, int kEnd,
+                                                                                   std::pair<double, double>* out)
+{
+    using V = SWideLanes;
+    using Bits = long long __attribute__((vector_size(64)));
+    const V first = SpreadLanes(run.first), limit = SpreadLanes(run.limit), ax = SpreadLanes(run.ax);
+    const V ay = SpreadLanes(run.ay), width = SpreadLanes(run.width), rise = SpreadLanes(run.rise);
+    const V sum = SpreadLanes(run.sum);
+    const double start = run.start, a = run.a, x1 = run.x1;
+    V before = {run.atRight[0], run.atRight[1]};
+    double lastRight = run.lastRight;
+    int done = 0;
+    for (; k + 4 <= kEnd; k += 4, done += 4, out += 4) {
+        const double c = k;
+        const V column = {c, c, c + 1, c + 1, c + 2, c + 2, c + 3, c + 3};
+        const V left = start + column * a;
+        const V right = left + a;
+        // The right edges of the columns before, as Next keeps them.
+        V rightBefore = (start + (column - 1.0) * a) + a;
+        rightBefore[0] = rightBefore[1] = lastRight;
+        const Bits inside = (right < limit) & (left > first) & (left < x1);
+        bool all = true;
+        for (int i = 0; i < 8; ++i)
+            all = all && inside[i] != 0;
+        if (!all)
+            break;
+        const V atRight = WideAt(right, ax, ay, width, rise, sum);
+        V atLeft = __builtin_shuffle(before, atRight, Bits{0, 1, 8, 9, 10, 11, 12, 13});
+        const Bits same = (Bits)left == (Bits)rightBefore;
+        bool allSame = true;
+        for (int i = 0; i < 8; ++i)
+            allSame = allSame && same[i] != 0;
+        if (!allSame) {
+            const V fresh = WideAt(left, ax, ay, width, rise, sum);
+            for (int i = 0; i < 8; ++i)
+                if (!same[i])
+                    atLeft[i] = fresh[i];
+        }
+        const V mean = (atRight - atLeft) / a;
+        std::memcpy(static_cast<void*>(out), &mean, sizeof mean);
+        before = __builtin_shuffle(atRight, Bits{6, 7, 0, 1, 2, 3, 4, 5});
+        lastRight = right[6];
+    }
+    if (done > 0) {
+        run.lastRight = lastRight;
+        run.atRight = SGraphPair{before[0], before[1]};
+    }
+    return done;
+}
+
+// WideColumnMeans512 where the processor has 512-bit vectors, else null.
+WideColumnMeansFn WideColumnMeans()
+{
+    static const WideColumnMeansFn fn = __builtin_cpu_supports("avx512f") ? WideColumnMeans512 : nullptr;
+    return fn;
+}
+#else
+WideColumnMeansFn WideColumnMeans()
+{
+    return nullptr;
+}
+#endif
+
 // A section's lower and upper running integrals asked at the same x, as a
 // pair: each is its GraphIntegral::At to the bit. Between two points of
 // both graphs (most questions: a graph has a few points over thousands of
@@ -938,13 +1043,25 @@ int RememberedColumnMeans(const SSliceEnvelope& envelope, const SectionParams& c
 // At answers and the segments are taken again.
 class CGraphPairIntegral {
 public:
-    using SPair = double __attribute__((vector_size(16)));
+    using SPair = SGraphPair;
 
     CGraphPairIntegral(std::span<const SGraphPoint> lower, std::span<const SGraphPoint> upper)
         : m_lower(lower), m_upper(upper), m_lowerPts(lower.data()), m_upperPts(upper.data()),
           m_lowerCount(lower.size()), m_upperCount(upper.size())
     {
         TakeSegments();
+    }
+
+    // The segments where both integrals stand, into `run`.
+    void Segments(SColumnRun& run) const
+    {
+        run.first = m_first;
+        run.limit = m_limit;
+        run.ax = m_ax;
+        run.ay = m_ay;
+        run.width = m_width;
+        run.rise = m_rise;
+        run.sum = m_sum;
     }
 
     [[gnu::always_inline]] SPair At(double x)
@@ -1046,6 +1163,43 @@ public:
 
     bool Done() const { return m_done; }
 
+    // Columns k0 .. k1 - 1 as Next gives them one after the other: their
+    // means into out[k - k0] where not null. Returns the columns [begin,
+    // end) that are not (begin == end for none): those that the section
+    // reaches lie side by side. Runs of columns within both graphs'
+    // segments are worked out on wide vectors where the processor has them.
+    std::pair<int, int> Run(int k0, int k1, std::pair<double, double>* out)
+    {
+        const WideColumnMeansFn wide = m_a > 0.0 ? WideColumnMeans() : nullptr;
+        int begin = k1, end = k1;
+        for (int k = k0; k < k1 && !m_done;) {
+            if (wide && m_reached && k >= m_from) {
+                SColumnRun run;
+                m_sums.Segments(run);
+                run.start = m_start;
+                run.a = m_a;
+                run.x1 = m_x1;
+                run.lastRight = m_lastRight;
+                run.atRight = m_atRight;
+                if (const int count = wide(run, k, std::min(k1, m_count), out + (k - k0))) {
+                    m_lastRight = run.lastRight;
+                    m_atRight = run.atRight;
+                    begin = std::min(begin, k);
+                    k += count;
+                    end = k;
+                    continue;
+                }
+            }
+            if (const std::pair<double, double>* m = Next(k)) {
+                out[k - k0] = *m;
+                begin = std::min(begin, k);
+                end = k + 1;
+            }
+            ++k;
+        }
+        return {begin, end};
+    }
+
 private:
     CGraphPairIntegral m_sums;
     double m_x0, m_x1, m_start;
@@ -1067,14 +1221,17 @@ int MeansOfGraphs(const std::vector<SGraphPoint>& lowerPts, const std::vector<SG
                   double x1, const SectionParams& columns, std::vector<std::pair<double, double>>& out)
 {
     CColumnMeansCursor cursor(lowerPts, upperPts, x0, x1, columns);
-    int first = -1;
-    for (int k = cursor.FirstColumn(); k < columns.planeCount && !cursor.Done(); ++k)
-        if (const std::pair<double, double>* m = cursor.Next(k)) {
-            if (first < 0)
-                first = k;
-            out.push_back(*m);
-        }
-    return first;
+    const int from = cursor.FirstColumn();
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(std::max(0, columns.planeCount - from)));
+    const auto [begin, end] = cursor.Run(from, columns.planeCount, out.data() + start);
+    if (begin >= end) {
+        out.resize(start);
+        return -1;
+    }
+    out.erase(out.begin() + std::ptrdiff_t(start), out.begin() + std::ptrdiff_t(start + std::size_t(begin - from)));
+    out.resize(start + std::size_t(end - begin));
+    return begin;
 }
 
 } // namespace
@@ -1825,13 +1982,25 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
     std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
     CRowAdding adding(blocks, stripes);
     std::mutex lock;
+    // The first pass's means of a cell's rows, worked out a run at a time.
+    std::vector<std::vector<std::pair<double, double>>> firstMeans(static_cast<std::size_t>(threads));
     const auto addStripe = [&](int stripe, int from, int to) {
         const unsigned m1 = std::min(n, unsigned(stripe + 1) * kCellStripe);
+        const int t0 = starts[std::size_t(from)], t1 = starts[std::size_t(to)];
+        std::vector<std::pair<double, double>>& means = firstMeans[std::size_t(omp_get_thread_num())];
+        means.resize(std::size_t(t1 - t0));
         for (unsigned m = unsigned(stripe) * kCellStripe; m < m1; ++m) {
             double sum = sums[m];
             SPlaneColumns& reader = firstPass[m];
-            for (int t = starts[std::size_t(from)]; t < starts[std::size_t(to)]; ++t)
-                sum += BrickThickness(NextMean(reader, t), rows[std::size_t(t)].At(m));
+            if (reader.cursor) {
+                const auto [begin, end] = reader.cursor->Run(t0, t1, means.data());
+                for (int t = t0; t < t1; ++t)
+                    sum += BrickThickness(t >= begin && t < end ? &means[std::size_t(t - t0)] : nullptr,
+                                          rows[std::size_t(t)].At(m));
+            } else {
+                for (int t = t0; t < t1; ++t)
+                    sum += BrickThickness(NextMean(reader, t), rows[std::size_t(t)].At(m));
+            }
             sums[m] = sum;
         }
     };

@@ -22,6 +22,10 @@
 
 #include <omp.h>
 
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -979,36 +983,30 @@ WideAt(SWideLanes x, SWideLanes ax, SWideLanes ay, SWideLanes width, SWideLanes 
     const V first = SpreadLanes(run.first), limit = SpreadLanes(run.limit), ax = SpreadLanes(run.ax);
     const V ay = SpreadLanes(run.ay), width = SpreadLanes(run.width), rise = SpreadLanes(run.rise);
     const V sum = SpreadLanes(run.sum);
-    const double start = run.start, a = run.a, x1 = run.x1;
+    const double start = run.start, a = run.a;
+    const V x1 = {run.x1, run.x1, run.x1, run.x1, run.x1, run.x1, run.x1, run.x1};
+    // Whole numbers: the columns' numbers are exact.
+    const V lanes = {0.0, 0.0, 1.0, 1.0, 2.0, 2.0, 3.0, 3.0};
     V before = {run.atRight[0], run.atRight[1]};
     double lastRight = run.lastRight;
     int done = 0;
     for (; k + 4 <= kEnd; k += 4, done += 4, out += 4) {
         const double c = k;
-        const V column = {c, c, c + 1, c + 1, c + 2, c + 2, c + 3, c + 3};
+        const V column = c + lanes;
         const V left = start + column * a;
         const V right = left + a;
+        const __mmask8 inside = _mm512_cmp_pd_mask(right, limit, _CMP_LT_OQ) &
+                                _mm512_cmp_pd_mask(left, first, _CMP_GT_OQ) & _mm512_cmp_pd_mask(left, x1, _CMP_LT_OQ);
+        if (inside != 0xFF)
+            break;
         // The right edges of the columns before, as Next keeps them.
         V rightBefore = (start + (column - 1.0) * a) + a;
         rightBefore[0] = rightBefore[1] = lastRight;
-        const Bits inside = (right < limit) & (left > first) & (left < x1);
-        bool all = true;
-        for (int i = 0; i < 8; ++i)
-            all = all && inside[i] != 0;
-        if (!all)
-            break;
         const V atRight = WideAt(right, ax, ay, width, rise, sum);
         V atLeft = __builtin_shuffle(before, atRight, Bits{0, 1, 8, 9, 10, 11, 12, 13});
-        const Bits same = (Bits)left == (Bits)rightBefore;
-        bool allSame = true;
-        for (int i = 0; i < 8; ++i)
-            allSame = allSame && same[i] != 0;
-        if (!allSame) {
-            const V fresh = WideAt(left, ax, ay, width, rise, sum);
-            for (int i = 0; i < 8; ++i)
-                if (!same[i])
-                    atLeft[i] = fresh[i];
-        }
+        const __mmask8 same = _mm512_cmpeq_epi64_mask((__m512i)left, (__m512i)rightBefore);
+        if (same != 0xFF)
+            atLeft = _mm512_mask_blend_pd(same, WideAt(left, ax, ay, width, rise, sum), atLeft);
         const V mean = (atRight - atLeft) / a;
         std::memcpy(static_cast<void*>(out), &mean, sizeof mean);
         before = __builtin_shuffle(atRight, Bits{6, 7, 0, 1, 2, 3, 4, 5});

@@ -1980,27 +1980,56 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
     std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
     CRowAdding adding(blocks, stripes);
     std::mutex lock;
-    // The first pass's means of a cell's rows, worked out a run at a time.
-    std::vector<std::vector<std::pair<double, double>>> firstMeans(static_cast<std::size_t>(threads));
+    // A stripe's cells take the first pass's means of kAddRows rows at a
+    // time, each cell's worked out as a run (CColumnMeansCursor::Run), and
+    // then add them row after row: every cell's sum still adds its rows in
+    // order, and a row's means are read side by side.
+    constexpr int kAddRows = 64;
+    struct SFirstMeans {
+        std::array<std::pair<double, double>, std::size_t(kCellStripe) * kAddRows> means;
+        std::array<std::pair<int, int>, kCellStripe> reached; // rows [begin, end) with a mean
+    };
+    std::vector<std::unique_ptr<SFirstMeans>> firstMeans(static_cast<std::size_t>(threads));
     const auto addStripe = [&](int stripe, int from, int to) {
-        const unsigned m1 = std::min(n, unsigned(stripe + 1) * kCellStripe);
-        const int t0 = starts[std::size_t(from)], t1 = starts[std::size_t(to)];
-        std::vector<std::pair<double, double>>& means = firstMeans[std::size_t(omp_get_thread_num())];
-        means.resize(std::size_t(t1 - t0));
-        for (unsigned m = unsigned(stripe) * kCellStripe; m < m1; ++m) {
-            double sum = sums[m];
-            SPlaneColumns& reader = firstPass[m];
-            if (reader.cursor) {
-                const auto [begin, end] = reader.cursor->Run(t0, t1, means.data());
-                for (int t = t0; t < t1; ++t)
-                    sum += BrickThickness(t >= begin && t < end ? &means[std::size_t(t - t0)] : nullptr,
-                                          rows[std::size_t(t)].At(m));
-            } else {
-                for (int t = t0; t < t1; ++t)
-                    sum += BrickThickness(NextMean(reader, t), rows[std::size_t(t)].At(m));
+        const unsigned m0 = unsigned(stripe) * kCellStripe;
+        const unsigned cells = std::min(n, m0 + kCellStripe) - m0;
+        std::unique_ptr<SFirstMeans>& own = firstMeans[std::size_t(omp_get_thread_num())];
+        if (!own)
+            own = std::make_unique<SFirstMeans>();
+        SFirstMeans& first = *own;
+        double cellSums[kCellStripe];
+        std::copy_n(sums.begin() + m0, cells, cellSums);
+        for (int r0 = starts[std::size_t(from)], end = starts[std::size_t(to)]; r0 < end; r0 += kAddRows) {
+            const int r1 = std::min(end, r0 + kAddRows);
+            for (unsigned c = 0; c < cells; ++c) {
+                SPlaneColumns& reader = firstPass[m0 + c];
+                std::pair<double, double>* out = first.means.data() + std::size_t(c) * kAddRows;
+                std::pair<int, int>& reached = first.reached[c];
+                if (reader.cursor) {
+                    reached = reader.cursor->Run(r0, r1, out);
+                    continue;
+                }
+                reached = {r1, r1};
+                for (int t = r0; t < r1; ++t)
+                    if (const std::pair<double, double>* m = NextMean(reader, t)) {
+                        out[t - r0] = *m;
+                        reached.first = std::min(reached.first, t);
+                        reached.second = t + 1;
+                    }
             }
-            sums[m] = sum;
+            for (int t = r0; t < r1; ++t) {
+                const SRow& row = rows[std::size_t(t)];
+                for (unsigned c = 0; c < cells; ++c) {
+                    const std::pair<int, int>& reached = first.reached[c];
+                    const std::pair<double, double>* mean =
+                        t >= reached.first && t < reached.second
+                            ? first.means.data() + std::size_t(c) * kAddRows + std::size_t(t - r0)
+                            : nullptr;
+                    cellSums[c] += BrickThickness(mean, row.At(m0 + c));
+                }
+            }
         }
+        std::copy_n(cellSums, cells, sums.begin() + m0);
     };
     const auto release = [&](int b) { freeSlots.push_back(slotOf[std::size_t(b)]); };
     FirstLoopException failure;

@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -1827,6 +1828,10 @@ struct SPlaneColumns {
     const SKeptGraphs* kept = nullptr;
 };
 
+// Slots a thread of the second pass may fill with its blocks' means before
+// it waits for the adding.
+constexpr int kRowSlots = 4;
+
 // Cells per stripe of the second pass's adding (the axial areas): a
 // stripe's first-pass readers and sums stay in a thread's cache.
 constexpr unsigned kCellStripe = 64;
@@ -1980,6 +1985,9 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
     std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
     CRowAdding adding(blocks, stripes);
     std::mutex lock;
+    std::condition_variable changed; // a block enveloped, a stripe's adding done
+    std::vector<char> enveloped(std::size_t(blocks), 0);
+    int firstPending = 0; // the first block not yet enveloped
     // A stripe's cells take the first pass's means of kAddRows rows at a
     // time, each cell's worked out as a run (CColumnMeansCursor::Run), and
     // then add them row after row: every cell's sum still adds its rows in
@@ -2041,7 +2049,25 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
             const int p0 = starts[std::size_t(b)];
             int slot = 0;
             {
-                const std::lock_guard<std::mutex> guard(lock);
+                std::unique_lock<std::mutex> guard(lock);
+                // With every slot in use the thread adds what it can, or
+                // waits for a block to be added or enveloped: else the
+                // envelopes ran ahead of the adding (the larger half of
+                // the pass), and on 8 threads nearly every block took a
+                // slot of its own, 80 MB. The first block not yet
+                // enveloped never waits: the stripes wait for it.
+                int stripe = 0, from = 0, to = 0;
+                while (freeSlots.empty() && slotsUsed >= kRowSlots * threads && b != firstPending) {
+                    if (adding.Take(stripe, from, to)) {
+                        guard.unlock();
+                        addStripe(stripe, from, to);
+                        guard.lock();
+                        adding.Give(stripe, from, to, release);
+                        changed.notify_all();
+                    } else {
+                        changed.wait(guard);
+                    }
+                }
                 if (!freeSlots.empty()) {
                     slot = freeSlots.back();
                     freeSlots.pop_back();
@@ -2062,12 +2088,17 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
             }
             std::unique_lock<std::mutex> guard(lock);
             adding.Done(b);
+            enveloped[std::size_t(b)] = 1;
+            while (firstPending < blocks && enveloped[std::size_t(firstPending)])
+                ++firstPending;
+            changed.notify_all();
             int stripe = 0, from = 0, to = 0;
             while (adding.Take(stripe, from, to)) {
                 guard.unlock();
                 addStripe(stripe, from, to);
                 guard.lock();
                 adding.Give(stripe, from, to, release);
+                changed.notify_all();
             }
         });
     failure.Rethrow();

@@ -3,7 +3,6 @@
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Basic/profiles/ProfileLists.h"
-#include "Lumo_Techno/massdis/CBandedBrickSum.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/MassDisTexts.h"
 #include "Lumo_Techno/massdis/NamedTimerScope.h"
@@ -23,8 +22,13 @@
 
 #include <omp.h>
 
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cfloat>
@@ -32,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -316,7 +321,7 @@ SGraphScratch& GraphScratch()
 // polyline once from where the last question left it.
 class GraphIntegral {
 public:
-    explicit GraphIntegral(const std::vector<SGraphPoint>& pts) : m_pts(pts.data()), m_n(pts.size()) {}
+    explicit GraphIntegral(std::span<const SGraphPoint> pts) : m_pts(pts.data()), m_n(pts.size()) {}
 
     double At(double x)
     {
@@ -343,6 +348,9 @@ public:
         const double y = a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x));
         return sum + 0.5 * (x - a.x) * (a.y + y);
     }
+
+    std::size_t NextPoint() const { return m_next; }
+    double SumBefore() const { return m_sum; }
 
 private:
     const SGraphPoint* m_pts;
@@ -475,12 +483,21 @@ using SEnvelopes = std::vector<SSliceEnvelope>;
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
                     int symmetry, EStore store, SEnvelopes& envelopes, SSecondColumns* second = nullptr);
 
+class CKeptMeansRoom;
+
 // A section's envelope graphs as the column means read them (clipped to
 // the section's box and the model's side), kept to read the means again
 // later: a few points per section where the means are a pair per column.
+// Moved, never copied (its views may lie in its own storage).
 struct SKeptGraphs {
+    SKeptGraphs() = default;
+    SKeptGraphs(SKeptGraphs&&) = default;
+    SKeptGraphs& operator=(SKeptGraphs&&) = default;
+    SKeptGraphs(const SKeptGraphs&) = delete;
+    SKeptGraphs& operator=(const SKeptGraphs&) = delete;
+
     bool any = false; // false: the section gives no column
-    std::vector<SGraphPoint> lower, upper;
+    std::span<const SGraphPoint> lower, upper;
     double x0 = 0.0, x1 = 0.0;
     // A section of more points than columns (a fine or long-facet mesh)
     // keeps its column means instead, from column `first` on.
@@ -488,22 +505,24 @@ struct SKeptGraphs {
     int first = -1;
     const std::pair<double, double>* means = nullptr;
     std::size_t meansCount = 0;
-    // Where the means go: room for `roomSize` pairs in a block kept for
-    // all planes (CKeptMeansRoom), else their own storage.
-    std::pair<double, double>* room = nullptr;
-    std::size_t roomSize = 0;
+    // Where the graphs or the means go: the room shared by all planes
+    // (CKeptMeansRoom), else (no room, or none left) their own storage.
+    CKeptMeansRoom* room = nullptr;
+    std::vector<SGraphPoint> ownPoints;
     std::vector<std::pair<double, double>> ownMeans;
 };
 
-// Room for the kept column means of every plane and both height axes in one
-// large block (up to n columns each), written where a plane keeps its
-// means: a vector per plane took its memory in small pages, and on some
-// virtual machines the first touch of each costs tens of microseconds, as
-// much as enveloping a long-facet section.
+// Room for what every plane keeps of both height axes, packed one after the
+// other in one large block: whatever a plane keeps takes at most n pairs
+// (graphs of more points keep the means instead), so 2 n^2 pairs hold all.
+// A vector per plane took its memory in small pages, and on some virtual
+// machines the first touch of each costs tens of microseconds (the graphs
+// of a round part's 2 x 2048 sections, 8 MB, took 2000 faults, as much as
+// the pass's column means); packed, they touch a few huge pages.
 class CKeptMeansRoom {
 public:
     explicit CKeptMeansRoom(unsigned n)
-        : m_n(n), m_bytes(std::size_t(2) * n * n * sizeof(std::pair<double, double>)),
+        : m_size(std::size_t(2) * n * n), m_bytes(m_size * sizeof(std::pair<double, double>)),
           m_block(static_cast<std::pair<double, double>*>(AllocateLargeBlock(m_bytes)))
     {
     }
@@ -511,17 +530,25 @@ public:
     CKeptMeansRoom(const CKeptMeansRoom&) = delete;
     CKeptMeansRoom& operator=(const CKeptMeansRoom&) = delete;
 
-    void Give(SKeptGraphs& keep, std::size_t plane, int layout) const
+    void Give(SKeptGraphs& keep) { keep.room = this; }
+
+    // Room for `count` pairs (or points, of the same size), on any thread;
+    // null when the room is full.
+    void* Take(std::size_t count)
     {
-        keep.room = m_block + (2 * plane + std::size_t(layout)) * m_n;
-        keep.roomSize = m_n;
+        const std::size_t at = m_used.fetch_add(count, std::memory_order_relaxed);
+        return count <= m_size && at <= m_size - count ? m_block + at : nullptr;
     }
 
 private:
-    std::size_t m_n;
+    std::size_t m_size; // pairs
     std::size_t m_bytes;
     std::pair<double, double>* m_block;
+    std::atomic<std::size_t> m_used{0};
 };
+static_assert(sizeof(SGraphPoint) == sizeof(std::pair<double, double>) &&
+                  alignof(SGraphPoint) <= alignof(std::pair<double, double>),
+              "kept graphs and means share the room");
 
 int ColumnMeans(const SSliceEnvelope& envelope, const SectionParams& columns,
                 std::vector<std::pair<double, double>>& out, int symmetry, SKeptGraphs* keep = nullptr);
@@ -539,19 +566,28 @@ void Keep(SKeptGraphs& keep, double x0, double x1, std::span<const SGraphPoint> 
     keep.x1 = x1;
     keep.asMeans = asMeans;
     if (!asMeans) {
-        keep.lower.assign(lower.begin(), lower.end());
-        keep.upper.assign(upper.begin(), upper.end());
+        // Both graphs in one piece of room: lower, then upper.
+        const std::size_t count = lower.size() + upper.size();
+        auto* at = static_cast<SGraphPoint*>(keep.room && count ? keep.room->Take(count) : nullptr);
+        if (!at) {
+            keep.ownPoints.resize(count);
+            at = keep.ownPoints.data();
+        }
+        std::uninitialized_copy(upper.begin(), upper.end(), std::uninitialized_copy(lower.begin(), lower.end(), at));
+        keep.lower = {at, lower.size()};
+        keep.upper = {at + lower.size(), upper.size()};
         return;
     }
     keep.asMeans = true;
     keep.first = first;
-    if (keep.room && out.size() <= keep.roomSize) {
-        std::copy(out.begin(), out.end(), keep.room);
-        keep.means = keep.room;
-    } else {
-        keep.ownMeans = out;
-        keep.means = keep.ownMeans.data();
+    auto* at = static_cast<std::pair<double, double>*>(keep.room && !out.empty() ? keep.room->Take(out.size())
+                                                                                 : nullptr);
+    if (!at) {
+        keep.ownMeans.resize(out.size());
+        at = keep.ownMeans.data();
     }
+    std::uninitialized_copy(out.begin(), out.end(), at);
+    keep.means = at;
     keep.meansCount = out.size();
 }
 
@@ -898,6 +934,190 @@ int RememberedColumnMeans(const SSliceEnvelope& envelope, const SectionParams& c
     return first;
 }
 
+// Lanes of a section's lower (0) and upper (1) graph, side by side.
+using SGraphPair = double __attribute__((vector_size(16)));
+
+// What the column means of a run of columns read, each a pair of lanes as
+// above: the segments of both graphs where the running integrals stand
+// (CGraphPairIntegral), the columns' spacing, and the column before the run.
+struct SColumnRun {
+    SGraphPair first, limit, ax, ay, width, rise, sum;
+    double start, a, x1;
+    double lastRight;
+    SGraphPair atRight;
+};
+
+using WideColumnMeansFn = int (*)(SColumnRun& run, int k, int kEnd, std::pair<double, double>* out);
+
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+using SWideLanes = double __attribute__((vector_size(64)));
+
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off"), gnu::always_inline]] inline SWideLanes
+SpreadLanes(SGraphPair p)
+{
+    return SWideLanes{p[0], p[1], p[0], p[1], p[0], p[1], p[0], p[1]};
+}
+
+// GraphIntegral::At of each lane's x in the lane's segment.
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off"), gnu::always_inline]] inline SWideLanes
+WideAt(SWideLanes x, SWideLanes ax, SWideLanes ay, SWideLanes width, SWideLanes rise, SWideLanes sum)
+{
+    const SWideLanes dx = x - ax;
+    const SWideLanes y = ay + rise * (dx / width);
+    return sum + 0.5 * dx * (ay + y);
+}
+
+// The means of columns k, k + 1, ... (up to kEnd) into out[0], out[1], ...
+// as CColumnMeansCursor::Next gives them one after the other, four columns
+// (eight lanes) at a time, for as long as every column asked lies in both
+// graphs' segments (where At interpolates them without moving on) and short
+// of the section's end; returns the columns worked out, and `run` stands
+// after the last. Each lane takes At's operations in At's order, none of
+// them contracted into fused ones (the processor has them, the build's
+// target not), so every value is At's to the bit. Most of a column's time
+// is its two divisions, here done for four columns at once.
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] int WideColumnMeans512(SColumnRun& run, int k, int kEnd,
+                                                                                   std::pair<double, double>* out)
+{
+    using V = SWideLanes;
+    using Bits = long long __attribute__((vector_size(64)));
+    const V first = SpreadLanes(run.first), limit = SpreadLanes(run.limit), ax = SpreadLanes(run.ax);
+    const V ay = SpreadLanes(run.ay), width = SpreadLanes(run.width), rise = SpreadLanes(run.rise);
+    const V sum = SpreadLanes(run.sum);
+    const double start = run.start, a = run.a;
+    const V x1 = {run.x1, run.x1, run.x1, run.x1, run.x1, run.x1, run.x1, run.x1};
+    // Whole numbers: the columns' numbers are exact.
+    const V lanes = {0.0, 0.0, 1.0, 1.0, 2.0, 2.0, 3.0, 3.0};
+    V before = {run.atRight[0], run.atRight[1]};
+    double lastRight = run.lastRight;
+    int done = 0;
+    for (; k + 4 <= kEnd; k += 4, done += 4, out += 4) {
+        const double c = k;
+        const V column = c + lanes;
+        const V left = start + column * a;
+        const V right = left + a;
+        const __mmask8 inside = _mm512_cmp_pd_mask(right, limit, _CMP_LT_OQ) &
+                                _mm512_cmp_pd_mask(left, first, _CMP_GT_OQ) & _mm512_cmp_pd_mask(left, x1, _CMP_LT_OQ);
+        if (inside != 0xFF)
+            break;
+        // The right edges of the columns before, as Next keeps them.
+        V rightBefore = (start + (column - 1.0) * a) + a;
+        rightBefore[0] = rightBefore[1] = lastRight;
+        const V atRight = WideAt(right, ax, ay, width, rise, sum);
+        V atLeft = __builtin_shuffle(before, atRight, Bits{0, 1, 8, 9, 10, 11, 12, 13});
+        const __mmask8 same = _mm512_cmpeq_epi64_mask((__m512i)left, (__m512i)rightBefore);
+        if (same != 0xFF)
+            atLeft = _mm512_mask_blend_pd(same, WideAt(left, ax, ay, width, rise, sum), atLeft);
+        const V mean = (atRight - atLeft) / a;
+        std::memcpy(static_cast<void*>(out), &mean, sizeof mean);
+        before = __builtin_shuffle(atRight, Bits{6, 7, 0, 1, 2, 3, 4, 5});
+        lastRight = right[6];
+    }
+    if (done > 0) {
+        run.lastRight = lastRight;
+        run.atRight = SGraphPair{before[0], before[1]};
+    }
+    return done;
+}
+
+// WideColumnMeans512 where the processor has 512-bit vectors, else null.
+WideColumnMeansFn WideColumnMeans()
+{
+    static const WideColumnMeansFn fn = __builtin_cpu_supports("avx512f") ? WideColumnMeans512 : nullptr;
+    return fn;
+}
+#else
+WideColumnMeansFn WideColumnMeans()
+{
+    return nullptr;
+}
+#endif
+
+// A section's lower and upper running integrals asked at the same x, as a
+// pair: each is its GraphIntegral::At to the bit. Between two points of
+// both graphs (most questions: a graph has a few points over thousands of
+// columns) the two are worked out side by side from their segments' start,
+// widths and rises kept from the last step, each operation as At does it;
+// anywhere else, and where a question moves a graph on to its next segment,
+// At answers and the segments are taken again.
+class CGraphPairIntegral {
+public:
+    using SPair = SGraphPair;
+
+    CGraphPairIntegral(std::span<const SGraphPoint> lower, std::span<const SGraphPoint> upper)
+        : m_lower(lower), m_upper(upper), m_lowerPts(lower.data()), m_upperPts(upper.data()),
+          m_lowerCount(lower.size()), m_upperCount(upper.size())
+    {
+        TakeSegments();
+    }
+
+    // The segments where both integrals stand, into `run`.
+    void Segments(SColumnRun& run) const
+    {
+        run.first = m_first;
+        run.limit = m_limit;
+        run.ax = m_ax;
+        run.ay = m_ay;
+        run.width = m_width;
+        run.rise = m_rise;
+        run.sum = m_sum;
+    }
+
+    [[gnu::always_inline]] SPair At(double x)
+    {
+        const SPair at = {x, x};
+        const auto within = (at > m_first) & (at < m_limit);
+        if (within[0] & within[1]) {
+            const SPair dx = at - m_ax;
+            const SPair y = m_ay + m_rise * (dx / m_width);
+            return m_sum + 0.5 * dx * (m_ay + y);
+        }
+        return Step(x);
+    }
+
+private:
+    [[gnu::noinline]] SPair Step(double x)
+    {
+        const SPair sums = {m_lower.At(x), m_upper.At(x)};
+        TakeSegments();
+        return sums;
+    }
+
+    void TakeSegments()
+    {
+        Take(0, m_lowerPts, m_lowerCount, m_lower);
+        Take(1, m_upperPts, m_upperCount, m_upper);
+    }
+
+    // The lane's segment where At would interpolate next, or a limit no x
+    // passes (At answers every question past the last point, or on an
+    // empty graph).
+    void Take(int lane, const SGraphPoint* pts, std::size_t n, const GraphIntegral& integral)
+    {
+        const std::size_t next = integral.NextPoint();
+        if (n == 0 || next == 0 || next >= n) {
+            m_first[lane] = HUGE_VAL;
+            m_limit[lane] = -HUGE_VAL;
+            return;
+        }
+        const SGraphPoint& a = pts[next - 1];
+        const SGraphPoint& b = pts[next];
+        m_first[lane] = pts[0].x;
+        m_limit[lane] = b.x;
+        m_ax[lane] = a.x;
+        m_ay[lane] = a.y;
+        m_width[lane] = b.x - a.x;
+        m_rise[lane] = b.y - a.y;
+        m_sum[lane] = integral.SumBefore();
+    }
+
+    GraphIntegral m_lower, m_upper;
+    const SGraphPoint* m_lowerPts;
+    const SGraphPoint* m_upperPts;
+    std::size_t m_lowerCount, m_upperCount;
+    SPair m_first{}, m_limit{}, m_ax{}, m_ay{}, m_width{}, m_rise{}, m_sum{};
+};
+
 // The column means of prepared graphs over [x0, x1], one column after the
 // other from column 0 on: Next(k) is column k's (lower, upper) mean, or
 // null where the section does not reach it. Asked for every column in
@@ -905,17 +1125,17 @@ int RememberedColumnMeans(const SSliceEnvelope& envelope, const SectionParams& c
 // after some columns and go on later with the same figures to the bit.
 class CColumnMeansCursor {
 public:
-    CColumnMeansCursor(const std::vector<SGraphPoint>& lowerPts, const std::vector<SGraphPoint>& upperPts, double x0,
+    CColumnMeansCursor(std::span<const SGraphPoint> lowerPts, std::span<const SGraphPoint> upperPts, double x0,
                        double x1, const SectionParams& columns)
-        : m_lowerSum(lowerPts), m_upperSum(upperPts), m_x0(x0), m_x1(x1), m_start(columns.rangeStart),
-          m_count(columns.planeCount), m_a((columns.rangeEnd - columns.rangeStart) / columns.planeCount),
+        : m_sums(lowerPts, upperPts), m_x0(x0), m_x1(x1), m_start(columns.rangeStart), m_count(columns.planeCount),
+          m_a((columns.rangeEnd - columns.rangeStart) / columns.planeCount),
           m_from(std::clamp(int(std::floor((x0 - columns.rangeStart) / m_a)), 0, m_count))
     {
     }
 
     int FirstColumn() const { return m_from; }
 
-    const std::pair<double, double>* Next(int k)
+    [[gnu::always_inline]] const std::pair<double, double>* Next(int k)
     {
         if (m_done || k < m_from || k >= m_count)
             return nullptr;
@@ -930,22 +1150,57 @@ public:
         m_reached = true;
         // A column's left edge is mostly the right edge of the one before,
         // to the bit: then its integrals are the ones just worked out.
-        double lowerLeft = m_lowerRight, upperLeft = m_upperRight;
-        if (std::bit_cast<std::uint64_t>(left) != std::bit_cast<std::uint64_t>(m_lastRight)) {
-            lowerLeft = m_lowerSum.At(left);
-            upperLeft = m_upperSum.At(left);
-        }
-        m_lowerRight = m_lowerSum.At(right);
-        m_upperRight = m_upperSum.At(right);
+        CGraphPairIntegral::SPair atLeft = m_atRight;
+        if (std::bit_cast<std::uint64_t>(left) != std::bit_cast<std::uint64_t>(m_lastRight))
+            atLeft = m_sums.At(left);
+        m_atRight = m_sums.At(right);
         m_lastRight = right;
-        m_value = {(m_lowerRight - lowerLeft) / m_a, (m_upperRight - upperLeft) / m_a};
+        const CGraphPairIntegral::SPair mean = (m_atRight - atLeft) / m_a;
+        m_value = {mean[0], mean[1]};
         return &m_value;
     }
 
     bool Done() const { return m_done; }
 
+    // Columns k0 .. k1 - 1 as Next gives them one after the other: their
+    // means into out[k - k0] where not null. Returns the columns [begin,
+    // end) that are not (begin == end for none): those that the section
+    // reaches lie side by side. Runs of columns within both graphs'
+    // segments are worked out on wide vectors where the processor has them.
+    std::pair<int, int> Run(int k0, int k1, std::pair<double, double>* out)
+    {
+        const WideColumnMeansFn wide = m_a > 0.0 ? WideColumnMeans() : nullptr;
+        int begin = k1, end = k1;
+        for (int k = k0; k < k1 && !m_done;) {
+            if (wide && m_reached && k >= m_from) {
+                SColumnRun run;
+                m_sums.Segments(run);
+                run.start = m_start;
+                run.a = m_a;
+                run.x1 = m_x1;
+                run.lastRight = m_lastRight;
+                run.atRight = m_atRight;
+                if (const int count = wide(run, k, std::min(k1, m_count), out + (k - k0))) {
+                    m_lastRight = run.lastRight;
+                    m_atRight = run.atRight;
+                    begin = std::min(begin, k);
+                    k += count;
+                    end = k;
+                    continue;
+                }
+            }
+            if (const std::pair<double, double>* m = Next(k)) {
+                out[k - k0] = *m;
+                begin = std::min(begin, k);
+                end = k + 1;
+            }
+            ++k;
+        }
+        return {begin, end};
+    }
+
 private:
-    GraphIntegral m_lowerSum, m_upperSum;
+    CGraphPairIntegral m_sums;
     double m_x0, m_x1, m_start;
     int m_count;
     double m_a;
@@ -953,7 +1208,7 @@ private:
     bool m_done = false;
     bool m_reached = false;
     double m_lastRight = std::numeric_limits<double>::quiet_NaN();
-    double m_lowerRight = 0.0, m_upperRight = 0.0;
+    CGraphPairIntegral::SPair m_atRight{};
     std::pair<double, double> m_value;
 };
 
@@ -965,14 +1220,17 @@ int MeansOfGraphs(const std::vector<SGraphPoint>& lowerPts, const std::vector<SG
                   double x1, const SectionParams& columns, std::vector<std::pair<double, double>>& out)
 {
     CColumnMeansCursor cursor(lowerPts, upperPts, x0, x1, columns);
-    int first = -1;
-    for (int k = cursor.FirstColumn(); k < columns.planeCount && !cursor.Done(); ++k)
-        if (const std::pair<double, double>* m = cursor.Next(k)) {
-            if (first < 0)
-                first = k;
-            out.push_back(*m);
-        }
-    return first;
+    const int from = cursor.FirstColumn();
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(std::max(0, columns.planeCount - from)));
+    const auto [begin, end] = cursor.Run(from, columns.planeCount, out.data() + start);
+    if (begin >= end) {
+        out.resize(start);
+        return -1;
+    }
+    out.erase(out.begin() + std::ptrdiff_t(start), out.begin() + std::ptrdiff_t(start + std::size_t(begin - from)));
+    out.resize(start + std::size_t(end - begin));
+    return begin;
 }
 
 } // namespace
@@ -1484,14 +1742,38 @@ inline double BrickThickness(const std::pair<double, double>* first, const std::
     return d < SBrickMatrix::kMinThickness ? 0.0 : d;
 }
 
+// Doubles from one plane's row of thicknesses to the next: a cache line
+// more than the row, so that the rows' cells of one column, which the tie
+// between the layouts adds one after the other, do not all fall into the
+// same few sets of the cache (rows of 2048 doubles lie 16 KB apart).
+std::size_t ThicknessRowStride(unsigned n)
+{
+    return std::size_t(n) + 8;
+}
+
+// The thicknesses of plane p's bricks as its half of the means alone
+// gives them (BrickThickness), columns 0 .. n - 1 side by side: 0 where the
+// section gives no column.
+void WriteThicknessRow(const SPlaneMeans& plane, unsigned n, double* row)
+{
+    const std::size_t first = plane.first < 0 ? std::size_t(n) : std::min(std::size_t(plane.first), std::size_t(n));
+    const std::size_t end = std::min(std::size_t(n), first + plane.means.size());
+    std::fill(row, row + first, 0.0);
+    for (std::size_t t = first; t < end; ++t)
+        row[t] = BrickThickness(&plane.means[t - first], nullptr);
+    std::fill(row + end, row + n, 0.0);
+}
+
 // The column means of planes from..to - 1 into planes[p - slotBase], on
 // all threads in blocks as FillFrom takes them.
 // With `graphs`, the planes' means are not kept (only their firsts and
-// thicknesses): their graphs are, in graphs[p].
+// thicknesses): their graphs are, in graphs[p], and with `thicknesses`
+// their bricks' thicknesses too, a row a plane (WriteThicknessRow,
+// ThicknessRowStride).
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
                          const SSecondColumns* second, int symmetry, unsigned n, int from, int to,
                          SKeptPlanes& planes, int slotBase, SEnvelopes& envelopes,
-                         std::vector<SPlaneGraphs>* graphs = nullptr)
+                         std::vector<SPlaneGraphs>* graphs = nullptr, double* thicknesses = nullptr)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
@@ -1520,6 +1802,8 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
                 SPlaneMeans& scratch = scratches[thread];
                 MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
                              &(*graphs)[std::size_t(p)].data);
+                if (thicknesses)
+                    WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
                 slot.first = scratch.first;
                 slot.first2 = scratch.first2;
                 slot.thickness1 = scratch.thickness1;
@@ -1543,6 +1827,10 @@ struct SPlaneColumns {
     std::optional<CColumnMeansCursor> cursor;
     const SKeptGraphs* kept = nullptr;
 };
+
+// Slots a thread of the second pass may fill with its blocks' means before
+// it waits for the adding.
+constexpr int kRowSlots = 4;
 
 // Cells per stripe of the second pass's adding (the axial areas): a
 // stripe's first-pass readers and sums stay in a thread's cache.
@@ -1575,49 +1863,18 @@ const std::pair<double, double>* NextMean(SPlaneColumns& plane, int column)
     return &g->means[std::size_t(column - g->first)];
 }
 
-// KeptFirstLayoutVolume reads the thicknesses of kVolumePlanes neighbouring
-// planes a task, kVolumeRows rows of bricks at a time, into room for
-// kVolumeBands such bands.
-constexpr unsigned kVolumePlanes = 8;
-constexpr unsigned kVolumeRows = 64;
-constexpr unsigned kVolumeBands = 4;
-
-// The thicknesses of the bricks of rows t0 .. t0 + rows - 1 over the planes
-// m0 .. m0 + kVolumePlanes - 1 (as the first pass's half alone gives them),
-// a row's side by side. A plane without a section, or beyond the last,
-// gives 0: added, it leaves the sum as it is (the sum is never -0, as no
-// thickness is).
-void ReadThicknessTile(std::vector<SPlaneColumns>& cursors, unsigned n, unsigned m0, unsigned t0, unsigned rows,
-                       double* out)
+// The first layout's volume from its bricks' thicknesses, a plane's row
+// after the other (WriteThicknessRow), summed in brick order as
+// FirstLayoutVolume sums it: across the planes, column after column.
+double TabledFirstLayoutVolume(const double* thicknesses, unsigned n, double mainWidth, double thirdWidth)
 {
-    // The task's cursors move in a copy of its own: they change at every
-    // step, and those at the ends of a task shared cache lines with the
-    // cursors of the tasks beside it, on other threads.
-    std::array<SPlaneColumns, kVolumePlanes> own;
-    const unsigned count = std::min(kVolumePlanes, n - m0);
-    std::copy_n(cursors.begin() + m0, count, own.begin());
-    for (unsigned t = t0; t < t0 + rows; ++t)
-        for (unsigned k = 0; k < kVolumePlanes; ++k, ++out)
-            *out = k < count && own[k].kept ? BrickThickness(NextMean(own[k], int(t)), nullptr) : 0.0;
-    std::copy_n(own.begin(), count, cursors.begin() + m0);
-}
-
-// The first layout's volume from the kept graphs, summed in brick order as
-// FirstLayoutVolume sums it. Reading the graphs is most of the work (a tie
-// between the layouts, as any round part gives, kept a small part's
-// derivation waiting on one thread while the others idled): the planes'
-// cursors are read on all threads, a few neighbouring planes a task, and
-// added in brick order (CBandedBrickSum), so the sum is the same to the
-// bit whatever the threads.
-double KeptFirstLayoutVolume(const std::vector<SPlaneGraphs>& graphs, const SectionParams& columns, unsigned n,
-                             double mainWidth, double thirdWidth)
-{
-    std::vector<SPlaneColumns> cursors = Cursors(graphs, 0, columns);
-    const unsigned tiles = (n + kVolumePlanes - 1) / kVolumePlanes;
-    const CBandedBrickSum bricks(n, tiles, kVolumePlanes, kVolumeRows, kVolumeBands);
-    const double sum = bricks.Sum([&cursors, n](unsigned tile, unsigned t0, unsigned rows, double* out) {
-        ReadThicknessTile(cursors, n, tile * kVolumePlanes, t0, rows, out);
-    });
+    const std::size_t stride = ThicknessRowStride(n);
+    double sum = 0.0;
+    for (std::size_t t = 0; t < n; ++t) {
+        const double* column = thicknesses + t;
+        for (std::size_t m = 0; m < n; ++m)
+            sum += column[m * stride];
+    }
     return mainWidth * thirdWidth * sum;
 }
 
@@ -1700,29 +1957,89 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
         envelopes.resize(std::size_t(threads));
     symmetry = WithBothSidesInX(symmetry);
     const int stripes = int((n + kCellStripe - 1) / kCellStripe);
-    std::vector<SKeptPlanes> rows(static_cast<std::size_t>(blocks));
-    CRowAdding adding(blocks, stripes);
-    std::mutex lock;
-    const auto addStripe = [&](int stripe, int from, int to) {
-        const unsigned m1 = std::min(n, unsigned(stripe + 1) * kCellStripe);
-        for (unsigned m = unsigned(stripe) * kCellStripe; m < m1; ++m) {
-            double sum = sums[m];
-            SPlaneColumns& reader = firstPass[m];
-            for (int b = from; b < to; ++b) {
-                const int t0 = starts[std::size_t(b)];
-                const SKeptPlanes& rowsOf = rows[std::size_t(b)];
-                for (std::size_t k = 0; k < rowsOf.size(); ++k)
-                    sum += BrickThickness(NextMean(reader, t0 + int(k)), rowsOf[k].At(m, n));
-            }
-            sums[m] = sum;
+    // A plane's means from column `first` on, in the room of its block.
+    struct SRow {
+        int first = -1;
+        const std::pair<double, double>* means = nullptr;
+        std::size_t count = 0;
+
+        const std::pair<double, double>* At(unsigned column) const
+        {
+            if (first < 0 || column < unsigned(first) || column - unsigned(first) >= count)
+                return nullptr;
+            return means + (column - unsigned(first));
         }
     };
-    // A block's planes, once every stripe has added them, lend their
-    // storage to a block enveloped later: a plane's means are a pair per
-    // column, and fresh ones for every plane were n x n pairs of fresh
-    // memory, whose first touch cost a small part as much as its sections.
-    std::vector<SKeptPlanes> spare;
-    const auto release = [&rows, &spare](int b) { spare.push_back(std::move(rows[std::size_t(b)])); };
+    std::vector<SRow> rows(n);
+    // Room for a block's means, n pairs a plane, in slots that the blocks
+    // enveloped later take over once every stripe has added a block: as
+    // many slots as blocks at most, of which only those ever in use are
+    // touched. From a large block: fresh 4 KB pages for them cost a small
+    // part's second pass two thousand faults on 8 threads.
+    const std::size_t slotPairs = std::size_t(block) * n;
+    std::vector<std::pair<double, double>, SUninitialisedAllocator<std::pair<double, double>>> room(
+        slotPairs * std::size_t(blocks));
+    std::vector<int> slotOf(std::size_t(blocks), -1);
+    std::vector<int> freeSlots;
+    int slotsUsed = 0;
+    std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
+    CRowAdding adding(blocks, stripes);
+    std::mutex lock;
+    std::condition_variable changed; // a block enveloped, a stripe's adding done
+    std::vector<char> enveloped(std::size_t(blocks), 0);
+    int firstPending = 0; // the first block not yet enveloped
+    // A stripe's cells take the first pass's means of kAddRows rows at a
+    // time, each cell's worked out as a run (CColumnMeansCursor::Run), and
+    // then add them row after row: every cell's sum still adds its rows in
+    // order, and a row's means are read side by side.
+    constexpr int kAddRows = 64;
+    struct SFirstMeans {
+        std::array<std::pair<double, double>, std::size_t(kCellStripe) * kAddRows> means;
+        std::array<std::pair<int, int>, kCellStripe> reached; // rows [begin, end) with a mean
+    };
+    std::vector<std::unique_ptr<SFirstMeans>> firstMeans(static_cast<std::size_t>(threads));
+    const auto addStripe = [&](int stripe, int from, int to) {
+        const unsigned m0 = unsigned(stripe) * kCellStripe;
+        const unsigned cells = std::min(n, m0 + kCellStripe) - m0;
+        std::unique_ptr<SFirstMeans>& own = firstMeans[std::size_t(omp_get_thread_num())];
+        if (!own)
+            own = std::make_unique<SFirstMeans>();
+        SFirstMeans& first = *own;
+        double cellSums[kCellStripe];
+        std::copy_n(sums.begin() + m0, cells, cellSums);
+        for (int r0 = starts[std::size_t(from)], end = starts[std::size_t(to)]; r0 < end; r0 += kAddRows) {
+            const int r1 = std::min(end, r0 + kAddRows);
+            for (unsigned c = 0; c < cells; ++c) {
+                SPlaneColumns& reader = firstPass[m0 + c];
+                std::pair<double, double>* out = first.means.data() + std::size_t(c) * kAddRows;
+                std::pair<int, int>& reached = first.reached[c];
+                if (reader.cursor) {
+                    reached = reader.cursor->Run(r0, r1, out);
+                    continue;
+                }
+                reached = {r1, r1};
+                for (int t = r0; t < r1; ++t)
+                    if (const std::pair<double, double>* m = NextMean(reader, t)) {
+                        out[t - r0] = *m;
+                        reached.first = std::min(reached.first, t);
+                        reached.second = t + 1;
+                    }
+            }
+            for (int t = r0; t < r1; ++t) {
+                const SRow& row = rows[std::size_t(t)];
+                for (unsigned c = 0; c < cells; ++c) {
+                    const std::pair<int, int>& reached = first.reached[c];
+                    const std::pair<double, double>* mean =
+                        t >= reached.first && t < reached.second
+                            ? first.means.data() + std::size_t(c) * kAddRows + std::size_t(t - r0)
+                            : nullptr;
+                    cellSums[c] += BrickThickness(mean, row.At(m0 + c));
+                }
+            }
+        }
+        std::copy_n(cellSums, cells, sums.begin() + m0);
+    };
+    const auto release = [&](int b) { freeSlots.push_back(slotOf[std::size_t(b)]); };
     FirstLoopException failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
@@ -1730,27 +2047,58 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
         failure.Guard([&] {
             const std::size_t thread = std::size_t(omp_get_thread_num());
             const int p0 = starts[std::size_t(b)];
-            SKeptPlanes block;
+            int slot = 0;
             {
-                const std::lock_guard<std::mutex> guard(lock);
-                if (!spare.empty()) {
-                    block = std::move(spare.back());
-                    spare.pop_back();
+                std::unique_lock<std::mutex> guard(lock);
+                // With every slot in use the thread adds what it can, or
+                // waits for a block to be added or enveloped: else the
+                // envelopes ran ahead of the adding (the larger half of
+                // the pass), and on 8 threads nearly every block took a
+                // slot of its own, 80 MB. The first block not yet
+                // enveloped never waits: the stripes wait for it.
+                int stripe = 0, from = 0, to = 0;
+                while (freeSlots.empty() && slotsUsed >= kRowSlots * threads && b != firstPending) {
+                    if (adding.Take(stripe, from, to)) {
+                        guard.unlock();
+                        addStripe(stripe, from, to);
+                        guard.lock();
+                        adding.Give(stripe, from, to, release);
+                        changed.notify_all();
+                    } else {
+                        changed.wait(guard);
+                    }
                 }
+                if (!freeSlots.empty()) {
+                    slot = freeSlots.back();
+                    freeSlots.pop_back();
+                } else {
+                    slot = slotsUsed++;
+                }
+                slotOf[std::size_t(b)] = slot;
             }
-            block.resize(std::size_t(starts[std::size_t(b) + 1] - p0));
-            for (std::size_t k = 0; k < block.size(); ++k)
-                MeansOfPlane(sections, p0 + int(k), columns, nullptr, symmetry, n, envelopes[thread], block[k],
-                             spent[thread]);
+            std::pair<double, double>* at = room.data() + std::size_t(slot) * slotPairs;
+            SPlaneMeans& scratch = scratches[thread];
+            for (int p = p0; p < starts[std::size_t(b) + 1]; ++p, at += n) {
+                MeansOfPlane(sections, p, columns, nullptr, symmetry, n, envelopes[thread], scratch, spent[thread]);
+                SRow& row = rows[std::size_t(p)];
+                row.first = scratch.first;
+                row.count = std::min(scratch.means.size(), std::size_t(n));
+                row.means = at;
+                std::copy_n(scratch.means.begin(), row.count, at);
+            }
             std::unique_lock<std::mutex> guard(lock);
-            rows[std::size_t(b)] = std::move(block);
             adding.Done(b);
+            enveloped[std::size_t(b)] = 1;
+            while (firstPending < blocks && enveloped[std::size_t(firstPending)])
+                ++firstPending;
+            changed.notify_all();
             int stripe = 0, from = 0, to = 0;
             while (adding.Take(stripe, from, to)) {
                 guard.unlock();
                 addStripe(stripe, from, to);
                 guard.lock();
                 adding.Give(stripe, from, to, release);
+                changed.notify_all();
             }
         });
     failure.Rethrow();
@@ -1783,11 +2131,11 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         // column (the means of both layouts would take as much memory as
         // the matrix). They are read again column by column below.
         SKeptPlanes kept(n);
-        const CKeptMeansRoom room(n);
+        CKeptMeansRoom room(n);
         std::vector<SPlaneGraphs> graphs(n);
         for (std::size_t p = 0; p < n; ++p)
             for (int layout = 0; layout < 2; ++layout)
-                room.Give(graphs[p].data[layout], p, layout);
+                room.Give(graphs[p].data[layout]);
         SEnvelopes envelopes;
         if (plan.chooseHeight) {
             SBrickMatrix heightThird;
@@ -1796,8 +2144,13 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             heightThird.Setup(plan.set3);
             SSecondColumns second;
             second.columns = &plan.set4;
+            // The first layout's thicknesses as the pass works them out: a
+            // tie between the layouts (any round part) adds them in brick
+            // order, which reading them again from the graphs took longer
+            // than the whole pass. Every one is written, from a large block.
+            std::vector<double, SUninitialisedAllocator<double>> thicknesses(ThicknessRowStride(n) * n);
             AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), kept, 0,
-                                   envelopes, &graphs),
+                                   envelopes, &graphs, thicknesses.data()),
                      t);
             double thickness = 0.0, firstThickness = 0.0;
             for (const SPlaneMeans& p : kept) {
@@ -1810,7 +2163,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             if (const int empty = EmptyLayoutLoses(firstThickness, thickness))
                 secondWins = empty > 0;
             else if (!VolumesApart(frame.mainWidth, frame.thirdWidth, std::size_t(n) * n, firstThickness, v2, secondWins))
-                secondWins = v2 < KeptFirstLayoutVolume(graphs, plan.set2, n, frame.mainWidth, frame.thirdWidth);
+                secondWins = v2 < TabledFirstLayoutVolume(thicknesses.data(), n, frame.mainWidth, frame.thirdWidth);
             // The losing layout's graphs go at once.
             for (SPlaneGraphs& g : graphs) {
                 if (secondWins)

@@ -1,5 +1,6 @@
 #include "Lumo_Techno/massdis/CBandedBrickSum.h"
 
+#include "Lumo_Techno/massdis/SBrickMatrix.h"
 #include "geometry/core/FirstLoopException.h"
 
 #include <omp.h>
@@ -55,7 +56,10 @@ double CBandedBrickSum::Sum(const ReadTile& read) const
     const unsigned bands = (m_rows + m_bandRows - 1) / m_bandRows;
     const unsigned ring = std::min(m_ring, bands);
     const std::size_t slotSize = std::size_t(m_tiles) * m_width * m_bandRows;
-    std::vector<double> room(slotSize * ring);
+    // Every value is written before it is added: the room needs no
+    // clearing, and from a large block its pages are a few huge ones (a
+    // fresh 4 KB page costs a fault each, a thousand for 4 MB).
+    std::vector<double, SUninitialisedAllocator<double>> room(slotSize * ring);
     const auto slotOf = [&](unsigned band) { return room.data() + (band % ring) * slotSize; };
     const auto rowsOf = [&](unsigned band) { return std::min(m_bandRows, m_rows - band * m_bandRows); };
     // A band's tiles lie one after the other, each its rows' values side by side.

@@ -12,6 +12,9 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -33,6 +36,19 @@ bool CollapsedEdgeSides(const CTripel& t, int& sideA, int& sideB)
         }
     }
     return false;
+}
+
+// A triangle naming a vertex twice, or whose area is all but nought.
+// Corners without a vertex (dropped parts of a surface mesh) are left alone.
+bool IsDegenerateTriangle(const std::array<int, 3>& v, const std::vector<CVertex>& vertices)
+{
+    if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+        return true;
+    if (v[0] < 0 || v[1] < 0 || v[2] < 0)
+        return false;
+    const CVertex& x0 = vertices.at(Slot(v[0]));
+    const CVektor c = Cross(vertices.at(Slot(v[2])) - x0, vertices.at(Slot(v[1])) - x0);
+    return c.SquaredLength() / 4.0 < 1e-12;
 }
 
 } // namespace
@@ -142,18 +158,8 @@ void CTrirep::RemoveMarkedTriangles()
 
 void CTrirep::RemoveDegenerateTriangles()
 {
-    for (CTripel& t : triangles) {
-        const auto& v = t.vertexIndex;
-        bool degenerate = v[0] == v[1] || v[1] == v[2] || v[0] == v[2];
-        // Corners without a vertex (dropped parts of a surface mesh) are
-        // left alone.
-        if (!degenerate && v[0] >= 0 && v[1] >= 0 && v[2] >= 0) {
-            const CVertex& x0 = vertices.at(Slot(v[0]));
-            const CVektor c = Cross(vertices.at(Slot(v[2])) - x0, vertices.at(Slot(v[1])) - x0);
-            degenerate = c.SquaredLength() / 4.0 < 1e-12;
-        }
-        t.mark = degenerate ? 1 : 0;
-    }
+    for (CTripel& t : triangles)
+        t.mark = IsDegenerateTriangle(t.vertexIndex, vertices) ? 1 : 0;
     RemoveMarkedTriangles();
 }
 
@@ -353,6 +359,20 @@ public:
                 points.push_back(vertices[Slot(entry.second)]);
         }
     }
+    // Whether the slabs' search offers p to an edge from a to b: p lies in
+    // the box of the ends widened by the tolerance along every axis whose
+    // bounds are finite (every vertex when no axis has).
+    static bool Offers(const CVertex& a, const CVertex& b, double tol, const CVertex& p)
+    {
+        for (int axis = 0; axis < 3; ++axis) {
+            const double lo = std::min(Coordinate(a, axis), Coordinate(b, axis)) - tol;
+            const double hi = std::max(Coordinate(a, axis), Coordinate(b, axis)) + tol;
+            const double c = Coordinate(p, axis);
+            if (std::isfinite(lo) && std::isfinite(hi) && !(c >= lo && c <= hi))
+                return false;
+        }
+        return true;
+    }
     // Calls take(x) for the vertices of the narrowest slab between a and b
     // widened by the tolerance that lie in the box so widened; false when
     // no slab has finite bounds.
@@ -406,6 +426,134 @@ private:
     std::array<std::vector<CVertex>, 3> m_points;
 };
 
+// Whether an open edge from vertex e to vertex r can take vertex x: x
+// lies near its line, within the tolerance of an end or between the ends.
+bool TakesVertex(const std::vector<CVertex>& vertices, int e, int r, double tol, int x)
+{
+    if (x < 0 || x == e || x == r)
+        return false;
+    const CVertex& E = vertices[Slot(e)];
+    const CVertex& R = vertices[Slot(r)];
+    const CVertex& X = vertices[Slot(x)];
+    if (Cross(X - E, Normalized(R - E)).Length() > tol)
+        return false;
+    return Distance(E, X) < tol || Distance(R, X) < tol || Dot(R - X, E - X) <= 0.0;
+}
+
+// The boundary vertex an open edge from vertex e to vertex r takes: the
+// first in index order that it can take and for which free(x) holds; -1
+// for none.
+template <class Free>
+int FirstTakenVertex(const std::vector<CVertex>& vertices, const CBoundarySlabs& slabs, const std::vector<int>& boundary,
+                     int e, int r, double tol, Free free)
+{
+    const auto takes = [&](int x) { return x >= 0 && x != e && x != r && free(x) && TakesVertex(vertices, e, r, tol, x); };
+    int chosen = -1;
+    const bool sliced = slabs.ForEachNear(vertices[Slot(e)], vertices[Slot(r)], tol, [&](int x) {
+        if ((chosen < 0 || x < chosen) && takes(x))
+            chosen = x;
+    });
+    if (!sliced)
+        for (const int x : boundary)
+            if (takes(x))
+                return x;
+    return chosen;
+}
+
+// A pass's search for an open edge's vertex, kept for the pass after it:
+// the ends it had (ve, vr) and the vertex it would take were every
+// boundary vertex free.
+struct SStitchFind {
+    int ve = -1;
+    int vr = -1;
+    int x = -1;
+};
+
+// Vertices a pass's boundary may gain over the one before while the
+// searches of that one are kept (each is asked of every kept edge).
+constexpr std::size_t kStitchAddedLimit = 64;
+
+// Links a mesh afresh after a pass that only split edges (no vertex merged),
+// as BuildNeighbours would: an edge's link depends only on the triangles
+// holding both its ends, in index order, so only the edges on a pair of
+// ends that a changed triangle held before or holds now (pairs, ascending)
+// are linked again; the others keep the links the pass began with (split
+// edges change links on such pairs only, and the removal of degenerate
+// triangles renumbers them in order). changed: the split and added
+// triangles that are left.
+void RelinkAfterSplits(CTrirep& mesh, const std::vector<int>& changed, const std::vector<std::pair<int, int>>& pairs)
+{
+    auto& triangles = mesh.triangles;
+    const int count = static_cast<int>(triangles.size());
+    std::vector<std::array<int, 3>> corners(Slot(count));
+    for (int t = 0; t < count; ++t)
+        corners[Slot(t)] = triangles[Slot(t)].vertexIndex;
+    for (const int t : changed)
+        triangles[Slot(t)].neighbour = {-1, -1, -1};
+
+    const STrianglesAtPoints around(corners);
+    std::vector<int> holders;
+    for (const auto& [lo, hi] : pairs) {
+        if (Slot(hi) + 1 >= around.first.size())
+            continue;
+        const int fewer = around.Count(hi) < around.Count(lo) ? hi : lo;
+        const int other = fewer == lo ? hi : lo;
+        holders.clear();
+        for (const int* k = around.Begin(fewer); k != around.End(fewer); ++k)
+            if (CTripel::CornerOf(corners[Slot(*k)], other) >= 0)
+                holders.push_back(*k);
+        const auto onPair = [&](int t, int i, int& a, int& b) {
+            a = corners[Slot(t)][Slot((i + 2) % 3)];
+            b = corners[Slot(t)][Slot((i + 1) % 3)];
+            return (a == lo && b == hi) || (a == hi && b == lo);
+        };
+        int a = -1, b = -1;
+        for (const int t : holders)
+            for (int i = 0; i < 3; ++i)
+                if (onPair(t, i, a, b))
+                    triangles[Slot(t)].neighbour[Slot(i)] = -1;
+        // As BuildNeighbours pairs them: each edge in triangle order that
+        // has no link yet takes the next triangle holding both its ends.
+        for (std::size_t h = 0; h + 1 < holders.size(); ++h) {
+            const int t = holders[h];
+            for (int i = 0; i < 3; ++i) {
+                if (!onPair(t, i, a, b) || triangles[Slot(t)].neighbour[Slot(i)] != -1)
+                    continue;
+                const int c = holders[h + 1];
+                const std::array<int, 3>& next = corners[Slot(c)];
+                const int j = CTripel::CornerOf(next, b);
+                int m = -1;
+                for (int q = 0; q < 3; ++q)
+                    if (q != j && next[Slot(q)] == a)
+                        m = q;
+                triangles[Slot(t)].neighbour[Slot(i)] = c;
+                triangles[Slot(c)].neighbour[Slot(3 - j - m)] = t;
+            }
+        }
+    }
+}
+
+// The pairs of distinct ends of the triangle's edges, ascending within.
+void AddEndPairs(const std::array<int, 3>& v, std::vector<std::pair<int, int>>& pairs)
+{
+    for (int p = 0; p < 3; ++p)
+        for (int q = p + 1; q < 3; ++q)
+            if (v[Slot(p)] >= 0 && v[Slot(q)] >= 0 && v[Slot(p)] != v[Slot(q)])
+                pairs.emplace_back(std::min(v[Slot(p)], v[Slot(q)]), std::max(v[Slot(p)], v[Slot(q)]));
+}
+
+// New numbers of kept entries (-1 for those taken out) as compacting a
+// list by the kept flags numbers them: in order.
+std::vector<int> NumberKept(const std::vector<char>& keep)
+{
+    std::vector<int> number(keep.size(), -1);
+    int next = 0;
+    for (std::size_t i = 0; i < keep.size(); ++i)
+        if (keep[i])
+            number[i] = next++;
+    return number;
+}
+
 // Closes what the tolerance reaches: an open edge takes the first boundary
 // vertex (in index order) near its line, merging it into an end within the
 // tolerance or splitting the edge at it. linked tells that the mesh is as
@@ -419,20 +567,44 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
     // Each changing pass consumes a vertex or splits an edge at one, so the
     // vertex count bounds the passes even on input that is not well formed.
     const std::size_t passLimit = vertices.size() + 1;
+    const auto isVertex = [&](int v) { return v >= 0 && Slot(v) < vertices.size(); };
+    // What a pass found for each open edge, for the pass after it. The
+    // vertices move in no pass, and the slabs offer an edge the vertices
+    // of the boundary in the box of its ends widened by the tolerance,
+    // whatever slab is read: on a boundary that lost vertices and gained a
+    // few, an edge with the same ends takes the first of the vertex found
+    // before (while still on it) and those gained that it can take; none
+    // found before leaves only those. Kept while no triangle is taken out
+    // (which renumbers).
+    std::vector<SOpenEdge> keptOpen;
+    std::vector<SStitchFind> kept;
+    std::vector<int> keptBoundary;
     for (std::size_t pass = 0; pass < passLimit; ++pass) {
-        if (triangles.empty() || mesh.CountOpenEdges() == 0)
+        if (triangles.empty())
             return;
         std::vector<SOpenEdge> open;
         std::vector<int> boundary;
-        for (const CTripel& t : triangles)
+        for (const CTripel& t : triangles) {
             for (int i = 0; i < 3; ++i)
                 if (t.neighbour[Slot(i)] < 0) {
                     open.push_back({t.index, i});
                     boundary.push_back(t.vertexIndex[Slot((i + 1) % 3)]);
                     boundary.push_back(t.vertexIndex[Slot((i + 2) % 3)]);
                 }
+        }
+        if (open.empty())
+            return;
         std::sort(boundary.begin(), boundary.end());
         boundary.erase(std::unique(boundary.begin(), boundary.end()), boundary.end());
+        std::vector<int> added;
+        std::set_difference(boundary.begin(), boundary.end(), keptBoundary.begin(), keptBoundary.end(),
+                            std::back_inserter(added));
+        if (pass == 0 || added.size() > kStitchAddedLimit)
+            keptOpen.clear();
+        keptBoundary = boundary;
+        // Both lists run in triangle and slot order.
+        std::vector<SStitchFind> founds(open.size());
+        std::size_t before = 0;
 
         std::vector<int> target(vertices.size());
         for (std::size_t v = 0; v < target.size(); ++v)
@@ -440,9 +612,52 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
         std::vector<char> consumed(vertices.size(), 0);
         bool changed = false;
         bool merged = false;
-        const CBoundarySlabs slabs(vertices, boundary);
+        std::optional<CBoundarySlabs> slabs;
+        const auto find = [&](int e, int r, auto free) {
+            if (!slabs)
+                slabs.emplace(vertices, boundary);
+            return FirstTakenVertex(vertices, *slabs, boundary, e, r, tol, free);
+        };
+        const auto anyFree = [](int) { return true; };
 
-        for (const SOpenEdge& edge : open) {
+        // Each edge's vertex as the pass finds the mesh. Merges and splits
+        // of edges before it can only take vertices away or change its
+        // ends: a vertex so found that is still free is the first free one,
+        // none found stays none, and only an edge whose ends moved or whose
+        // vertex went is sought again in turn below.
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            const SOpenEdge& edge = open[k];
+            const CTripel& t = triangles[Slot(edge.triangle)];
+            const int ve = t.vertexIndex[Slot((edge.slot + 1) % 3)];
+            const int vr = t.vertexIndex[Slot((edge.slot + 2) % 3)];
+            SStitchFind& found = founds[k];
+            if (!isVertex(ve) || !isVertex(vr))
+                continue;
+            const auto order = [](const SOpenEdge& p) { return std::pair{p.triangle, p.slot}; };
+            while (before < keptOpen.size() && order(keptOpen[before]) < order(edge))
+                ++before;
+            if (before < keptOpen.size() && order(keptOpen[before]) == order(edge)) {
+                const SStitchFind& last = kept[before];
+                if (last.ve == ve && last.vr == vr &&
+                    (last.x < 0 || std::binary_search(boundary.begin(), boundary.end(), last.x))) {
+                    found = last;
+                    for (const int x : added)
+                        if ((found.x < 0 || x < found.x) && isVertex(x) &&
+                            CBoundarySlabs::Offers(vertices[Slot(ve)], vertices[Slot(vr)], tol, vertices[Slot(x)]) &&
+                            TakesVertex(vertices, ve, vr, tol, x))
+                            found.x = x;
+                    continue;
+                }
+            }
+            found = {ve, vr, find(ve, vr, anyFree)};
+        }
+
+        // The triangles split in this pass, with their corners before.
+        std::vector<std::pair<int, std::array<int, 3>>> splitBefore;
+        const int countBefore = static_cast<int>(triangles.size());
+        std::vector<char> isSplit(Slot(countBefore), 0);
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            const SOpenEdge& edge = open[k];
             const CTripel& t = triangles.at(Slot(edge.triangle));
             // Earlier splits and merges of this pass may have changed the
             // edge: read its ends now.
@@ -452,54 +667,126 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
             const int vr = t.vertexIndex[Slot((edge.slot + 2) % 3)];
             // A corner without a vertex (-1, which the mesh allows) gives the
             // edge no line to stitch along.
-            const auto isVertex = [&](int v) { return v >= 0 && Slot(v) < vertices.size(); };
             if (!isVertex(ve) || !isVertex(vr))
                 continue;
             const int e = Resolve(target, ve);
             const int r = Resolve(target, vr);
-            const CVertex E = vertices.at(Slot(e));
-            const CVertex R = vertices.at(Slot(r));
-            const CVektor u = Normalized(R - E);
-            const auto takes = [&](int x) {
-                if (x < 0 || x == e || x == r || consumed.at(Slot(x)) || target[Slot(x)] != x)
-                    return false;
-                const CVertex& X = vertices[Slot(x)];
-                if (Cross(X - E, u).Length() > tol)
-                    return false;
-                return Distance(E, X) < tol || Distance(R, X) < tol || Dot(R - X, E - X) <= 0.0;
-            };
+            const auto free = [&](int x) { return !consumed.at(Slot(x)) && target[Slot(x)] == x; };
+            const SStitchFind& found = founds[k];
             int chosen = -1;
-            const bool sliced = slabs.ForEachNear(E, R, tol, [&](int x) {
-                if ((chosen < 0 || x < chosen) && takes(x))
-                    chosen = x;
-            });
-            if (!sliced)
-                for (const int x : boundary)
-                    if (takes(x)) {
-                        chosen = x;
-                        break;
-                    }
+            if (e == found.ve && r == found.vr && (found.x < 0 || free(found.x)))
+                chosen = found.x;
+            else
+                chosen = find(e, r, free);
             if (chosen < 0)
                 continue;
+            const CVertex& E = vertices.at(Slot(e));
+            const CVertex& R = vertices.at(Slot(r));
             const CVertex& X = vertices[Slot(chosen)];
             if (Distance(E, X) < tol || Distance(R, X) < tol) {
                 target[Slot(chosen)] = Distance(E, X) < tol ? e : r;
                 consumed[Slot(chosen)] = 1;
                 merged = true;
             } else {
+                if (!std::exchange(isSplit[Slot(edge.triangle)], char{1}))
+                    splitBefore.emplace_back(edge.triangle, t.vertexIndex);
                 mesh.SplitEdgeAtVertex(edge.triangle, edge.slot, chosen);
             }
             changed = true;
         }
+        keptOpen = std::move(open);
+        kept = std::move(founds);
         if (!changed && linked)
             return;
+        // A pass that only split edges leaves the rest of the mesh as the
+        // pass before linked it: only the changed triangles can have come
+        // out degenerate, and only links on pairs of their ends can differ.
+        if (linked && !merged) {
+            std::vector<int> changedNow;
+            std::vector<std::pair<int, int>> pairs;
+            std::vector<char> keepTriangle(triangles.size(), 1);
+            bool removes = false;
+            for (const auto& [t, cornersBefore] : splitBefore) {
+                AddEndPairs(cornersBefore, pairs);
+                changedNow.push_back(t);
+            }
+            for (int t = countBefore; t < static_cast<int>(triangles.size()); ++t)
+                changedNow.push_back(t);
+            for (const int t : changedNow) {
+                const auto& v = triangles[Slot(t)].vertexIndex;
+                AddEndPairs(v, pairs);
+                if (IsDegenerateTriangle(v, vertices)) {
+                    keepTriangle[Slot(t)] = 0;
+                    removes = true;
+                }
+            }
+            if (removes) {
+                // Numbered as the removal will renumber triangles and vertices.
+                const std::vector<int> triangleNumber = NumberKept(keepTriangle);
+                std::vector<char> used(vertices.size(), 0);
+                for (std::size_t t = 0; t < triangles.size(); ++t)
+                    if (keepTriangle[t])
+                        for (const int v : triangles[t].vertexIndex)
+                            if (isVertex(v))
+                                used[Slot(v)] = 1;
+                const std::vector<int> vertexNumber = NumberKept(used);
+                const std::size_t count = triangles.size();
+                mesh.RemoveDegenerateTriangles();
+                if (triangles.size() + static_cast<std::size_t>(std::count(keepTriangle.begin(), keepTriangle.end(), 0)) != count) {
+                    keptOpen.clear();
+                    mesh.BuildNeighbours();
+                    continue;
+                }
+                const auto renumbered = [&](int v) { return v >= 0 && Slot(v) < vertexNumber.size() ? vertexNumber[Slot(v)] : -1; };
+                std::vector<std::pair<int, int>> pairsKept;
+                for (const auto& [lo, hi] : pairs)
+                    if (renumbered(lo) >= 0 && renumbered(hi) >= 0)
+                        pairsKept.emplace_back(renumbered(lo), renumbered(hi));
+                pairs = std::move(pairsKept);
+                std::vector<int> changedKept;
+                for (const int t : changedNow)
+                    if (triangleNumber[Slot(t)] >= 0)
+                        changedKept.push_back(triangleNumber[Slot(t)]);
+                changedNow = std::move(changedKept);
+                // The searches kept for the next pass, renumbered alike (in
+                // order, so that the first vertex stays the first).
+                std::vector<SOpenEdge> openKept;
+                std::vector<SStitchFind> foundKept;
+                for (std::size_t k = 0; k < keptOpen.size(); ++k) {
+                    const int t = triangleNumber[Slot(keptOpen[k].triangle)];
+                    const SStitchFind& f = kept[k];
+                    const int ve = renumbered(f.ve), vr = renumbered(f.vr), x = renumbered(f.x);
+                    if (t < 0 || ve < 0 || vr < 0 || (f.x >= 0 && x < 0))
+                        continue;
+                    openKept.push_back({t, keptOpen[k].slot});
+                    foundKept.push_back({ve, vr, x});
+                }
+                keptOpen = std::move(openKept);
+                kept = std::move(foundKept);
+                std::vector<int> boundaryKept;
+                for (const int v : keptBoundary)
+                    if (renumbered(v) >= 0)
+                        boundaryKept.push_back(renumbered(v));
+                keptBoundary = std::move(boundaryKept);
+            } else {
+                for (const int t : changedNow)
+                    triangles[Slot(t)].mark = 0;
+            }
+            std::sort(pairs.begin(), pairs.end());
+            pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+            RelinkAfterSplits(mesh, changedNow, pairs);
+            continue;
+        }
         // Without a merge every vertex is its own target.
         if (merged)
             for (CTripel& t : triangles)
                 for (int& v : t.vertexIndex)
                     if (v >= 0 && Slot(v) < target.size())
                         v = Resolve(target, v);
+        const std::size_t unremoved = triangles.size();
         mesh.RemoveDegenerateTriangles();
+        if (triangles.size() != unremoved)
+            keptOpen.clear();
         mesh.BuildNeighbours();
         linked = true;
         if (!changed)

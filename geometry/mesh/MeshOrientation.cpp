@@ -42,6 +42,27 @@ bool HasThreeCorners(const CTripel& t, std::size_t vertexCount)
     return v[0] != v[1] && v[1] != v[2] && v[0] != v[2];
 }
 
+// Stable counting sort of the sides by one end (lo or hi), each below count.
+void CountingSortSides(std::vector<SSide>& sides, std::vector<SSide>& scratch, std::size_t count, int SSide::*end)
+{
+    std::vector<std::size_t> first(count + 1, 0);
+    for (const SSide& side : sides)
+        ++first[At(side.*end) + 1];
+    for (std::size_t k = 1; k <= count; ++k)
+        first[k] += first[k - 1];
+    scratch.resize(sides.size());
+    for (const SSide& side : sides)
+        scratch[first[At(side.*end)]++] = side;
+    sides.swap(scratch);
+}
+
+void SortSidesByEnds(std::vector<SSide>& sides, std::size_t vertexCount)
+{
+    std::vector<SSide> scratch;
+    CountingSortSides(sides, scratch, vertexCount, &SSide::hi);
+    CountingSortSides(sides, scratch, vertexCount, &SSide::lo);
+}
+
 // Mates of every side (three a triangle), or false when a side is held by
 // one triangle or by more than two. Leniently, such a side gets no mate
 // (triangle -1) instead.
@@ -59,9 +80,12 @@ bool FindMates(const CTrirep& mesh, const std::vector<char>& used, std::vector<S
             sides.push_back({std::min(a, b), std::max(a, b), static_cast<int>(t), a < b});
         }
     }
-    std::sort(sides.begin(), sides.end(), [](const SSide& l, const SSide& r) {
-        return l.lo != r.lo ? l.lo < r.lo : l.hi != r.hi ? l.hi < r.hi : l.triangle < r.triangle;
-    });
+    // By ends, then triangle: the sides come in triangle order, and two
+    // stable counting passes (higher end, then lower) keep it among sides
+    // with the same ends. The ends are vertex numbers (the used triangles'
+    // corners are), and a comparison sort of a large welded mesh's sides
+    // took most of orienting it.
+    SortSidesByEnds(sides, mesh.vertices.size());
     mates.assign(3 * mesh.triangles.size(), SMate{});
     std::vector<int> filled(mesh.triangles.size(), 0);
     for (std::size_t k = 0; k < sides.size();) {

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -321,6 +324,75 @@ TEST(MeshCleanupTest, StitchingPassesOverEdgesAtACornerWithoutAVertex)
     }
     EXPECT_TRUE(split) << "the top triangle was split at vertex 3";
     EXPECT_TRUE(cornerKept) << "the triangle with the missing vertex is left as it was";
+}
+
+// A long open edge (0,0)-(10,0) above points on its line, the lower row of
+// triangles meeting it at every point: stitching splits the long edge
+// again and again, a few points a pass. With a fin, a third triangle on an
+// edge of the lower row. With a sliver, the upper triangle's apex lies
+// 1e-6 off its base, so that a later split near an end leaves a triangle
+// too thin to keep.
+std::unique_ptr<CTrirep> LongEdgeOverARow(bool fin, bool sliver)
+{
+    auto mesh = std::make_unique<CTrirep>();
+    mesh->vertices = {CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(sliver ? 6.0 : 5.0, sliver ? 1e-6 : 5.0, 0)};
+    AddTriangle(*mesh, 0, 1, 2);
+    // Points along the base, the near-end point last so that it splits a
+    // piece the passes before cut.
+    const std::vector<double> xs = sliver ? std::vector<double>{5.0, 2.5, 0.05} : std::vector<double>{3, 7, 1, 9, 5, 2, 8, 4, 6};
+    std::vector<std::pair<double, int>> row{{0.0, 0}, {10.0, 1}};
+    for (const double x : xs) {
+        row.emplace_back(x, static_cast<int>(mesh->vertices.size()));
+        mesh->vertices.emplace_back(x, 0.0, 0.0);
+    }
+    std::sort(row.begin(), row.end());
+    const int below = static_cast<int>(mesh->vertices.size());
+    mesh->vertices.emplace_back(5.0, -5.0, 0.0);
+    for (std::size_t k = 0; k + 1 < row.size(); ++k)
+        AddTriangle(*mesh, row[k].second, below, row[k + 1].second);
+    if (fin) {
+        mesh->vertices.emplace_back(5.0, -2.0, 3.0);
+        AddTriangle(*mesh, row[1].second, below, static_cast<int>(mesh->vertices.size()) - 1);
+    }
+    return mesh;
+}
+
+TEST(MeshCleanupTest, StitchingLeavesTheLinksAFreshLinkingGives)
+{
+    // Stitching links again only what its splits changed: the links it
+    // leaves must be those linking the stitched mesh from scratch gives.
+    const auto halves = [](int ringsA, int ringsB, double h) {
+        CTrirep a, b;
+        AddHalfCylinder(a, 0.0, ringsA, 8, h);
+        AddHalfCylinder(b, std::numbers::pi, ringsB, 8, h);
+        auto mesh = std::make_unique<CTrirep>();
+        mesh->AppendMesh(&a);
+        mesh->AppendMesh(&b);
+        return mesh;
+    };
+    const struct {
+        const char* name;
+        std::unique_ptr<CTrirep> mesh;
+    } cases[] = {
+        {"cylinder halves of 2 and 4 rings", halves(2, 4, 20.0)},
+        {"cylinder halves of 20 and 30 rings, short", halves(20, 30, 2.0)},
+        {"long edge over a row", LongEdgeOverARow(false, false)},
+        {"long edge over a row with a fin", LongEdgeOverARow(true, false)},
+        {"long thin edge split near its end", LongEdgeOverARow(false, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrirep& mesh = *c.mesh;
+        mesh.BuildNeighbours();
+        const int open = mesh.CountOpenEdges();
+        mesh.StitchBoundaryEdges();
+        EXPECT_LT(mesh.CountOpenEdges(), open);
+        CTrirep fresh(mesh);
+        fresh.BuildNeighbours();
+        ASSERT_EQ(fresh.triangles.size(), mesh.triangles.size());
+        for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
+            EXPECT_EQ(mesh.triangles[t].neighbour, fresh.triangles[t].neighbour) << "triangle " << t;
+    }
 }
 
 TEST(MeshCleanupTest, ReverseTwiceRestoresAndClearEmpties)

@@ -62,7 +62,8 @@ public:
         const std::uint32_t keepC = std::min(C, oldC);
         const std::uint32_t keepR = std::min(R, oldR);
         for (std::uint32_t r = 0; r < keepR; ++r)
-            for (std::uint32_t c = 0; c < keepC; ++c) cells[std::size_t(r) * C + c] = elements[Index(c, r)];
+            for (std::uint32_t c = 0; c < keepC; ++c)
+                cells[std::size_t(r) * C + c] = std::move(elements[Index(c, r)]);
         elements = std::move(cells);
         columns = C;
     }
@@ -134,27 +135,33 @@ public:
                     throw std::out_of_range("CMatrix2D::Insert: fill line outside the grid");
             }
         }
+        // The new lines are filled before any old cell moves over: the
+        // value may be one of the cells. The old cells are moved, not
+        // copied (the cells of a patch net each own their points, and a copy
+        // of every patch for each split line was most of a surface split).
         if (direction == 0) {
             const std::uint32_t NC = C + count;
             std::vector<T> cells(std::size_t(NC) * R);
+            for (std::uint32_t r = 0; r < R; ++r)
+                for (std::uint32_t j = 0; j < count; ++j)
+                    cells[std::size_t(r) * NC + pos + j] =
+                        copies ? elements[Index(static_cast<std::uint32_t>(source(j)), r)] : value;
             for (std::uint32_t r = 0; r < R; ++r) {
                 T* row = cells.data() + std::size_t(r) * NC;
-                for (std::uint32_t c = 0; c < C; ++c) row[c < pos ? c : c + count] = elements[Index(c, r)];
-                for (std::uint32_t j = 0; j < count; ++j)
-                    row[pos + j] = copies ? elements[Index(static_cast<std::uint32_t>(source(j)), r)] : value;
+                for (std::uint32_t c = 0; c < C; ++c) row[c < pos ? c : c + count] = std::move(elements[Index(c, r)]);
             }
             elements = std::move(cells);
             columns = NC;
         } else {
             const std::uint32_t NR = R + count;
             std::vector<T> cells(std::size_t(C) * NR);
-            for (std::uint32_t r = 0; r < R; ++r)
-                for (std::uint32_t c = 0; c < C; ++c)
-                    cells[std::size_t(r < pos ? r : r + count) * C + c] = elements[Index(c, r)];
             for (std::uint32_t j = 0; j < count; ++j)
                 for (std::uint32_t c = 0; c < C; ++c)
                     cells[std::size_t(pos + j) * C + c] =
                         copies ? elements[Index(c, static_cast<std::uint32_t>(source(j)))] : value;
+            for (std::uint32_t r = 0; r < R; ++r)
+                for (std::uint32_t c = 0; c < C; ++c)
+                    cells[std::size_t(r < pos ? r : r + count) * C + c] = std::move(elements[Index(c, r)]);
             elements = std::move(cells);
         }
     }
@@ -168,11 +175,13 @@ public:
         if (std::uint64_t(pos) + count > lines) throw std::out_of_range("CMatrix2D::Remove: lines outside the grid");
         if (direction == 0) {
             for (std::uint32_t r = 0; r < R; ++r)
-                for (std::uint32_t c = pos + count; c < C; ++c) elements[Index(c - count, r)] = elements[Index(c, r)];
+                for (std::uint32_t c = pos + count; c < C; ++c)
+                    elements[Index(c - count, r)] = std::move(elements[Index(c, r)]);
             Resize(C - count, R);
         } else {
             for (std::uint32_t r = pos + count; r < R; ++r)
-                for (std::uint32_t c = 0; c < C; ++c) elements[Index(c, r - count)] = elements[Index(c, r)];
+                for (std::uint32_t c = 0; c < C; ++c)
+                    elements[Index(c, r - count)] = std::move(elements[Index(c, r)]);
             Resize(C, R - count);
         }
     }
@@ -205,7 +214,8 @@ public:
             throw std::out_of_range("CMatrix2D::Crop: block outside the grid");
         std::vector<T> cells(std::size_t(C) * R);
         for (std::uint32_t r = 0; r < R; ++r)
-            for (std::uint32_t c = 0; c < C; ++c) cells[std::size_t(r) * C + c] = elements[Index(c0 + c, r0 + r)];
+            for (std::uint32_t c = 0; c < C; ++c)
+                cells[std::size_t(r) * C + c] = std::move(elements[Index(c0 + c, r0 + r)]);
         elements = std::move(cells);
         columns = C;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,6 +87,60 @@ TEST(Matrix2D, InsertFillCodes)
         EXPECT_EQ(g.GetRows() * g.columns, g.elements.size());
     }
     EXPECT_EQ(Grid(3, {1, 2, 3}).GetRows(), 1u);
+}
+
+// Cells that own memory (the patches of a patch net) are moved between the
+// old and the new cells: no cell may be read after it moved, not a fill
+// source nor the fill value when that is a cell itself.
+TEST(Matrix2D, LineOperationsKeepCellsThatOwnMemory)
+{
+    const auto grid = [](std::uint32_t columns, const std::vector<std::string>& labels) {
+        CMatrix2D<std::string> g;
+        g.columns = columns;
+        g.elements = labels;
+        return g;
+    };
+    using S = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::uint32_t pos;
+        int direction;
+        std::uint32_t count;
+        int fill;
+        std::uint32_t columns;
+        S expected;
+    };
+    // The grid: rows (a, b, c) and (d, e, f); code 0 fills with cell 0.
+    const Case inserts[] = {
+        {"column from the left", 1, 0, 2, 1, 3, {"a", "a", "a", "b", "c", "d", "d", "d", "e", "f"}},
+        {"column from the right", 1, 0, 1, 2, 3, {"a", "b", "b", "c", "d", "e", "e", "f"}},
+        {"columns before", 2, 0, 2, 3, 3, {"a", "b", "a", "b", "c", "d", "e", "d", "e", "f"}},
+        {"columns after", 0, 0, 2, 4, 3, {"a", "b", "a", "b", "c", "d", "e", "d", "e", "f"}},
+        {"a cell as the value", 0, 0, 1, 0, 3, {"a", "a", "b", "c", "a", "d", "e", "f"}},
+        {"row from below", 1, 1, 1, 1, 3, {"a", "b", "c", "d", "e", "f", "d", "e", "f"}},
+        {"row from above", 1, 1, 1, 2, 3, {"a", "b", "c", "a", "b", "c", "d", "e", "f"}},
+        {"rows after", 0, 1, 2, 3, 3, {"a", "b", "c", "d", "e", "f", "a", "b", "c", "d", "e", "f"}},
+        {"a cell as the value, rows", 2, 1, 1, 0, 3, {"a", "b", "c", "d", "e", "f", "a", "a", "a"}},
+    };
+    for (const Case& c : inserts) {
+        CMatrix2D<std::string> g = grid(c.columns, {"a", "b", "c", "d", "e", "f"});
+        g.Insert(c.pos, c.direction, c.count, c.fill, g.elements[0]);
+        EXPECT_EQ(g.elements, c.expected) << c.name;
+    }
+
+    CMatrix2D<std::string> removed = grid(3, {"a", "b", "c", "d", "e", "f"});
+    removed.Remove(0, 0, 1);
+    EXPECT_EQ(removed.elements, (S{"b", "c", "e", "f"}));
+    removed.Remove(0, 1, 1);
+    EXPECT_EQ(removed.elements, (S{"e", "f"}));
+
+    CMatrix2D<std::string> cropped = grid(3, {"a", "b", "c", "d", "e", "f"});
+    cropped.Crop(1, 1, 2, 1);
+    EXPECT_EQ(cropped.elements, (S{"e", "f"}));
+
+    CMatrix2D<std::string> resized = grid(3, {"a", "b", "c", "d", "e", "f"});
+    resized.Resize(2, 3);
+    EXPECT_EQ(resized.elements, (S{"a", "b", "d", "e", "", ""}));
 }
 
 TEST(Matrix2D, InsertWithMissingFillSourceThrowsAndKeepsTheGrid)

@@ -39,7 +39,13 @@ double SPlaneSteps::Slack(int k) const
 
 CPlaneShiftedPatches::CPlaneShiftedPatches(CBezSurf& surface, const SPlaneSteps& steps,
                                            const std::vector<std::pair<double, double>>& ranges)
-    : m_surface(surface), m_steps(steps), m_ranges(ranges), m_taken(ranges.size(), 0)
+    : m_surface(surface), m_inPlace(&surface), m_steps(steps), m_ranges(ranges), m_taken(ranges.size(), 0)
+{
+}
+
+CPlaneShiftedPatches::CPlaneShiftedPatches(const CBezSurf& surface, const SPlaneSteps& steps,
+                                           const std::vector<std::pair<double, double>>& ranges, CopyOnTouch)
+    : m_surface(surface), m_copies(ranges.size()), m_steps(steps), m_ranges(ranges), m_taken(ranges.size(), 0)
 {
 }
 
@@ -54,8 +60,8 @@ std::vector<std::pair<double, double>> CPlaneShiftedPatches::Ranges(const CBezSu
 
 const CPatch* CPlaneShiftedPatches::Crossing(int i, int j, int k, double h)
 {
-    CPatch& patch = m_surface.Patch(i, j);
-    const std::size_t index = std::size_t(&patch - m_surface.patchNet.elements.data());
+    const CPatch& source = m_surface.Patch(i, j);
+    const std::size_t index = std::size_t(&source - m_surface.patchNet.elements.data());
     const auto [lo, hi] = m_ranges[index];
     const double w = m_steps.heights[std::size_t(k)];
     const double slack = m_steps.Slack(k);
@@ -64,6 +70,9 @@ const CPatch* CPlaneShiftedPatches::Crossing(int i, int j, int k, double h)
     if (std::isfinite(slack) && (lo - w - slack > h || hi - w + slack <= h))
         return nullptr;
     int& taken = m_taken[index];
+    if (!m_inPlace && taken == 0)
+        m_copies[index] = source;
+    CPatch& patch = m_inPlace ? m_inPlace->patchNet.elements[index] : m_copies[index];
     for (; taken <= k; ++taken) {
         const double dz = m_steps.steps[std::size_t(taken)];
         for (CVertex& p : patch.net.elements)

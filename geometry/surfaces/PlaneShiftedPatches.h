@@ -7,12 +7,13 @@
 // crosses in a few was moved and scanned whole for every plane (and once
 // more for every block of planes traced in parallel).
 
+#include "geometry/surfaces/CPatch.h"
+
 #include <cstddef>
 #include <utility>
 #include <vector>
 
 class CBezSurf;
-class CPatch;
 
 // The steps of one family: plane k lies at heights[k]; step k moves the
 // surface from plane k - 1 (from its own heights before plane 0) to plane
@@ -37,6 +38,14 @@ public:
     // highest) heights then, in the order of its patch net.
     CPlaneShiftedPatches(CBezSurf& surface, const SPlaneSteps& steps,
                          const std::vector<std::pair<double, double>>& ranges);
+    // The same pass over a surface that stays as it is: a patch is copied
+    // when a plane first comes near it. A block of planes traced beside
+    // others needs its own moved patches, and a copy of the whole surface
+    // for each block was mostly patches its planes never reach (fresh pages
+    // of the heap, each a fault at its first touch).
+    struct CopyOnTouch {};
+    CPlaneShiftedPatches(const CBezSurf& surface, const SPlaneSteps& steps,
+                         const std::vector<std::pair<double, double>>& ranges, CopyOnTouch);
 
     // The patch (i, j) as the pass leaves it at plane k, when its heights
     // then run from at most h to above h (the plane crosses it); null
@@ -57,7 +66,9 @@ public:
     static std::vector<std::pair<double, double>> Ranges(const CBezSurf& surface);
 
 private:
-    CBezSurf& m_surface;
+    const CBezSurf& m_surface;
+    CBezSurf* m_inPlace = nullptr; // the surface when its own patches move
+    std::vector<CPatch> m_copies;  // otherwise: the copies, in net order
     const SPlaneSteps& m_steps;
     const std::vector<std::pair<double, double>>& m_ranges;
     std::vector<int> m_taken; // steps each patch has had

@@ -541,19 +541,20 @@ void CBezSurf::GenCutLines(const SectionParams& params)
     };
     // A surface that many planes cross is cut in blocks of planes on the
     // team's threads (a single large face was a whole second of waiting
-    // while the other threads had finished). Each block takes its own copy,
-    // whose patches catch up with the steps of the planes before its own as
-    // its planes reach them, so that every plane sees the copy exactly as
-    // one pass through all planes leaves it.
+    // while the other threads had finished). Each block copies the patches
+    // its planes reach, which catch up with the steps of the planes before
+    // its own, so that every plane sees them exactly as one pass through
+    // all planes leaves them.
     const int count = int(planes.size());
     const int blocks = PlaneBlocks(count);
     InPlaneBlocks(count, blocks, [&](int first, int last) {
-        std::optional<CBezSurf> own;
+        std::optional<CPlaneShiftedPatches> shifted;
         if (blocks > 1)
-            own.emplace(copy);
-        CPlaneShiftedPatches shifted(own ? *own : copy, steps, ranges);
+            shifted.emplace(std::as_const(copy), steps, ranges, CPlaneShiftedPatches::CopyOnTouch{});
+        else
+            shifted.emplace(copy, steps, ranges);
         for (int k = first; k < last; ++k)
-            sectionOf(shifted, k);
+            sectionOf(*shifted, k);
     });
 }
 

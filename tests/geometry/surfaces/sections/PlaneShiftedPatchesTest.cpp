@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,53 +61,65 @@ TEST(PlaneShiftedPatches, PatchesCrossAndLieAsTheWholeSurfaceMovedPlaneByPlane)
         {"planes on the control points", 0.37, 0.0, 0, 0, true, 0.0},
         {"planes on the control points, a later block", 0.0, 0.0, 0, 500, true, 0.0},
     };
-    for (const SShiftCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto body = Ring(20.0, 6.0);
-        body->Translate(CVektor(0, 0, c.offset));
-        const double h = c.h;
-        std::vector<double> heights;
-        if (c.atControlPoints)
-            heights = ControlHeights(*body, 3);
-        const double start = c.offset - 26.0 + 0.5 * c.spacing;
-        for (int k = 0; k < c.planes; ++k)
-            heights.push_back(c.offset == 0.0 ? start + k * c.spacing : c.offset + (k - c.planes / 2) * c.spacing);
-        const int planes = int(heights.size());
-        CBezSurf whole(*body), lazy(*body);
-        const auto ranges = CPlaneShiftedPatches::Ranges(lazy);
-        const SPlaneSteps steps(heights, ranges);
-        CPlaneShiftedPatches shifted(lazy, steps, ranges);
-        int crossed = 0;
-        double previous = 0.0;
-        for (int k = 0; k < planes; ++k) {
-            for (CPatch& patch : whole.patchNet.elements)
-                for (CVertex& p : patch.net.elements)
-                    p.z += previous - heights[std::size_t(k)];
-            previous = heights[std::size_t(k)];
-            if (k < c.firstTraced)
-                continue;
-            // The tracing asks only the candidates: every patch that crosses
-            // must be one (planes out of order, as on the control points,
-            // leave them all).
-            const std::vector<int> candidates = shifted.Candidates(k, h);
-            ASSERT_TRUE(std::is_sorted(candidates.begin(), candidates.end()));
-            for (int j = 0; j < whole.nv; ++j)
-                for (int i = 0; i < whole.nu; ++i) {
-                    const CPatch& expected = whole.Patch(i, j);
-                    const auto [zlo, zhi] = expected.ZRange();
-                    const bool crosses = zlo <= h && zhi > h;
-                    const CPatch* got = shifted.Crossing(i, j, k, h);
-                    ASSERT_EQ(got != nullptr, crosses) << "plane " << k << " patch " << i << ", " << j;
-                    if (crosses)
-                        ASSERT_TRUE(std::binary_search(candidates.begin(), candidates.end(), j * whole.nu + i))
-                            << "plane " << k << " patch " << i << ", " << j << " is no candidate";
-                    if (got) {
-                        ASSERT_TRUE(SamePatchBits(*got, expected)) << "plane " << k << " patch " << i << ", " << j;
-                        ++crossed;
+    for (const bool copyOnTouch : {false, true}) {
+        for (const SShiftCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(copyOnTouch ? "patches copied on touch" : "patches moved in place");
+            auto body = Ring(20.0, 6.0);
+            body->Translate(CVektor(0, 0, c.offset));
+            const double h = c.h;
+            std::vector<double> heights;
+            if (c.atControlPoints)
+                heights = ControlHeights(*body, 3);
+            const double start = c.offset - 26.0 + 0.5 * c.spacing;
+            for (int k = 0; k < c.planes; ++k)
+                heights.push_back(c.offset == 0.0 ? start + k * c.spacing : c.offset + (k - c.planes / 2) * c.spacing);
+            const int planes = int(heights.size());
+            CBezSurf whole(*body), lazy(*body);
+            const auto ranges = CPlaneShiftedPatches::Ranges(lazy);
+            const SPlaneSteps steps(heights, ranges);
+            std::optional<CPlaneShiftedPatches> moved;
+            if (copyOnTouch)
+                moved.emplace(std::as_const(lazy), steps, ranges, CPlaneShiftedPatches::CopyOnTouch{});
+            else
+                moved.emplace(lazy, steps, ranges);
+            CPlaneShiftedPatches& shifted = *moved;
+            int crossed = 0;
+            double previous = 0.0;
+            for (int k = 0; k < planes; ++k) {
+                for (CPatch& patch : whole.patchNet.elements)
+                    for (CVertex& p : patch.net.elements)
+                        p.z += previous - heights[std::size_t(k)];
+                previous = heights[std::size_t(k)];
+                if (k < c.firstTraced)
+                    continue;
+                // The tracing asks only the candidates: every patch that crosses
+                // must be one (planes out of order, as on the control points,
+                // leave them all).
+                const std::vector<int> candidates = shifted.Candidates(k, h);
+                ASSERT_TRUE(std::is_sorted(candidates.begin(), candidates.end()));
+                for (int j = 0; j < whole.nv; ++j)
+                    for (int i = 0; i < whole.nu; ++i) {
+                        const CPatch& expected = whole.Patch(i, j);
+                        const auto [zlo, zhi] = expected.ZRange();
+                        const bool crosses = zlo <= h && zhi > h;
+                        const CPatch* got = shifted.Crossing(i, j, k, h);
+                        ASSERT_EQ(got != nullptr, crosses) << "plane " << k << " patch " << i << ", " << j;
+                        if (crosses)
+                            ASSERT_TRUE(std::binary_search(candidates.begin(), candidates.end(), j * whole.nu + i))
+                                << "plane " << k << " patch " << i << ", " << j << " is no candidate";
+                        if (got) {
+                            ASSERT_TRUE(SamePatchBits(*got, expected)) << "plane " << k << " patch " << i << ", " << j;
+                            ++crossed;
+                        }
                     }
-                }
+            }
+            EXPECT_GT(crossed, planes / 4);
+            // Copies leave the surface they came from as it was.
+            if (copyOnTouch)
+                for (std::size_t i = 0; i < lazy.patchNet.elements.size(); ++i)
+                    ASSERT_TRUE(SamePatchBits(lazy.patchNet.elements[i], body->patchNet.elements[i])) << "patch " << i;
         }
-        EXPECT_GT(crossed, planes / 4);
     }
 }
 

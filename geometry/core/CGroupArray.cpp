@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 KS_IMPLEMENT_DYNCREATE(CGroupArray, CGeo)
 
@@ -958,6 +960,20 @@ int CGroupArray::GenCutLinesMT(const SectionParams& params)
     }
 
     const int n = static_cast<int>(surfaces.size());
+    // The largest surfaces start first: they take the longest and cut their
+    // planes in blocks that the threads done with the small ones share; a
+    // large surface started last left most threads waiting at the end.
+    std::vector<std::pair<double, int>> bySize;
+    bySize.reserve(surfaces.size());
+    for (int e = 0; e < n; ++e) {
+        const BoundingBox box = surfaces[static_cast<std::size_t>(e)]->GetBoundingBox();
+        const double size = box.IsEmpty() ? 0.0
+                                          : (box.xmax - box.xmin) * (box.xmax - box.xmin) +
+                                                (box.ymax - box.ymin) * (box.ymax - box.ymin) +
+                                                (box.zmax - box.zmin) * (box.zmax - box.zmin);
+        bySize.emplace_back(std::isfinite(size) ? size : 0.0, e);
+    }
+    std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     ReportProgress(PROGRESS_RANGE, n);
     const int step = std::max(1, n / 100);
     int counter = 0; // written by thread 0 only
@@ -967,7 +983,8 @@ int CGroupArray::GenCutLinesMT(const SectionParams& params)
     // planes in blocks that are tasks of the same team.
 #pragma omp parallel
 #pragma omp single
-    for (int e = 0; e < n; ++e) {
+    for (const auto& entry : bySize) {
+        const int e = entry.second;
 #pragma omp task firstprivate(e) shared(failure, finished, counter, surfaces, params)
         {
             failure.Guard([&] { surfaces[static_cast<std::size_t>(e)]->GenCutLines(params); });

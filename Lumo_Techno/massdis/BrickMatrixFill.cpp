@@ -351,6 +351,7 @@ public:
 
     std::size_t NextPoint() const { return m_next; }
     double SumBefore() const { return m_sum; }
+    std::span<const SGraphPoint> Points() const { return {m_pts, m_n}; }
 
 private:
     const SGraphPoint* m_pts;
@@ -1045,8 +1046,7 @@ public:
     using SPair = SGraphPair;
 
     CGraphPairIntegral(std::span<const SGraphPoint> lower, std::span<const SGraphPoint> upper)
-        : m_lower(lower), m_upper(upper), m_lowerPts(lower.data()), m_upperPts(upper.data()),
-          m_lowerCount(lower.size()), m_upperCount(upper.size())
+        : m_lower(lower), m_upper(upper)
     {
         TakeSegments();
     }
@@ -1085,15 +1085,17 @@ private:
 
     void TakeSegments()
     {
-        Take(0, m_lowerPts, m_lowerCount, m_lower);
-        Take(1, m_upperPts, m_upperCount, m_upper);
+        Take(0, m_lower);
+        Take(1, m_upper);
     }
 
     // The lane's segment where At would interpolate next, or a limit no x
     // passes (At answers every question past the last point, or on an
     // empty graph).
-    void Take(int lane, const SGraphPoint* pts, std::size_t n, const GraphIntegral& integral)
+    void Take(int lane, const GraphIntegral& integral)
     {
+        const SGraphPoint* const pts = integral.Points().data();
+        const std::size_t n = integral.Points().size();
         const std::size_t next = integral.NextPoint();
         if (n == 0 || next == 0 || next >= n) {
             m_first[lane] = HUGE_VAL;
@@ -1112,9 +1114,6 @@ private:
     }
 
     GraphIntegral m_lower, m_upper;
-    const SGraphPoint* m_lowerPts;
-    const SGraphPoint* m_upperPts;
-    std::size_t m_lowerCount, m_upperCount;
     SPair m_first{}, m_limit{}, m_ax{}, m_ay{}, m_width{}, m_rise{}, m_sum{};
 };
 

@@ -128,37 +128,7 @@ void ShiftPatchesZ(CBezSurf& surface, double dz)
             p.z += dz;
 }
 
-// The chains of one plane across the patches of a turned surface that
-// `crossing(k, B)` gives (null for a patch the plane misses), in the order
-// the chains are joined in.
-template <class Crossing>
-void TraceCrossedPatches(const CBezSurf& surface, const BoundingRect& active, double h, SectionChainList& chains,
-                         Crossing&& crossing)
-{
-    bool bottomFree = true;
-    for (int B = 0; B < surface.nv; ++B) {
-        const double C = surface.SpanBoundaryV(B), D = surface.SpanBoundaryV(B + 1);
-        if (D <= active.ymin)
-            continue;
-        if (C >= active.ymax)
-            break;
-        bool leftFree = true;
-        for (int k = 0; k < surface.nu; ++k) {
-            const double F = surface.SpanBoundaryU(k), G = surface.SpanBoundaryU(k + 1);
-            if (G <= active.xmin)
-                continue;
-            if (F >= active.xmax)
-                break;
-            if (const CPatch* patch = crossing(k, B)) {
-                TracePatchSection(*patch, leftFree, bottomFree, F, C, G, D, h, chains);
-                leftFree = false;
-            }
-        }
-        bottomFree = leftFree;
-    }
-}
-
-// Which rows and columns of patches TraceCrossedPatches visits within the
+// Which rows and columns of patches a plane's tracing visits within the
 // active rectangle (they do not depend on the plane), and the visited row
 // before each row (-1 for none).
 struct SVisitedSpans {
@@ -191,6 +161,32 @@ struct SVisitedSpans {
         }
     }
 };
+
+// The chains of one plane across the visited patches of a turned surface
+// that `crossing(k, B)` gives (null for a patch the plane misses), in the
+// order the chains are joined in.
+template <class Crossing>
+void TraceCrossedPatches(const CBezSurf& surface, const SVisitedSpans& visited, double h, SectionChainList& chains,
+                         Crossing&& crossing)
+{
+    bool bottomFree = true;
+    for (int B = 0; B < surface.nv; ++B) {
+        if (!visited.rows[std::size_t(B)])
+            continue;
+        const double C = surface.SpanBoundaryV(B), D = surface.SpanBoundaryV(B + 1);
+        bool leftFree = true;
+        for (int k = 0; k < surface.nu; ++k) {
+            if (!visited.columns[std::size_t(k)])
+                continue;
+            const double F = surface.SpanBoundaryU(k), G = surface.SpanBoundaryU(k + 1);
+            if (const CPatch* patch = crossing(k, B)) {
+                TracePatchSection(*patch, leftFree, bottomFree, F, C, G, D, h, chains);
+                leftFree = false;
+            }
+        }
+        bottomFree = leftFree;
+    }
+}
 
 // TraceCrossedPatches over the candidate patches only (net indices,
 // ascending, a superset of those `crossing` gives), with the same patches
@@ -227,7 +223,7 @@ void TraceCandidatePatches(const CBezSurf& surface, const SVisitedSpans& visited
 // The chains of one plane of the turned copy (the plane is z = 0).
 void TracePlane(const CBezSurf& copy, const BoundingRect& active, double h, SectionChainList& chains)
 {
-    TraceCrossedPatches(copy, active, h, chains, [&copy, h](int k, int B) -> const CPatch* {
+    TraceCrossedPatches(copy, SVisitedSpans(copy, active), h, chains, [&copy, h](int k, int B) -> const CPatch* {
         const CPatch& patch = copy.Patch(k, B);
         const auto [zlo, zhi] = patch.ZRange();
         return zlo <= h && zhi > h ? &patch : nullptr;
@@ -522,7 +518,7 @@ void CBezSurf::GenCutLines(const SectionParams& params)
         if (netMatchesSpans)
             TraceCandidatePatches(shifted.Surface(), visited, shifted.Candidates(k, h), h, chains, crossing);
         else
-            TraceCrossedPatches(shifted.Surface(), active, h, chains, crossing);
+            TraceCrossedPatches(shifted.Surface(), visited, h, chains, crossing);
         SectionPlaneLines* lines = nullptr;
         if (!trimmed)
             lines = ChainListToSectionLines(chains);

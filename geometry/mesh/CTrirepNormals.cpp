@@ -7,6 +7,8 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,15 @@ void CTrirep::ComputeNormals()
     flags &= ~MarksInverted;
     NormalStore store(normals);
 
+    // A parameter point is a corner of about six triangles, nearly always
+    // read in the same spans: its normal is evaluated once per pair of spans
+    // it is asked in (the last pair kept), not once per corner, which was
+    // most of the time of classifying a face's edges.
+    struct SCornerNormal {
+        int su = std::numeric_limits<int>::min(), sv = 0;
+        CVektor n;
+    };
+    std::vector<SCornerNormal> atPoint(surface ? uvPoints.size() : 0);
     bool anyBad = false;
     for (CTripel& t : triangles) {
         if (!t.kept)
@@ -70,8 +81,12 @@ void CTrirep::ComputeNormals()
             const int su = surface->knotsU.FindSpan(centre.x);
             const int sv = surface->knotsV.FindSpan(centre.y);
             for (int k = 0; k < 3; ++k) {
-                const CVertex& uv = uvPoints.at(Slot(t.uvIndex[Slot(k)]));
-                CVektor n = surface->NormalAt(uv.x, uv.y, su, sv);
+                const std::size_t p = Slot(t.uvIndex[Slot(k)]);
+                const CVertex& uv = uvPoints.at(p);
+                SCornerNormal& known = atPoint[p];
+                if (known.su != su || known.sv != sv)
+                    known = {su, sv, surface->NormalAt(uv.x, uv.y, su, sv)};
+                CVektor n = known.n;
                 if (n.SquaredLength() < 1e-12)
                     n = surface->NormalAt(centre.x, centre.y, su, sv);
                 if (n.SquaredLength() < 1e-12)

@@ -423,7 +423,9 @@ int CTrirep::SmoothUVVertices()
             if (good > 0.0) {
                 ++movedLast;
                 anyMoved = true;
-                if (surface)
+                // Only whether a move reached 1e-4 counts: once one has,
+                // the points of the others are not needed.
+                if (surface && largest < 1e-4)
                     largest = std::max(largest, SquaredDistance(surface->PointAt(start.x, start.y),
                                                                 surface->PointAt(uvPoints[p].x, uvPoints[p].y)));
             }

@@ -175,9 +175,10 @@ public:
                             std::array<double, 3>& W) const;
     void HomogeneousDerivsV(double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
                             std::array<double, 3>& W) const;
-    // A^(k,l) and W^(k,l) for k, l = 0 .. 2, indexed [k][l].
+    // A^(k,l) and W^(k,l) for k, l = 0 .. 2, indexed [k][l]; those of
+    // k + l > maxTotalOrder are left zero.
     void HomogeneousMixedDerivs(double u, double v, int su, int sv, std::array<std::array<CVektor, 3>, 3>& A,
-                                std::array<std::array<double, 3>, 3>& W) const;
+                                std::array<std::array<double, 3>, 3>& W, int maxTotalOrder = 4) const;
 
     // --- knot and net operations (CNurbsSurfKnots.cpp) -------------------------
     void InsertKnotU(double t, int m);

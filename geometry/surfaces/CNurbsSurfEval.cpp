@@ -261,7 +261,7 @@ void CNurbsSurf::HomogeneousDerivsV(double u, double v, int su, int sv, int n, s
 }
 
 void CNurbsSurf::HomogeneousMixedDerivs(double u, double v, int su, int sv, std::array<std::array<CVektor, 3>, 3>& A,
-                                        std::array<std::array<double, 3>, 3>& W) const
+                                        std::array<std::array<double, 3>, 3>& W, int maxTotalOrder) const
 {
     for (auto& row : A) row.fill(kZeroVector);
     for (auto& row : W) row.fill(0.0);
@@ -274,7 +274,7 @@ void CNurbsSurf::HomogeneousMixedDerivs(double u, double v, int su, int sv, std:
     knotsV.EvalBasisDerivs(v, sv, dv, Dv);
     const NetView net = MakeView(controlPoints, weights, rational);
     for (int k = 0; k <= du; ++k) {
-        for (int l = 0; l <= dv; ++l) {
+        for (int l = 0; l <= std::min(dv, maxTotalOrder - k); ++l) {
             CVertex a;
             double w = 0.0;
             for (int j = 0; j < orderV; ++j) {
@@ -405,7 +405,9 @@ void CNurbsSurf::SecondDerivs(double u, double v, CVektor out[5]) const
     } else {
         std::array<std::array<CVektor, 3>, 3> A;
         std::array<std::array<double, 3>, 3> W;
-        HomogeneousMixedDerivs(u, v, su, sv, A, W);
+        // Orders above 2 in all do not enter the quotient rule below; they
+        // were a third of a projection step's sums.
+        HomogeneousMixedDerivs(u, v, su, sv, A, W, 2);
         // The quotient rule runs up to total order 2 in v even where the
         // v degree is 1: the weights still bend the surface there.
         for (int k = 0; k <= du; ++k) {

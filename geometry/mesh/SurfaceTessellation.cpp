@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 #include <utility>
 #include <fmt/format.h>
 
@@ -400,6 +402,14 @@ int RefineKeptTrianglesToChord(CTrirep& mesh, const CSurface& surface, double to
         }
         return space[Slot(p)];
     };
+    // Edges (from a to b, as a triangle runs) found within the tolerance:
+    // their points never move, so a later pass that meets them again,
+    // unsplit, would find the same. Most edges pass on the first pass, and
+    // their midpoints were evaluated anew in every pass after it.
+    std::unordered_set<std::uint64_t> within;
+    const auto edgeKey = [](int a, int b) {
+        return (std::uint64_t{static_cast<std::uint32_t>(a)} << 32) | static_cast<std::uint32_t>(b);
+    };
     int inserted = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
         // An edge of two kept triangles is met twice; its second insertion
@@ -412,6 +422,8 @@ int RefineKeptTrianglesToChord(CTrirep& mesh, const CSurface& surface, double to
                 if (t.edgeFlags[Slot(e)] & (EdgeBorder | EdgeDomainBorder))
                     continue;
                 const int a = t.uvIndex[Slot((e + 1) % 3)], b = t.uvIndex[Slot((e + 2) % 3)];
+                if (within.contains(edgeKey(a, b)))
+                    continue;
                 const CVertex& A = mesh.uvPoints[Slot(a)];
                 const CVertex& B = mesh.uvPoints[Slot(b)];
                 const CVertex M = LerpPoint(A, B, 0.5);
@@ -419,6 +431,8 @@ int RefineKeptTrianglesToChord(CTrirep& mesh, const CSurface& surface, double to
                     Distance(surface.PointAt(M.x, M.y), LerpPoint(pointOf(a), pointOf(b), 0.5));
                 if (deviation > tolerance)
                     splits.emplace_back(M, t.index);
+                else
+                    within.insert(edgeKey(a, b));
             }
         }
         if (splits.empty())

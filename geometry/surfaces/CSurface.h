@@ -312,7 +312,8 @@ public:
     // New 3D curve along the whole parameter polyline, or null.
     CGeo* UvPolylineToCurve(const CVertexArray& polyline, double tolerance) const;
     // Length in space along the parameter segment, from 10 chords.
-    double UvSegmentLength(const CVertex& p, const CVertex& q) const;
+    // With ends given, ends[0] and ends[1] take the points at p and q.
+    double UvSegmentLength(const CVertex& p, const CVertex& q, CVertex* ends = nullptr) const;
 
     // ---- rolling-ball blends (TangentSurfaces.cpp, FilletSurfaces.cpp) -------
     // The ball of the section's radius touching this surface and the plane

@@ -966,9 +966,11 @@ bool CSurface::SnapToOtherSeamSide(CVertex& uv, int directions) const
 
 bool CSurface::IsShortUvSegment(const CVertex& p, const CVertex& q) const
 {
-    double length = UvSegmentLength(p, q);
+    // The chord's ends are the arc's first and last points.
+    CVertex ends[2];
+    double length = UvSegmentLength(p, q, ends);
     if (length < 0.001) length = 0.0;
-    return 2.0 * Distance(PointAt(p.x, p.y), PointAt(q.x, q.y)) >= length;
+    return 2.0 * Distance(ends[0], ends[1]) >= length;
 }
 
 bool CSurface::MoveAcrossSeam(const CVertex& p, CVertex& q) const

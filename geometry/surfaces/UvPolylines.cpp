@@ -392,15 +392,18 @@ CGeo* CSurface::TrimLoopCurve(int loop, double tolerance) const
     return UvPolylineToCurve((*trimLoops)[loop], tolerance);
 }
 
-double CSurface::UvSegmentLength(const CVertex& p, const CVertex& q) const
+double CSurface::UvSegmentLength(const CVertex& p, const CVertex& q, CVertex* ends) const
 {
     double length = 0.0;
     CVertex prev = PointAt(p.x, p.y);
+    if (ends) ends[0] = prev;
     for (int i = 1; i <= 10; ++i) {
+        // The last step's parameters are q itself (LerpPoint returns b at 1).
         const CVertex uv = LerpPoint(p, q, i / 10.0);
         const CVertex s = PointAt(uv.x, uv.y);
         length += Distance(prev, s);
         prev = s;
     }
+    if (ends) ends[1] = prev;
     return length;
 }

@@ -2,13 +2,19 @@
 
 #include "MeshTestUtil.h"
 
+#include "geometry/core/CKnots.h"
+#include "geometry/core/CMatrix2D.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
+#include "geometry/surfaces/CNurbsSurf.h"
+#include "geometry/surfaces/FaceLoops.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -25,6 +31,47 @@ TEST(MeshNormalsTest, FlatMeshSharesOneNormal)
     for (const CTripel& t : mesh->triangles)
         EXPECT_EQ(t.normalIndex, (std::array<int, 3>{0, 0, 0}));
     EXPECT_TRUE(mesh->flags & NormalsValid);
+}
+
+TEST(MeshNormalsTest, CornersOnAKinkTakeTheSideOfTheirTriangle)
+{
+    // A roof over u in [0, 2]: z = u up to the ridge at the knot u = 1, then
+    // z = 2 - u. The ridge points are corners of triangles on both slopes;
+    // each corner has the normal of its own triangle's slope, whichever
+    // triangle asked for the point first.
+    const CKnots ku({0.0, 1.0, 2.0}, {2, 1, 2}, 2);
+    const CKnots kv({0.0, 1.0}, {2, 2}, 2);
+    CMatrix2D<CVertex> net(3, 2);
+    for (std::uint32_t j = 0; j < 2; ++j) {
+        net.elements[j * 3 + 0] = CVertex(0, j, 0);
+        net.elements[j * 3 + 1] = CVertex(1, j, 1);
+        net.elements[j * 3 + 2] = CVertex(2, j, 0);
+    }
+    CNurbsSurf roof(2, 2, ku, kv, net, FaceLoops{}, "roof");
+    const CVektor left = Normalized(CVektor(-1, 0, 1)), right = Normalized(CVektor(1, 0, 1));
+    for (const bool rightFirst : {false, true}) {
+        auto mesh = GridMesh(2, 1);
+        if (rightFirst) {
+            std::swap(mesh->triangles[0], mesh->triangles[2]);
+            std::swap(mesh->triangles[1], mesh->triangles[3]);
+            for (std::size_t k = 0; k < mesh->triangles.size(); ++k)
+                mesh->triangles[k].index = static_cast<int>(k);
+            mesh->BuildUVNeighbours();
+        }
+        mesh->surface = &roof;
+        mesh->flags &= ~NormalsValid;
+        mesh->ComputeNormals();
+        int ridgeCorners = 0;
+        for (const CTripel& t : mesh->triangles) {
+            const CVektor& expected = t.GetUVCentroid().x < 1.0 ? left : right;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const CVektor& n = mesh->normals.at(static_cast<std::size_t>(t.normalIndex[k]));
+                EXPECT_NEAR(Distance(n, expected), 0.0, 1e-12) << "right slope first: " << rightFirst;
+                ridgeCorners += mesh->uvPoints[static_cast<std::size_t>(t.uvIndex[k])].x == 1.0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(ridgeCorners, 6);
+    }
 }
 
 TEST(MeshNormalsTest, FeatureEdgesStartAboveFifteenDegrees)

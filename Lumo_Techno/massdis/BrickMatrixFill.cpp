@@ -1593,11 +1593,12 @@ void CollectBoxSources(const CGeo& geometry, std::vector<const CSurface*>& surfa
     }
 }
 
-BoundingBox PartBox(const CGeo& geometry)
+BoundingBox PartBox(const CGeo& geometry, std::size_t& faces)
 {
     std::vector<const CSurface*> surfaces;
     BoundingBox box;
     CollectBoxSources(geometry, surfaces, box);
+    faces = surfaces.size();
     // A few thousand evaluations a face: the faces share the threads. A
     // part of fewer faces than threads is boxed on the calling thread (a
     // millisecond for a few faces): the first parallel region starts the
@@ -1625,7 +1626,8 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     bool autoDirection = profile.autoDirection;
     plan.symmetry = profile.symmetry;
 
-    plan.box = PartBox(geometry);
+    std::size_t faces = 0;
+    plan.box = PartBox(geometry, faces);
     const BoundingBox& box = plan.box;
     const CVertex extents(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
     SBrickAxes axes = ChooseBrickAxes(scheme, autoDirection, profile.mainDirection, profile.forgeDirection, extents);
@@ -1643,8 +1645,19 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     // second (whichever set the height axis makes it) reuses the Bezier
     // forms and meshes the first made.
     const auto standIns = std::make_shared<CSectionStandIns>();
-    for (SectionParams* set : {&plan.set1, &plan.set2, &plan.set3, &plan.set4})
+    // A part of fewer faces than threads is a few large ones, whose blocks
+    // of planes are all the team has to share: with two blocks a thread,
+    // those who took the last ones (several milliseconds each) kept the
+    // rest waiting. Finer blocks cost each block its copies and its
+    // catching up with the planes before it, which a part of many faces,
+    // whose faces fill the team anyway, would pay for nothing (a part of
+    // 99 faces took a percent more instructions in all).
+    const bool fewFaces = faces < std::size_t(std::max(1, omp_get_max_threads()));
+    for (SectionParams* set : {&plan.set1, &plan.set2, &plan.set3, &plan.set4}) {
         set->standIns = standIns;
+        if (fewFaces)
+            set->planeBlocksPerThread = 4;
+    }
 
     plan.inPlace = MeshSectionedInPlace(geometry);
     if (!plan.inPlace)

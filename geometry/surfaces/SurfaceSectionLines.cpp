@@ -248,23 +248,16 @@ std::vector<int> PlanesThrough(const SectionParams& params, double zmin, double 
 // worth a copy of the surface.
 constexpr int kPlanesPerBlock = 16;
 
-// Blocks a large surface is cut in per thread of the team: a part of a few
-// faces is two or three large ones, whose blocks are all the team has to
-// share; with two blocks a thread, the threads that took the last ones
-// (each several milliseconds) kept the rest waiting. A block's own cost is
-// the patches it copies and plans, a small share of its planes.
-constexpr int kBlocksPerThread = 4;
-
 // How many blocks of planes a surface is traced in: one unless the caller
 // runs in a team of threads (sectioning a part's surfaces side by side).
-int PlaneBlocks(int planes)
+int PlaneBlocks(int planes, int perThread)
 {
     if (!omp_in_parallel())
         return 1;
     const int threads = omp_get_num_threads();
     if (threads < 2)
         return 1;
-    return std::clamp(planes / kPlanesPerBlock, 1, kBlocksPerThread * threads);
+    return std::clamp(planes / kPlanesPerBlock, 1, std::max(perThread, 1) * threads);
 }
 
 // Runs block(first, last) over `blocks` even slices of 0..count-1, as tasks
@@ -553,7 +546,7 @@ void CBezSurf::TraceCutLines(const SectionParams& params, const std::function<vo
     // its own, so that every plane sees them exactly as one pass through
     // all planes leaves them.
     const int count = int(planes.size());
-    const int blocks = PlaneBlocks(count);
+    const int blocks = PlaneBlocks(count, params.planeBlocksPerThread);
     InPlaneBlocks(count, blocks, [&](int first, int last) {
         std::optional<CPlaneShiftedPatches> shifted;
         if (blocks > 1)

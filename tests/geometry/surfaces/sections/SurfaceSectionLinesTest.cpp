@@ -365,13 +365,21 @@ TEST(SurfaceSectionLines, PlanesCutInBlocksOnManyThreadsGiveTheLinesOfOneThread)
     omp_set_num_threads(4);
     const auto four = part();
     EXPECT_EQ(four->GenCutLinesMT(params), 0);
+    // Finer blocks (a part of few faces) start more blocks further on.
+    SectionParams finer = params;
+    finer.planeBlocksPerThread = 4;
+    const auto fourFiner = part();
+    EXPECT_EQ(fourFiner->GenCutLinesMT(finer), 0);
     omp_set_num_threads(before);
 
     const auto a = AllSectionValues(*one, params.planeCount), b = AllSectionValues(*four, params.planeCount);
+    const auto c = AllSectionValues(*fourFiner, params.planeCount);
     ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), c.size());
     std::size_t cut = 0;
     for (std::size_t k = 0; k < a.size(); ++k) {
         EXPECT_EQ(a[k], b[k]) << "surface " << k / 300 << " plane " << k % 300;
+        EXPECT_EQ(a[k], c[k]) << "finer blocks, surface " << k / 300 << " plane " << k % 300;
         cut += a[k].empty() ? 0 : 1;
     }
     EXPECT_GT(cut, 600u);

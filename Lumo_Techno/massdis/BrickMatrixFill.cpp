@@ -412,14 +412,20 @@ const CTrirep* MeshSectionedInPlace(const CGeo& geometry)
 }
 
 // Where a pass reads its section lines: sections traced plane by plane
-// when the geometry offers them, else the geometry's cache.
+// when the geometry offers them, else the geometry's cache. A pass reads
+// each plane once: the lines of the derivation's own clone leave its cache
+// as they are read, freed on the thread that read them rather than all on
+// one thread between the passes and at the end.
 struct SSectionSource {
     const CGeo& cache;
     std::unique_ptr<CPlaneSections> onDemand;
+    CGeo* clone = nullptr; // the cache when it is the derivation's clone
 
     CVertexMatrix* Lines(int plane) const
     {
-        return onDemand ? onDemand->CutLines(plane) : cache.GetCutLines(plane);
+        if (onDemand)
+            return onDemand->CutLines(plane);
+        return clone ? clone->TakeCutLines(plane) : cache.GetCutLines(plane);
     }
 };
 
@@ -1587,15 +1593,22 @@ void CollectBoxSources(const CGeo& geometry, std::vector<const CSurface*>& surfa
     }
 }
 
-BoundingBox PartBox(const CGeo& geometry)
+BoundingBox PartBox(const CGeo& geometry, std::size_t& faces)
 {
     std::vector<const CSurface*> surfaces;
     BoundingBox box;
     CollectBoxSources(geometry, surfaces, box);
-    // A few thousand evaluations a face: the faces share the threads.
+    faces = surfaces.size();
+    // A few thousand evaluations a face: the faces share the threads. A
+    // part of fewer faces than threads is boxed on the calling thread (a
+    // millisecond for a few faces): the first parallel region starts the
+    // team, and a region this short waited for its slowest thread to come
+    // up (several milliseconds on a busy or virtual machine), where the
+    // sectioning's long region lets late threads join as they come.
     std::vector<BoundingBox> boxes(surfaces.size());
     FirstLoopException failure;
-#pragma omp parallel for schedule(dynamic, 1)
+    const bool shared = surfaces.size() >= std::size_t(std::max(1, omp_get_max_threads()));
+#pragma omp parallel for schedule(dynamic, 1) if (shared)
     for (int i = 0; i < static_cast<int>(surfaces.size()); ++i)
         failure.Guard([&] { boxes[std::size_t(i)] = surfaces[std::size_t(i)]->PointsBox(); });
     failure.Rethrow();
@@ -1613,7 +1626,8 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     bool autoDirection = profile.autoDirection;
     plan.symmetry = profile.symmetry;
 
-    plan.box = PartBox(geometry);
+    std::size_t faces = 0;
+    plan.box = PartBox(geometry, faces);
     const BoundingBox& box = plan.box;
     const CVertex extents(box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin);
     SBrickAxes axes = ChooseBrickAxes(scheme, autoDirection, profile.mainDirection, profile.forgeDirection, extents);
@@ -1631,8 +1645,19 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     // second (whichever set the height axis makes it) reuses the Bezier
     // forms and meshes the first made.
     const auto standIns = std::make_shared<CSectionStandIns>();
-    for (SectionParams* set : {&plan.set1, &plan.set2, &plan.set3, &plan.set4})
+    // A part of fewer faces than threads is a few large ones, whose blocks
+    // of planes are all the team has to share: with two blocks a thread,
+    // those who took the last ones (several milliseconds each) kept the
+    // rest waiting. Finer blocks cost each block its copies and its
+    // catching up with the planes before it, which a part of many faces,
+    // whose faces fill the team anyway, would pay for nothing (a part of
+    // 99 faces took a percent more instructions in all).
+    const bool fewFaces = faces < std::size_t(std::max(1, omp_get_max_threads()));
+    for (SectionParams* set : {&plan.set1, &plan.set2, &plan.set3, &plan.set4}) {
         set->standIns = standIns;
+        if (fewFaces)
+            set->planeBlocksPerThread = 4;
+    }
 
     plan.inPlace = MeshSectionedInPlace(geometry);
     if (!plan.inPlace)
@@ -1687,7 +1712,7 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
             throw CMassDisException(1, __LINE__);
         }
         out.Setup(plan.set1);
-        SSectionSource sections{plan.clone ? *plan.clone : geometry, nullptr};
+        SSectionSource sections{plan.clone ? *plan.clone : geometry, nullptr, plan.clone.get()};
         CutFirstSections(plan, sections, t);
         EStore secondPass = EStore::Add;
         SEnvelopes envelopes;
@@ -1719,12 +1744,13 @@ namespace {
 // The column means of a pass's planes kept plane by plane (first pass of
 // the axial areas): plane p's means over the columns of the pass, and with
 // a second column set those over its columns too.
-using SKeptPlanes = std::vector<SPlaneMeans>;
+using SKeptPlanes = std::vector<SPlaneMeans, SLargeBlockAllocator<SPlaneMeans>>;
 
 // The graphs of one plane's section over both column sets.
 struct SPlaneGraphs {
     SKeptGraphs data[2];
 };
+using SGraphsOfPlanes = std::vector<SPlaneGraphs, SLargeBlockAllocator<SPlaneGraphs>>;
 
 // The brick of (third t, main m) as the two passes leave it: the first
 // pass's half assigned (WriteLayoutHalf, AssignHalf), the second's added
@@ -1772,7 +1798,7 @@ void WriteThicknessRow(const SPlaneMeans& plane, unsigned n, double* row)
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
                          const SSecondColumns* second, int symmetry, unsigned n, int from, int to,
                          SKeptPlanes& planes, int slotBase, SEnvelopes& envelopes,
-                         std::vector<SPlaneGraphs>* graphs = nullptr, double* thicknesses = nullptr)
+                         SGraphsOfPlanes* graphs = nullptr, double* thicknesses = nullptr)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
@@ -1837,9 +1863,11 @@ constexpr unsigned kCellStripe = 64;
 
 // The planes' column readers over their kept graphs (or means) of one
 // layout (0 or 1); planes without a column read none.
-std::vector<SPlaneColumns> Cursors(const std::vector<SPlaneGraphs>& graphs, int layout, const SectionParams& columns)
+using SPlaneColumnsOfPlanes = std::vector<SPlaneColumns, SLargeBlockAllocator<SPlaneColumns>>;
+
+SPlaneColumnsOfPlanes Cursors(const SGraphsOfPlanes& graphs, int layout, const SectionParams& columns)
 {
-    std::vector<SPlaneColumns> cursors(graphs.size());
+    SPlaneColumnsOfPlanes cursors(graphs.size());
     for (std::size_t p = 0; p < graphs.size(); ++p) {
         const SKeptGraphs& g = graphs[p].data[layout];
         if (!g.any)
@@ -1944,7 +1972,7 @@ private:
 // waiting), and only the blocks not yet added by every stripe hold their
 // means.
 SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams& columns, int symmetry, unsigned n,
-                             std::vector<SPlaneColumns>& firstPass, std::vector<double>& sums,
+                             SPlaneColumnsOfPlanes& firstPass, std::vector<double>& sums,
                              SEnvelopes& envelopes)
 {
     const int threads = std::max(1, omp_get_max_threads());
@@ -2122,7 +2150,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         frame.bounds = plan.box;
         frame.n = n;
         frame.Setup(plan.set1);
-        SSectionSource sections{plan.clone ? *plan.clone : geometry, nullptr};
+        SSectionSource sections{plan.clone ? *plan.clone : geometry, nullptr, plan.clone.get()};
         CutFirstSections(plan, sections, t);
 
         // The first pass keeps each plane's envelope graphs, not its column
@@ -2131,7 +2159,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         // the matrix). They are read again column by column below.
         SKeptPlanes kept(n);
         CKeptMeansRoom room(n);
-        std::vector<SPlaneGraphs> graphs(n);
+        SGraphsOfPlanes graphs(n);
         for (std::size_t p = 0; p < n; ++p)
             for (int layout = 0; layout < 2; ++layout)
                 room.Give(graphs[p].data[layout]);
@@ -2186,7 +2214,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
 
         // Second pass: its rows' thicknesses added cell by cell.
         CutSections(plan.inPlace, plan.clone.get(), plan.set2, sections, t);
-        std::vector<SPlaneColumns> firstPass = Cursors(graphs, 0, plan.set2);
+        SPlaneColumnsOfPlanes firstPass = Cursors(graphs, 0, plan.set2);
         std::vector<double> sums(n, 0.0);
         AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes), t);
         sections.onDemand.reset();

@@ -74,6 +74,35 @@ private:
     static bool IsLarge(std::size_t count) { return count >= kLargeBlockBytes / sizeof(T); }
 };
 
+// Allocator whose arrays are large blocks whatever their size, constructed
+// as std::allocator constructs them: for the per-plane arrays of a
+// derivation (a few hundred kilobytes each) that the calling thread fills
+// before the team starts, where a fault per fresh 4 KB page kept all the
+// other threads waiting for milliseconds.
+template <class T>
+struct SLargeBlockAllocator {
+    using value_type = T;
+    SLargeBlockAllocator() = default;
+    template <class U>
+    SLargeBlockAllocator(const SLargeBlockAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count)
+    {
+        if (count == 0)
+            return nullptr;
+        if (count > std::size_t(-1) / 2 / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(AllocateLargeBlock(count * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t count) noexcept { FreeLargeBlock(p, count * sizeof(T)); }
+    template <class U>
+    bool operator==(const SLargeBlockAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 struct SBrick {
     int label = -1;      // analyses: spine sample, seed brick
     float value = -1.0f; // analyses: flowline or boundary distance

@@ -397,5 +397,6 @@ int CGeo::GenCutLinesMT(const SectionParams&) { return 0; }
 CGroupArray* CGeo::SectionByPlane(int, double) const { return nullptr; }
 CGroupArray* CGeo::ChainCopy(int, double) const { return nullptr; }
 CVertexMatrix* CGeo::GetCutLines(int) const { return nullptr; }
+CVertexMatrix* CGeo::TakeCutLines(int plane) { return GetCutLines(plane); }
 CGroupArray* CGeo::CollectCutLines(double) const { return nullptr; }
 void CGeo::ClearCutLines() {}

@@ -306,6 +306,10 @@ public:
     // leaf answers null.
     virtual CGroupArray* ChainCopy(int plane, double tolerance) const;
     virtual CVertexMatrix* GetCutLines(int plane) const;
+    // GetCutLines for a reader that needs the plane's lines once: the
+    // cache may drop them as it hands them over (by default it keeps them).
+    // Distinct planes may be taken on several threads at once.
+    virtual CVertexMatrix* TakeCutLines(int plane);
     virtual CGroupArray* CollectCutLines(double tolerance) const;
     virtual void ClearCutLines();
 

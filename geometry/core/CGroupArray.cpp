@@ -860,13 +860,18 @@ CVertexMatrix* CGroupArray::ToPolylineSet(int n, double a, double b) const
 
 // ---- section lines ---------------------------------------------------------------------
 
-CVertexMatrix* CGroupArray::GetCutLines(int plane) const
+namespace {
+
+// The members' lines of one plane, each member's as `linesOf` gives them,
+// one after the other.
+template <class Member, class LinesOf>
+CVertexMatrix* MembersCutLines(const std::vector<Member*>& members, LinesOf&& linesOf)
 {
     std::unique_ptr<CVertexMatrix> result;
-    for (const CGeo* m : m_members) {
+    for (Member* m : members) {
         if (!m)
             continue;
-        std::unique_ptr<CVertexMatrix> lines(m->GetCutLines(plane));
+        std::unique_ptr<CVertexMatrix> lines(linesOf(*m));
         if (!lines)
             continue;
         if (!result)
@@ -875,6 +880,18 @@ CVertexMatrix* CGroupArray::GetCutLines(int plane) const
             result->Add(std::move(row));
     }
     return result.release();
+}
+
+} // namespace
+
+CVertexMatrix* CGroupArray::GetCutLines(int plane) const
+{
+    return MembersCutLines(m_members, [plane](const CGeo& m) { return m.GetCutLines(plane); });
+}
+
+CVertexMatrix* CGroupArray::TakeCutLines(int plane)
+{
+    return MembersCutLines(m_members, [plane](CGeo& m) { return m.TakeCutLines(plane); });
 }
 
 namespace {

@@ -201,6 +201,7 @@ public:
     // tree's groups for one plane, not its section lines.
     CGroupArray* ChainCopy(int plane, double tolerance) const override;
     CVertexMatrix* GetCutLines(int plane) const override;
+    CVertexMatrix* TakeCutLines(int plane) override;
     CGroupArray* CollectCutLines(double tolerance) const override;
     void ClearCutLines() override;
 

@@ -18,6 +18,7 @@
 #include "geometry/surfaces/CSurface.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,11 @@ public:
     // Section lines of a plane family traced into the cache
     // (SurfaceSectionLines.cpp).
     void GenCutLines(const SectionParams& params) override;
+    // GenCutLines calling traced(i) on the thread that traced plane i, as
+    // soon as that plane's lines are in the cache: a surface cut through
+    // this form finishes its lines plane by plane in the same blocks,
+    // instead of waiting for the last block of the whole family.
+    void TraceCutLines(const SectionParams& params, const std::function<void(int)>& traced);
     // The section curves with one plane, chained within the tolerance.
     CGroupArray* CutWithPlane(const CPlane& plane, double tolerance) const override;
     // The base box (mesh, wireframe); when that is flat or empty, grown by

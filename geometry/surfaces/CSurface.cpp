@@ -338,6 +338,14 @@ CVertexMatrix* CSurface::GetCutLines(int plane) const
     return result;
 }
 
+CVertexMatrix* CSurface::TakeCutLines(int plane)
+{
+    CVertexMatrix* lines = GetCutLines(plane);
+    if (cutLineCache && plane >= 0 && std::size_t(plane) < cutLineCache->size())
+        (*cutLineCache)[std::size_t(plane)].reset();
+    return lines;
+}
+
 CGroupArray* CSurface::CollectCutLines(double tolerance) const
 {
     auto* group = new CGroupArray("Cutlines");

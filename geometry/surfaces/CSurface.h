@@ -122,6 +122,8 @@ public:
     void ResetTrim() override;
     // Model-space polylines of one plane's section, or null.
     CVertexMatrix* GetCutLines(int plane) const override;
+    // The plane's lines, dropped from the cache.
+    CVertexMatrix* TakeCutLines(int plane) override;
     // Group "Cutlines" with one chain per joined section polyline, the last
     // plane's first.
     CGroupArray* CollectCutLines(double tolerance) const override;

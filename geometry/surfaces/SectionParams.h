@@ -36,6 +36,9 @@ struct SectionParams {
     // Where the surfaces keep the Bezier forms they are cut through for the
     // next family of planes; null: each cut converts afresh.
     std::shared_ptr<CSectionStandIns> standIns;
+    // Blocks of planes per thread of the team that a surface many planes
+    // cross is cut in (when it is cut in a team at all).
+    std::int32_t planeBlocksPerThread = 2;
 
     static constexpr double kPlaneShift = 0.0001234567;
 

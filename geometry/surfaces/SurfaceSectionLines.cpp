@@ -250,14 +250,14 @@ constexpr int kPlanesPerBlock = 16;
 
 // How many blocks of planes a surface is traced in: one unless the caller
 // runs in a team of threads (sectioning a part's surfaces side by side).
-int PlaneBlocks(int planes)
+int PlaneBlocks(int planes, int perThread)
 {
     if (!omp_in_parallel())
         return 1;
     const int threads = omp_get_num_threads();
     if (threads < 2)
         return 1;
-    return std::clamp(planes / kPlanesPerBlock, 1, 2 * threads);
+    return std::clamp(planes / kPlanesPerBlock, 1, std::max(perThread, 1) * threads);
 }
 
 // Runs block(first, last) over `blocks` even slices of 0..count-1, as tasks
@@ -457,7 +457,9 @@ int CutLineCacheSize(const CGeo* entity)
 
 // ---- CBezSurf ------------------------------------------------------------------------------
 
-void CBezSurf::GenCutLines(const SectionParams& params)
+void CBezSurf::GenCutLines(const SectionParams& params) { TraceCutLines(params, {}); }
+
+void CBezSurf::TraceCutLines(const SectionParams& params, const std::function<void(int)>& traced)
 {
     if (!IsVisible() || params.planeCount < 1)
         return;
@@ -534,6 +536,8 @@ void CBezSurf::GenCutLines(const SectionParams& params)
             RefineSectionLinesOntoPlane(*this, params.FrameZ(), w, tolerance, *lines);
         (*cutLineCache)[std::size_t(i)].reset(lines);
         chains.Delete();
+        if (traced)
+            traced(i);
     };
     // A surface that many planes cross is cut in blocks of planes on the
     // team's threads (a single large face was a whole second of waiting
@@ -542,7 +546,7 @@ void CBezSurf::GenCutLines(const SectionParams& params)
     // its own, so that every plane sees them exactly as one pass through
     // all planes leaves them.
     const int count = int(planes.size());
-    const int blocks = PlaneBlocks(count);
+    const int blocks = PlaneBlocks(count, params.planeBlocksPerThread);
     InPlaneBlocks(count, blocks, [&](int first, int last) {
         std::optional<CPlaneShiftedPatches> shifted;
         if (blocks > 1)
@@ -590,17 +594,16 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
     CBezSurf* bezier = BezierStandIn(*this, params, converted, [&] { return ToBezier(standIn); });
     if (!bezier)
         return;
-    bezier->GenCutLines(params);
-    if (!bezier->cutLineCache)
-        return;
-    cutLineCache = std::make_unique<SectionLineCache>(bezier->cutLineCache->size());
+    // Room for every plane the Bezier form may give lines (it makes its
+    // cache that size); dropped again when it gives none.
+    cutLineCache = std::make_unique<SectionLineCache>(std::size_t(std::max(params.planeCount, 0)));
     // The Bezier form drops the weights: its points are brought back onto
     // this surface and the plane.
     const double tolerance = kPlaneTolerance * SizeOf(GetBoundingBox());
-    const int count = int(bezier->cutLineCache->size());
     // The Bezier form's lines become this surface's (it drops them below
     // anyway): a copy of every plane's lines cost as much again in fresh
-    // memory as tracing a small face.
+    // memory as tracing a small face. Each plane is refined right after its
+    // tracing, in the tracing's block.
     const auto refine = [&](int i) {
         std::unique_ptr<SectionPlaneLines> lines = std::move((*bezier->cutLineCache)[std::size_t(i)]);
         if (!lines)
@@ -609,12 +612,11 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
         RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(i), tolerance, *lines);
         (*cutLineCache)[std::size_t(i)] = std::move(lines);
     };
-    // Each plane's points are refined on their own, so the planes share
-    // the team's threads as the tracing did.
-    InPlaneBlocks(count, PlaneBlocks(count), [&](int first, int last) {
-        for (int i = first; i < last; ++i)
-            refine(i);
-    });
+    bezier->TraceCutLines(params, refine);
+    if (!bezier->cutLineCache) {
+        cutLineCache.reset();
+        return;
+    }
     // A kept Bezier form holds its lines no longer than this surface needs
     // them (after a failure the record goes with the derivation).
     bezier->ClearCutLines();

@@ -526,6 +526,31 @@ TEST(BrickMatrix, GeometryWithoutVolumeIsRejected)
 // bit: with the height axis fixed or chosen (either layout winning, and a
 // near tie decided by the sum in brick order), for whole, half and quarter
 // models, meshes and surfaces; geometry without volume fails alike.
+TEST(BrickMatrix, LargeBlockArraysConstructAndDestroyTheirElements)
+{
+    // The per-plane arrays of a derivation hold vectors: a large block
+    // must construct them as any array does, through growth and release.
+    static int alive = 0;
+    struct SHolder {
+        std::vector<int> values{1, 2, 3};
+        SHolder() { ++alive; }
+        SHolder(const SHolder& other) : values(other.values) { ++alive; }
+        ~SHolder() { --alive; }
+    };
+    {
+        std::vector<SHolder, SLargeBlockAllocator<SHolder>> planes(1000);
+        EXPECT_EQ(alive, 1000);
+        planes[999].values.push_back(4);
+        planes.resize(3000);
+        EXPECT_EQ(alive, 3000);
+        EXPECT_EQ(planes[999].values, (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(planes[2999].values, (std::vector<int>{1, 2, 3}));
+        std::vector<SHolder, SLargeBlockAllocator<SHolder>>().swap(planes);
+        EXPECT_EQ(alive, 0);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 TEST(BrickMatrix, AxialAreasWithoutTheMatrixAreTheMatrixsToTheBit)
 {
     struct SCase {

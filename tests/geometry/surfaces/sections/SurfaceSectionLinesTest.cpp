@@ -15,6 +15,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -364,13 +365,21 @@ TEST(SurfaceSectionLines, PlanesCutInBlocksOnManyThreadsGiveTheLinesOfOneThread)
     omp_set_num_threads(4);
     const auto four = part();
     EXPECT_EQ(four->GenCutLinesMT(params), 0);
+    // Finer blocks (a part of few faces) start more blocks further on.
+    SectionParams finer = params;
+    finer.planeBlocksPerThread = 4;
+    const auto fourFiner = part();
+    EXPECT_EQ(fourFiner->GenCutLinesMT(finer), 0);
     omp_set_num_threads(before);
 
     const auto a = AllSectionValues(*one, params.planeCount), b = AllSectionValues(*four, params.planeCount);
+    const auto c = AllSectionValues(*fourFiner, params.planeCount);
     ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), c.size());
     std::size_t cut = 0;
     for (std::size_t k = 0; k < a.size(); ++k) {
         EXPECT_EQ(a[k], b[k]) << "surface " << k / 300 << " plane " << k % 300;
+        EXPECT_EQ(a[k], c[k]) << "finer blocks, surface " << k / 300 << " plane " << k % 300;
         cut += a[k].empty() ? 0 : 1;
     }
     EXPECT_GT(cut, 600u);
@@ -407,6 +416,71 @@ TEST(SurfaceSectionLines, KeptBezierFormsGiveTheSecondFamilyTheSameLines)
     const auto a = AllSectionValues(*fresh, 40), b = AllSectionValues(*kept, 40);
     EXPECT_EQ(a, b);
     EXPECT_GT(std::count_if(a.begin(), a.end(), [](const auto& v) { return !v.empty(); }), 40);
+}
+
+TEST(SurfaceSectionLines, TracingReportsEachPlaneOnceWithItsLinesInPlace)
+{
+    // A NURBS face finishes each plane's lines as soon as its Bezier form
+    // has traced them, in the same block: the report must come once per
+    // plane through the body, after that plane's lines are in the cache,
+    // on whichever thread traced it.
+    auto body = Spheroid(30.0);
+    const SectionParams params = Planes(-30, 30, 300);
+    std::vector<std::atomic<int>> reports(std::size_t(params.planeCount));
+    std::vector<std::atomic<int>> withLines(std::size_t(params.planeCount));
+    const auto traced = [&](int i) {
+        ++reports[std::size_t(i)];
+        if ((*body->cutLineCache)[std::size_t(i)])
+            ++withLines[std::size_t(i)];
+    };
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(4);
+#pragma omp parallel
+#pragma omp single
+    body->TraceCutLines(params, traced);
+    omp_set_num_threads(before);
+
+    // Every plane crosses the body.
+    for (int i = 0; i < params.planeCount; ++i) {
+        EXPECT_EQ(reports[std::size_t(i)], 1) << "plane " << i;
+        EXPECT_EQ(withLines[std::size_t(i)], 1) << "plane " << i;
+    }
+}
+
+TEST(SurfaceSectionLines, TakenLinesLeaveTheCachePlaneByPlane)
+{
+    // A reader that needs each plane once takes its lines out of the cache:
+    // the same lines GetCutLines gives, from every member of a group, and
+    // only that plane's.
+    CGroupArray group("part");
+    group.Add(Cylinder(10.0, 0.0, 40.0).release());
+    group.Add(new CNurbsSurf(*Cylinder(12.0, 0.0, 40.0)));
+    const SectionParams params = Planes(0, 40, 5);
+    ASSERT_EQ(group.GenCutLinesMT(params), 0);
+
+    const auto values = [](const CVertexMatrix& lines) {
+        std::vector<double> out;
+        for (const CVertexArray& line : lines.Rows())
+            for (const CVertex& p : line)
+                out.insert(out.end(), {p.x, p.y, p.z});
+        return out;
+    };
+    std::unique_ptr<CVertexMatrix> read(group.GetCutLines(2));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), 2u);
+    std::unique_ptr<CVertexMatrix> taken(group.TakeCutLines(2));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(values(*taken), values(*read));
+
+    EXPECT_FALSE(std::unique_ptr<CVertexMatrix>(group.GetCutLines(2)));
+    EXPECT_FALSE(std::unique_ptr<CVertexMatrix>(group.TakeCutLines(2)));
+    for (const int other : {0, 1, 3, 4}) {
+        std::unique_ptr<CVertexMatrix> lines(group.GetCutLines(other));
+        ASSERT_TRUE(lines) << other;
+        EXPECT_EQ(lines->size(), 2u) << other;
+    }
+    EXPECT_FALSE(std::unique_ptr<CVertexMatrix>(group.TakeCutLines(-1)));
+    EXPECT_FALSE(std::unique_ptr<CVertexMatrix>(group.TakeCutLines(5)));
 }
 
 TEST(SurfaceSectionLines, TrimLoopsClipTheSections)

@@ -929,12 +929,26 @@ bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const std::vecto
             return false;
         points.push_back(first);
         points.push_back(previous);
-        for (std::size_t k = 2; k < count; ++k) {
-            CVertex p;
-            if (!cross(edges[k], p) || same(previous, p) || atEarlierEnd(p) || same(p, first))
+        // The points a stretch at a time: first all of the stretch's
+        // crossings, whose loads of the corners then overlap instead of
+        // each waiting on the tests of the point before, then the tests in
+        // the walk's order. A failed crossing fails the plane as at once.
+        constexpr std::size_t kStretch = 64;
+        CVertex stretch[kStretch];
+        for (std::size_t k = 2; k < count; k += kStretch) {
+            const std::size_t length = std::min(kStretch, count - k);
+            bool crossed = true;
+            for (std::size_t j = 0; j < length; ++j)
+                crossed &= CrossRecordedEdge(vertices, edges[k + j], side, stretch[j]);
+            if (!crossed)
                 return false;
-            points.push_back(p);
-            previous = p;
+            for (std::size_t j = 0; j < length; ++j) {
+                const CVertex& p = stretch[j];
+                if (same(previous, p) || atEarlierEnd(p) || same(p, first))
+                    return false;
+                previous = p;
+            }
+            points.insert(points.end(), stretch, stretch + length);
         }
         if (closed) {
             CVertex round;

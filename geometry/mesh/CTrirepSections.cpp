@@ -45,6 +45,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -136,13 +137,13 @@ struct PlaneRanges {
 // The links listed by first plane. Triangles marked in `unlisted` (when
 // given) are no candidates of any plane: walks reach them from others.
 PlaneRanges RangeLinksByPlane(std::vector<STriangleLinks> links, int planes,
-                              const std::vector<int>* unlisted = nullptr)
+                              const int* unlisted = nullptr)
 {
     PlaneRanges r;
     r.links = std::move(links);
     r.spans.resize(r.links.size());
     for (std::size_t t = 0; t < r.links.size(); ++t)
-        r.spans[t] = unlisted && (*unlisted)[t] >= 0 ? SPlaneSpan{1, 0} : SPlaneSpan{r.links[t].first, r.links[t].last};
+        r.spans[t] = unlisted && unlisted[t] >= 0 ? SPlaneSpan{1, 0} : SPlaneSpan{r.links[t].first, r.links[t].last};
     r.start.assign(Slot(planes) + 1, 0);
     for (const SPlaneSpan& t : r.spans)
         if (t.first <= t.last)
@@ -340,7 +341,8 @@ inline EdgeKey KeyOfEdge(int lower, int higher)
 // stretch's border edges that the plane crosses, without walking the
 // triangles between. Only stretches whose every border edge has a
 // triangle across it that shares the edge (so every chord is reached from
-// outside the stretch, whose triangles then start no walk).
+// outside the stretch, whose triangles then start no walk), of a mesh
+// whose flat triangles meet many planes each (FindFlatRegions).
 struct SFlatRegions {
     struct SBorderEdge {
         int lower;   // corners, the lower index first
@@ -349,7 +351,8 @@ struct SFlatRegions {
         int outside; // the triangle across
         int region;
     };
-    std::vector<int> region;                  // per triangle, -1 for none
+    std::unique_ptr<int[]> region;            // per triangle, -1 for none
+    std::size_t triangles = 0;
     std::vector<double CVertex::*> along;     // per stretch: the coordinate along its chords
     std::vector<SBorderEdge> borders;
     // The border edges a plane can cross: borderIndex[borderStart[p] ..
@@ -762,7 +765,7 @@ private:
         const int r = flat.region[Slot(g)];
         const std::size_t in = std::size_t(crossing.entered), out = 1 - in;
         const int next = crossing.neighbours[out];
-        if (next < 0 || std::size_t(next) >= flat.region.size() || flat.region[Slot(next)] != r)
+        if (next < 0 || std::size_t(next) >= flat.triangles || flat.region[Slot(next)] != r)
             return -1;
         double CVertex::*const u = flat.along[Slot(r)];
         const double from = crossing.points[in].*u;
@@ -1096,24 +1099,64 @@ PlaneRanges PrepareTriangles(CTrirep& mesh, const SectionParams& params, int cou
 // worked out in parallel from the mesh as it stands: nothing is written to
 // the mesh (a corner index out of range throws, as the triangles' own
 // ranges do).
-std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams& params, int planes)
+// Where the planes are normal to an axis (`flats` given): each triangle's
+// flat axis too (SFlatTriangles), from the corners read for its range.
+struct SFlatTriangles {
+    double CVertex::*normal = nullptr;
+    // Per triangle: 1 + the one axis other than the normal that all its
+    // corners share, 0 for none (no such axis, or more than one).
+    std::unique_ptr<std::uint8_t[]> axis;
+    long count = 0;          // triangles with such an axis
+    std::size_t planes = 0;  // planes summed over their ranges
+};
+
+std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams& params, int planes,
+                                                 SFlatTriangles* flats = nullptr)
 {
     const std::vector<CTripel>& triangles = mesh.triangles;
     const std::vector<CVertex>& vertices = mesh.vertices;
     std::vector<STriangleLinks> links(triangles.size());
     const long n = static_cast<long>(triangles.size());
+    // Written first on all threads: the table's pages are fresh.
+    if (flats)
+        flats->axis.reset(new std::uint8_t[triangles.size()]);
+    double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
+    long flatCount = 0;
+    std::size_t flatPlanes = 0;
     FirstLoopException failure;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) reduction(+ : flatCount, flatPlanes)
     for (long k = 0; k < n; ++k)
         failure.Guard([&] {
             const CTripel& t = triangles[static_cast<std::size_t>(k)];
-            const std::array<int, 2> range =
-                PlaneIndexRange(vertices.at(Slot(t.vertexIndex[0])), vertices.at(Slot(t.vertexIndex[1])),
-                                vertices.at(Slot(t.vertexIndex[2])), params);
-            links[static_cast<std::size_t>(k)] = {t.vertexIndex, t.neighbour, std::max(range[0], 0),
-                                                  std::min(range[1], planes - 1)};
+            const CVertex& a = vertices.at(Slot(t.vertexIndex[0]));
+            const CVertex& b = vertices.at(Slot(t.vertexIndex[1]));
+            const CVertex& c = vertices.at(Slot(t.vertexIndex[2]));
+            const std::array<int, 2> range = PlaneIndexRange(a, b, c, params);
+            const STriangleLinks link = {t.vertexIndex, t.neighbour, std::max(range[0], 0),
+                                         std::min(range[1], planes - 1)};
+            links[static_cast<std::size_t>(k)] = link;
+            if (!flats)
+                return;
+            int found = 0, shared = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const auto m = axes[axis];
+                if (a.*m == b.*m && b.*m == c.*m) {
+                    ++shared;
+                    found = m == flats->normal ? -1 : axis + 1;
+                }
+            }
+            const bool isFlat = shared == 1 && found > 0;
+            flats->axis[static_cast<std::size_t>(k)] = isFlat ? std::uint8_t(found) : 0;
+            if (isFlat) {
+                ++flatCount;
+                flatPlanes += link.first <= link.last ? std::size_t(link.last - link.first + 1) : 0;
+            }
         });
     failure.Rethrow();
+    if (flats) {
+        flats->count = flatCount;
+        flats->planes = flatPlanes;
+    }
     return links;
 }
 
@@ -1122,65 +1165,65 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
 // planes that can cross them; none where the listing would grow far beyond
 // the mesh (long border edges crossed by many planes each).
 SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLinks>& links,
-                             const SectionParams& params, int planes, double CVertex::*normal)
+                             const SectionParams& params, int planes, const SFlatTriangles& flats)
 {
     SFlatRegions flat;
+    // Finding the stretches costs a pass over their triangles on one
+    // thread; it pays where planes cross their triangles many times over
+    // (long facets), not where each triangle meets a few planes (a fine
+    // mesh, whose walks through it are short).
+    if (flats.count == 0 || flats.planes < 24 * std::size_t(flats.count))
+        return flat;
     const std::vector<CVertex>& vertices = mesh.vertices;
     const long n = static_cast<long>(links.size());
     double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
-    // Per triangle: 1 + the axis all its corners share (one of the two
-    // other than the normal, and only that one), 0 for none.
-    std::vector<std::uint8_t> flatAxis(links.size(), 0);
+    double CVertex::*const normal = flats.normal;
+    const std::uint8_t* const flatAxis = flats.axis.get();
+    std::unique_ptr<int[]> region(new int[Slot(n)]);
 #pragma omp parallel for schedule(static)
-    for (long k = 0; k < n; ++k) {
-        const STriangleLinks& t = links[static_cast<std::size_t>(k)];
-        const CVertex& a = vertices[Slot(t.vertex[0])];
-        const CVertex& b = vertices[Slot(t.vertex[1])];
-        const CVertex& c = vertices[Slot(t.vertex[2])];
-        int found = 0, count = 0;
-        for (int axis = 0; axis < 3; ++axis) {
-            const auto m = axes[axis];
-            if (a.*m == b.*m && b.*m == c.*m) {
-                ++count;
-                found = m == normal ? -1 : axis + 1;
-            }
-        }
-        if (count == 1 && found > 0)
-            flatAxis[static_cast<std::size_t>(k)] = std::uint8_t(found);
-    }
-    flat.region.assign(links.size(), -1);
+    for (long k = 0; k < n; ++k)
+        region[static_cast<std::size_t>(k)] = -1;
     const auto inStretch = [&](int t, int axis, double value) {
-        return t >= 0 && t < n && flatAxis[Slot(t)] == axis && vertices[Slot(links[Slot(t)].vertex[0])].*axes[axis - 1] == value;
+        return t >= 0 && t < n && flatAxis[Slot(t)] == axis &&
+               vertices[Slot(links[Slot(t)].vertex[0])].*axes[axis - 1] == value;
     };
     const auto sharesEdge = [&](int t, int va, int vb) {
         const std::array<int, 3>& v = links[Slot(t)].vertex;
         const auto has = [&v](int w) { return v[0] == w || v[1] == w || v[2] == w; };
         return has(va) && has(vb);
     };
+    const auto planesOf = [](int first, int last) {
+        return first <= last ? std::size_t(last - first + 1) : std::size_t(0);
+    };
     std::vector<int> stack, members;
     std::vector<SFlatRegions::SBorderEdge> borders;
+    std::vector<std::array<int, 2>> range;
     for (long start = 0; start < n; ++start) {
         const int axis = flatAxis[static_cast<std::size_t>(start)];
-        if (axis == 0 || flat.region[static_cast<std::size_t>(start)] != -1)
+        if (axis == 0 || region[static_cast<std::size_t>(start)] != -1)
             continue;
         const double value = vertices[Slot(links[static_cast<std::size_t>(start)].vertex[0])].*axes[axis - 1];
         const int r = static_cast<int>(flat.along.size());
         members.clear();
         const std::size_t firstBorder = borders.size();
         bool closed = true;
+        // How many planes cross the stretch's triangles and its border
+        // edges.
+        std::size_t triangleCrossings = 0, borderCrossings = 0;
         stack.assign(1, static_cast<int>(start));
-        flat.region[static_cast<std::size_t>(start)] = r;
+        region[static_cast<std::size_t>(start)] = r;
         while (!stack.empty()) {
             const int t = stack.back();
             stack.pop_back();
             members.push_back(t);
             const STriangleLinks& tri = links[Slot(t)];
+            triangleCrossings += planesOf(tri.first, tri.last);
             for (int e = 0; e < 3; ++e) {
                 const int across = tri.neighbour[Slot(e)];
                 const int va = tri.vertex[Slot((e + 1) % 3)], vb = tri.vertex[Slot((e + 2) % 3)];
                 if (inStretch(across, axis, value)) {
-                    if (flat.region[Slot(across)] == -1) {
-                        flat.region[Slot(across)] = r;
+                    if (region[Slot(across)] == -1) {
+                        region[Slot(across)] = r;
                         stack.push_back(across);
                     }
                     continue;
@@ -1189,15 +1232,26 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLin
                     closed = false;
                     continue;
                 }
+                const CVertex& x = vertices[Slot(va)];
+                const CVertex& y = vertices[Slot(vb)];
+                const std::array<int, 2> planesCrossing = PlaneIndexRange(x, y, y, params);
+                range.push_back({std::max(planesCrossing[0], 0), std::min(planesCrossing[1], planes - 1)});
+                borderCrossings += planesOf(range.back()[0], range.back()[1]);
                 borders.push_back({std::min(va, vb), std::max(va, vb), t, across, r});
             }
         }
-        // Taken only where every chord is reached from outside; the
-        // stretch's triangles stay marked (-2) so no later start takes them.
-        if (!closed) {
+        // Taken only where every chord is reached from outside, and where
+        // chords cross many triangles on average (a chord has two border
+        // crossings): a walk through a stretch is not recorded for the next
+        // plane to replay, so skipping a chord of a few triangles (a long
+        // flat facet) would cost more than it saves. The triangles of a
+        // stretch not taken stay marked (-2) so that no later start takes
+        // them.
+        if (!closed || triangleCrossings < 4 * borderCrossings) {
             for (const int t : members)
-                flat.region[Slot(t)] = -2;
+                region[Slot(t)] = -2;
             borders.resize(firstBorder);
+            range.resize(firstBorder);
             continue;
         }
         // The coordinate along the chords: neither the normal nor the
@@ -1208,52 +1262,20 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLin
                 u = m;
         flat.along.push_back(u);
     }
-    // The border edges' planes, and how many planes cross each stretch's
-    // triangles and its border edges.
-    const auto planesOf = [](const std::array<int, 2>& r) {
-        return r[0] <= r[1] ? std::size_t(r[1] - r[0] + 1) : std::size_t(0);
-    };
-    std::vector<std::array<int, 2>> range(borders.size());
-    std::vector<std::size_t> triangleCrossings(flat.along.size(), 0), borderCrossings(flat.along.size(), 0);
-    for (std::size_t k = 0; k < borders.size(); ++k) {
-        const CVertex& a = vertices[Slot(borders[k].lower)];
-        const CVertex& b = vertices[Slot(borders[k].higher)];
-        const std::array<int, 2> r = PlaneIndexRange(a, b, b, params);
-        range[k] = {std::max(r[0], 0), std::min(r[1], planes - 1)};
-        borderCrossings[Slot(borders[k].region)] += planesOf(range[k]);
-    }
-    for (std::size_t t = 0; t < flat.region.size(); ++t)
-        if (flat.region[t] >= 0)
-            triangleCrossings[Slot(flat.region[t])] += planesOf({links[t].first, links[t].last});
-    // Only stretches whose chords cross many triangles on average (a chord
-    // has two border crossings): a walk through a stretch is not recorded
-    // for the next plane to replay, so skipping a chord of a few triangles
-    // (a long flat facet) would cost more than it saves.
-    std::vector<int> kept(flat.along.size(), -1);
-    std::vector<double CVertex::*> along;
-    for (std::size_t r = 0; r < kept.size(); ++r)
-        if (flat.along[r] && triangleCrossings[r] >= 4 * borderCrossings[r]) {
-            kept[r] = static_cast<int>(along.size());
-            along.push_back(flat.along[r]);
-        }
-    flat.along = std::move(along);
-    for (int& r : flat.region)
-        r = r >= 0 ? kept[Slot(r)] : -1;
-    std::size_t listed = 0, taken = 0;
-    for (std::size_t k = 0; k < borders.size(); ++k) {
-        borders[k].region = kept[Slot(borders[k].region)];
-        if (borders[k].region < 0)
-            continue;
-        borders[taken] = borders[k];
-        range[taken++] = range[k];
-        listed += planesOf(range[k]);
-    }
-    borders.resize(taken);
-    range.resize(taken);
     if (borders.empty())
         return SFlatRegions{};
+    std::size_t listed = 0;
+    for (const auto& r : range)
+        listed += planesOf(r[0], r[1]);
     if (listed > 8 * (borders.size() + std::size_t(planes)))
         return SFlatRegions{};
+#pragma omp parallel for schedule(static)
+    for (long k = 0; k < n; ++k)
+        if (region[static_cast<std::size_t>(k)] == -2)
+            region[static_cast<std::size_t>(k)] = -1;
+    flat.region = std::move(region);
+    flat.triangles = static_cast<std::size_t>(n);
+    // The border edges by plane.
     flat.borderStart.assign(Slot(planes) + 1, 0);
     for (const auto& r : range)
         for (int p = r[0]; p <= r[1]; ++p)
@@ -1281,11 +1303,14 @@ public:
         : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0))
     {
         if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty()) {
-            std::vector<STriangleLinks> links = LinkTrianglesInPlace(mesh, params, m_count);
             m_axis = SidesAlongAnAxis(mesh, params);
+            SFlatTriangles flats;
+            flats.normal = m_axis;
+            std::vector<STriangleLinks> links =
+                LinkTrianglesInPlace(mesh, params, m_count, m_axis && chordEnds ? &flats : nullptr);
             if (m_axis && chordEnds)
-                m_flat = FindFlatRegions(mesh, links, params, m_count, m_axis);
-            m_ranges = RangeLinksByPlane(std::move(links), m_count, m_flat.Empty() ? nullptr : &m_flat.region);
+                m_flat = FindFlatRegions(mesh, links, params, m_count, flats);
+            m_ranges = RangeLinksByPlane(std::move(links), m_count, m_flat.Empty() ? nullptr : m_flat.region.get());
         }
     }
 

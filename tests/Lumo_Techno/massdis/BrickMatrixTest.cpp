@@ -534,9 +534,11 @@ TEST(BrickMatrix, GeometryWithoutVolumeIsRejected)
 // fan) the section areas and the bricks' bounds move by rounding alone:
 // within 1e-6 of the largest section area and of the largest brick bound,
 // against the derivation from every point of the chords. Shafts of long
-// facets (whose fans' chords hold most of a plane's points) and of fine
-// facets, with planes coarse and fine enough to pass within 0.001 of a
-// fan's centre at a chord's points' spacing, on both height axes.
+// facets (whose fans' chords hold most of a plane's points) and a bar,
+// with planes coarse and fine enough to pass within 0.001 of a fan's
+// centre at a chord's points' spacing, on both height axes; and a shaft of
+// fine facets, whose stretches each plane crosses in a few triangles (they
+// are walked as before).
 TEST(BrickMatrix, FlatChordEndsMoveAreasAndBricksWithin1e6)
 {
     struct SCase {
@@ -549,7 +551,7 @@ TEST(BrickMatrix, FlatChordEndsMoveAreasAndBricksWithin1e6)
                                                           {500, 120}, {500, 60}, {900, 60}, {900, 0}};
     const std::vector<std::pair<double, double>> bar = {{0, 0}, {0, 40}, {200, 40}, {200, 0}};
     const SCase cases[] = {
-        {"long-facet shaft", shaft, 3000, 256},
+        {"long-facet shaft", shaft, 3000, 512},
         {"long-facet shaft, many planes", shaft, 1200, 1024},
         {"fine shaft", SubdividedProfile(shaft, 2 * std::numbers::pi * 120 / 360), 360, 256},
         {"round bar", bar, 4000, 128},

@@ -742,20 +742,20 @@ TEST(TrirepSectionsTest, FlatStretchesGiveTheEndsOfTheirChords)
     const double fineStep = 2.0 * kPi * 120.0 / 48;
     std::vector<SChordCase> cases;
     cases.push_back({"long-facet shaft across z", RevolvedBodies(kShaftProfile, 240, {0.0}),
-                     CellCentres(-121, 121, 60, CVektor(0, 0, 1)), 2, 0.5});
+                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, 0.5});
     cases.push_back({"long-facet shaft across -y", RevolvedBodies(kShaftProfile, 240, {0.0}),
-                     CellCentres(-121, 121, 60, CVektor(0, -1, 0)), 1, 0.5});
+                     CellCentres(-121, 121, 512, CVektor(0, -1, 0)), 1, 0.5});
     cases.push_back({"fine shaft across y",
                      RevolvedBodies(massdis_test::SubdividedProfile(kShaftProfile, fineStep), 48, {0.0}),
-                     CellCentres(-121, 121, 60, CVektor(0, 1, 0)), 1, 0.01});
+                     CellCentres(-121, 121, 512, CVektor(0, 1, 0)), 1, 0.01});
     cases.push_back({"two shafts across z", RevolvedBodies(kShaftProfile, 120, {0.0, 400.0}),
-                     CellCentres(-121, 121, 60, CVektor(0, 0, 1)), 2, 0.3});
+                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, 0.3});
     cases.push_back({"open disc", RevolvedBodies({{0, 0}, {0, 80}}, 240, {0.0}),
-                     CellCentres(-81, 81, 40, CVektor(0, 0, 1)), 2, 0.0});
+                     CellCentres(-81, 81, 512, CVektor(0, 0, 1)), 2, 0.0});
     cases.push_back({"box", std::unique_ptr<CTrirep>(massdis_test::BoxMesh(CVertex(0, 0, 0), CVertex(4, 3, 2))),
                      CellCentres(0, 4, 40), 0, 0.0});
     cases.push_back({"long-facet shaft oblique", RevolvedBodies(kShaftProfile, 240, {0.0}),
-                     CellCentres(-121, 121, 60, CVektor(0, 1, 0.02)), -1, 0.0});
+                     CellCentres(-121, 121, 512, CVektor(0, 1, 0.02)), -1, 0.0});
     for (SChordCase& c : cases) {
         ASSERT_NE(c.mesh, nullptr) << c.what;
         const std::unique_ptr<CPlaneSections> walked(NewTrirepPlaneSections(*c.mesh, c.params));

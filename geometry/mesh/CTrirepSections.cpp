@@ -1099,15 +1099,32 @@ PlaneRanges PrepareTriangles(CTrirep& mesh, const SectionParams& params, int cou
 // worked out in parallel from the mesh as it stands: nothing is written to
 // the mesh (a corner index out of range throws, as the triangles' own
 // ranges do).
-// Where the planes are normal to an axis (`flats` given): each triangle's
-// flat axis too (SFlatTriangles), from the corners read for its range.
+// The flat axis of a triangle with these corners: 1 + the one axis other
+// than the planes' normal that all its corners share, 0 for none (no such
+// axis, or more than one).
+inline int FlatAxis(const CVertex& a, const CVertex& b, const CVertex& c, double CVertex::*normal)
+{
+    double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
+    int found = 0, shared = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto m = axes[axis];
+        if (a.*m == b.*m && b.*m == c.*m) {
+            ++shared;
+            found = m == normal ? -1 : axis + 1;
+        }
+    }
+    return shared == 1 && found > 0 ? found : 0;
+}
+
+// Where the planes are normal to an axis (`flats` given): how many
+// triangles are flat (FlatAxis), and how many planes their ranges hold,
+// counted from the corners read for the ranges. Nothing is kept per
+// triangle: a fine mesh, whose stretches are not looked for, would pay
+// for a table's fresh pages.
 struct SFlatTriangles {
     double CVertex::*normal = nullptr;
-    // Per triangle: 1 + the one axis other than the normal that all its
-    // corners share, 0 for none (no such axis, or more than one).
-    std::unique_ptr<std::uint8_t[]> axis;
-    long count = 0;          // triangles with such an axis
-    std::size_t planes = 0;  // planes summed over their ranges
+    long count = 0;
+    std::size_t planes = 0;
 };
 
 std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams& params, int planes,
@@ -1117,10 +1134,6 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
     const std::vector<CVertex>& vertices = mesh.vertices;
     std::vector<STriangleLinks> links(triangles.size());
     const long n = static_cast<long>(triangles.size());
-    // Written first on all threads: the table's pages are fresh.
-    if (flats)
-        flats->axis.reset(new std::uint8_t[triangles.size()]);
-    double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
     long flatCount = 0;
     std::size_t flatPlanes = 0;
     FirstLoopException failure;
@@ -1135,19 +1148,7 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
             const STriangleLinks link = {t.vertexIndex, t.neighbour, std::max(range[0], 0),
                                          std::min(range[1], planes - 1)};
             links[static_cast<std::size_t>(k)] = link;
-            if (!flats)
-                return;
-            int found = 0, shared = 0;
-            for (int axis = 0; axis < 3; ++axis) {
-                const auto m = axes[axis];
-                if (a.*m == b.*m && b.*m == c.*m) {
-                    ++shared;
-                    found = m == flats->normal ? -1 : axis + 1;
-                }
-            }
-            const bool isFlat = shared == 1 && found > 0;
-            flats->axis[static_cast<std::size_t>(k)] = isFlat ? std::uint8_t(found) : 0;
-            if (isFlat) {
+            if (flats && FlatAxis(a, b, c, flats->normal) != 0) {
                 ++flatCount;
                 flatPlanes += link.first <= link.last ? std::size_t(link.last - link.first + 1) : 0;
             }
@@ -1178,11 +1179,16 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLin
     const long n = static_cast<long>(links.size());
     double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
     double CVertex::*const normal = flats.normal;
-    const std::uint8_t* const flatAxis = flats.axis.get();
+    // Both tables are written first on all threads: their pages are fresh.
+    const std::unique_ptr<std::uint8_t[]> flatAxis(new std::uint8_t[Slot(n)]);
     std::unique_ptr<int[]> region(new int[Slot(n)]);
 #pragma omp parallel for schedule(static)
-    for (long k = 0; k < n; ++k)
+    for (long k = 0; k < n; ++k) {
+        const std::array<int, 3>& v = links[static_cast<std::size_t>(k)].vertex;
+        flatAxis[static_cast<std::size_t>(k)] =
+            std::uint8_t(FlatAxis(vertices[Slot(v[0])], vertices[Slot(v[1])], vertices[Slot(v[2])], normal));
         region[static_cast<std::size_t>(k)] = -1;
+    }
     const auto inStretch = [&](int t, int axis, double value) {
         return t >= 0 && t < n && flatAxis[Slot(t)] == axis &&
                vertices[Slot(links[Slot(t)].vertex[0])].*axes[axis - 1] == value;

@@ -1247,13 +1247,14 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLin
             }
         }
         // Taken only where every chord is reached from outside, and where
-        // chords cross many triangles on average (a chord has two border
-        // crossings): a walk through a stretch is not recorded for the next
-        // plane to replay, so skipping a chord of a few triangles (a long
-        // flat facet) would cost more than it saves. The triangles of a
+        // chords cross 32 triangles or more on average (a chord has two
+        // border crossings): a walk through a stretch is not recorded for
+        // the next plane to replay, so skipping short chords (a long flat
+        // facet, the fan of a coarse mesh, whose planes were mostly
+        // replayed) would cost more than it saves. The triangles of a
         // stretch not taken stay marked (-2) so that no later start takes
         // them.
-        if (!closed || triangleCrossings < 4 * borderCrossings) {
+        if (!closed || triangleCrossings < 16 * borderCrossings) {
             for (const int t : members)
                 region[Slot(t)] = -2;
             borders.resize(firstBorder);

@@ -728,8 +728,8 @@ testing::AssertionResult ChordEndsOf(const std::vector<CVertex>& full, const std
 // fans, steps' rings: the planes along a shaft): each row is the walk's
 // with points left out strictly inside such chords, none elsewhere. Where
 // a stretch's border is the mesh's border (an open disc), where its chords
-// cross a few triangles (a box's faces), or where the planes are not normal
-// to an axis, every row is the walk's bit for bit.
+// cross a few triangles (a box's faces), or where the planes are not
+// normal to an axis, every row is the walk's bit for bit.
 TEST(TrirepSectionsTest, FlatStretchesGiveTheEndsOfTheirChords)
 {
     struct SChordCase {
@@ -741,20 +741,20 @@ TEST(TrirepSectionsTest, FlatStretchesGiveTheEndsOfTheirChords)
     };
     const double fineStep = 2.0 * kPi * 120.0 / 48;
     std::vector<SChordCase> cases;
-    cases.push_back({"long-facet shaft across z", RevolvedBodies(kShaftProfile, 240, {0.0}),
+    cases.push_back({"long-facet shaft across z", RevolvedBodies(kShaftProfile, 1200, {0.0}),
                      CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, 0.5});
-    cases.push_back({"long-facet shaft across -y", RevolvedBodies(kShaftProfile, 240, {0.0}),
+    cases.push_back({"long-facet shaft across -y", RevolvedBodies(kShaftProfile, 1200, {0.0}),
                      CellCentres(-121, 121, 512, CVektor(0, -1, 0)), 1, 0.5});
     cases.push_back({"fine shaft across y",
                      RevolvedBodies(massdis_test::SubdividedProfile(kShaftProfile, fineStep), 48, {0.0}),
-                     CellCentres(-121, 121, 512, CVektor(0, 1, 0)), 1, 0.01});
-    cases.push_back({"two shafts across z", RevolvedBodies(kShaftProfile, 120, {0.0, 400.0}),
+                     CellCentres(-121, 121, 512, CVektor(0, 1, 0)), 1, 0.001});
+    cases.push_back({"two shafts across z", RevolvedBodies(kShaftProfile, 600, {0.0, 400.0}),
                      CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, 0.3});
-    cases.push_back({"open disc", RevolvedBodies({{0, 0}, {0, 80}}, 240, {0.0}),
+    cases.push_back({"open disc", RevolvedBodies({{0, 0}, {0, 80}}, 1200, {0.0}),
                      CellCentres(-81, 81, 512, CVektor(0, 0, 1)), 2, 0.0});
     cases.push_back({"box", std::unique_ptr<CTrirep>(massdis_test::BoxMesh(CVertex(0, 0, 0), CVertex(4, 3, 2))),
                      CellCentres(0, 4, 40), 0, 0.0});
-    cases.push_back({"long-facet shaft oblique", RevolvedBodies(kShaftProfile, 240, {0.0}),
+    cases.push_back({"long-facet shaft oblique", RevolvedBodies(kShaftProfile, 1200, {0.0}),
                      CellCentres(-121, 121, 512, CVektor(0, 1, 0.02)), -1, 0.0});
     for (SChordCase& c : cases) {
         ASSERT_NE(c.mesh, nullptr) << c.what;

@@ -369,7 +369,7 @@ private:
 // Sections on demand for geometry that GenCutLinesMT would cut as a mesh
 // (a mesh, or a group without surfaces through its first mesh); null for
 // anything else.
-CPlaneSections* OnDemandSections(CGeo& geometry, const SectionParams& set)
+CPlaneSections* OnDemandSections(CGeo& geometry, const SectionParams& set, bool chordEnds)
 {
     std::vector<CGeo*> surfaces, meshes;
     geometry.CollectInto([](const CGeo* e) { return e && e->IsType(GT_SURFACE_FAMILY); }, surfaces);
@@ -377,7 +377,7 @@ CPlaneSections* OnDemandSections(CGeo& geometry, const SectionParams& set)
     if (!surfaces.empty() || meshes.empty())
         return nullptr;
     CTrirep* mesh = dynamic_cast<CTrirep*>(meshes.front());
-    return mesh ? NewTrirepPlaneSections(*mesh, set) : nullptr;
+    return mesh ? NewTrirepPlaneSections(*mesh, set, chordEnds) : nullptr;
 }
 
 // True when the tree holds nothing but plain groups and meshes (as its
@@ -432,11 +432,12 @@ struct SSectionSource {
 // Cuts the part with the set: the mesh sectioned in place when there is
 // one, else the clone, on demand where it can (its lines are traced during
 // the fill) or into its cache. Returns GenCutLinesMT's result, 0 on demand.
-int CutSections(const CTrirep* inPlace, CGeo* clone, const SectionParams& set, SSectionSource& source,
-                SBrickMatTimes& times)
+int CutSections(const CTrirep* inPlace, CGeo* clone, const SectionParams& set, bool chordEnds,
+                SSectionSource& source, SBrickMatTimes& times)
 {
     const Clock::time_point start = Clock::now();
-    source.onDemand.reset(inPlace ? NewTrirepPlaneSections(*inPlace, set) : OnDemandSections(*clone, set));
+    source.onDemand.reset(inPlace ? NewTrirepPlaneSections(*inPlace, set, chordEnds)
+                                    : OnDemandSections(*clone, set, chordEnds));
     const int result = source.onDemand ? 0 : clone->GenCutLinesMT(set);
     times.sectioning += SecondsSince(start);
     return result;
@@ -1565,6 +1566,7 @@ struct SDerivationPlan {
     int symmetry = 15;
     bool chooseHeight = false;
     bool solidBox = false;
+    bool chordEnds = true;
     BoundingBox box;
     SectionParams set1, set2, set3, set4;
     const CTrirep* inPlace = nullptr;
@@ -1621,6 +1623,7 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
 {
     SDerivationPlan plan;
     plan.count = options.count == 0 ? SBrickMatrix::kDefaultCount : options.count;
+    plan.chordEnds = options.flatChordEnds;
     const lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
     const int scheme = profile.scheme;
     bool autoDirection = profile.autoDirection;
@@ -1682,7 +1685,7 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
 // they show.
 void CutFirstSections(SDerivationPlan& plan, SSectionSource& sections, SBrickMatTimes& t)
 {
-    const int cut = CutSections(plan.inPlace, plan.clone.get(), plan.set1, sections, t);
+    const int cut = CutSections(plan.inPlace, plan.clone.get(), plan.set1, plan.chordEnds, sections, t);
     if (cut == 2)
         Abort(massdis_text::kEmptyGeometry, __LINE__);
     if (cut == 3)
@@ -1725,7 +1728,7 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
             plan.clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);
 
-        CutSections(plan.inPlace, plan.clone.get(), plan.set2, sections, t);
+        CutSections(plan.inPlace, plan.clone.get(), plan.set2, plan.chordEnds, sections, t);
         Fill(plan.set1, sections, out, plan.symmetry, secondPass, envelopes, t);
         sections.onDemand.reset();
         plan.clone.reset();
@@ -2213,7 +2216,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         ReportProgress(PROGRESS_FULL, 0);
 
         // Second pass: its rows' thicknesses added cell by cell.
-        CutSections(plan.inPlace, plan.clone.get(), plan.set2, sections, t);
+        CutSections(plan.inPlace, plan.clone.get(), plan.set2, plan.chordEnds, sections, t);
         SPlaneColumnsOfPlanes firstPass = Cursors(graphs, 0, plan.set2);
         std::vector<double> sums(n, 0.0);
         AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes), t);

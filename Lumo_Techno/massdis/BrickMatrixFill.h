@@ -48,6 +48,11 @@ struct SBrickMatOptions {
     // comparison (measuring tools); 0 takes the axes from the profile.
     AxisCode mainAxis = kAxisNone;
     SBrickMatTimes* times = nullptr;
+    // A mesh's flat stretches that the planes cross at right angles (an end
+    // face's fan) give their chords' ends alone, the points between being
+    // left out of the envelopes anyway (see NewTrirepPlaneSections); false
+    // keeps every point of them (tests measure what leaving them out moves).
+    bool flatChordEnds = true;
 };
 
 // Builds and fills `out` for the geometry with the current mass-distribution

@@ -45,6 +45,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -133,25 +134,27 @@ struct PlaneRanges {
     std::vector<std::uint8_t> sameCandidates;
 };
 
-// The links listed by first plane.
-PlaneRanges RangeLinksByPlane(std::vector<STriangleLinks> links, int planes)
+// The links listed by first plane. Triangles marked in `unlisted` (when
+// given) are no candidates of any plane: walks reach them from others.
+PlaneRanges RangeLinksByPlane(std::vector<STriangleLinks> links, int planes,
+                              const int* unlisted = nullptr)
 {
     PlaneRanges r;
     r.links = std::move(links);
     r.spans.resize(r.links.size());
     for (std::size_t t = 0; t < r.links.size(); ++t)
-        r.spans[t] = {r.links[t].first, r.links[t].last};
+        r.spans[t] = unlisted && unlisted[t] >= 0 ? SPlaneSpan{1, 0} : SPlaneSpan{r.links[t].first, r.links[t].last};
     r.start.assign(Slot(planes) + 1, 0);
-    for (const STriangleLinks& t : r.links)
+    for (const SPlaneSpan& t : r.spans)
         if (t.first <= t.last)
             ++r.start[Slot(t.first) + 1];
     for (std::size_t i = 1; i < r.start.size(); ++i)
         r.start[i] += r.start[i - 1];
     r.items.resize(r.start.back());
     std::vector<std::size_t> fill(r.start.begin(), r.start.end() - 1);
-    for (std::size_t t = 0; t < r.links.size(); ++t)
-        if (r.links[t].first <= r.links[t].last)
-            r.items[fill[Slot(r.links[t].first)]++] = static_cast<int>(t);
+    for (std::size_t t = 0; t < r.spans.size(); ++t)
+        if (r.spans[t].first <= r.spans[t].last)
+            r.items[fill[Slot(r.spans[t].first)]++] = static_cast<int>(t);
     // The first plane has none before it.
     r.sameCandidates.assign(Slot(planes), 1);
     if (planes > 0)
@@ -326,6 +329,39 @@ inline EdgeKey KeyOfEdge(int lower, int higher)
 {
     return (EdgeKey(std::uint32_t(lower)) << 32) | std::uint32_t(higher);
 }
+
+// Flat stretches of a mesh that the planes cross at right angles (an end
+// face's fan, a shaft's step ring: every corner of one coordinate, the
+// planes normal to another axis). A plane crosses such a stretch in
+// straight chords whose inner points all have the stretch's coordinate to
+// the bit, and callers that keep only a line's corners (the mass
+// distribution's envelopes) have no use for them; a fan of long facets puts
+// most of a plane's points there. With these, a walk that enters a stretch
+// goes on from the edge where its chord leaves it, found among the
+// stretch's border edges that the plane crosses, without walking the
+// triangles between. Only stretches whose every border edge has a
+// triangle across it that shares the edge (so every chord is reached from
+// outside the stretch, whose triangles then start no walk), of a mesh
+// whose flat triangles meet many planes each (FindFlatRegions).
+struct SFlatRegions {
+    struct SBorderEdge {
+        int lower;   // corners, the lower index first
+        int higher;
+        int inside;  // the triangle of the stretch
+        int outside; // the triangle across
+        int region;
+    };
+    std::unique_ptr<int[]> region;            // per triangle, -1 for none
+    std::size_t triangles = 0;
+    std::vector<double CVertex::*> along;     // per stretch: the coordinate along its chords
+    std::vector<SBorderEdge> borders;
+    // The border edges a plane can cross: borderIndex[borderStart[p] ..
+    // borderStart[p + 1]).
+    std::vector<std::size_t> borderStart;
+    std::vector<int> borderIndex;
+
+    bool Empty() const { return borders.empty(); }
+};
 
 // Bits of SCrossing::sides: which corners lie below the plane (bit k for
 // corner k), and whether a corner lies exactly on it.
@@ -563,9 +599,10 @@ public:
     // Restart), for the next plane to replay.
     CTrirepPlaneTracer(const CTrirep& mesh, const std::vector<STriangleLinks>& links, const CPlane& plane,
                        const Side& side, std::uint8_t stampValue, SectionScratch& scratch,
-                       SWalkRecord* record = nullptr)
+                       SWalkRecord* record = nullptr, const SFlatRegions* flat = nullptr)
         : m_mesh(mesh), m_links(links), m_side(side), m_stampValue(stampValue), m_scratch(scratch),
-          m_lines(scratch.Lines<Point>()), m_key(KeyCoordinate(plane.normal)), m_record(record)
+          m_lines(scratch.Lines<Point>()), m_key(KeyCoordinate(plane.normal)), m_record(record),
+          m_flat(flat && !flat->Empty() ? flat : nullptr)
     {
     }
 
@@ -632,6 +669,16 @@ private:
                     if constexpr (Recorded)
                         m_record->apart.push_back(g);
                     break;
+                }
+                if (m_flat && m_flat->region[Slot(g)] >= 0) {
+                    // The record replays edges of triangles only.
+                    if constexpr (Recorded)
+                        m_record->replayable = false;
+                    if (crossing.entered >= 0) {
+                        const int leftBy = CrossStretch(g, planeIndex, crossing);
+                        if (leftBy >= 0)
+                            stamps[Slot(leftBy)] = stampValue;
+                    }
                 }
                 const CVertex& p0 = crossing.points[0];
                 const CVertex& p1 = crossing.points[1];
@@ -703,6 +750,64 @@ public:
 
 private:
     bool SamePoint(const CVertex& a, const CVertex& b) const { return SamePointAlong(m_key, a, b); }
+
+    // The crossing of flat triangle g, entered over crossing.entered, made
+    // the crossing of its whole chord through the stretch: its far point
+    // becomes the one where the chord leaves the stretch, worked out from
+    // that border edge as the walk would work it out there. Returns the
+    // stretch's triangle at that edge, -1 where the crossing stays as it is
+    // (the chord leaves g itself, a corner of the stretch's border lies on
+    // the plane, or the exit is not clear: the walk then goes on triangle
+    // by triangle).
+    int CrossStretch(int g, int plane, SCrossing& crossing) const
+    {
+        const SFlatRegions& flat = *m_flat;
+        const int r = flat.region[Slot(g)];
+        const std::size_t in = std::size_t(crossing.entered), out = 1 - in;
+        const int next = crossing.neighbours[out];
+        if (next < 0 || std::size_t(next) >= flat.triangles || flat.region[Slot(next)] != r)
+            return -1;
+        double CVertex::*const u = flat.along[Slot(r)];
+        const double from = crossing.points[in].*u;
+        const double toward = crossing.points[out].*u;
+        if (!(from != toward))
+            return -1;
+        const bool rising = toward > from;
+        const CVertex* const vertices = m_mesh.vertices.data();
+        double nearest = std::numeric_limits<double>::infinity();
+        int exit = -1;
+        bool tie = false;
+        CVertex at;
+        for (std::size_t k = flat.borderStart[Slot(plane)]; k < flat.borderStart[Slot(plane) + 1]; ++k) {
+            const SFlatRegions::SBorderEdge& b = flat.borders[Slot(flat.borderIndex[k])];
+            if (b.region != r)
+                continue;
+            const CVertex* lower = &vertices[Slot(b.lower)];
+            const CVertex* higher = &vertices[Slot(b.higher)];
+            const double sl = m_side(*lower), sh = m_side(*higher);
+            if (sl == 0.0 || sh == 0.0 || !Side::Finite(sl, sh, 0.0))
+                return -1;
+            if ((sl < 0.0) == (sh < 0.0))
+                continue;
+            const CVertex p = EdgeCrossing(lower, sl, higher, sh);
+            const double d = rising ? p.*u - from : from - p.*u;
+            if (!(d > 0.0) || d > nearest)
+                continue;
+            tie = d == nearest;
+            nearest = d;
+            exit = flat.borderIndex[k];
+            at = p;
+        }
+        if (exit < 0 || tie)
+            return -1;
+        const SFlatRegions::SBorderEdge& b = flat.borders[Slot(exit)];
+        if (m_scratch.stamp[Slot(b.inside)] == m_stampValue || SamePoint(crossing.points[in], at))
+            return -1;
+        crossing.points[out] = at;
+        crossing.neighbours[out] = b.outside;
+        crossing.edges[out] = KeyOfEdge(b.lower, b.higher);
+        return b.inside;
+    }
 
     // Whether the segment from P0 to P1 fits a line's ends, by the first
     // of four cases that holds: P1 at its first point, P0 there, P1 at its
@@ -838,6 +943,7 @@ private:
     std::size_t m_lastLine = std::numeric_limits<std::size_t>::max();
     bool m_lastAtFront = false;
     SWalkRecord* m_record;
+    const SFlatRegions* m_flat;
 };
 
 } // namespace
@@ -929,12 +1035,26 @@ bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const std::vecto
             return false;
         points.push_back(first);
         points.push_back(previous);
-        for (std::size_t k = 2; k < count; ++k) {
-            CVertex p;
-            if (!cross(edges[k], p) || same(previous, p) || atEarlierEnd(p) || same(p, first))
+        // The points a stretch at a time: first all of the stretch's
+        // crossings, whose loads of the corners then overlap instead of
+        // each waiting on the tests of the point before, then the tests in
+        // the walk's order. A failed crossing fails the plane as at once.
+        constexpr std::size_t kStretch = 64;
+        CVertex stretch[kStretch];
+        for (std::size_t k = 2; k < count; k += kStretch) {
+            const std::size_t length = std::min(kStretch, count - k);
+            bool crossed = true;
+            for (std::size_t j = 0; j < length; ++j)
+                crossed &= CrossRecordedEdge(vertices, edges[k + j], side, stretch[j]);
+            if (!crossed)
                 return false;
-            points.push_back(p);
-            previous = p;
+            for (std::size_t j = 0; j < length; ++j) {
+                const CVertex& p = stretch[j];
+                if (same(previous, p) || atEarlierEnd(p) || same(p, first))
+                    return false;
+                previous = p;
+            }
+            points.insert(points.end(), stretch, stretch + length);
         }
         if (closed) {
             CVertex round;
@@ -979,25 +1099,203 @@ PlaneRanges PrepareTriangles(CTrirep& mesh, const SectionParams& params, int cou
 // worked out in parallel from the mesh as it stands: nothing is written to
 // the mesh (a corner index out of range throws, as the triangles' own
 // ranges do).
-std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams& params, int planes)
+// The flat axis of a triangle with these corners: 1 + the one axis other
+// than the planes' normal that all its corners share, 0 for none (no such
+// axis, or more than one).
+inline int FlatAxis(const CVertex& a, const CVertex& b, const CVertex& c, double CVertex::*normal)
+{
+    double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
+    int found = 0, shared = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto m = axes[axis];
+        if (a.*m == b.*m && b.*m == c.*m) {
+            ++shared;
+            found = m == normal ? -1 : axis + 1;
+        }
+    }
+    return shared == 1 && found > 0 ? found : 0;
+}
+
+// Where the planes are normal to an axis (`flats` given): how many
+// triangles are flat (FlatAxis), and how many planes their ranges hold,
+// counted from the corners read for the ranges. Nothing is kept per
+// triangle: a fine mesh, whose stretches are not looked for, would pay
+// for a table's fresh pages.
+struct SFlatTriangles {
+    double CVertex::*normal = nullptr;
+    long count = 0;
+    std::size_t planes = 0;
+};
+
+std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams& params, int planes,
+                                                 SFlatTriangles* flats = nullptr)
 {
     const std::vector<CTripel>& triangles = mesh.triangles;
     const std::vector<CVertex>& vertices = mesh.vertices;
     std::vector<STriangleLinks> links(triangles.size());
     const long n = static_cast<long>(triangles.size());
+    long flatCount = 0;
+    std::size_t flatPlanes = 0;
     FirstLoopException failure;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) reduction(+ : flatCount, flatPlanes)
     for (long k = 0; k < n; ++k)
         failure.Guard([&] {
             const CTripel& t = triangles[static_cast<std::size_t>(k)];
-            const std::array<int, 2> range =
-                PlaneIndexRange(vertices.at(Slot(t.vertexIndex[0])), vertices.at(Slot(t.vertexIndex[1])),
-                                vertices.at(Slot(t.vertexIndex[2])), params);
-            links[static_cast<std::size_t>(k)] = {t.vertexIndex, t.neighbour, std::max(range[0], 0),
-                                                  std::min(range[1], planes - 1)};
+            const CVertex& a = vertices.at(Slot(t.vertexIndex[0]));
+            const CVertex& b = vertices.at(Slot(t.vertexIndex[1]));
+            const CVertex& c = vertices.at(Slot(t.vertexIndex[2]));
+            const std::array<int, 2> range = PlaneIndexRange(a, b, c, params);
+            const STriangleLinks link = {t.vertexIndex, t.neighbour, std::max(range[0], 0),
+                                         std::min(range[1], planes - 1)};
+            links[static_cast<std::size_t>(k)] = link;
+            if (flats && FlatAxis(a, b, c, flats->normal) != 0) {
+                ++flatCount;
+                flatPlanes += link.first <= link.last ? std::size_t(link.last - link.first + 1) : 0;
+            }
         });
     failure.Rethrow();
+    if (flats) {
+        flats->count = flatCount;
+        flats->planes = flatPlanes;
+    }
     return links;
+}
+
+// The flat stretches of the mesh that planes normal to `normal` cross at
+// right angles (see SFlatRegions), with their border edges listed by the
+// planes that can cross them; none where the listing would grow far beyond
+// the mesh (long border edges crossed by many planes each).
+SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLinks>& links,
+                             const SectionParams& params, int planes, const SFlatTriangles& flats)
+{
+    SFlatRegions flat;
+    // Finding the stretches costs a pass over their triangles on one
+    // thread; it pays where planes cross their triangles many times over
+    // (long facets), not where each triangle meets a few planes (a fine
+    // mesh, whose walks through it are short).
+    if (flats.count == 0 || flats.planes < 24 * std::size_t(flats.count))
+        return flat;
+    const std::vector<CVertex>& vertices = mesh.vertices;
+    const long n = static_cast<long>(links.size());
+    double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
+    double CVertex::*const normal = flats.normal;
+    // Both tables are written first on all threads: their pages are fresh.
+    const std::unique_ptr<std::uint8_t[]> flatAxis(new std::uint8_t[Slot(n)]);
+    std::unique_ptr<int[]> region(new int[Slot(n)]);
+#pragma omp parallel for schedule(static)
+    for (long k = 0; k < n; ++k) {
+        const std::array<int, 3>& v = links[static_cast<std::size_t>(k)].vertex;
+        flatAxis[static_cast<std::size_t>(k)] =
+            std::uint8_t(FlatAxis(vertices[Slot(v[0])], vertices[Slot(v[1])], vertices[Slot(v[2])], normal));
+        region[static_cast<std::size_t>(k)] = -1;
+    }
+    const auto inStretch = [&](int t, int axis, double value) {
+        return t >= 0 && t < n && flatAxis[Slot(t)] == axis &&
+               vertices[Slot(links[Slot(t)].vertex[0])].*axes[axis - 1] == value;
+    };
+    const auto sharesEdge = [&](int t, int va, int vb) {
+        const std::array<int, 3>& v = links[Slot(t)].vertex;
+        const auto has = [&v](int w) { return v[0] == w || v[1] == w || v[2] == w; };
+        return has(va) && has(vb);
+    };
+    const auto planesOf = [](int first, int last) {
+        return first <= last ? std::size_t(last - first + 1) : std::size_t(0);
+    };
+    std::vector<int> stack, members;
+    std::vector<SFlatRegions::SBorderEdge> borders;
+    std::vector<std::array<int, 2>> range;
+    for (long start = 0; start < n; ++start) {
+        const int axis = flatAxis[static_cast<std::size_t>(start)];
+        if (axis == 0 || region[static_cast<std::size_t>(start)] != -1)
+            continue;
+        const double value = vertices[Slot(links[static_cast<std::size_t>(start)].vertex[0])].*axes[axis - 1];
+        const int r = static_cast<int>(flat.along.size());
+        members.clear();
+        const std::size_t firstBorder = borders.size();
+        bool closed = true;
+        // How many planes cross the stretch's triangles and its border
+        // edges.
+        std::size_t triangleCrossings = 0, borderCrossings = 0;
+        stack.assign(1, static_cast<int>(start));
+        region[static_cast<std::size_t>(start)] = r;
+        while (!stack.empty()) {
+            const int t = stack.back();
+            stack.pop_back();
+            members.push_back(t);
+            const STriangleLinks& tri = links[Slot(t)];
+            triangleCrossings += planesOf(tri.first, tri.last);
+            for (int e = 0; e < 3; ++e) {
+                const int across = tri.neighbour[Slot(e)];
+                const int va = tri.vertex[Slot((e + 1) % 3)], vb = tri.vertex[Slot((e + 2) % 3)];
+                if (inStretch(across, axis, value)) {
+                    if (region[Slot(across)] == -1) {
+                        region[Slot(across)] = r;
+                        stack.push_back(across);
+                    }
+                    continue;
+                }
+                if (across < 0 || across >= n || !sharesEdge(across, va, vb)) {
+                    closed = false;
+                    continue;
+                }
+                const CVertex& x = vertices[Slot(va)];
+                const CVertex& y = vertices[Slot(vb)];
+                const std::array<int, 2> planesCrossing = PlaneIndexRange(x, y, y, params);
+                range.push_back({std::max(planesCrossing[0], 0), std::min(planesCrossing[1], planes - 1)});
+                borderCrossings += planesOf(range.back()[0], range.back()[1]);
+                borders.push_back({std::min(va, vb), std::max(va, vb), t, across, r});
+            }
+        }
+        // Taken only where every chord is reached from outside, and where
+        // chords cross 32 triangles or more on average (a chord has two
+        // border crossings): a walk through a stretch is not recorded for
+        // the next plane to replay, so skipping short chords (a long flat
+        // facet, the fan of a coarse mesh, whose planes were mostly
+        // replayed) would cost more than it saves. The triangles of a
+        // stretch not taken stay marked (-2) so that no later start takes
+        // them.
+        if (!closed || triangleCrossings < 16 * borderCrossings) {
+            for (const int t : members)
+                region[Slot(t)] = -2;
+            borders.resize(firstBorder);
+            range.resize(firstBorder);
+            continue;
+        }
+        // The coordinate along the chords: neither the normal nor the
+        // stretch's own.
+        double CVertex::*u = nullptr;
+        for (const auto m : axes)
+            if (m != normal && m != axes[axis - 1])
+                u = m;
+        flat.along.push_back(u);
+    }
+    if (borders.empty())
+        return SFlatRegions{};
+    std::size_t listed = 0;
+    for (const auto& r : range)
+        listed += planesOf(r[0], r[1]);
+    if (listed > 8 * (borders.size() + std::size_t(planes)))
+        return SFlatRegions{};
+#pragma omp parallel for schedule(static)
+    for (long k = 0; k < n; ++k)
+        if (region[static_cast<std::size_t>(k)] == -2)
+            region[static_cast<std::size_t>(k)] = -1;
+    flat.region = std::move(region);
+    flat.triangles = static_cast<std::size_t>(n);
+    // The border edges by plane.
+    flat.borderStart.assign(Slot(planes) + 1, 0);
+    for (const auto& r : range)
+        for (int p = r[0]; p <= r[1]; ++p)
+            ++flat.borderStart[Slot(p) + 1];
+    for (std::size_t i = 1; i < flat.borderStart.size(); ++i)
+        flat.borderStart[i] += flat.borderStart[i - 1];
+    flat.borderIndex.resize(flat.borderStart.back());
+    std::vector<std::size_t> fill(flat.borderStart.begin(), flat.borderStart.end() - 1);
+    for (std::size_t k = 0; k < range.size(); ++k)
+        for (int p = range[k][0]; p <= range[k][1]; ++p)
+            flat.borderIndex[fill[Slot(p)]++] = static_cast<int>(k);
+    flat.borders = std::move(borders);
+    return flat;
 }
 
 // Sections traced when asked for. Each call borrows a scratch from a pool
@@ -1008,12 +1306,18 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
 // traced afresh.
 class CTrirepOnDemandSections : public CPlaneSections {
 public:
-    CTrirepOnDemandSections(const CTrirep& mesh, const SectionParams& params)
+    CTrirepOnDemandSections(const CTrirep& mesh, const SectionParams& params, bool chordEnds)
         : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0))
     {
         if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty()) {
-            m_ranges = RangeLinksByPlane(LinkTrianglesInPlace(mesh, params, m_count), m_count);
             m_axis = SidesAlongAnAxis(mesh, params);
+            SFlatTriangles flats;
+            flats.normal = m_axis;
+            std::vector<STriangleLinks> links =
+                LinkTrianglesInPlace(mesh, params, m_count, m_axis && chordEnds ? &flats : nullptr);
+            if (m_axis && chordEnds)
+                m_flat = FindFlatRegions(mesh, links, params, m_count, flats);
+            m_ranges = RangeLinksByPlane(std::move(links), m_count, m_flat.Empty() ? nullptr : m_flat.region.get());
         }
     }
 
@@ -1042,7 +1346,11 @@ public:
             // Recorded only for a next plane that may replay it.
             record.Restart();
             const bool keep = plane + 1 < m_count && m_ranges.sameCandidates[Slot(plane + 1)] != 0;
-            Tracer tracer(m_mesh, m_ranges.links, at, side, stamp, scratch, keep ? &record : nullptr);
+            // Flat stretches are skipped only with planes normal to the
+            // axis they were found for.
+            constexpr bool kAlongTheAxis = std::is_same_v<std::decay_t<decltype(side)>, SAxisPlaneSide>;
+            Tracer tracer(m_mesh, m_ranges.links, at, side, stamp, scratch, keep ? &record : nullptr,
+                          kAlongTheAxis ? &m_flat : nullptr);
             // The stamps by value: the candidates' stores cannot change them.
             const std::uint8_t* stamps = scratch.stamp.data();
             candidates.MoveTo(plane, m_ranges, [stamps, stamp, plane, &tracer](int t) {
@@ -1166,6 +1474,7 @@ private:
     int m_count;
     PlaneRanges m_ranges;
     double CVertex::*m_axis = nullptr;
+    SFlatRegions m_flat;
     mutable std::mutex m_poolLock;
     mutable std::vector<std::unique_ptr<Scratch>> m_pool;
     mutable std::atomic<std::size_t> m_replayed{0};
@@ -1285,11 +1594,11 @@ CVertexMatrix* CTrirep::GetCutLines(int plane) const
     return result.release();
 }
 
-CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams& params)
+CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams& params, bool chordEnds)
 {
     if (!mesh.IsVisible())
         return nullptr;
-    return new CTrirepOnDemandSections(mesh, params);
+    return new CTrirepOnDemandSections(mesh, params, chordEnds);
 }
 
 std::size_t ReplayedTrirepPlanes(const CPlaneSections& sections)

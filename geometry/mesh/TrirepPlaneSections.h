@@ -12,7 +12,15 @@ struct SectionParams;
 // New object owned by the caller, or null for a hidden mesh (which
 // GenCutLines leaves uncut). It only reads the mesh, so several may trace
 // one mesh at once; each stays valid while the mesh is not changed.
-CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams& params);
+//
+// With `chordEnds`, where the planes are normal to a coordinate axis, a
+// line crossing a flat stretch of the mesh at right angles (all corners of
+// one other coordinate, as an end face's fan) keeps only the ends of its
+// chord through it: the points between lie on the straight chord, and
+// walking the stretch's triangles to find them costs most of a plane's time
+// where its facets are long. Only stretches whose every border edge has a
+// triangle across are taken so.
+CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams& params, bool chordEnds = false);
 
 // How many planes such an object traced by replaying the walk of the plane
 // before (planes asked for in ascending order through one object, whose

@@ -522,10 +522,6 @@ TEST(BrickMatrix, GeometryWithoutVolumeIsRejected)
     }
 }
 
-// The axial curve's areas read without the matrix are the matrix's, to the
-// bit: with the height axis fixed or chosen (either layout winning, and a
-// near tie decided by the sum in brick order), for whole, half and quarter
-// models, meshes and surfaces; geometry without volume fails alike.
 TEST(BrickMatrix, LargeBlockArraysConstructAndDestroyTheirElements)
 {
     // The per-plane arrays of a derivation hold vectors: a large block
@@ -550,6 +546,76 @@ TEST(BrickMatrix, LargeBlockArraysConstructAndDestroyTheirElements)
     }
     EXPECT_EQ(alive, 0);
 }
+
+// A mesh's flat stretches that the planes cross at right angles (end faces'
+// fans, steps' rings) give only their chords' ends to the derivation. The
+// points between lie on the straight chord and most of them leave the
+// envelopes anyway; where they would have stayed (points closer than the
+// envelopes' spacing, near a fan's centre, or a loop that started inside a
+// fan) the section areas and the bricks' bounds move by rounding alone:
+// within 1e-6 of the largest section area and of the largest brick bound,
+// against the derivation from every point of the chords. Shafts of long
+// facets (whose fans' chords hold most of a plane's points) and a bar,
+// with planes coarse and fine enough to pass within 0.001 of a fan's
+// centre at a chord's points' spacing, on both height axes; and a shaft of
+// fine facets, whose stretches each plane crosses in a few triangles (they
+// are walked as before).
+TEST(BrickMatrix, FlatChordEndsMoveAreasAndBricksWithin1e6)
+{
+    struct SCase {
+        const char* name;
+        std::vector<std::pair<double, double>> profile;
+        int segments;
+        unsigned planes;
+    };
+    const std::vector<std::pair<double, double>> shaft = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
+                                                          {500, 120}, {500, 60}, {900, 60}, {900, 0}};
+    const std::vector<std::pair<double, double>> bar = {{0, 0}, {0, 40}, {200, 40}, {200, 0}};
+    const SCase cases[] = {
+        {"long-facet shaft", shaft, 3000, 512},
+        {"long-facet shaft, many planes", shaft, 1200, 1024},
+        {"fine shaft", SubdividedProfile(shaft, 2 * std::numbers::pi * 120 / 360), 360, 256},
+        {"round bar", bar, 4000, 128},
+    };
+    double largestShare = 0.0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileScope profile;
+        profile.Axes(true).Scheme(1).Symmetry(15);
+        CGroupArray part("part");
+        part.Add(RevolvedMesh(c.profile, c.segments));
+        SBrickMatrix ends, every;
+        GenBrickMatCPU(nullptr, ends, part, {c.planes});
+        SBrickMatOptions all{c.planes};
+        all.flatChordEnds = false;
+        GenBrickMatCPU(nullptr, every, part, all);
+        ASSERT_EQ(ends.n, every.n);
+        EXPECT_EQ(ends.heightAxis, every.heightAxis);
+        double largestArea = 0.0, areaMoved = 0.0;
+        for (unsigned i = 0; i < ends.n; ++i) {
+            largestArea = std::max(largestArea, every.SectionArea(i));
+            areaMoved = std::max(areaMoved, std::fabs(ends.SectionArea(i) - every.SectionArea(i)));
+        }
+        double largestBound = 0.0, boundMoved = 0.0;
+        for (std::size_t k = 0; k < every.bricks.size(); ++k) {
+            largestBound = std::max({largestBound, std::fabs(every.bricks[k].lo), std::fabs(every.bricks[k].hi)});
+            boundMoved = std::max({boundMoved, std::fabs(ends.bricks[k].lo - every.bricks[k].lo),
+                                   std::fabs(ends.bricks[k].hi - every.bricks[k].hi)});
+        }
+        EXPECT_GT(largestArea, 0.0);
+        EXPECT_LE(areaMoved, 1e-6 * largestArea);
+        EXPECT_LE(boundMoved, 1e-6 * largestBound);
+        largestShare = std::max({largestShare, areaMoved / largestArea, boundMoved / largestBound});
+        ends.Release();
+        every.Release();
+    }
+    RecordProperty("largest_share_moved", testing::PrintToString(largestShare));
+}
+
+// The axial curve's areas read without the matrix are the matrix's, to the
+// bit: with the height axis fixed or chosen (either layout winning, and a
+// near tie decided by the sum in brick order), for whole, half and quarter
+// models, meshes and surfaces; geometry without volume fails alike.
 
 TEST(BrickMatrix, AxialAreasWithoutTheMatrixAreTheMatrixsToTheBit)
 {

@@ -667,6 +667,122 @@ TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
     }
 }
 
+bool SamePoint(const CVertex& a, const CVertex& b)
+{
+    return std::memcmp(&a, &b, sizeof(CVertex)) == 0;
+}
+
+// Whether the closed row `ends` is the closed row `full` (either way round,
+// from any point) with points left out only strictly inside chords along an
+// axis: each point left out shares one coordinate other than the planes'
+// normal `normal` (0..2) with the two kept points round it, to the bit, and
+// lies strictly between them along the third axis. Counts the points left
+// out.
+testing::AssertionResult ChordEndsOf(const std::vector<CVertex>& full, const std::vector<CVertex>& ends, int normal,
+                                     std::size_t& leftOut)
+{
+    if (full.size() < 4 || ends.size() < 4 || !SamePoint(full.front(), full.back()) ||
+        !SamePoint(ends.front(), ends.back()))
+        return testing::AssertionFailure() << "rows not closed";
+    const std::size_t m = full.size() - 1, k = ends.size() - 1;
+    const auto start = std::find_if(full.begin(), full.end() - 1, [&](const CVertex& p) { return SamePoint(p, ends[0]); });
+    if (start == full.end() - 1)
+        return testing::AssertionFailure() << "first point of the row missing";
+    const std::size_t from = std::size_t(start - full.begin());
+    const auto onChord = [normal](const CVertex& a, const CVertex& q, const CVertex& b) {
+        for (int c = 0; c < 3; ++c) {
+            if (c == normal || q[c] != a[c] || q[c] != b[c])
+                continue;
+            const int u = 3 - normal - c;
+            if (std::min(a[u], b[u]) < q[u] && q[u] < std::max(a[u], b[u]))
+                return true;
+        }
+        return false;
+    };
+    for (const long way : {1L, -1L}) {
+        std::size_t matched = 1, skipped = 0;
+        std::vector<CVertex> run;
+        bool fits = true;
+        for (std::size_t step = 1; step <= m && fits; ++step) {
+            const CVertex& p = full[std::size_t((long(from) + way * long(step) + long(m)) % long(m))];
+            if (!SamePoint(p, ends[matched % k])) {
+                run.push_back(p);
+                continue;
+            }
+            for (const CVertex& q : run)
+                fits = fits && onChord(ends[matched - 1], q, p);
+            skipped += run.size();
+            run.clear();
+            ++matched;
+        }
+        if (fits && run.empty() && matched == k + 1) {
+            leftOut += skipped;
+            return testing::AssertionSuccess();
+        }
+    }
+    return testing::AssertionFailure() << "not the row with chords' inner points left out";
+}
+
+// Sections asked for with chord ends keep only the ends of a line's chord
+// through a flat stretch that the planes cross at right angles (end faces'
+// fans, steps' rings: the planes along a shaft): each row is the walk's
+// with points left out strictly inside such chords, none elsewhere. Where
+// a stretch's border is the mesh's border (an open disc), where its chords
+// cross a few triangles (a box's faces), or where the planes are not
+// normal to an axis, every row is the walk's bit for bit.
+TEST(TrirepSectionsTest, FlatStretchesGiveTheEndsOfTheirChords)
+{
+    struct SChordCase {
+        const char* what;
+        std::unique_ptr<CTrirep> mesh;
+        SectionParams params;
+        int normal;         // the planes' normal axis, -1 for none
+        double shareLeftOut; // of the walk's points, at least (0: none left out)
+    };
+    const double fineStep = 2.0 * kPi * 120.0 / 48;
+    std::vector<SChordCase> cases;
+    cases.push_back({"long-facet shaft across z", RevolvedBodies(kShaftProfile, 1200, {0.0}),
+                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, 0.5});
+    cases.push_back({"long-facet shaft across -y", RevolvedBodies(kShaftProfile, 1200, {0.0}),
+                     CellCentres(-121, 121, 512, CVektor(0, -1, 0)), 1, 0.5});
+    cases.push_back({"fine shaft across y",
+                     RevolvedBodies(massdis_test::SubdividedProfile(kShaftProfile, fineStep), 48, {0.0}),
+                     CellCentres(-121, 121, 512, CVektor(0, 1, 0)), 1, 0.001});
+    cases.push_back({"two shafts across z", RevolvedBodies(kShaftProfile, 600, {0.0, 400.0}),
+                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, 0.3});
+    cases.push_back({"open disc", RevolvedBodies({{0, 0}, {0, 80}}, 1200, {0.0}),
+                     CellCentres(-81, 81, 512, CVektor(0, 0, 1)), 2, 0.0});
+    cases.push_back({"box", std::unique_ptr<CTrirep>(massdis_test::BoxMesh(CVertex(0, 0, 0), CVertex(4, 3, 2))),
+                     CellCentres(0, 4, 40), 0, 0.0});
+    cases.push_back({"long-facet shaft oblique", RevolvedBodies(kShaftProfile, 1200, {0.0}),
+                     CellCentres(-121, 121, 512, CVektor(0, 1, 0.02)), -1, 0.0});
+    for (SChordCase& c : cases) {
+        ASSERT_NE(c.mesh, nullptr) << c.what;
+        const std::unique_ptr<CPlaneSections> walked(NewTrirepPlaneSections(*c.mesh, c.params));
+        const std::unique_ptr<CPlaneSections> chords(NewTrirepPlaneSections(*c.mesh, c.params, true));
+        std::size_t points = 0, leftOut = 0;
+        for (int i = 0; i < c.params.planeCount; ++i) {
+            const std::vector<std::vector<CVertex>> full = Rows(walked->CutLines(i));
+            const std::vector<std::vector<CVertex>> ends = Rows(chords->CutLines(i));
+            for (const auto& row : full)
+                points += row.size();
+            if (c.shareLeftOut == 0.0) {
+                ASSERT_TRUE(SameBits(ends, full)) << c.what << " plane " << i;
+                continue;
+            }
+            ASSERT_EQ(ends.size(), full.size()) << c.what << " plane " << i;
+            for (const auto& row : ends) {
+                const auto of = std::find_if(full.begin(), full.end(), [&](const std::vector<CVertex>& f) {
+                    return std::any_of(f.begin(), f.end(), [&](const CVertex& p) { return SamePoint(p, row[0]); });
+                });
+                ASSERT_NE(of, full.end()) << c.what << " plane " << i;
+                EXPECT_TRUE(ChordEndsOf(*of, row, c.normal, leftOut)) << c.what << " plane " << i;
+            }
+        }
+        EXPECT_GE(double(leftOut), c.shareLeftOut * double(points)) << c.what;
+    }
+}
+
 // A random body of revolution about x for the replay check below: a few
 // profile points (their x from `xs`, their radii from `rs`, so that rings of
 // vertices can be put exactly onto planes of the family), facets round it,

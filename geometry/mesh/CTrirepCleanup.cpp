@@ -290,7 +290,9 @@ void CTrirep::AppendMesh(const CTrirep* source)
     for (std::size_t i = 0; i < from.size(); ++i) {
         if (!from[i].kept)
             continue;
-        CTripel copy(from[i]);  // the copy takes no texture layer
+        // Copied in place: a triangle is large, and a copy moved into the
+        // list wrote each one twice.
+        CTripel& copy = triangles.emplace_back(from[i]);  // the copy takes no texture layer
         copy.index = triangleNumber[i];
         for (int& v : copy.vertexIndex)
             v = vertexNumber[Slot(v)];
@@ -300,7 +302,6 @@ void CTrirep::AppendMesh(const CTrirep* source)
         const int sourceCount = static_cast<int>(from.size());
         for (int& m : copy.neighbour)
             m = (m >= 0 && m < sourceCount) ? triangleNumber[Slot(m)] : -1;
-        triangles.push_back(std::move(copy));
     }
     for (std::size_t t = Slot(firstNew); t < triangles.size(); ++t)
         triangles[t].owner = this;

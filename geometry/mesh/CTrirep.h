@@ -266,8 +266,10 @@ public:
     void AppendMesh(const CTrirep* source);
     int CountOpenEdges() const;
     // Closes open edges whose ends lie within the tolerance of another open
-    // edge; a small part needs a tolerance below the default.
-    void StitchBoundaryEdges(double tolerance = kStitchTolerance);
+    // edge; a small part needs a tolerance below the default. linkedAfresh:
+    // the caller has just removed the degenerate triangles and built the
+    // neighbours (and changed nothing since), so the first pass need not.
+    void StitchBoundaryEdges(double tolerance = kStitchTolerance, bool linkedAfresh = false);
     void Clear();
     void ReleaseTextureLayers();
 

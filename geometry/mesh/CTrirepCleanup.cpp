@@ -290,7 +290,9 @@ void CTrirep::AppendMesh(const CTrirep* source)
     for (std::size_t i = 0; i < from.size(); ++i) {
         if (!from[i].kept)
             continue;
-        CTripel copy(from[i]);  // the copy takes no texture layer
+        // Copied in place: a triangle is large, and a copy moved into the
+        // list wrote each one twice.
+        CTripel& copy = triangles.emplace_back(from[i]);  // the copy takes no texture layer
         copy.index = triangleNumber[i];
         for (int& v : copy.vertexIndex)
             v = vertexNumber[Slot(v)];
@@ -300,7 +302,6 @@ void CTrirep::AppendMesh(const CTrirep* source)
         const int sourceCount = static_cast<int>(from.size());
         for (int& m : copy.neighbour)
             m = (m >= 0 && m < sourceCount) ? triangleNumber[Slot(m)] : -1;
-        triangles.push_back(std::move(copy));
     }
     for (std::size_t t = Slot(firstNew); t < triangles.size(); ++t)
         triangles[t].owner = this;
@@ -473,14 +474,14 @@ struct SStitchFind {
 // searches of that one are kept (each is asked of every kept edge).
 constexpr std::size_t kStitchAddedLimit = 64;
 
-// Links a mesh afresh after a pass that only split edges (no vertex merged),
-// as BuildNeighbours would: an edge's link depends only on the triangles
-// holding both its ends, in index order, so only the edges on a pair of
-// ends that a changed triangle held before or holds now (pairs, ascending)
-// are linked again; the others keep the links the pass began with (split
-// edges change links on such pairs only, and the removal of degenerate
-// triangles renumbers them in order). changed: the split and added
-// triangles that are left.
+// Links a mesh afresh after a pass, as BuildNeighbours would: an edge's
+// link depends only on the triangles holding both its ends, in index
+// order, so only the edges on a pair of ends that a changed triangle held
+// before or holds now (pairs, ascending) are linked again; the others keep
+// the links the pass began with (split edges and merged vertices change
+// links on such pairs only, and the removal of degenerate triangles
+// renumbers them in order). changed: the split, added and merged triangles
+// that are left.
 void RelinkAfterSplits(CTrirep& mesh, const std::vector<int>& changed, const std::vector<std::pair<int, int>>& pairs)
 {
     auto& triangles = mesh.triangles;
@@ -698,10 +699,12 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
         kept = std::move(founds);
         if (!changed && linked)
             return;
-        // A pass that only split edges leaves the rest of the mesh as the
-        // pass before linked it: only the changed triangles can have come
-        // out degenerate, and only links on pairs of their ends can differ.
-        if (linked && !merged) {
+        // A pass leaves the rest of the mesh as the pass before linked it:
+        // only the triangles it split, added or gave a merged vertex can
+        // have come out degenerate, and only links on pairs of their ends
+        // (before and after) can differ. Linking the whole mesh again after
+        // each merging pass was most of stitching a large solid.
+        if (linked) {
             std::vector<int> changedNow;
             std::vector<std::pair<int, int>> pairs;
             std::vector<char> keepTriangle(triangles.size(), 1);
@@ -712,6 +715,22 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
             }
             for (int t = countBefore; t < static_cast<int>(triangles.size()); ++t)
                 changedNow.push_back(t);
+            if (merged) {
+                for (std::size_t t = 0; t < triangles.size(); ++t) {
+                    auto& v = triangles[t].vertexIndex;
+                    bool moves = false;
+                    for (const int c : v)
+                        moves = moves || (c >= 0 && Slot(c) < target.size() && target[Slot(c)] != c);
+                    if (!moves)
+                        continue;
+                    AddEndPairs(v, pairs);
+                    for (int& c : v)
+                        if (c >= 0 && Slot(c) < target.size())
+                            c = Resolve(target, c);
+                    if (static_cast<int>(t) < countBefore && !isSplit[t])
+                        changedNow.push_back(static_cast<int>(t));
+                }
+            }
             for (const int t : changedNow) {
                 const auto& v = triangles[Slot(t)].vertexIndex;
                 AddEndPairs(v, pairs);
@@ -731,7 +750,12 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
                                 used[Slot(v)] = 1;
                 const std::vector<int> vertexNumber = NumberKept(used);
                 const std::size_t count = triangles.size();
-                mesh.RemoveDegenerateTriangles();
+                // Only changed triangles can be degenerate (the others were
+                // not, and their corners stand): they alone are taken out,
+                // without testing the whole mesh again.
+                for (const int t : changedNow)
+                    triangles[Slot(t)].mark = keepTriangle[Slot(t)] ? 0 : 1;
+                mesh.RemoveMarkedTriangles();
                 if (triangles.size() + static_cast<std::size_t>(std::count(keepTriangle.begin(), keepTriangle.end(), 0)) != count) {
                     keptOpen.clear();
                     mesh.BuildNeighbours();
@@ -748,6 +772,10 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
                     if (triangleNumber[Slot(t)] >= 0)
                         changedKept.push_back(triangleNumber[Slot(t)]);
                 changedNow = std::move(changedKept);
+                // A pass that merged and folded triangles away starts the
+                // next one's searches afresh.
+                if (merged)
+                    keptOpen.clear();
                 // The searches kept for the next pass, renumbered alike (in
                 // order, so that the first vertex stays the first).
                 std::vector<SOpenEdge> openKept;
@@ -796,14 +824,14 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
 
 } // namespace
 
-void CTrirep::StitchBoundaryEdges(double tolerance)
+void CTrirep::StitchBoundaryEdges(double tolerance, bool linkedAfresh)
 {
     // Nearest gaps first: seams whose sides nearly coincide close at a
     // fraction of the tolerance, and their points leave the boundary before
     // the full tolerance could pull them onto a neighbour of their own
     // boundary or onto a seam that meets theirs at a shallow angle (a fillet
     // edge running into a plane's edge), which folded triangles away.
-    bool linked = false;
+    bool linked = linkedAfresh;
     for (const double fraction : {1.0 / 16.0, 1.0 / 4.0, 1.0})
         StitchAtTolerance(*this, tolerance * fraction, linked);
 }

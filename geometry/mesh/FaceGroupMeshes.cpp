@@ -106,7 +106,7 @@ void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch)
     merged.RemoveDegenerateTriangles();
     merged.RemoveDuplicateTriangles();
     merged.BuildNeighbours();
-    merged.StitchBoundaryEdges(JoinTolerance(merged, stitch));
+    merged.StitchBoundaryEdges(JoinTolerance(merged, stitch), true);
 }
 
 std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld, double stitch)

@@ -359,8 +359,10 @@ std::unique_ptr<CTrirep> LongEdgeOverARow(bool fin, bool sliver)
 
 TEST(MeshCleanupTest, StitchingLeavesTheLinksAFreshLinkingGives)
 {
-    // Stitching links again only what its splits changed: the links it
-    // leaves must be those linking the stitched mesh from scratch gives.
+    // Stitching links again only what its splits and merges changed: the
+    // links it leaves must be those linking the stitched mesh from scratch
+    // gives. A mesh handed over as linked afresh skips the first pass's
+    // linking, and must come out as one that is not.
     const auto halves = [](int ringsA, int ringsB, double h) {
         CTrirep a, b;
         AddHalfCylinder(a, 0.0, ringsA, 8, h);
@@ -370,28 +372,45 @@ TEST(MeshCleanupTest, StitchingLeavesTheLinksAFreshLinkingGives)
         mesh->AppendMesh(&b);
         return mesh;
     };
+    constexpr double kDefault = CTrirep::kStitchTolerance;
     const struct {
         const char* name;
         std::unique_ptr<CTrirep> mesh;
+        double tolerance;
     } cases[] = {
-        {"cylinder halves of 2 and 4 rings", halves(2, 4, 20.0)},
-        {"cylinder halves of 20 and 30 rings, short", halves(20, 30, 2.0)},
-        {"long edge over a row", LongEdgeOverARow(false, false)},
-        {"long edge over a row with a fin", LongEdgeOverARow(true, false)},
-        {"long thin edge split near its end", LongEdgeOverARow(false, true)},
+        {"cylinder halves of 2 and 4 rings", halves(2, 4, 20.0), kDefault},
+        {"cylinder halves of 20 and 30 rings, short", halves(20, 30, 2.0), kDefault},
+        {"long edge over a row", LongEdgeOverARow(false, false), kDefault},
+        {"long edge over a row with a fin", LongEdgeOverARow(true, false), kDefault},
+        {"long thin edge split near its end", LongEdgeOverARow(false, true), kDefault},
+        // Every triangle on vertices of its own: passes that merge them
+        // back into the grid's points, over several passes.
+        {"grid soup merged back", GridSoup(5, 0.02), kDefault},
+        // A stitch wider than the grid's edges: merges fold triangles away.
+        {"grid soup folded", GridSoup(5, 0.02), 1.2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CTrirep& mesh = *c.mesh;
-        mesh.BuildNeighbours();
-        const int open = mesh.CountOpenEdges();
-        mesh.StitchBoundaryEdges();
-        EXPECT_LT(mesh.CountOpenEdges(), open);
-        CTrirep fresh(mesh);
-        fresh.BuildNeighbours();
-        ASSERT_EQ(fresh.triangles.size(), mesh.triangles.size());
-        for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
-            EXPECT_EQ(mesh.triangles[t].neighbour, fresh.triangles[t].neighbour) << "triangle " << t;
+        c.mesh->RemoveDegenerateTriangles();
+        c.mesh->BuildNeighbours();
+        const int open = c.mesh->CountOpenEdges();
+        std::vector<CTrirep> stitched;
+        stitched.reserve(2);  // the triangles point at their mesh
+        for (const bool linkedAfresh : {false, true}) {
+            SCOPED_TRACE(linkedAfresh ? "linked afresh" : "not linked afresh");
+            CTrirep& mesh = stitched.emplace_back(*c.mesh);
+            mesh.StitchBoundaryEdges(c.tolerance, linkedAfresh);
+            EXPECT_LT(mesh.CountOpenEdges(), open);
+            CTrirep fresh(mesh);
+            fresh.BuildNeighbours();
+            ASSERT_EQ(fresh.triangles.size(), mesh.triangles.size());
+            for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
+                EXPECT_EQ(mesh.triangles[t].neighbour, fresh.triangles[t].neighbour) << "triangle " << t;
+        }
+        ASSERT_EQ(stitched[0].triangles.size(), stitched[1].triangles.size());
+        EXPECT_EQ(stitched[0].vertices.size(), stitched[1].vertices.size());
+        for (std::size_t t = 0; t < stitched[0].triangles.size(); ++t)
+            EXPECT_EQ(stitched[0].triangles[t].vertexIndex, stitched[1].triangles[t].vertexIndex) << "triangle " << t;
     }
 }
 

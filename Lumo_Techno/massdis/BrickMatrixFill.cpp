@@ -1595,6 +1595,13 @@ void CollectBoxSources(const CGeo& geometry, std::vector<const CSurface*>& surfa
     }
 }
 
+// A part of fewer faces than the team has threads: its faces cannot fill
+// the team, so it is boxed on the calling thread and cut in finer blocks.
+bool FewerFacesThanThreads(std::size_t faces)
+{
+    return faces < std::size_t(std::max(1, omp_get_max_threads()));
+}
+
 BoundingBox PartBox(const CGeo& geometry, std::size_t& faces)
 {
     std::vector<const CSurface*> surfaces;
@@ -1609,7 +1616,7 @@ BoundingBox PartBox(const CGeo& geometry, std::size_t& faces)
     // sectioning's long region lets late threads join as they come.
     std::vector<BoundingBox> boxes(surfaces.size());
     FirstLoopException failure;
-    const bool shared = surfaces.size() >= std::size_t(std::max(1, omp_get_max_threads()));
+    const bool shared = !FewerFacesThanThreads(surfaces.size());
 #pragma omp parallel for schedule(dynamic, 1) if (shared)
     for (int i = 0; i < static_cast<int>(surfaces.size()); ++i)
         failure.Guard([&] { boxes[std::size_t(i)] = surfaces[std::size_t(i)]->PointsBox(); });
@@ -1655,7 +1662,7 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     // catching up with the planes before it, which a part of many faces,
     // whose faces fill the team anyway, would pay for nothing (a part of
     // 99 faces took a percent more instructions in all).
-    const bool fewFaces = faces < std::size_t(std::max(1, omp_get_max_threads()));
+    const bool fewFaces = FewerFacesThanThreads(faces);
     for (SectionParams* set : {&plan.set1, &plan.set2, &plan.set3, &plan.set4}) {
         set->standIns = standIns;
         if (fewFaces)

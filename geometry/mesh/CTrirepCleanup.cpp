@@ -335,6 +335,24 @@ int Resolve(const std::vector<int>& target, int v)
     return v;
 }
 
+// Points every corner at the vertex it was merged into; moved(t, before)
+// hears of each triangle that held a merged vertex, with its corners before.
+template <class Moved>
+void ResolveMergedCorners(std::vector<CTripel>& triangles, const std::vector<int>& target, Moved&& moved)
+{
+    const auto merges = [&target](int c) { return c >= 0 && Slot(c) < target.size() && target[Slot(c)] != c; };
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        std::array<int, 3>& v = triangles[t].vertexIndex;
+        if (!merges(v[0]) && !merges(v[1]) && !merges(v[2]))
+            continue;
+        const std::array<int, 3> before = v;
+        for (int& c : v)
+            if (c >= 0 && Slot(c) < target.size())
+                c = Resolve(target, c);
+        moved(t, before);
+    }
+}
+
 // The boundary vertices of one pass ordered along x, y and z, so that an
 // open edge looks only at those in the slab its ends span along one axis,
 // widened by the tolerance: every vertex it can take lies there (within the
@@ -715,22 +733,12 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
             }
             for (int t = countBefore; t < static_cast<int>(triangles.size()); ++t)
                 changedNow.push_back(t);
-            if (merged) {
-                for (std::size_t t = 0; t < triangles.size(); ++t) {
-                    auto& v = triangles[t].vertexIndex;
-                    bool moves = false;
-                    for (const int c : v)
-                        moves = moves || (c >= 0 && Slot(c) < target.size() && target[Slot(c)] != c);
-                    if (!moves)
-                        continue;
-                    AddEndPairs(v, pairs);
-                    for (int& c : v)
-                        if (c >= 0 && Slot(c) < target.size())
-                            c = Resolve(target, c);
+            if (merged)
+                ResolveMergedCorners(triangles, target, [&](std::size_t t, const std::array<int, 3>& before) {
+                    AddEndPairs(before, pairs);
                     if (static_cast<int>(t) < countBefore && !isSplit[t])
                         changedNow.push_back(static_cast<int>(t));
-                }
-            }
+                });
             for (const int t : changedNow) {
                 const auto& v = triangles[Slot(t)].vertexIndex;
                 AddEndPairs(v, pairs);
@@ -807,10 +815,7 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
         }
         // Without a merge every vertex is its own target.
         if (merged)
-            for (CTripel& t : triangles)
-                for (int& v : t.vertexIndex)
-                    if (v >= 0 && Slot(v) < target.size())
-                        v = Resolve(target, v);
+            ResolveMergedCorners(triangles, target, [](std::size_t, const std::array<int, 3>&) {});
         const std::size_t unremoved = triangles.size();
         mesh.RemoveDegenerateTriangles();
         if (triangles.size() != unremoved)

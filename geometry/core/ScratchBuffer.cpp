@@ -14,6 +14,13 @@ namespace {
 // ones come from the heap, whose memory is mostly touched already.
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
+// MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it, which is harmless.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
 std::size_t RoundUp(std::size_t bytes, std::size_t to)
 {
     if (bytes > std::size_t(-1) - to)
@@ -56,6 +63,30 @@ void* AllocateScratch(std::size_t& bytes)
     if (void* p = std::malloc(bytes == 0 ? 1 : bytes))
         return p;
     throw std::bad_alloc();
+}
+
+void AdviseHugePages(void* begin, std::size_t bytes) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t from = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    const std::uintptr_t to = (start + bytes) & ~std::uintptr_t(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
+void PrefaultForWrite(void* begin, std::size_t bytes) noexcept
+{
+    constexpr std::uintptr_t kPage = 4096;  // whole pages of any larger size are whole 4 KiB pages too
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t from = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t to = (start + bytes) & ~(kPage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
 }
 
 void FreeScratch(void* data, std::size_t bytes) noexcept

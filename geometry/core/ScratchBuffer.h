@@ -18,6 +18,17 @@ namespace kest {
 void* AllocateScratch(std::size_t& bytes);
 void FreeScratch(void* data, std::size_t bytes) noexcept;
 
+// Asks for huge pages over the whole 2 MiB runs inside [begin, begin + bytes)
+// of a large block not yet written; only advice, a refusal changes nothing.
+void AdviseHugePages(void* begin, std::size_t bytes) noexcept;
+
+// Maps the whole pages inside [begin, begin + bytes) for writing in one
+// request, ahead of the writes; contents are left as they are. A page left
+// to its first write costs a fault of its own, and on virtual machines a
+// fault is an exit to the host: one request for a run of pages costs a
+// fraction of that. Only advice, as above.
+void PrefaultForWrite(void* begin, std::size_t bytes) noexcept;
+
 template <class T>
 class ScratchBuffer {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,

@@ -12,6 +12,7 @@
 #include "geometry/core/CGeo.h"
 #include "geometry/core/CGroupArray.h"
 #include "geometry/core/ParallelOnDemand.h"
+#include "geometry/core/ScratchBuffer.h"
 #include "geometry/core/CTransform.h"
 
 #include <fmt/format.h>
@@ -277,7 +278,10 @@ void CSTEPEvaluator::BuildTable(std::vector<SP21Record>& records)
             ReportProgressText(PROGRESS_TEXT3, fmt::format("{}/{}", k + 1, total));
     }
     m_instances.Build(records);
-    m_values.assign(m_instances.Size(), SSTEPValue());
+    // Every value is written fresh here: mapped ahead, not a fault a page.
+    m_values.clear();
+    kest::ReserveMapped(m_values, m_instances.Size());
+    m_values.resize(m_instances.Size());
 
     for (std::size_t slot = 0; slot < m_instances.Size(); ++slot)
         CheckReferences(m_instances.ValueAt(slot));

@@ -6,10 +6,12 @@
 // faults of fresh arrays would outweigh the work. Large blocks are therefore
 // mapped in huge pages.
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace kest {
 
@@ -28,6 +30,33 @@ void AdviseHugePages(void* begin, std::size_t bytes) noexcept;
 // fault is an exit to the host: one request for a run of pages costs a
 // fraction of that. Only advice, as above.
 void PrefaultForWrite(void* begin, std::size_t bytes) noexcept;
+
+// Room in the list for `room` items, its first `mapped` slots mapped ahead
+// for writing and, for a list of several huge pages, the whole room asked
+// into huge pages: for a list about to be filled on fresh memory, where
+// each page left to its first write would fault on its own. Past the room
+// the list takes a huge page more, so that only its part before the first
+// boundary stays in small pages.
+template <class T>
+void ReserveMapped(std::vector<T>& list, std::size_t room, std::size_t mapped)
+{
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (room > (std::size_t(-1) - kHugePage) / sizeof(T))
+        throw std::bad_alloc();
+    if (room * sizeof(T) >= 2 * kHugePage) {
+        list.reserve(room + kHugePage / sizeof(T) + 1);
+        kest::AdviseHugePages(list.data(), list.capacity() * sizeof(T));
+    } else {
+        list.reserve(room);
+    }
+    kest::PrefaultForWrite(list.data(), std::min(mapped, room) * sizeof(T));
+}
+
+template <class T>
+void ReserveMapped(std::vector<T>& list, std::size_t room)
+{
+    ReserveMapped(list, room, room);
+}
 
 template <class T>
 class ScratchBuffer {

@@ -110,31 +110,6 @@ void WeldAppendedTriangles(CTrirep& merged, double weld, double stitch)
     merged.StitchBoundaryEdges(JoinTolerance(merged, stitch), true);
 }
 
-namespace {
-
-// Room for a list of n items and its growth to `room`, mapped ahead for
-// writing up to `room`: the weld writes every page of its lists fresh,
-// and left to the first writes each page cost a fault of its own - a
-// third to a half of welding a solid on a virtual machine, where each
-// fault leaves for the host. Large lists ask for huge pages too.
-template <class T>
-void ReserveMapped(std::vector<T>& list, std::size_t room)
-{
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    const std::size_t bytes = room * sizeof(T);
-    if (bytes >= 2 * kHugePage) {
-        // Whole huge pages past the room: only the part before the first
-        // boundary stays in small pages.
-        list.reserve(room + kHugePage / sizeof(T) + 1);
-        kest::AdviseHugePages(list.data(), list.capacity() * sizeof(T));
-    } else {
-        list.reserve(room);
-    }
-    kest::PrefaultForWrite(list.data(), bytes);
-}
-
-} // namespace
-
 std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double weld, double stitch)
 {
     auto merged = std::make_unique<CTrirep>("merged");
@@ -149,10 +124,13 @@ std::unique_ptr<CTrirep> WeldMeshes(const std::vector<CTrirep*>& meshes, double 
             vertices += mesh->vertices.size();
             normals += mesh->normals.size();
         }
-    // The stitch's splits add triangles: a fifth more on a large solid's seams.
-    ReserveMapped(merged->triangles, triangles + triangles / 4);
-    ReserveMapped(merged->vertices, vertices);
-    ReserveMapped(merged->normals, normals);
+    // The stitch's splits add triangles: a third more on large solids, up
+    // to four fifths on small ones. Room for twice as many keeps the list
+    // from moving mid-stitch onto fresh pages; the first half more is
+    // mapped ahead.
+    kest::ReserveMapped(merged->triangles, 2 * triangles, triangles + triangles / 2);
+    kest::ReserveMapped(merged->vertices, vertices);
+    kest::ReserveMapped(merged->normals, normals);
     for (std::size_t k = 0; k < meshes.size(); ++k) {
         const CTrirep* mesh = meshes[k];
         if (!mesh)

@@ -1,6 +1,7 @@
 #include "geometry/mesh/MeshOrientation.h"
 
 #include "geometry/core/BoundingBox.h"
+#include "geometry/core/ScratchBuffer.h"
 #include "geometry/mesh/CTrirep.h"
 
 #include <algorithm>
@@ -50,6 +51,8 @@ void CountingSortSides(std::vector<SSide>& sides, std::vector<SSide>& scratch, s
         ++first[At(side.*end) + 1];
     for (std::size_t k = 1; k <= count; ++k)
         first[k] += first[k - 1];
+    if (scratch.capacity() < sides.size())
+        kest::ReserveMapped(scratch, sides.size());
     scratch.resize(sides.size());
     for (const SSide& side : sides)
         scratch[first[At(side.*end)]++] = side;
@@ -68,8 +71,9 @@ void SortSidesByEnds(std::vector<SSide>& sides, std::size_t vertexCount)
 // (triangle -1) instead.
 bool FindMates(const CTrirep& mesh, const std::vector<char>& used, std::vector<SMate>& mates, bool lenient)
 {
+    // Written fresh, as the sort's scratch and the mates below: mapped ahead.
     std::vector<SSide> sides;
-    sides.reserve(3 * mesh.triangles.size());
+    kest::ReserveMapped(sides, 3 * mesh.triangles.size());
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
         if (!used[t])
             continue;
@@ -86,6 +90,7 @@ bool FindMates(const CTrirep& mesh, const std::vector<char>& used, std::vector<S
     // corners are), and a comparison sort of a large welded mesh's sides
     // took most of orienting it.
     SortSidesByEnds(sides, mesh.vertices.size());
+    kest::ReserveMapped(mates, 3 * mesh.triangles.size());
     mates.assign(3 * mesh.triangles.size(), SMate{});
     std::vector<int> filled(mesh.triangles.size(), 0);
     for (std::size_t k = 0; k < sides.size();) {

@@ -4,6 +4,7 @@
 #include "MeshTestUtil.h"
 
 #include "geometry/core/CTransform.h"
+#include "geometry/core/ScratchBuffer.h"
 #include "geometry/mesh/MeshIndexMaps.h"
 #include "geometry/surfaces/CPlaneSurf.h"
 
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -446,3 +449,50 @@ TEST(MeshCleanupTest, ReverseTwiceRestoresAndClearEmpties)
 }
 
 } // namespace
+
+// A weld reserves its lists with kest::ReserveMapped and fills them on:
+// filled up to their room they stay where they are (the stitch's splits
+// rely on it), whatever part was mapped ahead, and what they held is kept
+// - small lists, lists of several huge pages, lists mapped in part and
+// ones asked to map more than their room.
+TEST(MeshCleanupTest, ListsReservedForAWeldFillToTheirRoomInPlace)
+{
+    struct SCase {
+        std::size_t held;
+        std::size_t room;
+        std::size_t mapped;
+    };
+    const SCase cases[] = {
+        {0, 1, 1}, {3, 100, 100}, {0, 30000, 30000}, {5, 60000, 30000}, {0, 60000, 120000}, {1000, 1000, 1000},
+    };
+    for (const SCase& c : cases) {
+        std::vector<CTripel> triangles(c.held);
+        std::vector<CVertex> vertices(c.held);
+        for (std::size_t k = 0; k < c.held; ++k) {
+            triangles[k].index = static_cast<int>(k);
+            vertices[k] = CVertex(double(k), 0.0, 0.0);
+        }
+        kest::ReserveMapped(triangles, c.room, c.mapped);
+        kest::ReserveMapped(vertices, c.room);
+        ASSERT_GE(triangles.capacity(), c.room) << "room " << c.room;
+        ASSERT_GE(vertices.capacity(), c.room) << "room " << c.room;
+        ASSERT_EQ(triangles.size(), c.held);
+        for (std::size_t k = 0; k < c.held; ++k) {
+            EXPECT_EQ(triangles[k].index, static_cast<int>(k)) << "room " << c.room;
+            EXPECT_EQ(vertices[k].x, double(k)) << "room " << c.room;
+        }
+        const CTripel* data = triangles.data();
+        for (std::size_t k = triangles.size(); k < c.room; ++k)
+            triangles.emplace_back().index = static_cast<int>(k);
+        EXPECT_EQ(triangles.data(), data) << "room " << c.room << ", mapped " << c.mapped;
+        EXPECT_EQ(triangles.back().index, static_cast<int>(c.room) - 1);
+    }
+}
+
+TEST(MeshCleanupTest, ListRoomBeyondTheAddressSpaceIsRefused)
+{
+    std::vector<CTripel> triangles;
+    EXPECT_THROW(kest::ReserveMapped(triangles, std::size_t(-1) / sizeof(CTripel)), std::bad_alloc);
+    EXPECT_THROW(kest::ReserveMapped(triangles, std::size_t(-1) / 2, 1), std::bad_alloc);
+    EXPECT_TRUE(triangles.empty());
+}

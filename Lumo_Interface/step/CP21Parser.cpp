@@ -3,7 +3,7 @@
 #include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/CSTEPException.h"
-#include "Lumo_Interface/step/P21Prefault.h"
+#include "geometry/core/ScratchBuffer.h"
 
 #include <fmt/format.h>
 
@@ -131,13 +131,13 @@ bool CP21Parser::ParseSection(std::vector<SP21Record>& records, bool data)
         records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 48, 1u << 24)));
     }
     // The reserved room of the list takes huge pages and is mapped a run of
-    // records at a time before they are written (see PrefaultForWrite).
+    // records at a time before they are written (see kest::PrefaultForWrite).
     constexpr std::size_t kPrefaultRecords = (2u << 20) / sizeof(SP21Record);
     std::size_t prefaulted = records.size();
-    AdviseHugePages(records.data() + records.size(), (records.capacity() - records.size()) * sizeof(SP21Record));
+    kest::AdviseHugePages(records.data() + records.size(), (records.capacity() - records.size()) * sizeof(SP21Record));
     for (;;) {
         if (records.size() == prefaulted && records.capacity() - records.size() >= kPrefaultRecords) {
-            PrefaultForWrite(records.data() + records.size(), kPrefaultRecords * sizeof(SP21Record));
+            kest::PrefaultForWrite(records.data() + records.size(), kPrefaultRecords * sizeof(SP21Record));
             prefaulted += kPrefaultRecords;
         }
         // Before any token is scanned ahead: the split takes only bytes.
@@ -178,7 +178,7 @@ bool CP21Parser::SplitSection()
     if (m_spans.empty()) {
         // As for the records: room by the file's size, mapped ahead in runs.
         m_spans.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m_scanner.GetLength() / 48, 1u << 24)));
-        AdviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(SP21RecordSpan));
+        kest::AdviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(SP21RecordSpan));
     }
     constexpr std::size_t kPrefaultSpans = (2u << 20) / sizeof(SP21RecordSpan);
     std::size_t mapped = m_spans.size();
@@ -187,7 +187,7 @@ bool CP21Parser::SplitSection()
     for (;;) {
         if (m_spans.size() >= mapped) {
             if (m_spans.capacity() - m_spans.size() >= kPrefaultSpans)
-                PrefaultForWrite(m_spans.data() + m_spans.size(), kPrefaultSpans * sizeof(SP21RecordSpan));
+                kest::PrefaultForWrite(m_spans.data() + m_spans.size(), kPrefaultSpans * sizeof(SP21RecordSpan));
             mapped = m_spans.size() + kPrefaultSpans;
         }
         const std::size_t count = m_scanner.SplitRecords(run, std::size(run));
@@ -212,18 +212,18 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
     if (threads <= 0)
         threads = omp_get_max_threads();
     // The records' room takes huge pages, mapped by the threads side by side
-    // before the records are set up in it (see PrefaultForWrite).
+    // before the records are set up in it (see kest::PrefaultForWrite).
     sections.data.reserve(base + count);
     {
         std::byte* const room = reinterpret_cast<std::byte*>(sections.data.data() + base);
         const std::size_t bytes = count * sizeof(SP21Record);
-        AdviseHugePages(room, bytes);
+        kest::AdviseHugePages(room, bytes);
         constexpr std::size_t kStretch = std::size_t{8} << 20;
         const long stretches = static_cast<long>((bytes + kStretch - 1) / kStretch);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (stretches > 1)
         for (long k = 0; k < stretches; ++k) {
             const std::size_t from = static_cast<std::size_t>(k) * kStretch;
-            PrefaultForWrite(room + from, std::min(kStretch, bytes - from));
+            kest::PrefaultForWrite(room + from, std::min(kStretch, bytes - from));
         }
     }
     // Runs of records taken by the threads in turn, about four for each

@@ -1,6 +1,6 @@
 #include "Lumo_Interface/step/CP21Pool.h"
 
-#include "Lumo_Interface/step/P21Prefault.h"
+#include "geometry/core/ScratchBuffer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +17,7 @@ constexpr std::size_t kLargestBlock = 32u << 20;
 // Blocks from this size on are aligned to huge pages and mapped a run of
 // this size at a time as they fill: writing fresh memory a small page at a
 // time (a fault for each) was most of a large file's parse; huge pages
-// mapped in one request cost a fraction of that (see PrefaultForWrite).
+// mapped in one request cost a fraction of that (see kest::PrefaultForWrite).
 // Smaller blocks stay plain: most files are small, and a huge page would
 // hold far more than they use.
 constexpr std::size_t kHugeBlock = 2u << 20;
@@ -31,7 +31,7 @@ std::byte* NewBlock(std::size_t size)
         const std::size_t rounded = (size + kHugeBlock - 1) & ~(kHugeBlock - 1);
         block = std::aligned_alloc(kHugeBlock, rounded);
         if (block)
-            AdviseHugePages(block, size);
+            kest::AdviseHugePages(block, size);
     } else {
         block = std::malloc(size);
     }
@@ -50,7 +50,7 @@ std::byte* MapThrough(std::byte* begin, std::size_t size, std::byte* mapped, std
     const std::size_t need = static_cast<std::size_t>(next + bytes - begin);
     std::byte* const target = begin + std::min(size, (need + kHugeBlock - 1) & ~(kHugeBlock - 1));
     if (target > mapped)
-        PrefaultForWrite(mapped, static_cast<std::size_t>(target - mapped));
+        kest::PrefaultForWrite(mapped, static_cast<std::size_t>(target - mapped));
     return std::max(target, mapped);
 }
 

@@ -5,7 +5,7 @@
 #include "Lumo_Interface/step/CP21Parser.h"
 #include "Lumo_Interface/step/CSTEPEvaluator.h"
 #include "Lumo_Interface/step/CSTEPException.h"
-#include "Lumo_Interface/step/P21Prefault.h"
+#include "geometry/core/ScratchBuffer.h"
 #include "geometry/core/CGroupArray.h"
 
 #include <omp.h>
@@ -96,8 +96,8 @@ std::unique_ptr<char, SBytesFree> ReadWhole(std::FILE* file, std::size_t& size)
     if (!bytes)
         return nullptr;
     if (length >= kHuge) {
-        AdviseHugePages(bytes.get(), length);
-        PrefaultForWrite(bytes.get(), length);
+        kest::AdviseHugePages(bytes.get(), length);
+        kest::PrefaultForWrite(bytes.get(), length);
     }
     const bool whole = std::fread(bytes.get(), 1, length, file) == length && std::fgetc(file) == EOF;
     std::rewind(file);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 using patchtest::MakePatch;
-using patchtest::Wavy;
+using patchtest::WavyPatch;
 
 namespace {
 
@@ -26,7 +26,7 @@ CVektor NumDerivV(const CPatch& p, double s, double t, double h = 1e-5)
 
 TEST(PatchEval, CornersAreExactAndBilinearCentre)
 {
-    const CPatch p = Wavy(4, 3);
+    const CPatch p = WavyPatch(4, 3);
     EXPECT_EQ(p.PointAt(0, 0), p.Point(0, 0));
     EXPECT_EQ(p.PointAt(1, 0), p.Point(3, 0));
     EXPECT_EQ(p.PointAt(0, 1), p.Point(0, 2));
@@ -38,7 +38,7 @@ TEST(PatchEval, CornersAreExactAndBilinearCentre)
 
 TEST(PatchEval, RowAndColumnPointsMatchTheSurfaceOnBorders)
 {
-    const CPatch p = Wavy(5, 4);
+    const CPatch p = WavyPatch(5, 4);
     for (double x : {0.0, 0.3, 0.77, 1.0}) {
         ExpectNear(p.RowPointAt(0, x), p.PointAt(x, 0), 1e-12);
         ExpectNear(p.RowPointAt(3, x), p.PointAt(x, 1), 1e-12);
@@ -54,7 +54,7 @@ TEST(PatchEval, RowAndColumnPointsMatchTheSurfaceOnBorders)
 TEST(PatchEval, DerivativesAgreeWithDifferences)
 {
     for (auto [C, R] : {std::pair{4u, 4u}, std::pair{2u, 5u}, std::pair{6u, 3u}}) {
-        const CPatch p = Wavy(C, R);
+        const CPatch p = WavyPatch(C, R);
         for (double s : {0.1, 0.5, 0.83})
             for (double t : {0.2, 0.6}) {
                 const CVektor nu = NumDerivU(p, s, t), nv = NumDerivV(p, s, t);
@@ -81,7 +81,7 @@ TEST(PatchEval, DerivUUsesBorderRowsNearTheEnds)
     // Row 0 and row 1 differ, so a blend at t = 5e-7 would differ from row 0
     // by a tiny but visible amount only if the shortcut were missing; compare
     // exactly with the derivative of row 0 itself.
-    const CPatch p = Wavy(4, 3);
+    const CPatch p = WavyPatch(4, 3);
     CPatch row0 = MakePatch(4, 2, [&](int i, int) { return p.Point(i, 0); });
     EXPECT_EQ(p.DerivU(0.4, 5e-7), row0.DerivU(0.4, 0.0));
     CPatch rowN = MakePatch(4, 2, [&](int i, int) { return p.Point(i, 2); });
@@ -127,7 +127,7 @@ TEST(PatchEval, CollapsedRowTakesTheNormalInside)
 
 TEST(PatchEval, ProjectPoint)
 {
-    const CPatch p = Wavy(4, 4);
+    const CPatch p = WavyPatch(4, 4);
     const CVertex st = p.ProjectPoint(p.PointAt(0.25, 0.75), 0.5, 0.5);
     EXPECT_NEAR(st.x, 0.25, 1e-6);
     EXPECT_NEAR(st.y, 0.75, 1e-6);
@@ -142,7 +142,7 @@ TEST(PatchEval, ProjectPoint)
 TEST(PatchEval, PatchesBeyondTheTablesEvaluateNeutrally)
 {
     // 17 columns exceed the Bernstein tables; loaded patches can have them.
-    const CPatch big = Wavy(17, 2);
+    const CPatch big = WavyPatch(17, 2);
     EXPECT_EQ(big.PointAt(0.5, 0.5), kOrigin);
     EXPECT_EQ(big.DerivU(0.5, 0.5), kZeroVector);
     EXPECT_EQ(big.SecondDerivs(0.5, 0.5).suv, kZeroVector);
@@ -151,7 +151,7 @@ TEST(PatchEval, PatchesBeyondTheTablesEvaluateNeutrally)
     EXPECT_EQ(empty.PointAt(0.5, 0.5), kOrigin);
     EXPECT_EQ(empty.NormalAt(0.5, 0.5), kZeroVector);
     // Degree 0 in one direction is a curve: no derivative across it.
-    const CPatch curve = Wavy(3, 1);
+    const CPatch curve = WavyPatch(3, 1);
     ExpectNear(curve.PointAt(0.5, 0.7), curve.RowPointAt(0, 0.5), 1e-12);
     EXPECT_EQ(curve.DerivV(0.5, 0.5), kZeroVector);
     EXPECT_EQ(curve.DerivsV2(0.5, 0.5).d1, kZeroVector);
@@ -182,14 +182,14 @@ TEST(PatchEval, EvaluatorGivesThePatchsOwnValues)
         CPatch patch;
     };
     const Case cases[] = {
-        {"bicubic", Wavy(4, 4)},
+        {"bicubic", WavyPatch(4, 4)},
         {"bilinear", CPatch(CVertex(0, 0, 0), CVertex(1, 0, 0.5), CVertex(0, 1, 0), CVertex(1, 1, 2))},
-        {"unequal degrees", Wavy(6, 3)},
-        {"largest the tables allow", Wavy(16, 16)},
-        {"a curve in u", Wavy(3, 1)},
-        {"a curve in v", Wavy(1, 4)},
+        {"unequal degrees", WavyPatch(6, 3)},
+        {"largest the tables allow", WavyPatch(16, 16)},
+        {"a curve in u", WavyPatch(3, 1)},
+        {"a curve in v", WavyPatch(1, 4)},
         {"a collapsed row", collapsed},
-        {"beyond the tables", Wavy(17, 2)},
+        {"beyond the tables", WavyPatch(17, 2)},
         {"empty", CPatch()},
     };
     for (const Case& c : cases) {

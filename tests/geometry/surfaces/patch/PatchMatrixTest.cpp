@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using patchtest::MakePatch;
-using patchtest::Wavy;
+using patchtest::WavyPatch;
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(PatchMatrix, InterpolateRowsUniform)
     for (std::uint32_t c = 0; c < 3; ++c) ExpectNear(out(c, 0), CVertex(c, 0, 0), 1e-12);
 
     // Points sampled on a quartic row come back as its control points.
-    const CPatch p = Wavy(5, 2);
+    const CPatch p = WavyPatch(5, 2);
     CMatrix2D<CVertex> samples(5, 2);
     for (std::uint32_t r = 0; r < 2; ++r)
         for (std::uint32_t c = 0; c < 5; ++c) samples(c, r) = p.RowPointAt(r, c / 4.0);
@@ -132,7 +132,7 @@ TEST(PatchMatrix, InterpolateThroughRows)
 
     // The interpolated patch passes through its former rows at the given v.
     const double params[4] = {-5, 0.3, 0.55, 99};  // first and last are not read
-    const CPatch rows = Wavy(3, 4);
+    const CPatch rows = WavyPatch(3, 4);
     CPatch q = rows;
     q.InterpolateThroughRows(params);
     const double t[4] = {0, 0.3, 0.55, 1};

@@ -9,7 +9,7 @@
 #include <vector>
 
 using patchtest::MakePatch;
-using patchtest::Wavy;
+using patchtest::WavyPatch;
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST(PatchMeasure, VolumeOfCurvedPatchesMatchesIntegration)
     // Bicubic, mixed degrees and a quartic (beyond the bicubic work tables),
     // over the whole square, a strip and a wedge with slanted bounds.
     for (auto [C, R] : {std::pair{4u, 4u}, std::pair{2u, 3u}, std::pair{5u, 4u}}) {
-        const CPatch bez = Wavy(C, R);
+        const CPatch bez = WavyPatch(C, R);
         CPatch pow = bez;
         pow.ToPowerBasis();
         for (auto r : {std::array<double, 6>{0, 0, 1, 1, 0, 1}, std::array<double, 6>{0.1, 0.3, 0.4, 0.9, 0.3, 0.4},
@@ -116,7 +116,7 @@ TEST(PatchMeasure, CornerQuadCentroid)
 
 TEST(PatchMeasure, RangesAndFlatness)
 {
-    const CPatch p = Wavy(3, 3);
+    const CPatch p = WavyPatch(3, 3);
     const auto [zmin, zmax] = p.ZRange();
     const BoundingBox box = p.ControlBox();
     EXPECT_EQ(box.zmin, zmin);

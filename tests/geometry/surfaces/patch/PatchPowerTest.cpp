@@ -7,7 +7,7 @@
 #include <cmath>
 
 using patchtest::MakePatch;
-using patchtest::Wavy;
+using patchtest::WavyPatch;
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(PatchPower, ElevationKeepsTheSurface)
     for (std::uint32_t i = 0; i < 5; ++i) ExpectNear(row.Point(i, 0), expect[i], 1e-15);
 
     // Several steps in both directions: same points everywhere, ends kept.
-    const CPatch p = Wavy(3, 2);
+    const CPatch p = WavyPatch(3, 2);
     CPatch q = p;
     ASSERT_TRUE(q.ElevateDegreeU(5));
     ASSERT_TRUE(q.ElevateDegreeV(4));
@@ -59,7 +59,7 @@ TEST(PatchPower, ElevationKeepsTheSurface)
 
 TEST(PatchPower, PowerBasisRoundTrip)
 {
-    const CPatch p = Wavy(4, 3);
+    const CPatch p = WavyPatch(4, 3);
     CPatch q = p;
     q.ToPowerBasis();
     for (double s : {0.0, 0.4, 1.0})
@@ -78,7 +78,7 @@ TEST(PatchPower, ReparametrizeScalesTheDomain)
 
     // A polynomial patch over [0, 0.5] x [0, 3] equals the Bezier patch at
     // (u / 0.5, v / 3).
-    const CPatch poly = Wavy(3, 4);
+    const CPatch poly = WavyPatch(3, 4);
     CPatch bez = poly;
     ReparametrizePolynomialPatch(bez, 0.5, 3);
     for (double u : {0.0, 0.1, 0.5})

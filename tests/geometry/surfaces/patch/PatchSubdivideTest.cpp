@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 using patchtest::MakePatch;
-using patchtest::Wavy;
+using patchtest::WavyPatch;
 
 TEST(PatchSubdivide, SingleLineCuts)
 {
-    const CPatch p = Wavy(4, 3);
+    const CPatch p = WavyPatch(4, 3);
     CPatch q = p;
     q.CutRowAfter(1.0, 1);
     q.CutRowBefore(0.0, 1);
@@ -41,7 +41,7 @@ TEST(PatchSubdivide, SingleLineCuts)
 
 TEST(PatchSubdivide, Restrict)
 {
-    const CPatch p = Wavy(4, 5);
+    const CPatch p = WavyPatch(4, 5);
     CPatch a = p, b = p;
     a.RestrictU(0.75, 0.25);
     b.RestrictU(0.25, 0.75);
@@ -66,7 +66,7 @@ TEST(PatchSubdivide, Restrict)
 
 TEST(PatchSubdivide, SplitHalves)
 {
-    const CPatch p = Wavy(4, 3);
+    const CPatch p = WavyPatch(4, 3);
     CPatch right = p, left;
     right.SplitUHalf(left);
     for (std::uint32_t j = 0; j < 3; ++j) EXPECT_EQ(left.Point(3, j), right.Point(0, j));
@@ -95,7 +95,7 @@ TEST(PatchSubdivide, ReduceDegree)
 
     // Rows and columns elevated from degree 2: u comes down to 3 columns of
     // 4 points each (v stays), the surface unchanged.
-    const CPatch quad = Wavy(3, 3);
+    const CPatch quad = WavyPatch(3, 3);
     CPatch bi = quad;
     bi.ElevateDegreeU(3);
     bi.ElevateDegreeV(3);

@@ -9,7 +9,7 @@
 #include <memory>
 
 using patchtest::MakePatch;
-using patchtest::Wavy;
+using patchtest::WavyPatch;
 
 TEST(Patch, CreatedByNameIsEmpty)
 {
@@ -47,7 +47,7 @@ TEST(Patch, SubNetPatchesShareTheirBoundaryColumn)
 
 TEST(Patch, SideControlIndex)
 {
-    const CPatch p = Wavy(4, 4);
+    const CPatch p = WavyPatch(4, 4);
     int c = 99, r = 99;
     // u side, min, one step inward: column 1.
     EXPECT_TRUE(p.SideControlIndex(25, 2, c, r));
@@ -95,7 +95,7 @@ TEST(Patch, ChordParams)
 
 TEST(Patch, ReverseAndSwap)
 {
-    const CPatch p = Wavy(4, 2);
+    const CPatch p = WavyPatch(4, 2);
     CPatch q = p;
     q.ReverseU();
     EXPECT_EQ(q.Point(0, 1), p.Point(3, 1));
@@ -114,7 +114,7 @@ TEST(Patch, ReverseAndSwap)
 
 TEST(Patch, ArchiveRoundTripIsBitExact)
 {
-    CPatch p = Wavy(3, 5);
+    CPatch p = WavyPatch(3, 5);
     p.net(1, 2) = CVertex(1.0 / 3.0, -0.0, 1e-300);
     CObjectArchive out;
     p.Serialize(out);
@@ -134,13 +134,13 @@ TEST(Patch, ArchiveRoundTripIsBitExact)
 TEST(Patch, ArchiveRefusesBadRecords)
 {
     // A truncated record throws and leaves the patch as it was.
-    CPatch p = Wavy(2, 2);
+    CPatch p = WavyPatch(2, 2);
     CObjectArchive out;
     p.Serialize(out);
     auto bytes = out.GetBuffer();
     bytes.resize(bytes.size() - 1);
     CObjectArchive in(bytes.data(), bytes.size());
-    CPatch q = Wavy(3, 3);
+    CPatch q = WavyPatch(3, 3);
     const CPatch before = q;
     EXPECT_THROW(q.Serialize(in), CObjectArchiveException);
     EXPECT_EQ(q, before);

@@ -23,7 +23,7 @@ inline CPatch MakePatch(std::uint32_t C, std::uint32_t R, const std::function<CV
 }
 
 // A curved, non-symmetric bicubic-sized patch with distinct points.
-inline CPatch Wavy(std::uint32_t C = 4, std::uint32_t R = 4)
+inline CPatch WavyPatch(std::uint32_t C = 4, std::uint32_t R = 4)
 {
     return MakePatch(C, R, [](int i, int j) {
         return CVertex(i + 0.1 * j * j, j - 0.05 * i * j, 0.3 * ((i * 7 + j * 3) % 5) - 0.2 * i * j);

@@ -1915,6 +1915,23 @@ double TabledFirstLayoutVolume(const double* thicknesses, unsigned n, double mai
     return mainWidth * thirdWidth * sum;
 }
 
+// The table of thicknesses once the layouts are compared, as room for the
+// second pass's slots of means (its pages are touched already): as many
+// as the threads fill before they wait (kRowSlots a thread); the pages
+// beyond go back to the system. Empty without a table.
+std::span<std::pair<double, double>> SpareSlotRoom(std::vector<double, SUninitialisedAllocator<double>>& table,
+                                                   unsigned n)
+{
+    const int threads = std::max(1, omp_get_max_threads());
+    const std::size_t slotPairs = std::size_t(PlaneBlock(int(n), threads)) * n;
+    const std::size_t pairs =
+        std::min(table.size() * sizeof(double) / sizeof(std::pair<double, double>), slotPairs * kRowSlots * threads);
+    const std::size_t keep = pairs * sizeof(std::pair<double, double>);
+    if (table.size() * sizeof(double) > keep)
+        ReleaseLargeBlockPages(table.data(), keep, table.size() * sizeof(double));
+    return {reinterpret_cast<std::pair<double, double>*>(table.data()), pairs};
+}
+
 // Which blocks of the second pass's rows are enveloped, and how far each
 // stripe of cells has added them: a stripe adds its blocks in order, one
 // thread at a time; a block's rows go once every stripe has added them.
@@ -1983,7 +2000,7 @@ private:
 // means.
 SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams& columns, int symmetry, unsigned n,
                              SPlaneColumnsOfPlanes& firstPass, std::vector<double>& sums,
-                             SEnvelopes& envelopes)
+                             SEnvelopes& envelopes, std::span<std::pair<double, double>> spare)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
@@ -2013,9 +2030,16 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
     // many slots as blocks at most, of which only those ever in use are
     // touched. From a large block: fresh 4 KB pages for them cost a small
     // part's second pass two thousand faults on 8 threads.
+    // The first slots lie in `spare`, memory the derivation has touched
+    // already (fresh pages cost the second pass's threads a fault each).
     const std::size_t slotPairs = std::size_t(block) * n;
+    const int spareSlots = int(std::min(spare.size() / slotPairs, std::size_t(blocks)));
     std::vector<std::pair<double, double>, SUninitialisedAllocator<std::pair<double, double>>> room(
-        slotPairs * std::size_t(blocks));
+        slotPairs * std::size_t(blocks - spareSlots));
+    const auto slotRoom = [&](int slot) {
+        return slot < spareSlots ? spare.data() + std::size_t(slot) * slotPairs
+                                 : room.data() + std::size_t(slot - spareSlots) * slotPairs;
+    };
     std::vector<int> slotOf(std::size_t(blocks), -1);
     std::vector<int> freeSlots;
     int slotsUsed = 0;
@@ -2113,7 +2137,7 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
                 }
                 slotOf[std::size_t(b)] = slot;
             }
-            std::pair<double, double>* at = room.data() + std::size_t(slot) * slotPairs;
+            std::pair<double, double>* at = slotRoom(slot);
             SPlaneMeans& scratch = scratches[thread];
             for (int p = p0; p < starts[std::size_t(b) + 1]; ++p, at += n) {
                 MeansOfPlane(sections, p, columns, nullptr, symmetry, n, envelopes[thread], scratch, spent[thread]);
@@ -2174,6 +2198,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             for (int layout = 0; layout < 2; ++layout)
                 room.Give(graphs[p].data[layout]);
         SEnvelopes envelopes;
+        std::vector<double, SUninitialisedAllocator<double>> thicknesses;
         if (plan.chooseHeight) {
             SBrickMatrix heightThird;
             heightThird.bounds = frame.bounds;
@@ -2185,7 +2210,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             // tie between the layouts (any round part) adds them in brick
             // order, which reading them again from the graphs took longer
             // than the whole pass. Every one is written, from a large block.
-            std::vector<double, SUninitialisedAllocator<double>> thicknesses(ThicknessRowStride(n) * n);
+            thicknesses.resize(ThicknessRowStride(n) * n);
             AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), kept, 0,
                                    envelopes, &graphs, thicknesses.data()),
                      t);
@@ -2226,7 +2251,9 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         CutSections(plan.inPlace, plan.clone.get(), plan.set2, plan.chordEnds, sections, t);
         SPlaneColumnsOfPlanes firstPass = Cursors(graphs, 0, plan.set2);
         std::vector<double> sums(n, 0.0);
-        AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes), t);
+        AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes,
+                                   SpareSlotRoom(thicknesses, n)),
+                 t);
         sections.onDemand.reset();
         plan.clone.reset();
         ReportProgress(PROGRESS_FULL, 0);

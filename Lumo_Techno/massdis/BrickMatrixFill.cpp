@@ -1751,14 +1751,14 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
 
 namespace {
 
-// The column means of a pass's planes kept plane by plane (first pass of
-// the axial areas): plane p's means over the columns of the pass, and with
-// a second column set those over its columns too.
-using SKeptPlanes = std::vector<SPlaneMeans, SLargeBlockAllocator<SPlaneMeans>>;
-
-// The graphs of one plane's section over both column sets.
+// The graphs of one plane's section over both column sets, and the
+// thickness of the bricks of each (SPlaneMeans::thickness1, thickness2).
+// Beside the graphs: a second array of them cost the calling thread a huge
+// page's first touch before the first pass.
 struct SPlaneGraphs {
     SKeptGraphs data[2];
+    double thickness1 = 0.0;
+    double thickness2 = 0.0;
 };
 using SGraphsOfPlanes = std::vector<SPlaneGraphs, SLargeBlockAllocator<SPlaneGraphs>>;
 
@@ -1799,16 +1799,14 @@ void WriteThicknessRow(const SPlaneMeans& plane, unsigned n, double* row)
     std::fill(row + end, row + n, 0.0);
 }
 
-// The column means of planes from..to - 1 into planes[p - slotBase], on
-// all threads in blocks as FillFrom takes them.
-// With `graphs`, the planes' means are not kept (only their firsts and
-// thicknesses): their graphs are, in graphs[p], and with `thicknesses`
-// their bricks' thicknesses too, a row a plane (WriteThicknessRow,
+// The column means of planes from..to - 1, on all threads in blocks as
+// FillFrom takes them. The planes' means are not kept: their graphs are,
+// in graphs[p], with their thicknesses, and with `thicknesses` their
+// bricks' thicknesses too, a row a plane (WriteThicknessRow,
 // ThicknessRowStride).
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
                          const SSecondColumns* second, int symmetry, unsigned n, int from, int to,
-                         SKeptPlanes& planes, int slotBase, SEnvelopes& envelopes,
-                         SGraphsOfPlanes* graphs = nullptr, double* thicknesses = nullptr)
+                         SEnvelopes& envelopes, SGraphsOfPlanes& graphs, double* thicknesses = nullptr)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
@@ -1821,7 +1819,7 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
         envelopes.resize(std::size_t(threads));
     if (alongMain)
         symmetry = WithBothSidesInX(symmetry);
-    std::vector<SPlaneMeans> scratches(graphs ? std::size_t(threads) : 0);
+    std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
     FirstLoopException failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
@@ -1829,20 +1827,14 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
         failure.Guard([&] {
             const std::size_t thread = std::size_t(omp_get_thread_num());
             for (int p = starts[std::size_t(b)]; p < starts[std::size_t(b) + 1]; ++p) {
-                SPlaneMeans& slot = planes[std::size_t(p - slotBase)];
-                if (!graphs) {
-                    MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], slot, spent[thread]);
-                    continue;
-                }
+                SPlaneGraphs& plane = graphs[std::size_t(p)];
                 SPlaneMeans& scratch = scratches[thread];
                 MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
-                             &(*graphs)[std::size_t(p)].data);
+                             &plane.data);
                 if (thicknesses)
                     WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
-                slot.first = scratch.first;
-                slot.first2 = scratch.first2;
-                slot.thickness1 = scratch.thickness1;
-                slot.thickness2 = scratch.thickness2;
+                plane.thickness1 = scratch.thickness1;
+                plane.thickness2 = scratch.thickness2;
             }
         });
     failure.Rethrow();
@@ -2191,7 +2183,6 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         // means: a few points per section where the means take a pair per
         // column (the means of both layouts would take as much memory as
         // the matrix). They are read again column by column below.
-        SKeptPlanes kept(n);
         CKeptMeansRoom room(n);
         SGraphsOfPlanes graphs(n);
         for (std::size_t p = 0; p < n; ++p)
@@ -2211,11 +2202,11 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             // order, which reading them again from the graphs took longer
             // than the whole pass. Every one is written, from a large block.
             thicknesses.resize(ThicknessRowStride(n) * n);
-            AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), kept, 0,
-                                   envelopes, &graphs, thicknesses.data()),
+            AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), envelopes, graphs,
+                                   thicknesses.data()),
                      t);
             double thickness = 0.0, firstThickness = 0.0;
-            for (const SPlaneMeans& p : kept) {
+            for (const SPlaneGraphs& p : graphs) {
                 thickness += p.thickness2;
                 firstThickness += p.thickness1;
             }
@@ -2238,11 +2229,9 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
                 plan.set2 = plan.set4;
             }
         } else {
-            AddTimes(MeansOfPlanes(sections, plan.set2, false, nullptr, plan.symmetry, n, 0, int(n), kept, 0,
-                                   envelopes, &graphs),
+            AddTimes(MeansOfPlanes(sections, plan.set2, false, nullptr, plan.symmetry, n, 0, int(n), envelopes, graphs),
                      t);
         }
-        SKeptPlanes().swap(kept);
         if (plan.clone)
             plan.clone->ClearCutLines();
         ReportProgress(PROGRESS_FULL, 0);

@@ -2234,15 +2234,16 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         }
         if (plan.clone)
             plan.clone->ClearCutLines();
+        // What the second pass reuses of the table, the rest given back
+        // before the second family's lines take their memory.
+        const std::span<std::pair<double, double>> spare = SpareSlotRoom(thicknesses, n);
         ReportProgress(PROGRESS_FULL, 0);
 
         // Second pass: its rows' thicknesses added cell by cell.
         CutSections(plan.inPlace, plan.clone.get(), plan.set2, plan.chordEnds, sections, t);
         SPlaneColumnsOfPlanes firstPass = Cursors(graphs, 0, plan.set2);
         std::vector<double> sums(n, 0.0);
-        AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes,
-                                   SpareSlotRoom(thicknesses, n)),
-                 t);
+        AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes, spare), t);
         sections.onDemand.reset();
         plan.clone.reset();
         ReportProgress(PROGRESS_FULL, 0);

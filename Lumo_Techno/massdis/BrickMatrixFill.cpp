@@ -1751,14 +1751,14 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
 
 namespace {
 
-// The column means of a pass's planes kept plane by plane (first pass of
-// the axial areas): plane p's means over the columns of the pass, and with
-// a second column set those over its columns too.
-using SKeptPlanes = std::vector<SPlaneMeans, SLargeBlockAllocator<SPlaneMeans>>;
-
-// The graphs of one plane's section over both column sets.
+// The graphs of one plane's section over both column sets, and the
+// thickness of the bricks of each (SPlaneMeans::thickness1, thickness2).
+// Beside the graphs: a second array of them cost the calling thread a huge
+// page's first touch before the first pass.
 struct SPlaneGraphs {
     SKeptGraphs data[2];
+    double thickness1 = 0.0;
+    double thickness2 = 0.0;
 };
 using SGraphsOfPlanes = std::vector<SPlaneGraphs, SLargeBlockAllocator<SPlaneGraphs>>;
 
@@ -1799,16 +1799,14 @@ void WriteThicknessRow(const SPlaneMeans& plane, unsigned n, double* row)
     std::fill(row + end, row + n, 0.0);
 }
 
-// The column means of planes from..to - 1 into planes[p - slotBase], on
-// all threads in blocks as FillFrom takes them.
-// With `graphs`, the planes' means are not kept (only their firsts and
-// thicknesses): their graphs are, in graphs[p], and with `thicknesses`
-// their bricks' thicknesses too, a row a plane (WriteThicknessRow,
+// The column means of planes from..to - 1, on all threads in blocks as
+// FillFrom takes them. The planes' means are not kept: their graphs are,
+// in graphs[p], with their thicknesses, and with `thicknesses` their
+// bricks' thicknesses too, a row a plane (WriteThicknessRow,
 // ThicknessRowStride).
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
                          const SSecondColumns* second, int symmetry, unsigned n, int from, int to,
-                         SKeptPlanes& planes, int slotBase, SEnvelopes& envelopes,
-                         SGraphsOfPlanes* graphs = nullptr, double* thicknesses = nullptr)
+                         SEnvelopes& envelopes, SGraphsOfPlanes& graphs, double* thicknesses = nullptr)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
@@ -1821,7 +1819,7 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
         envelopes.resize(std::size_t(threads));
     if (alongMain)
         symmetry = WithBothSidesInX(symmetry);
-    std::vector<SPlaneMeans> scratches(graphs ? std::size_t(threads) : 0);
+    std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
     FirstLoopException failure;
 
 #pragma omp parallel for schedule(dynamic, 1)
@@ -1829,20 +1827,14 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
         failure.Guard([&] {
             const std::size_t thread = std::size_t(omp_get_thread_num());
             for (int p = starts[std::size_t(b)]; p < starts[std::size_t(b) + 1]; ++p) {
-                SPlaneMeans& slot = planes[std::size_t(p - slotBase)];
-                if (!graphs) {
-                    MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], slot, spent[thread]);
-                    continue;
-                }
+                SPlaneGraphs& plane = graphs[std::size_t(p)];
                 SPlaneMeans& scratch = scratches[thread];
                 MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
-                             &(*graphs)[std::size_t(p)].data);
+                             &plane.data);
                 if (thicknesses)
                     WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
-                slot.first = scratch.first;
-                slot.first2 = scratch.first2;
-                slot.thickness1 = scratch.thickness1;
-                slot.thickness2 = scratch.thickness2;
+                plane.thickness1 = scratch.thickness1;
+                plane.thickness2 = scratch.thickness2;
             }
         });
     failure.Rethrow();
@@ -1915,6 +1907,23 @@ double TabledFirstLayoutVolume(const double* thicknesses, unsigned n, double mai
     return mainWidth * thirdWidth * sum;
 }
 
+// The table of thicknesses once the layouts are compared, as room for the
+// second pass's slots of means (its pages are touched already): as many
+// as the threads fill before they wait (kRowSlots a thread); the pages
+// beyond go back to the system. Empty without a table.
+std::span<std::pair<double, double>> SpareSlotRoom(std::vector<double, SUninitialisedAllocator<double>>& table,
+                                                   unsigned n)
+{
+    const int threads = std::max(1, omp_get_max_threads());
+    const std::size_t slotPairs = std::size_t(PlaneBlock(int(n), threads)) * n;
+    const std::size_t pairs =
+        std::min(table.size() * sizeof(double) / sizeof(std::pair<double, double>), slotPairs * kRowSlots * threads);
+    const std::size_t keep = pairs * sizeof(std::pair<double, double>);
+    if (table.size() * sizeof(double) > keep)
+        ReleaseLargeBlockPages(table.data(), keep, table.size() * sizeof(double));
+    return {reinterpret_cast<std::pair<double, double>*>(table.data()), pairs};
+}
+
 // Which blocks of the second pass's rows are enveloped, and how far each
 // stripe of cells has added them: a stripe adds its blocks in order, one
 // thread at a time; a block's rows go once every stripe has added them.
@@ -1983,7 +1992,7 @@ private:
 // means.
 SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams& columns, int symmetry, unsigned n,
                              SPlaneColumnsOfPlanes& firstPass, std::vector<double>& sums,
-                             SEnvelopes& envelopes)
+                             SEnvelopes& envelopes, std::span<std::pair<double, double>> spare)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
@@ -2013,9 +2022,16 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
     // many slots as blocks at most, of which only those ever in use are
     // touched. From a large block: fresh 4 KB pages for them cost a small
     // part's second pass two thousand faults on 8 threads.
+    // The first slots lie in `spare`, memory the derivation has touched
+    // already (fresh pages cost the second pass's threads a fault each).
     const std::size_t slotPairs = std::size_t(block) * n;
+    const int spareSlots = int(std::min(spare.size() / slotPairs, std::size_t(blocks)));
     std::vector<std::pair<double, double>, SUninitialisedAllocator<std::pair<double, double>>> room(
-        slotPairs * std::size_t(blocks));
+        slotPairs * std::size_t(blocks - spareSlots));
+    const auto slotRoom = [&](int slot) {
+        return slot < spareSlots ? spare.data() + std::size_t(slot) * slotPairs
+                                 : room.data() + std::size_t(slot - spareSlots) * slotPairs;
+    };
     std::vector<int> slotOf(std::size_t(blocks), -1);
     std::vector<int> freeSlots;
     int slotsUsed = 0;
@@ -2113,7 +2129,7 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
                 }
                 slotOf[std::size_t(b)] = slot;
             }
-            std::pair<double, double>* at = room.data() + std::size_t(slot) * slotPairs;
+            std::pair<double, double>* at = slotRoom(slot);
             SPlaneMeans& scratch = scratches[thread];
             for (int p = p0; p < starts[std::size_t(b) + 1]; ++p, at += n) {
                 MeansOfPlane(sections, p, columns, nullptr, symmetry, n, envelopes[thread], scratch, spent[thread]);
@@ -2167,13 +2183,13 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
         // means: a few points per section where the means take a pair per
         // column (the means of both layouts would take as much memory as
         // the matrix). They are read again column by column below.
-        SKeptPlanes kept(n);
         CKeptMeansRoom room(n);
         SGraphsOfPlanes graphs(n);
         for (std::size_t p = 0; p < n; ++p)
             for (int layout = 0; layout < 2; ++layout)
                 room.Give(graphs[p].data[layout]);
         SEnvelopes envelopes;
+        std::vector<double, SUninitialisedAllocator<double>> thicknesses;
         if (plan.chooseHeight) {
             SBrickMatrix heightThird;
             heightThird.bounds = frame.bounds;
@@ -2185,12 +2201,12 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             // tie between the layouts (any round part) adds them in brick
             // order, which reading them again from the graphs took longer
             // than the whole pass. Every one is written, from a large block.
-            std::vector<double, SUninitialisedAllocator<double>> thicknesses(ThicknessRowStride(n) * n);
-            AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), kept, 0,
-                                   envelopes, &graphs, thicknesses.data()),
+            thicknesses.resize(ThicknessRowStride(n) * n);
+            AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), envelopes, graphs,
+                                   thicknesses.data()),
                      t);
             double thickness = 0.0, firstThickness = 0.0;
-            for (const SPlaneMeans& p : kept) {
+            for (const SPlaneGraphs& p : graphs) {
                 thickness += p.thickness2;
                 firstThickness += p.thickness1;
             }
@@ -2213,20 +2229,21 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
                 plan.set2 = plan.set4;
             }
         } else {
-            AddTimes(MeansOfPlanes(sections, plan.set2, false, nullptr, plan.symmetry, n, 0, int(n), kept, 0,
-                                   envelopes, &graphs),
+            AddTimes(MeansOfPlanes(sections, plan.set2, false, nullptr, plan.symmetry, n, 0, int(n), envelopes, graphs),
                      t);
         }
-        SKeptPlanes().swap(kept);
         if (plan.clone)
             plan.clone->ClearCutLines();
+        // What the second pass reuses of the table, the rest given back
+        // before the second family's lines take their memory.
+        const std::span<std::pair<double, double>> spare = SpareSlotRoom(thicknesses, n);
         ReportProgress(PROGRESS_FULL, 0);
 
         // Second pass: its rows' thicknesses added cell by cell.
         CutSections(plan.inPlace, plan.clone.get(), plan.set2, plan.chordEnds, sections, t);
         SPlaneColumnsOfPlanes firstPass = Cursors(graphs, 0, plan.set2);
         std::vector<double> sums(n, 0.0);
-        AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes), t);
+        AddTimes(AddSecondPassRows(sections, plan.set1, plan.symmetry, n, firstPass, sums, envelopes, spare), t);
         sections.onDemand.reset();
         plan.clone.reset();
         ReportProgress(PROGRESS_FULL, 0);

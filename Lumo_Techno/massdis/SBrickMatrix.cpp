@@ -53,6 +53,13 @@ void FreeLargeBlock(void* block, std::size_t bytes) noexcept
         munmap(block, RoundUpToHugePages(bytes));
 }
 
+void ReleaseLargeBlockPages(void* block, std::size_t from, std::size_t bytes) noexcept
+{
+    const std::size_t start = RoundUpToHugePages(from), end = RoundUpToHugePages(bytes);
+    if (block && start < end)
+        madvise(static_cast<char*>(block) + start, end - start, MADV_DONTNEED);
+}
+
 AxisCode ThirdAxis(AxisCode a, AxisCode b)
 {
     return 4 - AxisOfCode(a) - AxisOfCode(b);

@@ -28,6 +28,10 @@ constexpr std::size_t kLargeBlockBytes = std::size_t(4) << 20;
 // Throws std::bad_alloc when the system has no room.
 void* AllocateLargeBlock(std::size_t bytes);
 void FreeLargeBlock(void* block, std::size_t bytes) noexcept;
+// Gives the pages of bytes [from, bytes) of a large block of `bytes` back
+// to the system (from rounded up to whole huge pages); the block stays
+// whole, reading zeros there, and is freed as before.
+void ReleaseLargeBlockPages(void* block, std::size_t from, std::size_t bytes) noexcept;
 
 // Allocator whose vectors leave new elements as the memory gives them, for
 // element types that need no construction (trivially copyable and

@@ -432,7 +432,10 @@ void CNurbsSurf::SecondDerivs(double u, double v, CVektor out[5]) const
 
 void CNurbsSurf::FirstDerivsAndNormal(double u, double v, CVektor out[3]) const
 {
-    CVektor Su = DerivU(u, v), Sv = DerivV(u, v);
+    // Both derivatives from one search of the spans (DerivU and DerivV
+    // searched both each).
+    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    CVektor Su = Deriv1(0, u, v, su, sv), Sv = Deriv1(1, u, v, su, sv);
     CVektor N = Cross(Su, Sv);
     if (N.Length() < 1e-10 && CanEvaluate()) {
         // A pole or a collapsed edge: step 10 % towards the middle of the spans.

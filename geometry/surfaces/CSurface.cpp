@@ -331,8 +331,12 @@ CVertexMatrix* CSurface::GetCutLines(int plane) const
             continue;
         CVertexArray row;
         row.Reserve(polyline->size());
-        for (const SectionPoint& p : *polyline)
-            row.Add(PointAt(p.values[0], p.values[1]));
+        if (lines->pointsKept)
+            for (const SectionPoint& p : *polyline)
+                row.Add(CVertex(p.values[3], p.values[4], p.values[5]));
+        else
+            for (const SectionPoint& p : *polyline)
+                row.Add(PointAt(p.values[0], p.values[1]));
         result->Add(std::move(row));
     }
     return result;

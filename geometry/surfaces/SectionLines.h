@@ -3,7 +3,8 @@
 // entry per cutting plane, each null (no section there) or the owned
 // polylines of that plane. A polyline keeps six doubles per point, so the
 // traced tangent travels with the parameters; surfaces store
-// {u, v, 0, tu, tv, 0}, meshes their own six values.
+// {u, v, 0, tu, tv, 0} ({u, v, 0, x, y, z} once their points are kept, see
+// SectionPlaneLines::pointsKept), meshes their own six values.
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,11 @@ using SectionPolyline = std::vector<SectionPoint>;
 // by every reader.
 struct SectionPlaneLines {
     std::vector<std::unique_ptr<SectionPolyline>> polylines;
+    // True when a surface's points were refined onto it and each keeps, in
+    // place of its tangent, the surface's point of (u, v) as the refinement
+    // evaluated it: the surface whose cache holds them reads them rather
+    // than evaluating them again (the same point to the bit).
+    bool pointsKept = false;
 };
 
 // Index = plane number.

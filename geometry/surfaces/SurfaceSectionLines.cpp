@@ -289,22 +289,24 @@ bool OnBorder(double x, double lo, double hi)
 // (unchanged when none was nearer the plane). A step that lands farther
 // from the plane is halved until it does better: across a knot line the
 // derivatives of one span overshoot into the next (a point on the edge of an
-// end face and its fillet stayed 1.5e-3 off its plane).
-void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const CVektor& n, double w,
-                     double tolerance, double& u, double& v)
+// end face and its fillet stayed 1.5e-3 off its plane). Returns the
+// surface's point of the final (u, v), which the steps evaluated anyway.
+CVertex RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const CVektor& n, double w,
+                        double tolerance, double& u, double& v)
 {
     const bool fixedU = OnBorder(u, domain.xmin, domain.xmax);
     const bool fixedV = OnBorder(v, domain.ymin, domain.ymax);
     if (fixedU && fixedV)
-        return;
+        return surface.PointAt(u, v);
     constexpr int kMaxHalvings = 30;
     // The signed distance of the best point, kept rather than evaluated
     // again at the start of the next step (a point of the surface costs
     // nearly as much as its derivatives).
-    double f = Dot(surface.PointAt(u, v), n) - w;
+    CVertex point = surface.PointAt(u, v);
+    double f = Dot(point, n) - w;
     double best = std::fabs(f);
     if (!std::isfinite(best))
-        return;
+        return point;
     for (int step = 0; step < kMaxRefineSteps && best > tolerance; ++step) {
         CVektor d[3];
         surface.FirstDerivsAndNormal(u, v, d);
@@ -312,25 +314,28 @@ void RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const 
         const double fv = fixedV ? 0.0 : Dot(d[1], n);
         const double g = fu * fu + fv * fv;
         if (!(g > 0.0) || !std::isfinite(g))
-            return;
+            return point;
         bool improved = false;
         double scale = 1.0;
         for (int halving = 0; halving <= kMaxHalvings && !improved; ++halving, scale *= 0.5) {
             const double k = scale * f / g;
             const double su = std::clamp(u - k * fu, domain.xmin, domain.xmax);
             const double sv = std::clamp(v - k * fv, domain.ymin, domain.ymax);
-            const double fs = Dot(surface.PointAt(su, sv), n) - w;
+            const CVertex at = surface.PointAt(su, sv);
+            const double fs = Dot(at, n) - w;
             if (std::fabs(fs) < best) {
                 best = std::fabs(fs);
                 f = fs;
                 u = su;
                 v = sv;
+                point = at;
                 improved = true;
             }
         }
         if (!improved)
-            return;
+            return point;
     }
+    return point;
 }
 
 // Registers the cache size with the groups: the geometry layer is linked
@@ -370,6 +375,7 @@ SectionPlaneLines* CopySectionLines(const SectionPlaneLines& lines)
     for (const auto& polyline : lines.polylines)
         if (polyline)
             copy->polylines.push_back(std::make_unique<SectionPolyline>(*polyline));
+    copy->pointsKept = lines.pointsKept;
     return copy.release();
 }
 
@@ -384,8 +390,10 @@ CVertexArray* SectionLineToPoints(const SectionPolyline& polyline)
 }
 
 void RefineSectionLinesOntoPlane(const CSurface& surface, const CVektor& n, double w, double tolerance,
-                                 SectionPlaneLines& lines)
+                                 SectionPlaneLines& lines, bool keepPoints)
 {
+    // Points kept by an earlier refinement belong to parameters that move now.
+    lines.pointsKept = false;
     const BoundingRect domain = surface.GetParamRange();
     if (domain.IsEmpty())
         return;
@@ -393,9 +401,15 @@ void RefineSectionLinesOntoPlane(const CSurface& surface, const CVektor& n, doub
         if (!polyline)
             continue;
         for (SectionPoint& p : *polyline) {
-            RefineOntoPlane(surface, domain, n, w, tolerance, p.values[0], p.values[1]);
+            const CVertex point = RefineOntoPlane(surface, domain, n, w, tolerance, p.values[0], p.values[1]);
+            if (keepPoints) {
+                p.values[3] = point.x;
+                p.values[4] = point.y;
+                p.values[5] = point.z;
+            }
         }
     }
+    lines.pointsKept = keepPoints;
 }
 
 SectionPlaneLines* ClipSectionChainsToLoops(const SectionChainList& chains, const CVertexMatrix& loops)
@@ -609,7 +623,7 @@ void CNurbsSurf::GenCutLines(const SectionParams& params)
         if (!lines)
             return;
         std::erase(lines->polylines, nullptr);
-        RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(i), tolerance, *lines);
+        RefineSectionLinesOntoPlane(*this, params.FrameZ(), params.PlanePosition(i), tolerance, *lines, true);
         (*cutLineCache)[std::size_t(i)] = std::move(lines);
     };
     bezier->TraceCutLines(params, refine);
@@ -670,8 +684,7 @@ void RefineBetween(const CSurface& surface, const BoundingRect& domain, const CV
 {
     if (depth < kMaxCutRefineDepth) {
         CutPoint m{0.5 * (a.u + b.u), 0.5 * (a.v + b.v), CVertex()};
-        RefineOntoPlane(surface, domain, n, w, onPlane, m.u, m.v);
-        m.p = surface.PointAt(m.u, m.v);
+        m.p = RefineOntoPlane(surface, domain, n, w, onPlane, m.u, m.v);
         if (DistanceToChord(m.p, a.p, b.p) > tolerance) {
             RefineBetween(surface, domain, n, w, tolerance, onPlane, a, m, depth + 1, out);
             out.push_back(m);
@@ -726,8 +739,7 @@ CGroupArray* CBezSurf::CutWithPlane(const CPlane& plane, double tolerance) const
         std::vector<CutPoint> traced;
         for (const SectionPoint& sp : *polyline) {
             CutPoint c{sp.values[0], sp.values[1], CVertex()};
-            RefineOntoPlane(*this, domain, n, w, onPlane, c.u, c.v);
-            c.p = PointAt(c.u, c.v);
+            c.p = RefineOntoPlane(*this, domain, n, w, onPlane, c.u, c.v);
             traced.push_back(c);
         }
         std::vector<CutPoint> dense{traced.front()};

@@ -46,9 +46,12 @@ SectionChainClipFunction GetSectionChainClipper();
 // polynomial stand-in or a cell edge, clipped ones from a straight chord. A
 // point on a border of the parameter domain moves along that border only,
 // so that faces meeting there find the same point. A point that does not
-// settle keeps its parameters.
+// settle keeps its parameters. With `keepPoints` each point keeps the
+// surface's point of its final parameters in place of its tangent
+// (SectionPlaneLines::pointsKept): for lines that go into this surface's
+// own cache, whose readers would evaluate the same points again.
 void RefineSectionLinesOntoPlane(const CSurface& surface, const CVektor& n, double w, double tolerance,
-                                 SectionPlaneLines& lines);
+                                 SectionPlaneLines& lines, bool keepPoints = false);
 
 // Number of per-plane entries a surface caches (0 without a cache or for an
 // entity that is no surface).

@@ -578,6 +578,55 @@ TEST(SurfaceSectionLines, NurbsSurfaceCopiesItsBezierSections)
     EXPECT_FALSE(nurbs.cutLineCache);
 }
 
+TEST(SurfaceSectionLines, NurbsSurfaceReadsItsRefinedPointsAsItsOwnEvaluation)
+{
+    // A rational sphere, whole and trimmed to half of its u range (whose
+    // lines are refined onto the Bezier form first, then onto the sphere):
+    // the points its cache gives back are its own points of the refined
+    // parameters, to the bit, and lie on their planes.
+    for (const bool trimmed : {false, true}) {
+        SCOPED_TRACE(trimmed ? "trimmed" : "whole");
+        CNurbsSurf sphere(CVertex(0, 0, 0), 10.0, "sphere");
+        if (trimmed) {
+            const BoundingRect r = sphere.GetParamRange();
+            const double half = 0.5 * (r.xmin + r.xmax);
+            CVertexArray outer{CVertex(r.xmin, r.ymin, 0), CVertex(half, r.ymin, 0), CVertex(half, r.ymax, 0),
+                               CVertex(r.xmin, r.ymax, 0), CVertex(r.xmin, r.ymin, 0)};
+            ASSERT_TRUE(sphere.SetOuterTrimLoop(&outer));
+        }
+        const SectionParams params = Planes(-10, 10, 9);
+        sphere.GenCutLines(params);
+        ASSERT_TRUE(sphere.cutLineCache);
+        int planesWithLines = 0;
+        for (int i = 0; i < params.planeCount; ++i) {
+            const SectionPlaneLines* entry = (*sphere.cutLineCache)[std::size_t(i)].get();
+            if (!entry)
+                continue;
+            ++planesWithLines;
+            EXPECT_TRUE(entry->pointsKept);
+            std::unique_ptr<CVertexMatrix> space(sphere.GetCutLines(i));
+            ASSERT_TRUE(space);
+            int row = 0;
+            for (const auto& line : entry->polylines) {
+                ASSERT_LT(row, space->GetSize());
+                const CVertexArray& points = (*space)[row++];
+                ASSERT_EQ(std::size_t(points.GetSize()), line->size());
+                for (std::size_t k = 0; k < line->size(); ++k) {
+                    const SectionPoint& p = (*line)[k];
+                    const CVertex exact = sphere.PointAt(p.values[0], p.values[1]);
+                    const CVertex& read = points[int(k)];
+                    EXPECT_EQ(read.x, exact.x);
+                    EXPECT_EQ(read.y, exact.y);
+                    EXPECT_EQ(read.z, exact.z);
+                    EXPECT_NEAR(read.x, params.PlanePosition(i), 1e-9);
+                }
+            }
+        }
+        // The half kept of the trimmed sphere lies on one side of x = 0.
+        EXPECT_GE(planesWithLines, trimmed ? 4 : 7);
+    }
+}
+
 TEST(SurfaceSectionLines, CutWithPlaneGivesTheClosedSectionCurve)
 {
     auto body = Cylinder(50.0, 0.0, 200.0);

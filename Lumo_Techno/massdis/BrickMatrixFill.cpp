@@ -1919,8 +1919,11 @@ std::span<std::pair<double, double>> SpareSlotRoom(std::vector<double, SUninitia
     const std::size_t pairs =
         std::min(table.size() * sizeof(double) / sizeof(std::pair<double, double>), slotPairs * kRowSlots * threads);
     const std::size_t keep = pairs * sizeof(std::pair<double, double>);
-    if (table.size() * sizeof(double) > keep)
-        ReleaseLargeBlockPages(table.data(), keep, table.size() * sizeof(double));
+    // Only a table mapped on its own may give pages back: a smaller one
+    // lies on the heap, whose pages past it belong to other allocations.
+    const std::size_t bytes = table.capacity() * sizeof(double);
+    if (bytes >= kLargeBlockBytes && bytes > keep)
+        ReleaseLargeBlockPages(table.data(), keep, bytes);
     return {reinterpret_cast<std::pair<double, double>*>(table.data()), pairs};
 }
 

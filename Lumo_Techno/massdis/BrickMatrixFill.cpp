@@ -1302,6 +1302,64 @@ std::vector<int> PlaneBlockStarts(int planes, int threads, int block)
     return starts;
 }
 
+// The planes of a pass handed out to the threads in blocks. Each thread
+// starts on a stretch of consecutive planes of its own and takes it in
+// order, so that a plane follows on from the one before on the same thread
+// (its walk replayed, its section often that one's again); a thread whose
+// stretch is done takes over the far half of what is left of the longest
+// one. (Blocks taken in turn from one list by whichever thread was free
+// started afresh at every block: on 8 threads a long-facet part walked a
+// twelfth of its planes from scratch, and sorted their points anew.)
+// Blocks grow smaller as the planes run out, as PlaneBlockStarts makes
+// them, so that the threads finish at about the same time.
+class CPlaneHandout {
+public:
+    CPlaneHandout(int planes, int threads, int block)
+        : m_stretches(std::size_t(std::max(threads, 1))), m_left(std::max(planes, 0)),
+          m_threads(std::max(threads, 1)), m_block(std::max(block, 1))
+    {
+        for (int t = 0; t < m_threads; ++t)
+            m_stretches[std::size_t(t)] = {int(std::int64_t(m_left) * t / m_threads),
+                                           int(std::int64_t(m_left) * (t + 1) / m_threads)};
+    }
+
+    // The next block of `thread` (below the threads given): planes first ..
+    // first + count - 1; false once every plane is handed out.
+    bool Next(int thread, int& first, int& count)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        SStretch& own = m_stretches[std::size_t(thread)];
+        if (own.next == own.end) {
+            SStretch* longest = &own;
+            for (SStretch& s : m_stretches)
+                if (s.end - s.next > longest->end - longest->next)
+                    longest = &s;
+            const int left = longest->end - longest->next;
+            if (left == 0)
+                return false;
+            own = {longest->next + left / 2, longest->end};
+            longest->end = own.next;
+        }
+        count = std::min(own.end - own.next,
+                         m_threads > 1 ? std::clamp(m_left / (2 * m_threads), 1, m_block) : m_block);
+        first = own.next;
+        own.next += count;
+        m_left -= count;
+        return true;
+    }
+
+private:
+    struct SStretch {
+        int next = 0;
+        int end = 0;
+    };
+    std::mutex m_lock;
+    std::vector<SStretch> m_stretches;
+    int m_left;
+    int m_threads;
+    int m_block;
+};
+
 // Stores the means of the planes p0 .. p0 + count - 1 of a block into the
 // n x n cells: plane p owns row p (alongMain) or column p. `means(k, j)`
 // gives plane p0 + k's mean of column j or null; `write(cell, mean)`
@@ -1503,8 +1561,7 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
     const int planes = int(matrix.n);
     const unsigned n = matrix.n;
     const int block = PlaneBlock(planes, threads);
-    const std::vector<int> starts = PlaneBlockStarts(planes, threads, block);
-    const int blocks = int(starts.size()) - 1;
+    CPlaneHandout handout(planes, threads, block);
     std::vector<std::vector<SPlaneMeans>> slots(static_cast<std::size_t>(threads),
                                                 std::vector<SPlaneMeans>(static_cast<std::size_t>(block)));
     std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
@@ -1522,27 +1579,28 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
         symmetry = WithBothSidesInX(symmetry);
     FirstLoopException failure;
 
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int b = 0; b < blocks; ++b)
-        failure.Guard([&] {
-            const std::size_t thread = std::size_t(omp_get_thread_num());
-            std::vector<SPlaneMeans>& slot = slots[thread];
-            const int p0 = starts[std::size_t(b)];
-            const int count = starts[std::size_t(b) + 1] - p0;
-            for (int k = 0; k < count; ++k)
-                MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, envelopes[thread], slot[std::size_t(k)],
-                             spent[thread]);
-            if (store == EStore::AssignBoth && second)
-                StoreBothLayouts(slot, unsigned(p0), unsigned(count), alongMain, matrix, *second);
-            else
-                StoreBricks(slot, unsigned(p0), unsigned(count), alongMain, matrix, store);
-            if (second) {
-                for (int k = 0; k < count; ++k) {
-                    thickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness2;
-                    firstThickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness1;
+#pragma omp parallel
+    {
+        const std::size_t thread = std::size_t(omp_get_thread_num());
+        int p0 = 0, count = 0;
+        while (handout.Next(int(thread), p0, count))
+            failure.Guard([&] {
+                std::vector<SPlaneMeans>& slot = slots[thread];
+                for (int k = 0; k < count; ++k)
+                    MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, envelopes[thread],
+                                 slot[std::size_t(k)], spent[thread]);
+                if (store == EStore::AssignBoth && second)
+                    StoreBothLayouts(slot, unsigned(p0), unsigned(count), alongMain, matrix, *second);
+                else
+                    StoreBricks(slot, unsigned(p0), unsigned(count), alongMain, matrix, store);
+                if (second) {
+                    for (int k = 0; k < count; ++k) {
+                        thickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness2;
+                        firstThickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness1;
+                    }
                 }
-            }
-        });
+            });
+    }
     failure.Rethrow();
     if (second) {
         for (double t : thickness)

@@ -58,6 +58,12 @@ void* AllocateScratch(std::size_t& bytes)
     throw std::bad_alloc();
 }
 
+std::size_t ScratchBytes(std::size_t bytes) noexcept
+{
+    // A block that was obtained cannot round up past the largest size.
+    return bytes >= kHugePage ? (bytes + kHugePage - 1) & ~(kHugePage - 1) : bytes;
+}
+
 void FreeScratch(void* data, std::size_t bytes) noexcept
 {
     if (data == nullptr)

@@ -1813,10 +1813,7 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
-    std::vector<int> starts = PlaneBlockStarts(to - from, threads, block);
-    for (int& s : starts)
-        s += from;
-    const int blocks = int(starts.size()) - 1;
+    CPlaneHandout handout(to - from, threads, block);
     std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
     if (envelopes.size() < std::size_t(threads))
         envelopes.resize(std::size_t(threads));
@@ -1825,27 +1822,31 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
     std::vector<SPlaneMeans> scratches(graphs ? std::size_t(threads) : 0);
     FirstLoopException failure;
 
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int b = 0; b < blocks; ++b)
-        failure.Guard([&] {
-            const std::size_t thread = std::size_t(omp_get_thread_num());
-            for (int p = starts[std::size_t(b)]; p < starts[std::size_t(b) + 1]; ++p) {
-                SPlaneMeans& slot = planes[std::size_t(p - slotBase)];
-                if (!graphs) {
-                    MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], slot, spent[thread]);
-                    continue;
+#pragma omp parallel
+    {
+        const std::size_t thread = std::size_t(omp_get_thread_num());
+        int p0 = 0, count = 0;
+        while (handout.Next(int(thread), p0, count))
+            failure.Guard([&] {
+                for (int p = from + p0; p < from + p0 + count; ++p) {
+                    SPlaneMeans& slot = planes[std::size_t(p - slotBase)];
+                    if (!graphs) {
+                        MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], slot,
+                                     spent[thread]);
+                        continue;
+                    }
+                    SPlaneMeans& scratch = scratches[thread];
+                    MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch,
+                                 spent[thread], &(*graphs)[std::size_t(p)].data);
+                    if (thicknesses)
+                        WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
+                    slot.first = scratch.first;
+                    slot.first2 = scratch.first2;
+                    slot.thickness1 = scratch.thickness1;
+                    slot.thickness2 = scratch.thickness2;
                 }
-                SPlaneMeans& scratch = scratches[thread];
-                MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
-                             &(*graphs)[std::size_t(p)].data);
-                if (thicknesses)
-                    WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
-                slot.first = scratch.first;
-                slot.first2 = scratch.first2;
-                slot.thickness1 = scratch.thickness1;
-                slot.thickness2 = scratch.thickness2;
-            }
-        });
+            });
+    }
     failure.Rethrow();
     return SummedTimes(spent);
 }

@@ -694,7 +694,8 @@ TEST(BrickMatrix, AxialAreasWithoutTheMatrixAreTheMatrixsToTheBit)
     EXPECT_EQ(OutputCapture::Lines(), std::vector<std::string>{"Empty geometry for mass distribution: abort."});
 }
 
-// Which thread takes which plane changes nothing: every plane is taken
+// Which thread takes which plane changes nothing (the matrix, the axial
+// curve's areas): every plane is taken
 // once, whatever the team (more threads than planes, stretches that do not
 // divide evenly, threads that take over others' planes), and a plane
 // traced after the one before on its thread (walk replayed, section taken
@@ -724,14 +725,20 @@ TEST(BrickMatrix, BricksAndAreasDoNotDependOnTheThreads)
         omp_set_num_threads(1);
         SBrickMatrix one;
         GenBrickMatCPU(nullptr, one, part, {c.planes});
+        const SAxialAreas axialOne = GenAxialAreasCPU(nullptr, part, {c.planes});
         for (const int threads : {3, 8}) {
             SCOPED_TRACE(threads);
             omp_set_num_threads(threads);
             SBrickMatrix many;
             GenBrickMatCPU(nullptr, many, part, {c.planes});
+            const SAxialAreas axialMany = GenAxialAreasCPU(nullptr, part, {c.planes});
             ASSERT_EQ(many.n, one.n);
             EXPECT_EQ(many.heightAxis, one.heightAxis);
+            ASSERT_EQ(axialMany.areas.size(), axialOne.areas.size());
             int differing = 0;
+            for (std::size_t i = 0; i < axialOne.areas.size(); ++i)
+                differing += std::bit_cast<std::uint64_t>(axialMany.areas[i]) !=
+                             std::bit_cast<std::uint64_t>(axialOne.areas[i]);
             for (unsigned i = 0; i < one.n; ++i)
                 differing += std::bit_cast<std::uint64_t>(many.SectionArea(i)) !=
                              std::bit_cast<std::uint64_t>(one.SectionArea(i));

@@ -6,6 +6,7 @@
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/MassDisTexts.h"
 #include "Lumo_Techno/massdis/NamedTimerScope.h"
+#include "Lumo_Techno/massdis/PlaneHandout.h"
 #include "Lumo_Techno/massdis/SectionPolylineJoin.h"
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "geometry/core/CGeo.h"
@@ -1503,8 +1504,7 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
     const int planes = int(matrix.n);
     const unsigned n = matrix.n;
     const int block = PlaneBlock(planes, threads);
-    const std::vector<int> starts = PlaneBlockStarts(planes, threads, block);
-    const int blocks = int(starts.size()) - 1;
+    CPlaneHandout handout(planes, threads, block);
     std::vector<std::vector<SPlaneMeans>> slots(static_cast<std::size_t>(threads),
                                                 std::vector<SPlaneMeans>(static_cast<std::size_t>(block)));
     std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
@@ -1522,27 +1522,28 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
         symmetry = WithBothSidesInX(symmetry);
     FirstLoopException failure;
 
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int b = 0; b < blocks; ++b)
-        failure.Guard([&] {
-            const std::size_t thread = std::size_t(omp_get_thread_num());
-            std::vector<SPlaneMeans>& slot = slots[thread];
-            const int p0 = starts[std::size_t(b)];
-            const int count = starts[std::size_t(b) + 1] - p0;
-            for (int k = 0; k < count; ++k)
-                MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, envelopes[thread], slot[std::size_t(k)],
-                             spent[thread]);
-            if (store == EStore::AssignBoth && second)
-                StoreBothLayouts(slot, unsigned(p0), unsigned(count), alongMain, matrix, *second);
-            else
-                StoreBricks(slot, unsigned(p0), unsigned(count), alongMain, matrix, store);
-            if (second) {
-                for (int k = 0; k < count; ++k) {
-                    thickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness2;
-                    firstThickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness1;
+#pragma omp parallel
+    {
+        const std::size_t thread = std::size_t(omp_get_thread_num());
+        int p0 = 0, count = 0;
+        while (handout.Next(int(thread), p0, count))
+            failure.Guard([&] {
+                std::vector<SPlaneMeans>& slot = slots[thread];
+                for (int k = 0; k < count; ++k)
+                    MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, envelopes[thread],
+                                 slot[std::size_t(k)], spent[thread]);
+                if (store == EStore::AssignBoth && second)
+                    StoreBothLayouts(slot, unsigned(p0), unsigned(count), alongMain, matrix, *second);
+                else
+                    StoreBricks(slot, unsigned(p0), unsigned(count), alongMain, matrix, store);
+                if (second) {
+                    for (int k = 0; k < count; ++k) {
+                        thickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness2;
+                        firstThickness[std::size_t(p0 + k)] = slot[std::size_t(k)].thickness1;
+                    }
                 }
-            }
-        });
+            });
+    }
     failure.Rethrow();
     if (second) {
         for (double t : thickness)
@@ -1810,10 +1811,7 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
-    std::vector<int> starts = PlaneBlockStarts(to - from, threads, block);
-    for (int& s : starts)
-        s += from;
-    const int blocks = int(starts.size()) - 1;
+    CPlaneHandout handout(to - from, threads, block);
     std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
     if (envelopes.size() < std::size_t(threads))
         envelopes.resize(std::size_t(threads));
@@ -1822,21 +1820,24 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
     std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
     FirstLoopException failure;
 
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int b = 0; b < blocks; ++b)
-        failure.Guard([&] {
-            const std::size_t thread = std::size_t(omp_get_thread_num());
-            for (int p = starts[std::size_t(b)]; p < starts[std::size_t(b) + 1]; ++p) {
-                SPlaneGraphs& plane = graphs[std::size_t(p)];
-                SPlaneMeans& scratch = scratches[thread];
-                MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch, spent[thread],
-                             &plane.data);
-                if (thicknesses)
-                    WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
-                plane.thickness1 = scratch.thickness1;
-                plane.thickness2 = scratch.thickness2;
-            }
-        });
+#pragma omp parallel
+    {
+        const std::size_t thread = std::size_t(omp_get_thread_num());
+        int p0 = 0, count = 0;
+        while (handout.Next(int(thread), p0, count))
+            failure.Guard([&] {
+                for (int p = from + p0; p < from + p0 + count; ++p) {
+                    SPlaneGraphs& plane = graphs[std::size_t(p)];
+                    SPlaneMeans& scratch = scratches[thread];
+                    MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch,
+                                 spent[thread], &plane.data);
+                    if (thicknesses)
+                        WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
+                    plane.thickness1 = scratch.thickness1;
+                    plane.thickness2 = scratch.thickness2;
+                }
+            });
+    }
     failure.Rethrow();
     return SummedTimes(spent);
 }

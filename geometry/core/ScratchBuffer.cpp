@@ -89,6 +89,12 @@ void PrefaultForWrite(void* begin, std::size_t bytes) noexcept
         madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
 }
 
+std::size_t ScratchBytes(std::size_t bytes) noexcept
+{
+    // A block that was obtained cannot round up past the largest size.
+    return bytes >= kHugePage ? (bytes + kHugePage - 1) & ~(kHugePage - 1) : bytes;
+}
+
 void FreeScratch(void* data, std::size_t bytes) noexcept
 {
     if (data == nullptr)

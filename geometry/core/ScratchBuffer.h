@@ -19,6 +19,48 @@ namespace kest {
 // passed back to FreeScratch. Throws std::bad_alloc when no memory is left.
 void* AllocateScratch(std::size_t& bytes);
 void FreeScratch(void* data, std::size_t bytes) noexcept;
+// The size AllocateScratch obtains for a request of `bytes`.
+std::size_t ScratchBytes(std::size_t bytes) noexcept;
+
+// Allocator of vectors that their owner writes after sizing them: new
+// elements are left as the memory gives them (the owner may write them on
+// as many threads as it likes), and large arrays are scratch blocks in huge
+// pages. A table of a million triangles sized and zeroed on one thread took
+// 8,000 faults there, a tenth of a second on a virtual machine.
+template <class T>
+struct ScratchAllocator {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "scratch values are never constructed or destroyed");
+    using value_type = T;
+
+    ScratchAllocator() = default;
+    template <class U>
+    ScratchAllocator(const ScratchAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count)
+    {
+        if (count > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        std::size_t bytes = count * sizeof(T);
+        return static_cast<T*>(AllocateScratch(bytes));
+    }
+    void deallocate(T* p, std::size_t count) noexcept { FreeScratch(p, ScratchBytes(count * sizeof(T))); }
+    template <class U>
+    void construct(U*) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ScratchAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
 
 // Asks for huge pages over the whole 2 MiB runs inside [begin, begin + bytes)
 // of a large block not yet written; only advice, a refusal changes nothing.

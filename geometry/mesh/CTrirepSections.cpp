@@ -29,6 +29,7 @@
 #include "Lumo_Basic/log/Progress.h"
 #include "geometry/core/CPlane.h"
 #include "geometry/core/FirstLoopException.h"
+#include "geometry/core/ScratchBuffer.h"
 #include "geometry/core/CVertexArray.h"
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/surfaces/PatchSectionTracer.h"
@@ -106,9 +107,12 @@ struct STriangleLinks {
     int last;
 };
 
-std::vector<STriangleLinks> LinkTriangles(const std::vector<CTripel>& triangles, int planes)
+// Tables of a million triangles and more: written on all threads, in huge pages.
+using STriangleLinkTable = std::vector<STriangleLinks, kest::ScratchAllocator<STriangleLinks>>;
+
+STriangleLinkTable LinkTriangles(const std::vector<CTripel>& triangles, int planes)
 {
-    std::vector<STriangleLinks> links(triangles.size());
+    STriangleLinkTable links(triangles.size());
     for (std::size_t k = 0; k < triangles.size(); ++k) {
         const CTripel& t = triangles[k];
         links[k] = {t.vertexIndex, t.neighbour, std::max(t.scratch[0], 0), std::min(t.scratch[1], planes - 1)};
@@ -124,10 +128,10 @@ struct SPlaneSpan {
 };
 
 struct PlaneRanges {
-    std::vector<STriangleLinks> links;
-    std::vector<SPlaneSpan> spans;
+    STriangleLinkTable links;
+    std::vector<SPlaneSpan, kest::ScratchAllocator<SPlaneSpan>> spans;
     std::vector<std::size_t> start;
-    std::vector<int> items;
+    std::vector<int, kest::ScratchAllocator<int>> items;
     // Per plane: whether its candidates are those of the plane before (no
     // range starts at it, none ended at the plane before), so that a walk
     // of the plane before may be replayed on it.
@@ -136,7 +140,7 @@ struct PlaneRanges {
 
 // The links listed by first plane. Triangles marked in `unlisted` (when
 // given) are no candidates of any plane: walks reach them from others.
-PlaneRanges RangeLinksByPlane(std::vector<STriangleLinks> links, int planes,
+PlaneRanges RangeLinksByPlane(STriangleLinkTable links, int planes,
                               const int* unlisted = nullptr)
 {
     PlaneRanges r;
@@ -226,7 +230,7 @@ private:
     void Collect(int plane, const PlaneRanges& ranges, Visit& visit)
     {
         m_items.clear();
-        const std::vector<SPlaneSpan>& spans = ranges.spans;
+        const auto& spans = ranges.spans;
         for (std::size_t t = 0; t < spans.size(); ++t)
             if (spans[t].first <= plane && plane <= spans[t].last) {
                 m_items.push_back(static_cast<int>(t));
@@ -351,14 +355,16 @@ struct SFlatRegions {
         int outside; // the triangle across
         int region;
     };
-    std::unique_ptr<int[]> region;            // per triangle, -1 for none
+    kest::ScratchBuffer<int> region;          // per triangle, -1 for none
     std::size_t triangles = 0;
     std::vector<double CVertex::*> along;     // per stretch: the coordinate along its chords
-    std::vector<SBorderEdge> borders;
+    // Hundreds of thousands of border edges where fans of long facets end
+    // the part, grown edge by edge: in huge pages.
+    std::vector<SBorderEdge, kest::ScratchAllocator<SBorderEdge>> borders;
     // The border edges a plane can cross: borderIndex[borderStart[p] ..
     // borderStart[p + 1]).
     std::vector<std::size_t> borderStart;
-    std::vector<int> borderIndex;
+    std::vector<int, kest::ScratchAllocator<int>> borderIndex;
 
     bool Empty() const { return borders.empty(); }
 };
@@ -597,7 +603,7 @@ class CTrirepPlaneTracer {
 public:
     // The walks are written to `record` when one is given (after its
     // Restart), for the next plane to replay.
-    CTrirepPlaneTracer(const CTrirep& mesh, const std::vector<STriangleLinks>& links, const CPlane& plane,
+    CTrirepPlaneTracer(const CTrirep& mesh, const STriangleLinkTable& links, const CPlane& plane,
                        const Side& side, std::uint8_t stampValue, SectionScratch& scratch,
                        SWalkRecord* record = nullptr, const SFlatRegions* flat = nullptr)
         : m_mesh(mesh), m_links(links), m_side(side), m_stampValue(stampValue), m_scratch(scratch),
@@ -932,7 +938,7 @@ private:
     }
 
     const CTrirep& m_mesh;
-    const std::vector<STriangleLinks>& m_links;
+    const STriangleLinkTable& m_links;
     Side m_side;
     std::uint8_t m_stampValue;
     SectionScratch& m_scratch;
@@ -989,7 +995,7 @@ template <class Side>
 }
 
 template <class Side>
-bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const std::vector<STriangleLinks>& links,
+bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const STriangleLinkTable& links,
                 const Side& side, double CVertex::*key, std::unique_ptr<CVertexMatrix>& rows)
 {
     rows.reset();
@@ -1068,7 +1074,7 @@ bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const std::vecto
     return true;
 }
 
-SectionPlaneLines* TracePlane(const CTrirep& mesh, const std::vector<STriangleLinks>& links,
+SectionPlaneLines* TracePlane(const CTrirep& mesh, const STriangleLinkTable& links,
                               const SectionParams& params, int plane, const int* candidates,
                               std::size_t candidateCount, SectionScratch& scratch, int& openLines)
 {
@@ -1127,12 +1133,12 @@ struct SFlatTriangles {
     std::size_t planes = 0;
 };
 
-std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams& params, int planes,
-                                                 SFlatTriangles* flats = nullptr)
+STriangleLinkTable LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams& params, int planes,
+                                        SFlatTriangles* flats = nullptr)
 {
     const std::vector<CTripel>& triangles = mesh.triangles;
     const std::vector<CVertex>& vertices = mesh.vertices;
-    std::vector<STriangleLinks> links(triangles.size());
+    STriangleLinkTable links(triangles.size());
     const long n = static_cast<long>(triangles.size());
     long flatCount = 0;
     std::size_t flatPlanes = 0;
@@ -1165,7 +1171,7 @@ std::vector<STriangleLinks> LinkTrianglesInPlace(const CTrirep& mesh, const Sect
 // right angles (see SFlatRegions), with their border edges listed by the
 // planes that can cross them; none where the listing would grow far beyond
 // the mesh (long border edges crossed by many planes each).
-SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLinks>& links,
+SFlatRegions FindFlatRegions(const CTrirep& mesh, const STriangleLinkTable& links,
                              const SectionParams& params, int planes, const SFlatTriangles& flats)
 {
     SFlatRegions flat;
@@ -1180,8 +1186,8 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLin
     double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
     double CVertex::*const normal = flats.normal;
     // Both tables are written first on all threads: their pages are fresh.
-    const std::unique_ptr<std::uint8_t[]> flatAxis(new std::uint8_t[Slot(n)]);
-    std::unique_ptr<int[]> region(new int[Slot(n)]);
+    kest::ScratchBuffer<std::uint8_t> flatAxis(Slot(n));
+    kest::ScratchBuffer<int> region(Slot(n));
 #pragma omp parallel for schedule(static)
     for (long k = 0; k < n; ++k) {
         const std::array<int, 3>& v = links[static_cast<std::size_t>(k)].vertex;
@@ -1202,8 +1208,8 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const std::vector<STriangleLin
         return first <= last ? std::size_t(last - first + 1) : std::size_t(0);
     };
     std::vector<int> stack, members;
-    std::vector<SFlatRegions::SBorderEdge> borders;
-    std::vector<std::array<int, 2>> range;
+    std::vector<SFlatRegions::SBorderEdge, kest::ScratchAllocator<SFlatRegions::SBorderEdge>> borders;
+    std::vector<std::array<int, 2>, kest::ScratchAllocator<std::array<int, 2>>> range;
     for (long start = 0; start < n; ++start) {
         const int axis = flatAxis[static_cast<std::size_t>(start)];
         if (axis == 0 || region[static_cast<std::size_t>(start)] != -1)
@@ -1313,11 +1319,11 @@ public:
             m_axis = SidesAlongAnAxis(mesh, params);
             SFlatTriangles flats;
             flats.normal = m_axis;
-            std::vector<STriangleLinks> links =
+            STriangleLinkTable links =
                 LinkTrianglesInPlace(mesh, params, m_count, m_axis && chordEnds ? &flats : nullptr);
             if (m_axis && chordEnds)
                 m_flat = FindFlatRegions(mesh, links, params, m_count, flats);
-            m_ranges = RangeLinksByPlane(std::move(links), m_count, m_flat.Empty() ? nullptr : m_flat.region.get());
+            m_ranges = RangeLinksByPlane(std::move(links), m_count, m_flat.Empty() ? nullptr : m_flat.region.data());
         }
     }
 
@@ -1491,7 +1497,7 @@ void CTrirep::SectionAtPlane(const SectionParams& params, int plane, std::vector
     for (std::size_t t = 0; t < all.size(); ++t)
         all[t] = static_cast<int>(t);
     int open = 0;
-    const std::vector<STriangleLinks> links = LinkTriangles(triangles, static_cast<int>(sections->size()));
+    const STriangleLinkTable links = LinkTriangles(triangles, static_cast<int>(sections->size()));
     (*sections)[Slot(plane)].reset(TracePlane(*this, links, params, plane, all.data(), all.size(), scratch, open));
     // The caller's set marks the triangles visited with the plane's number + 1.
     visited.assign(triangles.size(), 0);

@@ -12,6 +12,7 @@
 #include "tests/Lumo_Techno/massdis/MassDisBodies.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <bit>
@@ -691,6 +692,68 @@ TEST(BrickMatrix, AxialAreasWithoutTheMatrixAreTheMatrixsToTheBit)
         EXPECT_EQ(e.code, 1);
     }
     EXPECT_EQ(OutputCapture::Lines(), std::vector<std::string>{"Empty geometry for mass distribution: abort."});
+}
+
+// Which thread takes which plane changes nothing (the matrix, the axial
+// curve's areas): every plane is taken
+// once, whatever the team (more threads than planes, stretches that do not
+// divide evenly, threads that take over others' planes), and a plane
+// traced after the one before on its thread (walk replayed, section taken
+// over) gives what it gives traced afresh.
+TEST(BrickMatrix, BricksAndAreasDoNotDependOnTheThreads)
+{
+    struct SCase {
+        const char* name;
+        std::vector<std::pair<double, double>> profile;
+        int segments;
+        unsigned planes;
+    };
+    const std::vector<std::pair<double, double>> shaft = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
+                                                          {500, 120}, {500, 60}, {900, 60}, {900, 0}};
+    const SCase cases[] = {
+        {"long-facet shaft", shaft, 2000, 256},
+        {"fine shaft", SubdividedProfile(shaft, 2 * std::numbers::pi * 120 / 90), 90, 96},
+        {"fewer planes than threads", shaft, 200, 5},
+    };
+    const int before = omp_get_max_threads();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileScope profile;
+        profile.Axes(true).Scheme(1).Symmetry(15);
+        CGroupArray part("part");
+        part.Add(RevolvedMesh(c.profile, c.segments));
+        omp_set_num_threads(1);
+        SBrickMatrix one;
+        GenBrickMatCPU(nullptr, one, part, {c.planes});
+        const SAxialAreas axialOne = GenAxialAreasCPU(nullptr, part, {c.planes});
+        for (const int threads : {3, 8}) {
+            SCOPED_TRACE(threads);
+            omp_set_num_threads(threads);
+            SBrickMatrix many;
+            GenBrickMatCPU(nullptr, many, part, {c.planes});
+            const SAxialAreas axialMany = GenAxialAreasCPU(nullptr, part, {c.planes});
+            ASSERT_EQ(many.n, one.n);
+            EXPECT_EQ(many.heightAxis, one.heightAxis);
+            ASSERT_EQ(axialMany.areas.size(), axialOne.areas.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < axialOne.areas.size(); ++i)
+                differing += std::bit_cast<std::uint64_t>(axialMany.areas[i]) !=
+                             std::bit_cast<std::uint64_t>(axialOne.areas[i]);
+            for (unsigned i = 0; i < one.n; ++i)
+                differing += std::bit_cast<std::uint64_t>(many.SectionArea(i)) !=
+                             std::bit_cast<std::uint64_t>(one.SectionArea(i));
+            for (std::size_t k = 0; k < one.bricks.size(); ++k)
+                differing += std::bit_cast<std::uint64_t>(many.bricks[k].lo) !=
+                                 std::bit_cast<std::uint64_t>(one.bricks[k].lo) ||
+                             std::bit_cast<std::uint64_t>(many.bricks[k].hi) !=
+                                 std::bit_cast<std::uint64_t>(one.bricks[k].hi);
+            EXPECT_EQ(differing, 0);
+            many.Release();
+        }
+        EXPECT_GT(one.SectionArea(one.n / 2), 0.0);
+        one.Release();
+    }
+    omp_set_num_threads(before);
 }
 
 } // namespace

@@ -242,6 +242,10 @@ private:
     CVektor Deriv1(int direction, double u, double v, int su, int sv) const;
     void HomogeneousDerivs(int direction, double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
                            std::array<double, 3>& W) const;
+    // S_u and S_v at (u, v) from one basis pass per direction; false,
+    // writing nothing, where only Deriv1 gives the same values (order 1, a
+    // knot difference of the basis table that is not positive).
+    bool FirstDerivsFast(double u, double v, CVektor& Su, CVektor& Sv) const;
     // Grows the box by surface points on the trim loops and inside them;
     // false when there are no loop points.
     bool GrowByTrimmedRegion(BoundingBox& box) const;

@@ -87,6 +87,36 @@ decltype(auto) WithSmallOrders(int orderU, int orderV, F&& f)
     }
 }
 
+// CKnots::FindSpan for knots that passed CanEvaluate: at least one span and,
+// in explicit form, every knot stored, so the boundaries are read straight
+// from the values (FindSpan goes through the clamped and checked GetKnot, and
+// was a fifth of a point's cost).
+int NurbsSpanOf(const CKnots& knots, double t)
+{
+    const int spans = knots.spans;
+    if (knots.uniform) {
+        if (!(t >= 1.0)) return 0;
+        if (t >= spans - 1) return std::max(spans - 1, 0);
+        return static_cast<int>(t);
+    }
+    const double* B = knots.values.data() + (knots.order - 1);
+    int lo = 0, hi = spans;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (t >= B[mid])
+            lo = mid;
+        else
+            hi = mid;
+    }
+    // The nearest non-empty span, below first.
+    if (B[lo + 1] > B[lo]) return lo;
+    for (int j = lo - 1; j >= 0; --j)
+        if (B[j + 1] > B[j]) return j;
+    for (int j = lo + 1; j < spans; ++j)
+        if (B[j + 1] > B[j]) return j;
+    return lo;
+}
+
 // CKnots::EvalBasis for an order of at most kM.
 template <int Order>
 void NurbsBasisValues(const CKnots& knots, double t, int i, double* N)
@@ -295,7 +325,7 @@ std::vector<SBasisAt> BasisAt(const CKnots& knots, const std::vector<double>& ts
 CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
 {
     if (!CanEvaluate()) return kOrigin;
-    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
     const std::size_t columns = controlPoints.GetColumns();
     const CVertex* P = controlPoints.elements.data() + std::size_t(sv) * columns + std::size_t(su);
     return WithSmallOrders(orderU, orderV, [&]<int OU, int OV>() {
@@ -309,7 +339,7 @@ CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
 CVertex CNurbsSurf::PointAtRational(double u, double v) const
 {
     if (!CanEvaluate()) return kOrigin;
-    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
     if (weights.IsEmpty()) {
         double Nu[kM], Nv[kM];
         knotsU.EvalBasis(u, su, Nu);
@@ -607,7 +637,7 @@ bool CNurbsSurf::FirstDerivsFast(double u, double v, CVektor& Su, CVektor& Sv) c
 {
     if (orderU < 2 || orderV < 2 || !CanEvaluate()) return false;
     const bool weighted = rational && !weights.IsEmpty();
-    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+    const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
     const std::size_t columns = controlPoints.GetColumns();
     const std::size_t at = std::size_t(sv) * columns + std::size_t(su);
     const CVertex* P = controlPoints.elements.data() + at;

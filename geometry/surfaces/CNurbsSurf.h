@@ -220,8 +220,13 @@ public:
     CGeo* ToNurbs() const override { return new CNurbsSurf(*this); }
 
     // Knot vector of the given order whose counts agree and whose explicit
-    // values are all present.
-    static bool KnotsFitOrder(const CKnots& k, int order);
+    // values are all present. Inline: every point and derivative checks both
+    // directions.
+    static bool KnotsFitOrder(const CKnots& k, int order)
+    {
+        if (k.order != order || k.spans < 1 || k.count != k.spans + 2 * order - 1) return false;
+        return k.uniform || k.values.size() == static_cast<std::size_t>(k.count);
+    }
 
 private:
     // True when orders, knots and net agree so that every span can be

@@ -117,6 +117,17 @@ int NurbsSpanOf(const CKnots& knots, double t)
     return lo;
 }
 
+// The knots s + 1 - p .. s + p that the basis of degree p in span i (s =
+// i + p) reads, for knots that passed CanEvaluate: they all lie inside the
+// vector, where GetKnot's clamps change nothing, so an explicit vector is
+// read in place and only the uniform form is written out into window.
+const double* NurbsKnotWindow(const CKnots& knots, int s, int p, double* window)
+{
+    if (!knots.uniform) return knots.values.data() + (s + 1 - p);
+    for (int m = 0; m < 2 * p; ++m) window[m] = knots.GetKnot(s + 1 - p + m);
+    return window;
+}
+
 // CKnots::EvalBasis for an order of at most kM.
 template <int Order>
 void NurbsBasisValues(const CKnots& knots, double t, int i, double* N)
@@ -124,11 +135,13 @@ void NurbsBasisValues(const CKnots& knots, double t, int i, double* N)
     const int k = Order ? Order : knots.order;
     N[0] = 1.0;
     const int s = i + k - 1;
+    double window[2 * kM];
+    const double* K = NurbsKnotWindow(knots, s, k - 1, window);
     double left[kM];
     double right[kM];
     for (int j = 1; j < k; ++j) {
-        left[j] = t - knots.GetKnot(s + 1 - j);
-        right[j] = knots.GetKnot(s + j) - t;
+        left[j] = t - K[k - 1 - j];
+        right[j] = K[k - 2 + j] - t;
         double saved = 0.0;
         for (int r = 0; r < j; ++r) {
             const double den = right[r + 1] + left[j - r];
@@ -153,11 +166,13 @@ bool NurbsBasisWithSlopes(const CKnots& knots, double t, int i, double* N, doubl
     double ndu[kM][kM];
     double left[kM];
     double right[kM];
+    double window[2 * kM];
+    const double* K = NurbsKnotWindow(knots, s, p, window);
     bool positive = true;
     ndu[0][0] = 1.0;
     for (int j = 1; j <= p; ++j) {
-        left[j] = t - knots.GetKnot(s + 1 - j);
-        right[j] = knots.GetKnot(s + j) - t;
+        left[j] = t - K[p - j];
+        right[j] = K[p - 1 + j] - t;
         double saved = 0.0;
         for (int r = 0; r < j; ++r) {
             const double den = right[r + 1] + left[j - r];

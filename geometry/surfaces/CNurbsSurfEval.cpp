@@ -66,7 +66,7 @@ int ClampSpan(const CKnots& k, int s) { return std::clamp(s, 0, std::max(k.spans
 CVektor Divided(const CVertex& a, double w) { return std::fabs(w) > kTinyWeight ? CVektor(a * (1.0 / w)) : CVektor(a); }
 
 // The low orders get loops of fixed length (a cubic in one direction and a
-// line or a cubic in the other is what the CAD parts mostly hold); Order 0
+// line or a cubic in the other is what the CAD parts mostly hold); order 0
 // stands for one known only at run time. The operations and their order are
 // those of CKnots::EvalBasis and EvalBasisDerivs and of the sums below, so
 // every order gives the same numbers, bit for bit.

@@ -161,12 +161,6 @@ void CNurbsSurf::ResetKnotsU() { knotsU = UniformKnots(orderU, orderU > 0 ? nu :
 
 void CNurbsSurf::ResetKnotsV() { knotsV = UniformKnots(orderV, orderV > 0 ? nv : GetKnotCountV() - 1); }
 
-bool CNurbsSurf::KnotsFitOrder(const CKnots& k, int order)
-{
-    if (k.order != order || k.spans < 1 || k.count != k.spans + 2 * order - 1) return false;
-    return k.uniform || k.values.size() == static_cast<std::size_t>(k.count);
-}
-
 // --- queries ------------------------------------------------------------------------------
 
 bool CNurbsSurf::IsValid() const

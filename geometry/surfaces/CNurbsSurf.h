@@ -220,8 +220,13 @@ public:
     CGeo* ToNurbs() const override { return new CNurbsSurf(*this); }
 
     // Knot vector of the given order whose counts agree and whose explicit
-    // values are all present.
-    static bool KnotsFitOrder(const CKnots& k, int order);
+    // values are all present. Inline: every point and derivative checks both
+    // directions.
+    static bool KnotsFitOrder(const CKnots& k, int order)
+    {
+        if (k.order != order || k.spans < 1 || k.count != k.spans + 2 * order - 1) return false;
+        return k.uniform || k.values.size() == static_cast<std::size_t>(k.count);
+    }
 
 private:
     // True when orders, knots and net agree so that every span can be
@@ -242,6 +247,10 @@ private:
     CVektor Deriv1(int direction, double u, double v, int su, int sv) const;
     void HomogeneousDerivs(int direction, double u, double v, int su, int sv, int n, std::array<CVektor, 3>& A,
                            std::array<double, 3>& W) const;
+    // S_u and S_v at (u, v) from one basis pass per direction; false,
+    // writing nothing, where only Deriv1 gives the same values (order 1, a
+    // knot difference of the basis table that is not positive).
+    bool FirstDerivsFast(double u, double v, CVektor& Su, CVektor& Sv) const;
     // Grows the box by surface points on the trim loops and inside them;
     // false when there are no loop points.
     bool GrowByTrimmedRegion(BoundingBox& box) const;

@@ -65,6 +65,207 @@ int ClampSpan(const CKnots& k, int s) { return std::clamp(s, 0, std::max(k.spans
 
 CVektor Divided(const CVertex& a, double w) { return std::fabs(w) > kTinyWeight ? CVektor(a * (1.0 / w)) : CVektor(a); }
 
+// The low orders get loops of fixed length (a cubic in one direction and a
+// line or a cubic in the other is what the CAD parts mostly hold); order 0
+// stands for one known only at run time. The operations and their order are
+// those of CKnots::EvalBasis and EvalBasisDerivs and of the sums below, so
+// every order gives the same numbers, bit for bit.
+template <typename F>
+decltype(auto) WithSmallOrders(int orderU, int orderV, F&& f)
+{
+    switch (orderU * 16 + orderV) {
+    case 2 * 16 + 2: return f.template operator()<2, 2>();
+    case 2 * 16 + 3: return f.template operator()<2, 3>();
+    case 2 * 16 + 4: return f.template operator()<2, 4>();
+    case 3 * 16 + 2: return f.template operator()<3, 2>();
+    case 3 * 16 + 3: return f.template operator()<3, 3>();
+    case 3 * 16 + 4: return f.template operator()<3, 4>();
+    case 4 * 16 + 2: return f.template operator()<4, 2>();
+    case 4 * 16 + 3: return f.template operator()<4, 3>();
+    case 4 * 16 + 4: return f.template operator()<4, 4>();
+    default: return f.template operator()<0, 0>();
+    }
+}
+
+// CKnots::FindSpan for knots that passed CanEvaluate: at least one span and,
+// in explicit form, every knot stored, so the boundaries are read straight
+// from the values (FindSpan goes through the clamped and checked GetKnot, and
+// was a fifth of a point's cost).
+int NurbsSpanOf(const CKnots& knots, double t)
+{
+    const int spans = knots.spans;
+    if (knots.uniform) {
+        if (!(t >= 1.0)) return 0;
+        if (t >= spans - 1) return std::max(spans - 1, 0);
+        return static_cast<int>(t);
+    }
+    const double* B = knots.values.data() + (knots.order - 1);
+    int lo = 0, hi = spans;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (t >= B[mid])
+            lo = mid;
+        else
+            hi = mid;
+    }
+    // The nearest non-empty span, below first.
+    if (B[lo + 1] > B[lo]) return lo;
+    for (int j = lo - 1; j >= 0; --j)
+        if (B[j + 1] > B[j]) return j;
+    for (int j = lo + 1; j < spans; ++j)
+        if (B[j + 1] > B[j]) return j;
+    return lo;
+}
+
+// The knots s + 1 - p .. s + p that the basis of degree p in span i (s =
+// i + p) reads, for knots that passed CanEvaluate: they all lie inside the
+// vector, where GetKnot's clamps change nothing, so an explicit vector is
+// read in place and only the uniform form is written out into window.
+const double* NurbsKnotWindow(const CKnots& knots, int s, int p, double* window)
+{
+    if (!knots.uniform) return knots.values.data() + (s + 1 - p);
+    for (int m = 0; m < 2 * p; ++m) window[m] = knots.GetKnot(s + 1 - p + m);
+    return window;
+}
+
+// CKnots::EvalBasis for an order of at most kM.
+template <int Order>
+void NurbsBasisValues(const CKnots& knots, double t, int i, double* N)
+{
+    const int k = Order ? Order : knots.order;
+    N[0] = 1.0;
+    const int s = i + k - 1;
+    double window[2 * kM];
+    const double* K = NurbsKnotWindow(knots, s, k - 1, window);
+    double left[kM];
+    double right[kM];
+    for (int j = 1; j < k; ++j) {
+        left[j] = t - K[k - 1 - j];
+        right[j] = K[k - 2 + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double den = right[r + 1] + left[j - r];
+            const double temp = den > 0.0 ? N[r] / den : 0.0;
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        N[j] = saved;
+    }
+}
+
+// The basis values and their first derivatives from one triangular table,
+// for order 2 and up: EvalBasis and EvalBasisDerivs build the same table, and
+// give the same numbers as long as no knot difference of it is zero or
+// negative (EvalBasis takes 0 there, EvalBasisDerivs divides by it). False in
+// that case, with N and D1 not to be used.
+template <int Order>
+bool NurbsBasisWithSlopes(const CKnots& knots, double t, int i, double* N, double* D1)
+{
+    const int p = (Order ? Order : knots.order) - 1;
+    const int s = i + p;
+    double ndu[kM][kM];
+    double left[kM];
+    double right[kM];
+    double window[2 * kM];
+    const double* K = NurbsKnotWindow(knots, s, p, window);
+    bool positive = true;
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - K[p - j];
+        right[j] = K[p - 1 + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double den = right[r + 1] + left[j - r];
+            positive = positive && den > 0.0;
+            ndu[j][r] = den;
+            const double temp = ndu[r][j - 1] / den;
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    if (!positive) return false;
+    const double f = p;
+    for (int r = 0; r <= p; ++r) {
+        N[r] = ndu[r][p];
+        double d = 0.0;
+        if (r >= 1) d = (1.0 / ndu[p][r - 1]) * ndu[r - 1][p - 1];
+        if (r <= p - 1) d += (-1.0 / ndu[p][r]) * ndu[r][p - 1];
+        D1[r] = d * f;
+    }
+    return true;
+}
+
+// The tensor-product point sum of RationalSum (Weighted) or PolynomialSum
+// from the net's corner of the spans (row stride columns), before the
+// division by the weight sum.
+template <bool Weighted, int OrderU, int OrderV>
+CVertex NurbsPointSum(const CVertex* P, const double* w, std::size_t columns, int orderU, int orderV,
+                      const double* Nu, const double* Nv, double& W)
+{
+    const int ou = OrderU ? OrderU : orderU, ov = OrderV ? OrderV : orderV;
+    CVertex A;
+    W = 0.0;
+    for (int j = 0; j < ov; ++j) {
+        CVertex R;
+        double Wj = 0.0;
+        for (int i = 0; i < ou; ++i) {
+            const std::size_t at = std::size_t(j) * columns + std::size_t(i);
+            if (Weighted) {
+                const double c = w[at] * Nu[i];
+                R += c * P[at];
+                Wj += c;
+            } else {
+                R += Nu[i] * P[at];
+            }
+        }
+        A += Nv[j] * R;
+        if (Weighted) W += Nv[j] * Wj;
+    }
+    return A;
+}
+
+// The homogeneous sums A, A' and (weighted) W, W' of one direction of
+// differentiation, in the order HomogeneousDerivs forms them: net element
+// (a, b) lies at P[a * strideA + b * strideB], a running along the
+// differentiated direction (basis N, slopes D1), b along the other (Nb).
+template <bool Weighted, int OrderA, int OrderB>
+void NurbsFirstSums(const CVertex* P, const double* w, std::size_t strideA, std::size_t strideB, int orderA,
+                    int orderB, const double* N, const double* D1, const double* Nb, CVektor A[2], double W[2])
+{
+    const int oa = OrderA ? OrderA : orderA, ob = OrderB ? OrderB : orderB;
+    for (int b = 0; b < ob; ++b) {
+        CVertex R0, R1;
+        double W0 = 0.0, W1 = 0.0;
+        for (int a = 0; a < oa; ++a) {
+            const std::size_t at = std::size_t(a) * strideA + std::size_t(b) * strideB;
+            const double c0 = Weighted ? w[at] * N[a] : N[a];
+            const double c1 = Weighted ? w[at] * D1[a] : D1[a];
+            R0 += c0 * P[at];
+            R1 += c1 * P[at];
+            if (Weighted) {
+                W0 += c0;
+                W1 += c1;
+            }
+        }
+        A[0] += Nb[b] * R0;
+        A[1] += Nb[b] * R1;
+        if (Weighted) {
+            W[0] += Nb[b] * W0;
+            W[1] += Nb[b] * W1;
+        }
+    }
+}
+
+// S' by the quotient rule from A, A', W, W' as FirstAndSecond has it
+// (Binomial(1, 1) is 1).
+CVektor NurbsQuotientSlope(const CVektor A[2], const double W[2])
+{
+    const CVektor S0 = Divided(A[0], W[0]);
+    return Divided(A[1] - W[1] * S0, W[0]);
+}
+
+
 }  // namespace
 
 bool CNurbsSurf::CanEvaluate() const
@@ -139,21 +340,38 @@ std::vector<SBasisAt> BasisAt(const CKnots& knots, const std::vector<double>& ts
 CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
 {
     if (!CanEvaluate()) return kOrigin;
-    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
-    double Nu[kM], Nv[kM];
-    knotsU.EvalBasis(u, su, Nu);
-    knotsV.EvalBasis(v, sv, Nv);
-    return PolynomialSum(MakeView(controlPoints, weights, false), orderU, orderV, su, sv, Nu, Nv);
+    const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
+    const std::size_t columns = controlPoints.GetColumns();
+    const CVertex* P = controlPoints.elements.data() + std::size_t(sv) * columns + std::size_t(su);
+    return WithSmallOrders(orderU, orderV, [&]<int OU, int OV>() {
+        double Nu[kM], Nv[kM], W;
+        NurbsBasisValues<OU>(knotsU, u, su, Nu);
+        NurbsBasisValues<OV>(knotsV, v, sv, Nv);
+        return NurbsPointSum<false, OU, OV>(P, nullptr, columns, orderU, orderV, Nu, Nv, W);
+    });
 }
 
 CVertex CNurbsSurf::PointAtRational(double u, double v) const
 {
     if (!CanEvaluate()) return kOrigin;
-    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
-    double Nu[kM], Nv[kM];
-    knotsU.EvalBasis(u, su, Nu);
-    knotsV.EvalBasis(v, sv, Nv);
-    return RationalSum(MakeView(controlPoints, weights, true), orderU, orderV, su, sv, Nu, Nv);
+    const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
+    if (weights.IsEmpty()) {
+        double Nu[kM], Nv[kM];
+        knotsU.EvalBasis(u, su, Nu);
+        knotsV.EvalBasis(v, sv, Nv);
+        return RationalSum(MakeView(controlPoints, weights, true), orderU, orderV, su, sv, Nu, Nv);
+    }
+    const std::size_t columns = controlPoints.GetColumns();
+    const std::size_t at = std::size_t(sv) * columns + std::size_t(su);
+    const CVertex* P = controlPoints.elements.data() + at;
+    const double* w = weights.elements.data() + at;
+    return WithSmallOrders(orderU, orderV, [&]<int OU, int OV>() {
+        double Nu[kM], Nv[kM], W;
+        NurbsBasisValues<OU>(knotsU, u, su, Nu);
+        NurbsBasisValues<OV>(knotsV, v, sv, Nv);
+        const CVertex A = NurbsPointSum<true, OU, OV>(P, w, columns, orderU, orderV, Nu, Nv, W);
+        return CVertex(Divided(A, W));
+    });
 }
 
 void CNurbsSurf::PointsAtGrid(const std::vector<double>& us, const std::vector<double>& vs, CVertexArray& out) const
@@ -430,12 +648,46 @@ void CNurbsSurf::SecondDerivs(double u, double v, CVektor out[5]) const
     out[4] = S[1][1];
 }
 
+bool CNurbsSurf::FirstDerivsFast(double u, double v, CVektor& Su, CVektor& Sv) const
+{
+    if (orderU < 2 || orderV < 2 || !CanEvaluate()) return false;
+    const bool weighted = rational && !weights.IsEmpty();
+    const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
+    const std::size_t columns = controlPoints.GetColumns();
+    const std::size_t at = std::size_t(sv) * columns + std::size_t(su);
+    const CVertex* P = controlPoints.elements.data() + at;
+    const double* w = weighted ? weights.elements.data() + at : nullptr;
+    return WithSmallOrders(orderU, orderV, [&]<int OU, int OV>() {
+        double Nu[kM], Du[kM], Nv[kM], Dv[kM];
+        if (!NurbsBasisWithSlopes<OU>(knotsU, u, su, Nu, Du) || !NurbsBasisWithSlopes<OV>(knotsV, v, sv, Nv, Dv))
+            return false;
+        CVektor Au[2], Av[2];
+        double Wu[2] = {0.0, 0.0}, Wv[2] = {0.0, 0.0};
+        if (weighted) {
+            NurbsFirstSums<true, OU, OV>(P, w, 1, columns, orderU, orderV, Nu, Du, Nv, Au, Wu);
+            NurbsFirstSums<true, OV, OU>(P, w, columns, 1, orderV, orderU, Nv, Dv, Nu, Av, Wv);
+            Su = NurbsQuotientSlope(Au, Wu);
+            Sv = NurbsQuotientSlope(Av, Wv);
+        } else {
+            NurbsFirstSums<false, OU, OV>(P, w, 1, columns, orderU, orderV, Nu, Du, Nv, Au, Wu);
+            NurbsFirstSums<false, OV, OU>(P, w, columns, 1, orderV, orderU, Nv, Dv, Nu, Av, Wv);
+            Su = Au[1];
+            Sv = Av[1];
+        }
+        return true;
+    });
+}
+
 void CNurbsSurf::FirstDerivsAndNormal(double u, double v, CVektor out[3]) const
 {
-    // Both derivatives from one search of the spans (DerivU and DerivV
-    // searched both each).
-    const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
-    CVektor Su = Deriv1(0, u, v, su, sv), Sv = Deriv1(1, u, v, su, sv);
+    CVektor Su, Sv;
+    if (!FirstDerivsFast(u, v, Su, Sv)) {
+        // Both derivatives from one search of the spans (DerivU and DerivV
+        // searched both each).
+        const int su = knotsU.FindSpan(u), sv = knotsV.FindSpan(v);
+        Su = Deriv1(0, u, v, su, sv);
+        Sv = Deriv1(1, u, v, su, sv);
+    }
     CVektor N = Cross(Su, Sv);
     if (N.Length() < 1e-10 && CanEvaluate()) {
         // A pole or a collapsed edge: step 10 % towards the middle of the spans.

@@ -283,6 +283,62 @@ TEST(NurbsSurfEval, GridPointsAreThePointsOneByOne)
     }
 }
 
+// Points and first derivatives of the low orders take loops of fixed length
+// and one basis table per direction; they must give the numbers of the
+// general sums bit for bit (PointsAtGrid and DerivU / DerivV go the general
+// way), at knots, ends and beyond the range as well.
+TEST(NurbsSurfEval, PointsAndFirstDerivativesAreThoseOfTheGeneralSums)
+{
+    struct SOrderCase {
+        int ou, ov;
+        CKnots ku, kv;
+    };
+    const std::vector<SOrderCase> cases = {
+        {2, 2, Knots(2, {0, 0, 1, 1}), Knots(2, {0, 0, 3, 3})},
+        {2, 4, Knots(2, {0, 0, 0.5, 2, 2}), Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})},
+        {4, 2, Knots(4, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}), Knots(2, {0, 0, 20, 20})},
+        {3, 3, Knots(3, {0, 0, 0, 0.4, 0.4, 1, 1, 1}), Knots(3, {1, 1, 1, 1.5, 2.5, 4, 4, 4})},
+        {3, 4, Knots(3, {0, 0, 0, 1, 1, 1}), Knots(4, {0, 0, 0, 0, 0.3, 1.1, 2, 2, 2, 2})},
+        {4, 4, Knots(4, {0, 0, 0, 0, 0.3, 0.3, 0.3, 2, 2, 2, 2}), Knots(4, {0, 0, 0, 0, 1, 1, 1, 1})},
+        {5, 3, Knots(5, {0, 0, 0, 0, 0, 0.7, 1, 1, 1, 1, 1}), Knots(3, {0, 0, 0, 1, 2, 2, 2})},
+        {2, 5, Knots(2, {0, 0, 1, 2, 2}), Knots(5, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1})},
+    };
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (const SOrderCase& c : cases)
+        for (bool weighted : {false, true}) {
+            const CNurbsSurf s = MakeSurf(c.ou, c.ov, c.ku, c.kv, Wavy,
+                                          weighted ? std::function<double(int, int)>(VaryingWeight) : nullptr);
+            const BoundingRect r = s.GetParamRange();
+            std::vector<double> us, vs;
+            for (int i = -1; i <= 9; ++i) {
+                us.push_back(r.xmin + (r.xmax - r.xmin) * i / 8.0);
+                vs.push_back(r.ymin + (r.ymax - r.ymin) * i / 8.0);
+            }
+            // The interior knots themselves.
+            us.push_back(0.3);
+            us.push_back(0.4);
+            vs.push_back(1.5);
+            CVertexArray grid;
+            s.PointsAtGrid(us, vs, grid);
+            for (std::size_t i = 0; i < us.size(); ++i)
+                for (std::size_t j = 0; j < vs.size(); ++j) {
+                    const double u = us[i], v = vs[j];
+                    const CVertex p = s.PointAt(u, v);
+                    const CVertex& general = grid.Points()[i * vs.size() + j];
+                    CVektor d[3];
+                    s.FirstDerivsAndNormal(u, v, d);
+                    const CVektor du = s.DerivU(u, v), dv = s.DerivV(u, v);
+                    for (int a = 0; a < 3; ++a) {
+                        SCOPED_TRACE(::testing::Message() << "orders " << c.ou << " " << c.ov << " weighted "
+                                                          << weighted << " u " << u << " v " << v << " axis " << a);
+                        EXPECT_EQ(bits(p[a]), bits(general[a]));
+                        EXPECT_EQ(bits(d[0][a]), bits(du[a]));
+                        EXPECT_EQ(bits(d[1][a]), bits(dv[a]));
+                    }
+                }
+        }
+}
+
 // The box of a face's points taken from the surface itself: faces that
 // bulge between their knot lines reach their true extent, and a trimmed
 // face keeps to its loops.

@@ -2135,14 +2135,21 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
             }
             std::pair<double, double>* at = slotRoom(slot);
             SPlaneMeans& scratch = scratches[thread];
-            for (int p = p0; p < starts[std::size_t(b) + 1]; ++p, at += n) {
-                MeansOfPlane(sections, p, columns, nullptr, symmetry, n, envelopes[thread], scratch, spent[thread]);
-                SRow& row = rows[std::size_t(p)];
-                row.first = scratch.first;
-                row.count = std::min(scratch.means.size(), std::size_t(n));
-                row.means = at;
-                std::copy_n(scratch.means.begin(), row.count, at);
-            }
+            // A block that fails (no memory for a section) still counts as
+            // enveloped, its rows left empty: the stripes add blocks in
+            // order and would wait for it, and every other thread with
+            // them, for ever. The failure is raised after the loop.
+            failure.Guard([&] {
+                for (int p = p0; p < starts[std::size_t(b) + 1]; ++p, at += n) {
+                    MeansOfPlane(sections, p, columns, nullptr, symmetry, n, envelopes[thread], scratch,
+                                 spent[thread]);
+                    SRow& row = rows[std::size_t(p)];
+                    row.first = scratch.first;
+                    row.count = std::min(scratch.means.size(), std::size_t(n));
+                    row.means = at;
+                    std::copy_n(scratch.means.begin(), row.count, at);
+                }
+            });
             std::unique_lock<std::mutex> guard(lock);
             adding.Done(b);
             enveloped[std::size_t(b)] = 1;

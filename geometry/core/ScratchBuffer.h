@@ -83,7 +83,9 @@ template <class T>
 void ReserveMapped(std::vector<T>& list, std::size_t room, std::size_t mapped)
 {
     constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    if (room > (std::size_t(-1) - kHugePage) / sizeof(T))
+    // Beyond what a list can hold is no memory either (reserve would say
+    // length_error, which the callers' out-of-memory handling misses).
+    if (room > list.max_size() - kHugePage / sizeof(T) - 1)
         throw std::bad_alloc();
     if (room * sizeof(T) >= 2 * kHugePage) {
         list.reserve(room + kHugePage / sizeof(T) + 1);

@@ -715,7 +715,12 @@ TEST(BrickMatrix, BricksAndAreasDoNotDependOnTheThreads)
         {"fine shaft", SubdividedProfile(shaft, 2 * std::numbers::pi * 120 / 90), 90, 96},
         {"fewer planes than threads", shaft, 200, 5},
     };
-    const int before = omp_get_max_threads();
+    // The thread count goes back even when an assertion ends the test
+    // early, so that later tests run on the count they expect.
+    struct SThreadCountScope {
+        int before = omp_get_max_threads();
+        ~SThreadCountScope() { omp_set_num_threads(before); }
+    } threadCount;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         ProfileScope profile;
@@ -753,7 +758,6 @@ TEST(BrickMatrix, BricksAndAreasDoNotDependOnTheThreads)
         EXPECT_GT(one.SectionArea(one.n / 2), 0.0);
         one.Release();
     }
-    omp_set_num_threads(before);
 }
 
 } // namespace

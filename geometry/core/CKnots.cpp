@@ -560,22 +560,11 @@ void CKnots::EvalBasis(double t, int i, double* N) const
 {
     const int k = order;
     if (k > kMaxOrder) return;
-    N[0] = 1.0;
-    const int s = i + k - 1;
-    double left[kMaxOrder];
-    double right[kMaxOrder];
-    for (int j = 1; j < k; ++j) {
-        left[j] = t - GetKnot(s + 1 - j);
-        right[j] = GetKnot(s + j) - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double den = right[r + 1] + left[j - r];
-            const double temp = den > 0.0 ? N[r] / den : 0.0;
-            N[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        N[j] = saved;
-    }
+    // The knots i + 1 .. i + 2k - 2 the recurrence reads, clamped as GetKnot has them.
+    double K[2 * kMaxOrder];
+    for (int m = 0; m + 2 < 2 * k; ++m)
+        K[m] = GetKnot(i + 1 + m);
+    BasisOverKnots(t, K, k, N);
 }
 
 void CKnots::EvalBasisDerivs(double t, int i, int n, double* D) const

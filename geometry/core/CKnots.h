@@ -135,6 +135,30 @@ public:
     // Span i must have non-zero length. Writes nothing when the order exceeds kMaxOrder.
     void EvalBasisDerivs(double t, int i, int n, double* D) const;
     void EvalBasisDerivsFlat(double t, int i, int n, double* D) const { EvalBasisDerivs(t, i, n, D); }
+    // EvalBasis's recurrence over the knots it reads, K[m] = knot
+    // i + 1 + m (m = 0 .. 2 * order - 3), for an order of at most kMaxOrder;
+    // Order > 0 fixes the order at compile time (loops of known length),
+    // 0 takes `order`. Every caller gets the same numbers, bit for bit.
+    template <int Order = 0>
+    static void BasisOverKnots(double t, const double* K, int order, double* N)
+    {
+        const int k = Order ? Order : order;
+        N[0] = 1.0;
+        double left[kMaxOrder];
+        double right[kMaxOrder];
+        for (int j = 1; j < k; ++j) {
+            left[j] = t - K[k - 1 - j];
+            right[j] = K[k - 2 + j] - t;
+            double saved = 0.0;
+            for (int r = 0; r < j; ++r) {
+                const double den = right[r + 1] + left[j - r];
+                const double temp = den > 0.0 ? N[r] / den : 0.0;
+                N[r] = saved + right[r + 1] * temp;
+                saved = left[j - r] * temp;
+            }
+            N[j] = saved;
+        }
+    }
 
     // --- persistence ------------------------------------------------------
     // Bytes the flat record needs; written only when buffer is given and size suffices.

@@ -133,24 +133,8 @@ template <int Order>
 void NurbsBasisValues(const CKnots& knots, double t, int i, double* N)
 {
     const int k = Order ? Order : knots.order;
-    N[0] = 1.0;
-    const int s = i + k - 1;
     double window[2 * kM];
-    const double* K = NurbsKnotWindow(knots, s, k - 1, window);
-    double left[kM];
-    double right[kM];
-    for (int j = 1; j < k; ++j) {
-        left[j] = t - K[k - 1 - j];
-        right[j] = K[k - 2 + j] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double den = right[r + 1] + left[j - r];
-            const double temp = den > 0.0 ? N[r] / den : 0.0;
-            N[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        N[j] = saved;
-    }
+    CKnots::BasisOverKnots<Order>(t, NurbsKnotWindow(knots, i + k - 1, k - 1, window), k, N);
 }
 
 // The basis values and their first derivatives from one triangular table,

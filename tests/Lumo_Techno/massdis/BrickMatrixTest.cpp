@@ -51,6 +51,18 @@ private:
     OutputCallback m_old;
 };
 
+// A revolved mesh of `segments` facets round its axis, derived with `planes`.
+struct SRevolvedMeshCase {
+    const char* name;
+    std::vector<std::pair<double, double>> profile;
+    int segments;
+    unsigned planes;
+};
+
+// A shaft of three steps (axial position, radius).
+const std::vector<std::pair<double, double>> kSteppedShaft = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
+                                                              {500, 120}, {500, 60}, {900, 60}, {900, 0}};
+
 TEST(BrickMatrix, AxesFollowTheProfile)
 {
     struct SCase {
@@ -563,14 +575,8 @@ TEST(BrickMatrix, LargeBlockArraysConstructAndDestroyTheirElements)
 // are walked as before).
 TEST(BrickMatrix, FlatChordEndsMoveAreasAndBricksWithin1e6)
 {
-    struct SCase {
-        const char* name;
-        std::vector<std::pair<double, double>> profile;
-        int segments;
-        unsigned planes;
-    };
-    const std::vector<std::pair<double, double>> shaft = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
-                                                          {500, 120}, {500, 60}, {900, 60}, {900, 0}};
+    using SCase = SRevolvedMeshCase;
+    const auto& shaft = kSteppedShaft;
     const std::vector<std::pair<double, double>> bar = {{0, 0}, {0, 40}, {200, 40}, {200, 0}};
     const SCase cases[] = {
         {"long-facet shaft", shaft, 3000, 512},
@@ -702,14 +708,8 @@ TEST(BrickMatrix, AxialAreasWithoutTheMatrixAreTheMatrixsToTheBit)
 // over) gives what it gives traced afresh.
 TEST(BrickMatrix, BricksAndAreasDoNotDependOnTheThreads)
 {
-    struct SCase {
-        const char* name;
-        std::vector<std::pair<double, double>> profile;
-        int segments;
-        unsigned planes;
-    };
-    const std::vector<std::pair<double, double>> shaft = {{0, 0},     {0, 80},   {300, 80}, {300, 120},
-                                                          {500, 120}, {500, 60}, {900, 60}, {900, 0}};
+    using SCase = SRevolvedMeshCase;
+    const auto& shaft = kSteppedShaft;
     const SCase cases[] = {
         {"long-facet shaft", shaft, 2000, 256},
         {"fine shaft", SubdividedProfile(shaft, 2 * std::numbers::pi * 120 / 90), 90, 96},

@@ -1800,18 +1800,18 @@ void WriteThicknessRow(const SPlaneMeans& plane, unsigned n, double* row)
     std::fill(row + end, row + n, 0.0);
 }
 
-// The column means of planes from..to - 1, on all threads in blocks as
+// The column means of the pass's n planes, on all threads in blocks as
 // FillFrom takes them. The planes' means are not kept: their graphs are,
 // in graphs[p], with their thicknesses, and with `thicknesses` their
 // bricks' thicknesses too, a row a plane (WriteThicknessRow,
 // ThicknessRowStride).
 SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
-                         const SSecondColumns* second, int symmetry, unsigned n, int from, int to,
-                         SEnvelopes& envelopes, SGraphsOfPlanes& graphs, double* thicknesses = nullptr)
+                         const SSecondColumns* second, int symmetry, unsigned n, SEnvelopes& envelopes,
+                         SGraphsOfPlanes& graphs, double* thicknesses = nullptr)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
-    CPlaneHandout handout(to - from, threads, block);
+    CPlaneHandout handout(int(n), threads, block);
     std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
     if (envelopes.size() < std::size_t(threads))
         envelopes.resize(std::size_t(threads));
@@ -1826,7 +1826,7 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
         int p0 = 0, count = 0;
         while (handout.Next(int(thread), p0, count))
             failure.Guard([&] {
-                for (int p = from + p0; p < from + p0 + count; ++p) {
+                for (int p = p0; p < p0 + count; ++p) {
                     SPlaneGraphs& plane = graphs[std::size_t(p)];
                     SPlaneMeans& scratch = scratches[thread];
                     MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch,
@@ -2213,9 +2213,9 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             // order, which reading them again from the graphs took longer
             // than the whole pass. Every one is written, from a large block.
             thicknesses.resize(ThicknessRowStride(n) * n);
-            AddTimes(MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, 0, int(n), envelopes, graphs,
-                                   thicknesses.data()),
-                     t);
+            AddTimes(
+                MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, envelopes, graphs, thicknesses.data()),
+                t);
             double thickness = 0.0, firstThickness = 0.0;
             for (const SPlaneGraphs& p : graphs) {
                 thickness += p.thickness2;
@@ -2240,7 +2240,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
                 plan.set2 = plan.set4;
             }
         } else {
-            AddTimes(MeansOfPlanes(sections, plan.set2, false, nullptr, plan.symmetry, n, 0, int(n), envelopes, graphs),
+            AddTimes(MeansOfPlanes(sections, plan.set2, false, nullptr, plan.symmetry, n, envelopes, graphs),
                      t);
         }
         if (plan.clone)

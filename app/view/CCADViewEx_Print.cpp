@@ -92,6 +92,8 @@ void CCADViewEx::BuildPrintedInfoPage(C2DContainer& container, CGraphics2D& g, c
     context.pageHeightMm = page.pageHeightMm;
     context.marginTopDevice = area.top;
     context.marginBottomDevice = area.bottom;
+    // The tables break their headings to the paper's width as to a window's.
+    context.availableWidthDevice = area.width;
     context.uiScale = GetUIScale();
     context.graphics = &g;
     m_document->CreateInfoView(container, context);

@@ -137,7 +137,38 @@ struct SLayout {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         w = scale * static_cast<double>(logical.width) / PANGO_SCALE;
-        h = scale * static_cast<double>(logical.height) / PANGO_SCALE;
+        h = scale * (static_cast<double>(logical.height) + EmptyLinesExcess()) / PANGO_SCALE;
+    }
+
+    // A line without text (an empty text, the line after a closing line
+    // break) is as high as a line with text under an unscaled transform;
+    // under a scaled one (a print preview's picture) the font engine makes
+    // it as many times higher again as the scale shrinks: what that adds, in
+    // Pango units, to be taken off.
+    double EmptyLinesExcess() const
+    {
+        int empty = 0;
+        double emptyHeight = 0.0;
+        PangoLayoutIter* it = pango_layout_get_iter(layout);
+        do {
+            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+            if (line && line->length == 0) {
+                PangoRectangle extent;
+                pango_layout_iter_get_line_extents(it, nullptr, &extent);
+                ++empty;
+                emptyHeight += extent.height;
+            }
+        } while (pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+        if (empty == 0)
+            return 0.0;
+        PangoLayout* probe = pango_layout_copy(layout);
+        pango_layout_set_attributes(probe, nullptr);
+        pango_layout_set_text(probe, " ", 1);
+        PangoRectangle space;
+        pango_layout_get_extents(probe, nullptr, &space);
+        g_object_unref(probe);
+        return empty * static_cast<double>(space.height) - emptyHeight;
     }
 
     // Wraps the lines at the width (world units).

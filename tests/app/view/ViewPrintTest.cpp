@@ -8,7 +8,10 @@
 #include "platform/gfx2d/CGraphics2D.h"
 #include "platform/gfx2d/CPdfDocument2D.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -39,22 +42,29 @@ std::string OutputOf(const std::string& command)
 }
 
 // Prints every page of the view's print at 150 dpi with 10 mm margins (A4
-// unless told); the number of pages.
-int PrintAll(CCADViewEx& view, const fs::path& pdf, int widthMm = 210, int heightMm = 297)
+// unless told); the number of pages. A shrink below 1 prints as the preview
+// does: the page's pixels are those of a finer printer, scaled down into
+// the picture.
+int PrintAll(CCADViewEx& view, const fs::path& pdf, int widthMm = 210, int heightMm = 297, double shrink = 1.0)
 {
     CPdfDocument2D document(pdf, widthMm, heightMm, 150.0);
     EXPECT_TRUE(document.IsOpen());
     PageGeometry page;
-    page.pageWidthPx = document.GetWidthPixels();
-    page.pageHeightPx = document.GetHeightPixels();
+    page.pageWidthPx = static_cast<int>(document.GetWidthPixels() / shrink);
+    page.pageHeightPx = static_cast<int>(document.GetHeightPixels() / shrink);
     page.pageWidthMm = widthMm;
     page.pageHeightMm = heightMm;
-    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = 59; // 10 mm
+    const int margin = static_cast<int>(59 / shrink); // 10 mm
+    page.marginLeft = page.marginTop = page.marginRight = page.marginBottom = margin;
     const int count = view.GetPrintPageCount(&page);
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             document.NewPage();
+        cairo_t* cr = document.Graphics().Context();
+        cairo_save(cr);
+        cairo_scale(cr, shrink, shrink);
         EXPECT_TRUE(view.PrintPage(document.Graphics(), page, i)) << "page " << i;
+        cairo_restore(cr);
     }
     std::string error;
     EXPECT_TRUE(document.Finish(&error)) << error;
@@ -179,6 +189,39 @@ TEST_F(ProjectPrint, TheReportPrintsFromItsTopAsTextOnAsManyPagesAsItNeeds)
     EXPECT_EQ(view->GetPrintPageCount(), 1) << "no paper known yet: one page";
     const PageGeometry none;
     EXPECT_EQ(view->GetPrintPageCount(&none), 1) << "nor on a paper without size";
+}
+
+// The preview draws the printer's page scaled into a picture of the
+// screen's size: the report reads there as on paper, its rows no further
+// apart, none lost, and its tables inside the page's width.
+TEST_F(ProjectPrint, TheReportInThePreviewIsThePrintedReport)
+{
+    view->OnCommand(20359); // the information page
+    ASSERT_TRUE(Frame());
+    // The characters printed, whatever the room between them (a cell's gap
+    // is a few of the finer printer's pixels, and words may run together).
+    const auto characters = [](std::string text) {
+        std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        std::sort(text.begin(), text.end());
+        return text;
+    };
+    const int printed = PrintAll(*view, pdf);
+    const std::string paper = characters(OutputOf("pdftotext '" + pdf.string() + "' -"));
+    for (const double shrink : {1.0, 0.25, 0.125}) {
+        SCOPED_TRACE(shrink);
+        EXPECT_EQ(PrintAll(*view, pdf, 210, 297, shrink), printed);
+        EXPECT_EQ(characters(OutputOf("pdftotext '" + pdf.string() + "' -")), paper);
+        // Every word lies inside the page, left of its right margin (A4 is
+        // 595 points wide, 10 mm are 28).
+        const std::string boxes = OutputOf("pdftotext -bbox '" + pdf.string() + "' -");
+        const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<");
+        int count = 0;
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+            ++count;
+            EXPECT_LE(std::stod((*it)[2]), 595.3 - 28.0) << (*it)[3];
+        }
+        EXPECT_GT(count, 50);
+    }
 }
 
 } // namespace

@@ -269,6 +269,28 @@ TEST(Graphics2D, TextMeasuresAndAligns)
     EXPECT_LT(clipped.right, 70) << "text in a layout rectangle is clipped to it";
 }
 
+// A printer's page drawn scaled down into a preview's picture: a line
+// without text (a table's empty cell, the line after a closing line break)
+// is as high as a line with text, at every scale, as on paper.
+TEST(Graphics2D, EmptyLinesMeasureAsLinesWithTextUnderAScaledTransform)
+{
+    CImage2D image = WhiteImage(8, 8);
+    CGraphics2D g(image);
+    for (const double shrink : {1.0, 0.25, 0.125}) {
+        SCOPED_TRACE(shrink);
+        g.Save();
+        g.ScaleTransform(float(shrink), float(shrink));
+        const CFont2D font{"Arial", float(16.0 / shrink), 0};
+        const float line = g.MeasureString("0", font).h;
+        EXPECT_NEAR(line * shrink, g.MeasureString("0", kSans).h, 0.5);
+        EXPECT_NEAR(g.MeasureString("", font).h, line, 0.01 * line);
+        EXPECT_FLOAT_EQ(g.MeasureString("", font).w, 0.0f);
+        EXPECT_NEAR(g.MeasureString("ab\n", font).h, 2.0f * line, 0.01 * line);
+        EXPECT_NEAR(g.MeasureString("ab\n\ncd", font).h, 3.0f * line, 0.01 * line);
+        g.Restore();
+    }
+}
+
 // Text far larger on the target than the font engine builds glyphs (a 2D
 // view zoomed in, or fitted to a box of next to nothing): drawn at its size
 // or not at all, and every text after it, on any target, still shows.

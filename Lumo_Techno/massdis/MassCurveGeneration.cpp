@@ -103,8 +103,11 @@ CVertexArray* AxialCurvePoints(const SAxialAreas& m)
         (*points)[first].x -= m.mainWidth / 2;
     if (last >= 0)
         (*points)[last].x += m.mainWidth / 2;
+    // Thinned along chords: 2048 samples lie so close that each one is near
+    // the line to its neighbour, and a curved stretch (a cone, a fillet)
+    // would otherwise drift onto one chord, and the curve its volume with it.
     points->RemoveClosePoints(0.01);
-    points->RemoveCollinear(0.01);
+    points->RemoveCollinearAlongChords(0.01);
     return points.release();
 }
 
@@ -117,7 +120,7 @@ CVertexArray* GenMassDataRotation(CMassenverteilung* md, const CGeo& geometry)
     const CPoint2DArray profile = ComputeRotationProfile(scope.matrix);
     auto points = std::make_unique<CVertexArray>(profile);
     points->RemoveClosePoints(0.01);
-    points->RemoveCollinear(0.01);
+    points->RemoveCollinearAlongChords(0.01);
     return points.release();
 }
 

@@ -111,6 +111,10 @@ public:
     bool CloseContour();
     void RemoveClosePoints(double tol);
     void RemoveCollinear(double tol);
+    // As RemoveCollinear, but a point goes only while every point dropped
+    // since the last kept one stays within tol of the chord that will stand
+    // for them: a densely sampled curve does not drift onto one chord.
+    void RemoveCollinearAlongChords(double tol);
     int NextNonZeroSegment(int start) const;
     double TotalTurning() const;
     double SignedAreaXY() const;

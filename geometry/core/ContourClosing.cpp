@@ -200,6 +200,19 @@ void CVertexArray::RemoveClosePoints(double tol)
     m_points = std::move(kept);
 }
 
+namespace {
+
+// M lies within tol of the line A-N, neither behind A nor beyond N's distance.
+bool LiesOnChord(const CVertex& A, const CVertex& M, const CVertex& N, double tol)
+{
+    const CVektor u = M - A;
+    const CVektor v = N - A;
+    const double vv = v.SquaredLength();
+    return Dot(u, v) >= 0.0 && u.SquaredLength() <= vv && Cross(v, u).SquaredLength() <= tol * tol * vv;
+}
+
+} // namespace
+
 void CVertexArray::RemoveCollinear(double tol)
 {
     const std::size_t n = m_points.size();
@@ -210,14 +223,33 @@ void CVertexArray::RemoveCollinear(double tol)
     CVertex A = m_points[0];
     for (std::size_t j = 1; j + 1 < n; ++j) {
         const CVertex& M = m_points[j];
-        const CVertex& N = m_points[j + 1];
-        const CVektor u = M - A;
-        const CVektor v = N - A;
-        const double vv = v.SquaredLength();
-        const bool drop = Dot(u, v) >= 0.0 && u.SquaredLength() <= vv && Cross(v, u).SquaredLength() <= tol * tol * vv;
-        if (!drop) {
+        if (!LiesOnChord(A, M, m_points[j + 1], tol)) {
             kept.push_back(M);
             A = M;
+        }
+    }
+    kept.push_back(m_points.back());
+    kept.shrink_to_fit();
+    m_points = std::move(kept);
+}
+
+void CVertexArray::RemoveCollinearAlongChords(double tol)
+{
+    const std::size_t n = m_points.size();
+    if (n < 3) return;
+    std::vector<CVertex> kept;
+    kept.reserve(n);
+    kept.push_back(m_points[0]);
+    std::size_t anchor = 0;
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+        const CVertex& A = m_points[anchor];
+        const CVertex& N = m_points[j + 1];
+        bool drop = true;
+        for (std::size_t k = j; k > anchor && drop; --k)
+            drop = LiesOnChord(A, m_points[k], N, tol);
+        if (!drop) {
+            kept.push_back(m_points[j]);
+            anchor = j;
         }
     }
     kept.push_back(m_points.back());

@@ -4,10 +4,16 @@
 #include "Lumo_Basic/log/Output.h"
 #include "Lumo_Techno/massdis/CMassDisException.h"
 #include "Lumo_Techno/massdis/CMassenverteilung.h"
+#include "Lumo_Techno/massdis/BrickMatrixFill.h"
+#include "Lumo_Techno/massdis/MassCurveGeneration.h"
 #include "tests/Lumo_Techno/massdis/MassDisBodies.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -58,6 +64,59 @@ TEST(MassCurveGeneration, AxialCurveOfABoxReachesItsFacesAndHoldsItsVolume)
     EXPECT_NEAR(pts[pts.GetSize() - 1].x, 400.0, 1e-9);
     EXPECT_NEAR(pts[pts.GetSize() / 2].y, 5000.0, 5.0);
     EXPECT_NEAR(Integral(pts), 600.0 * 5000.0, 3e-3 * 600.0 * 5000.0);
+}
+
+// The axial curve's 2048 samples thinned to a few points: curved stretches
+// (cones, a bulge) keep their volume and every sample stays within the
+// thinning's 0.01 of the curve, on parts of every size, the smallest with
+// sections under 1 mm2 (where the old thinning lost a fifth of the volume).
+TEST(MassCurveGeneration, ThinnedAxialCurveFollowsItsSamples)
+{
+    struct Case {
+        const char* name;
+        double from, to; // mm along the axis
+        std::function<double(double)> radius;
+        double volumeTolerance; // relative: the thinning's 0.01 is in mm2
+    };
+    const double pi = std::numbers::pi;
+    const Case cases[] = {
+        {"small cone", 0.0, 9.0, [](double x) { return 0.2 + 0.04 * x; }, 2e-2},
+        {"screw's cone", -34.5, -31.5, [](double x) { return 4.0 + 0.9 * (x + 34.5); }, 3e-3},
+        {"bulge", 0.0, 40.0, [pi](double x) { return 6.0 + 2.0 * std::sin(pi * x / 40.0); }, 1e-3},
+        {"cylinder", 0.0, 200.0, [](double) { return 5.0; }, 1e-12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAxialAreas areas;
+        areas.n = 2048;
+        areas.mainOrigin = c.from;
+        areas.mainWidth = (c.to - c.from) / areas.n;
+        areas.areas.resize(areas.n);
+        double volume = 0.0;
+        for (unsigned i = 0; i < areas.n; ++i) {
+            const double r = c.radius(c.from + (i + 0.5) * areas.mainWidth);
+            areas.areas[i] = pi * r * r;
+            volume += areas.areas[i] * areas.mainWidth;
+        }
+        const std::unique_ptr<CVertexArray> points(AxialCurvePoints(areas));
+        ASSERT_GE(points->GetSize(), 2);
+        double thinned = 0.0;
+        for (int i = 1; i < points->GetSize(); ++i)
+            thinned += 0.5 * ((*points)[i].x - (*points)[i - 1].x) * ((*points)[i].y + (*points)[i - 1].y);
+        EXPECT_NEAR(thinned, volume, c.volumeTolerance * volume);
+        // Every sample lies within the tolerance of the thinned curve's
+        // height at its place (the ends reach out half a cell further).
+        int segment = 1;
+        for (unsigned i = 0; i < areas.n; ++i) {
+            const double x = c.from + (i + 0.5) * areas.mainWidth;
+            while (segment + 1 < points->GetSize() && (*points)[segment].x < x)
+                ++segment;
+            const CVertex& a = (*points)[segment - 1];
+            const CVertex& b = (*points)[segment];
+            const double y = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+            ASSERT_NEAR(y, areas.areas[i], 0.011 * std::hypot(1.0, (b.y - a.y) / (b.x - a.x))) << "sample " << i;
+        }
+    }
 }
 
 // The header of a derived curve follows the method and what the geometry

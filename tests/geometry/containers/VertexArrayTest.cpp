@@ -216,6 +216,43 @@ TEST(VertexArray, ThinningOperations)
     EXPECT_EQ(corner.GetSize(), 3);
 }
 
+// A densely sampled arc: each sample lies near the line to its neighbour,
+// so thinning point by point drops the whole arc onto one chord; thinned
+// along chords every sample stays within the tolerance of the polyline
+// kept, and straight runs, bends and turns back behave as before.
+TEST(VertexArray, ThinningAlongChordsKeepsCurvedStretches)
+{
+    CVertexArray arc;
+    for (int i = 0; i <= 2000; ++i) {
+        const double t = 0.5 * i / 2000.0;
+        arc.Add(CVertex(10.0 * std::sin(t), 10.0 * (1.0 - std::cos(t)), 0.0));
+    }
+    CVertexArray pointwise = arc;
+    pointwise.RemoveCollinear(0.01);
+    EXPECT_EQ(pointwise.GetSize(), 2) << "the drift this thinning avoids";
+
+    CVertexArray chords = arc;
+    chords.RemoveCollinearAlongChords(0.01);
+    ASSERT_GT(chords.GetSize(), 2);
+    EXPECT_LT(chords.GetSize(), 20);
+    int segment = 1;
+    for (int i = 0; i < arc.GetSize(); ++i) {
+        while (segment + 1 < chords.GetSize() && chords[segment].x < arc[i].x)
+            ++segment;
+        const CVektor d = chords[segment] - chords[segment - 1];
+        const CVektor u = arc[i] - chords[segment - 1];
+        EXPECT_LE(Cross(d, u).Length() / d.Length(), 0.01) << "sample " << i;
+    }
+
+    for (const Pts& line : {Pts{{0, 0, 0}, {1, 0.001, 0}, {2, 0, 0}}, Pts{{0, 0, 0}, {3, 0, 0}, {2, 0, 0}},
+                            Pts{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, Pts{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}}) {
+        CVertexArray a(line), b(line);
+        a.RemoveCollinear(0.01);
+        b.RemoveCollinearAlongChords(0.01);
+        EXPECT_EQ(b.Points(), a.Points());
+    }
+}
+
 TEST(VertexArray, OrientationAndRuns)
 {
     const CVertexArray ccw{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};

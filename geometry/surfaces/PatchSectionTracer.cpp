@@ -545,7 +545,9 @@ double SagBound(double chord) { return std::min(kSectionSag, kSagPerChord * chor
 // A piece between two section points in model space: its chord and the sag
 // that the section directions at both ends imply (a quarter of the chord
 // times the larger turn against it; exact to second order for an arc, an
-// upper bound for an S).
+// upper bound for an S). The sag is compared with SagBound(chord) only: where
+// bounds on the turns settle that, a sag within it stands as 0 and one above
+// it as infinity.
 struct ModelPiece {
     CVertex start, end;
     double chord = 0.0;
@@ -570,6 +572,38 @@ double TurnAgainst(const CVektor& chordDirection, const CVektor& tangent)
     return std::atan2(Cross(chordDirection, tangent).Length(), Dot(chordDirection, tangent));
 }
 
+enum class ETurnSag { kWithin, kAbove, kOpen };
+
+// How quarterChord * TurnAgainst(chordDirection, tangent) compares with
+// bound, where bounds on the turn settle it without the arctangent (a
+// tenth of the tracing's instructions on round parts): with r = |c x t| /
+// (c . t), the turn lies between r - r^3 / 3 and r, and is at least a right
+// angle where c . t <= 0. The margin covers the rounding of the arctangent
+// (under an ulp) and of the products many times over, so a settled answer
+// is the one the arctangent gives; kOpen leaves it to the arctangent.
+ETurnSag TurnSagAgainst(const CVektor& chordDirection, const CVektor& tangent, double quarterChord, double bound)
+{
+    constexpr double kMargin = 1e-9;
+    if (!(tangent.Length() > 1e-12))
+        return ETurnSag::kOpen;
+    const double y = Cross(chordDirection, tangent).Length();
+    const double x = Dot(chordDirection, tangent);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(quarterChord) || !std::isfinite(bound))
+        return ETurnSag::kOpen;
+    if (x > 0.0) {
+        const double r = y / x;
+        if (quarterChord * r * (1.0 + kMargin) <= bound)
+            return ETurnSag::kWithin;
+        // Below 1 the lower bound keeps most of r, and its rounding with it.
+        if (r <= 1.0 && quarterChord * (r - r * r * r / 3.0) * (1.0 - kMargin) > bound)
+            return ETurnSag::kAbove;
+        return ETurnSag::kOpen;
+    }
+    if ((y > 0.0 || x < 0.0) && quarterChord * (0.5 * std::numbers::pi) * (1.0 - kMargin) > bound)
+        return ETurnSag::kAbove;
+    return ETurnSag::kOpen;
+}
+
 // The sag from the tangents only `withTurn` (it judges short steps only),
 // and exact only up to SagBound(chord), which it is compared with.
 ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b, bool withTurn)
@@ -583,16 +617,40 @@ ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b, bo
     if (!(piece.chord > 0.0) || !withTurn)
         return piece;
     const double sagBound = SagBound(piece.chord);
+    const double quarter = 0.25 * piece.chord;
     const CVektor c = (1.0 / piece.chord) * d;
-    const double first = TurnAgainst(c, SectionTangent(ends, a.x, a.y));
+    const CVektor firstTangent = SectionTangent(ends, a.x, a.y);
+    const ETurnSag firstSag = TurnSagAgainst(c, firstTangent, quarter, sagBound);
     // A sag that the first end alone puts above the bound stays above it
     // whatever the other end turns: its turn is left unmeasured.
-    if (0.25 * piece.chord * first > sagBound) {
-        piece.tangentSag = 0.25 * piece.chord * first;
+    if (firstSag == ETurnSag::kAbove) {
+        piece.tangentSag = HUGE_VAL;
         return piece;
     }
-    const double turn = std::max(first, TurnAgainst(c, SectionTangent(ends, b.x, b.y)));
-    piece.tangentSag = 0.25 * piece.chord * turn;
+    double first = 0.0;
+    if (firstSag == ETurnSag::kOpen) {
+        first = TurnAgainst(c, firstTangent);
+        if (quarter * first > sagBound) {
+            piece.tangentSag = quarter * first;
+            return piece;
+        }
+    }
+    const CVektor secondTangent = SectionTangent(ends, b.x, b.y);
+    if (firstSag == ETurnSag::kOpen) {
+        piece.tangentSag = quarter * std::max(first, TurnAgainst(c, secondTangent));
+        return piece;
+    }
+    // The first turn within the bound: the larger one is within it as long
+    // as the second is (or is no number, which std::max passes over).
+    switch (TurnSagAgainst(c, secondTangent, quarter, sagBound)) {
+    case ETurnSag::kWithin: piece.tangentSag = 0.0; break;
+    case ETurnSag::kAbove: piece.tangentSag = HUGE_VAL; break;
+    case ETurnSag::kOpen: {
+        const double second = TurnAgainst(c, secondTangent);
+        piece.tangentSag = std::isnan(second) || quarter * second <= sagBound ? 0.0 : HUGE_VAL;
+        break;
+    }
+    }
     return piece;
 }
 

@@ -672,12 +672,18 @@ void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, doub
     if (C < 1 || R < 1 || C > 16 || R > 16 || !(uHi > uLo) || !(vHi > vLo))
         return;
 
+    // The net's points by index, inside it by the loops' bounds: the checked
+    // CPatch::Point, a call and a test per point, is asked for every patch
+    // a plane crosses.
+    const CVertex* const net = patch.net.elements.data();
+    const auto point = [net, C](int i, int j) -> const CVertex& { return net[std::size_t(j) * C + std::size_t(i)]; };
+
     // 1.-2. Control heights; values on the plane count as below it.
     ValueGrid grid(R, C);
     double largest = -HUGE_VAL;
     for (int j = 0; j < R; ++j)
         for (int i = 0; i < C; ++i) {
-            double z = patch.Point(std::uint32_t(i), std::uint32_t(j)).z;
+            double z = point(i, j).z;
             if (std::fabs(z) < h)
                 z = -h;
             grid.At(i, j) = z;
@@ -688,10 +694,9 @@ void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, doub
 
     // 3.-6. Step limits from the curvature in the middle of the patch.
     const CPatchEvaluator evaluator(patch);
-    const SSecondDerivs sd = evaluator.SecondDerivs(0.5, 0.5);
+    const SSecondDerivs sd = evaluator.SecondDerivsAlong(0.5, 0.5);
     const auto chord = [&](int i0, int j0, int i1, int j1) {
-        return Distance(patch.Point(std::uint32_t(i0), std::uint32_t(j0)),
-                        patch.Point(std::uint32_t(i1), std::uint32_t(j1)));
+        return Distance(point(i0, j0), point(i1, j1));
     };
     // Patch lengths from the border rows and columns. A patch whose two
     // border rows both collapse to points (a patch from pole to pole) would

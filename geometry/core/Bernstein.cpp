@@ -80,38 +80,19 @@ double Binomial(int n, int k)
     return kBinomial[n][k];
 }
 
-namespace {
-
-// BernsteinValues of degree N (any when N is -1, then n): powers of (1 - t)
-// from the top down, then scaled by C(n, i) t^i. The low degrees, those of
-// nearly every patch the section tracing evaluates thousands of times per
-// plane, get loops of fixed length, the same operations in the same order.
-template <int N>
-void BernsteinValuesOfDegree(double t, int n, double* out)
-{
-    const int d = N >= 0 ? N : n;
-    const double s = 1.0 - t;
-    out[d] = 1.0;
-    for (int i = d - 1; i >= 0; --i)
-        out[i] = out[i + 1] * s;
-    double tp = 1.0;
-    for (int i = 0; i <= d; ++i) {
-        out[i] *= kBinomial[d][i] * tp;
-        tp *= t;
-    }
-}
-
-} // namespace
-
-void BernsteinValues(double t, int n, double* out)
+void BernsteinValuesOfAnyDegree(double t, int n, double* out)
 {
     if (n < 0 || n > kMaxBezierOrder)
         return;
-    switch (n) {
-    case 1: return BernsteinValuesOfDegree<1>(t, n, out);
-    case 2: return BernsteinValuesOfDegree<2>(t, n, out);
-    case 3: return BernsteinValuesOfDegree<3>(t, n, out);
-    default: return BernsteinValuesOfDegree<-1>(t, n, out);
+    // Powers of (1 - t) from the top down, then scaled by C(n, i) t^i.
+    const double s = 1.0 - t;
+    out[n] = 1.0;
+    for (int i = n - 1; i >= 0; --i)
+        out[i] = out[i + 1] * s;
+    double tp = 1.0;
+    for (int i = 0; i <= n; ++i) {
+        out[i] *= kBinomial[n][i] * tp;
+        tp *= t;
     }
 }
 

@@ -80,7 +80,7 @@ double Binomial(int n, int k)
     return kBinomial[n][k];
 }
 
-void BernsteinValues(double t, int n, double* out)
+void BernsteinValuesOfAnyDegree(double t, int n, double* out)
 {
     if (n < 0 || n > kMaxBezierOrder)
         return;

@@ -15,9 +15,39 @@ inline constexpr int kMaxBezierOrder = 15;
 // C(n, k) for 0 <= k <= n <= 15; 0 outside that range.
 double Binomial(int n, int k);
 
+// BernsteinValues for any degree, out of line.
+void BernsteinValuesOfAnyDegree(double t, int n, double* out);
+
+// BernsteinValues of degree 1 to 3 (nearly every patch the section tracing
+// evaluates, several times per point), inline: the same operations in the
+// same order, the binomials the table's.
+template <int N>
+inline void BernsteinValuesOfLowDegree(double t, double* out)
+{
+    static_assert(N >= 1 && N <= 3);
+    constexpr double kBinomials[4][4] = {{1.0}, {1.0, 1.0}, {1.0, 2.0, 1.0}, {1.0, 3.0, 3.0, 1.0}};
+    const double s = 1.0 - t;
+    out[N] = 1.0;
+    for (int i = N - 1; i >= 0; --i)
+        out[i] = out[i + 1] * s;
+    double tp = 1.0;
+    for (int i = 0; i <= N; ++i) {
+        out[i] *= kBinomials[N][i] * tp;
+        tp *= t;
+    }
+}
+
 // Writes B(i, n)(t) = C(n, i) t^i (1 - t)^(n - i) for i = 0..n into out[0..n].
 // A degree outside 0..15 writes nothing.
-void BernsteinValues(double t, int n, double* out);
+inline void BernsteinValues(double t, int n, double* out)
+{
+    switch (n) {
+    case 1: return BernsteinValuesOfLowDegree<1>(t, out);
+    case 2: return BernsteinValuesOfLowDegree<2>(t, out);
+    case 3: return BernsteinValuesOfLowDegree<3>(t, out);
+    default: return BernsteinValuesOfAnyDegree(t, n, out);
+    }
+}
 
 // Row n of the binomial table as integers, C(n, 0) .. C(n, n); null for n
 // outside 0..15. The rows live for the whole process.

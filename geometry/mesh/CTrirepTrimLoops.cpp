@@ -49,12 +49,22 @@ int CTrirep::LocateUVPoint(const CVertex& P, int start, int& triangle, int& edge
     if (count == 0)
         return -1;
     int t = start < 0 ? count - 1 : std::min(start, count - 1);
-    const auto uv = [&](const CTripel& tri, int k) -> const CVertex& {
-        return uvPoints.at(Slot(tri.uvIndex[Slot(k % 3)]));
+    // The (u, v) points of the current triangle's corners, each fetched
+    // (checked) once per triangle the walk enters: every section point of a
+    // trimmed face is located, and the fetch per corner and test with its
+    // index modulo 3 was most of a step's cost. Corner k + 3 is corner k.
+    const CVertex* corners[5];
+    const auto enter = [&](int at) {
+        const CTripel& tri = triangles[Slot(at)];
+        for (int k = 0; k < 3; ++k)
+            corners[k] = &uvPoints.at(Slot(tri.uvIndex[Slot(k)]));
+        corners[3] = corners[0];
+        corners[4] = corners[1];
     };
-    const auto outside = [&](const CTripel& tri, int i) {
-        const CVertex& c1 = uv(tri, i + 1);
-        const CVertex& c2 = uv(tri, i + 2);
+    const auto uv = [&](int k) -> const CVertex& { return *corners[k]; };
+    const auto outside = [&](int i) {
+        const CVertex& c1 = uv(i + 1);
+        const CVertex& c2 = uv(i + 2);
         return (c1.y - P.y) * (c2.x - P.x) > (c2.y - P.y) * (c1.x - P.x);
     };
     // Steps into the neighbour across edge i; false when there is none (the
@@ -69,13 +79,14 @@ int CTrirep::LocateUVPoint(const CVertex& P, int start, int& triangle, int& edge
             return false;
         t = n;
         g = back;
+        enter(t);
         return true;
     };
-    bool walking = !outside(triangles[Slot(t)], 0) || step(0);
+    enter(t);
+    bool walking = !outside(0) || step(0);
     for (int steps = 0; walking && steps <= count; ++steps) {
-        const CTripel& tri = triangles[Slot(t)];
-        const int e1 = (g + 1) % 3, e2 = (g + 2) % 3;
-        const bool out1 = outside(tri, e1), out2 = outside(tri, e2);
+        const int e1 = g == 2 ? 0 : g + 1, e2 = g == 0 ? 2 : g - 1;
+        const bool out1 = outside(e1), out2 = outside(e2);
         if (!out1 && !out2)
             break;
         int across;
@@ -84,10 +95,10 @@ int CTrirep::LocateUVPoint(const CVertex& P, int start, int& triangle, int& edge
         } else if (out2 && !out1) {
             across = e2;
         } else {
-            const CVertex& cg = uv(tri, g);
+            const CVertex& cg = uv(g);
             const CVektor A = cg - P;
-            const CVektor toNext = cg - uv(tri, g + 1);
-            const CVektor toPrev = cg - uv(tri, g + 2);
+            const CVektor toNext = cg - uv(g + 1);
+            const CVektor toPrev = cg - uv(g + 2);
             if (Dot(A, toNext) >= 0.0)
                 across = e2;
             else if (Dot(A, toPrev) >= 0.0)
@@ -102,7 +113,7 @@ int CTrirep::LocateUVPoint(const CVertex& P, int start, int& triangle, int& edge
     int nearest = -1;
     double best = 1e-8;
     for (int k = 0; k < 3; ++k) {
-        const CVertex& c = uv(tri, k);
+        const CVertex& c = uv(k);
         const double d2 = (c.x - P.x) * (c.x - P.x) + (c.y - P.y) * (c.y - P.y);
         if (d2 < best) {
             best = d2;
@@ -115,8 +126,8 @@ int CTrirep::LocateUVPoint(const CVertex& P, int start, int& triangle, int& edge
     }
     double bestLine = 2e-8;
     for (int i = 0; i < 3; ++i) {
-        const CVertex& a = uv(tri, i + 1);
-        const CVertex& b = uv(tri, i + 2);
+        const CVertex& a = uv(i + 1);
+        const CVertex& b = uv(i + 2);
         const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
         if (len2 <= 0.0)
             continue;

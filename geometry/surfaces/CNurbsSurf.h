@@ -167,6 +167,14 @@ public:
 
     CVertex PointAtPolynomial(double u, double v) const;
     CVertex PointAtRational(double u, double v) const;
+    // For many points of one unchanged surface whose Evaluable() the caller
+    // has seen true (the check was a tenth of a point's cost): PointAt
+    // without it, and the point with its first derivatives from one search
+    // of the spans, the point from the derivatives' own sums, PointAt's to
+    // the bit. False, writing nothing, where FirstDerivsFast is.
+    bool Evaluable() const { return CanEvaluate(); }
+    CVertex PointAtEvaluable(double u, double v) const;
+    bool PointAndFirstDerivsEvaluable(double u, double v, CVertex& S, CVektor& Su, CVektor& Sv) const;
     WeightedPoint RowPointAt(int row, double u) const;
     WeightedPoint ColumnPointAt(int column, double v) const;
     // Homogeneous derivatives A^(k) and W^(k), k = 0 .. n (n <= 2), in u or v
@@ -251,6 +259,11 @@ private:
     // writing nothing, where only Deriv1 gives the same values (order 1, a
     // knot difference of the basis table that is not positive).
     bool FirstDerivsFast(double u, double v, CVektor& Su, CVektor& Sv) const;
+    // FirstDerivsFast past its checks, with the point when S is given.
+    bool FirstDerivSums(double u, double v, CVertex* S, CVektor& Su, CVektor& Sv) const;
+    // PointAtPolynomial and PointAtRational past CanEvaluate.
+    CVertex PolynomialPointOf(double u, double v) const;
+    CVertex RationalPointOf(double u, double v) const;
     // Grows the box by surface points on the trim loops and inside them;
     // false when there are no loop points.
     bool GrowByTrimmedRegion(BoundingBox& box) const;

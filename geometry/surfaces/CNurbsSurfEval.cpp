@@ -324,6 +324,11 @@ std::vector<SBasisAt> BasisAt(const CKnots& knots, const std::vector<double>& ts
 CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
 {
     if (!CanEvaluate()) return kOrigin;
+    return PolynomialPointOf(u, v);
+}
+
+CVertex CNurbsSurf::PolynomialPointOf(double u, double v) const
+{
     const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
     const std::size_t columns = controlPoints.GetColumns();
     const CVertex* P = controlPoints.elements.data() + std::size_t(sv) * columns + std::size_t(su);
@@ -338,6 +343,11 @@ CVertex CNurbsSurf::PointAtPolynomial(double u, double v) const
 CVertex CNurbsSurf::PointAtRational(double u, double v) const
 {
     if (!CanEvaluate()) return kOrigin;
+    return RationalPointOf(u, v);
+}
+
+CVertex CNurbsSurf::RationalPointOf(double u, double v) const
+{
     const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
     if (weights.IsEmpty()) {
         double Nu[kM], Nv[kM];
@@ -635,6 +645,22 @@ void CNurbsSurf::SecondDerivs(double u, double v, CVektor out[5]) const
 bool CNurbsSurf::FirstDerivsFast(double u, double v, CVektor& Su, CVektor& Sv) const
 {
     if (orderU < 2 || orderV < 2 || !CanEvaluate()) return false;
+    return FirstDerivSums(u, v, nullptr, Su, Sv);
+}
+
+CVertex CNurbsSurf::PointAtEvaluable(double u, double v) const
+{
+    return rational ? RationalPointOf(u, v) : PolynomialPointOf(u, v);
+}
+
+bool CNurbsSurf::PointAndFirstDerivsEvaluable(double u, double v, CVertex& S, CVektor& Su, CVektor& Sv) const
+{
+    if (orderU < 2 || orderV < 2) return false;
+    return FirstDerivSums(u, v, &S, Su, Sv);
+}
+
+bool CNurbsSurf::FirstDerivSums(double u, double v, CVertex* S, CVektor& Su, CVektor& Sv) const
+{
     const bool weighted = rational && !weights.IsEmpty();
     const int su = NurbsSpanOf(knotsU, u), sv = NurbsSpanOf(knotsV, v);
     const std::size_t columns = controlPoints.GetColumns();
@@ -652,11 +678,14 @@ bool CNurbsSurf::FirstDerivsFast(double u, double v, CVektor& Su, CVektor& Sv) c
             NurbsFirstSums<true, OV, OU>(P, w, columns, 1, orderV, orderU, Nv, Dv, Nu, Av, Wv);
             Su = NurbsQuotientSlope(Au, Wu);
             Sv = NurbsQuotientSlope(Av, Wv);
+            // The u sums run over the net in the order of the point's sum.
+            if (S) *S = CVertex(Divided(Au[0], Wu[0]));
         } else {
             NurbsFirstSums<false, OU, OV>(P, w, 1, columns, orderU, orderV, Nu, Du, Nv, Au, Wu);
             NurbsFirstSums<false, OV, OU>(P, w, columns, 1, orderV, orderU, Nv, Dv, Nu, Av, Wv);
             Su = Au[1];
             Sv = Av[1];
+            if (S) *S = CVertex(Au[0]);
         }
         return true;
     });

@@ -268,6 +268,9 @@ public:
     // Both at (s, t).
     void PointAndFirstDerivs(double s, double t, CVertex& point, SFirstDerivsNormal& derivs) const;
     SSecondDerivs SecondDerivs(double s, double t) const;
+    // The same without the mixed derivative (suv zero): the section
+    // tracing's step limits read the derivatives along the lines only.
+    SSecondDerivs SecondDerivsAlong(double s, double t) const;
 
 private:
     struct SXyz {

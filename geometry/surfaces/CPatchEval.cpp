@@ -60,6 +60,13 @@ SXyz Difference(const CVertex& a, const CVertex& b)
 
 SXyz Difference(const SXyz& a, const SXyz& b) { return {b.x - a.x, b.y - a.y, b.z - a.z}; }
 
+// The same for cells of another plain triple (an evaluator's own nets).
+template <class Cell>
+SXyz Difference(const Cell& a, const Cell& b)
+{
+    return {b.x - a.x, b.y - a.y, b.z - a.z};
+}
+
 // Differences of neighbouring points along direction 0 (columns) or 1
 // (rows) of the points (C x R, row by row), into cells of the size of the
 // result, row by row.
@@ -102,13 +109,20 @@ void DifferencesOf(const SSmallNet& net, int direction, SSmallNet& out)
 
 // Sum of the net with Bernstein weights of degrees du (along the columns)
 // and dv (along the rows), scaled by f.
-CVektor WeightedSum(const SSmallNet& net, double s, int du, double t, int dv, double f)
+template <class Cell>
+CVektor WeightedCells(const Cell* cells, std::uint32_t columns, std::uint32_t rows, double s, int du, double t,
+                      int dv, double f)
 {
-    if (net.IsEmpty()) return kZeroVector;
+    if (columns == 0 || rows == 0) return kZeroVector;
     double bu[kValues], bv[kValues];
     Values(s, du, bu);
     Values(t, dv, bv);
-    return f * CVektor(TensorSumOfCells(net.p, net.columns, net.rows, bu, bv));
+    return f * CVektor(TensorSumOfCells(cells, columns, rows, bu, bv));
+}
+
+CVektor WeightedSum(const SSmallNet& net, double s, int du, double t, int dv, double f)
+{
+    return WeightedCells(net.p, net.columns, net.rows, s, du, t, dv, f);
 }
 
 // The curve in u at t: a border row near the ends, else the rows blended.
@@ -320,35 +334,36 @@ SFirstDerivsNormal CPatchEvaluator::FirstDerivsAndNormal(double s, double t) con
 
 SSecondDerivs CPatchEvaluator::SecondDerivs(double s, double t) const
 {
+    SSecondDerivs d = SecondDerivsAlong(s, t);
+    const int m = m_m, n = m_n;
+    if (m_valid && m >= 1 && n >= 1) {
+        SSmallNet second;
+        DifferencesOf(m_du, std::uint32_t(m), std::uint32_t(n + 1), 1, second);
+        d.suv = WeightedSum(second, s, m - 1, t, n - 1, double(m) * n);
+    }
+    return d;
+}
+
+// The nets and sums of CPatch::SecondDerivs, the first differences taken
+// from here in place.
+SSecondDerivs CPatchEvaluator::SecondDerivsAlong(double s, double t) const
+{
     if (!m_valid) return {};
     const int m = m_m, n = m_n;
-    // The nets and sums of CPatch::SecondDerivs, the first differences
-    // taken from here.
-    const auto copy = [](const SXyz* from, std::uint32_t columns, std::uint32_t rows, SSmallNet& to) {
-        to.columns = columns;
-        to.rows = rows;
-        for (std::size_t k = 0; k < std::size_t(columns) * rows; ++k)
-            to.p[k] = {from[k].x, from[k].y, from[k].z};
-    };
-    SSmallNet du, dv, second;
-    copy(m_du, std::uint32_t(m), std::uint32_t(n + 1), du);
-    copy(m_dv, std::uint32_t(m + 1), std::uint32_t(n), dv);
+    const std::uint32_t mu = std::uint32_t(m), nu = std::uint32_t(n);
     SSecondDerivs d{};
-    d.su = WeightedSum(du, s, m - 1, t, n, m);
+    d.su = WeightedCells(m_du, mu, nu + 1, s, m - 1, t, n, m);
+    SSmallNet second;
     if (m >= 2) {
-        DifferencesOf(du, 0, second);
+        DifferencesOf(m_du, mu, nu + 1, 0, second);
         d.suu = WeightedSum(second, s, m - 2, t, n, double(m) * (m - 1));
     }
-    d.sv = WeightedSum(dv, s, m, t, n - 1, n);
+    d.sv = WeightedCells(m_dv, mu + 1, nu, s, m, t, n - 1, n);
     if (n >= 2) {
-        DifferencesOf(dv, 1, second);
+        DifferencesOf(m_dv, mu + 1, nu, 1, second);
         d.svv = WeightedSum(second, s, m, t, n - 2, double(n) * (n - 1));
     }
     d.suv = kZeroVector;
-    if (m >= 1 && n >= 1) {
-        DifferencesOf(du, 1, second);
-        d.suv = WeightedSum(second, s, m - 1, t, n - 1, double(m) * n);
-    }
     return d;
 }
 

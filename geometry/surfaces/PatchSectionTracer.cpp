@@ -545,7 +545,9 @@ double SagBound(double chord) { return std::min(kSectionSag, kSagPerChord * chor
 // A piece between two section points in model space: its chord and the sag
 // that the section directions at both ends imply (a quarter of the chord
 // times the larger turn against it; exact to second order for an arc, an
-// upper bound for an S).
+// upper bound for an S). The sag is compared with SagBound(chord) only: where
+// bounds on the turns settle that, a sag within it stands as 0 and one above
+// it as infinity.
 struct ModelPiece {
     CVertex start, end;
     double chord = 0.0;
@@ -570,6 +572,38 @@ double TurnAgainst(const CVektor& chordDirection, const CVektor& tangent)
     return std::atan2(Cross(chordDirection, tangent).Length(), Dot(chordDirection, tangent));
 }
 
+enum class ETurnSag { kWithin, kAbove, kOpen };
+
+// How quarterChord * TurnAgainst(chordDirection, tangent) compares with
+// bound, where bounds on the turn settle it without the arctangent (a
+// tenth of the tracing's instructions on round parts): with r = |c x t| /
+// (c . t), the turn lies between r - r^3 / 3 and r, and is at least a right
+// angle where c . t <= 0. The margin covers the rounding of the arctangent
+// (under an ulp) and of the products many times over, so a settled answer
+// is the one the arctangent gives; kOpen leaves it to the arctangent.
+ETurnSag TurnSagAgainst(const CVektor& chordDirection, const CVektor& tangent, double quarterChord, double bound)
+{
+    constexpr double kMargin = 1e-9;
+    if (!(tangent.Length() > 1e-12))
+        return ETurnSag::kOpen;
+    const double y = Cross(chordDirection, tangent).Length();
+    const double x = Dot(chordDirection, tangent);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(quarterChord) || !std::isfinite(bound))
+        return ETurnSag::kOpen;
+    if (x > 0.0) {
+        const double r = y / x;
+        if (quarterChord * r * (1.0 + kMargin) <= bound)
+            return ETurnSag::kWithin;
+        // Below 1 the lower bound keeps most of r, and its rounding with it.
+        if (r <= 1.0 && quarterChord * (r - r * r * r / 3.0) * (1.0 - kMargin) > bound)
+            return ETurnSag::kAbove;
+        return ETurnSag::kOpen;
+    }
+    if ((y > 0.0 || x < 0.0) && quarterChord * (0.5 * std::numbers::pi) * (1.0 - kMargin) > bound)
+        return ETurnSag::kAbove;
+    return ETurnSag::kOpen;
+}
+
 // The sag from the tangents only `withTurn` (it judges short steps only),
 // and exact only up to SagBound(chord), which it is compared with.
 ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b, bool withTurn)
@@ -583,16 +617,40 @@ ModelPiece MeasurePiece(SPieceEnds& ends, const CVertex& a, const CVertex& b, bo
     if (!(piece.chord > 0.0) || !withTurn)
         return piece;
     const double sagBound = SagBound(piece.chord);
+    const double quarter = 0.25 * piece.chord;
     const CVektor c = (1.0 / piece.chord) * d;
-    const double first = TurnAgainst(c, SectionTangent(ends, a.x, a.y));
+    const CVektor firstTangent = SectionTangent(ends, a.x, a.y);
+    const ETurnSag firstSag = TurnSagAgainst(c, firstTangent, quarter, sagBound);
     // A sag that the first end alone puts above the bound stays above it
     // whatever the other end turns: its turn is left unmeasured.
-    if (0.25 * piece.chord * first > sagBound) {
-        piece.tangentSag = 0.25 * piece.chord * first;
+    if (firstSag == ETurnSag::kAbove) {
+        piece.tangentSag = HUGE_VAL;
         return piece;
     }
-    const double turn = std::max(first, TurnAgainst(c, SectionTangent(ends, b.x, b.y)));
-    piece.tangentSag = 0.25 * piece.chord * turn;
+    double first = 0.0;
+    if (firstSag == ETurnSag::kOpen) {
+        first = TurnAgainst(c, firstTangent);
+        if (quarter * first > sagBound) {
+            piece.tangentSag = quarter * first;
+            return piece;
+        }
+    }
+    const CVektor secondTangent = SectionTangent(ends, b.x, b.y);
+    if (firstSag == ETurnSag::kOpen) {
+        piece.tangentSag = quarter * std::max(first, TurnAgainst(c, secondTangent));
+        return piece;
+    }
+    // The first turn within the bound: the larger one is within it as long
+    // as the second is (or is no number, which std::max passes over).
+    switch (TurnSagAgainst(c, secondTangent, quarter, sagBound)) {
+    case ETurnSag::kWithin: piece.tangentSag = 0.0; break;
+    case ETurnSag::kAbove: piece.tangentSag = HUGE_VAL; break;
+    case ETurnSag::kOpen: {
+        const double second = TurnAgainst(c, secondTangent);
+        piece.tangentSag = std::isnan(second) || quarter * second <= sagBound ? 0.0 : HUGE_VAL;
+        break;
+    }
+    }
     return piece;
 }
 
@@ -614,12 +672,18 @@ void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, doub
     if (C < 1 || R < 1 || C > 16 || R > 16 || !(uHi > uLo) || !(vHi > vLo))
         return;
 
+    // The net's points by index, inside it by the loops' bounds: the checked
+    // CPatch::Point, a call and a test per point, is asked for every patch
+    // a plane crosses.
+    const CVertex* const net = patch.net.elements.data();
+    const auto point = [net, C](int i, int j) -> const CVertex& { return net[std::size_t(j) * C + std::size_t(i)]; };
+
     // 1.-2. Control heights; values on the plane count as below it.
     ValueGrid grid(R, C);
     double largest = -HUGE_VAL;
     for (int j = 0; j < R; ++j)
         for (int i = 0; i < C; ++i) {
-            double z = patch.Point(std::uint32_t(i), std::uint32_t(j)).z;
+            double z = point(i, j).z;
             if (std::fabs(z) < h)
                 z = -h;
             grid.At(i, j) = z;
@@ -630,10 +694,9 @@ void TracePatchSection(const CPatch& patch, bool leftFree, bool bottomFree, doub
 
     // 3.-6. Step limits from the curvature in the middle of the patch.
     const CPatchEvaluator evaluator(patch);
-    const SSecondDerivs sd = evaluator.SecondDerivs(0.5, 0.5);
+    const SSecondDerivs sd = evaluator.SecondDerivsAlong(0.5, 0.5);
     const auto chord = [&](int i0, int j0, int i1, int j1) {
-        return Distance(patch.Point(std::uint32_t(i0), std::uint32_t(j0)),
-                        patch.Point(std::uint32_t(i1), std::uint32_t(j1)));
+        return Distance(point(i0, j0), point(i1, j1));
     };
     // Patch lengths from the border rows and columns. A patch whose two
     // border rows both collapse to points (a patch from pole to pole) would

@@ -284,6 +284,56 @@ bool OnBorder(double x, double lo, double hi)
     return std::fabs(x - lo) <= eps || std::fabs(x - hi) <= eps;
 }
 
+// How the Newton steps below evaluate a surface: through its virtual
+// members, the point never with the derivatives.
+struct SSurfaceSteps {
+    const CSurface& surface;
+
+    CVertex Point(double u, double v) const { return surface.PointAt(u, v); }
+    void Derivs(double u, double v, CVektor& Su, CVektor& Sv) const
+    {
+        CVektor d[3];
+        surface.FirstDerivsAndNormal(u, v, d);
+        Su = d[0];
+        Sv = d[1];
+    }
+    bool PointAndDerivs(double, double, CVertex&, CVektor&, CVektor&) const { return false; }
+};
+
+// A NURBS surface checked once for all its points (CNurbsSurf::Evaluable),
+// whose point comes with the derivatives from one search of the spans where
+// the next step will want both. The values are FirstDerivsAndNormal's
+// derivatives and PointAt's point to the bit.
+struct SNurbsSteps {
+    const CNurbsSurf& surface;
+
+    CVertex Point(double u, double v) const { return surface.PointAtEvaluable(u, v); }
+    void Derivs(double u, double v, CVektor& Su, CVektor& Sv) const
+    {
+        CVertex point;
+        if (!PointAndDerivs(u, v, point, Su, Sv)) {
+            CVektor d[3];
+            surface.FirstDerivsAndNormal(u, v, d);
+            Su = d[0];
+            Sv = d[1];
+        }
+    }
+    bool PointAndDerivs(double u, double v, CVertex& point, CVektor& Su, CVektor& Sv) const
+    {
+        if (!surface.PointAndFirstDerivsEvaluable(u, v, point, Su, Sv))
+            return false;
+        // Where the normal vanishes FirstDerivsAndNormal takes the
+        // derivatives a little way off.
+        if (Cross(Su, Sv).Length() < 1e-10) {
+            CVektor d[3];
+            surface.FirstDerivsAndNormal(u, v, d);
+            Su = d[0];
+            Sv = d[1];
+        }
+        return true;
+    }
+};
+
 // Newton steps of least length in (u, v) onto n . S(u, v) = w, inside the
 // domain, until within the tolerance; u and v end at the best point met
 // (unchanged when none was nearer the plane). A step that lands farther
@@ -291,51 +341,117 @@ bool OnBorder(double x, double lo, double hi)
 // derivatives of one span overshoot into the next (a point on the edge of an
 // end face and its fillet stayed 1.5e-3 off its plane). Returns the
 // surface's point of the final (u, v), which the steps evaluated anyway.
-CVertex RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const CVektor& n, double w,
-                        double tolerance, double& u, double& v)
+//
+// What the points of a line before tell of the next one's steps. It
+// decides only which values are evaluated together, never a value.
+struct SRefineHistory {
+    // The ratio of a first step's distance after it to the square of the
+    // distance before (Newton's constant, near the same along a surface's
+    // lines): a step expected to end short of the tolerance asks for the
+    // derivatives at its end along with the point, which the next step
+    // would otherwise evaluate on its own.
+    double firstContraction = HUGE_VAL;
+    // Whether the last point started off the plane: the points of a line
+    // traced on a stand-in that misses the surface mostly all do, and the
+    // start's derivatives then come with its point.
+    bool startOff = false;
+};
+
+template <class Steps>
+CVertex RefineOntoPlane(const Steps& steps, const BoundingRect& domain, const CVektor& n, double w,
+                        double tolerance, double& u, double& v, SRefineHistory& history)
 {
     const bool fixedU = OnBorder(u, domain.xmin, domain.xmax);
     const bool fixedV = OnBorder(v, domain.ymin, domain.ymax);
     if (fixedU && fixedV)
-        return surface.PointAt(u, v);
+        return steps.Point(u, v);
     constexpr int kMaxHalvings = 30;
     // The signed distance of the best point, kept rather than evaluated
     // again at the start of the next step (a point of the surface costs
     // nearly as much as its derivatives).
-    CVertex point = surface.PointAt(u, v);
+    CVertex point;
+    CVektor Su, Sv;
+    bool derivsKnown = history.startOff && steps.PointAndDerivs(u, v, point, Su, Sv);
+    if (!derivsKnown)
+        point = steps.Point(u, v);
     double f = Dot(point, n) - w;
     double best = std::fabs(f);
     if (!std::isfinite(best))
         return point;
+    history.startOff = best > tolerance;
+    double contraction = history.firstContraction;
     for (int step = 0; step < kMaxRefineSteps && best > tolerance; ++step) {
-        CVektor d[3];
-        surface.FirstDerivsAndNormal(u, v, d);
-        const double fu = fixedU ? 0.0 : Dot(d[0], n);
-        const double fv = fixedV ? 0.0 : Dot(d[1], n);
+        if (!derivsKnown)
+            steps.Derivs(u, v, Su, Sv);
+        derivsKnown = false;
+        const double fu = fixedU ? 0.0 : Dot(Su, n);
+        const double fv = fixedV ? 0.0 : Dot(Sv, n);
         const double g = fu * fu + fv * fv;
         if (!(g > 0.0) || !std::isfinite(g))
             return point;
+        // Not "> tolerance": an unknown ratio (infinite at first) asks too.
+        const bool another = !(contraction * best * best <= tolerance);
         bool improved = false;
         double scale = 1.0;
         for (int halving = 0; halving <= kMaxHalvings && !improved; ++halving, scale *= 0.5) {
             const double k = scale * f / g;
             const double su = std::clamp(u - k * fu, domain.xmin, domain.xmax);
             const double sv = std::clamp(v - k * fv, domain.ymin, domain.ymax);
-            const CVertex at = surface.PointAt(su, sv);
+            CVertex at;
+            CVektor au, av;
+            const bool withDerivs = another && halving == 0 && steps.PointAndDerivs(su, sv, at, au, av);
+            if (!withDerivs)
+                at = steps.Point(su, sv);
             const double fs = Dot(at, n) - w;
             if (std::fabs(fs) < best) {
+                if (halving == 0) {
+                    contraction = std::fabs(fs) / (best * best);
+                    if (step == 0)
+                        history.firstContraction = contraction;
+                }
                 best = std::fabs(fs);
                 f = fs;
                 u = su;
                 v = sv;
                 point = at;
                 improved = true;
+                if (withDerivs) {
+                    Su = au;
+                    Sv = av;
+                    derivsKnown = true;
+                }
             }
         }
         if (!improved)
             return point;
     }
     return point;
+}
+
+CVertex RefineOntoPlane(const CSurface& surface, const BoundingRect& domain, const CVektor& n, double w,
+                        double tolerance, double& u, double& v)
+{
+    SRefineHistory history;
+    return RefineOntoPlane(SSurfaceSteps{surface}, domain, n, w, tolerance, u, v, history);
+}
+
+template <class Steps>
+void RefineLinesOntoPlane(const Steps& steps, const BoundingRect& domain, const CVektor& n, double w,
+                          double tolerance, SectionPlaneLines& lines, bool keepPoints)
+{
+    SRefineHistory history;
+    for (const auto& polyline : lines.polylines) {
+        if (!polyline)
+            continue;
+        for (SectionPoint& p : *polyline) {
+            const CVertex point = RefineOntoPlane(steps, domain, n, w, tolerance, p.values[0], p.values[1], history);
+            if (keepPoints) {
+                p.values[3] = point.x;
+                p.values[4] = point.y;
+                p.values[5] = point.z;
+            }
+        }
+    }
 }
 
 // Registers the cache size with the groups: the geometry layer is linked
@@ -397,18 +513,11 @@ void RefineSectionLinesOntoPlane(const CSurface& surface, const CVektor& n, doub
     const BoundingRect domain = surface.GetParamRange();
     if (domain.IsEmpty())
         return;
-    for (const auto& polyline : lines.polylines) {
-        if (!polyline)
-            continue;
-        for (SectionPoint& p : *polyline) {
-            const CVertex point = RefineOntoPlane(surface, domain, n, w, tolerance, p.values[0], p.values[1]);
-            if (keepPoints) {
-                p.values[3] = point.x;
-                p.values[4] = point.y;
-                p.values[5] = point.z;
-            }
-        }
-    }
+    const auto* nurbs = dynamic_cast<const CNurbsSurf*>(&surface);
+    if (nurbs && nurbs->Evaluable())
+        RefineLinesOntoPlane(SNurbsSteps{*nurbs}, domain, n, w, tolerance, lines, keepPoints);
+    else
+        RefineLinesOntoPlane(SSurfaceSteps{surface}, domain, n, w, tolerance, lines, keepPoints);
     lines.pointsKept = keepPoints;
 }
 

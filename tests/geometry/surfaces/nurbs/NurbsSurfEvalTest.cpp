@@ -304,6 +304,7 @@ TEST(NurbsSurfEval, PointsAndFirstDerivativesAreThoseOfTheGeneralSums)
         {2, 5, Knots(2, {0, 0, 1, 2, 2}), Knots(5, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1})},
     };
     const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    int together = 0;
     for (const SOrderCase& c : cases)
         for (bool weighted : {false, true}) {
             const CNurbsSurf s = MakeSurf(c.ou, c.ov, c.ku, c.kv, Wavy,
@@ -328,15 +329,35 @@ TEST(NurbsSurfEval, PointsAndFirstDerivativesAreThoseOfTheGeneralSums)
                     CVektor d[3];
                     s.FirstDerivsAndNormal(u, v, d);
                     const CVektor du = s.DerivU(u, v), dv = s.DerivV(u, v);
+                    // The section points' Newton steps: checked once, the
+                    // point with the derivatives where they come together.
+                    ASSERT_TRUE(s.Evaluable());
+                    const CVertex unchecked = s.PointAtEvaluable(u, v);
+                    CVertex point;
+                    CVektor su, sv;
+                    const bool both = s.PointAndFirstDerivsEvaluable(u, v, point, su, sv);
+                    // Where the normal vanishes FirstDerivsAndNormal steps aside.
+                    const bool aside = Cross(du, dv).Length() < 1e-10;
                     for (int a = 0; a < 3; ++a) {
                         SCOPED_TRACE(::testing::Message() << "orders " << c.ou << " " << c.ov << " weighted "
                                                           << weighted << " u " << u << " v " << v << " axis " << a);
                         EXPECT_EQ(bits(p[a]), bits(general[a]));
                         EXPECT_EQ(bits(d[0][a]), bits(du[a]));
                         EXPECT_EQ(bits(d[1][a]), bits(dv[a]));
+                        EXPECT_EQ(bits(unchecked[a]), bits(p[a]));
+                        if (both) {
+                            together += a == 0;
+                            EXPECT_EQ(bits(point[a]), bits(p[a]));
+                            if (!aside) {
+                                EXPECT_EQ(bits(su[a]), bits(d[0][a]));
+                                EXPECT_EQ(bits(sv[a]), bits(d[1][a]));
+                            }
+                        }
                     }
                 }
         }
+    // Most points of these orders come with their derivatives.
+    EXPECT_GT(together, 0);
 }
 
 // The box of a face's points taken from the surface itself: faces that

@@ -1,11 +1,13 @@
 #include "PatchTestUtil.h"
 
 #include "geometry/surfaces/CPatch.h"
+#include "geometry/surfaces/PatchMatrix.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using patchtest::MakePatch;
 using patchtest::WavyPatch;
@@ -222,6 +224,30 @@ TEST(PatchEval, EvaluatorGivesThePatchsOwnValues)
                 ExpectSameVertexBits(fromEvaluator.sv, second.sv);
                 ExpectSameVertexBits(fromEvaluator.svv, second.svv);
                 ExpectSameVertexBits(fromEvaluator.suv, second.suv);
+                // The tracing's step limits: the same without the mixed one.
+                const SSecondDerivs along = evaluator.SecondDerivsAlong(s, t);
+                ExpectSameVertexBits(along.su, second.su);
+                ExpectSameVertexBits(along.suu, second.suu);
+                ExpectSameVertexBits(along.sv, second.sv);
+                ExpectSameVertexBits(along.svv, second.svv);
+                ExpectSameVertexBits(along.suv, kZeroVector);
             }
     }
+}
+
+TEST(PatchEval, FixedLengthSumsAreTheGeneralLoops)
+{
+    // Nets up to 4 x 4 are summed in loops of fixed length: a stride or a
+    // bound of one of them wrong would move every traced point of such
+    // patches; the nets around them take the general loop.
+    std::vector<CVertex> cells(25);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        cells[k] = CVertex(std::sin(1.3 * k), 0.1 * k * k, 1.0 / (k + 1.0));
+    const double u[5] = {0.1, 0.35, 0.2, 0.3, 0.05}, v[5] = {0.4, 0.15, 0.25, 0.125, 0.075};
+    for (std::uint32_t C = 1; C <= 5; ++C)
+        for (std::uint32_t R = 1; R <= 5; ++R) {
+            SCOPED_TRACE(testing::Message() << C << " x " << R);
+            ExpectSameVertexBits(TensorSumOfCells(cells.data(), C, R, u, v),
+                                 TensorSumOfCellsSized<0, 0>(cells.data(), C, R, u, v));
+        }
 }

@@ -17,9 +17,9 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
-#include <omp.h>
 
 namespace {
 
@@ -174,6 +174,9 @@ void CIGSFile::BuildInPasses()
         if (auto* instance = dynamic_cast<CIgesT408*>(entry.item.get()))
             instance->translationFactor = TranslationFactorOf(entry);
 
+    // Progress is reported from this thread alone: the threads that share
+    // the entries out with it are each thread 0 of no team.
+    const std::thread::id reporter = std::this_thread::get_id();
     for (int pass = 0; pass < kMaxBuildPasses; ++pass) {
         std::vector<int> ready;
         for (std::size_t i = 0; i < m_directory.size(); ++i) {
@@ -194,7 +197,7 @@ void CIGSFile::BuildInPasses()
                 entry.ApplyTransform(m_directory, TranslationFactorOf(entry));
             }
             const int count = ++processed;
-            if (omp_get_thread_num() == 0 && count >= std::min(lastReported.load() + step, total)) {
+            if (std::this_thread::get_id() == reporter && count >= std::min(lastReported.load() + step, total)) {
                 lastReported = count;
                 ReportProgress(PROGRESS_POS, count);
                 ReportProgressText(PROGRESS_TEXT3, fmt::format("Processing entities: {} / {}", count, total));

@@ -3,6 +3,7 @@
 #include "Lumo_Interface/step/CP21Pool.h"
 #include "Lumo_Interface/step/CP21Scanner.h"
 #include "Lumo_Interface/step/CSTEPException.h"
+#include "geometry/core/ParallelOnDemand.h"
 #include "geometry/core/ScratchBuffer.h"
 
 #include <fmt/format.h>
@@ -13,6 +14,9 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <numeric>
 #include <utility>
 
 CP21Parser::CP21Parser(CP21Scanner& scanner, std::string path)
@@ -240,32 +244,51 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
     sections.data.resize(base + count);
     SP21Record* const records = sections.data.data() + base;
     std::atomic<bool> failed{false};
-#pragma omp parallel num_threads(threads) if (runs > 1)
-    {
+    // Each run is read with a scanner and a pool of a reader that no other
+    // run holds meanwhile; no more runs are read at once than there are
+    // threads, so as many readers do. The runs go to helper threads as they come free
+    // (ShareOutIndices), not to a team whose end waited for its late threads.
+    struct SRunReader {
         std::unique_ptr<CP21Scanner> scanner;
         std::unique_ptr<CP21Parser> part;
+    };
+    std::vector<SRunReader> readers(static_cast<std::size_t>(std::max(threads, omp_get_max_threads())));
+    std::vector<std::size_t> idle(readers.size());
+    std::iota(idle.begin(), idle.end(), std::size_t{0});
+    std::mutex idleLock;
+    auto readRun = [&](long r) {
+        std::size_t own = 0;
+        {
+            const std::lock_guard<std::mutex> guard(idleLock);
+            own = idle.back();
+            idle.pop_back();
+        }
+        SRunReader& reader = readers[own];
         try {
-            scanner = std::make_unique<CP21Scanner>();
-            part = std::make_unique<CP21Parser>(*scanner, m_path);
-            part->m_pool = CP21PoolRef::MakeNew();
-            part->m_tokensOnly = m_tokensOnly;
+            if (!reader.part) {
+                reader.scanner = std::make_unique<CP21Scanner>();
+                reader.part = std::make_unique<CP21Parser>(*reader.scanner, m_path);
+                reader.part->m_pool = CP21PoolRef::MakeNew();
+                reader.part->m_tokensOnly = m_tokensOnly;
+            }
         } catch (...) {
+            reader.part.reset();
             failed = true;
         }
-#pragma omp for schedule(dynamic, 1)
-        for (long r = 0; r < runs; ++r) {
-            const std::size_t first = static_cast<std::size_t>(r) * run;
-            const std::size_t last = std::min(count, first + run);
-            for (std::size_t i = first; i < last && !failed.load(std::memory_order_relaxed); ++i) {
-                try {
-                    if (!part || !part->DecodeSpan(m_bytes, m_spans[i], records[i]))
-                        failed = true;
-                } catch (...) {
+        const std::size_t first = static_cast<std::size_t>(r) * run;
+        const std::size_t last = std::min(count, first + run);
+        for (std::size_t i = first; i < last && !failed.load(std::memory_order_relaxed); ++i) {
+            try {
+                if (!reader.part || !reader.part->DecodeSpan(m_bytes, m_spans[i], records[i]))
                     failed = true;
-                }
+            } catch (...) {
+                failed = true;
             }
         }
-    }
+        const std::lock_guard<std::mutex> guard(idleLock);
+        idle.push_back(own);
+    };
+    ShareOutIndices(0, runs, [](void* context, long r) { (*static_cast<decltype(readRun)*>(context))(r); }, &readRun);
     if (failed)
         ReadAgain(sections);
     m_spans = {};

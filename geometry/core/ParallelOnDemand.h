@@ -11,6 +11,12 @@
 // a time. Small work never starts a team; large work loses at most the
 // budget and one item.
 //
+// The rest is shared with helper threads that join as they get a processor
+// (ShareOutIndices), not with an OpenMP team: a team's end waited for
+// threads that got a processor only after the last item was done, 5-20 ms
+// a loop on a busy machine. A helper that comes too late finds nothing
+// left and is not waited for.
+//
 // The body must give the same result whichever thread runs an item. The
 // plain loop's body must not throw; the guarded one raises the first
 // exception a body threw once every item has run.
@@ -20,6 +26,13 @@
 #include <chrono>
 
 inline constexpr std::chrono::microseconds kSerialBudget{2000};
+
+// Runs run(context, k) for every k from first to count - 1, each once, on
+// the calling thread and on up to omp_get_max_threads() - 1 helpers, and
+// returns when all have run. Within an item (and within any parallel region)
+// the items run one after another on the calling thread, and OpenMP regions
+// that an item starts get one thread, as they do nested in a team.
+void ShareOutIndices(long first, long count, void (*run)(void* context, long k), void* context);
 
 template <class Body>
 void ForEachIndexOnDemand(long count, Body body)
@@ -31,7 +44,10 @@ void ForEachIndexOnDemand(long count, Body body)
             break;
         body(first);
     }
-#pragma omp parallel for schedule(dynamic, 1) if (count - first > 1)
+    if (count - first > 1) {
+        ShareOutIndices(first, count, [](void* context, long k) { (*static_cast<Body*>(context))(k); }, &body);
+        return;
+    }
     for (long k = first; k < count; ++k)
         body(k);
 }

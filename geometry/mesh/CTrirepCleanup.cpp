@@ -780,12 +780,13 @@ void StitchAtTolerance(CTrirep& mesh, double tol, bool& linked)
                     if (triangleNumber[Slot(t)] >= 0)
                         changedKept.push_back(triangleNumber[Slot(t)]);
                 changedNow = std::move(changedKept);
-                // A pass that merged and folded triangles away starts the
-                // next one's searches afresh.
-                if (merged)
-                    keptOpen.clear();
                 // The searches kept for the next pass, renumbered alike (in
-                // order, so that the first vertex stays the first).
+                // order, so that the first vertex stays the first). Merged
+                // vertices stay where they are, so a kept search whose edge
+                // has its ends and vertex still is the first it can take
+                // also after a merging pass (the ends and vertex checks and
+                // the vertices gained take care of the rest): searching all
+                // edges afresh after such a pass took a fifth of the stitch.
                 std::vector<SOpenEdge> openKept;
                 std::vector<SStitchFind> foundKept;
                 for (std::size_t k = 0; k < keptOpen.size(); ++k) {

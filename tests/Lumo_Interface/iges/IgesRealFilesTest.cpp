@@ -1,6 +1,7 @@
 // Real IGES files from other systems import as their solids: face counts
 // from the manifest, the exact sections of the reference runs cut through
 // the imported surfaces, and the manifest's volume enclosed by their mesh.
+#include "Lumo_Basic/log/Progress.h"
 #include "Lumo_Interface/front/CADFileMessages.h"
 #include "tests/Lumo_Interface/front/RealPartMeshes.h"
 #include "tests/Lumo_Interface/front/SectionLoopsArea.h"
@@ -14,11 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <filesystem>
+#include <thread>
+
+#include <omp.h>
 
 #include <unistd.h>
 
@@ -229,4 +234,37 @@ TEST(IgesRealFiles, FacesTrimmedInParameterSpaceAreCutAsCloselyAsInModelSpace)
             worst = std::max(worst, std::abs(areas[plane] - ref.areas[plane]));
         EXPECT_LT(worst, 6e-4 * largest);
     }
+}
+
+// Progress of a read whose entities are built side by side goes out on the
+// reading thread alone (the application's working dialog is no thread's
+// to share): the threads that build with it are no team's thread 0.
+TEST(IgesRealFiles, ProgressIsReportedOnTheReadingThreadOnly)
+{
+    const std::thread::id reader = std::this_thread::get_id();
+    std::atomic<int> reports{0};
+    std::atomic<int> elsewhere{0};
+    const auto count = [&] {
+        ++reports;
+        if (std::this_thread::get_id() != reader)
+            ++elsewhere;
+    };
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(4);
+    const ProgressValueCallback oldValue = SetProgressValueCallback([&](ProgressMsg, int) {
+        count();
+        return true;
+    });
+    const ProgressTextCallback oldText = SetProgressTextCallback([&](ProgressMsg, const std::string&) {
+        count();
+        return true;
+    });
+    CADFileMessages log;
+    const std::unique_ptr<CGroupArray> part = Import(IgesTestData("iges/occ22470.igs"), log);
+    SetProgressValueCallback(oldValue);
+    SetProgressTextCallback(oldText);
+    omp_set_num_threads(threads);
+    ASSERT_TRUE(part);
+    EXPECT_GT(reports.load(), 0);
+    EXPECT_EQ(elsewhere.load(), 0);
 }

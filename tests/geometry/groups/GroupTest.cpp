@@ -10,10 +10,12 @@
 #include "platform/CObjectArchive.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -431,5 +433,83 @@ INSTANTIATE_TEST_SUITE_P(Loops, GroupParallelOnDemand,
                                            SOnDemandCase{"FirstOutlastsTheBudget", 50, 1},
                                            SOnDemandCase{"SeveralSlow", 12, 4}),
                          [](const ::testing::TestParamInfo<SOnDemandCase>& info) { return info.param.name; });
+
+// Items that outlast the budget, so that the loop is shared out past the first.
+void OutlastBudget()
+{
+    std::this_thread::sleep_for(kSerialBudget + std::chrono::milliseconds(1));
+}
+
+// Loops started within shared items, and loops shared out by two threads at
+// once, run every item once and return: the helpers serve one loop at a
+// time, and a loop that finds them taken must neither wait for them nor
+// lose items.
+TEST(GroupParallelOnDemandLoops, LoopsWithinItemsAndSideBySideRunEveryItemOnce)
+{
+    constexpr long kOuter = 6, kInner = 5;
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(kOuter * kInner));
+    ForEachIndexOnDemand(kOuter, [&](long outer) {
+        ForEachIndexOnDemand(kInner, [&](long inner) {
+            OutlastBudget();
+            ++runs[static_cast<std::size_t>(outer * kInner + inner)];
+        });
+    });
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        EXPECT_EQ(runs[k].load(), 1) << "nested item " << k;
+
+    constexpr long kEach = 12;
+    std::vector<std::atomic<int>> sideBySide(static_cast<std::size_t>(2 * kEach));
+    const auto loop = [&](long offset) {
+        ForEachIndexOnDemand(kEach, [&](long k) {
+            OutlastBudget();
+            ++sideBySide[static_cast<std::size_t>(offset + k)];
+        });
+    };
+    std::thread other(loop, kEach);
+    loop(0);
+    other.join();
+    for (std::size_t k = 0; k < sideBySide.size(); ++k)
+        EXPECT_EQ(sideBySide[k].load(), 1) << "side-by-side item " << k;
+}
+
+// A shared item's OpenMP regions get one thread, as a nested region in a
+// team did: an item that sized its work by the team would otherwise start
+// a full team on every helper.
+TEST(GroupParallelOnDemandLoops, RegionsWithinSharedItemsGetOneThread)
+{
+    std::atomic<int> widest{0};
+    ForEachIndexOnDemand(8, [&](long k) {
+        if (k == 0) {
+            OutlastBudget();
+            return;
+        }
+        int threads = 0;
+#pragma omp parallel
+        {
+#pragma omp single
+            threads = omp_get_num_threads();
+        }
+        int seen = widest.load();
+        while (threads > seen && !widest.compare_exchange_weak(seen, threads)) {
+        }
+    });
+    EXPECT_EQ(widest.load(), 1);
+}
+
+// The guarded loop raises a body's exception after every other item ran.
+TEST(GroupParallelOnDemandLoops, GuardedLoopRaisesAfterTheOthersRan)
+{
+    std::vector<std::atomic<int>> runs(10);
+    EXPECT_THROW(ForEachIndexOnDemandGuarded(10,
+                                             [&](long k) {
+                                                 OutlastBudget();
+                                                 ++runs[static_cast<std::size_t>(k)];
+                                                 if (k == 4)
+                                                     throw std::runtime_error("item 4");
+                                             }),
+                 std::runtime_error);
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        EXPECT_EQ(runs[k].load(), 1) << "item " << k;
+}
 
 } // namespace

@@ -582,6 +582,82 @@ TEST(SliceEnvelope, SectionBuiltAsTheOneBeforeGivesItsEnvelopes)
     }
 }
 
+// An object that envelopes one section after another takes each one's
+// point order from the section before and snaps only round the close keys
+// it meets on the way. That must give what a fresh object gives (the
+// whole order snapped): round loops whose mirrored points lie a few units
+// of the last place apart, some points moved by less than the snapping
+// distance (clusters of two and three values, snapped values within that
+// distance of the next, a close key starting a cluster of its own), loops
+// with keys next to 0 (snapped to 0), sections that repeat the one before
+// (across either way of the axes), each across both axes.
+TEST(SliceEnvelope, SectionsInTurnSnapAsAFreshObject)
+{
+    std::mt19937 random(20261218);
+    const auto uniform = [&random](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const auto sameBits = [](std::span<const SEnvelopePoint> p, std::span<const SEnvelopePoint> q) {
+        return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(p[0])) == 0);
+    };
+    constexpr double kMoves[] = {3e-7, -4e-7, 7e-7, -9e-7, 1.2e-6, 5e-7};
+    SSliceEnvelope inTurn;
+    inTurn.copyEnvelopes = false;
+    CVertexMatrix before;
+    // Sections come in blocks of one loop in x (so that each takes the
+    // order of the one before), shifted in y from section to section.
+    CVertexArray block;
+    for (int c = 0; c < 600; ++c) {
+        SCOPED_TRACE(testing::Message() << "section " << c);
+        CVertexMatrix section;
+        if (c % 12 == 0) {
+            const int kind = (c / 12) % 3;
+            block = MeshCircle(40 + 2 * ((c / 36) % 3), 30.0 + uniform(0.0, 1e-3), kind == 2 ? 30.0 : 5.0);
+            for (int k = 1; k + 1 < block.GetSize(); ++k)
+                if (kind > 0 && random() % 4 == 0)
+                    block.Points()[std::size_t(k)].x += kMoves[random() % std::size(kMoves)];
+            const std::size_t left = std::size_t(block.GetSize() / 2);
+            if (kind == 2)
+                block.Points()[left].x = uniform(-2e-6, 2e-6);
+            // Keys at the leftmost point: x, twice x + 6e-7 (the value of
+            // their cluster), x + 1.3e-6, which starts a cluster of its own
+            // within the snapping distance of the one before.
+            if (kind == 1) {
+                const double x = block[int(left)].x;
+                block.Points()[left - 1].x = x + 6e-7;
+                block.Points()[left + 1].x = x + 6e-7;
+                block.Points()[left - 2].x = x + 1.3e-6;
+            }
+        }
+        if (c % 3 == 2) {
+            section = before;
+        } else {
+            CVertexArray loop = block;
+            for (CVertex& p : loop.Points())
+                p.y += 1e-3 * c;
+            section.Add(loop);
+        }
+        before = section;
+        SSliceEnvelope fresh;
+        fresh.copyEnvelopes = false;
+        inTurn.BuildProjected(section, kAxisPosX, kAxisPosY);
+        fresh.BuildProjected(section, kAxisPosX, kAxisPosY);
+        const bool swapFirst = (c / 2) % 2 == 1;
+        for (int run = 0; run < 2; ++run) {
+            if (run > 0 || swapFirst) {
+                inTurn.SwapAxes();
+                fresh.SwapAxes();
+            }
+            inTurn.Run();
+            fresh.Run();
+            ASSERT_TRUE(sameBits(inTurn.LowerPoints(), fresh.LowerPoints())) << "run " << run;
+            ASSERT_TRUE(sameBits(inTurn.UpperPoints(), fresh.UpperPoints())) << "run " << run;
+        }
+        // The snapped points themselves (asked for, they are normalised:
+        // the next section is not taken as this one then).
+        if (c % 7 == 0)
+            ExpectSameState(inTurn, fresh);
+    }
+}
+
 // Envelopes read where Run wrote them (without the copies into
 // lowerEnvelope and upperEnvelope) are the copies to the bit, on each way
 // Run takes: one loop walked (a round one, points on its edges left out),

@@ -211,50 +211,42 @@ bool LiesOnChord(const CVertex& A, const CVertex& M, const CVertex& N, double to
     return Dot(u, v) >= 0.0 && u.SquaredLength() <= vv && Cross(v, u).SquaredLength() <= tol * tol * vv;
 }
 
+// Drops the middle points that lie on the chord from the last kept point to
+// their next neighbour; along chords, only while the points dropped before
+// them since the last kept one do too.
+void ThinCollinear(std::vector<CVertex>& points, double tol, bool alongChords)
+{
+    const std::size_t n = points.size();
+    if (n < 3) return;
+    std::vector<CVertex> kept;
+    kept.reserve(n);
+    kept.push_back(points[0]);
+    std::size_t anchor = 0;
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+        const std::size_t firstChecked = alongChords ? anchor + 1 : j;
+        bool drop = true;
+        for (std::size_t k = j; k >= firstChecked && drop; --k)
+            drop = LiesOnChord(points[anchor], points[k], points[j + 1], tol);
+        if (!drop) {
+            kept.push_back(points[j]);
+            anchor = j;
+        }
+    }
+    kept.push_back(points.back());
+    kept.shrink_to_fit();
+    points = std::move(kept);
+}
+
 } // namespace
 
 void CVertexArray::RemoveCollinear(double tol)
 {
-    const std::size_t n = m_points.size();
-    if (n < 3) return;
-    std::vector<CVertex> kept;
-    kept.reserve(n);
-    kept.push_back(m_points[0]);
-    CVertex A = m_points[0];
-    for (std::size_t j = 1; j + 1 < n; ++j) {
-        const CVertex& M = m_points[j];
-        if (!LiesOnChord(A, M, m_points[j + 1], tol)) {
-            kept.push_back(M);
-            A = M;
-        }
-    }
-    kept.push_back(m_points.back());
-    kept.shrink_to_fit();
-    m_points = std::move(kept);
+    ThinCollinear(m_points, tol, false);
 }
 
 void CVertexArray::RemoveCollinearAlongChords(double tol)
 {
-    const std::size_t n = m_points.size();
-    if (n < 3) return;
-    std::vector<CVertex> kept;
-    kept.reserve(n);
-    kept.push_back(m_points[0]);
-    std::size_t anchor = 0;
-    for (std::size_t j = 1; j + 1 < n; ++j) {
-        const CVertex& A = m_points[anchor];
-        const CVertex& N = m_points[j + 1];
-        bool drop = true;
-        for (std::size_t k = j; k > anchor && drop; --k)
-            drop = LiesOnChord(A, m_points[k], N, tol);
-        if (!drop) {
-            kept.push_back(m_points[j]);
-            anchor = j;
-        }
-    }
-    kept.push_back(m_points.back());
-    kept.shrink_to_fit();
-    m_points = std::move(kept);
+    ThinCollinear(m_points, tol, true);
 }
 
 int CVertexArray::NextNonZeroSegment(int start) const

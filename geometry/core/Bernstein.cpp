@@ -84,16 +84,7 @@ void BernsteinValuesOfAnyDegree(double t, int n, double* out)
 {
     if (n < 0 || n > kMaxBezierOrder)
         return;
-    // Powers of (1 - t) from the top down, then scaled by C(n, i) t^i.
-    const double s = 1.0 - t;
-    out[n] = 1.0;
-    for (int i = n - 1; i >= 0; --i)
-        out[i] = out[i + 1] * s;
-    double tp = 1.0;
-    for (int i = 0; i <= n; ++i) {
-        out[i] *= kBinomial[n][i] * tp;
-        tp *= t;
-    }
+    BernsteinRecurrence(t, n, kBinomial[n].data(), out);
 }
 
 const std::int32_t* BinomialRow(int n)

@@ -8,6 +8,7 @@
 #include "geometry/core/CVertex.h"
 
 #include <cstdint>
+#include <type_traits>
 
 // Highest polynomial degree (segment order) the Bezier routines accept.
 inline constexpr int kMaxBezierOrder = 15;
@@ -18,23 +19,31 @@ double Binomial(int n, int k);
 // BernsteinValues for any degree, out of line.
 void BernsteinValuesOfAnyDegree(double t, int n, double* out);
 
+// The values' recurrence: powers of (1 - t) from the top down, then scaled
+// by C(n, i) t^i. The degree is an int or a compile-time constant (whose
+// loops unroll); either gives the same values to the bit.
+template <class Degree>
+inline void BernsteinRecurrence(double t, Degree n, const double* binomials, double* out)
+{
+    const double s = 1.0 - t;
+    out[n] = 1.0;
+    for (int i = n - 1; i >= 0; --i)
+        out[i] = out[i + 1] * s;
+    double tp = 1.0;
+    for (int i = 0; i <= n; ++i) {
+        out[i] *= binomials[i] * tp;
+        tp *= t;
+    }
+}
+
 // BernsteinValues of degree 1 to 3 (nearly every patch the section tracing
-// evaluates, several times per point), inline: the same operations in the
-// same order, the binomials the table's.
+// evaluates, several times per point), inline, the binomials the table's.
 template <int N>
 inline void BernsteinValuesOfLowDegree(double t, double* out)
 {
     static_assert(N >= 1 && N <= 3);
     constexpr double kBinomials[4][4] = {{1.0}, {1.0, 1.0}, {1.0, 2.0, 1.0}, {1.0, 3.0, 3.0, 1.0}};
-    const double s = 1.0 - t;
-    out[N] = 1.0;
-    for (int i = N - 1; i >= 0; --i)
-        out[i] = out[i + 1] * s;
-    double tp = 1.0;
-    for (int i = 0; i <= N; ++i) {
-        out[i] *= kBinomials[N][i] * tp;
-        tp *= t;
-    }
+    BernsteinRecurrence(t, std::integral_constant<int, N>{}, kBinomials[N], out);
 }
 
 // Writes B(i, n)(t) = C(n, i) t^i (1 - t)^(n - i) for i = 0..n into out[0..n].

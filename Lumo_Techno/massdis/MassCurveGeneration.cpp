@@ -150,7 +150,7 @@ CVertexArray* CMassenverteilung::GenMassDataSpine(const CGeo& geometry)
     ReportProgressText(PROGRESS_DESCRIPTION, MassDisText(massdis_text::kFinishingCalculation));
     points->SimplifyAreaPreserving();
     points->RemoveClosePoints(0.01);
-    points->RemoveCollinear(0.01);
+    points->RemoveCollinearAlongChords(0.01);
     return points.release();
 }
 

@@ -119,6 +119,33 @@ TEST(MassCurveGeneration, ThinnedAxialCurveFollowsItsSamples)
     }
 }
 
+// The spine-based curve is thinned as the axial one is: along a straight
+// spine through a small cone (sections under 1 mm2) it keeps the cone's
+// volume instead of letting the curved stretch drift onto one chord.
+TEST(MassCurveGeneration, SpineCurveOfASmallConeHoldsItsVolume)
+{
+    constexpr int kSegments = 64;
+    const std::vector<std::pair<double, double>> cone{{0.0, 0.2}, {9.0, 0.56}};
+    double volume = 0.0;
+    constexpr int kSlices = 9000;
+    for (int i = 0; i < kSlices; ++i) {
+        const double r = 0.2 + 0.36 * (i + 0.5) / kSlices;
+        volume += PolygonArea(r, kSegments) * 9.0 / kSlices;
+    }
+    ProfileScope profile;
+    profile.Axes(true).Scheme(2);
+    CGroupArray part("cone");
+    part.Add(RevolvedMesh(cone, kSegments));
+    CMassenverteilung md;
+    md.SetSpine(CVertexArray({{-1, 0, 0}, {10, 0, 0}}), {0.0, 0.0});
+    const std::unique_ptr<CVertexArray> points(md.GenMassDataSpine(part));
+    ASSERT_GE(points->GetSize(), 2);
+    double thinned = 0.0;
+    for (int i = 1; i < points->GetSize(); ++i)
+        thinned += 0.5 * ((*points)[i].x - (*points)[i - 1].x) * ((*points)[i].y + (*points)[i - 1].y);
+    EXPECT_NEAR(thinned, volume, 1e-2 * volume);
+}
+
 // The header of a derived curve follows the method and what the geometry
 // holds: its name (or the method's label) and the type code, which tells
 // meshes apart from surfaces anywhere in the tree.

@@ -171,7 +171,8 @@ public:
     // has seen true (the check was a tenth of a point's cost): PointAt
     // without it, and the point with its first derivatives from one search
     // of the spans, the point from the derivatives' own sums, PointAt's to
-    // the bit. False, writing nothing, where FirstDerivsFast is.
+    // the bit. False, writing nothing, where FirstDerivsFast is and for a
+    // rational surface without weights.
     bool Evaluable() const { return CanEvaluate(); }
     CVertex PointAtEvaluable(double u, double v) const;
     bool PointAndFirstDerivsEvaluable(double u, double v, CVertex& S, CVektor& Su, CVektor& Sv) const;

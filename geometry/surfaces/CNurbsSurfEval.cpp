@@ -655,7 +655,9 @@ CVertex CNurbsSurf::PointAtEvaluable(double u, double v) const
 
 bool CNurbsSurf::PointAndFirstDerivsEvaluable(double u, double v, CVertex& S, CVektor& Su, CVektor& Sv) const
 {
-    if (orderU < 2 || orderV < 2) return false;
+    // A rational surface without weights has PointAt divide by the sum of
+    // the basis values, which the polynomial sums here leave out.
+    if (orderU < 2 || orderV < 2 || (rational && weights.IsEmpty())) return false;
     return FirstDerivSums(u, v, &S, Su, Sv);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace nurbssurftest;
@@ -306,9 +307,15 @@ TEST(NurbsSurfEval, PointsAndFirstDerivativesAreThoseOfTheGeneralSums)
     const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     int together = 0;
     for (const SOrderCase& c : cases)
-        for (bool weighted : {false, true}) {
-            const CNurbsSurf s = MakeSurf(c.ou, c.ov, c.ku, c.kv, Wavy,
-                                          weighted ? std::function<double(int, int)>(VaryingWeight) : nullptr);
+        for (const char* weighted : {"no", "varying", "rational without weights"}) {
+            CNurbsSurf s = MakeSurf(c.ou, c.ov, c.ku, c.kv, Wavy,
+                                    weighted == std::string_view("varying")
+                                        ? std::function<double(int, int)>(VaryingWeight)
+                                        : nullptr);
+            // Rational with no weights stored: PointAt divides by the sum of
+            // the basis values, which need not be 1 to the bit.
+            if (weighted == std::string_view("rational without weights"))
+                s.rational = true;
             const BoundingRect r = s.GetParamRange();
             std::vector<double> us, vs;
             for (int i = -1; i <= 9; ++i) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -77,9 +78,14 @@ public:
             m_wanted = helpers;
             m_open = true;
             ++m_generation;
-            // A helper started now joins this loop.
-            while (static_cast<int>(m_threads.size()) < helpers)
-                m_threads.emplace_back([this, seen = m_generation - 1] { Help(seen); });
+            // A helper started now joins this loop. One the system refuses
+            // leaves the items to the helpers there are: thrown from here,
+            // the loop would stay open to them with this frame's context gone.
+            try {
+                while (static_cast<int>(m_threads.size()) < helpers)
+                    m_threads.emplace_back([this, seen = m_generation - 1] { Help(seen); });
+            } catch (const std::exception&) {
+            }
         }
         m_wake.notify_all();
         // Closed however the items end, so that the helpers serve the next

@@ -12,10 +12,14 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -494,6 +498,37 @@ TEST(GroupParallelOnDemandLoops, RegionsWithinSharedItemsGetOneThread)
         }
     });
     EXPECT_EQ(widest.load(), 1);
+}
+
+// A loop whose helpers the system refuses to start runs its items on the
+// threads there are and returns; afterwards the helpers still serve loops.
+// (Thread creation fails in a fresh process whose threads' default stack
+// cannot be mapped.)
+TEST(GroupParallelOnDemandLoops, HelpersThatCannotStartLeaveTheItemsToTheCaller)
+{
+    // A fresh process: this one's helpers are already running.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto loopWithoutThreads = [] {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, std::size_t{1} << 50) != 0 ||
+            pthread_setattr_default_np(&attr) != 0)
+            std::exit(2);
+        omp_set_num_threads(4);
+        bool allOnce = true;
+        for (int loop = 0; loop < 2; ++loop) {
+            std::vector<std::atomic<int>> runs(8);
+            ForEachIndexOnDemand(8, [&](long k) {
+                OutlastBudget();
+                ++runs[static_cast<std::size_t>(k)];
+            });
+            for (const std::atomic<int>& r : runs)
+                allOnce = allOnce && r.load() == 1;
+        }
+        std::exit(allOnce ? 0 : 1);
+    };
+    EXPECT_EXIT(loopWithoutThreads(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // The guarded loop raises a body's exception after every other item ran.

@@ -9,7 +9,8 @@
 
 // Thins a densely sampled profile into few pieces, each keeping the area under
 // the input over its own stretch. Profiles of at most two points stay as they
-// are. Callers follow with RemoveClosePoints(0.01) and RemoveCollinear(0.01).
+// are. Callers follow with RemoveClosePoints(0.01) and
+// RemoveCollinearAlongChords(0.01).
 void SimplifyAreaPreserving(std::vector<CVertex>& profile);
 
 // Replaces an (x, A) profile by (radius level, length) points: for every

@@ -288,7 +288,8 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
         const std::lock_guard<std::mutex> guard(idleLock);
         idle.push_back(own);
     };
-    ShareOutIndices(0, runs, [](void* context, long r) { (*static_cast<decltype(readRun)*>(context))(r); }, &readRun);
+    ShareOutIndices(0, runs, [](void* context, long r) { (*static_cast<decltype(readRun)*>(context))(r); }, &readRun,
+                    threads);
     if (failed)
         ReadAgain(sections);
     m_spans = {};

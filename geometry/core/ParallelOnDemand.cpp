@@ -163,10 +163,12 @@ private:
 
 } // namespace
 
-void ShareOutIndices(long first, long count, void (*run)(void* context, long k), void* context)
+void ShareOutIndices(long first, long count, void (*run)(void* context, long k), void* context, int threads)
 {
     const long items = count - first;
-    const int helpers = static_cast<int>(std::min<long>(omp_get_max_threads(), items)) - 1;
+    if (threads <= 0)
+        threads = omp_get_max_threads();
+    const int helpers = static_cast<int>(std::min<long>(threads, items)) - 1;
     if (items <= 0)
         return;
     if (helpers > 0 && t_onDemandDepth == 0 && !omp_in_parallel() &&
@@ -174,7 +176,7 @@ void ShareOutIndices(long first, long count, void (*run)(void* context, long k),
         return;
     if (helpers > 0 && t_onDemandDepth == 0 && !omp_in_parallel()) {
         // Another thread's loop has the helpers: a team of this thread's own.
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(helpers + 1)
         for (long k = first; k < count; ++k)
             run(context, k);
         return;

@@ -28,11 +28,11 @@
 inline constexpr std::chrono::microseconds kSerialBudget{2000};
 
 // Runs run(context, k) for every k from first to count - 1, each once, on
-// the calling thread and on up to omp_get_max_threads() - 1 helpers, and
-// returns when all have run. Within an item (and within any parallel region)
+// the calling thread and on up to threads - 1 helpers (omp_get_max_threads()
+// where threads is 0 or less), and returns when all have run. Within an item (and within any parallel region)
 // the items run one after another on the calling thread, and OpenMP regions
 // that an item starts get one thread, as they do nested in a team.
-void ShareOutIndices(long first, long count, void (*run)(void* context, long k), void* context);
+void ShareOutIndices(long first, long count, void (*run)(void* context, long k), void* context, int threads = 0);
 
 template <class Body>
 void ForEachIndexOnDemand(long count, Body body)

@@ -476,6 +476,50 @@ TEST(GroupParallelOnDemandLoops, LoopsWithinItemsAndSideBySideRunEveryItemOnce)
         EXPECT_EQ(sideBySide[k].load(), 1) << "side-by-side item " << k;
 }
 
+// A loop shared out over the threads its caller asks for runs no more items
+// at once than that, whether the helpers take it or (while another loop has
+// them) a team does.
+TEST(GroupParallelOnDemandLoops, LoopsKeepToTheThreadsAskedFor)
+{
+    if (omp_get_max_threads() < 3)
+        GTEST_SKIP() << "needs three threads or more";
+    constexpr int kAskedFor = 2;
+    std::atomic<int> running{0}, widest{0};
+    const auto item = [&](long) {
+        const int now = ++running;
+        int seen = widest.load();
+        while (now > seen && !widest.compare_exchange_weak(seen, now)) {
+        }
+        OutlastBudget();
+        --running;
+    };
+    const auto shareOut = [&] {
+        auto body = item;
+        ShareOutIndices(0, 12, [](void* context, long k) { (*static_cast<decltype(body)*>(context))(k); }, &body,
+                        kAskedFor);
+    };
+    shareOut();
+    EXPECT_LE(widest.load(), kAskedFor) << "helpers";
+
+    // A second thread holds the helpers with a loop of its own meanwhile.
+    std::atomic<bool> holding{false}, done{false};
+    auto hold = [&](long) {
+        holding = true;
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    std::thread other([&] {
+        ShareOutIndices(0, 64, [](void* context, long k) { (*static_cast<decltype(hold)*>(context))(k); }, &hold);
+    });
+    while (!holding)
+        std::this_thread::yield();
+    widest = 0;
+    shareOut();
+    done = true;
+    other.join();
+    EXPECT_LE(widest.load(), kAskedFor) << "a team of the caller's own";
+}
+
 // A shared item's OpenMP regions get one thread, as a nested region in a
 // team did: an item that sized its work by the team would otherwise start
 // a full team on every helper.

@@ -1,6 +1,7 @@
 #include "Lumo_Techno/massdis/SBrickMatrix.h"
 
 #include "geometry/core/CVertex.h"
+#include "geometry/core/ScratchBuffer.h"
 #include "geometry/surfaces/SectionParams.h"
 
 #include <omp.h>
@@ -26,25 +27,7 @@ void* AllocateLargeBlock(std::size_t bytes)
 {
     if (bytes == 0 || bytes > std::size_t(-1) / 2)
         throw std::bad_alloc();
-    const std::size_t size = RoundUpToHugePages(bytes);
-    // Map one huge page more and cut the ends off, so that the block starts
-    // on a huge page.
-    const std::size_t mapped = size + kHugePage;
-    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const std::uintptr_t tail = aligned + size;
-    if (start + mapped > tail)
-        munmap(reinterpret_cast<void*>(tail), start + mapped - tail);
-    void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(block, size, MADV_HUGEPAGE); // a hint: without huge pages the block still works
-#endif
-    return block;
+    return kest::MapHugeBlock(RoundUpToHugePages(bytes));
 }
 
 void FreeLargeBlock(void* block, std::size_t bytes) noexcept

@@ -28,6 +28,8 @@ std::size_t RoundUp(std::size_t bytes, std::size_t to)
     return (bytes + to - 1) & ~(to - 1);
 }
 
+} // namespace
+
 // A block of whole huge pages on a huge-page boundary. The first write to a
 // page faults; with huge pages that is one fault per 2 MB instead of 512,
 // which on virtual machines (tens of microseconds a fault) is most of the
@@ -51,8 +53,6 @@ void* MapHugeBlock(std::size_t bytes)
 #endif
     return block;
 }
-
-} // namespace
 
 void* AllocateScratch(std::size_t& bytes)
 {

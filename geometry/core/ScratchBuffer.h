@@ -21,6 +21,10 @@ void* AllocateScratch(std::size_t& bytes);
 void FreeScratch(void* data, std::size_t bytes) noexcept;
 // The size AllocateScratch obtains for a request of `bytes`.
 std::size_t ScratchBytes(std::size_t bytes) noexcept;
+// A block of `bytes` (whole huge pages) on a huge-page boundary, mapped on
+// its own and asked into huge pages; munmap gives it back. Throws
+// std::bad_alloc when no memory is left.
+void* MapHugeBlock(std::size_t bytes);
 
 // Allocator of vectors that their owner writes after sizing them: new
 // elements are left as the memory gives them (the owner may write them on

@@ -1805,9 +1805,10 @@ void WriteThicknessRow(const SPlaneMeans& plane, unsigned n, double* row)
 // in graphs[p], with their thicknesses, and with `thicknesses` their
 // bricks' thicknesses too, a row a plane (WriteThicknessRow,
 // ThicknessRowStride).
-SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, bool alongMain,
-                         const SSecondColumns* second, int symmetry, unsigned n, SEnvelopes& envelopes,
-                         SGraphsOfPlanes& graphs, double* thicknesses = nullptr)
+// The planes cross the main axis (the first pass of the axial areas).
+SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& columns, const SSecondColumns* second,
+                         int symmetry, unsigned n, SEnvelopes& envelopes, SGraphsOfPlanes& graphs,
+                         double* thicknesses = nullptr)
 {
     const int threads = std::max(1, omp_get_max_threads());
     const int block = PlaneBlock(int(n), threads);
@@ -1815,8 +1816,6 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
     std::vector<SThreadTimes> spent(static_cast<std::size_t>(threads));
     if (envelopes.size() < std::size_t(threads))
         envelopes.resize(std::size_t(threads));
-    if (alongMain)
-        symmetry = WithBothSidesInX(symmetry);
     std::vector<SPlaneMeans> scratches(static_cast<std::size_t>(threads));
     FirstLoopException failure;
 
@@ -2214,7 +2213,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             // than the whole pass. Every one is written, from a large block.
             thicknesses.resize(ThicknessRowStride(n) * n);
             AddTimes(
-                MeansOfPlanes(sections, plan.set2, false, &second, plan.symmetry, n, envelopes, graphs, thicknesses.data()),
+                MeansOfPlanes(sections, plan.set2, &second, plan.symmetry, n, envelopes, graphs, thicknesses.data()),
                 t);
             double thickness = 0.0, firstThickness = 0.0;
             for (const SPlaneGraphs& p : graphs) {
@@ -2240,7 +2239,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
                 plan.set2 = plan.set4;
             }
         } else {
-            AddTimes(MeansOfPlanes(sections, plan.set2, false, nullptr, plan.symmetry, n, envelopes, graphs),
+            AddTimes(MeansOfPlanes(sections, plan.set2, nullptr, plan.symmetry, n, envelopes, graphs),
                      t);
         }
         if (plan.clone)

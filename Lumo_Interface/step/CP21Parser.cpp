@@ -252,7 +252,7 @@ void CP21Parser::Decode(SP21Sections& sections, int threads)
         std::unique_ptr<CP21Scanner> scanner;
         std::unique_ptr<CP21Parser> part;
     };
-    std::vector<SRunReader> readers(static_cast<std::size_t>(std::max(threads, omp_get_max_threads())));
+    std::vector<SRunReader> readers(static_cast<std::size_t>(threads));
     std::vector<std::size_t> idle(readers.size());
     std::iota(idle.begin(), idle.end(), std::size_t{0});
     std::mutex idleLock;

@@ -486,8 +486,11 @@ static_assert(sizeof(SBothHeights) == sizeof(SBrick) && alignof(SBothHeights) <=
 enum class EStore { Assign, Add, AssignBoth, AddToFirstLayout, AddToSecondLayout };
 
 // One envelope per thread: it keeps its storage from section to section,
-// and from the first pass to the second.
-using SEnvelopes = std::vector<SSliceEnvelope>;
+// and from the first pass to the second. thinDense: whether sections far
+// denser than their columns are thinned (ThinDenseSections).
+struct SEnvelopes : std::vector<SSliceEnvelope> {
+    bool thinDense = true;
+};
 
 SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns, SBrickMatrix& matrix,
                     int symmetry, EStore store, SEnvelopes& envelopes, SSecondColumns* second = nullptr);
@@ -1402,12 +1405,37 @@ void StoreBothLayouts(const std::vector<SPlaneMeans>& block, unsigned p0, unsign
                [](SBrick& b, const std::pair<double, double>* m) { WriteLayoutHalf(b, m, offsetof(SBothHeights, lo2)); });
 }
 
+// A section far denser than the columns that read it is thinned as it is
+// built: a plane across a mesh whose facets run the length of the part
+// cuts tens of thousands of points, tens to a column, and each of them cost
+// the envelopes' every pass. The thinned polyline keeps within a
+// ten-millionth of the larger column range, along either axis, of every
+// point it leaves out: heights move by no more than that, section areas by
+// no more than twice that times the range. Sections of fewer points than
+// four a column (every part of tests/data) are built as they are.
+constexpr double kThinShare = 1e-7;
+constexpr std::size_t kThinPointsPerColumn = 4;
+
+void ThinDenseSections(SSliceEnvelope& envelope, const SectionParams& columns, const SSecondColumns* second,
+                       bool thinDense)
+{
+    if (!thinDense) {
+        envelope.thinTolerance = 0.0;
+        return;
+    }
+    double range = columns.rangeEnd - columns.rangeStart;
+    if (second)
+        range = std::max(range, second->columns->rangeEnd - second->columns->rangeStart);
+    envelope.thinTolerance = std::isfinite(range) && range > 0.0 ? kThinShare * range : 0.0;
+    envelope.thinAbove = kThinPointsPerColumn * std::size_t(std::max(columns.planeCount, 1));
+}
+
 // Envelopes of one section over the columns of the pass (into `buffer`,
 // returning the first column) and, with a second set, over its columns too
 // (into `buffer2`, first column in `first2`): one projection, one build and
 // one normalisation for both.
 int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, const SSecondColumns* second,
-                    int symmetry, SSliceEnvelope& envelope, std::vector<std::pair<double, double>>& buffer,
+                    int symmetry, SSliceEnvelope& envelope, bool thinDense, std::vector<std::pair<double, double>>& buffer,
                     std::vector<std::pair<double, double>>& buffer2, int& first2, SKeptGraphs* keep,
                     SKeptGraphs* keep2)
 {
@@ -1416,6 +1444,7 @@ int EnvelopeSection(const CVertexMatrix& lines, const SectionParams& columns, co
     buffer2.clear();
     if (lines.IsEmpty())
         return -1;
+    ThinDenseSections(envelope, columns, second, thinDense);
     envelope.BuildProjected(lines, DominantAxisCode(columns.cutDirection), DominantAxisCode(columns.upDirection));
     // The column means read the envelopes where Run writes them.
     envelope.copyEnvelopes = false;
@@ -1472,8 +1501,8 @@ double SummedThickness(int first, const std::vector<std::pair<double, double>>& 
 // With `keep`, the section's graphs of both column sets are kept there too
 // (none where it gives no column).
 void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& columns, const SSecondColumns* second,
-                  int symmetry, unsigned n, SSliceEnvelope& envelope, SPlaneMeans& slot, SThreadTimes& spent,
-                  SKeptGraphs (*keep)[2] = nullptr)
+                  int symmetry, unsigned n, SSliceEnvelope& envelope, bool thinDense, SPlaneMeans& slot,
+                  SThreadTimes& spent, SKeptGraphs (*keep)[2] = nullptr)
 {
     if (keep)
         (*keep)[0].any = (*keep)[1].any = false;
@@ -1489,7 +1518,8 @@ void MeansOfPlane(const SSectionSource& sections, int p, const SectionParams& co
         return;
     const Clock::time_point start = Clock::now();
     JoinSectionPolylines(*lines, kJoinTolerance);
-    slot.first = EnvelopeSection(*lines, columns, second, symmetry, envelope, slot.means, slot.means2, slot.first2,
+    slot.first = EnvelopeSection(*lines, columns, second, symmetry, envelope, thinDense, slot.means, slot.means2,
+                                 slot.first2,
                                  keep ? &(*keep)[0] : nullptr, keep ? &(*keep)[1] : nullptr);
     spent.envelope += SecondsSince(start);
     slot.thickness2 = SummedThickness(slot.first2, slot.means2, n);
@@ -1531,7 +1561,7 @@ SFillTimes FillFrom(const SSectionSource& sections, const SectionParams& columns
                 std::vector<SPlaneMeans>& slot = slots[thread];
                 for (int k = 0; k < count; ++k)
                     MeansOfPlane(sections, p0 + k, columns, second, symmetry, n, envelopes[thread],
-                                 slot[std::size_t(k)], spent[thread]);
+                                 envelopes.thinDense, slot[std::size_t(k)], spent[thread]);
                 if (store == EStore::AssignBoth && second)
                     StoreBothLayouts(slot, unsigned(p0), unsigned(count), alongMain, matrix, *second);
                 else
@@ -1568,6 +1598,7 @@ struct SDerivationPlan {
     bool chooseHeight = false;
     bool solidBox = false;
     bool chordEnds = true;
+    bool thinDense = true;
     BoundingBox box;
     SectionParams set1, set2, set3, set4;
     const CTrirep* inPlace = nullptr;
@@ -1632,6 +1663,7 @@ SDerivationPlan PlanDerivation(const CGeo& geometry, const SBrickMatOptions& opt
     SDerivationPlan plan;
     plan.count = options.count == 0 ? SBrickMatrix::kDefaultCount : options.count;
     plan.chordEnds = options.flatChordEnds;
+    plan.thinDense = options.thinDenseSections;
     const lumo::SMassDisProfile& profile = GetMassDisProfiles().GetCurrent();
     const int scheme = profile.scheme;
     bool autoDirection = profile.autoDirection;
@@ -1727,6 +1759,7 @@ SBrickMatrix& GenBrickMatCPU(CMassenverteilung* /*md*/, SBrickMatrix& out, const
         CutFirstSections(plan, sections, t);
         EStore secondPass = EStore::Add;
         SEnvelopes envelopes;
+        envelopes.thinDense = plan.thinDense;
         if (plan.chooseHeight)
             secondPass = FillChoosingHeight(plan.set1, plan.set2, plan.set3, plan.set4, sections, out, plan.symmetry,
                                             envelopes, t);
@@ -1828,8 +1861,8 @@ SFillTimes MeansOfPlanes(const SSectionSource& sections, const SectionParams& co
                 for (int p = p0; p < p0 + count; ++p) {
                     SPlaneGraphs& plane = graphs[std::size_t(p)];
                     SPlaneMeans& scratch = scratches[thread];
-                    MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread], scratch,
-                                 spent[thread], &plane.data);
+                    MeansOfPlane(sections, p, columns, second, symmetry, n, envelopes[thread],
+                                 envelopes.thinDense, scratch, spent[thread], &plane.data);
                     if (thicknesses)
                         WriteThicknessRow(scratch, n, thicknesses + std::size_t(p) * ThicknessRowStride(n));
                     plane.thickness1 = scratch.thickness1;
@@ -2140,8 +2173,8 @@ SFillTimes AddSecondPassRows(const SSectionSource& sections, const SectionParams
             // them, for ever. The failure is raised after the loop.
             failure.Guard([&] {
                 for (int p = p0; p < starts[std::size_t(b) + 1]; ++p, at += n) {
-                    MeansOfPlane(sections, p, columns, nullptr, symmetry, n, envelopes[thread], scratch,
-                                 spent[thread]);
+                    MeansOfPlane(sections, p, columns, nullptr, symmetry, n, envelopes[thread],
+                                 envelopes.thinDense, scratch, spent[thread]);
                     SRow& row = rows[std::size_t(p)];
                     row.first = scratch.first;
                     row.count = std::min(scratch.means.size(), std::size_t(n));
@@ -2199,6 +2232,7 @@ SAxialAreas GenAxialAreasCPU(CMassenverteilung* /*md*/, const CGeo& geometry, co
             for (int layout = 0; layout < 2; ++layout)
                 room.Give(graphs[p].data[layout]);
         SEnvelopes envelopes;
+        envelopes.thinDense = plan.thinDense;
         std::vector<double, SUninitialisedAllocator<double>> thicknesses;
         if (plan.chooseHeight) {
             SBrickMatrix heightThird;

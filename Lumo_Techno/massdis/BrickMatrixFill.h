@@ -53,6 +53,11 @@ struct SBrickMatOptions {
     // left out of the envelopes anyway (see NewTrirepPlaneSections); false
     // keeps every point of them (tests measure what leaving them out moves).
     bool flatChordEnds = true;
+    // Sections far denser than the columns that read them (a mesh whose
+    // facets run along the part) are thinned within a ten-millionth of the
+    // column range before they are enveloped; false envelopes every point
+    // (tests measure what thinning moves).
+    bool thinDenseSections = true;
 };
 
 // Builds and fills `out` for the geometry with the current mass-distribution

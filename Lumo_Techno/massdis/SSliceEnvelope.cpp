@@ -1,5 +1,7 @@
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 
+#include "Lumo_Techno/massdis/ChordThinning.h"
+
 #include "geometry/core/CVertexMatrix.h"
 #include "geometry/core/PointWelding.h"
 #include "geometry/core/RadixSortInPlace.h"
@@ -815,6 +817,7 @@ struct SSliceEnvelope::SScratch {
     // before, in turn (Fill compares them).
     std::vector<CVertex> built, builtBefore;
     std::vector<unsigned char> linkedBefore;
+    std::vector<std::uint32_t> kept; // points of a thinned polyline
     SEnvelopeList lowerA, lowerB, upperA, upperB;
     SExtent extent; // of the normalised vertices
 };
@@ -915,20 +918,27 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     for (const CVertexArray& row : polylines)
         total += row.size();
     std::vector<CVertex>& pts = mayRepeat ? scratch.built : m_vertices.Points();
-    pts.resize(total);
-    m_linked.assign(total, 0);
+    // A dense section of one polyline is thinned instead: chords stand for
+    // the points within the tolerance of them (points on segments among
+    // them).
+    const bool thinned = dropOnSegment && thinTolerance > 0.0 && total > thinAbove && polylines.size() == 1 &&
+                         FillThinned(polylines[0], pick, pts);
+    if (!thinned) {
+        pts.resize(total);
+        m_linked.assign(total, 0);
+    }
     m_linkFlags.clear();
     if (!rowFlags.empty())
         m_linkFlags.assign(total, kDefaultRowFlag);
     // A point that is not finite is left out and breaks its polyline there.
-    std::size_t count = 0;
+    std::size_t count = thinned ? pts.size() : 0;
     CVertex* const out = pts.data();
     // The last two points written (before and last) and whether the
     // segment between them is linked and still without a point left out on
     // it, held apart from the arrays that the loop writes.
     CVertex before, last;
     bool openSegment = false;
-    for (std::size_t r = 0; r < polylines.size(); ++r) {
+    for (std::size_t r = thinned ? polylines.size() : 0; r < polylines.size(); ++r) {
         const int flag = r < rowFlags.size() ? rowFlags[r] : kDefaultRowFlag;
         const bool skip = flag == kSkipRow;
         bool previous = false;
@@ -982,6 +992,32 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     m_loopCached[0] = m_loopCached[1] = false;
     m_vertices.Points().assign(pts.begin(), pts.end());
     Snap();
+}
+
+// The points of one polyline into `pts`, thinned within thinTolerance
+// (ThinAlongChords), each linked to the next: false, with nothing built,
+// where a point that is not finite would have to be kept (Fill leaves it
+// out and breaks the polyline there).
+template <class Pick>
+bool SSliceEnvelope::FillThinned(const CVertexArray& row, const Pick& pick, std::vector<CVertex>& pts)
+{
+    std::vector<std::uint32_t>& kept = m_scratch->kept;
+    kept.clear();
+    const CVertex* const p = row.Points().data();
+    if (!ThinAlongChords(
+            row.size(), thinTolerance, [p, &pick](std::size_t i) { return pick(p[i]); },
+            [&kept](std::size_t i) { kept.push_back(std::uint32_t(i)); }))
+        return false;
+    pts.resize(kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto [x, y] = pick(p[kept[k]]);
+        pts[k] = CVertex(x, y, 0.0);
+    }
+    m_linked.assign(kept.size(), 1);
+    if (!kept.empty())
+        m_linked.back() = 0;
+    m_droppedOnSegment = kept.size() < row.size();
+    return true;
 }
 
 // Whether the points and links just built are those of the section before.

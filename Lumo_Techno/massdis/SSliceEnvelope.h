@@ -69,6 +69,16 @@ struct SSliceEnvelope {
     // may turn it off (a long-facet section's envelopes run to megabytes,
     // and copying them was a pass of its own over them, twice a section).
     bool copyEnvelopes = true;
+    // A section of one polyline of more points than thinAbove is thinned
+    // as BuildProjected reads it: a point goes where it lies within
+    // thinTolerance, along x and along y, of a chord between two kept
+    // points (ThinAlongChords), so the envelopes across either axis move
+    // by no more than that. Callers thin sections whose points lie far
+    // closer than the columns that read them. Where the Runs take another
+    // way than the loop's two ways round, every point is read again, as
+    // with the points left out on segments. 0: never.
+    double thinTolerance = 0.0;
+    std::size_t thinAbove = std::size_t(-1);
 
     SSliceEnvelope();
     SSliceEnvelope(SSliceEnvelope&&) noexcept;
@@ -131,6 +141,8 @@ private:
     template <class Pick>
     void Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick, bool dropOnSegment);
     void FillProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis, bool dropOnSegment);
+    template <class Pick>
+    bool FillThinned(const CVertexArray& row, const Pick& pick, std::vector<CVertex>& pts);
     static std::uint64_t NewEnvelopesSerial();
     void RebuildWithEveryPoint();
     bool SameBuild() const;

@@ -573,6 +573,48 @@ TEST(BrickMatrix, LargeBlockArraysConstructAndDestroyTheirElements)
 // centre at a chord's points' spacing, on both height axes; and a shaft of
 // fine facets, whose stretches each plane crosses in a few triangles (they
 // are walked as before).
+// What a derivation with `changed` options moves against the default one:
+// the largest change of a section area and of a brick's bound, each as a
+// share of the largest one, both expected within 1e-6. The axes follow the
+// profile, or are fixed (main x, height z).
+struct SMovedShares {
+    double area = 0.0, bound = 0.0;
+};
+
+SMovedShares MovedByOptions(const CGroupArray& part, unsigned planes, const SBrickMatOptions& changed,
+                            bool autoAxes = true)
+{
+    ProfileScope profile;
+    profile.Axes(autoAxes).Scheme(1).Symmetry(15);
+    SBrickMatrix byDefault, other;
+    GenBrickMatCPU(nullptr, byDefault, part, {planes});
+    GenBrickMatCPU(nullptr, other, part, changed);
+    SMovedShares moved;
+    EXPECT_EQ(byDefault.n, other.n);
+    EXPECT_EQ(byDefault.heightAxis, other.heightAxis);
+    if (byDefault.n == other.n) {
+        double largestArea = 0.0, areaMoved = 0.0;
+        for (unsigned i = 0; i < other.n; ++i) {
+            largestArea = std::max(largestArea, other.SectionArea(i));
+            areaMoved = std::max(areaMoved, std::fabs(byDefault.SectionArea(i) - other.SectionArea(i)));
+        }
+        double largestBound = 0.0, boundMoved = 0.0;
+        for (std::size_t k = 0; k < other.bricks.size(); ++k) {
+            const SBrick& a = byDefault.bricks[k];
+            const SBrick& b = other.bricks[k];
+            largestBound = std::max({largestBound, std::fabs(b.lo), std::fabs(b.hi)});
+            boundMoved = std::max({boundMoved, std::fabs(a.lo - b.lo), std::fabs(a.hi - b.hi)});
+        }
+        EXPECT_GT(largestArea, 0.0);
+        moved = {areaMoved / largestArea, boundMoved / largestBound};
+        EXPECT_LE(moved.area, 1e-6);
+        EXPECT_LE(moved.bound, 1e-6);
+    }
+    byDefault.Release();
+    other.Release();
+    return moved;
+}
+
 TEST(BrickMatrix, FlatChordEndsMoveAreasAndBricksWithin1e6)
 {
     using SCase = SRevolvedMeshCase;
@@ -587,34 +629,55 @@ TEST(BrickMatrix, FlatChordEndsMoveAreasAndBricksWithin1e6)
     double largestShare = 0.0;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ProfileScope profile;
-        profile.Axes(true).Scheme(1).Symmetry(15);
         CGroupArray part("part");
         part.Add(RevolvedMesh(c.profile, c.segments));
-        SBrickMatrix ends, every;
-        GenBrickMatCPU(nullptr, ends, part, {c.planes});
-        SBrickMatOptions all{c.planes};
-        all.flatChordEnds = false;
-        GenBrickMatCPU(nullptr, every, part, all);
-        ASSERT_EQ(ends.n, every.n);
-        EXPECT_EQ(ends.heightAxis, every.heightAxis);
-        double largestArea = 0.0, areaMoved = 0.0;
-        for (unsigned i = 0; i < ends.n; ++i) {
-            largestArea = std::max(largestArea, every.SectionArea(i));
-            areaMoved = std::max(areaMoved, std::fabs(ends.SectionArea(i) - every.SectionArea(i)));
+        SBrickMatOptions every{c.planes};
+        every.flatChordEnds = false;
+        const SMovedShares moved = MovedByOptions(part, c.planes, every);
+        largestShare = std::max({largestShare, moved.area, moved.bound});
+    }
+    RecordProperty("largest_share_moved", testing::PrintToString(largestShare));
+}
+
+// A plane across a mesh whose facets run the length of the part cuts far
+// more points than its columns read (thousands of facets round, each with
+// a point on its diagonal): such sections are thinned, within a
+// ten-millionth of the column range. Areas and brick bounds move, by far
+// less than 1e-6 of the largest; sections of a few points a column (a
+// fine mesh, a long-facet mesh cut by many planes) do not move at all.
+// The height axis is fixed: a round part's two height axes tie, and what
+// thinning moves may tip the tie either way (each follows the part).
+TEST(BrickMatrix, ThinnedDenseSectionsMoveAreasAndBricksWithin1e6)
+{
+    struct SCase {
+        SRevolvedMeshCase mesh;
+        bool dense; // more than four section points a column
+    };
+    const auto& shaft = kSteppedShaft;
+    const std::vector<std::pair<double, double>> bar = {{0, 0}, {0, 40}, {200, 40}, {200, 0}};
+    const std::vector<std::pair<double, double>> cone = {{0, 0}, {0, 60}, {300, 20}, {300, 0}};
+    const SCase cases[] = {
+        {{"long-facet shaft", shaft, 3000, 512}, true},
+        {{"round bar", bar, 4000, 128}, true},
+        {{"cone", cone, 2500, 256}, true},
+        {{"long-facet shaft, many planes", shaft, 1200, 1024}, false},
+        {{"fine shaft", SubdividedProfile(shaft, 2 * std::numbers::pi * 120 / 360), 360, 256}, false},
+    };
+    double largestShare = 0.0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.mesh.name);
+        CGroupArray part("part");
+        part.Add(RevolvedMesh(c.mesh.profile, c.mesh.segments));
+        SBrickMatOptions every{c.mesh.planes};
+        every.thinDenseSections = false;
+        const SMovedShares moved = MovedByOptions(part, c.mesh.planes, every, false);
+        if (c.dense) {
+            EXPECT_GT(moved.area + moved.bound, 0.0);
+        } else {
+            EXPECT_EQ(moved.area, 0.0);
+            EXPECT_EQ(moved.bound, 0.0);
         }
-        double largestBound = 0.0, boundMoved = 0.0;
-        for (std::size_t k = 0; k < every.bricks.size(); ++k) {
-            largestBound = std::max({largestBound, std::fabs(every.bricks[k].lo), std::fabs(every.bricks[k].hi)});
-            boundMoved = std::max({boundMoved, std::fabs(ends.bricks[k].lo - every.bricks[k].lo),
-                                   std::fabs(ends.bricks[k].hi - every.bricks[k].hi)});
-        }
-        EXPECT_GT(largestArea, 0.0);
-        EXPECT_LE(areaMoved, 1e-6 * largestArea);
-        EXPECT_LE(boundMoved, 1e-6 * largestBound);
-        largestShare = std::max({largestShare, areaMoved / largestArea, boundMoved / largestBound});
-        ends.Release();
-        every.Release();
+        largestShare = std::max({largestShare, moved.area, moved.bound});
     }
     RecordProperty("largest_share_moved", testing::PrintToString(largestShare));
 }

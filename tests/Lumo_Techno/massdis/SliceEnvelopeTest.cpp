@@ -783,3 +783,59 @@ TEST(SliceEnvelope, ProjectedBuildTakesTheAxesAsProjecting)
 }
 
 } // namespace
+
+namespace {
+
+// A closed polyline of `n` points round an ellipse, or round a C (its
+// envelopes merged otherwise than as its two ways round).
+CVertexArray DenseLoop(int n, bool cShaped)
+{
+    CVertexArray loop;
+    for (int k = 0; k <= n; ++k) {
+        const double a = 2 * M_PI * (k % n) / n;
+        const double r = cShaped && std::cos(a) > 0.9 ? 20.0 : 60.0;
+        loop.Add(CVertex(r * std::cos(a), 0.5 * r * std::sin(a), 0));
+    }
+    return loop;
+}
+
+} // namespace
+
+// A one-row section of more points than thinAbove is thinned as it is
+// built: its walked envelopes, across either axis, keep within the
+// tolerance of those of every point, with far fewer points. A C-shaped
+// section, whose envelopes are merged another way, is built again from
+// every point and gives their envelopes to the bit.
+TEST(SliceEnvelope, DenseSectionsAreThinnedWithinTheTolerance)
+{
+    constexpr double kTolerance = 1e-5;
+    for (const bool cShaped : {false, true}) {
+        SCOPED_TRACE(cShaped ? "C-shaped" : "ellipse");
+        const CVertexMatrix section{DenseLoop(30000, cShaped)};
+        SSliceEnvelope thinned, every;
+        thinned.thinTolerance = kTolerance;
+        thinned.thinAbove = 1000;
+        thinned.BuildProjected(section, kAxisPosX, kAxisPosY);
+        every.BuildProjected(section, kAxisPosX, kAxisPosY);
+        for (int swap = 0; swap < 2; ++swap) {
+            thinned.Run();
+            every.Run();
+            for (const auto& [p, q] : {std::pair{&thinned.lowerEnvelope, &every.lowerEnvelope},
+                                       std::pair{&thinned.upperEnvelope, &every.upperEnvelope}}) {
+                if (cShaped) {
+                    ASSERT_EQ(p->GetSize(), q->GetSize());
+                    EXPECT_EQ(std::memcmp(p->Points().data(), q->Points().data(), p->GetSize() * sizeof(CVertex)), 0);
+                    continue;
+                }
+                EXPECT_LT(p->GetSize(), q->GetSize() / 2);
+                const double x0 = (*q)[0].x, x1 = (*q)[q->GetSize() - 1].x;
+                for (int k = 1; k < 1000; ++k) {
+                    const double x = x0 + (x1 - x0) * (k + 0.37) / 1000;
+                    EXPECT_NEAR(ValueAt(*p, x), ValueAt(*q, x), kTolerance * (1 + 1e-9)) << x;
+                }
+            }
+            thinned.SwapAxes();
+            every.SwapAxes();
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Thinning of a dense polyline: points are left out where a chord between
+// two kept points passes every point between them within a tolerance
+// along x and along y (the point's distance to the chord's line measured
+// along either axis), each of them lying between the chord's ends along
+// it. An envelope across either axis, a function of the other, then moves
+// by no more than the tolerance where the thinned polyline stands for the
+// points, and so do the column means read from it.
+//
+// The chords are found by trying: from a kept point, the chord to the
+// point as many points on as the last chord spanned (a little more), and
+// half as many where a point between lies too far from it. Each try is one
+// pass of plain arithmetic over the points it spans, a few operations a
+// point without a square root or a wait on the point before.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+// Thins points 0 .. n - 1, read as `at(i)` (an x, y pair), calling keep(i)
+// for every kept one in order, the first and the last among them. False,
+// with keep called part way, where a kept point is not finite (a point
+// that is not finite fails every chord that spans it, so it is kept).
+template <class At, class Keep>
+bool ThinAlongChords(std::size_t n, double tolerance, const At& at, const Keep& keep)
+{
+    if (n == 0)
+        return true;
+    const double t2 = tolerance * tolerance;
+    std::size_t from = 0;
+    auto [ax, ay] = at(0);
+    if (!(std::isfinite(ax) && std::isfinite(ay)))
+        return false;
+    keep(std::size_t(0));
+    std::size_t span = 8;
+    while (from + 1 < n) {
+        const std::size_t to = std::min(n - 1, from + span);
+        const auto [bx, by] = at(to);
+        const double vx = bx - ax, vy = by - ay;
+        const double vv = vx * vx + vy * vy;
+        const double limit = t2 * std::min(vx * vx, vy * vy);
+        bool near = true;
+        for (std::size_t m = from + 1; m < to; ++m) {
+            const auto [px, py] = at(m);
+            const double ux = px - ax, uy = py - ay;
+            const double cross = vx * uy - vy * ux;
+            const double along = ux * vx + uy * vy;
+            near &= (cross * cross <= limit) & (along >= 0.0) & (along <= vv);
+        }
+        if (!near) {
+            span = std::max<std::size_t>(1, (to - from) / 2);
+            continue;
+        }
+        if (!(std::isfinite(bx) && std::isfinite(by)))
+            return false;
+        keep(to);
+        span = (to - from) + (to - from) / 4 + 1;
+        from = to;
+        ax = bx;
+        ay = by;
+    }
+    return true;
+}

@@ -1053,6 +1053,113 @@ template <class Side>
     return true;
 }
 
+// The crossings of a stretch of recorded edges (at most kReplayStretch), as
+// CrossRecordedEdge works them out one by one; false unless every edge's
+// corners still lie on their sides. Two edges at a time, their divisions in
+// one instruction: a division a point bounded the loop.
+constexpr std::size_t kReplayStretch = 64;
+
+// An edge's corners and sides as EdgeCrossing takes them (A the corner of
+// the lower vertex index, sA its side, span sA less B's side); false unless
+// they still lie on their sides of the plane.
+template <class Side>
+[[gnu::always_inline]] inline bool RecordedEdgeSides(const CVertex* vertices, const SWalkRecord::SEdgeSides e,
+                                                     const Side& side, const CVertex*& A, const CVertex*& B,
+                                                     double& sA, double& span)
+{
+    const CVertex* below = &vertices[Slot(e.below)];
+    const CVertex* above = &vertices[Slot(e.above)];
+    const double sBelow = side(*below), sAbove = side(*above);
+    const bool belowFirst = e.below < e.above;
+    A = belowFirst ? below : above;
+    B = belowFirst ? above : below;
+    sA = belowFirst ? sBelow : sAbove;
+    span = sA - (belowFirst ? sAbove : sBelow);
+    return (sBelow < 0.0) & (sAbove > 0.0) & Side::Finite(sBelow, sAbove, 0.0);
+}
+
+// EdgeCrossing's point where neither side is zero, from its t.
+[[gnu::always_inline]] inline CVertex CrossingAt(const CVertex* A, const CVertex* B, double t)
+{
+    return CVertex(A->x + t * (B->x - A->x), A->y + t * (B->y - A->y), A->z + t * (B->z - A->z));
+}
+
+template <class Side>
+[[gnu::always_inline]] inline bool CrossRecordedStretch(const CVertex* vertices, const SWalkRecord::SEdgeSides* edges,
+                                                        std::size_t length, const Side& side, CVertex* out)
+{
+    using Pair = double __attribute__((vector_size(16)));
+    bool crossed = true;
+    std::size_t j = 0;
+    for (; j + 2 <= length; j += 2) {
+        const CVertex *A0, *B0, *A1, *B1;
+        double s0, span0, s1, span1;
+        crossed &= RecordedEdgeSides(vertices, edges[j], side, A0, B0, s0, span0);
+        crossed &= RecordedEdgeSides(vertices, edges[j + 1], side, A1, B1, s1, span1);
+        const Pair t = Pair{s0, s1} / Pair{span0, span1};
+        out[j] = CrossingAt(A0, B0, t[0]);
+        out[j + 1] = CrossingAt(A1, B1, t[1]);
+    }
+    if (j < length) {
+        const CVertex *A, *B;
+        double s, span;
+        crossed &= RecordedEdgeSides(vertices, edges[j], side, A, B, s, span);
+        out[j] = CrossingAt(A, B, s / span);
+    }
+    return crossed;
+}
+
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+// CrossRecordedStretch four edges at a time where the processor has 256-bit
+// vectors: each lane takes the same operations in the same order (the target
+// has no fused ones, and none are contracted), so the points are the same
+// to the bit.
+template <class Side>
+[[gnu::target("avx2"), gnu::optimize("fp-contract=off"), gnu::noinline]] bool
+CrossRecordedStretch4(const CVertex* vertices, const SWalkRecord::SEdgeSides* edges, std::size_t length,
+                      const Side& side, CVertex* out)
+{
+    using Quad = double __attribute__((vector_size(32)));
+    bool crossed = true;
+    std::size_t j = 0;
+    for (; j + 4 <= length; j += 4) {
+        const CVertex *A[4], *B[4];
+        double s[4], span[4];
+        for (std::size_t i = 0; i < 4; ++i)
+            crossed &= RecordedEdgeSides(vertices, edges[j + i], side, A[i], B[i], s[i], span[i]);
+        const Quad t = Quad{s[0], s[1], s[2], s[3]} / Quad{span[0], span[1], span[2], span[3]};
+        for (std::size_t i = 0; i < 4; ++i)
+            out[j + i] = CrossingAt(A[i], B[i], t[i]);
+    }
+    for (; j < length; ++j) {
+        const CVertex *A, *B;
+        double s, span;
+        crossed &= RecordedEdgeSides(vertices, edges[j], side, A, B, s, span);
+        out[j] = CrossingAt(A, B, s / span);
+    }
+    return crossed;
+}
+
+std::atomic<bool> g_wideReplaysAllowed{true};
+
+inline bool WideStretches()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide && g_wideReplaysAllowed.load(std::memory_order_relaxed);
+}
+#else
+template <class Side>
+bool CrossRecordedStretch4(const CVertex*, const SWalkRecord::SEdgeSides*, std::size_t, const Side&, CVertex*)
+{
+    return false;
+}
+
+inline bool WideStretches()
+{
+    return false;
+}
+#endif
+
 template <class Side>
 bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const STriangleLinkTable& links,
                 const Side& side, double CVertex::*key, std::unique_ptr<CVertexMatrix>& rows)
@@ -1072,6 +1179,7 @@ bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const STriangleL
         return CrossRecordedEdge(vertices, e, side, p);
     };
     const auto same = [key](const CVertex& a, const CVertex& b) { return SamePointAlong(key, a, b); };
+    const bool wide = WideStretches();
     auto matrix = std::make_unique<CVertexMatrix>();
     std::vector<CVertexArray>& made = matrix->Rows();
     made.reserve(record.lines.size());
@@ -1104,21 +1212,34 @@ bool ReplayWalk(const SWalkRecord& record, const CTrirep& mesh, const STriangleL
         // crossings, whose loads of the corners then overlap instead of
         // each waiting on the tests of the point before, then the tests in
         // the walk's order. A failed crossing fails the plane as at once.
-        constexpr std::size_t kStretch = 64;
-        CVertex stretch[kStretch];
-        for (std::size_t k = 2; k < count; k += kStretch) {
-            const std::size_t length = std::min(kStretch, count - k);
-            bool crossed = true;
-            for (std::size_t j = 0; j < length; ++j)
-                crossed &= CrossRecordedEdge(vertices, edges[k + j], side, stretch[j]);
-            if (!crossed)
+        CVertex stretch[kReplayStretch];
+        for (std::size_t k = 2; k < count; k += kReplayStretch) {
+            const std::size_t length = std::min(kReplayStretch, count - k);
+            if (!(wide ? CrossRecordedStretch4(vertices, edges + k, length, side, stretch)
+                       : CrossRecordedStretch(vertices, edges + k, length, side, stretch)))
                 return false;
+            // A point whose key coordinate lies apart from the point before
+            // and the first one (the square of the difference reaching the
+            // bound) passes both tests, as SamePointAlong finds at its first
+            // test: only a stretch with a point nearer, or lines made
+            // before, takes the tests point by point.
+            bool near = !made.empty();
+            double before = previous.*key;
+            const double atFirst = first.*key;
             for (std::size_t j = 0; j < length; ++j) {
-                const CVertex& p = stretch[j];
-                if (same(previous, p) || atEarlierEnd(p) || same(p, first))
-                    return false;
-                previous = p;
+                const double at = stretch[j].*key;
+                const double fromBefore = at - before, fromFirst = at - atFirst;
+                near |= (fromBefore * fromBefore < kSameSectionPoint) | (fromFirst * fromFirst < kSameSectionPoint);
+                before = at;
             }
+            if (near)
+                for (std::size_t j = 0; j < length; ++j) {
+                    const CVertex& p = stretch[j];
+                    if (same(previous, p) || atEarlierEnd(p) || same(p, first))
+                        return false;
+                    previous = p;
+                }
+            previous = stretch[length - 1];
             points.insert(points.end(), stretch, stretch + length);
         }
         if (closed) {
@@ -1670,6 +1791,15 @@ CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams&
     if (!mesh.IsVisible())
         return nullptr;
     return new CTrirepOnDemandSections(mesh, params, chordEnds);
+}
+
+void AllowWideTrirepReplays(bool allowed)
+{
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+    g_wideReplaysAllowed.store(allowed, std::memory_order_relaxed);
+#else
+    (void)allowed;
+#endif
 }
 
 std::size_t ReplayedTrirepPlanes(const CPlaneSections& sections)

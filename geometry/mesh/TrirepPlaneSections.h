@@ -27,3 +27,8 @@ CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams&
 // lines cross the same triangles in the same way) instead of walking the
 // mesh; 0 for any other object. Lets tests and benchmarks see the replays.
 std::size_t ReplayedTrirepPlanes(const CPlaneSections& sections);
+
+// Whether a replay may work out four crossings at once where the processor
+// has 256-bit vectors (the default); every point is the same either way.
+// Lets tests take the other way on such a processor too.
+void AllowWideTrirepReplays(bool allowed);

@@ -649,10 +649,17 @@ TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
         }
         EXPECT_GT(lines, std::size_t(n / 2)) << c.what;
 
-        const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params));
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(SameBits(Rows(sections->CutLines(i)), walked[std::size_t(i)])) << c.what << " plane " << i;
-        EXPECT_GE(ReplayedTrirepPlanes(*sections), std::size_t(c.minReplayed)) << c.what;
+        // The replays' crossings four at once (where the processor has the
+        // vectors) and one or two at once.
+        for (const bool wide : {true, false}) {
+            AllowWideTrirepReplays(wide);
+            const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params));
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(SameBits(Rows(sections->CutLines(i)), walked[std::size_t(i)]))
+                    << c.what << " plane " << i << (wide ? "" : " narrow");
+            EXPECT_GE(ReplayedTrirepPlanes(*sections), std::size_t(c.minReplayed)) << c.what;
+        }
+        AllowWideTrirepReplays(true);
 
         // Runs of planes on several threads, each run taking over the
         // scratch a run before left, as the brick matrix asks for them.
@@ -893,6 +900,8 @@ TEST(TrirepSectionsTest, RandomMeshesReplayAsTheyWalk)
         for (int i = count - 1; i >= 0; --i)
             walked[std::size_t(i)] = Rows(descending->CutLines(i));
         ASSERT_EQ(ReplayedTrirepPlanes(*descending), 0u) << m;
+        // Every other mesh replays without the wide crossings.
+        AllowWideTrirepReplays(m % 2 == 0);
         const std::unique_ptr<CPlaneSections> ascending(NewTrirepPlaneSections(*mesh, params));
         for (int i = 0; i < count; ++i, ++planes)
             if (!SameBits(Rows(ascending->CutLines(i)), walked[std::size_t(i)])) {
@@ -901,6 +910,7 @@ TEST(TrirepSectionsTest, RandomMeshesReplayAsTheyWalk)
             }
         replayed += ReplayedTrirepPlanes(*ascending);
     }
+    AllowWideTrirepReplays(true);
     EXPECT_EQ(mismatches, 0u);
     // The check means something only where planes were replayed.
     EXPECT_GT(replayed, planes / 5) << meshes << " meshes, " << planes << " planes";

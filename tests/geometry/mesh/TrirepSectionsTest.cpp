@@ -588,6 +588,11 @@ bool SameBits(const std::vector<std::vector<CVertex>>& a, const std::vector<std:
     return true;
 }
 
+// Wide replays allowed again however a test that turned them off ends.
+struct SWideReplaysRestored {
+    ~SWideReplaysRestored() { AllowWideTrirepReplays(true); }
+};
+
 // Planes asked for in ascending order through one object replay the walk of
 // the plane before wherever the lines cross the same triangles the same way
 // (facets that run the length of a shaft's step are crossed alike by every
@@ -652,6 +657,7 @@ TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
         // The replays' crossings four at once (where the processor has the
         // vectors) and one or two at once.
         for (const bool wide : {true, false}) {
+            const SWideReplaysRestored restored;
             AllowWideTrirepReplays(wide);
             const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params));
             for (int i = 0; i < n; ++i)
@@ -659,7 +665,6 @@ TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
                     << c.what << " plane " << i << (wide ? "" : " narrow");
             EXPECT_GE(ReplayedTrirepPlanes(*sections), std::size_t(c.minReplayed)) << c.what;
         }
-        AllowWideTrirepReplays(true);
 
         // Runs of planes on several threads, each run taking over the
         // scratch a run before left, as the brick matrix asks for them.
@@ -856,6 +861,7 @@ TEST(TrirepSectionsTest, RandomMeshesReplayAsTheyWalk)
 {
     std::mt19937 rng(20240611);
     std::size_t meshes = 0, planes = 0, replayed = 0, mismatches = 0;
+    const SWideReplaysRestored restored;
     for (int m = 0; m < 300; ++m) {
         const int count = std::uniform_int_distribution<int>(4, 40)(rng);
         const int family = m % 5;
@@ -910,7 +916,6 @@ TEST(TrirepSectionsTest, RandomMeshesReplayAsTheyWalk)
             }
         replayed += ReplayedTrirepPlanes(*ascending);
     }
-    AllowWideTrirepReplays(true);
     EXPECT_EQ(mismatches, 0u);
     // The check means something only where planes were replayed.
     EXPECT_GT(replayed, planes / 5) << meshes << " meshes, " << planes << " planes";

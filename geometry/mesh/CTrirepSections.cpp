@@ -43,13 +43,18 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
+#include <span>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -1347,139 +1352,421 @@ STriangleLinkTable LinkTrianglesInPlace(const CTrirep& mesh, const SectionParams
     return links;
 }
 
+// A flat triangle's stretch key: its flat axis and the coordinate that all
+// its corners share on it (a zero of either sign as +0, the two comparing
+// equal). A region never holds triangles of two keys, and the regions of
+// one key are found in the same order whatever the other keys' are: so
+// each key's triangles are flooded on their own, on as many threads as
+// there are keys.
+struct SFlatKey {
+    int axis;
+    std::uint64_t bits;
+
+    bool operator==(const SFlatKey&) const = default;
+    bool operator<(const SFlatKey& other) const
+    {
+        return axis != other.axis ? axis < other.axis : bits < other.bits;
+    }
+};
+
+struct SFlatKeyHash {
+    std::size_t operator()(const SFlatKey& key) const noexcept
+    {
+        // Steps' coordinates differ in their high bits (exponent, leading
+        // mantissa): mixed down so that they spread over the buckets.
+        const std::uint64_t h = (key.bits ^ std::uint64_t(key.axis)) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h ^ (h >> 32));
+    }
+};
+
+// One region as flooded from its first triangle, before it is taken or
+// not: its triangles in members[begin .. end) in the order the flood takes
+// them (the order of its border edges), cut into pieces (those of the
+// flooding thread from firstPiece on).
+struct SFlatFlood {
+    int start;
+    int key;
+    std::size_t begin;
+    std::size_t end;
+    std::size_t firstPiece;
+    std::size_t pieces;
+};
+
+// A run of one flood's members whose border edges one thread looks at, and
+// later numbers and lists.
+struct SFlatPiece {
+    std::size_t begin;
+    std::size_t end;
+    int key;
+    bool open = false; // an edge without a triangle across that shares it
+    std::size_t triangleCrossings = 0;
+    std::size_t borderCrossings = 0;
+    std::size_t borders = 0;
+    int region = -1;    // the flood's number where taken
+    std::size_t at = 0; // then the slot of its first border edge
+};
+
+// Pieces of a few thousand members: a large stretch is shared among the
+// threads, a small one is a piece of its own.
+constexpr std::size_t kFlatPieceMembers = 4096;
+
+// What a thread keeps between the steps (its own cache lines: the threads
+// grow their lists at once).
+struct alignas(64) SFlatThread {
+    std::unordered_map<SFlatKey, int, SFlatKeyHash> index; // the keys' numbers it met
+    std::vector<std::vector<int>> lists; // per key: its triangles in the share, in index order
+    std::vector<SFlatFlood> floods;
+    std::deque<SFlatPiece> pieces; // kept in place while other threads work on them
+    std::vector<int> stack;
+    std::vector<std::size_t> planeFill; // per plane: the next slot of borderIndex
+};
+
 // The flat stretches of the mesh that planes normal to `normal` cross at
 // right angles (see SFlatRegions), with their border edges listed by the
 // planes that can cross them; none where the listing would grow far beyond
 // the mesh (long border edges crossed by many planes each).
+// Regions are numbered by their first triangle and flooded from it depth
+// first, as one pass over the triangles would: the same regions, numbers
+// and border edges in the same order on any number of threads. The floods
+// run a key at a time on each thread; their members' border edges (the
+// costly part: each reads the triangle across) are looked at in pieces on
+// any thread as soon as a flood ends. Few steps wait for each other: on a
+// busy machine each wait may cost a time slice.
 SFlatRegions FindFlatRegions(const CTrirep& mesh, const STriangleLinkTable& links,
                              const SectionParams& params, int planes, const SFlatTriangles& flats)
 {
-    SFlatRegions flat;
-    // Finding the stretches costs a pass over their triangles on one
-    // thread; it pays where planes cross their triangles many times over
-    // (long facets), not where each triangle meets a few planes (a fine
-    // mesh, whose walks through it are short).
+    // Finding the stretches costs a pass over their triangles; it pays
+    // where planes cross their triangles many times over (long facets),
+    // not where each triangle meets a few planes (a fine mesh, whose walks
+    // through it are short).
     if (flats.count == 0 || flats.planes < 24 * std::size_t(flats.count))
-        return flat;
+        return SFlatRegions{};
     const std::vector<CVertex>& vertices = mesh.vertices;
-    const long n = static_cast<long>(links.size());
+    const std::size_t n = links.size();
+    const int last = static_cast<int>(n);
+    const std::size_t planeCount = Slot(planes);
     double CVertex::*const axes[3] = {&CVertex::x, &CVertex::y, &CVertex::z};
     double CVertex::*const normal = flats.normal;
-    // Both tables are written first on all threads: their pages are fresh.
-    kest::ScratchBuffer<std::uint8_t> flatAxis(Slot(n));
-    kest::ScratchBuffer<int> region(Slot(n));
-#pragma omp parallel for schedule(static)
-    for (long k = 0; k < n; ++k) {
-        const std::array<int, 3>& v = links[static_cast<std::size_t>(k)].vertex;
-        flatAxis[static_cast<std::size_t>(k)] =
-            std::uint8_t(FlatAxis(vertices[Slot(v[0])], vertices[Slot(v[1])], vertices[Slot(v[2])], normal));
-        region[static_cast<std::size_t>(k)] = -1;
-    }
-    const auto inStretch = [&](int t, int axis, double value) {
-        return t >= 0 && t < n && flatAxis[Slot(t)] == axis &&
-               vertices[Slot(links[Slot(t)].vertex[0])].*axes[axis - 1] == value;
-    };
     const auto sharesEdge = [&](int t, int va, int vb) {
         const std::array<int, 3>& v = links[Slot(t)].vertex;
         const auto has = [&v](int w) { return v[0] == w || v[1] == w || v[2] == w; };
         return has(va) && has(vb);
     };
-    const auto planesOf = [](int first, int last) {
-        return first <= last ? std::size_t(last - first + 1) : std::size_t(0);
+    const auto planesOf = [](int first, int lastPlane) {
+        return first <= lastPlane ? std::size_t(lastPlane - first + 1) : std::size_t(0);
     };
-    std::vector<int> stack, members;
+    const auto edgePlanes = [&](int va, int vb) {
+        const CVertex& x = vertices[Slot(va)];
+        const CVertex& y = vertices[Slot(vb)];
+        const std::array<int, 2> crossing = PlaneIndexRange(x, y, y, params);
+        return std::array<int, 2>{std::max(crossing[0], 0), std::min(crossing[1], planes - 1)};
+    };
+    // Per triangle: its key's number (-1 for no flat triangle), and its
+    // region; written first on all threads, their pages being fresh.
+    kest::ScratchBuffer<int> key(n);
+    kest::ScratchBuffer<int> region(n);
+    std::vector<SFlatThread> threads(Slot(omp_get_max_threads()));
+    // The keys, numbered as the threads first meet them (the numbers
+    // change nothing but the order the keys are flooded in).
+    std::mutex keysMutex;
+    std::unordered_map<SFlatKey, int, SFlatKeyHash> keyNumbers;
+    std::vector<SFlatKey> keys;
+    // Per member slot, key by key (members[keyStart[g] .. keyStart[g + 1])
+    // for key g) in the order of the floods: the triangle, its border edges
+    // (bit e for edge e) and the planes of its first border edge, worked
+    // out once (a member has one border edge or none but where stretches
+    // narrow to a triangle). As many as the flat triangles counted before.
+    const std::size_t flatCount = static_cast<std::size_t>(flats.count);
+    kest::ScratchBuffer<int> members(flatCount);
+    kest::ScratchBuffer<std::uint8_t> edges(flatCount);
+    kest::ScratchBuffer<std::array<int, 2>> firstPlanes(flatCount);
+    SFlatRegions flat;
     std::vector<SFlatRegions::SBorderEdge, kest::ScratchAllocator<SFlatRegions::SBorderEdge>> borders;
     std::vector<std::array<int, 2>, kest::ScratchAllocator<std::array<int, 2>>> range;
-    for (long start = 0; start < n; ++start) {
-        const int axis = flatAxis[static_cast<std::size_t>(start)];
-        if (axis == 0 || region[static_cast<std::size_t>(start)] != -1)
-            continue;
-        const double value = vertices[Slot(links[static_cast<std::size_t>(start)].vertex[0])].*axes[axis - 1];
-        const int r = static_cast<int>(flat.along.size());
-        members.clear();
-        const std::size_t firstBorder = borders.size();
-        bool closed = true;
-        // How many planes cross the stretch's triangles and its border
-        // edges.
-        std::size_t triangleCrossings = 0, borderCrossings = 0;
-        stack.assign(1, static_cast<int>(start));
-        region[static_cast<std::size_t>(start)] = r;
-        while (!stack.empty()) {
-            const int t = stack.back();
-            stack.pop_back();
-            members.push_back(t);
-            const STriangleLinks& tri = links[Slot(t)];
+    // Per listing share and plane: its border edges that the plane can cross.
+    std::vector<std::size_t> planeCounts;
+    bool none = true;
+    FirstLoopException failure;
+    std::atomic<bool> failed{false};
+    const auto guarded = [&](auto&& body) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        failure.Guard([&] {
+            try {
+                body();
+            } catch (...) {
+                failed.store(true, std::memory_order_relaxed);
+                throw;
+            }
+        });
+    };
+    // The pieces of all threads in one count: piece j is
+    // threads[c].pieces[j - pieceStart[c]].
+    const auto pieceOf = [&](const std::vector<std::size_t>& pieceStart, std::size_t j) -> SFlatPiece& {
+        const std::size_t c = Slot(static_cast<int>(
+            std::upper_bound(pieceStart.begin(), pieceStart.end(), j) - pieceStart.begin() - 1));
+        return threads[c].pieces[j - pieceStart[c]];
+    };
+    // The border edges of a piece's members, and what the choice of the
+    // floods needs.
+    const auto lookAtEdges = [&](SFlatPiece& piece) {
+        const int g = piece.key;
+        bool open = false;
+        std::size_t triangleCrossings = 0, borderCrossings = 0, count = 0;
+        for (std::size_t i = piece.begin; i < piece.end; ++i) {
+            const STriangleLinks& tri = links[Slot(members[i])];
             triangleCrossings += planesOf(tri.first, tri.last);
+            std::uint8_t bits = 0;
             for (int e = 0; e < 3; ++e) {
                 const int across = tri.neighbour[Slot(e)];
                 const int va = tri.vertex[Slot((e + 1) % 3)], vb = tri.vertex[Slot((e + 2) % 3)];
-                if (inStretch(across, axis, value)) {
-                    if (region[Slot(across)] == -1) {
-                        region[Slot(across)] = r;
-                        stack.push_back(across);
-                    }
+                if (across >= 0 && across < last && key[Slot(across)] == g)
+                    continue;
+                if (across < 0 || across >= last || !sharesEdge(across, va, vb)) {
+                    open = true;
                     continue;
                 }
-                if (across < 0 || across >= n || !sharesEdge(across, va, vb)) {
-                    closed = false;
-                    continue;
-                }
-                const CVertex& x = vertices[Slot(va)];
-                const CVertex& y = vertices[Slot(vb)];
-                const std::array<int, 2> planesCrossing = PlaneIndexRange(x, y, y, params);
-                range.push_back({std::max(planesCrossing[0], 0), std::min(planesCrossing[1], planes - 1)});
-                borderCrossings += planesOf(range.back()[0], range.back()[1]);
-                borders.push_back({std::min(va, vb), std::max(va, vb), t, across, r});
+                const std::array<int, 2> crossing = edgePlanes(va, vb);
+                if (bits == 0)
+                    firstPlanes[i] = crossing;
+                borderCrossings += planesOf(crossing[0], crossing[1]);
+                bits = std::uint8_t(bits | (1u << e));
+                ++count;
             }
+            edges[i] = bits;
         }
-        // Taken only where every chord is reached from outside, and where
-        // chords cross 32 triangles or more on average (a chord has two
-        // border crossings): a walk through a stretch is not recorded for
-        // the next plane to replay, so skipping short chords (a long flat
-        // facet, the fan of a coarse mesh, whose planes were mostly
-        // replayed) would cost more than it saves. The triangles of a
-        // stretch not taken stay marked (-2) so that no later start takes
-        // them.
-        if (!closed || triangleCrossings < 16 * borderCrossings) {
-            for (const int t : members)
-                region[Slot(t)] = -2;
-            borders.resize(firstBorder);
-            range.resize(firstBorder);
-            continue;
+        piece.open = open;
+        piece.triangleCrossings = triangleCrossings;
+        piece.borderCrossings = borderCrossings;
+        piece.borders = count;
+    };
+#pragma omp parallel
+    {
+        const std::size_t size = Slot(omp_get_num_threads()), me = Slot(omp_get_thread_num());
+        SFlatThread& mine = threads[me];
+        const std::size_t from = n * me / size, to = n * (me + 1) / size;
+        // Each thread's share of the triangles: their keys, and each key's
+        // triangles.
+        guarded([&] {
+            int previous = -1;
+            SFlatKey previousKey{};
+            for (std::size_t k = from; k < to; ++k) {
+                const std::array<int, 3>& v = links[k].vertex;
+                region[k] = -1;
+                const int axis = FlatAxis(vertices[Slot(v[0])], vertices[Slot(v[1])], vertices[Slot(v[2])], normal);
+                if (axis == 0) {
+                    key[k] = -1;
+                    continue;
+                }
+                const double value = vertices[Slot(v[0])].*axes[axis - 1];
+                const SFlatKey at{axis, std::bit_cast<std::uint64_t>(value == 0.0 ? 0.0 : value)};
+                if (previous < 0 || !(at == previousKey)) {
+                    auto it = mine.index.find(at);
+                    if (it == mine.index.end()) {
+                        int number = 0;
+                        {
+                            const std::lock_guard<std::mutex> lock(keysMutex);
+                            const auto [common, added] = keyNumbers.try_emplace(at, static_cast<int>(keys.size()));
+                            if (added)
+                                keys.push_back(at);
+                            number = common->second;
+                        }
+                        it = mine.index.emplace(at, number).first;
+                    }
+                    previous = it->second;
+                    previousKey = at;
+                    if (mine.lists.size() <= Slot(previous))
+                        mine.lists.resize(Slot(previous) + 1);
+                }
+                mine.lists[Slot(previous)].push_back(static_cast<int>(k));
+                key[k] = previous;
+            }
+        });
+#pragma omp barrier
+        // Each thread the same from the same lists: where each key's
+        // members go, and the keys with the most triangles first.
+        std::vector<std::size_t> keyStart(keys.size() + 1, 0);
+        for (std::size_t g = 0; g < keys.size(); ++g) {
+            keyStart[g + 1] = keyStart[g];
+            for (std::size_t c = 0; c < size; ++c)
+                if (g < threads[c].lists.size())
+                    keyStart[g + 1] += threads[c].lists[g].size();
         }
-        // The coordinate along the chords: neither the normal nor the
-        // stretch's own.
-        double CVertex::*u = nullptr;
-        for (const auto m : axes)
-            if (m != normal && m != axes[axis - 1])
-                u = m;
-        flat.along.push_back(u);
+        std::vector<int> bySize(keys.size());
+        std::iota(bySize.begin(), bySize.end(), 0);
+        std::stable_sort(bySize.begin(), bySize.end(), [&keyStart](int a, int b) {
+            return keyStart[Slot(a) + 1] - keyStart[Slot(a)] > keyStart[Slot(b) + 1] - keyStart[Slot(b)];
+        });
+        // A share cut short by an error lists fewer: then all threads go
+        // on alike to the end.
+        if (keyStart.back() == flatCount) {
+            // The floods, a key at a time: each from the first triangle of
+            // the key that no flood before took, depth first.
+#pragma omp for schedule(dynamic, 1)
+            for (long j = 0; j < static_cast<long>(bySize.size()); ++j)
+                guarded([&] {
+                    const int g = bySize[static_cast<std::size_t>(j)];
+                    std::size_t out = keyStart[Slot(g)];
+                    // A thread's triangles of the key follow those of the
+                    // threads before it: in index order.
+                    for (std::size_t c = 0; c < size; ++c)
+                        for (const int start :
+                             Slot(g) < threads[c].lists.size() ? std::span<const int>(threads[c].lists[Slot(g)])
+                                                               : std::span<const int>()) {
+                            if (region[Slot(start)] != -1)
+                                continue;
+                            const std::size_t begin = out;
+                            // Taken: the number follows once the regions are known.
+                            region[Slot(start)] = 0;
+                            mine.stack.assign(1, start);
+                            while (!mine.stack.empty()) {
+                                const int t = mine.stack.back();
+                                mine.stack.pop_back();
+                                members[out++] = t;
+                                for (const int across : links[Slot(t)].neighbour)
+                                    if (across >= 0 && across < last && key[Slot(across)] == g &&
+                                        region[Slot(across)] == -1) {
+                                        region[Slot(across)] = 0;
+                                        mine.stack.push_back(across);
+                                    }
+                            }
+                            // Its pieces' border edges on any thread, while
+                            // this one floods on (a task may outlive this
+                            // call: it holds only what outlives the loop).
+                            const std::size_t firstPiece = mine.pieces.size();
+                            for (std::size_t b = begin; b < out; b += kFlatPieceMembers) {
+                                SFlatPiece* const piece =
+                                    &mine.pieces.emplace_back(SFlatPiece{b, std::min(b + kFlatPieceMembers, out), g});
+                                const auto* const guard = &guarded;
+                                const auto* const look = &lookAtEdges;
+#pragma omp task firstprivate(piece, guard, look)
+                                (*guard)([piece, look] { (*look)(*piece); });
+                            }
+                            mine.floods.push_back({start, g, begin, out, firstPiece, mine.pieces.size() - firstPiece});
+                        }
+                });
+#pragma omp single
+            guarded([&] {
+                // The floods in the order of their first triangles.
+                std::vector<std::array<std::size_t, 3>> order; // first triangle, thread, flood
+                for (std::size_t c = 0; c < size; ++c)
+                    for (std::size_t f = 0; f < threads[c].floods.size(); ++f)
+                        order.push_back({Slot(threads[c].floods[f].start), c, f});
+                std::sort(order.begin(), order.end());
+                // Taken only where every chord is reached from outside, and
+                // where chords cross 32 triangles or more on average (a
+                // chord has two border crossings): a walk through a
+                // stretch is not recorded for the next plane to replay, so
+                // skipping short chords (a long flat facet, the fan of a
+                // coarse mesh, whose planes were mostly replayed) would
+                // cost more than it saves. The triangles of a region not
+                // taken are no start of another.
+                std::size_t total = 0, listed = 0;
+                for (const auto& [start, c, f] : order) {
+                    const SFlatFlood& flood = threads[c].floods[f];
+                    const auto piece = threads[c].pieces.begin() + static_cast<long>(flood.firstPiece);
+                    bool open = false;
+                    std::size_t triangleCrossings = 0, borderCrossings = 0;
+                    for (std::size_t q = 0; q < flood.pieces; ++q) {
+                        open = open || piece[q].open;
+                        triangleCrossings += piece[q].triangleCrossings;
+                        borderCrossings += piece[q].borderCrossings;
+                    }
+                    if (open || triangleCrossings < 16 * borderCrossings)
+                        continue;
+                    const int r = static_cast<int>(flat.along.size());
+                    // The coordinate along the chords: neither the normal
+                    // nor the stretch's own.
+                    double CVertex::*u = nullptr;
+                    for (const auto m : axes)
+                        if (m != normal && m != axes[keys[Slot(flood.key)].axis - 1])
+                            u = m;
+                    flat.along.push_back(u);
+                    for (std::size_t q = 0; q < flood.pieces; ++q) {
+                        piece[q].region = r;
+                        piece[q].at = total;
+                        total += piece[q].borders;
+                    }
+                    listed += borderCrossings;
+                }
+                if (total == 0 || listed > 8 * (total + planeCount))
+                    return;
+                borders.resize(total);
+                range.resize(total);
+                flat.borderStart.resize(planeCount + 1);
+                flat.borderIndex.resize(listed);
+                planeCounts.assign(size * planeCount, 0);
+                none = false;
+            });
+        }
+        if (!none) {
+            // The listing's shares: border edges [edgeFrom(c) .. edgeFrom(c + 1)).
+            const auto edgeFrom = [&](std::size_t c) { return borders.size() * c / size; };
+            std::vector<std::size_t> pieceStart(size + 1, 0);
+            for (std::size_t c = 0; c < size; ++c)
+                pieceStart[c + 1] = pieceStart[c] + threads[c].pieces.size();
+            // The regions' numbers and border edges, in the order of the
+            // regions and of their floods; the border edges that each plane
+            // can cross counted by share.
+#pragma omp for schedule(dynamic, 1)
+            for (long j = 0; j < static_cast<long>(pieceStart.back()); ++j)
+                guarded([&] {
+                    const SFlatPiece& piece = pieceOf(pieceStart, static_cast<std::size_t>(j));
+                    const int r = piece.region;
+                    std::size_t at = piece.at;
+                    std::size_t share = r < 0 ? 0 : std::min(size - 1, at * size / borders.size());
+                    for (std::size_t i = piece.begin; i < piece.end; ++i) {
+                        const int t = members[i];
+                        region[Slot(t)] = r;
+                        if (r < 0)
+                            continue;
+                        const STriangleLinks& tri = links[Slot(t)];
+                        for (int e = 0; e < 3; ++e) {
+                            if ((edges[i] & (1u << e)) == 0)
+                                continue;
+                            const int va = tri.vertex[Slot((e + 1) % 3)], vb = tri.vertex[Slot((e + 2) % 3)];
+                            const bool first = (edges[i] & ((1u << e) - 1)) == 0;
+                            const std::array<int, 2> crossing = first ? firstPlanes[i] : edgePlanes(va, vb);
+                            range[at] = crossing;
+                            borders[at] = {std::min(va, vb), std::max(va, vb), t, tri.neighbour[Slot(e)], r};
+                            while (share > 0 && edgeFrom(share) > at)
+                                --share;
+                            while (share + 1 < size && edgeFrom(share + 1) <= at)
+                                ++share;
+                            for (int p = crossing[0]; p <= crossing[1]; ++p)
+                                std::atomic_ref<std::size_t>(planeCounts[share * planeCount + Slot(p)])
+                                    .fetch_add(1, std::memory_order_relaxed);
+                            ++at;
+                        }
+                    }
+                });
+            // The border edges by plane, in their order: each thread lists
+            // its share, from the counts before it.
+            guarded([&] {
+                mine.planeFill.resize(planeCount);
+                std::size_t at = 0;
+                for (std::size_t p = 0; p < planeCount; ++p) {
+                    if (me == 0)
+                        flat.borderStart[p] = at;
+                    for (std::size_t c = 0; c < size; ++c) {
+                        if (c == me)
+                            mine.planeFill[p] = at;
+                        at += planeCounts[c * planeCount + p];
+                    }
+                }
+                if (me == 0)
+                    flat.borderStart[planeCount] = at;
+                for (std::size_t k = edgeFrom(me); k < edgeFrom(me + 1); ++k)
+                    for (int p = range[k][0]; p <= range[k][1]; ++p)
+                        flat.borderIndex[mine.planeFill[Slot(p)]++] = static_cast<int>(k);
+            });
+        }
     }
-    if (borders.empty())
+    failure.Rethrow();
+    if (none)
         return SFlatRegions{};
-    std::size_t listed = 0;
-    for (const auto& r : range)
-        listed += planesOf(r[0], r[1]);
-    if (listed > 8 * (borders.size() + std::size_t(planes)))
-        return SFlatRegions{};
-#pragma omp parallel for schedule(static)
-    for (long k = 0; k < n; ++k)
-        if (region[static_cast<std::size_t>(k)] == -2)
-            region[static_cast<std::size_t>(k)] = -1;
     flat.region = std::move(region);
-    flat.triangles = static_cast<std::size_t>(n);
-    // The border edges by plane.
-    flat.borderStart.assign(Slot(planes) + 1, 0);
-    for (const auto& r : range)
-        for (int p = r[0]; p <= r[1]; ++p)
-            ++flat.borderStart[Slot(p) + 1];
-    for (std::size_t i = 1; i < flat.borderStart.size(); ++i)
-        flat.borderStart[i] += flat.borderStart[i - 1];
-    flat.borderIndex.resize(flat.borderStart.back());
-    std::vector<std::size_t> fill(flat.borderStart.begin(), flat.borderStart.end() - 1);
-    for (std::size_t k = 0; k < range.size(); ++k)
-        for (int p = range[k][0]; p <= range[k][1]; ++p)
-            flat.borderIndex[fill[Slot(p)]++] = static_cast<int>(k);
+    flat.triangles = n;
     flat.borders = std::move(borders);
     return flat;
 }
@@ -1563,6 +1850,8 @@ public:
 
     // How many planes were replayed from the walk of the plane before.
     std::size_t Replayed() const { return m_replayed.load(std::memory_order_relaxed); }
+
+    const SFlatRegions& FlatRegions() const { return m_flat; }
 
 private:
     struct Scratch {
@@ -1806,6 +2095,23 @@ std::size_t ReplayedTrirepPlanes(const CPlaneSections& sections)
 {
     const auto* own = dynamic_cast<const CTrirepOnDemandSections*>(&sections);
     return own ? own->Replayed() : 0;
+}
+
+STrirepFlatStretches TrirepFlatStretches(const CPlaneSections& sections)
+{
+    STrirepFlatStretches out;
+    const auto* own = dynamic_cast<const CTrirepOnDemandSections*>(&sections);
+    if (!own || own->FlatRegions().Empty())
+        return out;
+    const SFlatRegions& flat = own->FlatRegions();
+    out.region.assign(flat.region.data(), flat.region.data() + flat.triangles);
+    for (const auto along : flat.along)
+        out.along.push_back(along == &CVertex::x ? 0 : along == &CVertex::y ? 1 : 2);
+    for (const SFlatRegions::SBorderEdge& b : flat.borders)
+        out.borders.push_back({b.lower, b.higher, b.inside, b.outside, b.region});
+    out.borderStart = flat.borderStart;
+    out.borderIndex.assign(flat.borderIndex.begin(), flat.borderIndex.end());
+    return out;
 }
 
 void CTrirep::ClearCutLines()

@@ -3,7 +3,9 @@
 // CPlaneSections): the triangles are listed by plane once, and each plane
 // is traced when asked for, as GenCutLines traces it.
 
+#include <array>
 #include <cstddef>
+#include <vector>
 
 class CPlaneSections;
 class CTrirep;
@@ -32,3 +34,19 @@ std::size_t ReplayedTrirepPlanes(const CPlaneSections& sections);
 // has 256-bit vectors (the default); every point is the same either way.
 // Lets tests take the other way on such a processor too.
 void AllowWideTrirepReplays(bool allowed);
+
+// The flat stretches such an object took (with `chordEnds`): per triangle
+// its stretch (-1 for none), per stretch the axis along its chords (0 to 2
+// for x to z), the border edges (lower and higher corner, the triangle
+// inside and the one across, the stretch) and the border edges each plane
+// can cross (borderIndex[borderStart[p] .. borderStart[p + 1])). All empty
+// for any other object, or where no stretch was taken. Lets tests compare
+// the stretches with a plain search.
+struct STrirepFlatStretches {
+    std::vector<int> region;
+    std::vector<int> along;
+    std::vector<std::array<int, 5>> borders;
+    std::vector<std::size_t> borderStart;
+    std::vector<int> borderIndex;
+};
+STrirepFlatStretches TrirepFlatStretches(const CPlaneSections& sections);

@@ -921,6 +921,231 @@ TEST(TrirepSectionsTest, RandomMeshesReplayAsTheyWalk)
     EXPECT_GT(replayed, planes / 5) << meshes << " meshes, " << planes << " planes";
 }
 
+// The flat stretches as one plain pass finds them: the triangles in index
+// order, each flat one not yet taken flooding its stretch depth first (the
+// triangles across its edges flat on the same axis at the same coordinate),
+// the regions kept numbered in that order; a region is kept where every
+// border edge has a triangle across that shares it and its triangles meet
+// 16 times as many planes as its border edges. None at all where the flat
+// triangles meet fewer than 24 planes each on average, or where the border
+// edges' listing by plane would grow beyond 8 times the edges and planes.
+STrirepFlatStretches PlainFlatStretches(const CTrirep& mesh, const SectionParams& params, int normal)
+{
+    const int planes = params.planeCount;
+    const int n = static_cast<int>(mesh.triangles.size());
+    const std::vector<CVertex>& v = mesh.vertices;
+    const auto coordinate = [](const CVertex& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    const auto clamped = [planes](std::array<int, 2> r) {
+        return std::array<int, 2>{std::max(r[0], 0), std::min(r[1], planes - 1)};
+    };
+    const auto count = [](const std::array<int, 2>& r) { return r[0] <= r[1] ? std::size_t(r[1] - r[0] + 1) : 0u; };
+    const auto corner = [&](int t, int k) -> const CVertex& {
+        return v[std::size_t(mesh.triangles[std::size_t(t)].vertexIndex[std::size_t(k)])];
+    };
+    std::vector<int> flatAxis(std::size_t(n), -1);
+    std::vector<std::array<int, 2>> crossed(static_cast<std::size_t>(n));
+    std::size_t flats = 0, flatPlanes = 0;
+    for (int t = 0; t < n; ++t) {
+        crossed[std::size_t(t)] = clamped(PlaneIndexRange(corner(t, 0), corner(t, 1), corner(t, 2), params));
+        int shared = 0, axis = -1;
+        for (int a = 0; a < 3; ++a)
+            if (coordinate(corner(t, 0), a) == coordinate(corner(t, 1), a) &&
+                coordinate(corner(t, 1), a) == coordinate(corner(t, 2), a)) {
+                ++shared;
+                axis = a;
+            }
+        if (shared == 1 && axis != normal) {
+            flatAxis[std::size_t(t)] = axis;
+            ++flats;
+            flatPlanes += count(crossed[std::size_t(t)]);
+        }
+    }
+    STrirepFlatStretches out;
+    if (flats == 0 || flatPlanes < 24 * flats)
+        return out;
+    std::vector<int> region(std::size_t(n), -1);
+    std::vector<std::array<int, 2>> range;
+    for (int start = 0; start < n; ++start) {
+        const int axis = flatAxis[std::size_t(start)];
+        if (axis < 0 || region[std::size_t(start)] != -1)
+            continue;
+        const double value = coordinate(corner(start, 0), axis);
+        const int r = static_cast<int>(out.along.size());
+        const std::size_t firstBorder = out.borders.size();
+        std::vector<int> members, stack{start};
+        bool closed = true;
+        std::size_t triangleCrossings = 0, borderCrossings = 0;
+        region[std::size_t(start)] = r;
+        while (!stack.empty()) {
+            const int t = stack.back();
+            stack.pop_back();
+            members.push_back(t);
+            triangleCrossings += count(crossed[std::size_t(t)]);
+            const CTripel& tri = mesh.triangles[std::size_t(t)];
+            for (int e = 0; e < 3; ++e) {
+                const int across = tri.neighbour[std::size_t(e)];
+                const int va = tri.vertexIndex[std::size_t((e + 1) % 3)];
+                const int vb = tri.vertexIndex[std::size_t((e + 2) % 3)];
+                const bool valid = across >= 0 && across < n;
+                if (valid && flatAxis[std::size_t(across)] == axis && coordinate(corner(across, 0), axis) == value) {
+                    if (region[std::size_t(across)] == -1) {
+                        region[std::size_t(across)] = r;
+                        stack.push_back(across);
+                    }
+                    continue;
+                }
+                const auto& w = valid ? mesh.triangles[std::size_t(across)].vertexIndex : std::array<int, 3>{};
+                const auto has = [&w](int x) { return w[0] == x || w[1] == x || w[2] == x; };
+                if (!valid || !has(va) || !has(vb)) {
+                    closed = false;
+                    continue;
+                }
+                range.push_back(clamped(PlaneIndexRange(v[std::size_t(va)], v[std::size_t(vb)], v[std::size_t(vb)], params)));
+                borderCrossings += count(range.back());
+                out.borders.push_back({std::min(va, vb), std::max(va, vb), t, across, r});
+            }
+        }
+        if (!closed || triangleCrossings < 16 * borderCrossings) {
+            for (const int t : members)
+                region[std::size_t(t)] = -2; // no start of another region
+            out.borders.resize(firstBorder);
+            range.resize(firstBorder);
+            continue;
+        }
+        out.along.push_back(3 - normal - axis);
+    }
+    std::size_t listed = 0;
+    for (const auto& r : range)
+        listed += count(r);
+    if (out.borders.empty() || listed > 8 * (out.borders.size() + std::size_t(planes)))
+        return STrirepFlatStretches{};
+    for (int& r : region)
+        r = std::max(r, -1);
+    out.region = region;
+    out.borderStart.push_back(0);
+    for (int p = 0; p < planes; ++p) {
+        for (std::size_t k = 0; k < range.size(); ++k)
+            if (range[k][0] <= p && p <= range[k][1])
+                out.borderIndex.push_back(int(k));
+        out.borderStart.push_back(out.borderIndex.size());
+    }
+    return out;
+}
+
+// The flat stretches found on any number of threads are those of the plain
+// pass, numbering and order of the border edges included: shafts whose
+// stretches of one coordinate lie in several bodies (their regions
+// numbered among those of other coordinates), links that lead from one
+// body's end face into another's (one region over both, the other not
+// flooded again) or out of a stretch (its region left, its triangles no
+// start of another), random bodies of revolution, and a box (no stretch).
+TEST(TrirepSectionsTest, FlatStretchesAreThoseOfAPlainPass)
+{
+    struct SStretchCase {
+        std::string what;
+        std::unique_ptr<CTrirep> mesh;
+        SectionParams params;
+        int normal;
+        bool found; // whether stretches must be found
+    };
+    std::vector<SStretchCase> cases;
+    cases.push_back({"shaft across y", RevolvedBodies(kShaftProfile, 1200, {0.0}),
+                     CellCentres(-121, 121, 512, CVektor(0, 1, 0)), 1, true});
+    cases.push_back({"three shafts across z", RevolvedBodies(kShaftProfile, 600, {0.0, 400.0, 800.0}),
+                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, true});
+    cases.push_back({"three shafts across -y", RevolvedBodies(kShaftProfile, 600, {0.0, 400.0, 800.0}),
+                     CellCentres(-921, 121, 1024, CVektor(0, -1, 0)), 1, true});
+    {
+        // Of the end faces at x = 0 (the third body's at -0, the same
+        // coordinate), one facet of the second body leads into the third
+        // body's face and one of the third body's into the second's; one
+        // facet of the first body's step at x = 500 has no neighbour, one
+        // of the third's a neighbour that shares no edge with it.
+        std::unique_ptr<CTrirep> mesh(massdis_test::NewMesh());
+        std::vector<std::pair<double, double>> negativeZero = kShaftProfile;
+        negativeZero[0].first = negativeZero[1].first = -0.0;
+        massdis_test::AddRevolvedFacets(*mesh, kShaftProfile, 600, 0.0);
+        massdis_test::AddRevolvedFacets(*mesh, kShaftProfile, 600, 400.0);
+        massdis_test::AddRevolvedFacets(*mesh, negativeZero, 600, 800.0);
+        massdis_test::FinishMesh(mesh.get());
+        const auto face = [&](double x, double centre) {
+            for (std::size_t t = 0; t < mesh->triangles.size(); ++t) {
+                const auto& c = mesh->triangles[t].vertexIndex;
+                const CVertex& a = mesh->vertices[std::size_t(c[0])];
+                if (a.x == x && mesh->vertices[std::size_t(c[1])].x == x && mesh->vertices[std::size_t(c[2])].x == x &&
+                    std::fabs(a.y - centre) < 150)
+                    return static_cast<int>(t) + 7;
+            }
+            return -1;
+        };
+        const int second = face(0, 400), third = face(0, 800), ring = face(500, 0), far = face(500, 800);
+        ASSERT_TRUE(second >= 0 && third >= 0 && ring >= 0 && far >= 0);
+        ASSERT_TRUE(std::signbit(mesh->vertices[std::size_t(mesh->triangles[std::size_t(third)].vertexIndex[0])].x));
+        mesh->triangles[std::size_t(second)].neighbour[0] = third;
+        mesh->triangles[std::size_t(third + 3)].neighbour[1] = second + 5;
+        mesh->triangles[std::size_t(ring)].neighbour[2] = -1;
+        mesh->triangles[std::size_t(far)].neighbour[0] = 0;
+        cases.push_back({"three shafts with crossed links", std::move(mesh),
+                         CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, true});
+    }
+    // Stepped bodies side by side (steps at multiples of 10, so that
+    // bodies share coordinates), now and then half bodies (open) or links
+    // cut or led astray.
+    std::mt19937 rng(20261218);
+    const auto below = [&rng](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+    for (int m = 0; m < 24; ++m) {
+        std::unique_ptr<CTrirep> mesh(massdis_test::NewMesh());
+        const int bodies = 1 + below(3);
+        for (int b = 0; b < bodies; ++b) {
+            double x = 10.0 * below(3);
+            std::vector<std::pair<double, double>> profile = {{x, 0.0}};
+            for (int steps = 1 + below(4); steps > 0; --steps) {
+                profile.emplace_back(x, 5.0 + below(36));
+                x += 10.0 * (1 + below(5));
+                profile.emplace_back(x, profile.back().second);
+            }
+            profile.emplace_back(x, 0.0);
+            massdis_test::AddRevolvedFacets(*mesh, profile, 100 + below(300), 100.0 * b, below(6) == 0 ? 0.5 : 1.0);
+        }
+        massdis_test::FinishMesh(mesh.get());
+        if (below(3) == 0)
+            for (int k = 0; k < 5; ++k) {
+                const int t = below(static_cast<int>(mesh->triangles.size()));
+                mesh->triangles[std::size_t(t)].neighbour[std::size_t(below(3))] =
+                    below(2) == 0 ? -1 : below(static_cast<int>(mesh->triangles.size()));
+            }
+        const int normal = 1 + m % 2;
+        cases.push_back({"random bodies " + std::to_string(m), std::move(mesh),
+                         normal == 1 ? CellCentres(-50, 100.0 * bodies, 1024, CVektor(0, 1, 0))
+                                     : CellCentres(-50, 50, 1024, CVektor(0, 0, -1)),
+                         normal, false});
+    }
+    cases.push_back({"box", std::unique_ptr<CTrirep>(massdis_test::BoxMesh(CVertex(0, 0, 0), CVertex(4, 3, 2))),
+                     CellCentres(0, 4, 40), 0, false});
+    const int before = omp_get_max_threads();
+    std::size_t withStretches = 0;
+    for (const SStretchCase& c : cases) {
+        const STrirepFlatStretches plain = PlainFlatStretches(*c.mesh, c.params, c.normal);
+        if (c.found) {
+            EXPECT_FALSE(plain.along.empty()) << c.what;
+        }
+        withStretches += plain.along.empty() ? 0 : 1;
+        for (const int threads : {1, 3, 8}) {
+            omp_set_num_threads(threads);
+            const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params, true));
+            const STrirepFlatStretches found = TrirepFlatStretches(*sections);
+            EXPECT_EQ(found.region, plain.region) << c.what << ", " << threads << " threads";
+            EXPECT_EQ(found.along, plain.along) << c.what << ", " << threads << " threads";
+            EXPECT_EQ(found.borders, plain.borders) << c.what << ", " << threads << " threads";
+            EXPECT_EQ(found.borderStart, plain.borderStart) << c.what << ", " << threads << " threads";
+            EXPECT_EQ(found.borderIndex, plain.borderIndex) << c.what << ", " << threads << " threads";
+        }
+    }
+    omp_set_num_threads(before);
+    // The random bodies are a check only where most have stretches.
+    EXPECT_GT(withStretches, 16u) << cases.size() << " cases";
+}
+
 // A tube whose facets on one side of a seam along it have corners of their
 // own, linked to the facets across the seam as neighbours all the same: the
 // seam's two edges meet at one end and part by 3e-6 at the other. The walk

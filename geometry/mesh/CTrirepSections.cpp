@@ -1421,6 +1421,11 @@ struct alignas(64) SFlatThread {
     std::vector<std::size_t> planeFill; // per plane: the next slot of borderIndex
 };
 
+// The fewest triangles a stretch's chords cross on average for it to be
+// taken (each chord has two border crossings: 16 triangle crossings to a
+// border crossing).
+constexpr long kFlatChordTriangles = 32;
+
 // The flat stretches of the mesh that planes normal to `normal` cross at
 // right angles (see SFlatRegions), with their border edges listed by the
 // planes that can cross them; none where the listing would grow far beyond
@@ -1438,8 +1443,11 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const STriangleLinkTable& link
     // Finding the stretches costs a pass over their triangles; it pays
     // where planes cross their triangles many times over (long facets),
     // not where each triangle meets a few planes (a fine mesh, whose walks
-    // through it are short).
-    if (flats.count == 0 || flats.planes < 24 * std::size_t(flats.count))
+    // through it are short). A stretch is taken only where its chords cross
+    // 32 triangles or more on average (below): fewer flat triangles in all
+    // (the few slivers of a revolved mesh whose ends share a coordinate)
+    // cannot make one.
+    if (flats.count < kFlatChordTriangles || flats.planes < 24 * std::size_t(flats.count))
         return SFlatRegions{};
     const std::vector<CVertex>& vertices = mesh.vertices;
     const std::size_t n = links.size();

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 // Thins points 0 .. n - 1, read as `at(i)` (an x, y pair), calling keep(i)
 // for every kept one in order, the first and the last among them. False,
@@ -26,7 +27,12 @@ bool ThinAlongChords(std::size_t n, double tolerance, const At& at, const Keep& 
 {
     if (n == 0)
         return true;
+    constexpr double kLeast = std::numeric_limits<double>::min();
+    constexpr double kMost = std::numeric_limits<double>::max();
     const double t2 = tolerance * tolerance;
+    // A tolerance whose square leaves the normal range leaves out nothing
+    // (every chord below is then refused).
+    const bool usable = t2 >= kLeast && t2 <= kMost;
     std::size_t from = 0;
     auto [ax, ay] = at(0);
     if (!(std::isfinite(ax) && std::isfinite(ay)))
@@ -39,14 +45,25 @@ bool ThinAlongChords(std::size_t n, double tolerance, const At& at, const Keep& 
         const double vx = bx - ax, vy = by - ay;
         const double vv = vx * vx + vy * vy;
         const double limit = t2 * std::min(vx * vx, vy * vy);
-        bool near = true;
-        for (std::size_t m = from + 1; m < to; ++m) {
-            const auto [px, py] = at(m);
-            const double ux = px - ax, uy = py - ay;
-            const double cross = vx * uy - vy * ux;
-            const double along = ux * vx + uy * vy;
-            near &= (cross * cross <= limit) & (along >= 0.0) & (along <= vv);
-        }
+        // The test below decides only where its squares stay in the
+        // normal range: a chord of no length (a polyline through one point
+        // twice) passes every point, and so do products that overflow or
+        // round to 0, however far the point lies. Such a chord stands for
+        // no point. A chord along an axis (limit 0) keeps the points off
+        // its line; long enough against the tolerance, no product of one of
+        // them rounds to 0 unless it lies far within the tolerance.
+        const bool measurable = usable && vv >= kLeast && vv <= kMost && limit <= kMost &&
+                                (limit >= kLeast || ((vx == 0.0 || vy == 0.0) && vv * t2 >= kLeast));
+        // A chord to the next point leaves nothing out.
+        bool near = measurable || to == from + 1;
+        if (measurable)
+            for (std::size_t m = from + 1; m < to; ++m) {
+                const auto [px, py] = at(m);
+                const double ux = px - ax, uy = py - ay;
+                const double cross = vx * uy - vy * ux;
+                const double along = ux * vx + uy * vy;
+                near &= (cross * cross <= limit) & (along >= 0.0) & (along <= vv);
+            }
         if (!near) {
             span = std::max<std::size_t>(1, (to - from) / 2);
             continue;

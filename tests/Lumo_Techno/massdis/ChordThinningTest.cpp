@@ -49,6 +49,12 @@ void ExpectWithinChords(const Points& pts, const std::vector<std::size_t>& kept,
             EXPECT_LE(std::fabs(cross), tolerance * std::fabs(vy) * (1 + 1e-12)) << "point " << m;
             EXPECT_GE(along, 0.0) << "point " << m;
             EXPECT_LE(along, vx * vx + vy * vy) << "point " << m;
+            // Nearer still to the chord itself (a chord of no length
+            // stands for its one point alone).
+            const double vv = vx * vx + vy * vy;
+            const double s = vv > 0.0 ? std::clamp(along / vv, 0.0, 1.0) : 0.0;
+            EXPECT_LE(std::hypot(px - ax - s * vx, py - ay - s * vy), tolerance * (1 + 1e-9))
+                << "point " << m;
         }
     }
 }
@@ -86,8 +92,14 @@ TEST(ChordThinning, LeftOutPointsLieWithinTheToleranceOfTheirChords)
                                 corners[s][1] + (corners[s + 1][1] - corners[s][1]) * t);
         }
     square.emplace_back(0, 0);
+    // Two loops through one point: the first (a small diamond) closes
+    // where the chord that grows from that point first ends.
+    Points figureEight = {{60, 0}, {61, -0.5}, {62, -1}, {63, -0.5}, {64, 0}, {63, 0.5}, {62, 1}, {61, 0.5}};
+    for (const auto& p : Circle(60, 20000))
+        figureEight.push_back(p);
     const SCase cases[] = {
         {"dense circle", Circle(120, 40000), 2.4e-5, 40000 / 2},
+        {"figure eight", figureEight, 1e-5, 20000},
         {"coarse circle", Circle(10, 64), 1e-6, 65},
         {"straight line", line, 1e-9, 20},
         {"wave with noise", wave, 1e-3, 4001},
@@ -126,6 +138,19 @@ TEST(ChordThinning, PointsThatAreNotFiniteStopIt)
     EXPECT_TRUE(Thinned({}, 1e-4, &finite).empty());
     EXPECT_TRUE(finite);
     EXPECT_EQ(Thinned({{1, 2}}, 1e-4), std::vector<std::size_t>{0});
+}
+
+// Coordinates whose products overflow or underflow: every point off the
+// chord from the first to the last stays, however large or small the part.
+TEST(ChordThinning, PointsOfPartsOfExtremeSizeStay)
+{
+    for (const double scale : {1e160, 1e300, 1e-170, 1e-300}) {
+        SCOPED_TRACE(scale);
+        const Points corner = {{0, 0}, {2 * scale, 0}, {2 * scale, 2 * scale}};
+        const Points bend = {{0, 0}, {scale, 0.5 * scale}, {2 * scale, 2 * scale}};
+        for (const Points* pts : {&corner, &bend})
+            EXPECT_EQ(Thinned(*pts, 1e-7 * scale), (std::vector<std::size_t>{0, 1, 2}));
+    }
 }
 
 } // namespace

@@ -805,13 +805,32 @@ CVertexArray DenseLoop(int n, bool cShaped)
 // built: its walked envelopes, across either axis, keep within the
 // tolerance of those of every point, with far fewer points. A C-shaped
 // section, whose envelopes are merged another way, is built again from
-// every point and gives their envelopes to the bit.
+// every point and gives their envelopes to the bit. So does a section of
+// two loops through one point, the first a small diamond that closes
+// where the first chord tried from that point ends (a chord of no length,
+// which stands for no point but its own).
 TEST(SliceEnvelope, DenseSectionsAreThinnedWithinTheTolerance)
 {
     constexpr double kTolerance = 1e-5;
-    for (const bool cShaped : {false, true}) {
-        SCOPED_TRACE(cShaped ? "C-shaped" : "ellipse");
-        const CVertexMatrix section{DenseLoop(30000, cShaped)};
+    CVertexArray figureEight =
+        EnvelopePolyline({{60, 0}, {61, -0.5}, {62, -1}, {63, -0.5}, {64, 0}, {63, 0.5}, {62, 1}, {61, 0.5}});
+    for (int k = 0; k <= 20000; ++k) {
+        const double a = 2 * M_PI * (k % 20000) / 20000;
+        figureEight.Add(CVertex(60 * std::cos(a), 60 * std::sin(a), 0));
+    }
+    struct SCase {
+        const char* name;
+        CVertexArray loop;
+        bool walked; // thinned and walked round, or built again from every point
+    };
+    const SCase cases[] = {
+        {"ellipse", DenseLoop(30000, false), true},
+        {"C-shaped", DenseLoop(30000, true), false},
+        {"figure eight", figureEight, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CVertexMatrix section{c.loop};
         SSliceEnvelope thinned, every;
         thinned.thinTolerance = kTolerance;
         thinned.thinAbove = 1000;
@@ -822,7 +841,7 @@ TEST(SliceEnvelope, DenseSectionsAreThinnedWithinTheTolerance)
             every.Run();
             for (const auto& [p, q] : {std::pair{&thinned.lowerEnvelope, &every.lowerEnvelope},
                                        std::pair{&thinned.upperEnvelope, &every.upperEnvelope}}) {
-                if (cShaped) {
+                if (!c.walked) {
                     ASSERT_EQ(p->GetSize(), q->GetSize());
                     EXPECT_EQ(std::memcmp(p->Points().data(), q->Points().data(), p->GetSize() * sizeof(CVertex)), 0);
                     continue;

@@ -1,5 +1,6 @@
 // Lower and upper envelopes of plane sections.
 
+#include "Lumo_Techno/massdis/ChordThinning.h"
 #include "Lumo_Techno/massdis/SSliceEnvelope.h"
 #include "geometry/core/CVertexMatrix.h"
 
@@ -856,5 +857,83 @@ TEST(SliceEnvelope, DenseSectionsAreThinnedWithinTheTolerance)
             thinned.SwapAxes();
             every.SwapAxes();
         }
+    }
+}
+
+// One object that envelopes dense sections and sparse ones in turn (thinned
+// and built as they are, one after the other either way round, repeated,
+// a dense C-shaped one built again from every point, one whose every point
+// is the thinned points of the section before, one with a point that is
+// not finite, one of two rows, one open) gives what a fresh object gives,
+// across both axes, to the bit. Sections run across the same axes first in
+// blocks of eight, so that one built as the one before takes its points
+// and envelopes.
+TEST(SliceEnvelope, ThinnedAndUnthinnedSectionsInTurnGiveWhatAFreshObjectGives)
+{
+    constexpr double kTolerance = 1e-5;
+    constexpr std::size_t kThinAbove = 20000;
+    const auto sameBits = [](std::span<const SEnvelopePoint> p, std::span<const SEnvelopePoint> q) {
+        return p.size() == q.size() &&
+               (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(p[0])) == 0);
+    };
+    const CVertexArray dense = DenseLoop(30000, false);
+    const CVertexArray cShaped = DenseLoop(30000, true);
+    // The points the dense loop is thinned to, a section of their own
+    // (built as it is: few points).
+    CVertexArray thinnedPoints;
+    ThinAlongChords(
+        std::size_t(dense.GetSize()), kTolerance,
+        [&dense](std::size_t i) {
+            return std::pair{dense[int(i)].x, dense[int(i)].y};
+        },
+        [&](std::size_t i) { thinnedPoints.Add(CVertex(dense[int(i)].x, dense[int(i)].y, 0)); });
+    ASSERT_LE(thinnedPoints.GetSize(), int(kThinAbove));
+    CVertexArray withNaN = dense;
+    withNaN.Points()[7000].y = std::numeric_limits<double>::quiet_NaN();
+    CVertexArray open = dense;
+    open.Points().resize(25000);
+    const std::vector<CVertexMatrix> sections = {
+        CVertexMatrix{dense},
+        CVertexMatrix{dense},
+        CVertexMatrix{MeshCircle(60, 30.0, 5.0)},
+        CVertexMatrix{dense},
+        CVertexMatrix{thinnedPoints},
+        CVertexMatrix{dense},
+        CVertexMatrix{thinnedPoints},
+        CVertexMatrix{cShaped},
+        CVertexMatrix{cShaped},
+        CVertexMatrix{dense},
+        CVertexMatrix{withNaN},
+        CVertexMatrix{dense},
+        CVertexMatrix{dense, MeshCircle(60, 5.0, 200.0)},
+        CVertexMatrix{open},
+        CVertexMatrix{dense},
+        CVertexMatrix{cShaped},
+        CVertexMatrix{thinnedPoints},
+    };
+    SSliceEnvelope inTurn;
+    inTurn.thinTolerance = kTolerance;
+    inTurn.thinAbove = kThinAbove;
+    for (std::size_t c = 0; c < sections.size(); ++c) {
+        SCOPED_TRACE(testing::Message() << "section " << c);
+        SSliceEnvelope fresh;
+        fresh.thinTolerance = kTolerance;
+        fresh.thinAbove = kThinAbove;
+        inTurn.BuildProjected(sections[c], kAxisPosX, kAxisPosY);
+        fresh.BuildProjected(sections[c], kAxisPosX, kAxisPosY);
+        const bool swapFirst = (c / 8) % 2 == 1;
+        for (int run = 0; run < 3; ++run) {
+            if (run > 0 || swapFirst) {
+                inTurn.SwapAxes();
+                fresh.SwapAxes();
+            }
+            inTurn.Run();
+            fresh.Run();
+            EXPECT_TRUE(sameBits(inTurn.LowerPoints(), fresh.LowerPoints())) << "run " << run;
+            EXPECT_TRUE(sameBits(inTurn.UpperPoints(), fresh.UpperPoints())) << "run " << run;
+            EXPECT_EQ(inTurn.EnvelopesOfSectionPoints(), fresh.EnvelopesOfSectionPoints()) << "run " << run;
+        }
+        if (c % 4 == 3)
+            ExpectSameState(inTurn, fresh);
     }
 }

@@ -54,16 +54,18 @@ bool ThinAlongChords(std::size_t n, double tolerance, const At& at, const Keep& 
         // them rounds to 0 unless it lies far within the tolerance.
         const bool measurable = usable && vv >= kLeast && vv <= kMost && limit <= kMost &&
                                 (limit >= kLeast || ((vx == 0.0 || vy == 0.0) && vv * t2 >= kLeast));
-        // A chord to the next point leaves nothing out.
-        bool near = measurable || to == from + 1;
-        if (measurable)
-            for (std::size_t m = from + 1; m < to; ++m) {
-                const auto [px, py] = at(m);
-                const double ux = px - ax, uy = py - ay;
-                const double cross = vx * uy - vy * ux;
-                const double along = ux * vx + uy * vy;
-                near &= (cross * cross <= limit) & (along >= 0.0) & (along <= vv);
-            }
+        bool near = true;
+        for (std::size_t m = from + 1; m < to; ++m) {
+            const auto [px, py] = at(m);
+            const double ux = px - ax, uy = py - ay;
+            const double cross = vx * uy - vy * ux;
+            const double along = ux * vx + uy * vy;
+            near &= (cross * cross <= limit) & (along >= 0.0) & (along <= vv);
+        }
+        // A chord to the next point leaves nothing out. (A chord that
+        // cannot be measured is rare: its points are read all the same,
+        // and the loop stays branch-free.)
+        near = (near && measurable) || to == from + 1;
         if (!near) {
             span = std::max<std::size_t>(1, (to - from) / 2);
             continue;

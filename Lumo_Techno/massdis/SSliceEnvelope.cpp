@@ -841,7 +841,8 @@ namespace {
 // closely as the rounding of section points allows (a few hundred units of
 // the last place of the larger coordinates): the point a plane's section
 // gets on the diagonal of a flat quad between the points on its edges.
-[[gnu::always_inline]] inline bool StrictlyOnSegment(const CVertex& a, const CVertex& m, const CVertex& n)
+[[gnu::always_inline]] inline bool StrictlyOnSegment(const CVertex& a, const CVertex& m, const CVertex& n,
+                                                    bool apartOnly = true)
 {
     // Only a point apart from both by more than the envelope polylines'
     // spacing along an axis: the polylines' filter would judge the points
@@ -851,7 +852,7 @@ namespace {
     const auto apart = [](const CVertex& p, const CVertex& q) {
         return std::fabs(p.x - q.x) > kRecordDistance || std::fabs(p.y - q.y) > kRecordDistance;
     };
-    if (!apart(a, m) || !apart(m, n))
+    if (apartOnly && (!apart(a, m) || !apart(m, n)))
         return false;
     const double ux = m.x - a.x, uy = m.y - a.y;
     const double vx = n.x - a.x, vy = n.y - a.y;
@@ -912,33 +913,39 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     if (mayRepeat) {
         std::swap(m_linked, scratch.linkedBefore);
         std::swap(scratch.built, scratch.builtBefore);
+        // A thinned section is compared as built: one polyline linked all
+        // along (ThinBuilt thins no other).
+        if (m_builtThinned) {
+            scratch.linkedBefore.assign(scratch.builtBefore.size(), 1);
+            if (!scratch.linkedBefore.empty())
+                scratch.linkedBefore.back() = 0;
+        }
     }
 
     std::size_t total = 0;
     for (const CVertexArray& row : polylines)
         total += row.size();
     std::vector<CVertex>& pts = mayRepeat ? scratch.built : m_vertices.Points();
-    // A dense section of one polyline is thinned instead: chords stand for
-    // the points within the tolerance of them (points on segments among
-    // them).
-    const bool thinned = dropOnSegment && thinTolerance > 0.0 && total > thinAbove && polylines.size() == 1 &&
-                         FillThinned(polylines[0], pick, pts);
-    if (!thinned) {
-        pts.resize(total);
-        m_linked.assign(total, 0);
-    }
+    // A dense section of one polyline is thinned once built (ThinBuilt).
+    // Its points on segments go first whatever their spacing: the
+    // polylines' filters judge a thinned section's points otherwise anyway,
+    // and the points left then come out as the section before's where its
+    // plane cut the same edges (the sides of long facets).
+    const bool thin = dropOnSegment && thinTolerance > 0.0 && total > thinAbove && polylines.size() == 1;
+    pts.resize(total);
+    m_linked.assign(total, 0);
     m_linkFlags.clear();
     if (!rowFlags.empty())
         m_linkFlags.assign(total, kDefaultRowFlag);
     // A point that is not finite is left out and breaks its polyline there.
-    std::size_t count = thinned ? pts.size() : 0;
+    std::size_t count = 0;
     CVertex* const out = pts.data();
     // The last two points written (before and last) and whether the
     // segment between them is linked and still without a point left out on
     // it, held apart from the arrays that the loop writes.
     CVertex before, last;
     bool openSegment = false;
-    for (std::size_t r = thinned ? polylines.size() : 0; r < polylines.size(); ++r) {
+    for (std::size_t r = 0; r < polylines.size(); ++r) {
         const int flag = r < rowFlags.size() ? rowFlags[r] : kDefaultRowFlag;
         const bool skip = flag == kSkipRow;
         bool previous = false;
@@ -952,7 +959,7 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
                 // but any number along a line of one x or one y, as a
                 // plane cuts a fan of flat facets: all of them share that
                 // coordinate exactly, so no rounding adds up along it).
-                if (dropOnSegment && previous && !skip && openSegment && StrictlyOnSegment(before, last, point)) {
+                if (dropOnSegment && previous && !skip && openSegment && StrictlyOnSegment(before, last, point, !thin)) {
                     openSegment = OnOneAxisLine(before, last, point);
                     out[count - 1] = point;
                     last = point;
@@ -981,42 +988,56 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     if (!m_linkFlags.empty())
         m_linkFlags.resize(count);
     if (!mayRepeat) {
+        m_builtThinned = false;
+        if (thin)
+            ThinBuilt(pts);
         Snap();
         return;
     }
     m_repeatable = true;
+    // Built as the section before (thinned or not, as that one was): its
+    // points and envelopes stand, its thinning too.
     if (couldRepeat && SameBuild()) {
         TakeSectionBefore(swappedBefore, onlyEqualBefore);
+        if (m_builtThinned) {
+            m_linked.assign(m_vertices.Points().size(), 1);
+            if (!m_linked.empty())
+                m_linked.back() = 0;
+            m_droppedOnSegment = true;
+        }
         return;
     }
     m_loopCached[0] = m_loopCached[1] = false;
     m_vertices.Points().assign(pts.begin(), pts.end());
+    m_builtThinned = thin && ThinBuilt(m_vertices.Points());
     Snap();
 }
 
-// The points of one polyline into `pts`, thinned within thinTolerance
-// (ThinAlongChords), each linked to the next: false, with nothing built,
-// where a point that is not finite would have to be kept (Fill leaves it
-// out and breaks the polyline there).
-template <class Pick>
-bool SSliceEnvelope::FillThinned(const CVertexArray& row, const Pick& pick, std::vector<CVertex>& pts)
+// The built points of a one-row section thinned in place within
+// thinTolerance (ThinAlongChords), where they form one polyline linked all
+// along (a point that is not finite broke it: then they stay as built);
+// whether any point went.
+bool SSliceEnvelope::ThinBuilt(std::vector<CVertex>& pts)
 {
+    const std::size_t n = pts.size();
+    if (n < 3 || std::find(m_linked.begin(), m_linked.end() - 1, 0) != m_linked.end() - 1)
+        return false;
     std::vector<std::uint32_t>& kept = m_scratch->kept;
     kept.clear();
-    const CVertex* const p = row.Points().data();
+    const CVertex* const p = pts.data();
     if (!ThinAlongChords(
-            row.size(), thinTolerance, [p, &pick](std::size_t i) { return pick(p[i]); },
+            n, thinTolerance, [p](std::size_t i) { return std::pair{p[i].x, p[i].y}; },
             [&kept](std::size_t i) { kept.push_back(std::uint32_t(i)); }))
         return false;
+    if (kept.size() == n)
+        return false;
+    // Kept indices ascend: each point moves down to its place.
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        pts[k] = pts[kept[k]];
     pts.resize(kept.size());
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        const auto [x, y] = pick(p[kept[k]]);
-        pts[k] = CVertex(x, y, 0.0);
-    }
     m_linked.assign(kept.size(), 1);
-    if (!kept.empty())
-        m_linked.back() = 0;
-    m_droppedOnSegment = kept.size() < row.size();
+    m_linked.back() = 0;
+    m_droppedOnSegment = true;
     return true;
 }
 

@@ -141,8 +141,7 @@ private:
     template <class Pick>
     void Fill(const CVertexMatrix& polylines, const std::vector<int>& rowFlags, const Pick& pick, bool dropOnSegment);
     void FillProjected(const CVertexMatrix& polylines, AxisCode xAxis, AxisCode yAxis, bool dropOnSegment);
-    template <class Pick>
-    bool FillThinned(const CVertexArray& row, const Pick& pick, std::vector<CVertex>& pts);
+    bool ThinBuilt(std::vector<CVertex>& pts);
     static std::uint64_t NewEnvelopesSerial();
     void RebuildWithEveryPoint();
     bool SameBuild() const;
@@ -212,6 +211,9 @@ private:
     // swapped at the first Run then (it decides the order of pieces that
     // start together).
     bool m_repeatable = false;
+    // The section built last was thinned (its points as built are kept
+    // apart for the comparison with the next one).
+    bool m_builtThinned = false;
     bool m_loopCached[2] = {false, false};
     bool m_loopNormaliseSwapped[2] = {false, false};
     std::span<const SEnvelopePoint> m_loopEnvelopes[2][2];

@@ -125,30 +125,6 @@ STriangleLinkTable LinkTriangles(const std::vector<CTripel>& triangles, int plan
     return links;
 }
 
-// A list of a thread's scratch, filled at once on memory that is likely
-// fresh (the thread's first plane).
-template <class T>
-using ScratchList = std::vector<T, kest::ScratchAllocator<T>>;
-
-// Room for at least `count` items. From half a huge page on, the list
-// takes whole huge pages: on a virtual machine each small page faults on
-// its first write (10-40 microseconds, the more the more threads fault
-// together), a huge page once (4 MB written took 15 ms in small pages,
-// 0.3 in huge ones). Smaller lists keep small pages, rather than a huge
-// page per list and thread mostly unused. The list's items are left as
-// they are.
-template <class T>
-void MakeScratchRoom(ScratchList<T>& list, std::size_t count)
-{
-    if (list.capacity() >= count)
-        return;
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    std::size_t room = count + count / 8;
-    if (room >= kHugePage / 2 / sizeof(T))
-        room = std::max(room, (room * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage / sizeof(T));
-    list.reserve(room);
-}
-
 // A triangle's plane range alone: the candidates of a plane are found and
 // moved on from the ranges, 8 bytes a triangle instead of the 32 of its links.
 struct SPlaneSpan {
@@ -165,9 +141,6 @@ struct PlaneRanges {
     // range starts at it, none ended at the plane before), so that a walk
     // of the plane before may be replayed on it.
     std::vector<std::uint8_t> sameCandidates;
-    // Per plane: how many triangles' ranges hold it, the size of its list
-    // of candidates.
-    std::vector<std::size_t> candidateCount;
 };
 
 // The links listed by first plane. Triangles marked in `unlisted` (when
@@ -195,22 +168,12 @@ PlaneRanges RangeLinksByPlane(STriangleLinkTable links, int planes,
     r.sameCandidates.assign(Slot(planes), 1);
     if (planes > 0)
         r.sameCandidates[0] = 0;
-    // The counts as differences from plane to plane first.
-    std::vector<std::ptrdiff_t> change(Slot(planes) + 1, 0);
     for (const SPlaneSpan& span : r.spans)
         if (span.first <= span.last) {
             r.sameCandidates[Slot(span.first)] = 0;
             if (span.last + 1 < planes)
                 r.sameCandidates[Slot(span.last + 1)] = 0;
-            ++change[Slot(span.first)];
-            --change[Slot(span.last) + 1];
         }
-    r.candidateCount.resize(Slot(planes));
-    std::ptrdiff_t count = 0;
-    for (std::size_t p = 0; p < r.candidateCount.size(); ++p) {
-        count += change[p];
-        r.candidateCount[p] = std::size_t(count);
-    }
     return r;
 }
 
@@ -264,7 +227,7 @@ public:
             m_plane = plane;
     }
 
-    const ScratchList<int>& Items() const { return m_items; }
+    const std::vector<int>& Items() const { return m_items; }
     int Plane() const { return m_plane; }
 
 private:
@@ -272,7 +235,6 @@ private:
     void Collect(int plane, const PlaneRanges& ranges, Visit& visit)
     {
         m_items.clear();
-        MakeScratchRoom(m_items, ranges.candidateCount[Slot(plane)]);
         const auto& spans = ranges.spans;
         for (std::size_t t = 0; t < spans.size(); ++t)
             if (spans[t].first <= plane && plane <= spans[t].last) {
@@ -299,8 +261,6 @@ private:
         }
         // Written through a pointer into room made beforehand: a push_back
         // per item costs a capacity test and a store of the size.
-        m_next.clear();
-        MakeScratchRoom(m_next, m_items.size() + std::size_t(addedEnd - added));
         m_next.resize(m_items.size() + std::size_t(addedEnd - added));
         int* out = m_next.data();
         const SPlaneSpan* spans = ranges.spans.data();
@@ -323,10 +283,8 @@ private:
     }
 
     int m_plane = -1;
-    // Grown to the plane's candidates at a thread's first plane, fresh
-    // memory then.
-    ScratchList<int> m_items;
-    ScratchList<int> m_next;
+    std::vector<int> m_items;
+    std::vector<int> m_next;
     std::vector<int> m_added;
 };
 
@@ -552,7 +510,7 @@ struct SWalkRecord {
     };
     int plane = -1; // the plane walked or replayed; -1 for none to replay
     bool replayable = false;
-    ScratchList<SEdgeSides> edges;
+    std::vector<SEdgeSides> edges;
     std::vector<SLine> lines;
     // The triangles of the plane's range that the walks visited and found
     // not crossing it.
@@ -575,7 +533,7 @@ struct SWalkRecord {
 struct SectionScratch {
     // One byte a triangle keeps the marks of the triangles a plane walks
     // through within a few cache lines.
-    ScratchList<std::uint8_t> stamp;
+    std::vector<std::uint8_t> stamp;
     std::uint8_t lastStamp = 0;
     std::vector<int> stack;
     std::vector<SLineEnds> ends;
@@ -586,9 +544,6 @@ struct SectionScratch {
     std::uint8_t NextStamp(std::size_t triangles)
     {
         if (stamp.size() != triangles || lastStamp == std::numeric_limits<std::uint8_t>::max()) {
-            // A megabyte per million triangles, fresh at a thread's first plane.
-            stamp.clear();
-            MakeScratchRoom(stamp, triangles);
             stamp.assign(triangles, 0);
             lastStamp = 0;
         }
@@ -661,11 +616,6 @@ public:
           m_flat(flat && !flat->Empty() ? flat : nullptr)
     {
     }
-
-    // Room for the first line of the plane when the scratch's first line
-    // has no size from a plane before (its first plane): about as many
-    // points as the plane has candidates, mapped at once.
-    void ExpectPoints(std::size_t points) { m_firstLineRoom = points; }
 
     // Walks from a candidate, the candidates taken in ascending order. Most
     // lie on a line walked from an earlier one: they are passed over here,
@@ -947,16 +897,8 @@ private:
         line.back.clear();
         // Rows handed out take their points with them: a line starts with
         // room for about as many as it held at the plane before.
-        if (line.back.capacity() == 0) {
-            // A line grown from nothing to the whole section (167k points
-            // across a shaft of long facets) copied itself a dozen times
-            // into fresh memory, a fault per page; the plane's candidates
-            // bound its points but for those of flat stretches' chords.
-            if (line.lastSize == 0 && m_used == 1 && m_firstLineRoom > 0)
-                kest::ReserveMapped(line.back, m_firstLineRoom + 2);
-            else
-                line.back.reserve(line.lastSize + line.lastSize / 8 + 16);
-        }
+        if (line.back.capacity() == 0)
+            line.back.reserve(line.lastSize + line.lastSize / 8 + 16);
         line.back.push_back(MakeTracedPoint<Point>(p0, p1, p0));
         line.back.push_back(MakeTracedPoint<Point>(p1, p1, p0));
         return 2;
@@ -1007,7 +949,6 @@ private:
     SectionScratch& m_scratch;
     std::vector<STracedLine<Point>>& m_lines; // the first m_used are this plane's
     std::size_t m_used = 0;
-    std::size_t m_firstLineRoom = 0;
     double CVertex::*m_key;
     // The line extended last, and at which end.
     std::size_t m_lastLine = std::numeric_limits<std::size_t>::max();
@@ -1832,12 +1773,6 @@ public:
             constexpr bool kAlongTheAxis = std::is_same_v<std::decay_t<decltype(side)>, SAxisPlaneSide>;
             Tracer tracer(m_mesh, m_ranges.links, at, side, stamp, scratch, keep ? &record : nullptr,
                           kAlongTheAxis ? &m_flat : nullptr);
-            const std::size_t expected = m_ranges.candidateCount[Slot(plane)];
-            tracer.ExpectPoints(expected);
-            // The record keeps its memory from plane to plane: a point of
-            // the plane's walks is an edge there.
-            if (keep)
-                MakeScratchRoom(record.edges, expected + 16);
             // The stamps by value: the candidates' stores cannot change them.
             const std::uint8_t* stamps = scratch.stamp.data();
             candidates.MoveTo(plane, m_ranges, [stamps, stamp, plane, &tracer](int t) {
@@ -2040,7 +1975,7 @@ void CTrirep::CutAllPlanes(const SectionParams& params, bool reportProgress)
                 SectionScratch& scratch = perThread.at(Slot(omp_get_thread_num()));
                 CPlaneCandidates& near = candidates.at(Slot(omp_get_thread_num()));
                 near.MoveTo(i, ranges);
-                const ScratchList<int>& items = near.Items();
+                const std::vector<int>& items = near.Items();
                 int openHere = 0;
                 if (!items.empty())
                     (*sections)[Slot(i)].reset(

@@ -167,6 +167,25 @@ TEST(SliceEnvelope, ManyCrossingPiecesMatchPointwiseMinimumAndMaximum)
     }
 }
 
+// Two envelope polylines with the same points, bit for bit.
+bool SameBits(std::span<const SEnvelopePoint> p, std::span<const SEnvelopePoint> q)
+{
+    return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(p[0])) == 0);
+}
+
+// Run `run` of two objects built alike: from the second run on across the
+// other axes than the run before, the first one already across the swapped
+// axes where `swapFirst`.
+void SwapAndRunAlike(SSliceEnvelope& a, SSliceEnvelope& b, int run, bool swapFirst)
+{
+    if (run > 0 || swapFirst) {
+        a.SwapAxes();
+        b.SwapAxes();
+    }
+    a.Run();
+    b.Run();
+}
+
 // Everything a run leaves behind, bit for bit.
 void ExpectSameState(SSliceEnvelope& a, SSliceEnvelope& b)
 {
@@ -549,9 +568,6 @@ TEST(SliceEnvelope, SectionBuiltAsTheOneBeforeGivesItsEnvelopes)
         CVertexMatrix{WithPointsOnEdges(smaller, 0.7)}, CVertexMatrix{WithPointsOnEdges(smaller, 0.2)},
         CVertexMatrix{circle},                           CVertexMatrix{WithPointsOnEdges(circle, 0.6)},
     };
-    const auto sameBits = [](std::span<const SEnvelopePoint> p, std::span<const SEnvelopePoint> q) {
-        return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(p[0])) == 0);
-    };
     SSliceEnvelope reused;
     for (int pass = 0; pass < 2; ++pass) {
         reused.copyEnvelopes = pass == 0;
@@ -564,14 +580,9 @@ TEST(SliceEnvelope, SectionBuiltAsTheOneBeforeGivesItsEnvelopes)
             // Every other section across the swapped axes first.
             const bool swapFirst = (c + pass) % 2 == 1;
             for (int run = 0; run < 3; ++run) {
-                if (run > 0 || swapFirst) {
-                    reused.SwapAxes();
-                    fresh.SwapAxes();
-                }
-                reused.Run();
-                fresh.Run();
-                EXPECT_TRUE(sameBits(reused.LowerPoints(), fresh.LowerPoints())) << "run " << run;
-                EXPECT_TRUE(sameBits(reused.UpperPoints(), fresh.UpperPoints())) << "run " << run;
+                SwapAndRunAlike(reused, fresh, run, swapFirst);
+                EXPECT_TRUE(SameBits(reused.LowerPoints(), fresh.LowerPoints())) << "run " << run;
+                EXPECT_TRUE(SameBits(reused.UpperPoints(), fresh.UpperPoints())) << "run " << run;
                 EXPECT_EQ(reused.EnvelopesOfSectionPoints(), fresh.EnvelopesOfSectionPoints());
                 EXPECT_EQ(reused.lowerEnvelope.GetSize(), fresh.lowerEnvelope.GetSize());
                 EXPECT_FALSE(reused.LowerPoints().empty());
@@ -596,9 +607,6 @@ TEST(SliceEnvelope, SectionsInTurnSnapAsAFreshObject)
 {
     std::mt19937 random(20261218);
     const auto uniform = [&random](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
-    const auto sameBits = [](std::span<const SEnvelopePoint> p, std::span<const SEnvelopePoint> q) {
-        return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(p[0])) == 0);
-    };
     constexpr double kMoves[] = {3e-7, -4e-7, 7e-7, -9e-7, 1.2e-6, 5e-7};
     SSliceEnvelope inTurn;
     inTurn.copyEnvelopes = false;
@@ -643,14 +651,9 @@ TEST(SliceEnvelope, SectionsInTurnSnapAsAFreshObject)
         fresh.BuildProjected(section, kAxisPosX, kAxisPosY);
         const bool swapFirst = (c / 2) % 2 == 1;
         for (int run = 0; run < 2; ++run) {
-            if (run > 0 || swapFirst) {
-                inTurn.SwapAxes();
-                fresh.SwapAxes();
-            }
-            inTurn.Run();
-            fresh.Run();
-            ASSERT_TRUE(sameBits(inTurn.LowerPoints(), fresh.LowerPoints())) << "run " << run;
-            ASSERT_TRUE(sameBits(inTurn.UpperPoints(), fresh.UpperPoints())) << "run " << run;
+            SwapAndRunAlike(inTurn, fresh, run, swapFirst);
+            ASSERT_TRUE(SameBits(inTurn.LowerPoints(), fresh.LowerPoints())) << "run " << run;
+            ASSERT_TRUE(SameBits(inTurn.UpperPoints(), fresh.UpperPoints())) << "run " << run;
         }
         // The snapped points themselves (asked for, they are normalised:
         // the next section is not taken as this one then).
@@ -872,10 +875,6 @@ TEST(SliceEnvelope, ThinnedAndUnthinnedSectionsInTurnGiveWhatAFreshObjectGives)
 {
     constexpr double kTolerance = 1e-5;
     constexpr std::size_t kThinAbove = 20000;
-    const auto sameBits = [](std::span<const SEnvelopePoint> p, std::span<const SEnvelopePoint> q) {
-        return p.size() == q.size() &&
-               (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(p[0])) == 0);
-    };
     const CVertexArray dense = DenseLoop(30000, false);
     const CVertexArray cShaped = DenseLoop(30000, true);
     // The points the dense loop is thinned to, a section of their own
@@ -923,14 +922,9 @@ TEST(SliceEnvelope, ThinnedAndUnthinnedSectionsInTurnGiveWhatAFreshObjectGives)
         fresh.BuildProjected(sections[c], kAxisPosX, kAxisPosY);
         const bool swapFirst = (c / 8) % 2 == 1;
         for (int run = 0; run < 3; ++run) {
-            if (run > 0 || swapFirst) {
-                inTurn.SwapAxes();
-                fresh.SwapAxes();
-            }
-            inTurn.Run();
-            fresh.Run();
-            EXPECT_TRUE(sameBits(inTurn.LowerPoints(), fresh.LowerPoints())) << "run " << run;
-            EXPECT_TRUE(sameBits(inTurn.UpperPoints(), fresh.UpperPoints())) << "run " << run;
+            SwapAndRunAlike(inTurn, fresh, run, swapFirst);
+            EXPECT_TRUE(SameBits(inTurn.LowerPoints(), fresh.LowerPoints())) << "run " << run;
+            EXPECT_TRUE(SameBits(inTurn.UpperPoints(), fresh.UpperPoints())) << "run " << run;
             EXPECT_EQ(inTurn.EnvelopesOfSectionPoints(), fresh.EnvelopesOfSectionPoints()) << "run " << run;
         }
         if (c % 4 == 3)

@@ -866,6 +866,15 @@ namespace {
     return along > 0.0 && along < vv;
 }
 
+// The links of one polyline of `points` points linked all along (a thinned
+// section's, the only kind ThinBuilt thins).
+void LinkAllAlong(std::vector<unsigned char>& linked, std::size_t points)
+{
+    linked.assign(points, 1);
+    if (!linked.empty())
+        linked.back() = 0;
+}
+
 // True when the three points share their x or their y exactly.
 [[gnu::always_inline]] inline bool OnOneAxisLine(const CVertex& a, const CVertex& m, const CVertex& n)
 {
@@ -916,9 +925,7 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
         // A thinned section is compared as built: one polyline linked all
         // along (ThinBuilt thins no other).
         if (m_builtThinned) {
-            scratch.linkedBefore.assign(scratch.builtBefore.size(), 1);
-            if (!scratch.linkedBefore.empty())
-                scratch.linkedBefore.back() = 0;
+            LinkAllAlong(scratch.linkedBefore, scratch.builtBefore.size());
         }
     }
 
@@ -1000,9 +1007,7 @@ void SSliceEnvelope::Fill(const CVertexMatrix& polylines, const std::vector<int>
     if (couldRepeat && SameBuild()) {
         TakeSectionBefore(swappedBefore, onlyEqualBefore);
         if (m_builtThinned) {
-            m_linked.assign(m_vertices.Points().size(), 1);
-            if (!m_linked.empty())
-                m_linked.back() = 0;
+            LinkAllAlong(m_linked, m_vertices.Points().size());
             m_droppedOnSegment = true;
         }
         return;
@@ -1035,8 +1040,7 @@ bool SSliceEnvelope::ThinBuilt(std::vector<CVertex>& pts)
     for (std::size_t k = 0; k < kept.size(); ++k)
         pts[k] = pts[kept[k]];
     pts.resize(kept.size());
-    m_linked.assign(kept.size(), 1);
-    m_linked.back() = 0;
+    LinkAllAlong(m_linked, kept.size());
     m_droppedOnSegment = true;
     return true;
 }

@@ -49,9 +49,10 @@ struct SBrickMatOptions {
     AxisCode mainAxis = kAxisNone;
     SBrickMatTimes* times = nullptr;
     // A mesh's flat stretches that the planes cross at right angles (an end
-    // face's fan) give their chords' ends alone, the points between being
-    // left out of the envelopes anyway (see NewTrirepPlaneSections); false
-    // keeps every point of them (tests measure what leaving them out moves).
+    // face's fan) and its flat quads crossed from side to side give their
+    // chords' ends alone, the points between being left out of the
+    // envelopes anyway (see NewTrirepPlaneSections); false keeps every point
+    // of them (tests measure what leaving them out moves).
     bool flatChordEnds = true;
     // Sections far denser than the columns that read them (a mesh whose
     // facets run along the part) are thinned within a ten-millionth of the

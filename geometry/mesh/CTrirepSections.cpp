@@ -608,12 +608,15 @@ class CTrirepPlaneTracer {
 public:
     // The walks are written to `record` when one is given (after its
     // Restart), for the next plane to replay.
+    // With `flatQuads`, a line across two triangles of one plane goes from
+    // its first edge to its last (see CrossFlatQuad).
     CTrirepPlaneTracer(const CTrirep& mesh, const STriangleLinkTable& links, const CPlane& plane,
                        const Side& side, std::uint8_t stampValue, SectionScratch& scratch,
-                       SWalkRecord* record = nullptr, const SFlatRegions* flat = nullptr)
+                       SWalkRecord* record = nullptr, const SFlatRegions* flat = nullptr,
+                       bool flatQuads = false)
         : m_mesh(mesh), m_links(links), m_side(side), m_stampValue(stampValue), m_scratch(scratch),
           m_lines(scratch.Lines<Point>()), m_key(KeyCoordinate(plane.normal)), m_record(record),
-          m_flat(flat && !flat->Empty() ? flat : nullptr)
+          m_flat(flat && !flat->Empty() ? flat : nullptr), m_flatQuads(flatQuads)
     {
     }
 
@@ -690,6 +693,10 @@ private:
                         if (leftBy >= 0)
                             stamps[Slot(leftBy)] = stampValue;
                     }
+                } else if (m_flatQuads && crossing.entered >= 0) {
+                    const int across = CrossFlatQuad<Recorded>(tri, planeIndex, stamps, crossing);
+                    if (across >= 0)
+                        stamps[Slot(across)] = stampValue;
                 }
                 const CVertex& p0 = crossing.points[0];
                 const CVertex& p1 = crossing.points[1];
@@ -818,6 +825,96 @@ private:
         crossing.neighbours[out] = b.outside;
         crossing.edges[out] = KeyOfEdge(b.lower, b.higher);
         return b.inside;
+    }
+
+    // A triangle entered by the walk and the one across its other crossed
+    // edge, when both lie in one plane and the line leaves the second by
+    // the edge opposite to the one it came in by (a quad's diagonal
+    // crossed between two of its sides), crossed as one: the point on the
+    // diagonal lies on the straight chord between the others, and callers
+    // that keep only a line's corners have no use for it. Returns the
+    // triangle across, whose crossing now ends the chord, or -1 where the
+    // crossing stays as it is. The replay of such a walk checks every
+    // corner of both, those of the two edges recorded; whether the two
+    // lie in one plane does not depend on the plane of the section.
+    template <bool Recorded>
+    int CrossFlatQuad(const STriangleLinks& tri, int planeIndex, const std::uint8_t* stamps,
+                      SCrossing& crossing) const
+    {
+        const std::size_t in = std::size_t(crossing.entered), out = 1 - in;
+        const int next = crossing.neighbours[out];
+        if (next < 0 || std::size_t(next) >= m_links.size() || stamps[Slot(next)] == m_stampValue)
+            return -1;
+        if (m_flat && std::size_t(next) < m_flat->triangles && m_flat->region[Slot(next)] >= 0)
+            return -1;
+        const STriangleLinks& other = m_links[Slot(next)];
+        if (planeIndex < other.first || planeIndex > other.last)
+            return -1;
+        const EdgeKey diagonal = crossing.edges[out];
+        const int a = int(diagonal >> 32), b = int(diagonal & 0xffffffffu);
+        const int far = FarCorner(other, a, b), near = FarCorner(tri, a, b);
+        if (far < 0 || near < 0)
+            return -1;
+        SCrossing second;
+        const CVertex* const vertices = m_mesh.vertices.data();
+        if (!CrossPlane<Side, Recorded>(vertices, m_mesh.vertices.size(), other, m_side,
+                                        SEntryEdge{diagonal, crossing.points[out]}, second) ||
+            second.entered < 0)
+            return -1;
+        const std::size_t leave = 1 - std::size_t(second.entered);
+        // Opposite sides: no corner in common (so the four corners are
+        // the ends of the two).
+        const auto corners = [](EdgeKey e) { return std::pair{int(e >> 32), int(e & 0xffffffffu)}; };
+        const auto [i0, i1] = corners(crossing.edges[in]);
+        const auto [o0, o1] = corners(second.edges[leave]);
+        if (i0 == o0 || i0 == o1 || i1 == o0 || i1 == o1)
+            return -1;
+        if (!InOnePlane(vertices[Slot(a)], vertices[Slot(b)], vertices[Slot(std::min(near, far))],
+                        vertices[Slot(std::max(near, far))]))
+            return -1;
+        crossing.points[out] = second.points[leave];
+        crossing.neighbours[out] = second.neighbours[leave];
+        crossing.edges[out] = second.edges[leave];
+        if constexpr (Recorded) {
+            crossing.below[out] = second.below[leave];
+            crossing.sides |= second.sides & kCornerOnPlane;
+        }
+        return next;
+    }
+
+    // The corner of a triangle other than a and b; -1 unless it has both.
+    static int FarCorner(const STriangleLinks& t, int a, int b)
+    {
+        int far = -1, shared = 0;
+        for (const int v : t.vertex) {
+            if (v == a || v == b)
+                ++shared;
+            else
+                far = v;
+        }
+        return shared == 2 ? far : -1;
+    }
+
+    // Whether the triangles (a, b, p) and (a, b, q) lie in one plane: each
+    // far corner within 2^-40 of the largest coordinate from the other's
+    // plane, the tolerance within which the envelopes take a point for
+    // one on a segment. Its arguments in the order of their indices (the
+    // shared edge's first), so that the answer does not depend on the
+    // side a walk comes from.
+    static bool InOnePlane(const CVertex& a, const CVertex& b, const CVertex& p, const CVertex& q)
+    {
+        const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
+                                       std::fabs(b.y), std::fabs(b.z), std::fabs(p.x), std::fabs(p.y),
+                                       std::fabs(p.z), std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+        // Squares of larger parts would overflow.
+        if (!(scale <= 1e40))
+            return false;
+        const CVektor u = b - a, v = p - a, w = q - a;
+        const CVektor n1 = Cross(u, v), n2 = Cross(u, w);
+        const double volume = Dot(n1, w);
+        const double least = std::min(Dot(n1, n1), Dot(n2, n2));
+        const double tol = scale * 0x1p-40;
+        return least > 0.0 && volume * volume <= tol * tol * least;
     }
 
     // Whether the segment from P0 to P1 fits a line's ends, by the first
@@ -955,6 +1052,7 @@ private:
     bool m_lastAtFront = false;
     SWalkRecord* m_record;
     const SFlatRegions* m_flat;
+    bool m_flatQuads;
 };
 
 } // namespace
@@ -1729,7 +1827,7 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const STriangleLinkTable& link
 class CTrirepOnDemandSections : public CPlaneSections {
 public:
     CTrirepOnDemandSections(const CTrirep& mesh, const SectionParams& params, bool chordEnds)
-        : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0))
+        : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0)), m_chordEnds(chordEnds)
     {
         if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty()) {
             m_axis = SidesAlongAnAxis(mesh, params);
@@ -1772,7 +1870,7 @@ public:
             // axis they were found for.
             constexpr bool kAlongTheAxis = std::is_same_v<std::decay_t<decltype(side)>, SAxisPlaneSide>;
             Tracer tracer(m_mesh, m_ranges.links, at, side, stamp, scratch, keep ? &record : nullptr,
-                          kAlongTheAxis ? &m_flat : nullptr);
+                          kAlongTheAxis ? &m_flat : nullptr, kAlongTheAxis && m_chordEnds);
             // The stamps by value: the candidates' stores cannot change them.
             const std::uint8_t* stamps = scratch.stamp.data();
             candidates.MoveTo(plane, m_ranges, [stamps, stamp, plane, &tracer](int t) {
@@ -1896,6 +1994,7 @@ private:
     const CTrirep& m_mesh;
     SectionParams m_params;
     int m_count;
+    bool m_chordEnds;
     PlaneRanges m_ranges;
     double CVertex::*m_axis = nullptr;
     SFlatRegions m_flat;

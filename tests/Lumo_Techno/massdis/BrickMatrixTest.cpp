@@ -561,8 +561,9 @@ TEST(BrickMatrix, LargeBlockArraysConstructAndDestroyTheirElements)
 }
 
 // A mesh's flat stretches that the planes cross at right angles (end faces'
-// fans, steps' rings) give only their chords' ends to the derivation. The
-// points between lie on the straight chord and most of them leave the
+// fans, steps' rings) and its flat quads crossed from side to side (the
+// point on the diagonal) give only their chords' ends to the derivation.
+// The points between lie on the straight chord and most of them leave the
 // envelopes anyway; where they would have stayed (points closer than the
 // envelopes' spacing, near a fan's centre, or a loop that started inside a
 // fan) the section areas and the bricks' bounds move by rounding alone:
@@ -570,19 +571,23 @@ TEST(BrickMatrix, LargeBlockArraysConstructAndDestroyTheirElements)
 // against the derivation from every point of the chords. Shafts of long
 // facets (whose fans' chords hold most of a plane's points) and a bar,
 // with planes coarse and fine enough to pass within 0.001 of a fan's
-// centre at a chord's points' spacing, on both height axes; and a shaft of
+// centre at a chord's points' spacing, on both height axes; a shaft of
 // fine facets, whose stretches each plane crosses in a few triangles (they
-// are walked as before).
+// are walked as before, their quads crossed as one); and the two meshes
+// of real parts among the test files, with the planes of a derivation.
 // What a derivation with `changed` options moves against the default one:
 // the largest change of a section area and of a brick's bound, each as a
-// share of the largest one, both expected within 1e-6. The axes follow the
-// profile, or are fixed (main x, height z).
+// share of the largest one, and the changes of all bounds summed as a share
+// of all bounds summed, each expected within 1e-6. The axes follow the
+// profile, or are fixed (main x, height z). A real part's walls may lie
+// across a column, whose bounds then move by the wall's height times the
+// wall's shift: there each bound is left to the sum (`eachBound` false).
 struct SMovedShares {
-    double area = 0.0, bound = 0.0;
+    double area = 0.0, bound = 0.0, bounds = 0.0;
 };
 
 SMovedShares MovedByOptions(const CGroupArray& part, unsigned planes, const SBrickMatOptions& changed,
-                            bool autoAxes = true)
+                            bool autoAxes = true, bool eachBound = true)
 {
     ProfileScope profile;
     profile.Axes(autoAxes).Scheme(1).Symmetry(15);
@@ -598,17 +603,21 @@ SMovedShares MovedByOptions(const CGroupArray& part, unsigned planes, const SBri
             largestArea = std::max(largestArea, other.SectionArea(i));
             areaMoved = std::max(areaMoved, std::fabs(byDefault.SectionArea(i) - other.SectionArea(i)));
         }
-        double largestBound = 0.0, boundMoved = 0.0;
+        double largestBound = 0.0, boundMoved = 0.0, allBounds = 0.0, allMoved = 0.0;
         for (std::size_t k = 0; k < other.bricks.size(); ++k) {
             const SBrick& a = byDefault.bricks[k];
             const SBrick& b = other.bricks[k];
             largestBound = std::max({largestBound, std::fabs(b.lo), std::fabs(b.hi)});
             boundMoved = std::max({boundMoved, std::fabs(a.lo - b.lo), std::fabs(a.hi - b.hi)});
+            allBounds += std::fabs(b.lo) + std::fabs(b.hi);
+            allMoved += std::fabs(a.lo - b.lo) + std::fabs(a.hi - b.hi);
         }
         EXPECT_GT(largestArea, 0.0);
-        moved = {areaMoved / largestArea, boundMoved / largestBound};
+        moved = {areaMoved / largestArea, boundMoved / largestBound, allMoved / allBounds};
         EXPECT_LE(moved.area, 1e-6);
-        EXPECT_LE(moved.bound, 1e-6);
+        EXPECT_LE(moved.bounds, 1e-6);
+        if (eachBound)
+            EXPECT_LE(moved.bound, 1e-6);
     }
     byDefault.Release();
     other.Release();
@@ -635,6 +644,17 @@ TEST(BrickMatrix, FlatChordEndsMoveAreasAndBricksWithin1e6)
         every.flatChordEnds = false;
         const SMovedShares moved = MovedByOptions(part, c.planes, every);
         largestShare = std::max({largestShare, moved.area, moved.bound});
+    }
+    for (const char* file : {"/stl/TR12J_OCC.stl", "/stl/video_part.stl"}) {
+        SCOPED_TRACE(file);
+        std::unique_ptr<CTrirep> mesh = stltest::LoadStl(std::string(KESTROVA_TESTDATA) + file);
+        ASSERT_NE(mesh, nullptr);
+        CGroupArray part("part");
+        part.Add(mesh.release());
+        SBrickMatOptions every;
+        every.flatChordEnds = false;
+        const SMovedShares moved = MovedByOptions(part, every.count, every, true, false);
+        largestShare = std::max({largestShare, moved.area, moved.bounds});
     }
     RecordProperty("largest_share_moved", testing::PrintToString(largestShare));
 }

@@ -637,45 +637,64 @@ TEST(TrirepSectionsTest, ReplayedPlanesEqualWalkedOnes)
     cases.push_back({"open half shaft", RevolvedBodies(kShaftProfile, 24, {0.0}, 0.5), CellCentres(0, 900, 120), 0});
     cases.push_back({"open grid", meshtest::GridMesh(6, 4), CellCentres(-1, 11, 60, CVektor(1, 0.3, 0)), 20});
     cases.push_back({"two shafts", RevolvedBodies(kShaftProfile, 48, {0.0, 400.0}), CellCentres(0, 900, 120), 110});
+    // A flat dart O A B C whose notch B lies between two planes across y,
+    // entered from a triangle before it: the first plane crosses its
+    // diagonal O B between the sides O A and O C (no chord of one quad: the
+    // two share O, and the replay would not see B's side), the second
+    // leaves it by A B and comes back by B C.
+    {
+        std::unique_ptr<CTrirep> dart(massdis_test::NewMesh());
+        const auto at = [](double x, double y) { return CVertex(x, y, 0.3 * x + 0.2 * y); };
+        stltest::AddFacet(*dart, at(0, 0), at(-1, 3), at(-2, -0.5));
+        stltest::AddFacet(*dart, at(0, 0), at(0, 1.5), at(-1, 3));
+        stltest::AddFacet(*dart, at(0, 0), at(1, 3), at(0, 1.5));
+        massdis_test::FinishMesh(dart.get());
+        cases.push_back({"dart", std::move(dart), CellCentres(0.5, 2.5, 2, CVektor(0, 1, 0)), 0});
+    }
     for (ReplayCase& c : cases) {
         ASSERT_NE(c.mesh, nullptr) << c.what;
-        const int n = c.params.planeCount;
-        // Walked: planes asked for in descending order find no walk of the
-        // plane before to replay.
-        std::vector<std::vector<std::vector<CVertex>>> walked(static_cast<std::size_t>(n));
-        std::size_t lines = 0;
-        {
-            const std::unique_ptr<CPlaneSections> descending(NewTrirepPlaneSections(*c.mesh, c.params));
-            for (int i = n - 1; i >= 0; --i) {
-                walked[std::size_t(i)] = Rows(descending->CutLines(i));
-                lines += walked[std::size_t(i)].size();
+        // Also with chord ends: flat quads crossed from side to side are
+        // one chord then, in the walk and in the replay alike.
+        for (const bool chordEnds : {false, true}) {
+            SCOPED_TRACE(chordEnds ? "chord ends" : "every point");
+            const int n = c.params.planeCount;
+            // Walked: planes asked for in descending order find no walk of the
+            // plane before to replay.
+            std::vector<std::vector<std::vector<CVertex>>> walked(static_cast<std::size_t>(n));
+            std::size_t lines = 0;
+            {
+                const std::unique_ptr<CPlaneSections> descending(NewTrirepPlaneSections(*c.mesh, c.params, chordEnds));
+                for (int i = n - 1; i >= 0; --i) {
+                    walked[std::size_t(i)] = Rows(descending->CutLines(i));
+                    lines += walked[std::size_t(i)].size();
+                }
+                ASSERT_EQ(ReplayedTrirepPlanes(*descending), 0u) << c.what;
             }
-            ASSERT_EQ(ReplayedTrirepPlanes(*descending), 0u) << c.what;
-        }
-        EXPECT_GT(lines, std::size_t(n / 2)) << c.what;
+            EXPECT_GT(lines, std::size_t(n / 2)) << c.what;
 
-        // The replays' crossings four at once (where the processor has the
-        // vectors) and one or two at once.
-        for (const bool wide : {true, false}) {
-            const SWideReplaysRestored restored;
-            AllowWideTrirepReplays(wide);
-            const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params));
-            for (int i = 0; i < n; ++i)
-                ASSERT_TRUE(SameBits(Rows(sections->CutLines(i)), walked[std::size_t(i)]))
-                    << c.what << " plane " << i << (wide ? "" : " narrow");
-            EXPECT_GE(ReplayedTrirepPlanes(*sections), std::size_t(c.minReplayed)) << c.what;
-        }
+            // The replays' crossings four at once (where the processor has the
+            // vectors) and one or two at once.
+            for (const bool wide : {true, false}) {
+                const SWideReplaysRestored restored;
+                AllowWideTrirepReplays(wide);
+                const std::unique_ptr<CPlaneSections> sections(NewTrirepPlaneSections(*c.mesh, c.params, chordEnds));
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE(SameBits(Rows(sections->CutLines(i)), walked[std::size_t(i)]))
+                        << c.what << " plane " << i << (wide ? "" : " narrow");
+                EXPECT_GE(ReplayedTrirepPlanes(*sections), std::size_t(c.minReplayed)) << c.what;
+            }
 
-        // Runs of planes on several threads, each run taking over the
-        // scratch a run before left, as the brick matrix asks for them.
-        const std::unique_ptr<CPlaneSections> shared(NewTrirepPlaneSections(*c.mesh, c.params));
-        std::vector<int> mismatches(std::size_t(n), 0);
+            // Runs of planes on several threads, each run taking over the
+            // scratch a run before left, as the brick matrix asks for them.
+            const std::unique_ptr<CPlaneSections> shared(NewTrirepPlaneSections(*c.mesh, c.params, chordEnds));
+            std::vector<int> mismatches(std::size_t(n), 0);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(4)
-        for (int run = 0; run < (n + 7) / 8; ++run)
-            for (int i = run * 8; i < std::min(n, run * 8 + 8); ++i)
-                if (!SameBits(Rows(shared->CutLines(i)), walked[std::size_t(i)]))
-                    mismatches[std::size_t(i)] = 1;
-        EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 1), 0) << c.what;
+            for (int run = 0; run < (n + 7) / 8; ++run)
+                for (int i = run * 8; i < std::min(n, run * 8 + 8); ++i)
+                    if (!SameBits(Rows(shared->CutLines(i)), walked[std::size_t(i)]))
+                        mismatches[std::size_t(i)] = 1;
+            EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 1), 0) << c.what;
+        }
     }
 }
 
@@ -684,90 +703,138 @@ bool SamePoint(const CVertex& a, const CVertex& b)
     return std::memcmp(&a, &b, sizeof(CVertex)) == 0;
 }
 
-// Whether the closed row `ends` is the closed row `full` (either way round,
-// from any point) with points left out only strictly inside chords along an
-// axis: each point left out shares one coordinate other than the planes'
-// normal `normal` (0..2) with the two kept points round it, to the bit, and
-// lies strictly between them along the third axis. Counts the points left
-// out.
-testing::AssertionResult ChordEndsOf(const std::vector<CVertex>& full, const std::vector<CVertex>& ends, int normal,
+// Whether the row `ends` is the row `full` with points left out only
+// strictly inside straight chords: each point left out lies strictly
+// between the two kept points round it, off the segment between them by no
+// more than the rounding of section points (2^-36 of their largest
+// coordinate). Closed rows may start at any point and run either way
+// round, open ones either way. Counts the points left out.
+testing::AssertionResult ChordEndsOf(const std::vector<CVertex>& full, const std::vector<CVertex>& ends,
                                      std::size_t& leftOut)
 {
-    if (full.size() < 4 || ends.size() < 4 || !SamePoint(full.front(), full.back()) ||
-        !SamePoint(ends.front(), ends.back()))
-        return testing::AssertionFailure() << "rows not closed";
-    const std::size_t m = full.size() - 1, k = ends.size() - 1;
-    const auto start = std::find_if(full.begin(), full.end() - 1, [&](const CVertex& p) { return SamePoint(p, ends[0]); });
-    if (start == full.end() - 1)
-        return testing::AssertionFailure() << "first point of the row missing";
-    const std::size_t from = std::size_t(start - full.begin());
-    const auto onChord = [normal](const CVertex& a, const CVertex& q, const CVertex& b) {
-        for (int c = 0; c < 3; ++c) {
-            if (c == normal || q[c] != a[c] || q[c] != b[c])
-                continue;
-            const int u = 3 - normal - c;
-            if (std::min(a[u], b[u]) < q[u] && q[u] < std::max(a[u], b[u]))
-                return true;
-        }
-        return false;
+    const auto closed = [](const std::vector<CVertex>& row) {
+        return row.size() >= 4 && SamePoint(row.front(), row.back());
     };
-    for (const long way : {1L, -1L}) {
+    if (ends.size() < 2 || closed(full) != closed(ends))
+        return testing::AssertionFailure() << "rows of different kinds";
+    const auto onChord = [](const CVertex& a, const CVertex& q, const CVertex& b) {
+        const CVektor ab = b - a, aq = q - a;
+        const double length2 = Dot(ab, ab), along = Dot(aq, ab);
+        if (!(along > 0.0 && along < length2))
+            return false;
+        const CVektor off = Cross(ab, aq); // its length: the distance times |ab|
+        const double scale = std::max(
+            {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+        const double tol = scale * 0x1p-36;
+        return Dot(off, off) <= tol * tol * length2;
+    };
+    // The points of `full` in the order `seq` gives them, kept where they
+    // are those of `ends`: how many were left out, -1 where that fails.
+    const auto fits = [&](const std::vector<CVertex>& seq) -> long {
+        if (seq.empty() || !SamePoint(seq.front(), ends.front()))
+            return -1;
         std::size_t matched = 1, skipped = 0;
         std::vector<CVertex> run;
-        bool fits = true;
-        for (std::size_t step = 1; step <= m && fits; ++step) {
-            const CVertex& p = full[std::size_t((long(from) + way * long(step) + long(m)) % long(m))];
-            if (!SamePoint(p, ends[matched % k])) {
+        for (std::size_t i = 1; i < seq.size(); ++i) {
+            const CVertex& p = seq[i];
+            if (matched >= ends.size() || !SamePoint(p, ends[matched])) {
                 run.push_back(p);
                 continue;
             }
             for (const CVertex& q : run)
-                fits = fits && onChord(ends[matched - 1], q, p);
+                if (!onChord(ends[matched - 1], q, p))
+                    return -1;
             skipped += run.size();
             run.clear();
             ++matched;
         }
-        if (fits && run.empty() && matched == k + 1) {
-            leftOut += skipped;
+        return run.empty() && matched == ends.size() ? long(skipped) : -1;
+    };
+    std::vector<std::vector<CVertex>> orders;
+    if (closed(full)) {
+        const std::size_t m = full.size() - 1;
+        for (std::size_t from = 0; from < m; ++from) {
+            if (!SamePoint(full[from], ends[0]))
+                continue;
+            for (const long way : {1L, -1L}) {
+                std::vector<CVertex> seq;
+                for (std::size_t step = 0; step <= m; ++step)
+                    seq.push_back(full[std::size_t((long(from) + way * long(step) + long(m)) % long(m))]);
+                orders.push_back(std::move(seq));
+            }
+            break;
+        }
+    } else {
+        orders.push_back(full);
+        orders.emplace_back(full.rbegin(), full.rend());
+    }
+    for (const std::vector<CVertex>& seq : orders)
+        if (const long skipped = fits(seq); skipped >= 0) {
+            leftOut += std::size_t(skipped);
             return testing::AssertionSuccess();
         }
-    }
     return testing::AssertionFailure() << "not the row with chords' inner points left out";
 }
 
 // Sections asked for with chord ends keep only the ends of a line's chord
 // through a flat stretch that the planes cross at right angles (end faces'
-// fans, steps' rings: the planes along a shaft): each row is the walk's
-// with points left out strictly inside such chords, none elsewhere. Where
-// a stretch's border is the mesh's border (an open disc), where its chords
-// cross a few triangles (a box's faces), or where the planes are not
-// normal to an axis, every row is the walk's bit for bit.
+// fans, steps' rings: the planes along a shaft) and through two triangles
+// of one plane crossed from side to side (a quad across its diagonal): each
+// row is the walk's with points left out strictly inside such chords, none
+// elsewhere; also where a stretch's border is the mesh's border (an open
+// disc, whose fan is crossed from side to side only at its rim), and on the
+// mesh of a real part across each axis. Where the facets are bent a little
+// out of one plane (a shaft's corners moved by 1e-5), or where the planes
+// are not normal to an axis, every row is the walk's bit for bit.
 TEST(TrirepSectionsTest, FlatStretchesGiveTheEndsOfTheirChords)
 {
     struct SChordCase {
         const char* what;
         std::unique_ptr<CTrirep> mesh;
         SectionParams params;
-        int normal;         // the planes' normal axis, -1 for none
         double shareLeftOut; // of the walk's points, at least (0: none left out)
     };
     const double fineStep = 2.0 * kPi * 120.0 / 48;
+    std::unique_ptr<CTrirep> bent = RevolvedBodies(kShaftProfile, 1200, {0.0});
+    {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> jitter(-1e-5, 1e-5);
+        for (CVertex& v : bent->vertices)
+            v = CVertex(v.x + jitter(rng), v.y + jitter(rng), v.z + jitter(rng));
+    }
     std::vector<SChordCase> cases;
     cases.push_back({"long-facet shaft across z", RevolvedBodies(kShaftProfile, 1200, {0.0}),
-                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, 0.5});
+                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 0.5});
     cases.push_back({"long-facet shaft across -y", RevolvedBodies(kShaftProfile, 1200, {0.0}),
-                     CellCentres(-121, 121, 512, CVektor(0, -1, 0)), 1, 0.5});
+                     CellCentres(-121, 121, 512, CVektor(0, -1, 0)), 0.5});
+    cases.push_back({"long-facet shaft across x", RevolvedBodies(kShaftProfile, 1200, {0.0}),
+                     CellCentres(0, 900, 128), 0.45});
     cases.push_back({"fine shaft across y",
                      RevolvedBodies(massdis_test::SubdividedProfile(kShaftProfile, fineStep), 48, {0.0}),
-                     CellCentres(-121, 121, 512, CVektor(0, 1, 0)), 1, 0.001});
+                     CellCentres(-121, 121, 512, CVektor(0, 1, 0)), 0.001});
     cases.push_back({"two shafts across z", RevolvedBodies(kShaftProfile, 600, {0.0, 400.0}),
-                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 2, 0.3});
+                     CellCentres(-121, 121, 512, CVektor(0, 0, 1)), 0.3});
+    cases.push_back({"box",
+                     std::unique_ptr<CTrirep>(massdis_test::BoxMesh(CVertex(0, 0, 0), CVertex(4, 3, 2))),
+                     CellCentres(0, 4, 40), 0.3});
     cases.push_back({"open disc", RevolvedBodies({{0, 0}, {0, 80}}, 1200, {0.0}),
-                     CellCentres(-81, 81, 512, CVektor(0, 0, 1)), 2, 0.0});
-    cases.push_back({"box", std::unique_ptr<CTrirep>(massdis_test::BoxMesh(CVertex(0, 0, 0), CVertex(4, 3, 2))),
-                     CellCentres(0, 4, 40), 0, 0.0});
+                     CellCentres(-81, 81, 512, CVektor(0, 0, 1)), 1e-4});
+    cases.push_back({"long-facet shaft bent a little", std::move(bent), CellCentres(0, 900, 128), 0.0});
     cases.push_back({"long-facet shaft oblique", RevolvedBodies(kShaftProfile, 1200, {0.0}),
-                     CellCentres(-121, 121, 512, CVektor(0, 1, 0.02)), -1, 0.0});
+                     CellCentres(-121, 121, 512, CVektor(0, 1, 0.02)), 0.0});
+    // A real part from another system, across each axis over its extent.
+    for (int axis = 0; axis < 3; ++axis) {
+        std::unique_ptr<CTrirep> part = stltest::LoadStl(std::string(KESTROVA_TESTDATA) + "/stl/TR12J_OCC.stl");
+        ASSERT_NE(part, nullptr);
+        double lo = std::numeric_limits<double>::max(), hi = -lo;
+        for (const CVertex& v : part->vertices) {
+            lo = std::min(lo, v[axis]);
+            hi = std::max(hi, v[axis]);
+        }
+        CVektor normal(0, 0, 0);
+        normal[axis] = 1.0;
+        cases.push_back({"housing", std::move(part), CellCentres(lo, hi, 256, normal), 0.0001});
+    }
     for (SChordCase& c : cases) {
         ASSERT_NE(c.mesh, nullptr) << c.what;
         const std::unique_ptr<CPlaneSections> walked(NewTrirepPlaneSections(*c.mesh, c.params));
@@ -785,10 +852,11 @@ TEST(TrirepSectionsTest, FlatStretchesGiveTheEndsOfTheirChords)
             ASSERT_EQ(ends.size(), full.size()) << c.what << " plane " << i;
             for (const auto& row : ends) {
                 const auto of = std::find_if(full.begin(), full.end(), [&](const std::vector<CVertex>& f) {
-                    return std::any_of(f.begin(), f.end(), [&](const CVertex& p) { return SamePoint(p, row[0]); });
+                    return std::any_of(f.begin(), f.end(),
+                                       [&](const CVertex& p) { return SamePoint(p, row[0]); });
                 });
                 ASSERT_NE(of, full.end()) << c.what << " plane " << i;
-                EXPECT_TRUE(ChordEndsOf(*of, row, c.normal, leftOut)) << c.what << " plane " << i;
+                EXPECT_TRUE(ChordEndsOf(*of, row, leftOut)) << c.what << " plane " << i;
             }
         }
         EXPECT_GE(double(leftOut), c.shareLeftOut * double(points)) << c.what;
@@ -901,18 +969,20 @@ TEST(TrirepSectionsTest, RandomMeshesReplayAsTheyWalk)
         ASSERT_FALSE(mesh->triangles.empty()) << m;
         ++meshes;
 
-        const std::unique_ptr<CPlaneSections> descending(NewTrirepPlaneSections(*mesh, params));
+        // Every other mesh with chord ends (flat quads crossed as one).
+        const bool chordEnds = m % 4 >= 2;
+        const std::unique_ptr<CPlaneSections> descending(NewTrirepPlaneSections(*mesh, params, chordEnds));
         std::vector<std::vector<std::vector<CVertex>>> walked(static_cast<std::size_t>(count));
         for (int i = count - 1; i >= 0; --i)
             walked[std::size_t(i)] = Rows(descending->CutLines(i));
         ASSERT_EQ(ReplayedTrirepPlanes(*descending), 0u) << m;
         // Every other mesh replays without the wide crossings.
         AllowWideTrirepReplays(m % 2 == 0);
-        const std::unique_ptr<CPlaneSections> ascending(NewTrirepPlaneSections(*mesh, params));
+        const std::unique_ptr<CPlaneSections> ascending(NewTrirepPlaneSections(*mesh, params, chordEnds));
         for (int i = 0; i < count; ++i, ++planes)
             if (!SameBits(Rows(ascending->CutLines(i)), walked[std::size_t(i)])) {
                 ++mismatches;
-                ADD_FAILURE() << "mesh " << m << " plane " << i;
+                ADD_FAILURE() << "mesh " << m << " plane " << i << (chordEnds ? " chord ends" : "");
             }
         replayed += ReplayedTrirepPlanes(*ascending);
     }

@@ -608,12 +608,13 @@ class CTrirepPlaneTracer {
 public:
     // The walks are written to `record` when one is given (after its
     // Restart), for the next plane to replay.
-    // With `flatQuads`, a line across two triangles of one plane goes from
-    // its first edge to its last (see CrossFlatQuad).
+    // With `flatQuads` (a byte per triangle, all zero at first, shared by
+    // the tracers of a family: see CrossFlatQuad), a line across two
+    // triangles of one plane goes from its first edge to its last.
     CTrirepPlaneTracer(const CTrirep& mesh, const STriangleLinkTable& links, const CPlane& plane,
                        const Side& side, std::uint8_t stampValue, SectionScratch& scratch,
                        SWalkRecord* record = nullptr, const SFlatRegions* flat = nullptr,
-                       bool flatQuads = false)
+                       std::uint8_t* flatQuads = nullptr)
         : m_mesh(mesh), m_links(links), m_side(side), m_stampValue(stampValue), m_scratch(scratch),
           m_lines(scratch.Lines<Point>()), m_key(KeyCoordinate(plane.normal)), m_record(record),
           m_flat(flat && !flat->Empty() ? flat : nullptr), m_flatQuads(flatQuads)
@@ -652,6 +653,8 @@ private:
         const STriangleLinks* const links = m_links.data();
         const CVertex* const vertices = m_mesh.vertices.data();
         const std::size_t vertexCount = m_mesh.vertices.size();
+        const SFlatRegions* const flat = m_flat;
+        const bool flatQuads = m_flatQuads != nullptr;
         // The stack grows by hand: a push is a store in the loop, not a call.
         std::vector<int>& stack = m_scratch.stack;
         std::size_t top = 0;
@@ -684,7 +687,7 @@ private:
                         m_record->apart.push_back(g);
                     break;
                 }
-                if (m_flat && m_flat->region[Slot(g)] >= 0) {
+                if (flat && flat->region[Slot(g)] >= 0) {
                     // The record replays edges of triangles only.
                     if constexpr (Recorded)
                         m_record->replayable = false;
@@ -693,8 +696,8 @@ private:
                         if (leftBy >= 0)
                             stamps[Slot(leftBy)] = stampValue;
                     }
-                } else if (m_flatQuads && crossing.entered >= 0) {
-                    const int across = CrossFlatQuad<Recorded>(tri, planeIndex, stamps, crossing);
+                } else if (flatQuads && crossing.entered >= 0) {
+                    const int across = CrossFlatQuad<Recorded>(g, tri, planeIndex, stamps, crossing);
                     if (across >= 0)
                         stamps[Slot(across)] = stampValue;
                 }
@@ -837,8 +840,10 @@ private:
     // crossing stays as it is. The replay of such a walk checks every
     // corner of both, those of the two edges recorded; whether the two
     // lie in one plane does not depend on the plane of the section.
+    // Apart from the walk's loop, which most triangles pass through without
+    // it.
     template <bool Recorded>
-    int CrossFlatQuad(const STriangleLinks& tri, int planeIndex, const std::uint8_t* stamps,
+    [[gnu::noinline]] int CrossFlatQuad(int g, const STriangleLinks& tri, int planeIndex, const std::uint8_t* stamps,
                       SCrossing& crossing) const
     {
         const std::size_t in = std::size_t(crossing.entered), out = 1 - in;
@@ -855,8 +860,14 @@ private:
         const int far = FarCorner(other, a, b), near = FarCorner(tri, a, b);
         if (far < 0 || near < 0)
             return -1;
-        SCrossing second;
         const CVertex* const vertices = m_mesh.vertices.data();
+        // The line leaves the second triangle by the side opposite the first
+        // one's only where the far corners lie on opposite sides of the plane
+        // (a plane that cuts a corner off the quad leaves it otherwise):
+        // seen before the second triangle is crossed.
+        if ((m_side(vertices[Slot(near)]) < 0.0) == (m_side(vertices[Slot(far)]) < 0.0))
+            return -1;
+        SCrossing second;
         if (!CrossPlane<Side, Recorded>(vertices, m_mesh.vertices.size(), other, m_side,
                                         SEntryEdge{diagonal, crossing.points[out]}, second) ||
             second.entered < 0)
@@ -869,8 +880,12 @@ private:
         const auto [o0, o1] = corners(second.edges[leave]);
         if (i0 == o0 || i0 == o1 || i1 == o0 || i1 == o1)
             return -1;
-        if (!InOnePlane(vertices[Slot(a)], vertices[Slot(b)], vertices[Slot(std::min(near, far))],
-                        vertices[Slot(std::max(near, far))]))
+        // The diagonal is the edge opposite the near corner.
+        const int edge = int(std::find(tri.vertex.begin(), tri.vertex.end(), near) - tri.vertex.begin());
+        if (!FlatAcross(g, edge, [&] {
+                return InOnePlane(vertices[Slot(a)], vertices[Slot(b)], vertices[Slot(std::min(near, far))],
+                                  vertices[Slot(std::max(near, far))]);
+            }))
             return -1;
         crossing.points[out] = second.points[leave];
         crossing.neighbours[out] = second.neighbours[leave];
@@ -880,6 +895,26 @@ private:
             crossing.sides |= second.sides & kCornerOnPlane;
         }
         return next;
+    }
+
+    // Whether triangle g and the one across its edge `edge` lie in one
+    // plane, as `inOnePlane` finds it the first time any plane of the family
+    // asks (a fine mesh's quads are crossed by a few planes each): per
+    // triangle, bit k tells that edge k was looked at, bit k + 3 that it is
+    // flat. Tracers on other threads may look at the same triangle at once:
+    // the bits are stored without a lock, and one thread's bits may
+    // overwrite another's, which then are found again (the answer is the
+    // same).
+    template <class Test>
+    bool FlatAcross(int g, int edge, const Test& inOnePlane) const
+    {
+        std::atomic_ref<std::uint8_t> bits(m_flatQuads[Slot(g)]);
+        const unsigned known = bits.load(std::memory_order_relaxed);
+        if (known & (1u << edge))
+            return (known & (8u << edge)) != 0;
+        const bool flat = inOnePlane();
+        bits.store(std::uint8_t(known | (1u << edge) | (flat ? 8u << edge : 0u)), std::memory_order_relaxed);
+        return flat;
     }
 
     // The corner of a triangle other than a and b; -1 unless it has both.
@@ -1052,7 +1087,7 @@ private:
     bool m_lastAtFront = false;
     SWalkRecord* m_record;
     const SFlatRegions* m_flat;
-    bool m_flatQuads;
+    std::uint8_t* m_flatQuads;
 };
 
 } // namespace
@@ -1827,7 +1862,7 @@ SFlatRegions FindFlatRegions(const CTrirep& mesh, const STriangleLinkTable& link
 class CTrirepOnDemandSections : public CPlaneSections {
 public:
     CTrirepOnDemandSections(const CTrirep& mesh, const SectionParams& params, bool chordEnds)
-        : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0)), m_chordEnds(chordEnds)
+        : m_mesh(mesh), m_params(params), m_count(std::max(params.planeCount, 0))
     {
         if (m_count > 0 && !mesh.triangles.empty() && !mesh.vertices.empty()) {
             m_axis = SidesAlongAnAxis(mesh, params);
@@ -1835,8 +1870,10 @@ public:
             flats.normal = m_axis;
             STriangleLinkTable links =
                 LinkTrianglesInPlace(mesh, params, m_count, m_axis && chordEnds ? &flats : nullptr);
-            if (m_axis && chordEnds)
+            if (m_axis && chordEnds) {
                 m_flat = FindFlatRegions(mesh, links, params, m_count, flats);
+                m_flatQuads = std::make_unique<std::uint8_t[]>(links.size());
+            }
             m_ranges = RangeLinksByPlane(std::move(links), m_count, m_flat.Empty() ? nullptr : m_flat.region.data());
         }
     }
@@ -1870,7 +1907,7 @@ public:
             // axis they were found for.
             constexpr bool kAlongTheAxis = std::is_same_v<std::decay_t<decltype(side)>, SAxisPlaneSide>;
             Tracer tracer(m_mesh, m_ranges.links, at, side, stamp, scratch, keep ? &record : nullptr,
-                          kAlongTheAxis ? &m_flat : nullptr, kAlongTheAxis && m_chordEnds);
+                          kAlongTheAxis ? &m_flat : nullptr, kAlongTheAxis ? m_flatQuads.get() : nullptr);
             // The stamps by value: the candidates' stores cannot change them.
             const std::uint8_t* stamps = scratch.stamp.data();
             candidates.MoveTo(plane, m_ranges, [stamps, stamp, plane, &tracer](int t) {
@@ -1994,10 +2031,12 @@ private:
     const CTrirep& m_mesh;
     SectionParams m_params;
     int m_count;
-    bool m_chordEnds;
     PlaneRanges m_ranges;
     double CVertex::*m_axis = nullptr;
     SFlatRegions m_flat;
+    // Per triangle, which of its edges are known to lie between two
+    // triangles of one plane (see CrossFlatQuad); null without chord ends.
+    std::unique_ptr<std::uint8_t[]> m_flatQuads;
     mutable std::mutex m_poolLock;
     mutable std::vector<std::unique_ptr<Scratch>> m_pool;
     mutable std::atomic<std::size_t> m_replayed{0};

@@ -1872,7 +1872,9 @@ public:
                 LinkTrianglesInPlace(mesh, params, m_count, m_axis && chordEnds ? &flats : nullptr);
             if (m_axis && chordEnds) {
                 m_flat = FindFlatRegions(mesh, links, params, m_count, flats);
-                m_flatQuads = std::make_unique<std::uint8_t[]>(links.size());
+                // Scratch memory: a fresh table's pages would each fault.
+                m_flatQuads.resize(links.size());
+                std::fill(m_flatQuads.begin(), m_flatQuads.end(), std::uint8_t(0));
             }
             m_ranges = RangeLinksByPlane(std::move(links), m_count, m_flat.Empty() ? nullptr : m_flat.region.data());
         }
@@ -1907,7 +1909,7 @@ public:
             // axis they were found for.
             constexpr bool kAlongTheAxis = std::is_same_v<std::decay_t<decltype(side)>, SAxisPlaneSide>;
             Tracer tracer(m_mesh, m_ranges.links, at, side, stamp, scratch, keep ? &record : nullptr,
-                          kAlongTheAxis ? &m_flat : nullptr, kAlongTheAxis ? m_flatQuads.get() : nullptr);
+                          kAlongTheAxis ? &m_flat : nullptr, kAlongTheAxis && !m_flatQuads.empty() ? m_flatQuads.data() : nullptr);
             // The stamps by value: the candidates' stores cannot change them.
             const std::uint8_t* stamps = scratch.stamp.data();
             candidates.MoveTo(plane, m_ranges, [stamps, stamp, plane, &tracer](int t) {
@@ -2035,8 +2037,8 @@ private:
     double CVertex::*m_axis = nullptr;
     SFlatRegions m_flat;
     // Per triangle, which of its edges are known to lie between two
-    // triangles of one plane (see CrossFlatQuad); null without chord ends.
-    std::unique_ptr<std::uint8_t[]> m_flatQuads;
+    // triangles of one plane (see CrossFlatQuad); empty without chord ends.
+    mutable std::vector<std::uint8_t, kest::ScratchAllocator<std::uint8_t>> m_flatQuads;
     mutable std::mutex m_poolLock;
     mutable std::vector<std::unique_ptr<Scratch>> m_pool;
     mutable std::atomic<std::size_t> m_replayed{0};

@@ -839,7 +839,8 @@ private:
     // triangle across, whose crossing now ends the chord, or -1 where the
     // crossing stays as it is. The replay of such a walk checks every
     // corner of both, those of the two edges recorded; whether the two
-    // lie in one plane does not depend on the plane of the section.
+    // lie in one plane (for the family's axis) does not depend on the
+    // plane of the section.
     // Apart from the walk's loop, which most triangles pass through without
     // it.
     template <bool Recorded>
@@ -882,9 +883,14 @@ private:
             return -1;
         // The diagonal is the edge opposite the near corner.
         const int edge = int(std::find(tri.vertex.begin(), tri.vertex.end(), near) - tri.vertex.begin());
+        double CVertex::*along = nullptr;
+        if constexpr (std::is_same_v<Side, SAxisPlaneSide>)
+            along = m_side.coordinate;
+        else
+            return -1; // chord ends are for planes normal to an axis only
         if (!FlatAcross(g, edge, [&] {
                 return InOnePlane(vertices[Slot(a)], vertices[Slot(b)], vertices[Slot(std::min(near, far))],
-                                  vertices[Slot(std::max(near, far))]);
+                                  vertices[Slot(std::max(near, far))], along);
             }))
             return -1;
         crossing.points[out] = second.points[leave];
@@ -930,13 +936,20 @@ private:
         return shared == 2 ? far : -1;
     }
 
-    // Whether the triangles (a, b, p) and (a, b, q) lie in one plane: each
-    // far corner within 2^-40 of the largest coordinate from the other's
-    // plane, the tolerance within which the envelopes take a point for
-    // one on a segment. Its arguments in the order of their indices (the
-    // shared edge's first), so that the answer does not depend on the
-    // side a walk comes from.
-    static bool InOnePlane(const CVertex& a, const CVertex& b, const CVertex& p, const CVertex& q)
+    // Whether the triangles (a, b, p) and (a, b, q) lie in one plane, on
+    // either side of their edge, as the planes normal to the axis `along`
+    // see it: a line of such a plane across both within 2^-40 of the
+    // largest coordinate of the straight one, the tolerance within which
+    // the envelopes take a point for one on a segment. A far corner at distance d from the other triangle's
+    // plane turns the line by d / sin(angle between that plane and the
+    // section's), so d is bounded by the tolerance times that sine: a quad
+    // all but parallel to the planes must be flat to far less than the
+    // tolerance (2^-30 off parallel and 2^-42 out of plane, the line turns
+    // by 2^-15). Its arguments in the order of their indices (the shared
+    // edge's first), so that the answer does not depend on the side a walk
+    // comes from; nor does it depend on the plane of the family.
+    static bool InOnePlane(const CVertex& a, const CVertex& b, const CVertex& p, const CVertex& q,
+                           double CVertex::*along)
     {
         const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
                                        std::fabs(b.y), std::fabs(b.z), std::fabs(p.x), std::fabs(p.y),
@@ -945,8 +958,16 @@ private:
         if (!(scale <= 1e40))
             return false;
         const CVektor u = b - a, v = p - a, w = q - a;
-        const CVektor n1 = Cross(u, v), n2 = Cross(u, w);
+        CVektor n1 = Cross(u, v), n2 = Cross(u, w);
+        // The far corners on opposite sides of the shared edge: two
+        // triangles folded onto each other send the line back at the edge,
+        // whose point then lies beyond the others, not between them.
+        if (!(Dot(n1, n2) < 0.0))
+            return false;
         const double volume = Dot(n1, w);
+        // |d| / sin = |volume| / |n with its part along the axis left out|.
+        n1.*along = 0.0;
+        n2.*along = 0.0;
         const double least = std::min(Dot(n1, n1), Dot(n2, n2));
         const double tol = scale * 0x1p-40;
         return least > 0.0 && volume * volume <= tol * tol * least;

@@ -822,6 +822,37 @@ TEST(TrirepSectionsTest, FlatStretchesGiveTheEndsOfTheirChords)
     cases.push_back({"long-facet shaft bent a little", std::move(bent), CellCentres(0, 900, 128), 0.0});
     cases.push_back({"long-facet shaft oblique", RevolvedBodies(kShaftProfile, 1200, {0.0}),
                      CellCentres(-121, 121, 512, CVektor(0, 1, 0.02)), 0.0});
+    // A quad all but parallel to the planes (its corners 2^-30 off the
+    // plane at 0.5 across x), entered from a triangle before it and left by
+    // the opposite side: flat, its chord leaves out the point on the
+    // diagonal; its far corner moved 2^-42 off the plane of the others
+    // (flat to 2^-40 of its extent), the line turns at the diagonal by
+    // 2^-15, and every point is kept.
+    for (const double bend : {0.0, 0x1p-42}) {
+        std::unique_ptr<CTrirep> quad(massdis_test::NewMesh());
+        const double s = 0x1p-30;
+        const CVertex near(0.5 - s, 0, 0), a(0.5 + s, 1, 0), b(0.5 - s, 0, 1), far(0.5 + s + bend, 1, 1);
+        stltest::AddFacet(*quad, a, near, CVertex(0.5 - s, 0.5, -1));
+        stltest::AddFacet(*quad, near, a, b);
+        stltest::AddFacet(*quad, b, a, far);
+        stltest::AddFacet(*quad, far, CVertex(0.5 - s, 0.5, 2), b);
+        massdis_test::FinishMesh(quad.get());
+        cases.push_back({bend == 0.0 ? "flat quad nearly parallel" : "bent quad nearly parallel", std::move(quad),
+                         CellCentres(-1, 1, 2), bend == 0.0 ? 0.1 : 0.0});
+    }
+    // Two triangles of one plane folded onto each other over their common
+    // edge (a fin of a broken mesh), crossed from one side to the opposite
+    // one: the line runs to the fold's edge and back, and keeps its tip.
+    {
+        std::unique_ptr<CTrirep> fold(massdis_test::NewMesh());
+        const CVertex near(0, 1, 0), a(-0.5, 0, 0), b(1.5, 0, 0), far(1, 2, 0);
+        stltest::AddFacet(*fold, b, near, CVertex(0.25, 1.5, 1));
+        stltest::AddFacet(*fold, near, a, b);
+        stltest::AddFacet(*fold, b, a, far);
+        stltest::AddFacet(*fold, a, far, CVertex(0.75, 2.5, 1));
+        massdis_test::FinishMesh(fold.get());
+        cases.push_back({"folded quad", std::move(fold), CellCentres(-1, 1, 2), 0.0});
+    }
     // A real part from another system, across each axis over its extent.
     for (int axis = 0; axis < 3; ++axis) {
         std::unique_ptr<CTrirep> part = stltest::LoadStl(std::string(KESTROVA_TESTDATA) + "/stl/TR12J_OCC.stl");

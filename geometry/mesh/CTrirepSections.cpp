@@ -939,8 +939,9 @@ private:
     // Whether the triangles (a, b, p) and (a, b, q) lie in one plane, on
     // either side of their edge, as the planes normal to the axis `along`
     // see it: a line of such a plane across both within 2^-40 of the
-    // largest coordinate of the straight one, the tolerance within which
-    // the envelopes take a point for one on a segment. A far corner at distance d from the other triangle's
+    // largest coordinate across the axis of the straight one, the
+    // tolerance within which the envelopes take a point for one on a
+    // segment. A far corner at distance d from the other triangle's
     // plane turns the line by d / sin(angle between that plane and the
     // section's), so d is bounded by the tolerance times that sine: a quad
     // all but parallel to the planes must be flat to far less than the
@@ -969,7 +970,15 @@ private:
         n1.*along = 0.0;
         n2.*along = 0.0;
         const double least = std::min(Dot(n1, n1), Dot(n2, n2));
-        const double tol = scale * 0x1p-40;
+        // The envelopes take a section's coordinates across the axis, and
+        // their tolerance is of those: a quad far along the axis is held to
+        // them, not to its distance along it.
+        double across = 0.0;
+        for (CVertex c : {a, b, p, q}) {
+            c.*along = 0.0;
+            across = std::max({across, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+        }
+        const double tol = across * 0x1p-40;
         return least > 0.0 && volume * volume <= tol * tol * least;
     }
 

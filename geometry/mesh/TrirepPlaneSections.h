@@ -22,10 +22,11 @@ struct SectionParams;
 // walking the stretch's triangles to find them costs most of a plane's time
 // where its facets are long. Only stretches whose every border edge has a
 // triangle across are taken so. Likewise a line that enters a triangle and
-// goes on across its diagonal into a triangle of the same plane (within
-// 2^-40 of the largest coordinate), leaving it by the side opposite the
-// one it came in by, keeps no point on the diagonal: a shaft's long facets
-// put half of a plane's points there.
+// goes on across its diagonal into a triangle of the same plane on the
+// diagonal's other side, leaving it by the side opposite the one it came in
+// by, keeps no point on the diagonal where the line stays straight across
+// both within 2^-40 of the largest coordinate across the axis: a shaft's
+// long facets put half of a plane's points there.
 CPlaneSections* NewTrirepPlaneSections(const CTrirep& mesh, const SectionParams& params, bool chordEnds = false);
 
 // How many planes such an object traced by replaying the walk of the plane

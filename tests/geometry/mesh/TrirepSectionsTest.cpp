@@ -822,23 +822,34 @@ TEST(TrirepSectionsTest, FlatStretchesGiveTheEndsOfTheirChords)
     cases.push_back({"long-facet shaft bent a little", std::move(bent), CellCentres(0, 900, 128), 0.0});
     cases.push_back({"long-facet shaft oblique", RevolvedBodies(kShaftProfile, 1200, {0.0}),
                      CellCentres(-121, 121, 512, CVektor(0, 1, 0.02)), 0.0});
-    // A quad all but parallel to the planes (its corners 2^-30 off the
-    // plane at 0.5 across x), entered from a triangle before it and left by
-    // the opposite side: flat, its chord leaves out the point on the
-    // diagonal; its far corner moved 2^-42 off the plane of the others
-    // (flat to 2^-40 of its extent), the line turns at the diagonal by
-    // 2^-15, and every point is kept.
-    for (const double bend : {0.0, 0x1p-42}) {
+    // A quad across the plane at x0 + 0.5 across x (its corners s off it),
+    // entered from a triangle before it and left by the opposite side,
+    // flat or with its far corner moved off the plane of the others. Flat,
+    // its chord leaves out the point on the diagonal. All but parallel to
+    // the planes (s = 2^-30), a corner 2^-42 out of plane (flat to 2^-40
+    // of its extent) turns the line at the diagonal by 2^-15; far along
+    // the axis (x0 = 2^20), one 2^-22 out of plane (flat to 2^-40 of its
+    // largest coordinate, the axis's) turns it by 2^-23, far beyond the
+    // rounding of section points of coordinates about 1 across the axis.
+    // Every point is kept then.
+    struct SQuadCase {
+        const char* what;
+        double x0, s, bend;
+        double shareLeftOut;
+    };
+    for (const SQuadCase& q : {SQuadCase{"flat quad nearly parallel", 0.0, 0x1p-30, 0.0, 0.1},
+                               SQuadCase{"bent quad nearly parallel", 0.0, 0x1p-30, 0x1p-42, 0.0},
+                               SQuadCase{"flat quad far along the axis", 0x1p20, 0.25, 0.0, 0.1},
+                               SQuadCase{"bent quad far along the axis", 0x1p20, 0.25, 0x1p-22, 0.0}}) {
         std::unique_ptr<CTrirep> quad(massdis_test::NewMesh());
-        const double s = 0x1p-30;
-        const CVertex near(0.5 - s, 0, 0), a(0.5 + s, 1, 0), b(0.5 - s, 0, 1), far(0.5 + s + bend, 1, 1);
-        stltest::AddFacet(*quad, a, near, CVertex(0.5 - s, 0.5, -1));
+        const double below = q.x0 + 0.5 - q.s, above = q.x0 + 0.5 + q.s;
+        const CVertex near(below, 0, 0), a(above, 1, 0), b(below, 0, 1), far(above + q.bend, 1, 1);
+        stltest::AddFacet(*quad, a, near, CVertex(below, 0.5, -1));
         stltest::AddFacet(*quad, near, a, b);
         stltest::AddFacet(*quad, b, a, far);
-        stltest::AddFacet(*quad, far, CVertex(0.5 - s, 0.5, 2), b);
+        stltest::AddFacet(*quad, far, CVertex(below, 0.5, 2), b);
         massdis_test::FinishMesh(quad.get());
-        cases.push_back({bend == 0.0 ? "flat quad nearly parallel" : "bent quad nearly parallel", std::move(quad),
-                         CellCentres(-1, 1, 2), bend == 0.0 ? 0.1 : 0.0});
+        cases.push_back({q.what, std::move(quad), CellCentres(q.x0 - 1, q.x0 + 1, 2), q.shareLeftOut});
     }
     // Two triangles of one plane folded onto each other over their common
     // edge (a fin of a broken mesh), crossed from one side to the opposite

@@ -868,6 +868,21 @@ private:
         // seen before the second triangle is crossed.
         if ((m_side(vertices[Slot(near)]) < 0.0) == (m_side(vertices[Slot(far)]) < 0.0))
             return -1;
+        // Whether the two lie in one plane is known after the first plane
+        // that asks: most edges that are no quad's diagonal are then turned
+        // away without crossing the second triangle. The diagonal is the
+        // edge opposite the near corner.
+        const int edge = int(std::find(tri.vertex.begin(), tri.vertex.end(), near) - tri.vertex.begin());
+        double CVertex::*along = nullptr;
+        if constexpr (std::is_same_v<Side, SAxisPlaneSide>)
+            along = m_side.coordinate;
+        else
+            return -1; // chord ends are for planes normal to an axis only
+        if (!FlatAcross(g, edge, [&] {
+                return InOnePlane(vertices[Slot(a)], vertices[Slot(b)], vertices[Slot(std::min(near, far))],
+                                  vertices[Slot(std::max(near, far))], along);
+            }))
+            return -1;
         SCrossing second;
         if (!CrossPlane<Side, Recorded>(vertices, m_mesh.vertices.size(), other, m_side,
                                         SEntryEdge{diagonal, crossing.points[out]}, second) ||
@@ -880,18 +895,6 @@ private:
         const auto [i0, i1] = corners(crossing.edges[in]);
         const auto [o0, o1] = corners(second.edges[leave]);
         if (i0 == o0 || i0 == o1 || i1 == o0 || i1 == o1)
-            return -1;
-        // The diagonal is the edge opposite the near corner.
-        const int edge = int(std::find(tri.vertex.begin(), tri.vertex.end(), near) - tri.vertex.begin());
-        double CVertex::*along = nullptr;
-        if constexpr (std::is_same_v<Side, SAxisPlaneSide>)
-            along = m_side.coordinate;
-        else
-            return -1; // chord ends are for planes normal to an axis only
-        if (!FlatAcross(g, edge, [&] {
-                return InOnePlane(vertices[Slot(a)], vertices[Slot(b)], vertices[Slot(std::min(near, far))],
-                                  vertices[Slot(std::max(near, far))], along);
-            }))
             return -1;
         crossing.points[out] = second.points[leave];
         crossing.neighbours[out] = second.neighbours[leave];
@@ -952,11 +955,12 @@ private:
     static bool InOnePlane(const CVertex& a, const CVertex& b, const CVertex& p, const CVertex& q,
                            double CVertex::*along)
     {
-        const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
-                                       std::fabs(b.y), std::fabs(b.z), std::fabs(p.x), std::fabs(p.y),
-                                       std::fabs(p.z), std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+        // The largest coordinate on each axis.
+        CVertex largest;
+        for (double CVertex::*c : {&CVertex::x, &CVertex::y, &CVertex::z})
+            largest.*c = std::max({std::fabs(a.*c), std::fabs(b.*c), std::fabs(p.*c), std::fabs(q.*c)});
         // Squares of larger parts would overflow.
-        if (!(scale <= 1e40))
+        if (!(std::max({largest.x, largest.y, largest.z}) <= 1e40))
             return false;
         const CVektor u = b - a, v = p - a, w = q - a;
         CVektor n1 = Cross(u, v), n2 = Cross(u, w);
@@ -973,12 +977,8 @@ private:
         // The envelopes take a section's coordinates across the axis, and
         // their tolerance is of those: a quad far along the axis is held to
         // them, not to its distance along it.
-        double across = 0.0;
-        for (CVertex c : {a, b, p, q}) {
-            c.*along = 0.0;
-            across = std::max({across, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
-        }
-        const double tol = across * 0x1p-40;
+        largest.*along = 0.0;
+        const double tol = std::max({largest.x, largest.y, largest.z}) * 0x1p-40;
         return least > 0.0 && volume * volume <= tol * tol * least;
     }
 

@@ -339,6 +339,12 @@ inline EdgeKey KeyOfEdge(int lower, int higher)
     return (EdgeKey(std::uint32_t(lower)) << 32) | std::uint32_t(higher);
 }
 
+// The corners of an edge by its key: the lower index, then the higher.
+inline std::pair<int, int> CornersOfEdge(EdgeKey edge)
+{
+    return {int(edge >> 32), int(edge & 0xffffffffu)};
+}
+
 // Flat stretches of a mesh that the planes cross at right angles (an end
 // face's fan, a shaft's step ring: every corner of one coordinate, the
 // planes normal to another axis). A plane crosses such a stretch in
@@ -857,7 +863,7 @@ private:
         if (planeIndex < other.first || planeIndex > other.last)
             return -1;
         const EdgeKey diagonal = crossing.edges[out];
-        const int a = int(diagonal >> 32), b = int(diagonal & 0xffffffffu);
+        const auto [a, b] = CornersOfEdge(diagonal);
         const int far = FarCorner(other, a, b), near = FarCorner(tri, a, b);
         if (far < 0 || near < 0)
             return -1;
@@ -891,9 +897,8 @@ private:
         const std::size_t leave = 1 - std::size_t(second.entered);
         // Opposite sides: no corner in common (so the four corners are
         // the ends of the two).
-        const auto corners = [](EdgeKey e) { return std::pair{int(e >> 32), int(e & 0xffffffffu)}; };
-        const auto [i0, i1] = corners(crossing.edges[in]);
-        const auto [o0, o1] = corners(second.edges[leave]);
+        const auto [i0, i1] = CornersOfEdge(crossing.edges[in]);
+        const auto [o0, o1] = CornersOfEdge(second.edges[leave]);
         if (i0 == o0 || i0 == o1 || i1 == o0 || i1 == o1)
             return -1;
         crossing.points[out] = second.points[leave];
@@ -1073,8 +1078,7 @@ private:
     void Note(SWalkRecord& record, const SCrossing& crossing, bool point, bool chained, int across)
     {
         const auto edge = [&crossing](std::size_t k) {
-            const int lower = int(crossing.edges[k] >> 32);
-            const int higher = int(crossing.edges[k] & 0xffffffffu);
+            const auto [lower, higher] = CornersOfEdge(crossing.edges[k]);
             const int below = crossing.below[k];
             return SWalkRecord::SEdgeSides{below, below == lower ? higher : lower};
         };
